@@ -12,6 +12,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
+  libsimpleini-dev nettle-dev
 )
 
 install_missing() {

@@ -24,7 +24,8 @@ void WriteLogNotify(std::string_view text, bool notify);
 // with notify set, after the file is closed, inside the log lock.
 void SetLogLineListener(std::function<void(const std::string& line)> listener);
 
-// Program start: creates the log file empty when it does not exist.
+// Program start (after the program folder is set): creates the log file empty
+// when it does not exist, and makes the debug log instance.
 void InitProgramLog();
 // Program end: writes "程序正常关闭." with notify set.
 void CloseProgramLog();
@@ -52,6 +53,7 @@ class TDebugLog {
 
 TDebugLog& GetDebugLog();
 // Re-reads the marker and folder (tests that change the program folder).
+// REQUIRES: no other thread is logging.
 void ResetDebugLog();
 
 }  // namespace qa

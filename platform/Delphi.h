@@ -28,8 +28,11 @@ int64_t Trunc(double x);
 std::string FormatFixed(double x, int decimals);
 
 // Delphi's Format for the subset the program uses: %d %u %s %x %X %f %.Nf %e %g
-// %% with optional width, '-' flag and zero padding ("%.6d"). Arguments are
-// given as a list of values.
+// %n %% with optional index ("%1:s"), width, '-' flag, '*' and zero padding
+// ("%.6d"; as in Delphi there is no '0' flag: "%06d" pads with blanks). Hex is
+// upper case; %s widths and precisions count GBK bytes. Arguments are given
+// as a list of values; a conversion without a fitting argument is copied
+// into the result as it stands.
 struct FormatArg {
   enum Kind { kInt, kFloat, kText } kind;
   int64_t i = 0;
@@ -38,6 +41,7 @@ struct FormatArg {
   FormatArg(int v) : kind(kInt), i(v) {}
   FormatArg(int64_t v) : kind(kInt), i(v) {}
   FormatArg(uint32_t v) : kind(kInt), i(v) {}
+  FormatArg(uint64_t v) : kind(kInt), i(static_cast<int64_t>(v)) {}  // sizes, counts
   FormatArg(double v) : kind(kFloat), f(v) {}
   FormatArg(std::string_view v) : kind(kText), s(v) {}
   FormatArg(const char* v) : kind(kText), s(v) {}
@@ -46,7 +50,9 @@ struct FormatArg {
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args);
 
 // Delphi's FormatFloat with patterns such as "0.00", "#,##0.00", "0.###",
-// "0%"; ties round half away from zero at 15 significant digits.
+// "0%"; ties round half away from zero at 15 significant digits. As in
+// Delphi, '%' is a literal (the value is not scaled); sections "pos;neg;zero",
+// quoted literals and "E+00" exponents are understood.
 std::string FormatFloat(std::string_view pattern, double x);
 
 // Shortest general text of a double as Delphi's FloatToStr (15 significant
@@ -55,9 +61,10 @@ std::string FloatToStr(double x);
 
 std::string IntToStr(int64_t v);
 
-// Integer parsing as Delphi's StrToIntDef/StrToInt64Def: optional blanks are
-// not trimmed, optional sign, decimal digits, or hex with "$", "0x" or "0X";
-// anything else (or overflow of the target type) gives `def`.
+// Integer parsing as Delphi's StrToIntDef/StrToInt64Def: leading blanks are
+// skipped (trailing ones are not), optional sign, decimal digits, or hex with
+// "$", "0x" or "0X"; hex wraps to the target width ("$FFFFFFFF" is -1 for
+// StrToIntDef); anything else (or decimal overflow) gives `def`.
 int32_t StrToIntDef(std::string_view s, int32_t def);
 int64_t StrToInt64Def(std::string_view s, int64_t def);
 std::optional<int64_t> TryStrToInt64(std::string_view s);
@@ -69,6 +76,8 @@ bool IsValidDate(int year, int month, int day);
 std::optional<TDateTime> TryEncodeDate(int year, int month, int day);
 std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int ms);
 TDateTime EncodeDate(int year, int month, int day);  // REQUIRES: valid date
+// A value outside years 1..9999 (or NaN) decodes to all zeros, and DayOfWeek
+// gives 0 for it. A time that rounds to 24:00 counts as 00:00 of the next day.
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
 int DayOfWeek(TDateTime dt);  // 1 = Sunday ... 7 = Saturday, as Delphi

@@ -21,6 +21,7 @@ std::string InitProgramDir(const char* argv0);
 // The program folder set by InitProgramDir or SetProgramDir ("." before).
 const std::string& ProgramDir();
 // Sets the program folder (tests, tools); does not change directory.
+// REQUIRES: no other thread uses ProgramDir() meanwhile (set it at start-up).
 void SetProgramDir(std::string dir);
 // The program file's name as the specification names it ("QaStock.exe");
 // derived names replace the extension ("QaStock.log").
@@ -54,7 +55,9 @@ double FileAge(const std::string& path);
 // Windows-style mask match, ASCII case-insensitive: '*' any run, '?' one
 // character; "*.*" also matches names without a dot.
 bool MatchesMask(std::string_view name, std::string_view mask);
-// Regular files in dir whose names match mask, sorted by name.
+// Names (without folder) of the regular files in dir that match mask, sorted
+// by name. Hidden files (leading '.') are left out, among them the temporary
+// files of ReplaceFileAtomic. Empty when dir cannot be read.
 std::vector<std::string> ListFiles(const std::string& dir, std::string_view mask);
 // Finds an existing entry of dir whose name equals name ignoring ASCII case;
 // returns the full path, or JoinPath(dir, name) when none exists.
@@ -88,8 +91,10 @@ class LockedFile {
   LockedFile& operator=(const LockedFile&) = delete;
 
   // Opens path; creates missing folders for kCreate and kAppend. Retries
-  // opening and locking by the policy. Returns false (and logs nothing) when
-  // every attempt failed; error() says why.
+  // opening and locking by the policy (no wait after the last attempt); a
+  // missing file (kRead, kReadWrite) or a permanent error fails at once.
+  // kCreate empties the file only once the lock is held. Returns false (and
+  // logs nothing) when every attempt failed; error() says why.
   [[nodiscard]] bool Open(const std::string& path, OpenMode mode, RetryPolicy retry = {});
   void Close();
   bool is_open() const { return fd_ >= 0; }
@@ -97,7 +102,8 @@ class LockedFile {
 
   int64_t Size() const;
   [[nodiscard]] bool Seek(int64_t offset);
-  // Reads exactly out.size() bytes; false on a short read.
+  // Reads exactly out.size() bytes; false on a short read (error() says how
+  // many bytes were there).
   [[nodiscard]] bool ReadExact(std::span<uint8_t> out);
   // Reads up to out.size() bytes; returns the count (0 at end, -1 on error).
   int64_t ReadSome(std::span<uint8_t> out);
@@ -114,9 +120,15 @@ class LockedFile {
 // Reads the whole file under a shared lock (with retries). False when missing
 // or unreadable.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out, RetryPolicy retry = {});
-// Replaces the whole file atomically: writes a temporary file beside it,
-// syncs, and renames it into place under an exclusive lock on the target.
-// Creates missing folders. A reader never sees a half-written file.
+// Replaces the whole file atomically: writes a hidden temporary file beside
+// it, syncs, and renames it over the target. Creates missing folders; the new
+// file keeps the old one's permission bits. A reader that holds the old file
+// keeps reading it whole and the next open sees the new file, so a reader
+// never sees a half-written file and readers never hold up the replacement.
+// It does not wait for flocks on the old file: callers that mix in-place
+// writes with replacement of one file serialise them themselves. retry
+// governs creating the temporary file. False on any failure (the target is
+// then unchanged and no temporary file is left).
 [[nodiscard]] bool ReplaceFileAtomic(const std::string& path, std::span<const uint8_t> data,
                                      RetryPolicy retry = {});
 [[nodiscard]] bool ReplaceFileAtomic(const std::string& path, std::string_view data,

@@ -3,8 +3,8 @@
 //
 // Inside the program every string is UTF-8. GBK appears only in fixed-width
 // fields of files and wire records and in texts exchanged with the servers;
-// every conversion goes through this module. Thread-safe (no shared state
-// beyond per-call iconv handles).
+// every conversion goes through this module. Thread-safe: the code tables
+// are built once from the system's iconv on first use and only read after.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +16,17 @@
 namespace qa {
 
 // GBK (CP936, with the GB18030 two-byte extensions iconv knows) to UTF-8.
-// Tolerant: an invalid or truncated sequence becomes U+FFFD, never an error.
+// Tolerant: an invalid or truncated sequence becomes U+FFFD, never an error;
+// a lead byte followed by no trail byte gives that byte back (one U+FFFD).
+// The single byte 0x80 is the euro sign, as code page 936 has it.
 std::string GbkToUtf8(std::string_view gbk);
 
 // UTF-8 to GBK. A character GBK cannot hold becomes '?'; invalid UTF-8 bytes
 // become '?' as well.
 std::string Utf8ToGbk(std::string_view utf8);
 
-// Number of bytes the UTF-8 text takes in GBK (ASCII 1, others 2).
+// Number of bytes the UTF-8 text takes in GBK, as Utf8ToGbk writes it
+// (ASCII 1, Chinese 2; a character GBK lacks becomes one '?').
 size_t GbkByteWidth(std::string_view utf8);
 
 // Cuts GBK bytes to at most max_bytes without splitting a two-byte character.

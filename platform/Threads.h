@@ -55,11 +55,14 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // Starts the thread running Execute(); false when already started.
+  // Starts the thread running Execute(); false when already started and not
+  // yet joined. A joined thread may start again, with the stop flag cleared.
   bool Start();
   void RequestStop();
   bool StopRequested() const { return stop_.load(std::memory_order_acquire); }
   // Waits for the thread to end; safe to call twice and when never started.
+  // Called from the thread itself it returns at once (it cannot wait for
+  // itself). Call from one thread at a time.
   void Join();
   bool Running() const { return running_.load(std::memory_order_acquire); }
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
@@ -85,7 +88,9 @@ class Thread {
   Event wake_{false, false};
 };
 
-// Subclasses that override Execute must call Join() in their own destructor
-// (before their members die); Thread's destructor joins as a last resort.
+// Subclasses that override Execute must call RequestStop() and Join() in their
+// own destructor (before their members die); Thread's destructor joins as a
+// last resort, when the subclass part is already gone. An exception escaping
+// Execute ends the thread quietly (Finished() turns true).
 
 }  // namespace qa

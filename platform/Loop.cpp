@@ -1,0 +1,626 @@
+#include "platform/Loop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Threads.h"
+
+namespace qa {
+
+namespace {
+
+std::atomic<MessageLoop*> g_current{nullptr};
+
+struct WindowEntry {
+  explicit WindowEntry(WindowHandler h) : handler(std::move(h)) {}
+  WindowHandler handler;
+};
+
+// A synchronised call waiting for the GUI thread. It lives on the stack of the
+// worker that waits for it; the GUI thread touches it only under the lock or
+// while it is kRunning (the worker cannot leave before kDone).
+struct SyncCall {
+  enum State { kQueued, kRunning, kDone, kCancelled };
+  const std::function<void()>* call = nullptr;
+  uint64_t seq = 0;
+  State state = kQueued;
+  bool ok = false;
+};
+
+// A posted message (window != 0) or task.
+struct Posted {
+  uint64_t seq = 0;
+  Message message;
+  std::function<void()> task;
+};
+
+}  // namespace
+
+struct MessageLoop::Impl {
+  std::thread::id gui_thread = std::this_thread::get_id();
+
+  // Shared with other threads, under mu.
+  mutable std::mutex mu;
+  std::condition_variable wake_cv;  // the GUI thread waits here for work
+  std::condition_variable sync_cv;  // workers wait here for their calls
+  std::deque<Posted> posted;
+  std::deque<SyncCall*> syncs;
+  uint64_t next_seq = 1;
+  std::unordered_map<HWND, std::shared_ptr<WindowEntry>> windows;
+  HWND next_window = 1;
+  bool wake_pending = false;
+  std::atomic<bool> shutting_down{false};
+  std::atomic<bool> quit{false};
+  std::atomic<int> exit_code{0};
+
+  // GUI thread only.
+  std::vector<TTimer*> timers;  // running timers
+  uint64_t next_timer_order = 1;
+  std::vector<std::pair<int, std::function<void()>>> idle_handlers;
+  int next_idle_id = 1;
+  std::function<void(const std::string&)> on_exception;
+
+  bool HasWork(bool syncs_only) const {  // REQUIRES: mu held
+    return !syncs.empty() || (!syncs_only && !posted.empty());
+  }
+};
+
+MessageLoop::MessageLoop() : impl_(std::make_unique<Impl>()) {
+  MessageLoop* none = nullptr;
+  g_current.compare_exchange_strong(none, this);
+}
+
+MessageLoop::~MessageLoop() {
+  BeginShutdown();
+  for (TTimer* t : impl_->timers) {
+    t->active_ = false;
+    t->loop_ = nullptr;
+  }
+  impl_->timers.clear();
+  std::deque<Posted> dropped;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    dropped.swap(impl_->posted);
+    impl_->windows.clear();
+  }
+  dropped.clear();  // payloads and tasks die outside the lock
+  MessageLoop* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
+}
+
+MessageLoop* MessageLoop::Current() { return g_current.load(std::memory_order_acquire); }
+
+bool MessageLoop::IsGuiThread() const { return std::this_thread::get_id() == impl_->gui_thread; }
+
+// --- Windows ---------------------------------------------------------------
+
+HWND MessageLoop::RegisterWindow(WindowHandler handler) {
+  assert(IsGuiThread());
+  auto entry = std::make_shared<WindowEntry>(std::move(handler));
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  HWND h = impl_->next_window;
+  // Handles count up and are never reused; after 2^31 windows the count
+  // wraps and skips handles still open.
+  while (impl_->windows.count(h) != 0) h = h == INT32_MAX ? 1 : h + 1;
+  impl_->next_window = h == INT32_MAX ? 1 : h + 1;
+  impl_->windows.emplace(h, std::move(entry));
+  return h;
+}
+
+bool MessageLoop::CloseWindow(HWND window) {
+  assert(IsGuiThread());
+  std::shared_ptr<WindowEntry> entry;  // a running handler may still hold it
+  std::deque<Posted> dropped;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    auto it = impl_->windows.find(window);
+    if (it == impl_->windows.end()) return false;
+    entry = std::move(it->second);
+    impl_->windows.erase(it);
+    auto& q = impl_->posted;
+    auto keep = std::stable_partition(q.begin(), q.end(), [window](const Posted& p) {
+      return p.message.window != window;
+    });
+    std::move(keep, q.end(), std::back_inserter(dropped));
+    q.erase(keep, q.end());
+  }
+  // Payloads are freed here, outside the lock: a payload's destructor may post.
+  return true;
+}
+
+bool MessageLoop::IsWindow(HWND window) const {
+  if (window == 0) return false;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->windows.count(window) != 0;
+}
+
+bool MessageLoop::PostMessage(HWND window, uint32_t msg, int64_t wparam, int64_t lparam,
+                              std::unique_ptr<MessagePayload> payload) {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    if (window != 0 && impl_->windows.count(window) != 0) {
+      Posted& p = impl_->posted.emplace_back();
+      p.seq = impl_->next_seq++;
+      p.message.window = window;
+      p.message.msg = msg;
+      p.message.wparam = wparam;
+      p.message.lparam = lparam;
+      p.message.payload = std::move(payload);
+      impl_->wake_cv.notify_one();
+      return true;
+    }
+  }
+  payload.reset();  // outside the lock: a payload's destructor may post
+  return false;
+}
+
+int64_t MessageLoop::SendMessage(HWND window, uint32_t msg, int64_t wparam, int64_t lparam,
+                                 std::unique_ptr<MessagePayload> payload) {
+  Message m;
+  m.window = window;
+  m.msg = msg;
+  m.wparam = wparam;
+  m.lparam = lparam;
+  m.payload = std::move(payload);
+  int64_t result = 0;
+  auto deliver = [&] {
+    std::shared_ptr<WindowEntry> entry;
+    {
+      std::lock_guard<std::mutex> lock(impl_->mu);
+      auto it = impl_->windows.find(window);
+      if (it == impl_->windows.end()) return;
+      entry = it->second;
+    }
+    try {
+      result = entry->handler(m);
+    } catch (...) {
+      result = 0;
+      ReportException("SendMessage");
+    }
+  };
+  if (IsGuiThread()) {
+    deliver();
+  } else {
+    Synchronize(deliver);
+  }
+  return result;
+}
+
+void MessageLoop::PostThreadTask(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  Posted& p = impl_->posted.emplace_back();
+  p.seq = impl_->next_seq++;
+  p.task = std::move(task);
+  impl_->wake_cv.notify_one();
+}
+
+bool MessageLoop::Synchronize(const std::function<void()>& call) {
+  if (!call) return false;
+  if (IsGuiThread()) {
+    try {
+      call();
+      return true;
+    } catch (...) {
+      ReportException("Synchronize");
+      return false;
+    }
+  }
+  SyncCall sc;
+  sc.call = &call;
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
+  sc.seq = impl_->next_seq++;
+  impl_->syncs.push_back(&sc);
+  impl_->wake_cv.notify_one();
+  impl_->sync_cv.wait(lock, [&] {
+    return sc.state == SyncCall::kDone || sc.state == SyncCall::kCancelled;
+  });
+  return sc.state == SyncCall::kDone && sc.ok;
+}
+
+// --- Running ---------------------------------------------------------------
+
+bool MessageLoop::RunOne(bool syncs_only) {
+  SyncCall* sc = nullptr;
+  Posted item;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    auto& syncs = impl_->syncs;
+    auto& posted = impl_->posted;
+    // Oldest first across both queues, so a worker's post and its following
+    // synchronised call keep their order.
+    if (!syncs.empty() && (syncs_only || posted.empty() || syncs.front()->seq < posted.front().seq)) {
+      sc = syncs.front();
+      syncs.pop_front();
+      sc->state = SyncCall::kRunning;
+    } else if (!syncs_only && !posted.empty()) {
+      item = std::move(posted.front());
+      posted.pop_front();
+    } else {
+      return false;
+    }
+  }
+  if (sc != nullptr) {
+    bool ok = false;
+    try {
+      (*sc->call)();
+      ok = true;
+    } catch (...) {
+      ReportException("Synchronize");
+    }
+    {
+      std::lock_guard<std::mutex> lock(impl_->mu);
+      sc->ok = ok;
+      sc->state = SyncCall::kDone;  // the worker may leave from here on
+    }
+    impl_->sync_cv.notify_all();
+    return true;
+  }
+  if (item.task) {
+    try {
+      item.task();
+    } catch (...) {
+      ReportException("task");
+    }
+    return true;
+  }
+  std::shared_ptr<WindowEntry> entry;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    auto it = impl_->windows.find(item.message.window);
+    if (it != impl_->windows.end()) entry = it->second;
+  }
+  if (entry) {
+    try {
+      entry->handler(item.message);
+    } catch (...) {
+      ReportException("message handler");
+    }
+  }
+  return true;
+}
+
+size_t MessageLoop::Drain(bool syncs_only) {
+  size_t n = 0;
+  while (RunOne(syncs_only)) ++n;
+  return n;
+}
+
+size_t MessageLoop::ProcessMessages() {
+  if (!IsGuiThread()) return 0;
+  size_t n = Drain(false);
+  n += FireDueTimers(GetClock().SteadyMs());
+  return n;
+}
+
+void MessageLoop::RunIdleHandlers() {
+  // By id, so that a handler added or removed by another stays safe.
+  std::vector<int> ids;
+  ids.reserve(impl_->idle_handlers.size());
+  for (auto& h : impl_->idle_handlers) ids.push_back(h.first);
+  for (int id : ids) {
+    auto& hs = impl_->idle_handlers;
+    auto it = std::find_if(hs.begin(), hs.end(), [id](const auto& h) { return h.first == id; });
+    if (it == hs.end()) continue;
+    std::function<void()> fn = it->second;  // survives its own removal
+    try {
+      fn();
+    } catch (...) {
+      ReportException("idle handler");
+    }
+  }
+}
+
+void MessageLoop::WaitForWork(bool syncs_only, int64_t max_wait_ms) {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  auto ready = [&] {
+    return impl_->HasWork(syncs_only) || impl_->wake_pending ||
+           (!syncs_only && impl_->quit.load(std::memory_order_relaxed));
+  };
+  if (max_wait_ms < 0) {
+    impl_->wake_cv.wait(lock, ready);
+  } else if (max_wait_ms > 0) {
+    impl_->wake_cv.wait_for(lock, std::chrono::milliseconds(max_wait_ms), ready);
+  }
+  impl_->wake_pending = false;
+}
+
+bool MessageLoop::RunUntil(const std::function<bool()>& done) {
+  assert(IsGuiThread());
+  if (!IsGuiThread()) return false;
+  for (;;) {
+    if (done && done()) return true;
+    if (QuitRequested()) return false;
+    if (RunOne(false)) continue;
+    if (FireDueTimers(GetClock().SteadyMs()) > 0) continue;
+    RunIdleHandlers();
+    if ((done && done()) || QuitRequested()) continue;
+    int64_t due = NextTimerDueMs();
+    int64_t wait = due < 0 ? -1 : std::max<int64_t>(0, due - GetClock().SteadyMs());
+    WaitForWork(false, wait);
+  }
+}
+
+int MessageLoop::Run() {
+  RunUntil(nullptr);
+  return impl_->exit_code.load();
+}
+
+void MessageLoop::Quit(int exit_code) {
+  impl_->exit_code.store(exit_code);
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->quit.store(true);
+  }
+  impl_->wake_cv.notify_all();
+}
+
+bool MessageLoop::QuitRequested() const { return impl_->quit.load(); }
+
+void MessageLoop::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->wake_pending = true;
+  }
+  impl_->wake_cv.notify_all();
+}
+
+void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
+  assert(IsGuiThread());
+  if (!IsGuiThread()) return;
+  // done() may turn true without anyone calling Wake (a thread just ends),
+  // so the wait is bounded to poll it.
+  while (!done()) {
+    if (!RunOne(true)) WaitForWork(true, 1);
+  }
+}
+
+void MessageLoop::JoinThread(Thread& thread) {
+  if (IsGuiThread()) {
+    ServeSynchronizeUntil([&thread] { return !thread.Running() || thread.Finished(); });
+  }
+  thread.Join();
+}
+
+int MessageLoop::AddIdleHandler(std::function<void()> handler) {
+  int id = impl_->next_idle_id++;
+  impl_->idle_handlers.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void MessageLoop::RemoveIdleHandler(int id) {
+  auto& hs = impl_->idle_handlers;
+  hs.erase(std::remove_if(hs.begin(), hs.end(), [id](const auto& h) { return h.first == id; }),
+           hs.end());
+}
+
+void MessageLoop::SetExceptionHandler(std::function<void(const std::string&)> handler) {
+  impl_->on_exception = std::move(handler);
+}
+
+void MessageLoop::ReportException(const char* where) {
+  std::string text = std::string("exception in ") + where + ": ";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text += e.what();
+  } catch (...) {
+    text += "unknown exception";
+  }
+  if (impl_->on_exception) {
+    try {
+      impl_->on_exception(text);
+      return;
+    } catch (...) {
+    }
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// --- Shutdown --------------------------------------------------------------
+
+void MessageLoop::BeginShutdown() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->shutting_down.store(true);
+    for (SyncCall* sc : impl_->syncs) sc->state = SyncCall::kCancelled;
+    impl_->syncs.clear();
+  }
+  impl_->sync_cv.notify_all();
+  impl_->wake_cv.notify_all();
+}
+
+bool MessageLoop::ShuttingDown() const { return impl_->shutting_down.load(); }
+
+// --- Timers ----------------------------------------------------------------
+
+void MessageLoop::StartTimer(TTimer* timer) {
+  timer->due_ms_ = GetClock().SteadyMs() + timer->interval_ms_;
+  timer->order_ = impl_->next_timer_order++;
+  if (!timer->active_) {
+    impl_->timers.push_back(timer);
+    timer->active_ = true;
+  }
+}
+
+void MessageLoop::StopTimer(TTimer* timer) {
+  if (!timer->active_) return;
+  auto& ts = impl_->timers;
+  ts.erase(std::remove(ts.begin(), ts.end(), timer), ts.end());
+  timer->active_ = false;
+}
+
+int64_t MessageLoop::NextTimerDueMs() const {
+  int64_t next = -1;
+  for (const TTimer* t : impl_->timers) {
+    if (t->firing_) continue;
+    if (next < 0 || t->due_ms_ < next) next = t->due_ms_;
+  }
+  return next;
+}
+
+void MessageLoop::FireTimer(TTimer* timer, int64_t now) {
+  // The next tick keeps the rhythm; ticks already missed are dropped.
+  int64_t next = timer->due_ms_ + timer->interval_ms_;
+  timer->due_ms_ = next > now ? next : now + timer->interval_ms_;
+  bool alive = true;
+  timer->alive_ = &alive;
+  timer->firing_ = true;
+  std::function<void()> fn = timer->on_timer_;  // survives the timer's death
+  try {
+    fn();
+  } catch (...) {
+    ReportException("timer");
+  }
+  if (!alive) return;
+  timer->alive_ = nullptr;
+  timer->firing_ = false;
+  if (timer->active_) {
+    int64_t after = GetClock().SteadyMs();
+    if (timer->due_ms_ <= after) timer->due_ms_ = after + timer->interval_ms_;  // skipped
+  }
+}
+
+size_t MessageLoop::FireDueTimers(int64_t now) {
+  std::vector<TTimer*> due;
+  for (TTimer* t : impl_->timers) {
+    if (!t->firing_ && t->due_ms_ <= now) due.push_back(t);
+  }
+  if (due.empty()) return 0;
+  std::sort(due.begin(), due.end(), [](const TTimer* a, const TTimer* b) {
+    return a->due_ms_ != b->due_ms_ ? a->due_ms_ < b->due_ms_ : a->order_ < b->order_;
+  });
+  size_t n = 0;
+  for (TTimer* t : due) {
+    // An earlier handler may have stopped, restarted or deleted this timer.
+    auto& ts = impl_->timers;
+    if (std::find(ts.begin(), ts.end(), t) == ts.end()) continue;
+    if (t->firing_ || t->due_ms_ > now) continue;
+    FireTimer(t, now);
+    ++n;
+    n += Drain(false);
+  }
+  return n;
+}
+
+// --- Headless driver -------------------------------------------------------
+
+size_t MessageLoop::PumpUntilIdle() {
+  if (!IsGuiThread()) return 0;
+  size_t n = ProcessMessages();
+  RunIdleHandlers();
+  n += ProcessMessages();
+  return n;
+}
+
+bool MessageLoop::AdvanceClock(int64_t ms) {
+  auto* fake = dynamic_cast<FakeClock*>(&GetClock());
+  if (fake == nullptr || ms < 0 || !IsGuiThread()) return false;
+  const int64_t target = fake->SteadyMs() + ms;
+  for (;;) {
+    int64_t due = NextTimerDueMs();
+    if (due < 0 || due > target) break;
+    int64_t now = fake->SteadyMs();
+    if (due > now) fake->Advance(due - now);
+    PumpUntilIdle();
+  }
+  int64_t now = fake->SteadyMs();
+  if (target > now) fake->Advance(target - now);
+  PumpUntilIdle();
+  return true;
+}
+
+size_t MessageLoop::PendingCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->posted.size() + impl_->syncs.size();
+}
+
+// --- TTimer ----------------------------------------------------------------
+
+TTimer::TTimer(MessageLoop* loop) : loop_(loop != nullptr ? loop : MessageLoop::Current()) {}
+
+TTimer::~TTimer() {
+  if (alive_ != nullptr) *alive_ = false;
+  if (loop_ != nullptr) loop_->StopTimer(this);
+}
+
+void TTimer::SetInterval(int64_t ms) {
+  if (ms == interval_ms_) return;
+  interval_ms_ = ms;
+  Update(true);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Update(true);
+}
+
+void TTimer::SetOnTimer(std::function<void()> on_timer) {
+  bool had = static_cast<bool>(on_timer_);
+  on_timer_ = std::move(on_timer);
+  // A new handler for a running timer keeps its rhythm.
+  Update(had != static_cast<bool>(on_timer_));
+}
+
+void TTimer::Update(bool restart) {
+  if (loop_ == nullptr) return;
+  bool should_run = enabled_ && interval_ms_ > 0 && on_timer_;
+  if (!should_run) {
+    loop_->StopTimer(this);
+  } else if (!active_ || restart) {
+    loop_->StartTimer(this);
+  }
+}
+
+// --- Free functions on the current loop ------------------------------------
+
+bool PostMessage(HWND window, uint32_t msg, int64_t wparam, int64_t lparam,
+                 std::unique_ptr<MessagePayload> payload) {
+  MessageLoop* loop = MessageLoop::Current();
+  return loop != nullptr && loop->PostMessage(window, msg, wparam, lparam, std::move(payload));
+}
+
+int64_t SendMessage(HWND window, uint32_t msg, int64_t wparam, int64_t lparam,
+                    std::unique_ptr<MessagePayload> payload) {
+  MessageLoop* loop = MessageLoop::Current();
+  return loop != nullptr ? loop->SendMessage(window, msg, wparam, lparam, std::move(payload)) : 0;
+}
+
+bool PostThreadTask(std::function<void()> task) {
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop == nullptr) return false;
+  loop->PostThreadTask(std::move(task));
+  return true;
+}
+
+bool Synchronize(const std::function<void()>& call) {
+  MessageLoop* loop = MessageLoop::Current();
+  return loop != nullptr && loop->Synchronize(call);
+}
+
+bool IsWindow(HWND window) {
+  MessageLoop* loop = MessageLoop::Current();
+  return loop != nullptr && loop->IsWindow(window);
+}
+
+size_t ProcessMessages() {
+  MessageLoop* loop = MessageLoop::Current();
+  return loop != nullptr ? loop->ProcessMessages() : 0;
+}
+
+}  // namespace qa

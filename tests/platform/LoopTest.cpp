@@ -1,0 +1,512 @@
+#include "platform/Loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Threads.h"
+
+namespace qa {
+namespace {
+
+// Counts its own destruction, so tests see when a payload is freed.
+struct CountedPayload final : MessagePayload {
+  explicit CountedPayload(std::atomic<int>* freed) : freed_(freed) {}
+  ~CountedPayload() override { freed_->fetch_add(1); }
+  std::atomic<int>* freed_;
+};
+
+class LoopTest : public ::testing::Test {
+ protected:
+  FakeClock clock_{0, 1000};
+  ScopedClock scoped_{clock_};
+  MessageLoop loop_;
+};
+
+// --- Windows and messages ----------------------------------------------------
+
+TEST_F(LoopTest, PostedMessagesArriveInOrderOnPumpAndFreeTheirPayloads) {
+  std::atomic<int> freed{0};
+  std::unique_ptr<MessagePayload> kept;
+  std::vector<std::string> seen;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    std::string s = std::to_string(m.msg) + ":" + std::to_string(m.wparam) + ":" +
+                    std::to_string(m.lparam);
+    if (auto* t = PayloadAs<TextPayload>(m)) s += ":" + t->text;
+    if (m.msg == 3) kept = std::move(m.payload);  // a handler may keep the payload
+    seen.push_back(s);
+    return 0;
+  });
+  ASSERT_NE(w, 0);
+  EXPECT_TRUE(loop_.IsWindow(w));
+
+  EXPECT_TRUE(loop_.PostMessage(w, 1, 10, -20, std::make_unique<TextPayload>("文本")));
+  EXPECT_TRUE(loop_.PostMessage(w, 2, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  EXPECT_TRUE(loop_.PostMessage(w, 3, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  EXPECT_TRUE(seen.empty());  // nothing runs before the loop does
+  EXPECT_EQ(loop_.PendingCount(), 3u);
+
+  EXPECT_EQ(loop_.PumpUntilIdle(), 3u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:10:-20:文本", "2:0:0", "3:0:0"}));
+  EXPECT_EQ(freed.load(), 1);  // message 2's payload; message 3's was taken
+  kept.reset();
+  EXPECT_EQ(freed.load(), 2);
+}
+
+TEST_F(LoopTest, PostingToAClosedOrUnknownHandleFreesThePayload) {
+  HWND closed = loop_.RegisterWindow([](Message&) -> int64_t { return 0; });
+  ASSERT_TRUE(loop_.CloseWindow(closed));
+  EXPECT_FALSE(loop_.CloseWindow(closed));
+  EXPECT_FALSE(loop_.IsWindow(closed));
+
+  for (HWND h : {HWND{0}, closed, HWND{12345}, HWND{-1}}) {
+    SCOPED_TRACE(h);
+    std::atomic<int> freed{0};
+    EXPECT_FALSE(loop_.PostMessage(h, 7, 0, 0, std::make_unique<CountedPayload>(&freed)));
+    EXPECT_EQ(freed.load(), 1);
+    EXPECT_EQ(loop_.SendMessage(h, 7, 0, 0, std::make_unique<CountedPayload>(&freed)), 0);
+    EXPECT_EQ(freed.load(), 2);
+  }
+  EXPECT_EQ(loop_.PendingCount(), 0u);
+  // Handles are not reused.
+  EXPECT_NE(loop_.RegisterWindow([](Message&) -> int64_t { return 0; }), closed);
+}
+
+TEST_F(LoopTest, ClosingAWindowDropsAndFreesItsQueuedMessagesOnly) {
+  std::atomic<int> freed{0};
+  std::vector<HWND> delivered;
+  auto handler = [&](Message& m) -> int64_t {
+    delivered.push_back(m.window);
+    return 0;
+  };
+  HWND a = loop_.RegisterWindow(handler);
+  HWND b = loop_.RegisterWindow(handler);
+  ASSERT_TRUE(loop_.PostMessage(a, 1, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  ASSERT_TRUE(loop_.PostMessage(b, 1, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  ASSERT_TRUE(loop_.PostMessage(a, 2, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  loop_.PostThreadTask([&] { delivered.push_back(0); });
+
+  ASSERT_TRUE(loop_.CloseWindow(a));
+  EXPECT_EQ(freed.load(), 2);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(delivered, (std::vector<HWND>{b, 0}));
+  EXPECT_EQ(freed.load(), 3);
+}
+
+TEST_F(LoopTest, AHandlerMayCloseItsOwnWindow) {
+  std::atomic<int> freed{0};
+  auto name = std::make_shared<std::string>("a long text that lives in the handler's closure");
+  std::vector<std::string> seen;
+  HWND w = 0;
+  w = loop_.RegisterWindow([&, name](Message&) -> int64_t {
+    loop_.CloseWindow(w);
+    seen.push_back(*name);  // the closure must still be alive here
+    return 0;
+  });
+  name.reset();
+  ASSERT_TRUE(loop_.PostMessage(w, 1));
+  ASSERT_TRUE(loop_.PostMessage(w, 2, 0, 0, std::make_unique<CountedPayload>(&freed)));
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(freed.load(), 1);
+  EXPECT_FALSE(loop_.IsWindow(w));
+}
+
+TEST_F(LoopTest, SendMessageOnTheGuiThreadCallsDirectly) {
+  HWND w = loop_.RegisterWindow([](Message& m) -> int64_t { return m.wparam * 2 + m.lparam; });
+  EXPECT_EQ(loop_.SendMessage(w, 1, 20, 2), 42);
+  EXPECT_EQ(loop_.PendingCount(), 0u);
+}
+
+TEST_F(LoopTest, PostsFromManyThreadsKeepEachThreadsOrderAndFreeEveryPayload) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 500;
+  std::atomic<int> freed{0};
+  std::atomic<int> refused{0};
+  std::vector<int> last(kThreads, -1);
+  int delivered = 0;
+  bool in_order = true;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    in_order = in_order && m.lparam > last[m.wparam];
+    last[m.wparam] = static_cast<int>(m.lparam);
+    ++delivered;
+    return 0;
+  });
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        if (!loop_.PostMessage(w, 1, t, i, std::make_unique<CountedPayload>(&freed))) {
+          refused.fetch_add(1);
+        }
+      }
+    });
+  }
+  // Close the window while the workers still post: later posts are refused.
+  loop_.RunUntil([&] { return delivered >= kPerThread; });
+  loop_.CloseWindow(w);
+  for (auto& t : workers) t.join();
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(in_order);
+  EXPECT_GE(delivered, kPerThread);
+  EXPECT_EQ(freed.load(), kThreads * kPerThread);  // every payload freed exactly once
+  EXPECT_LE(delivered + refused.load(), kThreads * kPerThread);
+}
+
+TEST_F(LoopTest, FreeFunctionsUseTheCurrentLoop) {
+  EXPECT_EQ(MessageLoop::Current(), &loop_);
+  {
+    MessageLoop second;  // another loop does not replace the current one
+    EXPECT_EQ(MessageLoop::Current(), &loop_);
+  }
+  int got = 0;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t { return got += static_cast<int>(m.wparam); });
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_TRUE(PostMessage(w, 1, 5));
+  EXPECT_TRUE(PostThreadTask([&] { got += 100; }));
+  EXPECT_EQ(ProcessMessages(), 2u);
+  EXPECT_EQ(SendMessage(w, 1, 1), 106);
+  bool ran = false;
+  EXPECT_TRUE(Synchronize([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+}
+
+// --- Synchronize -------------------------------------------------------------
+
+TEST_F(LoopTest, AWorkersSynchronizeRunsOnTheGuiThreadInOrderWithItsPosts) {
+  const auto gui = std::this_thread::get_id();
+  std::vector<std::string> order;
+  std::thread::id ran_on;
+  std::atomic<bool> finished{false};
+  bool sync_result = false;
+  int64_t send_result = 0;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    order.push_back("m" + std::to_string(m.msg));
+    return 99;
+  });
+  std::thread worker([&] {
+    loop_.PostMessage(w, 1);
+    sync_result = loop_.Synchronize([&] {
+      ran_on = std::this_thread::get_id();
+      order.push_back("sync");
+    });
+    loop_.PostMessage(w, 2);
+    send_result = loop_.SendMessage(w, 3);
+    finished = true;
+    loop_.Wake();
+  });
+  EXPECT_TRUE(loop_.RunUntil([&] { return finished.load(); }));
+  worker.join();
+  EXPECT_TRUE(sync_result);
+  EXPECT_EQ(ran_on, gui);
+  EXPECT_EQ(send_result, 99);
+  EXPECT_EQ(order, (std::vector<std::string>{"m1", "sync", "m2", "m3"}));
+}
+
+TEST_F(LoopTest, SynchronizeOnTheGuiThreadRunsInline) {
+  int n = 0;
+  EXPECT_TRUE(loop_.Synchronize([&] { ++n; }));
+  EXPECT_EQ(n, 1);
+  loop_.BeginShutdown();
+  EXPECT_TRUE(loop_.Synchronize([&] { ++n; }));
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(LoopTest, AfterShutdownWorkersFailFastButPostsStillArrive) {
+  int handled = 0;
+  HWND w = loop_.RegisterWindow([&](Message&) -> int64_t { return ++handled; });
+  loop_.BeginShutdown();
+  EXPECT_TRUE(loop_.ShuttingDown());
+  bool ran = false;
+  bool sync_result = true;
+  int64_t send_result = -1;
+  bool posted = false;
+  std::thread worker([&] {
+    sync_result = loop_.Synchronize([&] { ran = true; });
+    send_result = loop_.SendMessage(w, 1);
+    posted = loop_.PostMessage(w, 2);
+  });
+  worker.join();  // nothing on the GUI thread serves it: it must not block
+  EXPECT_FALSE(sync_result);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(send_result, 0);
+  EXPECT_TRUE(posted);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(LoopTest, JoiningAWorkerBlockedInSynchronizeDoesNotDeadlock) {
+  // Shutdown releases the blocked worker, so a plain join returns.
+  {
+    bool ran = false;
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = loop_.Synchronize([&] { ran = true; }) ? 1 : 0; });
+    while (loop_.PendingCount() == 0) std::this_thread::yield();  // now blocked in the call
+    loop_.BeginShutdown();
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(loop_.PendingCount(), 0u);
+  }
+  // Before shutdown, JoinThread serves the worker's call while it waits.
+  {
+    MessageLoop loop;
+    Thread worker("sync");
+    bool ran_on_gui = false;
+    bool result = false;
+    const auto gui = std::this_thread::get_id();
+    worker.SetBody([&](Thread&) {
+      result = loop.Synchronize([&] { ran_on_gui = std::this_thread::get_id() == gui; });
+    });
+    ASSERT_TRUE(worker.Start());
+    loop.JoinThread(worker);
+    EXPECT_TRUE(worker.Finished());
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(ran_on_gui);
+  }
+}
+
+TEST_F(LoopTest, AModalLoopServesSynchronizeAndMessages) {
+  bool done = false;
+  bool modal_result = false;
+  std::vector<int> seen;
+  HWND w = 0;
+  w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    seen.push_back(static_cast<int>(m.msg));
+    if (m.msg != 1) return 0;
+    std::thread worker([&] {
+      loop_.PostMessage(w, 2);
+      loop_.Synchronize([&] { done = true; });
+    });
+    modal_result = loop_.RunUntil([&] { return done; });
+    worker.join();
+    return 0;
+  });
+  loop_.PostMessage(w, 1);
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(modal_result);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
+TEST_F(LoopTest, ExceptionsAreReportedAndTheLoopGoesOn) {
+  std::vector<std::string> reports;
+  loop_.SetExceptionHandler([&](const std::string& text) { reports.push_back(text); });
+  int handled = 0;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    ++handled;
+    if (m.msg == 1) throw std::runtime_error("bad message");
+    return 5;
+  });
+  loop_.PostMessage(w, 1);
+  loop_.PostThreadTask([] { throw std::runtime_error("bad task"); });
+  loop_.PostMessage(w, 2);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(loop_.SendMessage(w, 1), 0);
+
+  bool result = true;
+  std::thread worker([&] { result = loop_.Synchronize([] { throw std::runtime_error("bad call"); }); });
+  loop_.ServeSynchronizeUntil([&] { return loop_.PendingCount() == 0 && reports.size() == 4; });
+  worker.join();
+  EXPECT_FALSE(result);
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_NE(reports[0].find("bad message"), std::string::npos);
+  EXPECT_NE(reports[1].find("bad task"), std::string::npos);
+  EXPECT_NE(reports[3].find("bad call"), std::string::npos);
+}
+
+// --- Run, Quit and idle ---------------------------------------------------------
+
+TEST_F(LoopTest, RunServesUntilQuitFromAnyThread) {
+  loop_.PostThreadTask([&] { loop_.Quit(3); });
+  EXPECT_EQ(loop_.Run(), 3);
+
+  MessageLoop loop;
+  std::thread worker([&] { loop.Quit(7); });
+  EXPECT_EQ(loop.Run(), 7);  // waits until the worker's Quit wakes it
+  worker.join();
+  EXPECT_FALSE(loop.RunUntil([] { return false; }));  // Quit stays in force
+}
+
+TEST_F(LoopTest, IdleHandlersRunWhenTheQueueEmpties) {
+  std::vector<std::string> log;
+  int id = loop_.AddIdleHandler([&] { log.push_back("idle"); });
+  loop_.PostThreadTask([&] { log.push_back("task"); });
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"task", "idle"}));
+  loop_.RemoveIdleHandler(id);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(log.size(), 2u);
+}
+
+// --- Timers --------------------------------------------------------------------
+
+TEST_F(LoopTest, ATimerFiresExactlyWhenDue) {
+  std::vector<int64_t> ticks;
+  TTimer timer(&loop_);
+  timer.SetInterval(1000);
+  timer.SetOnTimer([&] { ticks.push_back(clock_.SteadyMs()); });  // starts at 1000
+  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(loop_.NextTimerDueMs(), 2000);
+
+  ASSERT_TRUE(loop_.AdvanceClock(999));
+  EXPECT_TRUE(ticks.empty());
+  ASSERT_TRUE(loop_.AdvanceClock(1));
+  EXPECT_EQ(ticks, (std::vector<int64_t>{2000}));
+  ASSERT_TRUE(loop_.AdvanceClock(2500));
+  EXPECT_EQ(ticks, (std::vector<int64_t>{2000, 3000, 4000}));
+  EXPECT_EQ(clock_.SteadyMs(), 4500);
+  EXPECT_FALSE(loop_.AdvanceClock(-1));
+}
+
+TEST_F(LoopTest, TimersFireInTimeOrderWithPumpsBetween) {
+  std::vector<std::string> log;
+  HWND w = loop_.RegisterWindow([&](Message&) -> int64_t {
+    log.push_back("msg@" + std::to_string(clock_.SteadyMs()));
+    return 0;
+  });
+  TTimer a(&loop_), b(&loop_), c(&loop_);
+  a.SetInterval(300);
+  a.SetOnTimer([&] {
+    log.push_back("a@" + std::to_string(clock_.SteadyMs()));
+    loop_.PostMessage(w, 1);
+  });
+  b.SetInterval(500);
+  b.SetOnTimer([&] { log.push_back("b@" + std::to_string(clock_.SteadyMs())); });
+  c.SetInterval(500);  // same due times as b, started later
+  c.SetOnTimer([&] { log.push_back("c@" + std::to_string(clock_.SteadyMs())); });
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(log, (std::vector<std::string>{"a@1300", "msg@1300", "b@1500", "c@1500", "a@1600",
+                                           "msg@1600", "a@1900", "msg@1900", "b@2000", "c@2000"}));
+}
+
+TEST_F(LoopTest, EnablingARunningTimerKeepsItsRhythmOtherChangesRestart) {
+  std::vector<int64_t> ticks;
+  TTimer timer(&loop_);
+  timer.SetEnabled(false);
+  timer.SetInterval(1000);
+  timer.SetOnTimer([&] { ticks.push_back(clock_.SteadyMs()); });
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+
+  timer.SetEnabled(true);  // t=1000, due 2000
+  loop_.AdvanceClock(600);
+  timer.SetEnabled(true);  // running: no restart
+  timer.SetInterval(1000);  // unchanged: no restart
+  timer.SetOnTimer([&] { ticks.push_back(-clock_.SteadyMs()); });  // new handler, same rhythm
+  EXPECT_EQ(loop_.NextTimerDueMs(), 2000);
+  loop_.AdvanceClock(400);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{-2000}));
+
+  loop_.AdvanceClock(500);  // t=2500
+  timer.SetInterval(800);   // restarts: due 3300
+  EXPECT_EQ(loop_.NextTimerDueMs(), 3300);
+  loop_.AdvanceClock(300);  // t=2800
+  timer.SetEnabled(false);
+  timer.SetEnabled(true);   // restarts: due 3600
+  EXPECT_EQ(loop_.NextTimerDueMs(), 3600);
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{-2000, -3600}));
+
+  timer.SetInterval(0);
+  EXPECT_FALSE(timer.Running());
+  timer.SetInterval(100);
+  timer.SetOnTimer(nullptr);
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+}
+
+TEST_F(LoopTest, MissedTicksCoalesceIntoOne) {
+  int ticks = 0;
+  TTimer timer(&loop_);
+  timer.SetInterval(1000);
+  timer.SetOnTimer([&] { ++ticks; });  // due 2000
+  clock_.Advance(5500);  // the GUI thread was busy until 6500
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(loop_.NextTimerDueMs(), 7500);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(ticks, 1);
+  // A short delay keeps the rhythm.
+  clock_.Advance(1200);  // 7700
+  loop_.ProcessMessages();
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(loop_.NextTimerDueMs(), 8500);
+}
+
+TEST_F(LoopTest, ATimerNeverReentersItsOwnHandler) {
+  int depth = 0;
+  int max_depth = 0;
+  int ticks = 0;
+  TTimer timer(&loop_);
+  timer.SetInterval(100);
+  timer.SetOnTimer([&] {
+    ++ticks;
+    max_depth = std::max(max_depth, ++depth);
+    if (ticks == 1) {
+      clock_.Advance(350);  // three more intervals pass in a nested loop
+      loop_.ProcessMessages();
+    }
+    --depth;
+  });
+  loop_.AdvanceClock(100);  // first tick at 1100, handler returns at 1450
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(max_depth, 1);
+  EXPECT_EQ(loop_.NextTimerDueMs(), 1550);  // the ticks due inside were skipped
+  loop_.AdvanceClock(100);
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(LoopTest, ATimerMayStopOrDeleteItselfInItsHandler) {
+  int one_shot_ticks = 0;
+  TTimer one_shot(&loop_);
+  one_shot.SetInterval(100);
+  one_shot.SetOnTimer([&] {
+    ++one_shot_ticks;
+    one_shot.SetEnabled(false);
+  });
+  int doomed_ticks = 0;
+  auto doomed = std::make_unique<TTimer>(&loop_);
+  doomed->SetInterval(100);
+  doomed->SetOnTimer([&, text = std::string(64, 'x')] {
+    ++doomed_ticks;
+    doomed.reset();
+    EXPECT_EQ(text.size(), 64u);  // the running handler survives its timer
+  });
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(one_shot_ticks, 1);
+  EXPECT_EQ(doomed_ticks, 1);
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+}
+
+TEST(LoopLifetimeTest, TimersOutliveTheirLoopAndRealClockIsNotAdvanced) {
+  auto timer = std::make_unique<TTimer>();  // no loop: never ticks
+  timer->SetOnTimer([] {});
+  EXPECT_FALSE(timer->Running());
+  std::atomic<int> freed{0};
+  {
+    MessageLoop loop;
+    EXPECT_FALSE(loop.AdvanceClock(10));  // the system clock is installed
+    timer = std::make_unique<TTimer>(&loop);
+    timer->SetOnTimer([] {});
+    EXPECT_TRUE(timer->Running());
+    HWND w = loop.RegisterWindow([](Message&) -> int64_t { return 0; });
+    loop.PostMessage(w, 1, 0, 0, std::make_unique<CountedPayload>(&freed));
+    // The loop dies with a message queued: its payload is freed.
+  }
+  EXPECT_EQ(freed.load(), 1);
+  EXPECT_FALSE(timer->Running());
+  timer->SetEnabled(false);
+  timer->SetEnabled(true);
+  timer.reset();
+}
+
+}  // namespace
+}  // namespace qa
