@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev
+  libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
 )
 
 install_missing() {

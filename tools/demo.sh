@@ -5,7 +5,12 @@ set -euo pipefail
 BUILD=${1:?build folder}
 HOME_DIR=$(mktemp -d /tmp/qastock-demo.XXXXXX)
 echo "program folder: $HOME_DIR"
-if [ -x "$BUILD/tools/qa-cli" ]; then
-  "$BUILD/tools/qa-cli" --home "$HOME_DIR" list || true
+QA_CLI="$BUILD/tools/qa-cli"
+if [ -x "$QA_CLI" ]; then
+  # A sample stock list, then the stock manager's view of it.
+  "$QA_CLI" --home "$HOME_DIR" make-demo 200
+  "$QA_CLI" --home "$HOME_DIR" list > "$HOME_DIR/list.txt"
+  echo "stocks: $(wc -l < "$HOME_DIR/list.txt")"
+  head "$HOME_DIR/list.txt"
 fi
 echo "demo finished"

@@ -4,7 +4,7 @@
 //
 // A frame is: marker 0x77, command byte, int32 LE payload length L, payload,
 // uint32 LE sum of the payload bytes (each unsigned, wrapping in 32 bits).
-// Header only: no code, just constants.
+// Header only: constants and one view helper.
 #pragma once
 
 #include <cstddef>

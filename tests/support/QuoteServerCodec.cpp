@@ -47,15 +47,19 @@ std::string EncodeBadSumFrame(uint8_t command, std::string_view payload) {
 std::string MakeGarbage(size_t n, bool with_markers) {
   std::string out(n, '\0');
   for (size_t i = 0; i < n; ++i) {
-    if (with_markers && i % 4 == 0) {
-      out[i] = static_cast<char>(kQuoteMarker);
-    } else if (with_markers) {
-      // After a marker: command, then a length whose high byte is 0xFF
-      // (negative) or 0x7F (far above any sane maximum).
-      out[i] = static_cast<char>(i % 8 < 4 ? 0xFF : 0x7F);
-    } else {
-      uint8_t b = static_cast<uint8_t>(i * 37 + 11);
-      out[i] = static_cast<char>(b == kQuoteMarker ? b + 1 : b);
+    uint8_t b = static_cast<uint8_t>(i * 37 + 11);
+    out[i] = static_cast<char>(b == kQuoteMarker ? b + 1 : b);
+  }
+  if (with_markers) {
+    // Blocks of six: marker, command, then a length whose top byte makes it
+    // negative (0xFF) or far above any maximum (0x7F). A marker is placed only
+    // where its whole length field lies inside the garbage, so what follows
+    // the garbage never completes a plausible header.
+    for (size_t i = 0; i + kQuoteFrameHeader <= n; i += kQuoteFrameHeader) {
+      bool negative = (i / kQuoteFrameHeader) % 2 == 0;
+      const char block[kQuoteFrameHeader] = {static_cast<char>(kQuoteMarker), 0x01, 0x00, 0x00, 0x00,
+                                             static_cast<char>(negative ? 0xFF : 0x7F)};
+      std::memcpy(out.data() + i, block, sizeof block);
     }
   }
   return out;
@@ -102,26 +106,25 @@ EnvelopeSpec SpecForFault(EnvelopeFault fault) {
     case EnvelopeFault::kRecordSizeZero: spec.record_size = 0; break;
     case EnvelopeFault::kExtensionTooShort: spec.extension_length = kEnvelopeInnerFields - 1; break;
     case EnvelopeFault::kInnerLengthZero: spec.inner_length = 0; break;
-    case EnvelopeFault::kInnerLengthNegative: spec.inner_length = int64_t{UINT32_MAX}; break;  // -1 as int32
-    case EnvelopeFault::kInnerLengthTooLong: spec.inner_length = -2; break;  // resolved below
-    case EnvelopeFault::kInnerSumMismatch: spec.inner_sum = -2; break;       // resolved below
+    case EnvelopeFault::kInnerLengthNegative: spec.inner_length = 0xFFFFFFFF; break;  // -1 as int32
+    case EnvelopeFault::kInnerLengthTooLong: spec.inner_length = EnvelopeSpec::kRealPlusOne; break;
+    case EnvelopeFault::kInnerSumMismatch: spec.inner_sum = EnvelopeSpec::kRealPlusOne; break;
     case EnvelopeFault::kCorruptStream: spec.corrupt_stream = true; break;
     case EnvelopeFault::kTruncatedStream: spec.truncate_stream = true; break;
-    case EnvelopeFault::kCompressedLengthPastPayload: spec.compressed_length = -2; break;  // resolved below
+    case EnvelopeFault::kCompressedLengthPastPayload: spec.compressed_length = EnvelopeSpec::kRealPlusOne; break;
   }
   return spec;
 }
 
-// In a spec, -1 means "the real value" and -2 "one above the real value" (the
-// latter only reachable through SpecForFault; documented as < 0 = real value
-// in the header because callers need nothing else).
 std::string EncodeEnvelopePayload(uint8_t inner_command, std::string_view inner_payload,
                                   const EnvelopeSpec& spec) {
   std::string stream = Deflate(inner_payload, spec.level);
   if (spec.truncate_stream) stream.resize(stream.size() / 2);
   if (spec.corrupt_stream && stream.size() > 1) stream[1] = static_cast<char>(stream[1] ^ 0x01);
 
-  auto resolve = [](int64_t v, int64_t real) -> int64_t { return v == -2 ? real + 1 : v < 0 ? real : v; };
+  auto resolve = [](int64_t v, int64_t real) -> int64_t {
+    return v == EnvelopeSpec::kRealPlusOne ? real + 1 : v == EnvelopeSpec::kReal ? real : v;
+  };
   uint32_t c = static_cast<uint32_t>(resolve(spec.compressed_length, static_cast<int64_t>(stream.size())));
   int32_t r = static_cast<int32_t>(resolve(spec.inner_length, static_cast<int64_t>(inner_payload.size())));
   uint32_t sum = static_cast<uint32_t>(resolve(spec.inner_sum, PayloadSum(inner_payload)));

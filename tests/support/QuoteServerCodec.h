@@ -42,22 +42,28 @@ std::string EncodeBadSumFrame(uint8_t command, std::string_view payload);
 // Marker, command and a length field of any value (negative, oversized):
 // the caller appends whatever bytes should follow.
 std::string EncodeFrameHeader(uint8_t command, int32_t declared_length);
-// `n` bytes of filler. Without markers it never holds 0x77, so a parser
-// resynchronising on the marker skips all of it; with markers every fourth
-// byte is 0x77, each followed by bytes that make a negative or absurd length,
-// which a parser must reject one byte at a time.
+// `n` bytes of filler that never hold 0x77, so a parser resynchronising on
+// the marker skips all of it. With markers, it is made of six-byte blocks of
+// marker, command and a length that is negative or far above any maximum
+// (alternately), which a parser must reject one byte at a time.
 std::string MakeGarbage(size_t n, bool with_markers = false);
 
 // How a compressed envelope is built. The defaults give a valid envelope;
 // every field can be forced to break one rule a receiver must check.
 struct EnvelopeSpec {
+  // For the length and sum fields: kReal writes the true value, kRealPlusOne
+  // the true value plus one; any other value is written as is (cut to the
+  // field's width, so 0xFFFFFFFF is an inner length of -1).
+  static constexpr int64_t kReal = -1;
+  static constexpr int64_t kRealPlusOne = -2;
+
   uint16_t version = 1;
   uint16_t mode = 0;
-  int64_t compressed_length = -1;  // < 0: the real length of the stream
+  int64_t compressed_length = kReal;
   uint16_t record_size = 1;
   uint16_t extension_length = kEnvelopeInnerFields;  // > 9: zero bytes follow; < 9: fields cut
-  int64_t inner_length = -1;       // < 0: the real inner payload length (cast to int32)
-  int64_t inner_sum = -1;          // < 0: the real sum of the inner payload
+  int64_t inner_length = kReal;
+  int64_t inner_sum = kReal;
   int level = 6;                   // zlib compression level
   bool truncate_stream = false;    // keep only the first half of the stream
   bool corrupt_stream = false;     // damage the stream's header, so inflating fails

@@ -1,0 +1,19 @@
+#include "core/Globals.h"
+
+#include "platform/Threads.h"
+
+namespace qa {
+
+// Heap objects that are never freed: a worker that is still ending while
+// static destructors run must not find them gone.
+CriticalSection& GlobalDataLock() {
+  static CriticalSection* lock = new CriticalSection;
+  return *lock;
+}
+
+Event& ProgramStopEvent() {
+  static Event* event = new Event(/*manual_reset=*/true, /*initially_set=*/false);
+  return *event;
+}
+
+}  // namespace qa

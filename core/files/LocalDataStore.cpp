@@ -1,0 +1,84 @@
+#include "core/files/LocalDataStore.h"
+
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Stock.h"
+#include "core/files/BlockStore.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "platform/Coding.h"
+
+namespace qa {
+namespace {
+
+constexpr int kStoredKinds[] = {1, 2, 3, 4, 5, 6, 8, 10, 11};
+
+template <class R>
+struct TypeTag {
+  using Record = R;
+};
+
+template <class F>
+void VisitStoreKind(int kind, F&& f) {
+  switch (kind) {
+    case 1: f(TypeTag<RDataRecords_STK_ORG_K>{}); break;
+    case 2: f(TypeTag<RDataRecords_STK_ZX_K>{}); break;
+    case 3: f(TypeTag<RDataRecords_STK_DX_K>{}); break;
+    case 4: f(TypeTag<RDataRecords_STK_RSI_K>{}); break;
+    case 5: f(TypeTag<RDataRecords_STK_LEVEL_K>{}); break;
+    case 6:
+    case 10:
+    case 11: f(TypeTag<RDataRecords_STK_DYWQ_GDD_K>{}); break;
+    case 8: f(TypeTag<RDataRecords_STK_BS_K>{}); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool TLocalDataStore::LoadStoreBlocks(TStock& stock, int kind) {
+  TBlockFileDataManager* store = GetBlockStore(kind);
+  if (store == nullptr) return false;
+  bool found = false;
+  VisitStoreKind(kind, [&](auto tag) {
+    using R = typename decltype(tag)::Record;
+    if (static_cast<size_t>(store->RecordSize()) != R::kSize) return;
+    std::vector<uint8_t> bytes;
+    const int32_t count = store->ReadRecords(stock.Code(), bytes);
+    if (count <= 0) return;
+    std::vector<R> recs(static_cast<size_t>(count));
+    ByteReader reader(std::span<const uint8_t>(bytes.data(), bytes.size()));
+    for (R& rec : recs) {
+      if (!rec.DecodeFrom(reader)) return;
+    }
+    MergeKRecordsIntoStock<R>(kind, &stock, recs, kSourceLocal, true);
+    found = true;
+  });
+  return found;
+}
+
+bool TLocalDataStore::LoadStkFile(TStock& stock, int kind) { return LoadStkFileIntoStock(&stock, kind); }
+
+void TLocalDataStore::DeleteStkFiles(const TStock& stock, int kind) { qa::DeleteStkFiles(&stock, kind); }
+
+void TLocalDataStore::ClearStoreBlocks(int32_t code, int kind) {
+  if (kind != 0) {
+    if (TBlockFileDataManager* store = GetBlockStore(kind)) store->ClearCode(code);
+    return;
+  }
+  for (int k : kStoredKinds) {
+    if (TBlockFileDataManager* store = GetBlockStore(k)) store->ClearCode(code);
+  }
+}
+
+void InitLocalDataGlobals() {
+  (void)ForceTopFolders();
+  (void)GlobalDataLock();
+  (void)ProgramStopEvent();
+  InitBlockStores();
+  static TLocalDataStore store;
+  SetStockDataStore(&store);
+}
+
+}  // namespace qa

@@ -1,0 +1,657 @@
+#include "platform/gfx/CairoCanvas.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gfx/Fonts.h"
+#include "platform/gfx/Image.h"
+
+namespace qa {
+namespace {
+
+inline uint32_t Px(TColor c) { return ColorToPixel(ResolveColor(c)); }
+
+void SetSource(cairo_t* cr, TColor color) {
+  TColor c = ResolveColor(color);
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// What a pen does to one pixel: copy its colour, or XOR a mask into the
+// colour bits (XOR, NOT-XOR and NOT are all XORs with some mask; the alpha
+// byte is never touched, so an opaque picture stays opaque).
+struct PixelOp {
+  bool copy = true;
+  uint32_t value = 0;  // the pixel (copy) or the mask (xor)
+
+  static PixelOp ForPen(const Pen& pen) {
+    uint32_t rgb = Px(pen.color) & 0x00FFFFFFu;
+    switch (pen.mode) {
+      case PenMode::kCopy: return {true, Px(pen.color)};
+      case PenMode::kXor: return {false, rgb};
+      case PenMode::kNotXor: return {false, rgb ^ 0x00FFFFFFu};
+      case PenMode::kNot: return {false, 0x00FFFFFFu};
+    }
+    return {true, Px(pen.color)};
+  }
+  static PixelOp Copy(TColor c) { return {true, Px(c)}; }
+
+  void Apply(uint32_t& d) const { d = copy ? value : (d ^ value); }
+  void Span(uint32_t* p, int n) const {
+    if (copy) {
+      std::fill_n(p, n, value);
+    } else {
+      for (int i = 0; i < n; ++i) p[i] ^= value;
+    }
+  }
+};
+
+// Pattern of a styled pen: pixels on, period (0 = solid).
+void PenPattern(PenStyle style, int& on, int& period) {
+  switch (style) {
+    case PenStyle::kDot: on = 3; period = 6; return;
+    case PenStyle::kDash: on = 18; period = 24; return;
+    default: on = 0; period = 0; return;
+  }
+}
+
+TRect Normalized(const TRect& r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+          std::max(r.top, r.bottom)};
+}
+
+}  // namespace
+
+struct CairoCanvas::Impl {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  PangoLayout* layout = nullptr;
+  uint32_t* bits = nullptr;
+  int w = 0;
+  int h = 0;
+  uint32_t applied_clip = 0;
+  uint32_t applied_font = 0;
+  bool custom_attrs = false;  // DrawText set a mnemonic underline
+
+  ~Impl() { Release(); }
+
+  void Release() {
+    if (layout) g_object_unref(layout);
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+    layout = nullptr;
+    cr = nullptr;
+    surface = nullptr;
+  }
+
+  void Bind(TBitmap& bmp) {
+    Release();
+    w = bmp.Width();
+    h = bmp.Height();
+    bits = bmp.Bits();
+    if (bmp.Empty()) {
+      // No pixels: a scratch surface keeps text measuring working.
+      w = h = 0;
+      bits = nullptr;
+      surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    } else {
+      surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_ARGB32, w,
+                                                    h, w * 4);
+    }
+    cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    layout = pango_cairo_create_layout(cr);
+    PangoContext* ctx = pango_layout_get_context(layout);
+    pango_cairo_context_set_resolution(ctx, 96.0);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(ctx, opts);
+    cairo_font_options_destroy(opts);
+    pango_layout_context_changed(layout);
+    applied_clip = 0;
+    applied_font = 0;
+    custom_attrs = false;
+  }
+
+  uint32_t* Row(int y) { return bits + size_t(y) * size_t(w); }
+
+  // Fills r (device, right/bottom excluded) inside clip.
+  void Fill(const TRect& r, const TRect& clip, const PixelOp& op) {
+    TRect c = r.Intersect(clip);
+    if (c.IsEmpty()) return;
+    for (int y = c.top; y < c.bottom; ++y) op.Span(Row(y) + c.left, c.Width());
+  }
+
+  // A line from a to b (device), the end pixel left out unless include_end.
+  // A pen wider than one pixel stamps a span across the line's minor axis.
+  void Line(TPoint a, TPoint b, const TRect& clip, const PixelOp& op, int width, PenStyle style,
+            bool include_end) {
+    int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    int steps = std::max(dx, dy) + (include_end ? 1 : 0);
+    if (steps <= 0 || clip.IsEmpty()) return;
+    int on = 0, period = 0;
+    PenPattern(style, on, period);
+    int wdt = std::max(1, width);
+    int lo = (wdt - 1) / 2, hi = wdt / 2;
+    int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
+    if (period == 0 && (dy == 0 || dx == 0)) {
+      if (dy == 0) {  // horizontal: spans of rows
+        int x0 = sx > 0 ? a.x : a.x - steps + 1;
+        Fill({x0, a.y - lo, x0 + steps, a.y + hi + 1}, clip, op);
+      } else {        // vertical: spans of columns
+        int y0 = sy > 0 ? a.y : a.y - steps + 1;
+        Fill({a.x - lo, y0, a.x + hi + 1, y0 + steps}, clip, op);
+      }
+      return;
+    }
+    bool x_major = dx >= dy;
+    int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    int err = 2 * minor - major;
+    int x = a.x, y = a.y;
+    for (int k = 0; k < steps; ++k) {
+      if (period == 0 || k % period < on) {
+        if (x_major) {
+          if (x >= clip.left && x < clip.right) {
+            int y0 = std::max(y - lo, clip.top), y1 = std::min(y + hi + 1, clip.bottom);
+            for (int yy = y0; yy < y1; ++yy) op.Apply(Row(yy)[x]);
+          }
+        } else if (y >= clip.top && y < clip.bottom) {
+          int x0 = std::max(x - lo, clip.left), x1 = std::min(x + hi + 1, clip.right);
+          if (x1 > x0) op.Span(Row(y) + x0, x1 - x0);
+        }
+      }
+      if (err > 0) {
+        if (x_major) y += sy; else x += sx;
+        err -= 2 * major;
+      }
+      err += 2 * minor;
+      if (x_major) x += sx; else y += sy;
+    }
+  }
+
+  void SyncClip(const Canvas& c) {
+    if (applied_clip == c.ClipSerial()) return;
+    const TRect& r = c.DeviceClip();
+    cairo_reset_clip(cr);
+    cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+    cairo_clip(cr);
+    applied_clip = c.ClipSerial();
+  }
+
+  void SetUnderline(bool whole, int start, int end) {
+    PangoAttrList* list = nullptr;
+    if (whole || start >= 0) {
+      list = pango_attr_list_new();
+      PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      if (!whole) {
+        a->start_index = static_cast<guint>(start);
+        a->end_index = static_cast<guint>(end);
+      }
+      pango_attr_list_insert(list, a);
+    }
+    pango_layout_set_attributes(layout, list);
+    if (list) pango_attr_list_unref(list);
+  }
+
+  void SyncFont(const Canvas& c) {
+    if (applied_font != c.FontSerial()) {
+      const Font& f = c.GetFont();
+      PangoFontDescription* desc = pango_font_description_new();
+      std::string families = FontFamilyList(f.name);
+      pango_font_description_set_family(desc, families.c_str());
+      pango_font_description_set_absolute_size(desc, std::max(1, f.height) * double(PANGO_SCALE));
+      pango_font_description_set_weight(desc, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+      pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      pango_layout_set_font_description(layout, desc);
+      pango_font_description_free(desc);
+      SetUnderline(f.underline, -1, -1);
+      applied_font = c.FontSerial();
+      custom_attrs = false;
+    } else if (custom_attrs) {
+      SetUnderline(c.GetFont().underline, -1, -1);
+      custom_attrs = false;
+    }
+  }
+
+  // Sets the layout's text; invalid UTF-8 is mended first (the shaper would
+  // complain about it on every call).
+  void SetText(std::string_view text, bool single_paragraph) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    } else {
+      gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+      pango_layout_set_text(layout, valid, -1);
+      g_free(valid);
+    }
+    pango_layout_set_single_paragraph_mode(layout, single_paragraph);
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_height(layout, -1);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+  }
+
+  // Draws the current layout with its top-left at (x, y), clipped to clip.
+  void ShowLayout(const Canvas& c, int x, int y, const TRect& clip) {
+    if (clip.IsEmpty() || !bits) return;
+    SyncClip(c);
+    cairo_save(cr);
+    if (clip != c.DeviceClip()) {
+      cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+      cairo_clip(cr);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    SetSource(cr, c.GetFont().color);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    cairo_surface_flush(surface);
+  }
+
+  // Stable metrics: one block per visible character of a single line.
+  void StableLine(std::string_view text, int x, int y, int height, const TRect& clip, const PixelOp& op) {
+    int line = StableLineHeight(height);
+    long half = 0;
+    for (size_t i = 0; i < text.size();) {
+      char32_t ch = NextUtf8Char(text, i);
+      int x0 = x + static_cast<int>(half / 2);
+      half += ch < 0x1100 ? height : 2L * height;
+      int x1 = x + static_cast<int>(half / 2);
+      if (ch == ' ' || ch == '\t' || ch == 0x3000) continue;
+      if (x1 - x0 >= 3) ++x0, --x1;
+      Fill({x0, y + line / 6, std::max(x1, x0 + 1), y + line - line / 6}, clip, op);
+    }
+  }
+};
+
+CairoCanvas::CairoCanvas(TBitmap& target) : target_(target), impl_(std::make_unique<Impl>()) { Rebind(); }
+
+CairoCanvas::~CairoCanvas() = default;
+
+void CairoCanvas::Rebind() {
+  impl_->Bind(target_);
+  SetSurfaceSize({impl_->w, impl_->h});
+}
+
+bool CairoCanvas::SaveToPng(const std::string& path) const { return target_.SaveToPng(path); }
+
+void CairoCanvas::DoLine(TPoint from, TPoint to) {
+  const Pen& pen = GetPen();
+  if (pen.style == PenStyle::kClear || !impl_->bits) return;
+  TPoint o = Origin();
+  impl_->Line({from.x + o.x, from.y + o.y}, {to.x + o.x, to.y + o.y}, DeviceClip(), PixelOp::ForPen(pen), pen.width,
+              pen.style, false);
+}
+
+void CairoCanvas::DoPolyline(std::span<const TPoint> points) {
+  const Pen& pen = GetPen();
+  if (pen.style == PenStyle::kClear || !impl_->bits || points.size() < 2) return;
+  TPoint o = Origin();
+  PixelOp op = PixelOp::ForPen(pen);
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    impl_->Line({points[i].x + o.x, points[i].y + o.y}, {points[i + 1].x + o.x, points[i + 1].y + o.y}, DeviceClip(),
+                op, pen.width, pen.style, false);
+  }
+}
+
+void CairoCanvas::DoPolygon(std::span<const TPoint> points) {
+  if (!impl_->bits || points.size() < 2) return;
+  TPoint o = Origin();
+  const Brush& brush = GetBrush();
+  if (brush.style == BrushStyle::kSolid && points.size() >= 3) {
+    cairo_t* cr = impl_->cr;
+    impl_->SyncClip(*this);
+    cairo_new_path(cr);
+    // Pixel centres inside the outline are filled, so the right and bottom
+    // edges stay out as with rectangles.
+    cairo_move_to(cr, points[0].x + o.x, points[0].y + o.y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x + o.x, points[i].y + o.y);
+    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    SetSource(cr, brush.color);
+    cairo_fill(cr);
+    cairo_surface_flush(impl_->surface);
+  }
+  const Pen& pen = GetPen();
+  if (pen.style == PenStyle::kClear) return;
+  PixelOp op = PixelOp::ForPen(pen);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    impl_->Line({a.x + o.x, a.y + o.y}, {b.x + o.x, b.y + o.y}, DeviceClip(), op, pen.width, pen.style, false);
+  }
+}
+
+void CairoCanvas::DoFillRect(const TRect& r) {
+  const Brush& brush = GetBrush();
+  if (brush.style != BrushStyle::kSolid || !impl_->bits) return;
+  TPoint o = Origin();
+  impl_->Fill(r.Offset(o.x, o.y), DeviceClip(), PixelOp::Copy(brush.color));
+}
+
+void CairoCanvas::DoFrameRect(const TRect& r) {
+  const Brush& brush = GetBrush();
+  if (brush.style != BrushStyle::kSolid || !impl_->bits || r.IsEmpty()) return;
+  TPoint o = Origin();
+  TRect d = r.Offset(o.x, o.y);
+  PixelOp op = PixelOp::Copy(brush.color);
+  const TRect& clip = DeviceClip();
+  impl_->Fill({d.left, d.top, d.right, d.top + 1}, clip, op);
+  impl_->Fill({d.left, d.bottom - 1, d.right, d.bottom}, clip, op);
+  impl_->Fill({d.left, d.top + 1, d.left + 1, d.bottom - 1}, clip, op);
+  impl_->Fill({d.right - 1, d.top + 1, d.right, d.bottom - 1}, clip, op);
+}
+
+void CairoCanvas::DoRectangle(const TRect& rect) {
+  if (!impl_->bits) return;
+  TPoint o = Origin();
+  TRect d = Normalized(rect).Offset(o.x, o.y);
+  if (d.IsEmpty()) return;
+  const Pen& pen = GetPen();
+  const Brush& brush = GetBrush();
+  const TRect& clip = DeviceClip();
+  bool outline = pen.style != PenStyle::kClear;
+  if (brush.style == BrushStyle::kSolid) {
+    impl_->Fill(outline ? d.Inflate(-1, -1) : d, clip, PixelOp::Copy(brush.color));
+  }
+  if (!outline) return;
+  PixelOp op = PixelOp::ForPen(pen);
+  int r = d.right - 1, b = d.bottom - 1;
+  if (d.Width() == 1 || d.Height() == 1) {
+    impl_->Line({d.left, d.top}, {r, b}, clip, op, pen.width, pen.style, true);
+    return;
+  }
+  // A closed loop of four lines, each without its end pixel: every border
+  // pixel is drawn once, so an XOR rectangle drawn twice disappears.
+  impl_->Line({d.left, d.top}, {r, d.top}, clip, op, pen.width, pen.style, false);
+  impl_->Line({r, d.top}, {r, b}, clip, op, pen.width, pen.style, false);
+  impl_->Line({r, b}, {d.left, b}, clip, op, pen.width, pen.style, false);
+  impl_->Line({d.left, b}, {d.left, d.top}, clip, op, pen.width, pen.style, false);
+}
+
+void CairoCanvas::DoEllipse(const TRect& rect) {
+  if (!impl_->bits) return;
+  TPoint o = Origin();
+  TRect d = Normalized(rect).Offset(o.x, o.y);
+  if (d.IsEmpty()) return;
+  cairo_t* cr = impl_->cr;
+  impl_->SyncClip(*this);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  double cx = (d.left + d.right) / 2.0, cy = (d.top + d.bottom) / 2.0;
+  auto path = [&](double inset) {
+    double rx = d.Width() / 2.0 - inset, ry = d.Height() / 2.0 - inset;
+    cairo_new_path(cr);
+    if (rx <= 0 || ry <= 0) return false;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    return true;
+  };
+  const Brush& brush = GetBrush();
+  if (brush.style == BrushStyle::kSolid && path(0)) {
+    SetSource(cr, brush.color);
+    cairo_fill(cr);
+  }
+  const Pen& pen = GetPen();
+  if (pen.style != PenStyle::kClear) {
+    // The outline is drawn in copy mode whatever the pen mode.
+    int width = std::max(1, pen.width);
+    if (path(width / 2.0)) {
+      SetSource(cr, pen.color);
+      cairo_set_line_width(cr, width);
+      cairo_stroke(cr);
+    }
+  }
+  cairo_new_path(cr);
+  cairo_surface_flush(impl_->surface);
+}
+
+void CairoCanvas::DoAlphaFill(const TRect& r, TColor color, uint8_t alpha) {
+  if (!impl_->bits || alpha == 0) return;
+  TPoint o = Origin();
+  TRect c = r.Offset(o.x, o.y).Intersect(DeviceClip());
+  if (c.IsEmpty()) return;
+  if (alpha == 255) {
+    impl_->Fill(c, c, PixelOp::Copy(color));
+    return;
+  }
+  TColor rgb = ResolveColor(color);
+  const uint32_t a = alpha, na = 255 - alpha;
+  const uint32_t cr = GetRValue(rgb) * a + 127, cg = GetGValue(rgb) * a + 127, cb = GetBValue(rgb) * a + 127;
+  for (int y = c.top; y < c.bottom; ++y) {
+    uint32_t* p = impl_->Row(y);
+    for (int x = c.left; x < c.right; ++x) {
+      uint32_t d = p[x];
+      uint32_t nr = (cr + ((d >> 16) & 0xFF) * na) / 255;
+      uint32_t ng = (cg + ((d >> 8) & 0xFF) * na) / 255;
+      uint32_t nb = (cb + (d & 0xFF) * na) / 255;
+      p[x] = (d & 0xFF000000u) | (nr << 16) | (ng << 8) | nb;
+    }
+  }
+}
+
+TColor CairoCanvas::DoGetPixel(int x, int y) const {
+  TPoint o = Origin();
+  x += o.x;
+  y += o.y;
+  if (!impl_->bits || x < 0 || y < 0 || x >= impl_->w || y >= impl_->h) return kColorNone;
+  return PixelToColor(impl_->Row(y)[x]);
+}
+
+void CairoCanvas::DoSetPixel(int x, int y, TColor c) {
+  TPoint o = Origin();
+  TPoint d{x + o.x, y + o.y};
+  if (!impl_->bits || !DeviceClip().Contains(d)) return;
+  impl_->Row(d.y)[d.x] = Px(c);
+}
+
+TSize CairoCanvas::DoTextExtent(std::string_view text) const {
+  const Font& f = GetFont();
+  if (StableFontMetrics()) return StableTextExtent(text, f.height);
+  impl_->SyncFont(*this);
+  impl_->SetText(text, true);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(impl_->layout, &w, &h);
+  return {w, h};
+}
+
+int CairoCanvas::DoTextOut(int x, int y, std::string_view text) {
+  TPoint o = Origin();
+  TSize ext = DoTextExtent(text);  // also leaves the text in the layout
+  TRect cell = Bounds(x + o.x, y + o.y, ext.cx, ext.cy);
+  const Brush& brush = GetBrush();
+  if (brush.style == BrushStyle::kSolid) impl_->Fill(cell, DeviceClip(), PixelOp::Copy(brush.color));
+  if (!impl_->bits) return ext.cx;
+  if (StableFontMetrics()) {
+    impl_->StableLine(text, cell.left, cell.top, GetFont().height, DeviceClip(), PixelOp::Copy(GetFont().color));
+  } else {
+    impl_->ShowLayout(*this, cell.left, cell.top, DeviceClip());
+  }
+  return ext.cx;
+}
+
+void CairoCanvas::DoTextRect(const TRect& r, int x, int y, std::string_view text) {
+  if (!impl_->bits) return;
+  TPoint o = Origin();
+  TRect clip = r.Offset(o.x, o.y).Intersect(DeviceClip());
+  if (GetBrush().style == BrushStyle::kSolid) impl_->Fill(clip, clip, PixelOp::Copy(GetBrush().color));
+  if (clip.IsEmpty()) return;
+  if (StableFontMetrics()) {
+    impl_->StableLine(text, x + o.x, y + o.y, GetFont().height, clip, PixelOp::Copy(GetFont().color));
+    return;
+  }
+  DoTextExtent(text);
+  impl_->ShowLayout(*this, x + o.x, y + o.y, clip);
+}
+
+namespace {
+
+// Text without its '&' mnemonic markers: "&&" stays one '&', and the byte
+// range of the character after a single '&' is returned for underlining.
+std::string StripPrefix(std::string_view text, int& ul_start, int& ul_end) {
+  std::string out;
+  out.reserve(text.size());
+  ul_start = ul_end = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '&') {
+      out += '&';
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && ul_start < 0) {
+      ul_start = static_cast<int>(out.size());
+      size_t j = i + 1;
+      NextUtf8Char(text, j);
+      ul_end = ul_start + static_cast<int>(j - (i + 1));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int CairoCanvas::DoDrawText(std::string_view text, TRect& r, uint32_t flags) {
+  const bool single = flags & kDtSingleLine;
+  const bool wrap = (flags & kDtWordBreak) && !single;
+  const bool ellipsis = flags & kDtEndEllipsis;
+  int ul_start = -1, ul_end = -1;
+  std::string buf;
+  if (!(flags & kDtNoPrefix) && text.find('&') != std::string_view::npos) {
+    buf = StripPrefix(text, ul_start, ul_end);
+    text = buf;
+  }
+  if (single && text.find_first_of("\r\n") != std::string_view::npos) {
+    if (buf.empty()) buf.assign(text);
+    std::replace(buf.begin(), buf.end(), '\r', ' ');
+    std::replace(buf.begin(), buf.end(), '\n', ' ');
+    text = buf;
+  }
+  const int width = std::max(0, r.Width());
+  const Font& font = GetFont();
+  const bool stable = StableFontMetrics();
+
+  int lw = 0, lh = 0, lx = 0;
+  bool pango_width = false;  // the layout aligns within width itself
+  std::vector<std::string> lines;
+  if (stable) {
+    lines = StableTextLines(text, single, wrap, ellipsis, width, font.height);
+    for (const std::string& l : lines) lw = std::max(lw, StableTextExtent(l, font.height).cx);
+    lh = static_cast<int>(lines.size()) * StableLineHeight(font.height);
+  } else {
+    impl_->SyncFont(*this);
+    impl_->SetText(text, single);
+    if (ul_start >= 0) {
+      impl_->SetUnderline(font.underline, ul_start, ul_end);
+      impl_->custom_attrs = true;
+    }
+    PangoLayout* layout = impl_->layout;
+    if (wrap || ellipsis) {
+      pango_layout_set_width(layout, std::max(1, width) * PANGO_SCALE);
+      pango_width = true;
+      if (ellipsis) {
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        if (wrap) pango_layout_set_height(layout, std::max(1, r.Height()) * PANGO_SCALE);
+      }
+    }
+    pango_layout_set_alignment(layout, (flags & kDtCenter)  ? PANGO_ALIGN_CENTER
+                                       : (flags & kDtRight) ? PANGO_ALIGN_RIGHT
+                                                            : PANGO_ALIGN_LEFT);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    lw = logical.width;
+    lh = logical.height;
+    lx = pango_width ? logical.x : 0;
+  }
+
+  if (flags & kDtCalcRect) {
+    r.right = r.left + lw;
+    r.bottom = r.top + lh;
+    return lh;
+  }
+
+  // Where the text block goes.
+  int x = r.left;
+  if (!pango_width) {
+    if (flags & kDtCenter) x = r.left + (width - lw) / 2;
+    else if (flags & kDtRight) x = r.right - lw;
+  }
+  int y = r.top;
+  if (single && (flags & kDtVCenter)) y = r.top + (r.Height() - lh) / 2;
+  else if (single && (flags & kDtBottom)) y = r.bottom - lh;
+  const int result = (single && (flags & (kDtVCenter | kDtBottom))) ? y - r.top + lh : lh;
+  if (!impl_->bits) return result;
+
+  TPoint o = Origin();
+  TRect clip = DeviceClip();
+  if (!(flags & kDtNoClip)) clip = clip.Intersect(r.Offset(o.x, o.y));
+  if (GetBrush().style == BrushStyle::kSolid) {
+    impl_->Fill(Bounds(x + lx + o.x, y + o.y, lw, lh), clip, PixelOp::Copy(GetBrush().color));
+  }
+  if (clip.IsEmpty()) return result;
+  if (stable) {
+    PixelOp op = PixelOp::Copy(font.color);
+    int line_h = StableLineHeight(font.height);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int w = StableTextExtent(lines[i], font.height).cx;
+      int lx0 = x;
+      if (flags & kDtCenter) lx0 = x + (lw - w) / 2;
+      else if (flags & kDtRight) lx0 = x + lw - w;
+      impl_->StableLine(lines[i], lx0 + o.x, y + o.y + static_cast<int>(i) * line_h, font.height, clip, op);
+    }
+  } else {
+    impl_->ShowLayout(*this, x + o.x, y + o.y, clip);
+  }
+  return result;
+}
+
+void CairoCanvas::DoDrawBitmap(const TRect& dest, const TBitmap& picture, const TRect& src, uint8_t opacity) {
+  if (!impl_->bits || picture.Empty() || dest.IsEmpty() || src.IsEmpty() || opacity == 0) return;
+  if (&picture == &target_) return;  // drawing a picture onto itself is not supported
+  TPoint o = Origin();
+  TRect d = dest.Offset(o.x, o.y);
+  const TRect& clip = DeviceClip();
+  TRect whole{0, 0, picture.Width(), picture.Height()};
+  if (d.Width() == src.Width() && d.Height() == src.Height() && opacity == 255 && !picture.HasAlpha() &&
+      src.Intersect(whole) == src) {
+    // Unscaled opaque copy: straight rows.
+    TRect c = d.Intersect(clip);
+    for (int y = c.top; y < c.bottom; ++y) {
+      const uint32_t* s = picture.Bits() + size_t(src.top + y - d.top) * picture.Width() + (src.left + c.left - d.left);
+      std::copy_n(s, c.Width(), impl_->Row(y) + c.left);
+    }
+    return;
+  }
+  cairo_t* cr = impl_->cr;
+  impl_->SyncClip(*this);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Bits())),
+      picture.HasAlpha() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, picture.Width(), picture.Height(),
+      picture.Width() * 4);
+  cairo_save(cr);
+  cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
+  cairo_clip(cr);
+  cairo_translate(cr, d.left, d.top);
+  cairo_scale(cr, double(d.Width()) / src.Width(), double(d.Height()) / src.Height());
+  cairo_set_source_surface(cr, s, -src.left, -src.top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_paint_with_alpha(cr, opacity / 255.0);
+  cairo_restore(cr);
+  cairo_surface_destroy(s);
+  cairo_surface_flush(impl_->surface);
+}
+
+}  // namespace qa

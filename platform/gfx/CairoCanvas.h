@@ -1,0 +1,54 @@
+// CairoCanvas: the Canvas over the pixels of a TBitmap. Lines, rectangles,
+// fills and pixel operations write the pixels directly (exact GDI pixel
+// rules, XOR modes, fast); polygons, ellipses and stretched pictures go
+// through Cairo with anti-aliasing off; text is shaped and drawn by Pango
+// (or drawn as blocks in the stable-metrics mode of Fonts.h).
+//
+// The canvas draws on the bitmap it was made for and lives no longer than
+// it; TBitmap::GetCanvas() makes one per bitmap. Not thread-safe: one thread
+// draws at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gfx/Canvas.h"
+
+namespace qa {
+
+class CairoCanvas final : public Canvas {
+ public:
+  explicit CairoCanvas(TBitmap& target);
+  ~CairoCanvas() override;
+
+  TBitmap& Target() { return target_; }
+  // The bitmap's pixel buffer moved or was resized: rebuild the surface
+  // (TBitmap::SetSize calls this). The clip is reset to the whole surface.
+  void Rebind();
+
+  bool SaveToPng(const std::string& path) const override;
+
+ protected:
+  void DoLine(TPoint from, TPoint to) override;
+  void DoPolyline(std::span<const TPoint> points) override;
+  void DoPolygon(std::span<const TPoint> points) override;
+  void DoFillRect(const TRect& r) override;
+  void DoRectangle(const TRect& r) override;
+  void DoFrameRect(const TRect& r) override;
+  void DoEllipse(const TRect& r) override;
+  void DoAlphaFill(const TRect& r, TColor color, uint8_t alpha) override;
+  TColor DoGetPixel(int x, int y) const override;
+  void DoSetPixel(int x, int y, TColor c) override;
+  int DoTextOut(int x, int y, std::string_view text) override;
+  void DoTextRect(const TRect& r, int x, int y, std::string_view text) override;
+  int DoDrawText(std::string_view text, TRect& r, uint32_t flags) override;
+  TSize DoTextExtent(std::string_view text) const override;
+  void DoDrawBitmap(const TRect& dest, const TBitmap& picture, const TRect& src, uint8_t opacity) override;
+
+ private:
+  struct Impl;
+  TBitmap& target_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qa

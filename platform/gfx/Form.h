@@ -1,0 +1,142 @@
+// TCustomForm / TForm: a top-level window of the control tree. A form has
+// no parent; its bounds are in screen coordinates and, headless, it has no
+// frame: the client area is the whole form. It keeps the picture of its
+// client area (Surface()), repainted where damaged.
+//
+// A form registers with the current screen (Screen.h) when it is made and
+// leaves it when it dies; the screen routes input to it and keeps the
+// stacking order. A form starts hidden.
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/Control.h"
+#include "platform/gfx/Image.h"
+
+namespace qa {
+
+class TScreen;
+
+// What Close does after OnClose (the GUI library's TCloseAction).
+enum class TCloseAction : uint8_t { kNone, kHide, kFree, kMinimize };
+
+// Modal results (the GUI library's values).
+using TModalResult = int;
+constexpr TModalResult kMrNone = 0;
+constexpr TModalResult kMrOk = 1;
+constexpr TModalResult kMrCancel = 2;
+constexpr TModalResult kMrAbort = 3;
+constexpr TModalResult kMrRetry = 4;
+constexpr TModalResult kMrIgnore = 5;
+constexpr TModalResult kMrYes = 6;
+constexpr TModalResult kMrNo = 7;
+constexpr TModalResult kMrAll = 8;
+constexpr TModalResult kMrNoToAll = 9;
+constexpr TModalResult kMrYesToAll = 10;
+constexpr TModalResult kMrClose = 11;
+
+class TCustomForm : public TWinControl {
+ public:
+  // Registers with screen, or with the current screen when nullptr.
+  explicit TCustomForm(TScreen* screen = nullptr);
+  ~TCustomForm() override;
+
+  TScreen* Screen() const { return screen_; }
+  using TControl::AsForm;
+  TCustomForm* AsForm() override { return this; }
+
+  // Shows the form, brings it to the front and makes it the active form
+  // (SetVisible(true) does the same). Hiding it makes the next visible form
+  // down the active one.
+  void Show();
+  // Asks OnCloseQuery, then OnClose (action kHide by default): kNone keeps
+  // the form, kHide and kMinimize hide it, kFree hides it and deletes it
+  // later (when the screen owns it; else it is only hidden). Closing the
+  // main form quits the current loop. On a modal form Close only sets
+  // ModalResult to kMrCancel; ShowModal does the rest.
+  void Close();
+  // OnCloseQuery's answer (true without a handler).
+  virtual bool CloseQuery();
+  // Shows the form modal: the other forms get no input, and a nested loop
+  // of the current message loop runs until ModalResult is set (by a handler
+  // or Close); then OnCloseQuery and OnClose are asked (a refusal clears
+  // ModalResult and the loop goes on), the form is hidden and the result
+  // returned. kMrCancel when the loop is asked to quit or there is no loop.
+  TModalResult ShowModal();
+  TModalResult ModalResult() const { return modal_result_; }
+  void SetModalResult(TModalResult r);
+  bool Modal() const { return modal_; }
+  // Deletes the form later (DeleteLater).
+  void Release() { DeleteLater(); }
+
+  // Keys go to the form's handlers before its active control's; a handler
+  // that sets the key to 0 keeps it from the control.
+  bool KeyPreview() const { return key_preview_; }
+  void SetKeyPreview(bool on) { key_preview_ = on; }
+  // The control with the focus on this form, or nullptr.
+  TWinControl* ActiveControl() const { return active_control_; }
+  // Focuses c (a control on this form that can take the focus) or clears
+  // the focus (nullptr). False when c cannot take it.
+  bool SetActiveControl(TWinControl* c);
+  bool Active() const;
+
+  // The client area's picture as last painted (Update()).
+  const TBitmap& Surface() const { return surface_; }
+  // Paints the damaged area into Surface() now (nothing while hidden).
+  void UpdateSurface();
+  // The damage waiting for the next paint (form client coordinates).
+  const std::vector<TRect>& PendingDamage() const { return damage_; }
+
+  void SetOnShow(TNotifyEvent h) { on_show_ = std::move(h); }
+  void SetOnHide(TNotifyEvent h) { on_hide_ = std::move(h); }
+  void SetOnActivate(TNotifyEvent h) { on_activate_ = std::move(h); }
+  void SetOnDeactivate(TNotifyEvent h) { on_deactivate_ = std::move(h); }
+  void SetOnCloseQuery(std::function<void(TCustomForm& sender, bool& can_close)> h) {
+    on_close_query_ = std::move(h);
+  }
+  void SetOnClose(std::function<void(TCustomForm& sender, TCloseAction& action)> h) {
+    on_close_ = std::move(h);
+  }
+
+ protected:
+  int64_t WndProc(Message& m) override;
+  void VisibleChanged() override;
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void Activate();
+  virtual void Deactivate();
+  // Runs OnClose; returns the action.
+  virtual TCloseAction DoClose(TCloseAction action);
+
+ private:
+  friend class TControl;
+  friend class TWinControl;
+  friend class TScreen;
+
+  void AddDamage(const TRect& r);
+  // Runs OnCloseQuery/OnClose and applies the action; false when refused.
+  bool CloseWithAction(bool modal_close, TCloseAction* taken);
+
+  TScreen* screen_ = nullptr;
+  TWinControl* active_control_ = nullptr;
+  TModalResult modal_result_ = kMrNone;
+  bool modal_ = false;
+  bool key_preview_ = false;
+  bool paint_posted_ = false;
+  TBitmap surface_;
+  std::vector<TRect> damage_;
+  TNotifyEvent on_show_, on_hide_, on_activate_, on_deactivate_;
+  std::function<void(TCustomForm&, bool&)> on_close_query_;
+  std::function<void(TCustomForm&, TCloseAction&)> on_close_;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+}  // namespace qa

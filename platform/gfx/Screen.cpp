@@ -1,0 +1,353 @@
+#include "platform/gfx/Screen.h"
+
+#include <algorithm>
+
+#include "platform/gfx/Form.h"
+
+namespace qa {
+
+namespace {
+
+TScreen* g_current = nullptr;
+
+std::vector<TScreen*>& Screens() {
+  static std::vector<TScreen*> screens;
+  return screens;
+}
+
+}  // namespace
+
+const std::vector<TScreen*>& AllScreens() { return Screens(); }
+
+TScreen::TScreen(int width, int height) : width_(width), height_(height) {
+  Screens().push_back(this);
+  if (g_current == nullptr) g_current = this;
+}
+
+TScreen::~TScreen() {
+  auto owned = std::move(owned_);
+  owned_.clear();
+  owned.clear();  // each form leaves forms_ as it dies
+  graveyard_.clear();
+  for (TCustomForm* f : forms_) f->screen_ = nullptr;
+  forms_.clear();
+  std::erase(Screens(), this);
+  if (g_current == this) g_current = nullptr;
+}
+
+TScreen* TScreen::Current() { return g_current; }
+
+TControl* TScreen::ActiveControl() const {
+  return active_form_ != nullptr ? active_form_->ActiveControl() : nullptr;
+}
+
+// ---- forms ------------------------------------------------------------------------
+
+void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) {
+  Forget(form, false);
+  std::erase(forms_, form);
+  std::erase(modal_, form);
+  if (active_form_ == form) active_form_ = nullptr;
+  if (main_form_ == form) main_form_ = nullptr;
+}
+
+TCustomForm& TScreen::Adopt(std::unique_ptr<TCustomForm> form) {
+  TCustomForm& ref = *form;
+  if (form->screen_ != this) {
+    if (form->screen_ != nullptr) form->screen_->RemoveForm(form.get());
+    form->screen_ = this;
+    AddForm(form.get());
+  }
+  if (main_form_ == nullptr) main_form_ = form.get();
+  owned_.push_back(std::move(form));
+  return ref;
+}
+
+std::unique_ptr<TCustomForm> TScreen::Disown(TCustomForm* form) {
+  for (auto it = owned_.begin(); it != owned_.end(); ++it) {
+    if (it->get() == form) {
+      std::unique_ptr<TCustomForm> own = std::move(*it);
+      owned_.erase(it);
+      return own;
+    }
+  }
+  return nullptr;
+}
+
+void TScreen::BringFormToFront(TCustomForm* form) {
+  auto it = std::find(forms_.begin(), forms_.end(), form);
+  if (it == forms_.end() || it == forms_.begin()) return;
+  std::rotate(forms_.begin(), it, it + 1);
+}
+
+void TScreen::ActivateForm(TCustomForm* form) {
+  if (form == nullptr || !form->Visible()) return;
+  BringFormToFront(form);
+  if (TCustomForm* modal = ModalForm(); modal != nullptr && modal != form) {
+    BringFormToFront(modal);  // the modal form stays on top
+  }
+  if (form == active_form_) return;
+  TCustomForm* old = active_form_;
+  active_form_ = form;
+  if (old != nullptr) old->Deactivate();
+  if (active_form_ == form) form->Activate();
+}
+
+TCustomForm* TScreen::FrontForm(const TCustomForm* skip) const {
+  if (TCustomForm* modal = ModalForm(); modal != nullptr && modal != skip && modal->Visible()) return modal;
+  for (TCustomForm* f : forms_) {
+    if (f != skip && f->Visible()) return f;
+  }
+  return nullptr;
+}
+
+void TScreen::FormHidden(TCustomForm* form) {
+  Forget(form, false);
+  if (active_form_ != form) return;
+  active_form_ = nullptr;
+  form->Deactivate();
+  if (TCustomForm* next = FrontForm(form)) ActivateForm(next);
+}
+
+void TScreen::PopModal(TCustomForm* form) { std::erase(modal_, form); }
+
+void TScreen::UpdateAll() {
+  std::vector<TCustomForm*> forms = forms_;
+  for (TCustomForm* f : forms) {
+    if (std::find(forms_.begin(), forms_.end(), f) != forms_.end()) f->UpdateSurface();
+  }
+}
+
+// ---- bookkeeping --------------------------------------------------------------------
+
+void TScreen::Bury(std::unique_ptr<TControl> c) {
+  graveyard_.push_back(std::move(c));
+  if (dispatch_stack_.empty()) FlushGraveyard();
+}
+
+void TScreen::FlushGraveyard() {
+  while (!graveyard_.empty()) {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
+  }
+}
+
+void TScreen::Forget(const TControl* c, bool destroyed) {
+  // Whether t is c or (for a control that lives on) inside it.
+  auto inside = [&](const TControl* t) {
+    if (t == nullptr) return false;
+    if (destroyed) return t == c;
+    for (; t != nullptr; t = t->parent_) {
+      if (t == c) return true;
+    }
+    return false;
+  };
+  if (inside(capture_)) capture_ = nullptr;
+  if (inside(hover_)) hover_ = nullptr;
+  if (destroyed) std::replace(dispatch_stack_.begin(), dispatch_stack_.end(), c, static_cast<const TControl*>(nullptr));
+  // A hidden form keeps its active control for when it shows again.
+  if (c->AsForm() != nullptr && !destroyed) return;
+  for (TCustomForm* f : forms_) {
+    if (inside(f->active_control_)) f->active_control_ = nullptr;
+  }
+}
+
+// ---- input ------------------------------------------------------------------------
+
+bool TScreen::Deliver(TControl* c, Event& e, bool* used) {
+  dispatch_stack_.push_back(c);
+  bool r = c->HandleEvent(e);
+  if (used != nullptr) *used = r;
+  bool alive = dispatch_stack_.back() == c;
+  dispatch_stack_.pop_back();
+  if (dispatch_stack_.empty()) FlushGraveyard();
+  return alive;
+}
+
+TControl* TScreen::ControlAt(TPoint p) const {
+  TCustomForm* modal = ModalForm();
+  for (TCustomForm* f : forms_) {
+    if (!f->Visible() || !f->BoundsRect().Contains(p)) continue;
+    if ((modal != nullptr && f != modal) || !f->Enabled()) return nullptr;
+    TControl* c = f;
+    TPoint local{p.x - f->Left(), p.y - f->Top()};
+    while (c->IsWindowed()) {
+      TControl* child = static_cast<TWinControl*>(c)->ControlAtPos(local);
+      if (child == nullptr) break;
+      local.x -= child->Left();
+      local.y -= child->Top();
+      c = child;
+    }
+    return c;
+  }
+  return nullptr;
+}
+
+void TScreen::UpdateHover(TControl* now) {
+  if (now == hover_) return;
+  TControl* old = hover_;
+  hover_ = now;
+  if (old != nullptr) {
+    Event e{EventType::kMouseLeave};
+    Deliver(old, e);
+  }
+  if (now != nullptr && hover_ == now) {
+    TPoint local = now->ScreenToClient(mouse_);
+    Event e{EventType::kMouseEnter, local.x, local.y};
+    Deliver(now, e);
+  }
+}
+
+bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, TShiftState shift) {
+  mouse_ = {x, y};
+  bool press = type == EventType::kMouseDown || type == EventType::kDblClick;
+  if (press) held_ |= ButtonFlag(button);
+  if (type == EventType::kMouseUp) held_ &= static_cast<TShiftState>(~ButtonFlag(button));
+  TShiftState state = static_cast<TShiftState>((shift & ~kSsButtons) | held_);
+
+  TControl* hit = ControlAt(mouse_);
+  if (type == EventType::kMouseMove) {
+    UpdateHover(hit);
+    // The hover handlers may have deleted the control that was hit.
+    if (hit != nullptr && hover_ != hit) hit = ControlAt(mouse_);
+  }
+  TControl* target = capture_ != nullptr ? capture_ : hit;
+  if (target == nullptr) {
+    if (held_ == 0) capture_ = nullptr;
+    return false;
+  }
+  if (press) {
+    if (capture_ == nullptr) capture_ = target;
+    if (TCustomForm* f = target->ParentForm(); f != nullptr && f->Screen() == this) ActivateForm(f);
+    if (target->IsWindowed()) {
+      auto* w = static_cast<TWinControl*>(target);
+      if (w->TabStop() && w->AsForm() == nullptr && w->CanFocus()) w->SetFocus();
+    }
+    // Activation or focus handlers may have taken the control away.
+    if (capture_ == nullptr) return false;
+    target = capture_;
+  }
+  TPoint local = target->ScreenToClient(mouse_);
+  Event e{type, local.x, local.y, button, state};
+  bool alive = Deliver(target, e);
+  if (type == EventType::kMouseUp && held_ == 0) capture_ = nullptr;
+  return alive;
+}
+
+bool TScreen::MouseDown(int x, int y, TMouseButton button, TShiftState shift) {
+  return DispatchMouse(EventType::kMouseDown, x, y, button, shift);
+}
+
+bool TScreen::MouseDoubleDown(int x, int y, TMouseButton button, TShiftState shift) {
+  return DispatchMouse(EventType::kDblClick, x, y, button, shift);
+}
+
+bool TScreen::MouseUp(int x, int y, TMouseButton button, TShiftState shift) {
+  return DispatchMouse(EventType::kMouseUp, x, y, button, shift);
+}
+
+bool TScreen::MouseMove(int x, int y, TShiftState shift) {
+  return DispatchMouse(EventType::kMouseMove, x, y, TMouseButton::kLeft, shift);
+}
+
+bool TScreen::MouseWheel(int x, int y, int delta, TShiftState shift) {
+  mouse_ = {x, y};
+  TShiftState state = static_cast<TShiftState>((shift & ~kSsButtons) | held_);
+  TControl* c = capture_ != nullptr ? capture_ : ControlAt(mouse_);
+  while (c != nullptr) {
+    TPoint local = c->ScreenToClient(mouse_);
+    Event e{EventType::kMouseWheel, local.x, local.y, TMouseButton::kLeft, state, 0, delta};
+    TWinControl* parent = c->Parent();
+    bool handled = false;
+    bool alive = Deliver(c, e, &handled);
+    if (handled) return true;
+    if (!alive) return false;
+    c = parent;
+  }
+  return false;
+}
+
+bool TScreen::Click(int x, int y, TMouseButton button, TShiftState shift) {
+  bool down = MouseDown(x, y, button, shift);
+  bool up = MouseUp(x, y, button, shift);
+  return down || up;
+}
+
+bool TScreen::DoubleClick(int x, int y, TMouseButton button, TShiftState shift) {
+  bool r = Click(x, y, button, shift);
+  r = MouseDoubleDown(x, y, button, shift) || r;
+  r = MouseUp(x, y, button, shift) || r;
+  return r;
+}
+
+bool TScreen::Drag(TPoint from, TPoint to, int steps, TMouseButton button, TShiftState shift) {
+  steps = std::max(steps, 1);
+  MouseMove(from.x, from.y, shift);
+  bool r = MouseDown(from.x, from.y, button, shift);
+  for (int i = 1; i <= steps; ++i) {
+    MouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps, shift);
+  }
+  MouseUp(to.x, to.y, button, shift);
+  return r;
+}
+
+TCursor TScreen::CurrentCursor() const {
+  if (cursor_ != kCrDefault) return cursor_;
+  for (const TControl* c = capture_ != nullptr ? capture_ : hover_; c != nullptr; c = c->Parent()) {
+    if (c->Cursor() != kCrDefault) return c->Cursor();
+  }
+  return kCrArrow;
+}
+
+// ---- keys -------------------------------------------------------------------------
+
+TCustomForm* TScreen::InputForm() const {
+  TCustomForm* f = ModalForm() != nullptr ? ModalForm() : active_form_;
+  if (f == nullptr || !f->Showing() || !f->Enabled()) return nullptr;
+  return f;
+}
+
+bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
+  TCustomForm* form = InputForm();
+  if (form == nullptr) return false;
+  TControl* target = form;
+  if (TWinControl* c = form->ActiveControl(); c != nullptr && c->CanFocus()) target = c;
+  Event e{type, 0, 0, TMouseButton::kLeft, shift, key};
+  if (form->KeyPreview() && target != form) {
+    if (!Deliver(form, e) || e.key == 0) return true;
+    // The preview handlers may have moved the focus.
+    target = form->ActiveControl() != nullptr && form->ActiveControl()->CanFocus() ? form->ActiveControl() : form;
+  }
+  Deliver(target, e);
+  return true;
+}
+
+bool TScreen::KeyDown(uint16_t key, TShiftState shift) { return DispatchKey(EventType::kKeyDown, key, shift); }
+
+bool TScreen::KeyUp(uint16_t key, TShiftState shift) { return DispatchKey(EventType::kKeyUp, key, shift); }
+
+bool TScreen::KeyPress(char32_t ch) { return DispatchKey(EventType::kKeyPress, ch, 0); }
+
+bool TScreen::PressKey(uint16_t key, TShiftState shift) {
+  bool r = KeyDown(key, shift);
+  char32_t ch = 0;
+  if (!(shift & kSsAlt)) {
+    if (key >= 'A' && key <= 'Z') {
+      ch = (shift & kSsCtrl) ? key - 'A' + 1 : (shift & kSsShift) ? key : key - 'A' + 'a';
+    } else if (key >= '0' && key <= '9' && !(shift & (kSsCtrl | kSsShift))) {
+      ch = key;
+    } else if (key >= kVkNumpad0 && key <= kVkNumpad0 + 9 && !(shift & kSsCtrl)) {
+      ch = '0' + (key - kVkNumpad0);
+    } else if (key == kVkSpace || key == kVkReturn || key == kVkEscape || key == kVkBack) {
+      ch = key;
+    }
+  }
+  if (ch != 0) KeyPress(ch);
+  KeyUp(key, shift);
+  return r;
+}
+
+}  // namespace qa

@@ -1,0 +1,67 @@
+#include "quote/ConnectionController.h"
+
+#include <utility>
+
+#include "core/Log.h"
+#include "quote/Socket.h"
+#include "quote/StockProtocol.h"
+#include "quote/StockServiceThread.h"
+
+namespace qa {
+
+TConnectionController::TConnectionController(TStockServiceThread& thread, HWND window)
+    : thread_(thread), window_(window) {}
+
+void TConnectionController::SetAccount(std::string user_id, std::string password) {
+  user_id_ = std::move(user_id);
+  password_ = std::move(password);
+}
+
+void TConnectionController::Connect(const std::string& server_name, const std::string& host, int32_t port,
+                                    bool reconnect_permitted) {
+  thread_.SetServerName(server_name);
+  thread_.SetHost(host);
+  thread_.SetPort(port);
+  thread_.SetReconnectPermitted(reconnect_permitted);
+  thread_.SetAutoReconnect(reconnect_permitted && logged_in_);
+  thread_.Connect(window_);
+}
+
+void TConnectionController::Disconnect() {
+  Status(kTextLoggedOut);
+  thread_.Disconnect(window_);
+  thread_.SetAutoReconnect(false);
+  logged_in_ = false;
+}
+
+bool TConnectionController::HandleMessage(const Message& m) {
+  if (m.msg == kMsgSocketState) {
+    if (m.wparam == 0) {
+      if (login_sent_) return true;
+      login_sent_ = true;
+      if (thread_.AutoReconnect()) {
+        // The line broke while logged in: log in again without the data figures.
+        thread_.AutoLogin(window_, user_id_, password_);
+      } else {
+        const NewestFigures f = figures_ ? figures_() : NewestFigures{};
+        thread_.Login(window_, user_id_, password_, f.date, f.volume_low, f.volume_high);
+        Status(kTextLoggingIn);
+      }
+    } else {
+      login_sent_ = false;
+      if (!thread_.AutoReconnect()) Status(kTextLineBroken);
+      if (const auto* text = PayloadAs<TextPayload>(m); text != nullptr && !text->text.empty()) {
+        WriteLog(text->text);
+      }
+    }
+    return true;
+  }
+  if (m.msg == kMsgLoginResult) {
+    logged_in_ = m.wparam == 0;
+    thread_.SetAutoReconnect(logged_in_);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qa

@@ -1,0 +1,161 @@
+#include "quote/DataManager.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "quote/HqData.h"
+#include "quote/ReplyCaches.h"
+
+namespace qa {
+
+namespace {
+
+TDataManager* g_manager = nullptr;
+
+}  // namespace
+
+// ---- the manager ------------------------------------------------------------------------
+
+TDataManager_Base::~TDataManager_Base() {
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+TDataManager::TDataManager() {
+  if (g_manager != nullptr) throw std::runtime_error("Error");
+  g_manager = this;
+  try {
+    StartTimers();
+  } catch (...) {
+    g_manager = nullptr;
+    throw;
+  }
+}
+
+TDataManager::~TDataManager() {
+  if (g_manager == this) g_manager = nullptr;
+}
+
+THqData* TDataManager::GetHqData() { return Make(hq_); }
+
+TStockData_STKZX* TDataManager::GetStockData_STKZX(int key) {
+  if (key < 0 || key >= static_cast<int>(stkzx_.size())) return nullptr;
+  return Make(stkzx_[static_cast<size_t>(key)]);
+}
+
+TStockData_XWZX* TDataManager::GetStockData_XWZX(int key) {
+  if (key < 0 || key >= static_cast<int>(xwzx_.size())) return nullptr;
+  return Make(xwzx_[static_cast<size_t>(key)]);
+}
+
+TStockData_DYWQ_ZB* TDataManager::GetStockData_DYWQ_ZB(int type) {
+  if (type < 0 || type >= kSignalTypes) return nullptr;
+  return Make(dywq_zb_[static_cast<size_t>(type)], static_cast<uint8_t>(type));
+}
+
+TStockData_DYWQ_ZB* TDataManager::GetStockData_DYWQ_ZB_B(int type) {
+  if (type < 0 || type >= kSignalTypes) return nullptr;
+  return Make(dywq_zb_b_[static_cast<size_t>(type)], static_cast<uint8_t>(type));
+}
+
+TStockData_TS* TDataManager::GetStockData_TS_C() { return Make(ts_c_, 'C'); }
+TStockData_TS* TDataManager::GetStockData_TS_D() { return Make(ts_d_, 'D'); }
+TStockData_TS* TDataManager::GetStockData_TS_E() { return Make(ts_e_, 'E'); }
+TStockData_SCRQ* TDataManager::GetStockData_SCRQ() { return Make(scrq_); }
+TStockData_KDJ2_JZTJ* TDataManager::GetStockData_KDJ2_JZTJ() { return Make(kdj2_jztj_); }
+TStockData_CLPGC_XX* TDataManager::GetStockData_CLPGC_XX() { return Make(clpgc_xx_); }
+TStockData_CLPGC_JZ* TDataManager::GetStockData_CLPGC_JZ() { return Make(clpgc_jz_); }
+TStockData_CLPGC_CG* TDataManager::GetStockData_CLPGC_CG() { return Make(clpgc_cg_); }
+TStockData_CLPGC_JY* TDataManager::GetStockData_CLPGC_JY() { return Make(clpgc_jy_); }
+TStockData_STK_RX_A* TDataManager::GetStockData_STK_RX_A() { return Make(stk_rx_a_); }
+TStockData_KPL* TDataManager::GetStockData_KPL() { return Make(kpl_); }
+TStockData_PZYG* TDataManager::GetStockData_PZYG() { return Make(pzyg_); }
+TStockData_SSXH* TDataManager::GetStockData_SSXH() { return Make(ssxh_); }
+TStockData_ZTB* TDataManager::GetStockData_ZTB() { return Make(ztb_); }
+TStockData_XYJG* TDataManager::GetStockData_XYJG() { return Make(xyjg_); }
+TStockData_ZNM* TDataManager::GetStockData_ZNM() { return Make(znm_); }
+TStockData_SZXM* TDataManager::GetStockData_SZXM() { return Make(szxm_); }
+TStockData_XYJG_SY* TDataManager::GetStockData_XYJG_SY() { return Make(xyjg_sy_); }
+TStockData_DYWQ_ZB_A* TDataManager::GetStockData_DYWQ_ZB_A() { return Make(dywq_zb_a_); }
+TStockData_ZWX_XG_A* TDataManager::GetStockData_ZWX_XG_A() { return Make(zwx_xg_a_); }
+TStockData_KXBZ* TDataManager::GetStockData_KXBZ() { return Make(kxbz_); }
+TStockData_YSS_PZ* TDataManager::GetStockData_YSS_PZ() { return Make(yss_pz_); }
+TData_HLD* TDataManager::GetData_HLD() { return Make(hld_); }
+TData_STK_FJXX* TDataManager::GetData_STK_FJXX() { return Make(stk_fjxx_); }
+TData_JHJJ* TDataManager::GetData_JHJJ() { return Make(jhjj_); }
+
+TDataSource_Timer* TDataManager::GetTimer1000() { return Make(timer1000_, int64_t{1000}); }
+TDataSource_Timer* TDataManager::GetTimer2000() { return Make(timer2000_, int64_t{2000}); }
+
+TTask_JSZT* TDataManager::GetTaskJSZT() {
+  if (task_jszt_ == nullptr) Make(task_jszt_)->AddSource(GetTimer2000());
+  return task_jszt_;
+}
+
+TTask_JSZT_BJ* TDataManager::GetTaskJSZTAlarm() {
+  if (task_jszt_alarm_ == nullptr) {
+    Make(task_jszt_alarm_);
+    const TStatusTaskHooks& hooks = GetStatusTaskHooks();
+    if (hooks.state_cache) {
+      if (TDataSourceE* cache = hooks.state_cache()) task_jszt_alarm_->AddSource(cache);
+    }
+  }
+  return task_jszt_alarm_;
+}
+
+void TDataManager::StartTimers() {
+  GetTimer1000()->SetEnabled(true);
+  GetTimer2000()->SetEnabled(true);
+  StartStatusTasks();
+}
+
+void TDataManager::StartStatusTasks() {
+  if (!StatusSwitchOn()) return;
+  GetTaskJSZT();
+  GetTaskJSZTAlarm();
+}
+
+void TDataManager::ClearCaches() {
+  // The caches of later units (short-term trend, hint groups, online search,
+  // radar, alerts, states, ex-rights and the file-keeping caches) take their
+  // places in this order when they are added.
+  for (auto* c : xwzx_) if (c) c->Clear();
+  for (auto* c : stkzx_) if (c) c->Clear();
+  for (auto* c : dywq_zb_) if (c) c->Clear();
+  if (scrq_) scrq_->Clear();
+  if (kpl_) kpl_->Clear();
+  if (pzyg_) pzyg_->Clear();
+  if (ts_d_) ts_d_->Clear();
+  if (ts_c_) ts_c_->Clear();
+  if (ts_e_) ts_e_->Clear();
+  if (yss_pz_) yss_pz_->Clear();
+  if (ssxh_) ssxh_->Clear();
+  if (szxm_) szxm_->Clear();
+  if (xyjg_) xyjg_->Clear();
+  if (xyjg_sy_) xyjg_sy_->Clear();
+  if (zwx_xg_a_) zwx_xg_a_->Clear();
+  if (znm_) znm_->Clear();
+  if (dywq_zb_a_) dywq_zb_a_->Clear();
+  if (clpgc_xx_) clpgc_xx_->Clear();
+  if (clpgc_jz_) clpgc_jz_->Clear();
+  if (clpgc_cg_) clpgc_cg_->Clear();
+  if (clpgc_jy_) clpgc_jy_->Clear();
+  if (stk_rx_a_) stk_rx_a_->Clear();
+  if (kdj2_jztj_) kdj2_jztj_->Clear();
+  if (kxbz_) kxbz_->Clear();
+  if (ztb_) ztb_->Clear();
+  if (hq_) hq_->Clear();
+  if (stk_fjxx_) stk_fjxx_->Clear();
+  if (jhjj_) jhjj_->Clear();
+}
+
+TDataManager& DataManager() {
+  if (g_manager == nullptr) new TDataManager();  // registers itself
+  return *g_manager;
+}
+
+TDataManager* DataManagerIfAny() { return g_manager; }
+
+void FreeDataManager() { delete g_manager; }
+
+}  // namespace qa

@@ -1,0 +1,263 @@
+// The data manager: the one registry of the program's feature data. It owns
+// the reply caches that the reply handlers fill, its own tick store (the one
+// for after-hours ticks), the two timers that drive periodic refreshing, and
+// the computation-state tasks with their SMS alarm. Every object is made on
+// first use by its getter and owned by the manager until it is freed.
+//
+// There is one manager per process, reached through DataManager(); making a
+// second one throws std::runtime_error("Error").
+//
+// Threads: GUI thread only. The timers tick on the GUI thread's loop, the
+// tasks run in their ticks, and the caches are filled by handlers there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/Observer.h"
+
+namespace qa {
+
+class THqData;
+class TConfigItem_JSZT;
+class TStockData_XWZX;
+class TStockData_STKZX;
+class TStockData_SCRQ;
+class TStockData_KDJ2_JZTJ;
+class TStockData_CLPGC_XX;
+class TStockData_CLPGC_JZ;
+class TStockData_CLPGC_CG;
+class TStockData_CLPGC_JY;
+class TStockData_STK_RX_A;
+class TStockData_KPL;
+class TStockData_PZYG;
+class TStockData_TS;
+class TStockData_SSXH;
+class TStockData_ZTB;
+class TStockData_XYJG;
+class TStockData_ZNM;
+class TStockData_SZXM;
+class TStockData_XYJG_SY;
+class TStockData_DYWQ_ZB;
+class TStockData_DYWQ_ZB_A;
+class TStockData_ZWX_XG_A;
+class TStockData_KXBZ;
+class TStockData_YSS_PZ;
+class TData_HLD;
+class TData_STK_FJXX;
+class TData_JHJJ;
+
+// The program's SMS sender. Errors are the sender's to log; nothing returns.
+class TTelMessageSender {
+ public:
+  virtual ~TTelMessageSender() = default;
+  virtual void SendTelMessage(std::string_view numbers, std::string_view text) = 0;
+};
+
+// What the computation-state tasks need from units that are made after this
+// one (the quote service thread, the state reply and its cache, the SMS
+// gateway). Registered at start-up, before the manager is made; a missing
+// hook makes its step do nothing.
+struct TStatusTaskHooks {
+  // The quote service thread is connected.
+  std::function<bool()> is_connected;
+  // Sends the computation-state request without a requester window.
+  std::function<void()> request_state;
+  // The first computation-state cache, which the alarm task listens to.
+  std::function<TDataSourceE*()> state_cache;
+  // The status value of a computation kind in that cache; false when the
+  // cache holds no record of the kind.
+  std::function<bool(int kind, int32_t& status)> state_of;
+  TTelMessageSender* sms = nullptr;  // not owned
+};
+void SetStatusTaskHooks(TStatusTaskHooks hooks);
+const TStatusTaskHooks& GetStatusTaskHooks();
+// The [QAJSZT] "State" switch of the main settings store.
+bool StatusSwitchOn();
+
+// A listener with a tick counter: every update adds one, and every `period`
+// updates it runs its task, swallowing any exception.
+class TTask_DS : public TDataSourceE {
+ public:
+  explicit TTask_DS(int period = 1) : period_(period > 0 ? period : 1) {}
+  void Update(TDataSourceE* source) override;
+  virtual void RunTask() = 0;
+  int64_t Counter() const { return counter_; }
+  int Period() const { return period_; }
+
+ private:
+  int period_;
+  int64_t counter_ = 0;
+};
+
+// Every 60 ticks of the 2000 ms timer (120 s): with the [QAJSZT] "State"
+// switch on, inside the trading window and connected, asks the server for the
+// computation states.
+class TTask_JSZT : public TTask_DS {
+ public:
+  TTask_JSZT() : TTask_DS(60) {}
+  void RunTask() override;
+};
+
+// After each refill of the first computation-state cache: with the switch on
+// and inside the trading window, checks the alarms (RunStatusAlarmCheck).
+class TTask_JSZT_BJ : public TTask_DS {
+ public:
+  TTask_JSZT_BJ() : TTask_DS(1) {}
+  void RunTask() override;
+};
+
+// The alarm check of the computation states. For each alarm at 09:00:00 or
+// later with positive hours whose time passed since the last check (the last
+// check counts as midnight on a new day): the kinds (the alarm's kind when
+// 0..130, else all) whose status value lies below the alarm time less the
+// hours are sent, as "计算异常:" and their names joined by ",", to the alarm's
+// numbers. A threshold before midnight is taken as 000000 (nothing is late).
+// The check time is stored as now at the end, whatever happens.
+void RunStatusAlarmCheck(TConfigItem_JSZT& section, const TStatusTaskHooks& hooks);
+
+class TDataManager_Base {
+ public:
+  TDataManager_Base() = default;
+  virtual ~TDataManager_Base();
+  TDataManager_Base(const TDataManager_Base&) = delete;
+  TDataManager_Base& operator=(const TDataManager_Base&) = delete;
+
+  // Objects made so far (each once).
+  size_t OwnedCount() const { return owned_.size(); }
+
+ protected:
+  // When `slot` is empty, makes T(args...), keeps it in the owning list and
+  // remembers it in slot.
+  template <class T, class... Args>
+  T* Make(T*& slot, Args&&... args) {
+    if (slot == nullptr) {
+      auto made = std::make_unique<Holder<T>>(std::forward<Args>(args)...);
+      slot = &made->value;
+      owned_.push_back(std::move(made));
+    }
+    return slot;
+  }
+
+ private:
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <class T>
+  struct Holder final : HolderBase {
+    template <class... Args>
+    explicit Holder(Args&&... args) : value(std::forward<Args>(args)...) {}
+    T value;
+  };
+  std::vector<std::unique_ptr<HolderBase>> owned_;  // freed newest first
+};
+
+class TDataManager : public TDataManager_Base {
+ public:
+  static constexpr int kSignalTypes = 156;
+
+  // Throws std::runtime_error("Error") when a manager exists already. Starts
+  // the timers and, with the [QAJSZT] "State" switch on, the status tasks.
+  TDataManager();
+  ~TDataManager() override;
+
+  // The manager's own tick store.
+  THqData* GetHqData();
+
+  // Keyed caches: nullptr for a key outside the range given.
+  TStockData_STKZX* GetStockData_STKZX(int key);      // 0 or 1
+  TStockData_XWZX* GetStockData_XWZX(int key);        // 0 to 3
+  TStockData_DYWQ_ZB* GetStockData_DYWQ_ZB(int type);    // 0 to 155
+  TStockData_DYWQ_ZB* GetStockData_DYWQ_ZB_B(int type);  // 0 to 155, the second set
+  TStockData_TS* GetStockData_TS_C();
+  TStockData_TS* GetStockData_TS_D();
+  TStockData_TS* GetStockData_TS_E();
+
+  TStockData_SCRQ* GetStockData_SCRQ();
+  TStockData_KDJ2_JZTJ* GetStockData_KDJ2_JZTJ();
+  TStockData_CLPGC_XX* GetStockData_CLPGC_XX();
+  TStockData_CLPGC_JZ* GetStockData_CLPGC_JZ();
+  TStockData_CLPGC_CG* GetStockData_CLPGC_CG();
+  TStockData_CLPGC_JY* GetStockData_CLPGC_JY();
+  TStockData_STK_RX_A* GetStockData_STK_RX_A();
+  TStockData_KPL* GetStockData_KPL();
+  TStockData_PZYG* GetStockData_PZYG();
+  TStockData_SSXH* GetStockData_SSXH();
+  TStockData_ZTB* GetStockData_ZTB();
+  TStockData_XYJG* GetStockData_XYJG();
+  TStockData_ZNM* GetStockData_ZNM();
+  TStockData_SZXM* GetStockData_SZXM();
+  TStockData_XYJG_SY* GetStockData_XYJG_SY();
+  TStockData_DYWQ_ZB_A* GetStockData_DYWQ_ZB_A();
+  TStockData_ZWX_XG_A* GetStockData_ZWX_XG_A();
+  TStockData_KXBZ* GetStockData_KXBZ();
+  TStockData_YSS_PZ* GetStockData_YSS_PZ();
+  TData_HLD* GetData_HLD();
+  TData_STK_FJXX* GetData_STK_FJXX();
+  TData_JHJJ* GetData_JHJJ();
+
+  TDataSource_Timer* GetTimer1000();
+  TDataSource_Timer* GetTimer2000();
+  // The state task, listening to the 2000 ms timer.
+  TTask_JSZT* GetTaskJSZT();
+  // The alarm task, listening to the first computation-state cache (the
+  // state_cache hook).
+  TTask_JSZT_BJ* GetTaskJSZTAlarm();
+
+  // Enables the 1000 ms timer, then the 2000 ms timer, then StartStatusTasks.
+  void StartTimers();
+  // With the [QAJSZT] "State" switch on, makes both status tasks.
+  void StartStatusTasks();
+  // Empties every cache that exists (none is made or freed), in the order
+  // the main window relies on.
+  void ClearCaches();
+
+ private:
+  THqData* hq_ = nullptr;
+  std::array<TStockData_STKZX*, 2> stkzx_{};
+  std::array<TStockData_XWZX*, 4> xwzx_{};
+  std::array<TStockData_DYWQ_ZB*, kSignalTypes> dywq_zb_{};
+  std::array<TStockData_DYWQ_ZB*, kSignalTypes> dywq_zb_b_{};
+  TStockData_TS* ts_c_ = nullptr;
+  TStockData_TS* ts_d_ = nullptr;
+  TStockData_TS* ts_e_ = nullptr;
+  TStockData_SCRQ* scrq_ = nullptr;
+  TStockData_KDJ2_JZTJ* kdj2_jztj_ = nullptr;
+  TStockData_CLPGC_XX* clpgc_xx_ = nullptr;
+  TStockData_CLPGC_JZ* clpgc_jz_ = nullptr;
+  TStockData_CLPGC_CG* clpgc_cg_ = nullptr;
+  TStockData_CLPGC_JY* clpgc_jy_ = nullptr;
+  TStockData_STK_RX_A* stk_rx_a_ = nullptr;
+  TStockData_KPL* kpl_ = nullptr;
+  TStockData_PZYG* pzyg_ = nullptr;
+  TStockData_SSXH* ssxh_ = nullptr;
+  TStockData_ZTB* ztb_ = nullptr;
+  TStockData_XYJG* xyjg_ = nullptr;
+  TStockData_ZNM* znm_ = nullptr;
+  TStockData_SZXM* szxm_ = nullptr;
+  TStockData_XYJG_SY* xyjg_sy_ = nullptr;
+  TStockData_DYWQ_ZB_A* dywq_zb_a_ = nullptr;
+  TStockData_ZWX_XG_A* zwx_xg_a_ = nullptr;
+  TStockData_KXBZ* kxbz_ = nullptr;
+  TStockData_YSS_PZ* yss_pz_ = nullptr;
+  TData_HLD* hld_ = nullptr;
+  TData_STK_FJXX* stk_fjxx_ = nullptr;
+  TData_JHJJ* jhjj_ = nullptr;
+  TDataSource_Timer* timer1000_ = nullptr;
+  TDataSource_Timer* timer2000_ = nullptr;
+  TTask_JSZT* task_jszt_ = nullptr;
+  TTask_JSZT_BJ* task_jszt_alarm_ = nullptr;
+};
+
+// The process's data manager, made on first use.
+TDataManager& DataManager();
+// The manager when one exists, else nullptr (never makes one).
+TDataManager* DataManagerIfAny();
+// Frees the manager (program end; tests).
+void FreeDataManager();
+
+}  // namespace qa

@@ -1,0 +1,127 @@
+// Reply handlers whose features are not built yet. Each one already owns its
+// frame byte and command code in the registry, so its commands and frames are
+// taken by it and by nobody else: a command is sent with the command's bytes
+// as payload (while connected), a frame is taken, its body is checked for
+// shape and dropped. No cache is filled and no message is posted until the
+// feature lands; the feature then replaces its class here with its own.
+//
+// Threads: as every handler (quote/StockProtocol.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "quote/BodyReader.h"
+#include "quote/StockProtocol.h"
+
+namespace qa {
+
+// Takes the frames of kFrame, checks the record body's shape and drops it.
+template <class Base, uint8_t kFrame, int32_t kCode>
+class TPendingProtocol : public Base {
+ public:
+  TPendingProtocol(TStockProtocolOwner& owner, const char* class_name)
+      : Base(owner, class_name, kFrame, kCode) {}
+  void Deliver() override {
+    RecordBody body;
+    (void)ParseRecordBody(this->Body(), body);
+  }
+};
+
+// A JSON handler of frame 218: takes the bodies of its subtype, reads the
+// text by the acceptance rule and drops it.
+class TPendingJsonProtocol : public TStockProtocol_JSON {
+ public:
+  using TStockProtocol_JSON::TStockProtocol_JSON;
+  void Deliver() override {
+    std::string_view text;
+    (void)ReadText(text);
+  }
+};
+
+#define QA_PENDING(name, base, frame, code)                                      \
+  class name final : public TPendingProtocol<base, frame, code> {                \
+   public:                                                                       \
+    explicit name(TStockProtocolOwner& owner) : TPendingProtocol(owner, #name) {} \
+  }
+
+// Quotes, ticks and rankings.
+QA_PENDING(TStockProtocol_RT, TStockProtocol, 18, kNoCommand);
+QA_PENDING(TStockProtocol_HQ_MX, TStockProtocol, 21, kNoCommand);
+QA_PENDING(TStockProtocol_HQ_MIN, TStockProtocol, 19, kNoCommand);
+QA_PENDING(TStockProtocol_8X, TStockProtocol_JX, 25, 1632);
+QA_PENDING(TStockProtocol_RT_A, TStockProtocol_JX, 206, 1707);
+QA_PENDING(TStockProtocol_HQ_STK, TStockProtocol_JX, 207, 1708);
+// History data, supplementary day data and minute bars.
+QA_PENDING(TStockProtocol_STKDATA, TStockProtocol_JX, 81, 1625);
+QA_PENDING(TStockProtocol_STKDATA_Day, TStockProtocol_JX, 80, 1646);
+QA_PENDING(TStockProtocol_STKDATA2, TStockProtocol_JX, 180, 1679);
+QA_PENDING(TStockProtocol_STKDATA_MIN, TStockProtocol_JX, 136, 1644);
+// Stock list, company data and status.
+QA_PENDING(TStockProtocol_F10, TStockProtocol_JX, 249, 1673);
+QA_PENDING(TStockProtocol_F10_Version, TStockProtocol_JX, 250, 1674);
+QA_PENDING(TStockProtocol_GPGX, TStockProtocol_JX, 129, 1624);
+QA_PENDING(TStockProtocol_STKCODE, TStockProtocol_JX, 130, kNoCommand);
+QA_PENDING(TStockProtocol_GPSJZT, TStockProtocol_JX, 194, 1692);
+QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
+QA_PENDING(TStockProtocol_KXBZ, TStockProtocol_JX, 209, 1711);
+QA_PENDING(TStockProtocol_ZXJSSJ, TStockProtocol_JX, 215, 1717);
+QA_PENDING(TStockProtocol_FYTJ, TStockProtocol_JX, 112, 1650);
+// News and stock information.
+QA_PENDING(TStockProtocol_XWZX, TStockProtocol_JX, 179, 1677);
+QA_PENDING(TStockProtocol_STKZX, TStockProtocol_JX, 178, 1678);
+// Signal values.
+QA_PENDING(TStockProtocol_DYWQ_ZB, TStockProtocol_JGTJ, 202, 1703);
+QA_PENDING(TStockProtocol_DYWQ_ZB_A, TStockProtocol_JX, 212, 1714);
+QA_PENDING(TStockProtocol_DYWQ_XX, TStockProtocol_JX, 208, 1709);
+QA_PENDING(TStockProtocol_DYWQ_GLTJ_Version, TStockProtocol_JX, 247, 1671);
+QA_PENDING(TStockProtocol_DYWQ_GLTJ, TStockProtocol_JX, 248, 1672);
+// Signal pick lists.
+QA_PENDING(TStockProtocol_PZYG, TStockProtocol_JGTJ, 188, 1687);
+QA_PENDING(TStockProtocol_TGHD, TStockProtocol_JX, 189, 1688);
+QA_PENDING(TStockProtocol_TS, TStockProtocol_JGTJ, 190, 1689);
+QA_PENDING(TStockProtocol_SCLD, TStockProtocol_JX, 191, 1690);
+QA_PENDING(TStockProtocol_TGHD_SJ, TStockProtocol_JGTJ, 192, 1693);
+QA_PENDING(TStockProtocol_SSXH, TStockProtocol_JGTJ, 193, 1691);
+QA_PENDING(TStockProtocol_SZXM, TStockProtocol_JX, 195, 1694);
+QA_PENDING(TStockProtocol_XYJG, TStockProtocol_JGTJ, 196, 1696);
+QA_PENDING(TStockProtocol_XYJG_SY, TStockProtocol_JX, 199, 1699);
+QA_PENDING(TStockProtocol_ZNM, TStockProtocol_JGTJ, 201, 1702);
+QA_PENDING(TStockProtocol_ZTB, TStockProtocol_JGTJ, 217, 1719);
+// Searches, rankings and strategy lists.
+QA_PENDING(TStockProtocol_BZT_LB, TStockProtocol_JX, 252, 1676);
+QA_PENDING(TStockProtocol_YSS_LB, TStockProtocol_JX, 181, 1680);
+QA_PENDING(TStockProtocol_YSS_LB_PZ, TStockProtocol_JGTJ, 184, 1683);
+QA_PENDING(TStockProtocol_KPL, TStockProtocol_JX, 186, 1685);
+QA_PENDING(TStockProtocol_KPL_LB, TStockProtocol_JGTJ, 187, 1686);
+QA_PENDING(TStockProtocol_ZWX_XG_A, TStockProtocol_JX, 200, 1700);
+QA_PENDING(TStockProtocol_CLGPC, TStockProtocol_JX, 204, 1705);
+QA_PENDING(TStockProtocol_TPGP, TStockProtocol_JX, 205, 1706);
+QA_PENDING(TStockProtocol_SLTJ_ZDF, TStockProtocol_JX, 211, 1713);
+QA_PENDING(TStockProtocol_GPZT_CS, TStockProtocol_JX, 213, 1715);
+QA_PENDING(TStockProtocol_ZXSS, TStockProtocol_JX, 214, 1716);
+QA_PENDING(TStockProtocol_ZWX_DLYSS, TStockProtocol_JX, 216, 1718);
+// Data notices and personal-data synchronisation.
+QA_PENDING(TStockProtocol_SJTZ, TStockProtocol_JGTJ, 203, 1704);
+QA_PENDING(TStockProtocol_GXHSJTB, TStockProtocol_JX, 210, 1712);
+
+#undef QA_PENDING
+
+// JSON data (frame 218, by subtype).
+class TStockProtocol_YJJB_CALC final : public TPendingJsonProtocol {
+ public:
+  explicit TStockProtocol_YJJB_CALC(TStockProtocolOwner& owner)
+      : TPendingJsonProtocol(owner, "TStockProtocol_YJJB_CALC", 1720, 5) {}
+};
+class TStockProtocol_HLD final : public TPendingJsonProtocol {
+ public:
+  explicit TStockProtocol_HLD(TStockProtocolOwner& owner)
+      : TPendingJsonProtocol(owner, "TStockProtocol_HLD", 1722, 12) {}
+};
+class TStockProtocol_GDD_FST final : public TPendingJsonProtocol {
+ public:
+  explicit TStockProtocol_GDD_FST(TStockProtocolOwner& owner)
+      : TPendingJsonProtocol(owner, "TStockProtocol_GDD_FST", 1723, 13) {}
+};
+
+}  // namespace qa

@@ -1,0 +1,107 @@
+#include "quote/QuoteStores.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "quote/HqData.h"
+#include "quote/MinData.h"
+#include "quote/RankingStores.h"
+#include "quote/RealTimeData.h"
+
+namespace qa {
+
+namespace {
+
+constexpr int32_t kSortKinds[4] = {81, 83, 82, 84};
+constexpr int32_t kUpSortKinds[6] = {31, 60, 61, 63, 62, 64};
+
+// Members are made in declaration order and freed in reverse.
+struct QuoteStores {
+  TRealTimeData real_time;
+  THqData hq;
+  TStockUpDownCount up_down;
+  TLastFiveMinuteHqData five_minute{&real_time};
+  std::array<std::unique_ptr<TStockSortData>, 4> sort;
+  std::array<std::unique_ptr<TStockUpSortData>, 6> up_sort;
+  std::array<std::unique_ptr<TMinData>, 9> minutes;
+  TMinSign signs;
+
+  QuoteStores() {
+    for (size_t i = 0; i < sort.size(); ++i) sort[i] = std::make_unique<TStockSortData>(kSortKinds[i]);
+    for (size_t i = 0; i < up_sort.size(); ++i) {
+      up_sort[i] = std::make_unique<TStockUpSortData>(kUpSortKinds[i]);
+    }
+    for (size_t i = 0; i < minutes.size(); ++i) {
+      minutes[i] = std::make_unique<TMinData>(&real_time, kMinDataMinutes[i]);
+    }
+  }
+  ~QuoteStores() {
+    for (auto it = minutes.rbegin(); it != minutes.rend(); ++it) it->reset();
+  }
+};
+
+std::mutex g_mu;
+QuoteStores* g_stores = nullptr;
+
+QuoteStores& Stores() {
+  std::lock_guard<std::mutex> guard(g_mu);
+  if (g_stores == nullptr) g_stores = new QuoteStores();
+  return *g_stores;
+}
+
+}  // namespace
+
+TRealTimeData& GetRealTimeData() { return Stores().real_time; }
+THqData& GetHqDataStore() { return Stores().hq; }
+TStockUpDownCount& GetStockUpDownCount() { return Stores().up_down; }
+TLastFiveMinuteHqData& GetLastFiveMinuteHqData() { return Stores().five_minute; }
+TMinSign& GetMinSign() { return Stores().signs; }
+
+TStockSortData* GetStockSortData(int32_t kind) {
+  for (size_t i = 0; i < 4; ++i) {
+    if (kSortKinds[i] == kind) return Stores().sort[i].get();
+  }
+  return nullptr;
+}
+
+TStockUpSortData* GetStockUpSortData(int32_t kind) {
+  for (size_t i = 0; i < 6; ++i) {
+    if (kUpSortKinds[i] == kind) return Stores().up_sort[i].get();
+  }
+  return nullptr;
+}
+
+TMinData* GetMinDataByMinutes(int minutes) {
+  for (size_t i = 0; i < 9; ++i) {
+    if (kMinDataMinutes[i] == minutes) return Stores().minutes[i].get();
+  }
+  return nullptr;
+}
+
+TMinData* GetMinData(int period_code) {
+  switch (period_code % 128) {
+    case 4: return GetMinDataByMinutes(5);
+    case 5: return GetMinDataByMinutes(10);
+    case 6: return GetMinDataByMinutes(15);
+    case 7: return GetMinDataByMinutes(30);
+    case 8: return GetMinDataByMinutes(60);
+    case 9: return GetMinDataByMinutes(1);
+    case 10: return GetMinDataByMinutes(90);
+    case 11: return GetMinDataByMinutes(120);
+    case 12: return GetMinDataByMinutes(80);
+    default: return nullptr;
+  }
+}
+
+void FreeQuoteStores() {
+  QuoteStores* old;
+  {
+    std::lock_guard<std::mutex> guard(g_mu);
+    old = g_stores;
+    g_stores = nullptr;
+  }
+  delete old;
+}
+
+}  // namespace qa

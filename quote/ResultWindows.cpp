@@ -1,0 +1,29 @@
+#include "quote/ResultWindows.h"
+
+#include <utility>
+
+namespace qa {
+namespace {
+
+TResultWindowHooks& Hooks() {
+  static TResultWindowHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void SetResultWindowHooks(TResultWindowHooks hooks) { Hooks() = std::move(hooks); }
+
+const TResultWindowHooks& GetResultWindowHooks() { return Hooks(); }
+
+HWND VisibleSummaryWindow() {
+  const auto& hook = Hooks().visible_summary_window;
+  return hook ? hook() : 0;
+}
+
+HWND KplWindow() {
+  const auto& hook = Hooks().kpl_window;
+  return hook ? hook() : 0;
+}
+
+}  // namespace qa

@@ -1,0 +1,88 @@
+#include "quote/SaveThread.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/files/HistoryMerge.h"
+#include "platform/Clock.h"
+
+namespace qa {
+namespace {
+
+constexpr int64_t kPauseAfterPassMs = 500;
+
+}  // namespace
+
+TSaveStockData::TSaveStockData() : Thread("SaveStockData") {}
+
+TSaveStockData::~TSaveStockData() {
+  Stop();
+  Join();
+}
+
+void TSaveStockData::SetSignal(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    signalled_ = on;
+  }
+  if (on) cv_.notify_all();
+}
+
+bool TSaveStockData::IsSignalled() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return signalled_;
+}
+
+void TSaveStockData::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    RequestStop();
+  }
+  cv_.notify_all();
+}
+
+bool TSaveStockData::WaitForWork() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    // The stop event wins over a pending signal.
+    Event* stop = stop_event_.load(std::memory_order_acquire);
+    if (StopRequested() || (stop != nullptr && stop->IsSet())) return false;
+    if (signalled_) return true;
+    if (stop == nullptr) {
+      cv_.wait(lock);
+    } else {
+      // The stop event cannot wake us: look at it again after a while.
+      cv_.wait_for(lock, std::chrono::milliseconds(stop_poll_ms_));
+    }
+  }
+}
+
+void TSaveStockData::Execute() {
+  busy_.store(false, std::memory_order_release);
+  while (WaitForWork()) {
+    {
+      // Signals up to here fold into this pass; later ones make another.
+      std::lock_guard<std::mutex> lock(mu_);
+      signalled_ = false;
+    }
+    busy_.store(true, std::memory_order_release);
+    try {
+      if (pass_) {
+        pass_();
+      } else {
+        (void)MergeDownloadedHistory(GlobalDataLock());
+      }
+    } catch (const std::exception& e) {
+      WriteLog(std::string("TSaveStockData: ") + e.what());
+    } catch (...) {
+      WriteLog("TSaveStockData: unknown error");
+    }
+    busy_.store(false, std::memory_order_release);
+    GetClock().SleepMs(kPauseAfterPassMs);
+  }
+}
+
+}  // namespace qa

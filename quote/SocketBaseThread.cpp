@@ -1,0 +1,285 @@
+#include "quote/SocketBaseThread.h"
+
+#include <exception>
+
+#include "core/Log.h"
+#include "platform/Clock.h"
+
+namespace qa {
+namespace {
+
+// Milliseconds from then to now; "never" lies infinitely far back.
+int64_t ElapsedMs(int64_t now, int64_t then, int64_t never) {
+  if (then == never) return std::numeric_limits<int64_t>::max();
+  return now - then;
+}
+
+}  // namespace
+
+TSocketBaseThread::TSocketBaseThread(std::unique_ptr<TBaseSocket> socket)
+    : Thread("socket"), socket_(std::move(socket)) {
+  socket_->SetOnConnected([this](TBaseSocket&) {
+    Notify cb;
+    {
+      std::lock_guard<std::mutex> guard(events_mu_);
+      cb = on_connected_;
+    }
+    if (cb) cb(*this);
+  });
+  socket_->SetOnError([this](TBaseSocket&, const std::string& text) {
+    ErrorNotify cb;
+    {
+      std::lock_guard<std::mutex> guard(events_mu_);
+      cb = on_socket_error_;
+    }
+    if (cb) cb(*this, text);
+  });
+}
+
+TSocketBaseThread::~TSocketBaseThread() {
+  StopAndJoin();
+  // The socket outlives the loop; its callbacks point at this object.
+  socket_->SetOnConnected(nullptr);
+  socket_->SetOnError(nullptr);
+  socket_->SetAfterConnect(nullptr);
+}
+
+// --- Settings -------------------------------------------------------------------
+
+void TSocketBaseThread::SetHost(const std::string& host) {
+  {
+    std::lock_guard<std::mutex> guard(names_mu_);
+    host_ = host;
+  }
+  socket_->SetHost(host);
+}
+
+void TSocketBaseThread::SetPort(int32_t port) {
+  port_.store(port, std::memory_order_relaxed);
+  socket_->SetPort(port);
+}
+
+std::string TSocketBaseThread::Host() const {
+  std::lock_guard<std::mutex> guard(names_mu_);
+  return host_;
+}
+
+int32_t TSocketBaseThread::Port() const { return port_.load(std::memory_order_relaxed); }
+
+void TSocketBaseThread::SetServerName(const std::string& name) {
+  std::lock_guard<std::mutex> guard(names_mu_);
+  server_name_ = name;
+}
+
+std::string TSocketBaseThread::ServerName() const {
+  std::lock_guard<std::mutex> guard(names_mu_);
+  return server_name_;
+}
+
+void TSocketBaseThread::SetOnConnected(Notify callback) {
+  std::lock_guard<std::mutex> guard(events_mu_);
+  on_connected_ = std::move(callback);
+}
+
+void TSocketBaseThread::SetOnSocketError(ErrorNotify callback) {
+  std::lock_guard<std::mutex> guard(events_mu_);
+  on_socket_error_ = std::move(callback);
+}
+
+void TSocketBaseThread::SetAfterConnect(TBaseSocket::Notify callback) {
+  std::lock_guard<std::mutex> guard(events_mu_);
+  after_connect_ = std::move(callback);
+}
+
+void TSocketBaseThread::SetAutoReconnect(bool on) {
+  auto_reconnect_.store(on, std::memory_order_release);
+  if (!on) reconnect_attempts_.store(0, std::memory_order_release);
+}
+
+// --- Commands -------------------------------------------------------------------
+
+bool TSocketBaseThread::QueueSocketCommand(TSocketCommand command) {
+  {
+    std::lock_guard<std::mutex> guard(queue_mu_);
+    if (queue_.size() >= kMaxQueuedCommands) return false;
+    queue_.push_back(std::move(command));
+  }
+  wake_.Signal();
+  return true;
+}
+
+void TSocketBaseThread::Connect(HWND window) {
+  TSocketCommand c;
+  c.Code = kCmdConnect;
+  c.Window = window;
+  QueueSocketCommand(std::move(c));
+}
+
+void TSocketBaseThread::Disconnect(HWND window) {
+  TSocketCommand c;
+  c.Code = kCmdDisconnect;
+  c.Window = window;
+  QueueSocketCommand(std::move(c));
+}
+
+size_t TSocketBaseThread::QueuedCommandCount() const {
+  std::lock_guard<std::mutex> guard(queue_mu_);
+  return queue_.size();
+}
+
+bool TSocketBaseThread::IsConnected() {
+  if (socket_->Connecting()) return false;
+  const bool result = socket_->Connected();
+  if (result || !reconnect_permitted_.load(std::memory_order_acquire) ||
+      !auto_reconnect_.load(std::memory_order_acquire)) {
+    return result;
+  }
+  const int64_t now = GetClock().SteadyMs();
+  int64_t last = last_reconnect_ms_.load(std::memory_order_acquire);
+  const int64_t elapsed = ElapsedMs(now, last, kNever);
+  if (elapsed < 0 || elapsed / 1000 < reconnect_interval_s_.load(std::memory_order_relaxed)) return result;
+  // Both threads may test at once: only the one that moves the stamp acts.
+  if (!last_reconnect_ms_.compare_exchange_strong(last, now, std::memory_order_acq_rel)) return result;
+  const int32_t limit = reconnect_limit_.load(std::memory_order_relaxed);
+  if (limit > 0 && reconnect_attempts_.load(std::memory_order_acquire) > limit) {
+    SetAutoReconnect(false);
+  } else {
+    reconnect_attempts_.fetch_add(1, std::memory_order_acq_rel);
+    Connect(DefaultWindow());
+  }
+  return result;
+}
+
+void TSocketBaseThread::SetCurrentWindow(const TSocketCommand& command) {
+  current_window_ = command.Window != 0 ? command.Window : DefaultWindow();
+}
+
+void TSocketBaseThread::ExecuteCommand(const TSocketCommand& command) {
+  SetCurrentWindow(command);
+  if (command.Code == kCmdConnect) {
+    DoConnect(command);
+  } else if (command.Code == kCmdDisconnect) {
+    DoDisconnect(command);
+  }
+}
+
+void TSocketBaseThread::ProcessQueue() {
+  for (;;) {
+    TSocketCommand command;
+    {
+      std::lock_guard<std::mutex> guard(queue_mu_);
+      if (queue_.empty()) return;
+      command = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    try {
+      ExecuteCommand(command);
+    } catch (const std::exception& e) {
+      // One failing command must not end the connection's thread.
+      GetDebugLog().LogValue("ExecuteCommand", e.what());
+    }
+  }
+}
+
+void TSocketBaseThread::DoConnect(const TSocketCommand& command) {
+  receive_buffer_.Clear();
+  if (socket_->Connecting() || socket_->Connected()) return;
+  TBaseSocket::Notify after;
+  {
+    std::lock_guard<std::mutex> guard(events_mu_);
+    after = after_connect_;
+  }
+  socket_->SetAfterConnect(std::move(after));
+  // The command's own window, not the default one: a connect queued
+  // without a window connects without any 1224 message.
+  socket_->Connect(command.Window, static_cast<uint32_t>(command.Code));
+}
+
+void TSocketBaseThread::DoDisconnect(const TSocketCommand&) { CloseSocket(); }
+
+// --- Socket ---------------------------------------------------------------------
+
+bool TSocketBaseThread::ReadSocket() { return socket_->Receive(receive_buffer_); }
+
+void TSocketBaseThread::CloseSocket() { socket_->Disconnect(); }
+
+bool TSocketBaseThread::SendBytes(const void* data, size_t n) {
+  const bool ok = socket_->Send(data, n);
+  TouchTraffic();
+  return ok;
+}
+
+void TSocketBaseThread::TouchTraffic() {
+  last_traffic_ms_.store(GetClock().SteadyMs(), std::memory_order_relaxed);
+}
+
+void TSocketBaseThread::ParseReceived() { receive_buffer_.Clear(); }
+
+// --- Loop -----------------------------------------------------------------------
+
+void TSocketBaseThread::RequestLoopStop() {
+  RequestStop();
+  wake_.Signal();
+}
+
+void TSocketBaseThread::Shutdown() {
+  CloseSocket();
+  RequestLoopStop();
+}
+
+void TSocketBaseThread::StopAndJoin() {
+  RequestLoopStop();
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop != nullptr && loop->IsGuiThread()) {
+    loop->JoinThread(*this);
+  } else {
+    Join();
+  }
+}
+
+void TSocketBaseThread::Execute() {
+  socket_->SetWakeFd(wake_.fd());
+  while (!StopRequested()) {
+    bool idle = true;
+    try {
+      wake_.Clear();
+      ProcessQueue();
+      socket_->Poll();
+      const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;
+      int64_t now = GetClock().SteadyMs();
+      if (socket_->KeepAliveEnabled() && ElapsedMs(now, last_keep_alive_ms_, kNever) > idle_ms) {
+        last_keep_alive_ms_ = now;
+        KeepAlive();
+      }
+      if (ReadSocket()) {
+        ParseReceived();
+        TouchTraffic();
+        idle = false;  // more may be waiting: read again at once
+      } else if (socket_->IdleHeartbeat()) {
+        // Idle since the last traffic and since the last heartbeat, so the
+        // hook runs once per interval even when it sends nothing.
+        now = GetClock().SteadyMs();
+        const int64_t traffic = last_traffic_ms_.load(std::memory_order_relaxed);
+        const int64_t since_traffic = ElapsedMs(now, traffic, kNever);
+        const int64_t since_heartbeat = ElapsedMs(now, last_heartbeat_ms_, kNever);
+        if (since_traffic > idle_ms && since_heartbeat > idle_ms) {
+          last_heartbeat_ms_ = now;
+          Heartbeat();
+        }
+      }
+    } catch (const std::exception& e) {
+      GetDebugLog().LogValue("TSocketBaseThread", e.what());
+    }
+    if (idle && !StopRequested()) {
+      // Wakes on arriving bytes, a queued command or a stop request; the
+      // time-out bounds how late the owner's stop event is seen.
+      WaitReadable(socket_->ReadableFd(), wake_.fd(), kIdleWaitMs);
+      Event* stop = StopEvent();
+      if (stop != nullptr && stop->IsSet()) break;
+    }
+  }
+  CloseSocket();
+  socket_->SetWakeFd(-1);
+}
+
+}  // namespace qa

@@ -1,0 +1,99 @@
+#include "core/files/LocalDataStore.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Globals.h"
+#include "core/Stock.h"
+#include "core/files/BlockStore.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "platform/Clock.h"
+#include "platform/Coding.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+RDataRecords_STK_ORG_K Org(int32_t code, int32_t date, int32_t close) {
+  RDataRecords_STK_ORG_K r{};
+  r.code = code;
+  r.date = date;
+  r.base.close = close;
+  r.base.volume = 10;
+  return r;
+}
+
+// A base store holding `recs` of one stock in block 0.
+void WriteBaseStore(const test::TempDir& dir, const std::vector<RDataRecords_STK_ORG_K>& recs) {
+  std::string data;
+  ByteWriter w(data);
+  for (const auto& r : recs) r.EncodeTo(w);
+  data.resize(200 * RDataRecords_STK_ORG_K::kSize, '\0');
+  for (char& c : data) c = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleByte);
+  dir.Write("Data/Base.dat", data);
+  std::string index;
+  ByteWriter iw(index);
+  iw.PutI32(recs.front().code);
+  iw.PutI32(static_cast<int32_t>(recs.size()));
+  iw.PutI32(1);
+  iw.PutI32(0);
+  dir.Write("Data/Base.idx", index);
+}
+
+class LocalDataStoreTest : public ::testing::Test {
+ protected:
+  ~LocalDataStoreTest() override {
+    SetStockDataStore(nullptr);
+    FreeBlockStores();
+  }
+
+  test::TempDir dir_{/*as_program_dir=*/true};
+  FakeClock clock_{45000.5};
+  ScopedClock scoped_{clock_};
+};
+
+TEST_F(LocalDataStoreTest, StartUpMakesFoldersAndRegistersTheStore) {
+  InitLocalDataGlobals();
+  for (const char* folder : {"Data", "History", "STK", "DAY"}) EXPECT_TRUE(DirectoryExists(ProgramPath(folder)));
+  EXPECT_NE(GetStockDataStore(), nullptr);
+  EXPECT_NE(GetBlockStore(1), nullptr);
+  EXPECT_FALSE(ProgramStopEvent().IsSet());
+  EXPECT_EQ(&GlobalDataLock(), &GlobalDataLock());
+}
+
+TEST_F(LocalDataStoreTest, StockLoadsBlocksThenItsFileAndDeletesBoth) {
+  WriteBaseStore(dir_, {Org(600000, 1, 10), Org(600000, 2, 20)});
+  ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, 600000),
+                                                       std::vector{Org(600000, 2, 21), Org(600000, 3, 30)}));
+  InitLocalDataGlobals();
+
+  TStock stock("600000", 0);
+  {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    EXPECT_TRUE(stock.LoadData(1));
+  }
+  ASSERT_EQ(stock.DayCount(), 3);
+  EXPECT_EQ(stock.DayOfDate(1)->base.close, 10);
+  EXPECT_EQ(stock.DayOfDate(2)->base.close, 21);  // same priority: the file, read second, wins
+  EXPECT_EQ(stock.DayOfDate(3)->base.close, 30);
+
+  {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    stock.DeleteData(0);
+  }
+  EXPECT_FALSE(FileExists(GetStkFileNameOfCode(1, 600000)));
+  std::vector<uint8_t> out;
+  EXPECT_EQ(GetBlockStore(1)->ReadRecords(600000, out), 0);
+  TStock again("600000", 0);
+  std::lock_guard<CriticalSection> hold(GlobalDataLock());
+  EXPECT_FALSE(again.LoadAllData());
+}
+
+}  // namespace
+}  // namespace qa

@@ -1,0 +1,223 @@
+#include "quote/MinData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Coding.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+constexpr int32_t kDate = 20240102;
+
+// A tick with the day's cumulative volume and amount (amount = volume * 10).
+THqDataRecord Tick(int32_t time, int32_t price, int64_t cum_volume, int32_t date = kDate) {
+  THqDataRecord t;
+  t.code = 600000;
+  t.date = date;
+  t.time = time;
+  t.price = price;
+  t.volume = cum_volume;
+  t.amount = cum_volume * 10;
+  return t;
+}
+
+struct Bar {
+  int32_t time;
+  int32_t open, high, low, close;
+  int64_t volume;
+  int64_t volume_before;
+  bool operator==(const Bar&) const = default;
+};
+
+std::vector<Bar> BarsOf(const TStockMinData& store) {
+  RStockMinDatas bars;
+  store.GetBars(bars);
+  std::vector<Bar> out;
+  for (const auto& b : bars) {
+    out.push_back({b.time, b.open, b.high, b.low, b.close, b.volume, b.volume_before});
+  }
+  return out;
+}
+
+class MinDataTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_{/*as_program_dir=*/true};
+};
+
+TEST_F(MinDataTest, BarRecordKeepsTheDownloadedLayout) {
+  RStockMinData bar{600000, kDate, 93100, 10, 11, 12, 9, 10, 500, 5000, 1, 2, 3, 4};
+  std::string bytes;
+  ByteWriter w(bytes);
+  bar.EncodeTo(w);
+  ASSERT_EQ(bytes.size(), RStockMinData::kWireSize);
+  RStockMinData back;
+  ByteReader r(bytes);
+  ASSERT_TRUE(back.DecodeFrom(r));
+  EXPECT_EQ(back.amount, 5000);
+  EXPECT_EQ(back.first_time, 0);  // not part of the downloaded bar
+  ByteReader shorter(std::string_view(bytes).substr(0, 47));
+  EXPECT_FALSE(back.DecodeFrom(shorter));
+}
+
+TEST_F(MinDataTest, OneMinuteBarsAtTheSessionEdges) {
+  TStockMinData store(1);
+  store.SetCodeText("600000");
+  const std::vector<THqDataRecord> ticks = {
+      Tick(92500, 10, 100),   // before the open: the first bar
+      Tick(93010, 11, 150),   // same minute
+      Tick(112930, 12, 300),  // the morning's last minute
+      Tick(113000, 13, 320),  // the close folds into 11:29:59
+      Tick(120000, 14, 330),  // lunch break too
+      Tick(130005, 15, 400),  // the afternoon's first minute
+      Tick(145930, 16, 500),
+      Tick(150000, 17, 560),  // the close folds into 14:59:59
+      Tick(150500, 18, 600),  // and later ticks as well
+  };
+  for (const auto& t : ticks) store.AddTick(t, 9);
+  const std::vector<Bar> want = {
+      {93010, 10, 11, 10, 11, 150, 0},     {112959, 12, 14, 12, 14, 180, 150},
+      {130005, 15, 15, 15, 15, 70, 330},   {145959, 16, 18, 16, 18, 200, 400},
+  };
+  EXPECT_EQ(BarsOf(store), want);
+  RStockMinData first;
+  ASSERT_TRUE(store.GetBar(0, first));
+  EXPECT_EQ(first.prev_close, 9);
+  RStockMinData second;
+  ASSERT_TRUE(store.GetBar(1, second));
+  EXPECT_EQ(second.prev_close, 11);  // the close of the bar before
+  EXPECT_EQ(second.amount, 1800);
+}
+
+TEST_F(MinDataTest, FiveMinuteBarsAtTheSessionEdges) {
+  TStockMinData store(5);
+  store.SetCodeText("600000");
+  const std::vector<THqDataRecord> ticks = {
+      Tick(93000, 10, 100),   // opens bar 09:30-09:34 with the whole day's volume
+      Tick(93459, 11, 120),
+      Tick(93500, 12, 200),   // the next bar: volume less everything before
+      Tick(112500, 13, 300),
+      Tick(113000, 14, 350),  // into the 11:25 bar
+      Tick(130000, 15, 400),  // the afternoon opens a bar of its own
+      Tick(150000, 16, 500),  // into the 14:55 bar
+  };
+  for (const auto& t : ticks) store.AddTick(t, 9);
+  const std::vector<Bar> want = {
+      {93459, 10, 11, 10, 11, 120, 0},       {93500, 12, 12, 12, 12, 80, 120},
+      {112959, 13, 14, 13, 14, 150, 200},    {130000, 15, 15, 15, 15, 50, 350},
+      {145959, 16, 16, 16, 16, 100, 400},
+  };
+  EXPECT_EQ(BarsOf(store), want);
+}
+
+TEST_F(MinDataTest, TicksWithoutTradeAreIgnoredAndDaysAreSeparate) {
+  TStockMinData store(1);
+  store.SetCodeText("600000");
+  THqDataRecord no_amount = Tick(93000, 10, 100);
+  no_amount.amount = 0;
+  store.AddTick(no_amount, 9);
+  store.AddTick(Tick(93000, 0, 100), 9);
+  EXPECT_EQ(store.Count(), 0);
+  store.AddTick(Tick(93000, 10, 100, kDate + 1), 9);
+  store.AddTick(Tick(93000, 10, 100, kDate), 9);  // an earlier day goes in front
+  store.AddTick(Tick(93100, 11, 150, kDate + 1), 9);
+  RStockMinDatas bars;
+  store.GetBars(bars);
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_EQ(bars[0].date, kDate);
+  EXPECT_EQ(bars[1].volume, 100);  // a new day starts from zero
+  EXPECT_EQ(bars[2].volume, 50);
+}
+
+TEST_F(MinDataTest, DownloadedBarsReplaceOrAggregate) {
+  TStockMinData store(5);
+  store.SetCodeText("600000");
+  RStockMinData a{600000, kDate, 93059, 9, 10, 12, 9, 11, 100, 1000, 0, 0, 0, 0};
+  RStockMinData b{600000, kDate, 93159, 11, 11, 14, 8, 13, 50, 600, 0, 0, 0, 0};
+  store.AddBar(a);
+  store.AddBar(b);
+  ASSERT_EQ(store.Count(), 1);
+  RStockMinData bar;
+  ASSERT_TRUE(store.GetBar(0, bar));
+  EXPECT_EQ(bar.open, 10);
+  EXPECT_EQ(bar.high, 14);
+  EXPECT_EQ(bar.low, 8);
+  EXPECT_EQ(bar.close, 13);
+  EXPECT_EQ(bar.volume, 150);
+  EXPECT_EQ(bar.time, 93159);
+
+  RStockMinData c{600000, kDate, 93559, 13, 13, 13, 13, 13, 70, 900, 0, 0, 0, 0};
+  store.PutBar(c);
+  store.PutBar(b);  // replaces the first bar's downloaded part
+  ASSERT_EQ(store.Count(), 2);
+  ASSERT_TRUE(store.GetBar(0, bar));
+  EXPECT_EQ(bar.volume, 50);
+  ASSERT_TRUE(store.GetBar(1, bar));
+  EXPECT_EQ(bar.volume_before, 150);  // carried when the bar was put
+}
+
+TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {
+  TRealTimeData rt;
+  TMinData cache(&rt, 5);
+  rt.SetDate(kDate);
+  rt.SetTime(93100);
+  rt.SetActive(false);
+  for (int32_t code : {600000, 1}) {
+    RRealTimeRecord r;
+    r.code = code;
+    r.prev_close = 9;
+    r.last = 10;
+    r.volume = 100;
+    r.amount = 1000;
+    rt.Update(r, false);
+  }
+  EXPECT_EQ(cache.Count(), 0);
+  rt.SetActive(true);  // one notification for the batch
+  ASSERT_EQ(cache.Count(), 2);
+  EXPECT_EQ(cache.Items(0)->CodeText(), "000001");
+  TStockMinData* stock = cache.FindByIntCode(600000);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->Minutes(), 5);
+  EXPECT_EQ(cache.FindByCode("600000"), stock);
+  ASSERT_EQ(stock->Count(), 1);
+
+  int32_t first = -1, last = -1;
+  EXPECT_FALSE(TMinData::GetDateRange(cache, 2, first, false, last));
+  ASSERT_TRUE(TMinData::GetDateRange(cache, 600000, first, false, last));
+  EXPECT_EQ(first, kDate);
+  EXPECT_EQ(last, kDate);
+  cache.MergeBar({600000, kDate + 1, 93059, 9, 10, 10, 10, 10, 5, 50, 0, 0, 0, 0}, false);
+  cache.MergeBar({600000, kDate + 1, 93159, 9, 10, 10, 10, 10, 5, 50, 0, 0, 0, 0}, false);
+  ASSERT_TRUE(TMinData::GetDateRange(cache, 600000, first, true, last));
+  EXPECT_EQ(first, kDate + 1);  // the lone first day is passed over
+  EXPECT_EQ(last, kDate + 1);
+}
+
+TEST_F(MinDataTest, CacheOfPeriodCodesAndMinutes) {
+  struct Row {
+    int code;
+    int minutes;  // 0: no cache
+  };
+  const Row rows[] = {{4, 5},   {5, 10},  {6, 15},  {7, 30},  {8, 60},       {9, 1},  {10, 90},
+                      {11, 120}, {12, 80}, {3, 0},   {0, 0},   {128 + 9, 1}, {13, 0}};
+  for (const Row& r : rows) {
+    TMinData* cache = GetMinData(r.code);
+    if (r.minutes == 0) {
+      EXPECT_EQ(cache, nullptr) << r.code;
+    } else {
+      ASSERT_NE(cache, nullptr) << r.code;
+      EXPECT_EQ(cache->Minutes(), r.minutes) << r.code;
+      EXPECT_EQ(GetMinDataByMinutes(r.minutes), cache);
+    }
+  }
+  EXPECT_EQ(GetMinDataByMinutes(2), nullptr);
+  FreeQuoteStores();
+}
+
+}  // namespace
+}  // namespace qa

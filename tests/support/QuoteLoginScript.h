@@ -1,0 +1,67 @@
+// A login script for the quote test server: it answers the login (frame 52)
+// and the automatic login (frame 5) with a configurable result, counts the
+// heartbeats (frame 255, never answered), answers the software-version
+// request (frame 49) with a configurable version, and records every other
+// request without answering (the server records every frame anyway).
+//
+// Threads: install before clients connect; the setters and counters may be
+// used from any thread while the server runs (handlers run on the server
+// thread). The script must outlive the server's use of its handlers: keep it
+// alive until the server is stopped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/support/QuoteTestServer.h"
+
+namespace qa::test {
+
+class QuoteLoginScript {
+ public:
+  static constexpr uint8_t kFrameLogin = 52;
+  static constexpr uint8_t kFrameAutoLogin = 5;
+  static constexpr uint8_t kFrameSoftwareVersion = 49;
+  static constexpr uint8_t kFrameHeartbeat = 255;
+
+  // Installs the handlers on server (replacing those of the same commands
+  // and the default handler).
+  explicit QuoteLoginScript(QuoteTestServer& server);
+
+  // The int32 result of the login answers; 0 (accepted) by default.
+  void SetLoginResult(int32_t result) { login_result_.store(result); }
+  // When set, a login whose user id or password field differs (blanks
+  // trimmed) is answered with result 1 whatever SetLoginResult says.
+  void RequireCredentials(std::string user_id, std::string password);
+  // The version the frame-49 answer carries (big-endian in its last 4 bytes).
+  void SetSoftwareVersion(uint32_t version) { software_version_.store(version); }
+
+  int logins() const { return logins_.load(); }
+  int auto_logins() const { return auto_logins_.load(); }
+  int heartbeats() const { return heartbeats_.load(); }
+  // Logins and automatic logins answered with result 0.
+  int accepted() const { return accepted_.load(); }
+
+  // The user id field (blanks trimmed) of a 106-byte login body.
+  static std::string UserIdOf(const std::string& body);
+  static std::string PasswordOf(const std::string& body);
+
+ private:
+  std::vector<std::string> OnLogin(Session& s, const ReceivedFrame& f);
+
+  std::atomic<int32_t> login_result_{0};
+  std::atomic<uint32_t> software_version_{0};
+  std::atomic<int> logins_{0};
+  std::atomic<int> auto_logins_{0};
+  std::atomic<int> heartbeats_{0};
+  std::atomic<int> accepted_{0};
+  std::mutex mu_;
+  bool check_credentials_ = false;
+  std::string user_id_;
+  std::string password_;
+};
+
+}  // namespace qa::test

@@ -1,0 +1,92 @@
+#include "tools/qa-cli/Cli.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "platform/Files.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr std::array<CliCommand, 3> kCommands = {{
+    {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
+    {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
+    {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
+}};
+
+void PrintUsage(std::ostream& os) {
+  os << "usage: qa-cli [--home DIR] COMMAND [ARGS...]\n"
+        "  DIR is the program folder (default: $QA_HOME, else the current folder)\n"
+        "commands:\n";
+  for (const CliCommand& c : kCommands) {
+    if (c.hidden) continue;
+    std::string head(c.name);
+    if (!c.args.empty()) head += " " + std::string(c.args);
+    head.resize(std::max<size_t>(head.size() + 2, 18), ' ');
+    os << "  " << head << c.summary << '\n';
+  }
+}
+
+std::string DefaultHome() {
+  const char* env = std::getenv("QA_HOME");
+  return env != nullptr && *env != '\0' ? std::string(env) : std::string(".");
+}
+
+std::string Absolute(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  if (ec) return dir;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::span<const CliCommand> Commands() { return kCommands; }
+
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::string home = DefaultHome();
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--home") {
+      if (i + 1 >= args.size()) {
+        err << "qa-cli: --home needs a folder\n";
+        PrintUsage(err);
+        return kExitUsage;
+      }
+      home = args[++i];
+    } else if (a.rfind("--home=", 0) == 0) {
+      home = a.substr(7);
+    } else if (a == "-h" || a == "--help") {
+      PrintUsage(out);
+      return kExitOk;
+    } else if (!a.empty() && a[0] == '-') {
+      err << "qa-cli: unknown option " << a << '\n';
+      PrintUsage(err);
+      return kExitUsage;
+    } else {
+      break;
+    }
+  }
+  if (i >= args.size()) {
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  const std::string& name = args[i];
+  for (const CliCommand& c : kCommands) {
+    if (c.name != name) continue;
+    CliContext ctx{Absolute(home.empty() ? "." : home), out, err};
+    SetProgramDir(ctx.home);
+    return c.run(ctx, args.subspan(i + 1));
+  }
+  err << "qa-cli: unknown command " << name << '\n';
+  PrintUsage(err);
+  return kExitUsage;
+}
+
+}  // namespace qa::cli

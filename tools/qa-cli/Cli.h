@@ -1,0 +1,56 @@
+// qa-cli: a command-line driver of the data layer for diagnostics and demos.
+//
+//   qa-cli [--home DIR] COMMAND [ARGS...]
+//
+// DIR is the program folder (default: $QA_HOME, else the current folder).
+// Output goes to `out`, errors to `err`. Exit status: 0 success, 1 failure,
+// 2 wrong usage.
+//
+// Adding a command: write `int CmdName(CliContext&, CliArgs)` in a file of
+// its own (CmdName.cpp), declare it below and add a row to the table in
+// Cli.cpp.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qa::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// What a command runs with. The program folder is already set (ProgramDir()).
+struct CliContext {
+  std::string home;  // absolute program folder
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The command's own arguments (after its name).
+using CliArgs = std::span<const std::string>;
+using CommandFn = int (*)(CliContext& ctx, CliArgs args);
+
+struct CliCommand {
+  std::string_view name;
+  std::string_view args;     // argument synopsis for the usage text
+  std::string_view summary;  // one line
+  CommandFn run;
+  bool hidden;               // left out of the usage text
+};
+
+// The command table, in the order the usage text lists it.
+std::span<const CliCommand> Commands();
+
+// Parses the arguments (without the program name), sets the program folder
+// and runs the command. Returns the exit status.
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// ---- commands ----
+int CmdList(CliContext& ctx, CliArgs args);
+int CmdMakeDemo(CliContext& ctx, CliArgs args);
+int CmdLogin(CliContext& ctx, CliArgs args);
+
+}  // namespace qa::cli

@@ -1,0 +1,49 @@
+// list: loads the program folder's stock lists as the main program does at
+// start-up and prints one line per stock, in the stock manager's order:
+// code text, TAB, name (UTF-8), TAB, pinyin initial variants.
+#include <ostream>
+#include <string>
+
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "platform/Files.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+
+int CmdList(CliContext& ctx, CliArgs args) {
+  if (!args.empty()) {
+    ctx.err << "qa-cli: list takes no arguments\n";
+    return kExitUsage;
+  }
+  TStockManager& manager = GetStockManager();
+  manager.ClearStocks();
+  const std::string path = ProgramPath("StockCode.dat");
+  if (!manager.LoadStockCodeFile(path)) {
+    ctx.err << "qa-cli: cannot read the stock list " << path << '\n';
+    return kExitFailure;
+  }
+  // The basic data are optional, as at start-up.
+  (void)manager.LoadBasicDataFile();
+
+  std::string text;
+  text.reserve(static_cast<size_t>(manager.Count()) * 40);
+  for (const auto& s : manager.Stocks()) {
+    text += s->CodeText();
+    text += '\t';
+    text += s->Name();
+    text += '\t';
+    // The variants list is kept only when it differs from the initials.
+    text += s->AllInitials().empty() ? s->Initials() : s->AllInitials();
+    text += '\n';
+  }
+  ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  ctx.out.flush();
+  if (!ctx.out) {
+    ctx.err << "qa-cli: cannot write the list\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,16 @@
+// qa-cli entry point: process set-up, then RunCli (Cli.h).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/files/StockManagerHooks.h"
+#include "platform/Files.h"
+#include "tools/qa-cli/Cli.h"
+
+int main(int argc, char** argv) {
+  // Log lines of the data layer go to "qa-cli.log" in the program folder.
+  qa::SetProgramFileName("qa-cli");
+  qa::RegisterStockManagerHooks();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return qa::cli::RunCli(args, std::cout, std::cerr);
+}
