@@ -40,21 +40,21 @@ struct RCalcStateText {
 };
 
 // Simulated future bars of a pane: appended to both bar lists by SetData
-// from the chart's specifications (bar count, total change in percent).
+// from the chart's simulation entries (bar count, total change in percent).
 class TDrawItem_MNSJ {
  public:
   explicit TDrawItem_MNSJ(TStockCalculate_Data& pane) : pane_(pane) {}
   TDrawItem_MNSJ(const TDrawItem_MNSJ&) = delete;
   TDrawItem_MNSJ& operator=(const TDrawItem_MNSJ&) = delete;
 
-  // Takes the specifications (not owned; null for none), then rebuilds the
+  // Takes the simulation entries (not owned; null for none), then rebuilds the
   // pane from its raw bars.
   void SetSpecs(const TDataList_MNSJ* specs);
   const TDataList_MNSJ* Specs() const { return specs_; }
 
   // Simulated bars added to the adjusted bars by the last SetData.
   int32_t AppendedCount() const { return appended_; }
-  // How many of them are drawn: the bars of the specifications up to the
+  // How many of them are drawn: the bars of the entries up to the
   // last one with a non-zero change, at most AppendedCount.
   int32_t ShownCount() const { return shown_; }
 
@@ -65,7 +65,7 @@ class TDrawItem_MNSJ {
   int32_t LastRealIndex() const;
 
   // Appends the simulated bars to `adjusted` and then `period_bars` (run by
-  // SetData). Nothing without specifications or for an empty list.
+  // SetData). Nothing without entries or for an empty list.
   void Append(TDayList& adjusted, TDayList& period_bars);
   // Forgets the counts (run when the lists are freed).
   void Reset();

@@ -274,12 +274,22 @@ struct RDataRecords_GJXF {
   static constexpr size_t kSize = 4 + 1;
 };
 
+// The state record of one server calculation: the kind byte, five 32-bit
+// values (the first is the list key) and a closing state byte. Which values a
+// source fills is the source's business; the saved task state keeps value2
+// and state.
 struct RDataRecords_JSZT {
-  uint8_t kind;  // offset 0
-  uint8_t data1[3];
-  int32_t key;   // offset 4
-  uint8_t data2[20];
-  static constexpr size_t kSize = 1 + 3 + 4 + 20;
+  uint8_t kind;   // offset 0
+  uint8_t pad1[3];
+  int32_t key;    // offset 4
+  int32_t value2;
+  int32_t value3;
+  int32_t value4;
+  int32_t value5;
+  uint8_t state;  // offset 24
+  uint8_t pad2[3];
+  static constexpr size_t kSize = 1 + 3 + 5 * 4 + 1 + 3;
+  bool operator==(const RDataRecords_JSZT&) const = default;
 };
 
 struct RDataRecords_DJGZ {
@@ -333,12 +343,14 @@ struct RDataRecords_ZXRQ {
 
 #pragma pack(pop)
 
-// Simulated data of a view: an int32 and a double at 8 (natural alignment).
+// One simulated-bar entry of a view: a day count (value) and a change in
+// percent (amount); the double sits at 8 (natural alignment).
 struct RDataRecords_MNSJ {
   int32_t value;
   int32_t reserved;
   double amount;
   static constexpr size_t kSize = 4 + 4 + 8;
+  bool operator==(const RDataRecords_MNSJ&) const = default;
 };
 
 // Value histogram entry (natural alignment: 4 + 4 padding + 8 + 4 + 4 padding).

@@ -492,6 +492,12 @@ void TStockServiceThread::ProcessQueue() {
 
 void TStockServiceThread::Heartbeat() { (void)SendFrame(kFrameHeartbeat, nullptr, 0); }
 
+void TStockServiceThread::DoConnect(const TSocketCommand& command) {
+  const bool was_up = socket().Connected();
+  TStockProtocolThread::DoConnect(command);
+  if (!was_up && socket().Connected()) TouchTraffic();
+}
+
 void TStockServiceThread::ExecuteCommand(const TSocketCommand& command) {
   if (command.Code == kCmdClearMark) {
     clear_reached_ = command.Param1;

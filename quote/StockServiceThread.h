@@ -242,6 +242,9 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   void ProcessQueue() override;
   // Frame 255 without payload (sent only while connected).
   void Heartbeat() override;
+  // A new connection counts as traffic: the first heartbeat comes one idle
+  // interval after the connect, never before the login.
+  void DoConnect(const TSocketCommand& command) override;
   void DeliverFrame() override;
   // Frame 53; only the update thread gives it a body.
   virtual void HandleServerVersion() {}

@@ -22,7 +22,7 @@ constexpr std::string_view kGltj = "DYWQ_GLTJ";
 constexpr std::string_view kJszt = "QAJSZT";
 
 constexpr int kMaxMnsjEntries = 5;
-constexpr RDataRecords_MNSJ kDefaultMnsjEntry{10, 0.0};
+constexpr RDataRecords_MNSJ kDefaultMnsjEntry{10, 0, 0.0};
 
 std::vector<std::string_view> SplitAt(std::string_view text, char sep) {
   std::vector<std::string_view> parts;
@@ -275,7 +275,7 @@ std::vector<RDataRecords_MNSJ> TConfigItem_MNSJ::GetEntries(bool defaults) const
     for (int i = 0; i < count; ++i) {
       const std::string n = std::to_string(i);
       const int32_t days = IniFile().ReadInteger(kMnsj, "Days" + n, 0);
-      if (days > 0) out.push_back({days, IniFile().ReadFloat(kMnsj, "Value" + n, 0.0)});
+      if (days > 0) out.push_back({days, 0, IniFile().ReadFloat(kMnsj, "Value" + n, 0.0)});
     }
   }
   if (out.empty()) out.push_back(kDefaultMnsjEntry);
@@ -286,8 +286,8 @@ void TConfigItem_MNSJ::SetEntries(const std::vector<RDataRecords_MNSJ>& entries)
   IniFile().WriteInteger(kMnsj, "Count", static_cast<int32_t>(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string n = std::to_string(i);
-    IniFile().WriteInteger(kMnsj, "Days" + n, entries[i].days);
-    IniFile().WriteFloat(kMnsj, "Value" + n, entries[i].value);
+    IniFile().WriteInteger(kMnsj, "Days" + n, entries[i].value);
+    IniFile().WriteFloat(kMnsj, "Value" + n, entries[i].amount);
   }
 }
 

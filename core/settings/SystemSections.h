@@ -15,7 +15,7 @@
 
 #include "core/settings/ConfigItem.h"
 #include "core/settings/SyncRecords.h"
-#include "core/settings/TaskStateRecord.h"
+#include "core/RecordTypes.h"
 #include "platform/Delphi.h"
 
 namespace qa {
@@ -135,12 +135,6 @@ class TConfigItem_WLSZ : public TConfigItem {
   void ImportSync(const TSyncRecords& records);
 };
 
-// One simulated-bar entry.
-struct RDataRecords_MNSJ {
-  int32_t days = 0;
-  double value = 0;
-  bool operator==(const RDataRecords_MNSJ&) const = default;
-};
 
 // Simulated-bar entries, section "MNSJ": "Count", then "Days<i>" and
 // "Value<i>" for i from 0.

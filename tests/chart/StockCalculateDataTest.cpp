@@ -394,7 +394,7 @@ TEST(PaneInput, SimulatedBarsAfterTheLastChangeAreAppendedButNotShown) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(pane.SimulatedBars().IsSimulated(9, shown));
   EXPECT_FALSE(shown);
-  // A falling spec: high at the open, low at the close; -150 % counts as -99 %.
+  // A falling entry: high at the open, low at the close; -150 % counts as -99 %.
   const auto falling = Specs({{1, -150.0}});
   pane.SimulatedBars().SetSpecs(falling.get());
   ASSERT_EQ(pane.DisplayedCount(), 8);

@@ -105,7 +105,7 @@ TEST_F(SystemSectionsTest, PlainKeysAndDefaults) {
 TEST_F(SystemSectionsTest, SimulatedBarEntries) {
   TConfigFile_Sys cfg(IniPath());
   TConfigItem_MNSJ& mnsj = cfg.GetMNSJ();
-  const std::vector<RDataRecords_MNSJ> def{{10, 0.0}};
+  const std::vector<RDataRecords_MNSJ> def{{10, 0, 0.0}};
   EXPECT_EQ(mnsj.GetEntries(false), def);  // empty section
 
   TIniFile& ini = cfg.IniFile();
@@ -116,18 +116,18 @@ TEST_F(SystemSectionsTest, SimulatedBarEntries) {
   }
   auto entries = mnsj.GetEntries(false);
   ASSERT_EQ(entries.size(), 5u);  // a count above 5 counts as 5
-  EXPECT_EQ(entries[4], (RDataRecords_MNSJ{5, 2.0}));
+  EXPECT_EQ(entries[4], (RDataRecords_MNSJ{5, 0, 2.0}));
   EXPECT_EQ(mnsj.GetEntries(true), def);  // defaults asked for
 
   ini.WriteInteger("MNSJ", "Count", 2);
   ini.WriteInteger("MNSJ", "Days0", 0);
   ini.WriteInteger("MNSJ", "Days1", 5);
-  EXPECT_EQ(mnsj.GetEntries(false), (std::vector<RDataRecords_MNSJ>{{5, 0.5}}));
+  EXPECT_EQ(mnsj.GetEntries(false), (std::vector<RDataRecords_MNSJ>{{5, 0, 0.5}}));
   ini.WriteInteger("MNSJ", "Count", -3);
   EXPECT_EQ(mnsj.GetEntries(false), def);
 
-  mnsj.SetEntries({{20, 1.25}, {30, -2.0}});
-  EXPECT_EQ(mnsj.GetEntries(false), (std::vector<RDataRecords_MNSJ>{{20, 1.25}, {30, -2.0}}));
+  mnsj.SetEntries({{20, 0, 1.25}, {30, 0, -2.0}});
+  EXPECT_EQ(mnsj.GetEntries(false), (std::vector<RDataRecords_MNSJ>{{20, 0, 1.25}, {30, 0, -2.0}}));
   EXPECT_EQ(ini.ReadInteger("MNSJ", "Days8", 0), 9);  // older keys stay, unread
 }
 

@@ -1,0 +1,66 @@
+#include "chart/ChartScale.h"
+
+#include <cmath>
+
+#include "platform/Delphi.h"
+
+namespace qa {
+
+namespace {
+
+int ClampCoordinate(int64_t v) {
+  if (v > kMaxChartCoordinate) return kMaxChartCoordinate;
+  if (v < -kMaxChartCoordinate) return -kMaxChartCoordinate;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int ColumnLeftX(int left, double pitch, int column) {
+  return ClampCoordinate(left + delphi::Round(column * pitch));
+}
+
+int BodyLeftX(int left, double pitch, int column) {
+  return ClampCoordinate(left + delphi::Round(column * pitch + pitch / 6));
+}
+
+int BodyRightX(int left, double pitch, int column) {
+  const int body_left = BodyLeftX(left, pitch, column);
+  const int r = ClampCoordinate(left + delphi::Round((column + 0.8333333333333333333) * pitch));
+  return body_left < r ? r : body_left + 1;
+}
+
+int CenterXOf(int left, double pitch, int column) {
+  if (column < 0) return -1;
+  return (BodyLeftX(left, pitch, column) + BodyRightX(left, pitch, column)) / 2;
+}
+
+int ColumnAtXOf(int left, double pitch, int visible_count, int x) {
+  if (!(pitch > 0)) return -1;
+  const int64_t column = delphi::Trunc((x - left) / pitch);
+  const int64_t last = visible_count - 1;
+  return ClampCoordinate(column < last ? column : last);
+}
+
+void TChartScale::SetRange(double min_value, double max_value) {
+  min_value_ = min_value;
+  max_value_ = max_value;
+  UpdateScale();
+}
+
+void TChartScale::UpdateScale() {
+  const double span = max_value_ - min_value_;
+  scale_ = std::fabs(span) >= 1e-8 && plot_height_ > 0 ? plot_height_ / span : 0;
+  max_value_ = scale_ != 0 ? plot_height_ / scale_ + min_value_ : min_value_;
+}
+
+int TChartScale::ValueToY(double v) const {
+  return ClampCoordinate(int64_t{plot_top_} + plot_height_ - delphi::Round((v - min_value_) * scale_));
+}
+
+double TChartScale::YToValue(int y) const {
+  if (scale_ == 0) return min_value_;
+  return (plot_top_ + plot_height_ - y) / scale_ + min_value_;
+}
+
+}  // namespace qa

@@ -1,0 +1,7 @@
+#include "chart/PaneHost.h"
+
+namespace qa {
+
+TPaneHost::~TPaneHost() = default;
+
+}  // namespace qa

@@ -1,0 +1,309 @@
+// Connection, login, heartbeat, automatic reconnection and the daily
+// stock-code check of the quote service thread, end to end on loopback
+// against the quote test server. Intervals run on a FakeClock; waits on real
+// socket events are bounded.
+#include "quote/ConnectionController.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/Socket.h"
+#include "quote/StockProtocol.h"
+#include "quote/StockServiceThread.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteServerCodec.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+constexpr int kWaitMs = 5000;  // bound of every wait; never reached when all is well
+
+TDateTime MarketTime(int y, int m, int d, int hh, int nn) {
+  return delphi::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
+}
+
+bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done) {
+  std::atomic<bool> expired{false};
+  Event finished;
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!finished.WaitFor(2)) {
+      if (std::chrono::steady_clock::now() >= deadline) expired = true;
+      loop.Wake();
+      if (expired) return;
+    }
+  });
+  loop.RunUntil([&] { return done() || expired.load(); });
+  finished.Set();
+  watchdog.join();
+  return done();
+}
+
+// Waits (bounded, without sleeping) for a condition another thread makes true.
+bool SpinUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+std::vector<int> Commands(const std::vector<test::ReceivedFrame>& frames, int session = 0) {
+  std::vector<int> out;
+  for (const auto& f : frames) {
+    if (session == 0 || f.session == session) out.push_back(f.command);
+  }
+  return out;
+}
+
+class ServiceConnectionTest : public ::testing::Test {
+ protected:
+  struct Got {
+    uint32_t msg;
+    int64_t wparam;
+    std::string text;
+  };
+
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    window_ = loop_.RegisterWindow([this](Message& m) {
+      std::string text;
+      if (auto* t = PayloadAs<TextPayload>(m)) text = t->text;
+      got_.push_back({m.msg, m.wparam, text});
+      if (controller_) controller_->HandleMessage(m);
+      return 0;
+    });
+    thread_.SetDefaultWindow(window_);
+    ASSERT_TRUE(thread_.Start());
+    controller_ = std::make_unique<TConnectionController>(thread_, window_);
+    controller_->SetAccount("user", "secret");
+    controller_->SetOnStatus([this](std::string_view s) { status_.emplace_back(s); });
+  }
+  void TearDown() override {
+    thread_.SetAutoReconnect(false);
+    thread_.StopAndJoin();
+    server_.Stop();
+    FreeGlobalConfigs();
+  }
+
+  int Count(uint32_t msg, int64_t wparam) const {
+    int n = 0;
+    for (const Got& g : got_) n += g.msg == msg && g.wparam == wparam;
+    return n;
+  }
+  // The main window's connect, then waits for the login answer.
+  void LogIn() {
+    controller_->Connect("Test", "127.0.0.1", server_.tcp_port(), true);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgLoginResult, 0) > 0; }));
+    ASSERT_TRUE(controller_->LoggedIn());
+    ASSERT_TRUE(thread_.AutoReconnect());
+  }
+  // A round trip: every frame sent before it has reached the server.
+  void RoundTrip() {
+    const int before = Count(kMsgSoftwareVersion, 0);
+    thread_.RequestSoftwareVersion(window_);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSoftwareVersion, 0) > before; }));
+  }
+
+  FakeClock clock_{MarketTime(2024, 1, 2, 10, 0)};
+  ScopedClock scoped_clock_{clock_};
+  test::TempDir dir_{true};
+  MessageLoop loop_;
+  HWND window_ = 0;
+  std::vector<Got> got_;
+  std::vector<std::string> status_;
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript script_{server_};
+  TStockServiceThread thread_{std::make_unique<TTcpSocket>()};
+  std::unique_ptr<TConnectionController> controller_;
+};
+
+// Logged in, the line breaks: the thread reconnects on its own (the first
+// attempt at once, later ones at least the interval apart on the clock),
+// sends the automatic login (frame 5) and is logged in again. Nothing that
+// was asked while the line was down reaches the server.
+TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
+  LogIn();
+  EXPECT_EQ(status_, std::vector<std::string>{std::string(kTextLoggingIn)});
+  ASSERT_TRUE(server_.WaitForFrames(1, kWaitMs));
+  EXPECT_EQ(script_.logins(), 1);
+
+  for (int drop = 1; drop <= 2; ++drop) {
+    SCOPED_TRACE(drop);
+    const int logged_in = Count(kMsgLoginResult, 0);
+    server_.DropAll();
+    if (drop == 2) {
+      ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 1) == drop; }));
+      // Asked while the line is down: dropped by the worker.
+      thread_.RequestNewestData(window_);
+      thread_.RequestPlateVersion(window_);
+      ASSERT_TRUE(SpinUntil([&] { return thread_.QueuedCommandCount() == 0; }));
+      // The last attempt was made by the first reconnect: 4.999 s later
+      // none is due.
+      clock_.Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000 - 1);
+      EXPECT_FALSE(thread_.IsConnected());
+      EXPECT_EQ(thread_.ReconnectAttempts(), 1);
+      EXPECT_EQ(server_.sessions().size(), 0u);
+      clock_.Advance(1);
+    }
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgLoginResult, 0) > logged_in; }));
+    EXPECT_EQ(thread_.ReconnectAttempts(), drop);
+    EXPECT_TRUE(thread_.AutoReconnect());
+    ASSERT_EQ(server_.sessions().size(), 1u);
+    const int session = server_.sessions()[0];
+    EXPECT_EQ(Commands(server_.frames(), session), std::vector<int>{5});
+  }
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 5, 5}));
+  EXPECT_EQ(script_.auto_logins(), 2);
+  // With automatic reconnection on, a broken line shows nothing.
+  EXPECT_EQ(status_.size(), 1u);
+  const test::ReceivedFrame last = server_.frames().back();
+  EXPECT_EQ(test::QuoteLoginScript::UserIdOf(last.payload), "user");
+  EXPECT_EQ(test::QuoteLoginScript::PasswordOf(last.payload), "secret");
+}
+
+// An idle logged-in line carries one frame 255 once more than 60 s pass
+// without traffic, and again 60 s after the last traffic.
+TEST_F(ServiceConnectionTest, IdleLineSendsOneHeartbeatPerInterval) {
+  LogIn();
+  clock_.Advance(60 * 1000 + 1);
+  ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 1; }));
+  RoundTrip();  // no second heartbeat at the same time
+  clock_.Advance(60 * 1000 + 1);
+  ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 2; }));
+  RoundTrip();
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 255, 49, 255, 49}));
+  EXPECT_EQ(server_.frames()[1].payload, "");
+}
+
+// The menu's disconnect: "退出登录", the line closes, and nothing more goes
+// out: no heartbeat, no reconnect.
+TEST_F(ServiceConnectionTest, MenuDisconnectStaysDisconnected) {
+  LogIn();
+  controller_->Disconnect();
+  EXPECT_FALSE(thread_.AutoReconnect());
+  EXPECT_EQ(status_.back(), kTextLoggedOut);
+  ASSERT_TRUE(server_.WaitForDisconnections(1, kWaitMs));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 1) == 1; }));
+  clock_.Advance(10 * 60 * 1000);
+  EXPECT_FALSE(thread_.IsConnected());
+  thread_.RequestNewestData(window_);
+  ASSERT_TRUE(SpinUntil([&] { return thread_.QueuedCommandCount() == 0; }));
+  EXPECT_FALSE(thread_.IsConnected());
+  EXPECT_EQ(thread_.QueuedCommandCount(), 0u);
+  EXPECT_EQ(thread_.ReconnectAttempts(), 0);
+  EXPECT_FALSE(server_.WaitForConnections(2, 0));
+  EXPECT_EQ(Commands(server_.frames()), std::vector<int>{52});
+}
+
+// A frame that has arrived in part is not delivered; the rest completes it
+// and it is delivered once.
+TEST_F(ServiceConnectionTest, HalfReceivedFrameWaitsForTheRest) {
+  std::atomic<int> progress{0};
+  thread_.SetOnReceiveProgress([&](TSocketBaseStockProtocol&, int32_t, int32_t) { ++progress; });
+  LogIn();
+  const int before = progress.load();
+  const std::string frame = test::EncodeFrame(133, std::string("\x03\0\0\0", 4) + "notice");
+  ASSERT_EQ(server_.PushToAll({frame.substr(0, 9)}), 1u);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return progress.load() > before; }));
+  RoundTrip();
+  EXPECT_EQ(Count(kMsgServerText, 3), 0);
+  ASSERT_EQ(server_.PushToAll({frame.substr(9)}), 1u);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgServerText, 3) > 0; }));
+  RoundTrip();
+  EXPECT_EQ(Count(kMsgServerText, 3), 1);
+  EXPECT_EQ(got_.back().msg, kMsgSoftwareVersion);
+}
+
+// The daily check stamps the first pass, checks the file once when 09:30
+// passes, and on the first pass of a new day refreshes on the GUI thread.
+TEST_F(ServiceConnectionTest, DailyStockCodeCheck) {
+  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
+  int refreshes = 0;
+  thread_.SetAfterCodeRefresh([&](TStockServiceThread& sender) {
+    EXPECT_EQ(&sender, &thread_);
+    ++refreshes;
+  });
+  LogIn();
+  ASSERT_TRUE(SpinUntil([&] { return thread_.LastCodeRefresh() != 0; }));
+  RoundTrip();
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 49}));
+
+  // 09:30 passes: "StockCode.dat" is missing, so the list is asked for.
+  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 31));
+  ASSERT_TRUE(server_.WaitForFrames(3, kWaitMs));
+  RoundTrip();
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 49, 130, 49}));
+  EXPECT_EQ(server_.frames()[2].payload, "");
+  EXPECT_EQ(refreshes, 0);
+
+  // The first pass of the next day refreshes through the GUI thread.
+  clock_.SetMarketNow(MarketTime(2024, 1, 3, 0, 1));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return refreshes == 1; }));
+  ASSERT_TRUE(server_.WaitForFrames(5, kWaitMs));
+  EXPECT_EQ(server_.frames()[4].command, 130);
+}
+
+TEST_F(ServiceConnectionTest, DailyCheckNeverRunsWithoutAutoReconnect) {
+  controller_.reset();  // connect without logging in
+  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
+  thread_.Connect(window_);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 0) > 0; }));
+  RoundTrip();
+  clock_.SetMarketNow(MarketTime(2024, 1, 3, 9, 31));
+  RoundTrip();
+  EXPECT_EQ(thread_.LastCodeRefresh(), 0);
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{49, 49}));
+}
+
+// "StockCode.dat" counts as current only when written today at 09:30 or later.
+TEST(StockCodeFileCheckTest, RequestsTheListWhenTheFileIsStale) {
+  test::TempDir dir(true);
+  FakeClock clock(MarketTime(2024, 1, 2, 14, 0));
+  ScopedClock scoped(clock);
+  TStockServiceThread thread(std::make_unique<TTcpSocket>());
+  struct Case {
+    const char* name;
+    bool exists;
+    TDateTime written;
+    bool requested;
+  } cases[] = {
+      {"missing", false, 0, true},
+      {"today before 09:30", true, MarketTime(2024, 1, 2, 9, 29), true},
+      {"today at 09:30", true, MarketTime(2024, 1, 2, 9, 30), false},
+      {"yesterday afternoon", true, MarketTime(2024, 1, 1, 15, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Sub("StockCode.dat");
+    (void)DeleteFileAt(path);
+    if (c.exists) {
+      dir.Write("StockCode.dat", "x");
+      // Market time is UTC+8.
+      const double unix_s = (c.written - 25569.0) * 86400.0 - 8 * 3600.0;
+      timeval tv[2] = {{static_cast<time_t>(unix_s + 0.5), 0}, {static_cast<time_t>(unix_s + 0.5), 0}};
+      ASSERT_EQ(utimes(path.c_str(), tv), 0);
+    }
+    const size_t before = thread.QueuedCommandCount();
+    thread.CheckStockCodeFile();
+    EXPECT_EQ(thread.QueuedCommandCount() - before, c.requested ? 1u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qa
