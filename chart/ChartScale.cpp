@@ -1,5 +1,6 @@
 #include "chart/ChartScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Delphi.h"
@@ -55,7 +56,9 @@ void TChartScale::UpdateScale() {
 }
 
 int TChartScale::ValueToY(double v) const {
-  return ClampCoordinate(int64_t{plot_top_} + plot_height_ - delphi::Round((v - min_value_) * scale_));
+  // The offset is bounded before rounding so that the sum cannot overflow.
+  const double offset = std::clamp((v - min_value_) * scale_, -1e12, 1e12);
+  return ClampCoordinate(int64_t{plot_top_} + plot_height_ - delphi::Round(offset));
 }
 
 double TChartScale::YToValue(int y) const {

@@ -18,7 +18,7 @@
 
 namespace qa {
 
-inline constexpr int kMaxChartCoordinate = 1 << 24;
+inline constexpr int kMaxChartCoordinate = 1 << 16;
 
 // Left edge of a column: left + Round(column * pitch).
 int ColumnLeftX(int left, double pitch, int column);

@@ -29,8 +29,11 @@ void TConnectionController::Connect(const std::string& server_name, const std::s
 
 void TConnectionController::Disconnect() {
   Status(kTextLoggedOut);
-  thread_.Disconnect(window_);
+  // Off before the disconnect is queued: the worker may close the line and
+  // test the connection before this thread gets further, and must not take
+  // the closed line for a broken one.
   thread_.SetAutoReconnect(false);
+  thread_.Disconnect(window_);
   logged_in_ = false;
 }
 

@@ -48,8 +48,8 @@ class TConnectionController {
   // in, then queues the connect with the window.
   void Connect(const std::string& server_name, const std::string& host, int32_t port,
                bool reconnect_permitted);
-  // The menu's disconnect: shows "退出登录", queues 1225 and switches
-  // automatic reconnection off.
+  // The menu's disconnect: shows "退出登录", switches automatic
+  // reconnection off and queues 1225.
   void Disconnect();
 
   // Acts on 1224 and 1127; true when the message was one of them.

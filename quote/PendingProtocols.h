@@ -13,6 +13,11 @@
 
 #include "quote/BodyReader.h"
 #include "quote/StockProtocol.h"
+// The built handlers of the same registry, so that users of the whole set
+// need this header alone.
+#include "quote/HistoryProtocols.h"
+#include "quote/RealTimeProtocols.h"
+#include "quote/StockListProtocols.h"
 
 namespace qa {
 
@@ -45,28 +50,8 @@ class TPendingJsonProtocol : public TStockProtocol_JSON {
     explicit name(TStockProtocolOwner& owner) : TPendingProtocol(owner, #name) {} \
   }
 
-// Quotes, ticks and rankings.
-QA_PENDING(TStockProtocol_RT, TStockProtocol, 18, kNoCommand);
-QA_PENDING(TStockProtocol_HQ_MX, TStockProtocol, 21, kNoCommand);
-QA_PENDING(TStockProtocol_HQ_MIN, TStockProtocol, 19, kNoCommand);
-QA_PENDING(TStockProtocol_8X, TStockProtocol_JX, 25, 1632);
-QA_PENDING(TStockProtocol_RT_A, TStockProtocol_JX, 206, 1707);
-QA_PENDING(TStockProtocol_HQ_STK, TStockProtocol_JX, 207, 1708);
-// History data, supplementary day data and minute bars.
-QA_PENDING(TStockProtocol_STKDATA, TStockProtocol_JX, 81, 1625);
-QA_PENDING(TStockProtocol_STKDATA_Day, TStockProtocol_JX, 80, 1646);
-QA_PENDING(TStockProtocol_STKDATA2, TStockProtocol_JX, 180, 1679);
-QA_PENDING(TStockProtocol_STKDATA_MIN, TStockProtocol_JX, 136, 1644);
-// Stock list, company data and status.
-QA_PENDING(TStockProtocol_F10, TStockProtocol_JX, 249, 1673);
-QA_PENDING(TStockProtocol_F10_Version, TStockProtocol_JX, 250, 1674);
-QA_PENDING(TStockProtocol_GPGX, TStockProtocol_JX, 129, 1624);
-QA_PENDING(TStockProtocol_STKCODE, TStockProtocol_JX, 130, kNoCommand);
-QA_PENDING(TStockProtocol_GPSJZT, TStockProtocol_JX, 194, 1692);
+// Stock list, company data and status (the rest are built).
 QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
-QA_PENDING(TStockProtocol_KXBZ, TStockProtocol_JX, 209, 1711);
-QA_PENDING(TStockProtocol_ZXJSSJ, TStockProtocol_JX, 215, 1717);
-QA_PENDING(TStockProtocol_FYTJ, TStockProtocol_JX, 112, 1650);
 // News and stock information.
 QA_PENDING(TStockProtocol_XWZX, TStockProtocol_JX, 179, 1677);
 QA_PENDING(TStockProtocol_STKZX, TStockProtocol_JX, 178, 1678);

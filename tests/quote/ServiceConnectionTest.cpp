@@ -71,6 +71,23 @@ std::vector<int> Commands(const std::vector<test::ReceivedFrame>& frames, int se
   return out;
 }
 
+// A service thread that counts the socket reads of its loop (one a pass).
+class CountingThread : public TStockServiceThread {
+ public:
+  CountingThread() : TStockServiceThread(std::make_unique<TTcpSocket>()) {}
+  ~CountingThread() override { StopAndJoin(); }
+  int Passes() const { return passes_.load(); }
+
+ protected:
+  bool ReadSocket() override {
+    passes_.fetch_add(1);
+    return TStockServiceThread::ReadSocket();
+  }
+
+ private:
+  std::atomic<int> passes_{0};
+};
+
 class ServiceConnectionTest : public ::testing::Test {
  protected:
   struct Got {
@@ -129,7 +146,7 @@ class ServiceConnectionTest : public ::testing::Test {
   std::vector<std::string> status_;
   test::QuoteTestServer server_;
   test::QuoteLoginScript script_{server_};
-  TStockServiceThread thread_{std::make_unique<TTcpSocket>()};
+  CountingThread thread_;
   std::unique_ptr<TConnectionController> controller_;
 };
 
@@ -180,15 +197,27 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
 // An idle logged-in line carries one frame 255 once more than 60 s pass
 // without traffic, and again 60 s after the last traffic.
 TEST_F(ServiceConnectionTest, IdleLineSendsOneHeartbeatPerInterval) {
+  // The worker stamps the traffic after the bytes have gone out or have been
+  // parsed, so the clock may only move once the stamps are done: a request
+  // sent in a later pass than the last read, and a read of the loop after
+  // the server has it, mark that.
+  auto settle = [&](size_t frames) {
+    thread_.RequestNewestData(window_);
+    ASSERT_TRUE(server_.WaitForFrames(frames, kWaitMs));
+    const int passes = thread_.Passes();
+    ASSERT_TRUE(SpinUntil([&] { return thread_.Passes() > passes; }));
+  };
   LogIn();
+  settle(2);
   clock_.Advance(60 * 1000 + 1);
   ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 1; }));
-  RoundTrip();  // no second heartbeat at the same time
+  RoundTrip();
+  settle(5);  // no second heartbeat at the same time
   clock_.Advance(60 * 1000 + 1);
   ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 2; }));
-  RoundTrip();
-  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 255, 49, 255, 49}));
-  EXPECT_EQ(server_.frames()[1].payload, "");
+  settle(7);
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 134, 255, 49, 134, 255, 134}));
+  EXPECT_EQ(server_.frames()[2].payload, "");
 }
 
 // The menu's disconnect: "退出登录", the line closes, and nothing more goes
@@ -220,14 +249,20 @@ TEST_F(ServiceConnectionTest, HalfReceivedFrameWaitsForTheRest) {
   const int before = progress.load();
   const std::string frame = test::EncodeFrame(133, std::string("\x03\0\0\0", 4) + "notice");
   ASSERT_EQ(server_.PushToAll({frame.substr(0, 9)}), 1u);
+  // Read and offered (the progress event comes first), not delivered. No
+  // round trip here: its answer would land inside the half frame.
   ASSERT_TRUE(PumpUntil(loop_, [&] { return progress.load() > before; }));
-  RoundTrip();
+  loop_.PumpUntilIdle();
   EXPECT_EQ(Count(kMsgServerText, 3), 0);
   ASSERT_EQ(server_.PushToAll({frame.substr(9)}), 1u);
   ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgServerText, 3) > 0; }));
   RoundTrip();
   EXPECT_EQ(Count(kMsgServerText, 3), 1);
-  EXPECT_EQ(got_.back().msg, kMsgSoftwareVersion);
+  for (const Got& g : got_) {
+    if (g.msg == kMsgServerText) {
+      EXPECT_EQ(g.text, "notice");
+    }
+  }
 }
 
 // The daily check stamps the first pass, checks the file once when 09:30
@@ -262,6 +297,8 @@ TEST_F(ServiceConnectionTest, DailyStockCodeCheck) {
 TEST_F(ServiceConnectionTest, DailyCheckNeverRunsWithoutAutoReconnect) {
   controller_.reset();  // connect without logging in
   clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
+  thread_.SetHost("127.0.0.1");
+  thread_.SetPort(server_.tcp_port());
   thread_.Connect(window_);
   ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 0) > 0; }));
   RoundTrip();

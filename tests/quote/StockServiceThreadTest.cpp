@@ -68,7 +68,6 @@ struct Got {
   int64_t wparam;
   int64_t lparam;
   std::string text;
-  const TFileDownloadMsg* file;  // valid only inside the handler
   std::string file_name;
   std::string file_data;
   bool has_data;
@@ -77,7 +76,7 @@ struct Got {
 struct Recorder {
   explicit Recorder(MessageLoop& loop)
       : window(loop.RegisterWindow([this](Message& m) {
-          Got g{m.msg, m.wparam, m.lparam, {}, nullptr, {}, {}, false};
+          Got g{m.msg, m.wparam, m.lparam, {}, {}, {}, false};
           if (auto* t = PayloadAs<TextPayload>(m)) g.text = t->text;
           if (auto* f = PayloadAs<TFileDownloadMsg>(m)) {
             g.file_name = f->FileName;

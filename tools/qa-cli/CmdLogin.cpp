@@ -75,6 +75,7 @@ int CmdLogin(CliContext& ctx, CliArgs args) {
   MessageLoop loop;
   int status = kExitOk;
   bool logged_in = false;
+  bool connected = false;  // the line has been up
   auto fail = [&](const std::string& text) {
     ctx.err << "qa-cli: " << text << '\n';
     status = kExitFailure;
@@ -93,14 +94,16 @@ int CmdLogin(CliContext& ctx, CliArgs args) {
     const bool first_login = !logged_in;
     if (controller) controller->HandleMessage(m);
     if (m.msg == kMsgSocketState && m.wparam == 0) {
+      connected = true;
       if (first_login) {
         login_timer.SetInterval(kLoginTimeoutMs);
         login_timer.SetEnabled(true);
       }
     } else if (m.msg == kMsgSocketState && first_login) {
       const auto* text = PayloadAs<TextPayload>(m);
-      fail("cannot connect to " + host + ":" + std::to_string(port) +
-           (text != nullptr && !text->text.empty() ? ": " + text->text : std::string()));
+      const std::string reason = text != nullptr && !text->text.empty() ? ": " + text->text : std::string();
+      fail(connected ? "the line broke before the login was answered" + reason
+                     : "cannot connect to " + host + ":" + std::to_string(port) + reason);
     } else if (m.msg == kMsgLoginResult && first_login) {
       login_timer.SetEnabled(false);
       if (m.wparam != 0) {

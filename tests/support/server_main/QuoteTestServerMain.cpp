@@ -1,29 +1,48 @@
 // quote-test-server: the quote test server as a program, for manual runs
-// against a client. Listens on 127.0.0.1, prints the ports it got, records
-// every frame (one line each on stdout), answers nothing, and serves
-// until it is killed (SIGINT or SIGTERM).
+// against a client. Listens on 127.0.0.1, prints the ports it got, prints one
+// line for every frame no script answers, and serves until it is killed
+// (SIGINT or SIGTERM).
 //
 //   quote-test-server [--port N] [--udp-port N]
+//                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
+//                     [--compress] [--split N]
+//
+// Without --market it answers nothing. With --market it accepts every login
+// and serves a synthetic market of the seed: the stock list, real-time
+// quotes, trend, ticks, day bars, whole-market days, signal values and
+// minute bars. The market date defaults to today (market time; a weekend
+// falls back to Friday), the market time to 15:00:00 (a whole session).
+// --compress sends every market answer in a compressed envelope; --split N
+// writes everything in chunks of N bytes.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/Clock.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
 
 namespace {
 
-bool ParsePort(const char* text, uint16_t& port) {
+bool ParseNumber(const char* text, long min, long max, long& out) {
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < 0 || v > 65535) return false;
-  port = static_cast<uint16_t>(v);
+  if (end == text || *end != '\0' || errno != 0 || v < min || v > max) return false;
+  out = v;
   return true;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: quote-test-server [--port N] [--udp-port N]\n");
+  std::fprintf(stderr,
+               "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
+               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N]\n");
   return 2;
 }
 
@@ -31,11 +50,31 @@ int Usage() {
 
 int main(int argc, char** argv) {
   qa::test::QuoteTestServer::Options options;
+  bool market = false;
+  long seed = 1, stocks = 1200, date = 0, time = 150000, split = 0;
+  bool compress = false;
   for (int i = 1; i < argc; ++i) {
-    bool tcp = std::strcmp(argv[i], "--port") == 0;
-    bool udp = std::strcmp(argv[i], "--udp-port") == 0;
-    if ((!tcp && !udp) || i + 1 >= argc) return Usage();
-    if (!ParsePort(argv[++i], tcp ? options.tcp_port : options.udp_port)) return Usage();
+    const std::string arg = argv[i];
+    if (arg == "--compress") {
+      compress = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    long v = 0;
+    if (arg == "--port" && ParseNumber(value, 0, 65535, v)) {
+      options.tcp_port = static_cast<uint16_t>(v);
+    } else if (arg == "--udp-port" && ParseNumber(value, 0, 65535, v)) {
+      options.udp_port = static_cast<uint16_t>(v);
+    } else if (arg == "--market" && ParseNumber(value, 0, 0x7FFFFFFF, seed)) {
+      market = true;
+    } else if (arg == "--stocks" && ParseNumber(value, 2, 100000, stocks)) {
+    } else if (arg == "--date" && ParseNumber(value, 19900101, 99991231, date)) {
+    } else if (arg == "--time" && ParseNumber(value, 0, 235959, time)) {
+    } else if (arg == "--split" && ParseNumber(value, 1, 1 << 20, split)) {
+    } else {
+      return Usage();
+    }
   }
 
   // Block the stop signals before the server thread starts, so only
@@ -47,6 +86,24 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   qa::test::QuoteTestServer server(options);
+  std::unique_ptr<qa::test::SyntheticQuotes> quotes;
+  std::unique_ptr<qa::test::QuoteLoginScript> login;
+  std::unique_ptr<qa::test::MarketScript> script;
+  if (market) {
+    qa::test::SyntheticQuotes::Options q;
+    q.seed = static_cast<uint64_t>(seed);
+    q.stock_count = static_cast<int>(stocks);
+    q.last_date = date > 0 ? static_cast<int32_t>(date) : qa::TodayYmd();
+    quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
+    login = std::make_unique<qa::test::QuoteLoginScript>(server);
+    qa::test::MarketScript::Options m;
+    m.market_time = static_cast<int32_t>(time);
+    m.compress = compress;
+    m.split_bytes = static_cast<size_t>(split);
+    script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
+  } else if (split > 0) {
+    server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
+  }
   server.SetDefaultHandler([](qa::test::Session& s, const qa::test::ReceivedFrame& f) {
     std::printf("%s session %d: command %u, %zu bytes, sum %s\n",
                 s.transport() == qa::test::Transport::kTcp ? "tcp" : "udp", s.id(),
@@ -61,6 +118,10 @@ int main(int argc, char** argv) {
   }
   std::printf("tcp port %u\nudp port %u\n", static_cast<unsigned>(server.tcp_port()),
               static_cast<unsigned>(server.udp_port()));
+  if (quotes) {
+    std::printf("market seed %ld: %zu stocks, market date %d, time %06ld\n", seed, quotes->Stocks().size(),
+                quotes->MarketDate(), time);
+  }
   std::fflush(stdout);
 
   int sig = 0;

@@ -1,0 +1,181 @@
+// The search and statistics windows of the stock-search subsystem, as the
+// chart engine, the views and the main window use them: interfaces only.
+//
+// The search subsystem sits above the chart engine and the views; it
+// implements these interfaces and installs its makers at start-up
+// (SetSearchServices). Callers ask for a window through the makers and get
+// null while no implementation is installed. Its pane (子午线, pane type 59,
+// class "TStockCalculateZWX") is registered with the pane factory like any
+// other pane class (chart/CreateStockCalculate.h).
+//
+// Result lists: the searches put their hits into a list of stocks of the
+// stock manager (not owned; the stocks outlive the list).
+//
+// GUI thread only: every window and search runs on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qa {
+
+class TStock;
+struct RDataRecord_KXQJTJ;
+
+using TSearchResultList = std::vector<TStock*>;
+
+// Progress of a long search: total and the running position; setting the
+// position to -1 stops the search.
+using TSearchProgressEvent = std::function<void(int total, int& position)>;
+
+// The pane type of the 子午线 pane.
+inline constexpr int kZwxPaneType = 59;
+
+// The interval-statistics window (made once): takes a finished interval
+// selection of a chart before the menu that opens it pops up.
+class TFrmKXQJTJ {
+ public:
+  virtual ~TFrmKXQJTJ() = default;
+  virtual void SetSelection(const RDataRecord_KXQJTJ& selection) = 0;
+  virtual void Show() = 0;
+};
+
+// The indicator search dialog.
+class TQaSelectFrm {
+ public:
+  virtual ~TQaSelectFrm() = default;
+  // line_kind 0 mid-line, 1 short-line. True when it cleared the list and
+  // put its hits into it.
+  virtual bool Search(TSearchResultList& list, int line_kind) = 0;
+  virtual void SetOnProgress(TSearchProgressEvent handler) = 0;
+  // Its "最新数据" option is checked.
+  virtual bool NewestChosen() const = 0;
+  // The newest local data date when NewestChosen, else its date picker's
+  // (yyyymmdd).
+  virtual int32_t DataDate() const = 0;
+};
+
+// The region-level search dialog.
+class TRegionLevelSeekFrm {
+ public:
+  virtual ~TRegionLevelSeekFrm() = default;
+  virtual bool Search(TSearchResultList& list) = 0;
+  virtual bool NewestChosen() const = 0;
+};
+
+// The square/circle search dialog.
+class TQaRsiSelectConditionFrm {
+ public:
+  virtual ~TQaRsiSelectConditionFrm() = default;
+  virtual bool Search(TSearchResultList& list) = 0;
+  virtual void SetOnProgress(TSearchProgressEvent handler) = 0;
+  virtual bool NewestChosen() const = 0;
+  virtual int32_t DataDate() const = 0;
+  // 1 unless "连续出现" is checked; then its day count (1 when not a
+  // number).
+  virtual int RunDays() const = 0;
+};
+
+// A search dialog whose result stocks go into a list (TSearchFrm_ZF,
+// TSearchFrm_TJ, TSearchFrm_TJ_B, TFrmSearch_ZFPH, TFrmDYWQ_DXCX,
+// TFrmDYWQ_QSSS, TFrmDX_QS_RS and the 子午线 dialogs).
+class TResultSearchFrm {
+ public:
+  virtual ~TResultSearchFrm() = default;
+  // Modal; true on OK. `tag` is the menu entry's Tag for the dialogs that
+  // take their kind and period from it (0 otherwise).
+  virtual bool ShowModal(int tag) = 0;
+  virtual void FillResult(TSearchResultList& list) = 0;
+};
+
+// The square/circle statistics window.
+class TFyStatFrm {
+ public:
+  virtual ~TFyStatFrm() = default;
+  // When its grid exists: takes the global parameter block and recomputes.
+  virtual void Refresh() = 0;
+};
+
+// The moving-average search dialog (made per command).
+class TAverageLineSearchFrm {
+ public:
+  virtual ~TAverageLineSearchFrm() = default;
+  // Kind 8: caption "均线搜索%s" with the kind's text.
+  virtual void SetSearchKind(int kind) = 0;
+  virtual bool ShowModal() = 0;
+  // Calls progress with the position after each stock.
+  virtual void Search(TSearchResultList& list, const std::function<void(int position)>& progress) = 0;
+};
+
+// The high/low signal search dialogs.
+class THLSignalBaseSearchFrm {
+ public:
+  virtual ~THLSignalBaseSearchFrm() = default;
+  // Caption and the 24000-entry signal selection from the global high or
+  // low selection.
+  virtual void SetSignalKind(int kind) = 0;
+  // 1 day, 2 week, 4 month, 0 as set in the dialog.
+  virtual void SetPeriod(int period) = 0;
+  // Shows "涨幅天数:" with its day span and disables the history date.
+  virtual void SetStatMode(bool on) = 0;
+  virtual bool ShowModal() = 0;
+  // 1 when "周线" is checked, else 2 when "月线" is, else 0.
+  virtual int StatPeriod() const = 0;
+  virtual bool IsNewest() const = 0;
+  virtual int32_t GetDate() const = 0;
+  virtual int DaySpan() const = 0;
+  // The chosen signals (24000 flags).
+  virtual const std::vector<bool>& Selection() const = 0;
+};
+
+// The indicator-marking conditions of the main window.
+struct TMarkingConditions {
+  int32_t MaxWMS = 0, MinWMS = 0, MaxRSI = 0, MinRSI = 0;
+  int32_t RsiDays = 0, WmsDays = 0;
+  int32_t DeviationRSI[5] = {};
+  int32_t DeviationWMS[5] = {};
+  bool MaxWMSChecked = false, MinWMSChecked = false, MaxRSIChecked = false, MinRSIChecked = false;
+  bool AndRelation = false;  // "and" chosen, else "or"
+};
+
+class TSelectStockConditionFrm {
+ public:
+  virtual ~TSelectStockConditionFrm() = default;
+  virtual bool ShowModal() = 0;
+  virtual TMarkingConditions Conditions() const = 0;
+};
+
+// Any other dialog of the search subsystem that the main menu only shows
+// (by class name: TDownPriceConditionFrm, TSelectStockFrm, TAverageStatFrm,
+// TKKFFTFrm, TCalFrm, TStockSwingFrm, TFrmSSXH_GLTJ, TFrmSSXH_PLTJ,
+// TFrmZWX_SSXG, ...). True on OK; those that produce stocks fill `list`.
+using TShowSearchDialog = std::function<bool(std::string_view class_name, int tag, TSearchResultList& list)>;
+
+// The high/low signal seek over the level-signal data: clears the list and
+// adds every stock of its range that the check passes.
+using THLSignalSeek = std::function<void(int kind, const std::vector<bool>& signals, int period_set, int32_t date,
+                                         bool all_signals, TSearchResultList& list)>;
+
+struct TSearchServices {
+  std::function<TFrmKXQJTJ*()> GetFrmKXQJTJ;  // made once, kept for the run
+  std::function<TQaSelectFrm*()> QaSelectFrm;
+  std::function<TRegionLevelSeekFrm*()> RegionLevelSeekFrm;
+  std::function<TQaRsiSelectConditionFrm*()> QaRsiSelectConditionFrm;
+  std::function<TFyStatFrm*()> FyStatFrm;  // null while not made
+  // Per command.
+  std::function<std::unique_ptr<TResultSearchFrm>(std::string_view class_name)> MakeResultSearchFrm;
+  std::function<std::unique_ptr<TAverageLineSearchFrm>()> MakeAverageLineSearchFrm;
+  std::function<std::unique_ptr<THLSignalBaseSearchFrm>()> MakeHLSignalSearchFrm;
+  std::function<std::unique_ptr<TSelectStockConditionFrm>()> MakeSelectStockConditionFrm;
+  TShowSearchDialog ShowDialog;
+  THLSignalSeek HLSignalSeek;
+};
+
+// The installed makers (empty at first). GUI thread only.
+const TSearchServices& SearchServices();
+void SetSearchServices(TSearchServices services);
+
+}  // namespace qa

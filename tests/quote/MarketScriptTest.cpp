@@ -1,0 +1,651 @@
+#include "tests/support/MarketScript.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/StockCode.h"
+#include "platform/Coding.h"
+#include "tests/support/MarketBodies.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteServerCodec.h"
+#include "tests/support/SyntheticQuotes.h"
+
+namespace qa::test {
+namespace {
+
+constexpr int64_t kWaitMs = 5000;  // bound on reads; never elapses in a passing run
+constexpr int32_t kShanghai = 490001;
+constexpr int32_t kShenzhen = 399001;
+
+const SyntheticQuotes& Market() {
+  static const SyntheticQuotes market;  // seed 1, 1200 stocks, 600 days to 2024-06-28
+  return market;
+}
+
+// The first stock of the list that is no index.
+int32_t AStock() {
+  for (const TSampleStock& s : Market().Stocks()) {
+    if (!Market().IsIndex(s.code)) return s.code;
+  }
+  return 0;
+}
+
+// Pairs of neighbouring bars whose previous close is not the close before.
+std::vector<size_t> ExRightsAt(const std::vector<QuoteBar>& bars) {
+  std::vector<size_t> at;
+  for (size_t i = 1; i < bars.size(); ++i) {
+    if (bars[i].prev_close != bars[i - 1].close) at.push_back(i);
+  }
+  return at;
+}
+
+// ---------------------------------------------------------------- model
+
+TEST(SyntheticQuotes, ListAndCalendarAreDeterministic) {
+  const SyntheticQuotes& m = Market();
+  EXPECT_GT(m.Stocks().size(), 1000u);
+  ASSERT_NE(m.Find(kShanghai), nullptr);
+  ASSERT_NE(m.Find(kShenzhen), nullptr);
+  EXPECT_EQ(m.Find(kShanghai)->name, "上证指数");
+  ASSERT_EQ(m.TradingDays().size(), 600u);
+  EXPECT_EQ(m.MarketDate(), 20240628);
+  EXPECT_TRUE(std::is_sorted(m.TradingDays().begin(), m.TradingDays().end()));
+
+  SyntheticQuotes::Options weekend;
+  weekend.last_date = 20240630;  // a Sunday: the market date is the Friday before
+  weekend.day_count = 6;
+  EXPECT_EQ(SyntheticQuotes(weekend).TradingDays(),
+            (std::vector<int32_t>{20240621, 20240624, 20240625, 20240626, 20240627, 20240628}));
+
+  SyntheticQuotes::Options other;
+  other.seed = 2;
+  const int32_t code = AStock();
+  EXPECT_EQ(SyntheticQuotes().DayBars(code, 0, 0, 0, 150000), m.DayBars(code, 0, 0, 0, 150000));
+  EXPECT_NE(SyntheticQuotes(other).Stocks()[5].code, m.Stocks()[5].code);
+}
+
+TEST(SyntheticQuotes, EveryStockHasExactlyOneSplitDayAndIndexesNone) {
+  const SyntheticQuotes& m = Market();
+  for (size_t i = 0; i < m.Stocks().size(); i += 97) {
+    const int32_t code = m.Stocks()[i].code;
+    const std::vector<QuoteBar> bars = m.DayBars(code, 0, 0, 0, 150000);
+    ASSERT_EQ(bars.size(), 600u) << code;
+    const std::vector<size_t> at = ExRightsAt(bars);
+    if (m.IsIndex(code)) {
+      EXPECT_TRUE(at.empty()) << code;
+      EXPECT_EQ(m.SplitDate(code), 0);
+      continue;
+    }
+    ASSERT_EQ(at.size(), 1u) << code;
+    EXPECT_EQ(bars[at[0]].date, m.SplitDate(code));
+    EXPECT_NEAR(bars[at[0]].prev_close * 2, bars[at[0] - 1].close, 10);  // ten-for-ten
+  }
+  for (int32_t code : {kShanghai, kShenzhen}) EXPECT_TRUE(ExRightsAt(m.DayBars(code, 0, 0, 0, 150000)).empty());
+}
+
+TEST(SyntheticQuotes, BarsTicksAndSnapshotAgree) {
+  const SyntheticQuotes& m = Market();
+  const int32_t code = AStock();
+  struct Case {
+    int32_t now;
+    size_t ticks;
+    size_t trend;
+  };
+  const Case cases[] = {
+      {150000, 960, 240},  // whole session
+      {100000, 121, 31},   // 09:30:00 .. 10:00:00
+      {120000, 480, 120},  // lunch break: the morning
+      {153000, 960, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    const std::vector<QuoteTick> ticks = m.Ticks(code, c.now);
+    ASSERT_EQ(ticks.size(), c.ticks);
+    EXPECT_EQ(m.Trend(code, c.now).size(), c.trend);
+    EXPECT_EQ(m.Trend(code, c.now).back(), ticks.back());
+    QuoteBar day;
+    ASSERT_TRUE(m.DayBar(code, m.MarketDate(), c.now, day));
+    EXPECT_EQ(day.open, ticks.front().price);
+    EXPECT_EQ(day.close, ticks.back().price);
+    EXPECT_EQ(day.volume, ticks.back().volume);
+    EXPECT_EQ(day.amount, ticks.back().amount);
+    for (int minutes : {1, 5}) {
+      const std::vector<QuoteBar> bars = m.MinuteBars(code, minutes, 0, 0, c.now);
+      int64_t volume = 0;
+      for (const QuoteBar& b : bars) volume += b.volume;
+      EXPECT_EQ(volume, day.volume);
+      EXPECT_EQ(bars.front().prev_close, day.prev_close);
+      EXPECT_EQ(bars.back().close, day.close);
+      EXPECT_EQ(bars.back().time, ticks.back().time);
+    }
+    QuoteSnapshot q;
+    ASSERT_TRUE(m.Snapshot(code, c.now, q));
+    EXPECT_EQ(q.last, day.close);
+    EXPECT_EQ(q.high, day.high);
+    EXPECT_EQ(q.low, day.low);
+    EXPECT_EQ(q.volume, day.volume);
+    EXPECT_EQ(q.bid[0].price, q.last);
+    EXPECT_EQ(q.inner_volume + q.outer_volume, q.volume);
+  }
+  EXPECT_EQ(m.MinuteBars(code, 1, 0, 0, 150000).size(), 240u);
+  EXPECT_EQ(m.MinuteBars(code, 5, 0, 0, 150000).size(), 48u);
+  EXPECT_EQ(m.MinuteBars(code, 5, 0, 0, 150000).front().time, 93459);
+  EXPECT_EQ(m.MinuteBars(code, 1, 0, 0, 150000)[119].time, 112959);
+}
+
+TEST(SyntheticQuotes, BeforeTheOpenTheMarketDateHasNoTrade) {
+  const SyntheticQuotes& m = Market();
+  const int32_t code = AStock();
+  QuoteBar bar;
+  EXPECT_FALSE(m.DayBar(code, m.MarketDate(), 92959, bar));
+  EXPECT_EQ(m.DayBars(code, 0, 0, 0, 92959).back().date, m.TradingDays()[598]);
+  EXPECT_TRUE(m.Ticks(code, 92959).empty());
+  EXPECT_TRUE(m.MarketDay(m.MarketDate(), 92959).empty());
+  QuoteSnapshot q;
+  ASSERT_TRUE(m.Snapshot(code, 92959, q));
+  EXPECT_EQ(q.last, 0);
+  EXPECT_EQ(q.bid[0].price, 0);
+  EXPECT_EQ(q.prev_close, m.DayBars(code, 0, 0, 1, 150000).back().prev_close);
+}
+
+TEST(SyntheticQuotes, RangesCountsAndUnknownCodes) {
+  const SyntheticQuotes& m = Market();
+  const int32_t code = AStock();
+  const std::vector<int32_t>& days = m.TradingDays();
+  EXPECT_EQ(m.DayBars(code, days[10], days[19], 0, 150000).size(), 10u);
+  EXPECT_EQ(m.DayBars(code, days[10], days[19], 3, 150000).front().date, days[17]);
+  EXPECT_EQ(m.DayBars(code, 0, 0, 100, 150000).front().date, days[500]);
+  EXPECT_EQ(m.Signals(code, 12, days[590], 0, 0, 150000).size(), 10u);
+  EXPECT_TRUE(m.Signals(code, 50, 0, 0, 0, 150000).empty());
+  EXPECT_TRUE(m.DayBars(999999, 0, 0, 0, 150000).empty());
+  QuoteSnapshot q;
+  EXPECT_FALSE(m.Snapshot(999999, 150000, q));
+  const std::vector<int32_t> margin = m.MarginCodes();
+  EXPECT_GT(margin.size(), 200u);
+  EXPECT_TRUE(std::none_of(margin.begin(), margin.end(), [&](int32_t c) { return m.IsIndex(c); }));
+}
+
+// ---------------------------------------------------------------- bodies
+
+TEST(MarketBodies, EveryTruncatedBodyFailsToDecode) {
+  const SyntheticQuotes& m = Market();
+  const int32_t code = AStock();
+  QuoteSnapshot q;
+  ASSERT_TRUE(m.Snapshot(code, 150000, q));
+  const std::vector<QuoteSnapshot> snaps = {q};
+  const std::vector<QuoteTick> ticks = m.Trend(code, 93500);
+  const std::vector<QuoteBar> bars = m.DayBars(code, 0, 0, 3, 150000);
+  const std::vector<QuoteBar> minutes = m.MinuteBars(code, 5, 0, 0, 100000);
+  const std::vector<SignalValue> signals = m.Signals(code, 9, 0, 0, 4, 150000);
+  const std::vector<TSampleStock> list(m.Stocks().begin(), m.Stocks().begin() + 3);
+
+  struct Case {
+    const char* name;
+    std::string body;
+    bool (*decode)(std::string_view);
+  };
+  const Case cases[] = {
+      {"stock list", EncodeStockListBody(list),
+       [](std::string_view p) { std::vector<TSampleStock> v; return DecodeStockListBody(p, v); }},
+      {"real-time", EncodeRealTimeBody(kModeAnswer, 20240628, 150000, snaps),
+       [](std::string_view p) {
+         uint16_t mode; int32_t d, t; std::vector<QuoteSnapshot> v;
+         return DecodeRealTimeBody(p, mode, d, t, v);
+       }},
+      {"ticks", EncodeTickBody(kModeAnswer, 0, ticks),
+       [](std::string_view p) { uint8_t k; std::vector<QuoteTick> v; return DecodeTickBody(p, k, v); }},
+      {"history", EncodeHistoryBody(kModeAnswer, 1, bars),
+       [](std::string_view p) { uint16_t mode; uint8_t k; std::vector<QuoteBar> v; return DecodeHistoryBody(p, mode, k, v); }},
+      {"signals", EncodeSignalBody(kModeAnswer, 9, code, signals),
+       [](std::string_view p) { SignalBody b; return DecodeSignalBody(p, b); }},
+      {"minute bars", EncodeMinuteBody(5, 0, false, code, minutes),
+       [](std::string_view p) { MinuteBody b; return DecodeMinuteBody(p, b); }},
+      {"coded minute bars", EncodeMinuteBody(5, 0, true, code, minutes),
+       [](std::string_view p) { MinuteBody b; return DecodeMinuteBody(p, b); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.decode(c.body));
+    for (size_t n = 0; n < c.body.size(); ++n) ASSERT_FALSE(c.decode(std::string_view(c.body).substr(0, n))) << n;
+  }
+  // A minute body one byte longer than its form is refused as well.
+  MinuteBody b;
+  EXPECT_FALSE(DecodeMinuteBody(EncodeMinuteBody(5, 0, false, code, minutes) + '\0', b));
+}
+
+TEST(MarketBodies, LayoutsMatchTheWireTables) {
+  const int32_t code = AStock();
+  QuoteSnapshot q;
+  ASSERT_TRUE(Market().Snapshot(code, 150000, q));
+  const std::string rt = EncodeRealTimeBody(kModePushed, 20240628, 143000, std::vector<QuoteSnapshot>{q});
+  ASSERT_EQ(rt.size(), kBodyHeaderSize + 8 + 160);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(rt.data());
+  EXPECT_EQ(DecodeFixed16(p + 0), 4);     // version
+  EXPECT_EQ(DecodeFixed16(p + 2), 0);     // mode
+  EXPECT_EQ(DecodeFixed16(p + 4), 1);     // count
+  EXPECT_EQ(DecodeFixed16(p + 6), 160);   // record size
+  EXPECT_EQ(DecodeFixed16(p + 8), 8);     // extension length
+  EXPECT_EQ(DecodeInt32(p + 10), 20240628);
+  EXPECT_EQ(DecodeInt32(p + 14), 143000);
+  const uint8_t* r = p + 18;
+  EXPECT_EQ(DecodeInt32(r + 0), code);
+  EXPECT_EQ(DecodeInt32(r + 28), q.last);
+  EXPECT_EQ(DecodeInt32(r + 32), q.bid[0].price);
+  EXPECT_EQ(DecodeInt32(r + 72), q.ask[0].price);
+  EXPECT_EQ(DecodeInt64(r + 112), q.volume);
+  EXPECT_EQ(DecodeInt64(r + 136), q.outer_volume);
+
+  const QuoteBar bar = Market().DayBars(code, 0, 0, 1, 150000).back();
+  const std::string day = EncodeHistoryBody(kModeAnswer, 1, std::vector<QuoteBar>{bar});
+  const uint8_t* d = reinterpret_cast<const uint8_t*>(day.data()) + kBodyHeaderSize + 1;
+  EXPECT_EQ(DecodeInt32(d + 4), bar.date);
+  EXPECT_EQ(DecodeInt32(d + 8), bar.prev_close);
+  EXPECT_EQ(DecodeInt32(d + 16), bar.close);  // close before high and low
+  EXPECT_EQ(DecodeInt32(d + 20), bar.high);
+  EXPECT_EQ(DecodeInt64(d + 40), bar.amount);
+
+  const std::string list = EncodeStockListBody(std::vector<TSampleStock>{*Market().Find(kShanghai)});
+  ASSERT_EQ(list.size(), 4u + 12u);
+  EXPECT_EQ(list.substr(8, 8), "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD");  // "上证指数" in GBK
+}
+
+TEST(MarketBodies, DelimitedListsAndNumbers) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitDelimited(""), V{});
+  EXPECT_EQ(SplitDelimited("600000"), V{"600000"});
+  EXPECT_EQ(SplitDelimited("1,000001,"), (V{"1", "000001", ""}));
+  EXPECT_EQ(SplitDelimited("\"a,b\",\"say \"\"x\"\"\",c"), (V{"a,b", "say \"x\"", "c"}));
+  EXPECT_EQ(ParseInt(" 42 "), 42);
+  EXPECT_EQ(ParseInt("-3"), -3);
+  EXPECT_EQ(ParseInt("4x", 7), 7);
+  EXPECT_EQ(ParseInt("", 7), 7);
+}
+
+// ---------------------------------------------------------------- over loopback
+
+// A blocking client that sends request frames and takes reply frames off the
+// stream with the server's decoder, opening compressed envelopes.
+class MarketClient {
+ public:
+  explicit MarketClient(uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    timeval tv{kWaitMs / 1000, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~MarketClient() { close(fd_); }
+  bool connected() const { return connected_; }
+
+  bool Send(uint8_t command, std::string_view payload) {
+    const std::string frame = EncodeFrame(command, payload);
+    return ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+  }
+  // The next reply frame; false when the connection ended or timed out.
+  bool Next(DecodedFrame& out) {
+    char buf[16384];
+    while (!decoder_.Next(out)) {
+      const ssize_t got = recv(fd_, buf, sizeof buf, 0);
+      if (got <= 0) return false;
+      ++reads_;
+      decoder_.Append(std::string_view(buf, static_cast<size_t>(got)));
+    }
+    if (!out.sum_ok) return false;
+    if (out.command == kEnvelopeCommand) {
+      ++envelopes_;
+      std::string inner;
+      uint8_t command = 0;
+      if (DecodeEnvelope(out.payload, command, inner) != EnvelopeStatus::kOk) return false;
+      out.command = command;
+      out.payload = std::move(inner);
+    }
+    return true;
+  }
+  // Sends a request and gives the body of its reply (empty on failure).
+  std::string Ask(uint8_t command, std::string_view payload, uint8_t reply) {
+    DecodedFrame f;
+    if (!Send(command, payload) || !Next(f) || f.command != reply) return {};
+    return f.payload;
+  }
+  // True once the server has closed the connection in order.
+  bool Ended() {
+    DecodedFrame f;
+    if (decoder_.Next(f)) return false;
+    char c;
+    return recv(fd_, &c, 1, 0) == 0;
+  }
+  uint64_t skipped() const { return decoder_.skipped(); }
+  int envelopes() const { return envelopes_; }
+  int reads() const { return reads_; }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  ServerFrameDecoder decoder_;
+  int envelopes_ = 0;
+  int reads_ = 0;
+};
+
+std::string CodesText(std::initializer_list<int32_t> codes) {
+  std::string text;
+  for (int32_t c : codes) {
+    if (!text.empty()) text += ',';
+    text += FormatCode6(c);
+  }
+  return text;
+}
+
+// One request of each kind with the checks of its answer.
+struct Exchange {
+  const char* name;
+  uint8_t command;
+  std::string payload;
+  uint8_t reply;
+  void (*check)(const std::string& body);
+};
+
+std::vector<Exchange> AllExchanges() {
+  const SyntheticQuotes& m = Market();
+  const int32_t code = AStock();
+  const std::vector<int32_t>& days = m.TradingDays();
+  static int32_t s_code;
+  s_code = code;
+  std::vector<Exchange> x;
+  x.push_back({"stock list", 130, "", 130, [](const std::string& body) {
+                 std::vector<TSampleStock> list;
+                 ASSERT_TRUE(DecodeStockListBody(body, list));
+                 ASSERT_EQ(list.size(), Market().Stocks().size());
+                 EXPECT_EQ(list.front().code, Market().Stocks().front().code);
+                 EXPECT_EQ(list.back().name, Market().Stocks().back().name);
+                 EXPECT_TRUE(std::any_of(list.begin(), list.end(),
+                                         [](const TSampleStock& s) { return s.code == kShenzhen && s.name == "深圳成指"; }));
+               }});
+  x.push_back({"real-time list", 206, EncodeTextBody(4, 0, CodesText({kShanghai, code, 999999})), 206,
+               [](const std::string& body) {
+                 uint16_t mode; int32_t date, time; std::vector<QuoteSnapshot> v;
+                 ASSERT_TRUE(DecodeRealTimeBody(body, mode, date, time, v));
+                 EXPECT_EQ(mode, kModeAnswer);
+                 EXPECT_EQ(date, 20240628);
+                 EXPECT_EQ(time, 150000);
+                 ASSERT_EQ(v.size(), 2u);  // the unknown code is left out
+                 QuoteSnapshot q;
+                 ASSERT_TRUE(Market().Snapshot(kShanghai, 150000, q));
+                 EXPECT_EQ(v[0], q);
+                 EXPECT_EQ(v[1].code, s_code);
+               }});
+  x.push_back({"real-time all", 206, EncodeTextBody(4, 1, ""), 206, [](const std::string& body) {
+                 uint16_t mode; int32_t date, time; std::vector<QuoteSnapshot> v;
+                 ASSERT_TRUE(DecodeRealTimeBody(body, mode, date, time, v));
+                 EXPECT_EQ(v.size(), Market().Stocks().size());
+               }});
+  x.push_back({"trend", 17, EncodeTextBody(4, 0, CodesText({code, kShenzhen})), 19, [](const std::string& body) {
+                 uint8_t kind; std::vector<QuoteTick> v;
+                 ASSERT_TRUE(DecodeTickBody(body, kind, v));
+                 EXPECT_EQ(kind, 0);
+                 ASSERT_EQ(v.size(), 480u);  // 240 minutes of two codes, code by code
+                 EXPECT_EQ(v[0].code, s_code);
+                 EXPECT_EQ(v[0].time, 93059);
+                 EXPECT_EQ(v[239].time, 145959);
+                 EXPECT_EQ(v[240].code, kShenzhen);
+               }});
+  x.push_back({"ticks", 20, EncodeTextBody(1, 0, FormatCode6(code) + ",25"), 21, [](const std::string& body) {
+                 uint8_t kind; std::vector<QuoteTick> v;
+                 ASSERT_TRUE(DecodeTickBody(body, kind, v));
+                 const std::vector<QuoteTick> all = Market().Ticks(s_code, 150000);
+                 ASSERT_EQ(v.size(), 25u);
+                 EXPECT_EQ(v.front(), all[all.size() - 25]);
+                 EXPECT_EQ(v.back(), all.back());
+               }});
+  x.push_back({"history whole", 81, EncodeTextBody(4, 1, "1," + FormatCode6(code) + ",0,0,0"), 81,
+               [](const std::string& body) {
+                 uint16_t mode; uint8_t kind; std::vector<QuoteBar> v;
+                 ASSERT_TRUE(DecodeHistoryBody(body, mode, kind, v));
+                 EXPECT_EQ(mode, kModeAnswer);
+                 EXPECT_EQ(kind, 1);
+                 ASSERT_EQ(v.size(), 600u);
+                 EXPECT_EQ(v.front().date, Market().TradingDays().front());
+                 EXPECT_EQ(v.back().date, Market().MarketDate());
+                 const std::vector<size_t> at = ExRightsAt(v);
+                 ASSERT_EQ(at.size(), 1u);
+                 EXPECT_EQ(v[at[0]].date, Market().SplitDate(s_code));
+               }});
+  x.push_back({"history range", 81,
+               EncodeTextBody(4, 1, "0," + FormatCode6(code) + "," + std::to_string(days[100]) + "," +
+                                        std::to_string(days[199]) + ",30"),
+               81, [](const std::string& body) {
+                 uint16_t mode; uint8_t kind; std::vector<QuoteBar> v;
+                 ASSERT_TRUE(DecodeHistoryBody(body, mode, kind, v));
+                 EXPECT_EQ(kind, 1);  // kind 0 is answered with day bars
+                 ASSERT_EQ(v.size(), 30u);
+                 EXPECT_EQ(v.front().date, Market().TradingDays()[170]);
+                 EXPECT_EQ(v.back().date, Market().TradingDays()[199]);
+               }});
+  x.push_back({"history other kind", 81, EncodeTextBody(4, 1, "47,,0,0,0"), 81, [](const std::string& body) {
+                 uint16_t mode; uint8_t kind; std::vector<QuoteBar> v;
+                 ASSERT_TRUE(DecodeHistoryBody(body, mode, kind, v));
+                 EXPECT_EQ(kind, 47);
+                 EXPECT_TRUE(v.empty());
+               }});
+  x.push_back({"market day", 80, EncodeTextBody(4, 1, "1,0," + std::to_string(days[300]) + "," + std::to_string(days[300]) + ",0"),
+               80, [](const std::string& body) {
+                 uint16_t mode; uint8_t kind; std::vector<QuoteBar> v;
+                 ASSERT_TRUE(DecodeHistoryBody(body, mode, kind, v));
+                 ASSERT_EQ(v.size(), Market().Stocks().size());
+                 const int32_t date = Market().TradingDays()[300];
+                 EXPECT_TRUE(std::all_of(v.begin(), v.end(), [&](const QuoteBar& b) { return b.date == date; }));
+                 EXPECT_EQ(v.front().code, Market().Stocks().front().code);
+               }});
+  x.push_back({"market day newest", 80, EncodeTextBody(4, 1, "1,0,0,0,0"), 80, [](const std::string& body) {
+                 uint16_t mode; uint8_t kind; std::vector<QuoteBar> v;
+                 ASSERT_TRUE(DecodeHistoryBody(body, mode, kind, v));
+                 ASSERT_FALSE(v.empty());
+                 EXPECT_EQ(v.back().date, Market().MarketDate());
+               }});
+  x.push_back({"signals", 180, EncodeSignalRequest({3, 1, 12, code, days[590], 0, 0}), 180, [](const std::string& body) {
+                 SignalBody b;
+                 ASSERT_TRUE(DecodeSignalBody(body, b));
+                 EXPECT_EQ(b.kind, 12);
+                 EXPECT_EQ(b.code, s_code);
+                 ASSERT_EQ(b.values.size(), 10u);
+                 EXPECT_EQ(b.values.back().date, Market().MarketDate());
+               }});
+  x.push_back({"margin codes", 180, EncodeSignalRequest({3, 1, 49, 0, 0, 0, 0}), 180, [](const std::string& body) {
+                 SignalBody b;
+                 ASSERT_TRUE(DecodeSignalBody(body, b));
+                 EXPECT_EQ(b.kind, 49);
+                 EXPECT_EQ(b.codes, Market().MarginCodes());
+               }});
+  x.push_back({"minute bars 1", 136, EncodeMinuteRequest({1, code, 0, 20240628, 2, 0}), 136, [](const std::string& body) {
+                 MinuteBody b;
+                 ASSERT_TRUE(DecodeMinuteBody(body, b));
+                 EXPECT_EQ(b.minutes, 1);
+                 EXPECT_EQ(b.version, 2);
+                 EXPECT_EQ(b.code, s_code);
+                 ASSERT_EQ(b.bars.size(), 240u);
+                 EXPECT_EQ(b.bars.front().time, 93059);
+                 EXPECT_EQ(b.bars.back().time, 145959);
+               }});
+  x.push_back({"minute bars 5", 136, EncodeMinuteRequest({5, code, 20240628, 20240628, 2, 5}), 136,
+               [](const std::string& body) {
+                 MinuteBody b;
+                 ASSERT_TRUE(DecodeMinuteBody(body, b));
+                 EXPECT_EQ(b.form, 5);
+                 ASSERT_EQ(b.bars.size(), 48u);
+                 EXPECT_EQ(b.bars, Market().MinuteBars(s_code, 5, 0, 0, 150000));
+               }});
+  return x;
+}
+
+class MarketScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()); }
+  void TearDown() override { server_.Stop(); }
+
+  // Runs every exchange on a new connection; gives the reply bodies.
+  std::vector<std::string> RunAll(bool check) {
+    MarketClient client(server_.tcp_port());
+    EXPECT_TRUE(client.connected());
+    std::vector<std::string> bodies;
+    for (const Exchange& x : AllExchanges()) {
+      SCOPED_TRACE(x.name);
+      bodies.push_back(client.Ask(x.command, x.payload, x.reply));
+      EXPECT_FALSE(bodies.back().empty());
+      if (check && !bodies.back().empty()) x.check(bodies.back());
+    }
+    last_skipped_ = client.skipped();
+    last_envelopes_ = client.envelopes();
+    last_reads_ = client.reads();
+    return bodies;
+  }
+
+  QuoteTestServer server_;
+  MarketScript script_{server_, Market()};
+  uint64_t last_skipped_ = 0;
+  int last_envelopes_ = 0;
+  int last_reads_ = 0;
+};
+
+TEST_F(MarketScriptTest, EveryRequestIsAnsweredWithTheModelsData) {
+  const std::vector<std::string> bodies = RunAll(true);
+  // The script's own answer is the body that went over the wire.
+  const std::vector<Exchange> x = AllExchanges();
+  for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(script_.AnswerBody(x[i].command, x[i].payload), bodies[i]) << x[i].name;
+  EXPECT_EQ(script_.Requests(81), 3);
+}
+
+TEST_F(MarketScriptTest, CompressedSplitAndGarbledRepliesCarryTheSameBodies) {
+  const std::vector<std::string> plain = RunAll(false);
+  EXPECT_EQ(last_envelopes_, 0);
+  struct Variant {
+    const char* name;
+    bool compress;
+    size_t split;
+    size_t garbage;
+  };
+  const Variant variants[] = {
+      {"compressed", true, 0, 0},
+      {"split with garbage", false, 61, 13},
+      {"all three", true, 29, 3},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    MarketScript::Options o;
+    o.compress = v.compress;
+    o.split_bytes = v.split;
+    o.garbage_bytes = v.garbage;
+    script_.SetOptions(o);
+    if (v.split == 0) server_.SetWritePlan({});
+    EXPECT_EQ(RunAll(false), plain);
+    EXPECT_EQ(last_envelopes_, v.compress ? static_cast<int>(plain.size()) : 0);
+    EXPECT_EQ(last_skipped_, v.garbage * plain.size());
+    if (v.split > 0) {
+      EXPECT_GT(last_reads_, static_cast<int>(plain.size()) * 2);
+    }
+  }
+}
+
+TEST_F(MarketScriptTest, SubscriptionIsReplacedPushedAgainAndCleared) {
+  const int32_t code = AStock();
+  MarketClient client(server_.tcp_port());
+  ASSERT_TRUE(client.connected());
+  auto pushed_codes = [](const std::string& body, int32_t* time = nullptr) {
+    uint16_t mode = 9; int32_t date = 0, t = 0; std::vector<QuoteSnapshot> v;
+    EXPECT_TRUE(DecodeRealTimeBody(body, mode, date, t, v));
+    EXPECT_EQ(mode, kModePushed);
+    if (time) *time = t;
+    std::vector<int32_t> codes;
+    for (const QuoteSnapshot& q : v) codes.push_back(q.code);
+    return codes;
+  };
+
+  std::string body = client.Ask(16, EncodeTextBody(4, 0, CodesText({kShanghai, kShenzhen})), 18);
+  EXPECT_EQ(pushed_codes(body), (std::vector<int32_t>{kShanghai, kShenzhen}));
+  // A second subscription (lines joined, one item quoted) replaces the first.
+  body = client.Ask(16, EncodeTextBody(4, 0, "\"" + FormatCode6(code) + "\"," + FormatCode6(kShanghai)), 18);
+  EXPECT_EQ(pushed_codes(body), (std::vector<int32_t>{code, kShanghai}));
+  ASSERT_EQ(server_.sessions().size(), 1u);
+  EXPECT_EQ(script_.Subscription(server_.sessions()[0]), (std::vector<int32_t>{code, kShanghai}));
+
+  script_.SetMarketTime(100000);
+  EXPECT_EQ(script_.PushRealTime(), 1u);
+  DecodedFrame f;
+  ASSERT_TRUE(client.Next(f));
+  ASSERT_EQ(f.command, 18);
+  int32_t time = 0;
+  EXPECT_EQ(pushed_codes(f.payload, &time), (std::vector<int32_t>{code, kShanghai}));
+  EXPECT_EQ(time, 100000);
+
+  // Frame 23 clears the subscription: nothing more is pushed. The answer to
+  // the next request proves the server handled the clear before it.
+  ASSERT_TRUE(client.Send(23, ""));
+  EXPECT_FALSE(client.Ask(130, "", 130).empty());
+  EXPECT_EQ(script_.PushRealTime(), 0u);
+  EXPECT_TRUE(script_.Subscription(server_.sessions()[0]).empty());
+}
+
+TEST_F(MarketScriptTest, ConnectionEndsAfterTheConfiguredNumberOfReplies) {
+  MarketScript::Options o;
+  o.drop_after_frames = 2;
+  script_.SetOptions(o);
+  MarketClient client(server_.tcp_port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.Send(130, ""));
+  ASSERT_TRUE(client.Send(20, EncodeTextBody(1, 0, FormatCode6(kShanghai) + ",5")));
+  DecodedFrame f;
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(f.command, 130);
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(f.command, 21);
+  EXPECT_TRUE(client.Ended());
+}
+
+TEST_F(MarketScriptTest, WithLoginRequiredOnlyALoggedInSessionIsAnswered) {
+  QuoteLoginScript login(server_);
+  MarketScript::Options o;
+  o.require_login = true;
+  script_.SetOptions(o);
+  MarketClient client(server_.tcp_port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.Send(130, ""));  // before the login: recorded, not answered
+  std::string body(106, '\0');
+  body[0] = 20;
+  ASSERT_TRUE(client.Send(52, body));
+  ASSERT_TRUE(client.Send(130, ""));
+  DecodedFrame f;
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(f.command, 52);  // the first 130 got nothing, or its answer would come first
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(f.command, 130);
+  EXPECT_EQ(script_.Requests(130), 2);
+  server_.Stop();  // before the login script goes
+}
+
+TEST_F(MarketScriptTest, UnreadableRequestsAreNotAnswered) {
+  EXPECT_EQ(script_.AnswerBody(81, "short"), "");
+  EXPECT_EQ(script_.AnswerBody(81, EncodeTextBody(4, 1, "1")), "");
+  EXPECT_EQ(script_.AnswerBody(136, EncodeMinuteRequest({0, AStock(), 0, 0, 2, 0})), "");
+  EXPECT_EQ(script_.AnswerBody(136, std::string(23, '\0')), "");
+  EXPECT_EQ(script_.AnswerBody(180, "x"), "");
+  EXPECT_EQ(script_.AnswerBody(20, EncodeTextBody(1, 0, "999999,5")), "");
+  EXPECT_EQ(script_.AnswerBody(206, EncodeTextBody(4, 0, "999999")), "");
+  std::string lying = EncodeTextBody(4, 0, "600000");
+  lying[4] = 100;  // the text length reaches past the payload
+  EXPECT_EQ(script_.AnswerBody(206, lying), "");
+}
+
+}  // namespace
+}  // namespace qa::test

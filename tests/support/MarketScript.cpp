@@ -1,0 +1,280 @@
+#include "tests/support/MarketScript.h"
+
+#include <algorithm>
+#include <any>
+#include <set>
+
+#include "core/StockCode.h"
+#include "tests/support/MarketBodies.h"
+#include "tests/support/QuoteServerCodec.h"
+
+namespace qa::test {
+namespace {
+
+constexpr uint8_t kMarginKind = 49;
+constexpr int64_t kPushWaitMs = 5000;  // bound on waiting for a push to leave before a drop
+
+bool LoggedIn(Session& s) {
+  const bool* flag = std::any_cast<bool>(&s.state());
+  return flag != nullptr && *flag;
+}
+
+}  // namespace
+
+MarketScript::MarketScript(QuoteTestServer& server, const SyntheticQuotes& market)
+    : MarketScript(server, market, Options{}) {}
+
+MarketScript::MarketScript(QuoteTestServer& server, const SyntheticQuotes& market, const Options& options)
+    : server_(server), market_(market), market_time_(options.market_time) {
+  SetOptions(options);
+  Install();
+}
+
+void MarketScript::Install() {
+  auto handler = [this](Session& s, const ReceivedFrame& f) { return OnRequest(s, f); };
+  for (uint8_t command : {kFrameStockList, kFrameSubscribe, kFrameUnsubscribe, kFrameRealTime, kFrameTrend,
+                          kFrameTicks, kFrameHistory, kFrameMarketDay, kFrameSignals, kFrameMinuteBars}) {
+    server_.SetHandler(command, handler);
+  }
+}
+
+MarketScript::Options MarketScript::options() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  Options o = options_;
+  o.market_time = market_time_.load();
+  return o;
+}
+
+void MarketScript::SetOptions(const Options& options) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    options_ = options;
+  }
+  market_time_.store(options.market_time);
+  if (options.split_bytes > 0) server_.SetWritePlan(WritePlan{options.split_bytes, 0, false});
+}
+
+void MarketScript::SetMarketTime(int32_t hhnnss) { market_time_.store(hhnnss); }
+
+int32_t MarketScript::MarketTime() const { return market_time_.load(); }
+
+uint8_t MarketScript::ReplyCommand(uint8_t request) {
+  switch (request) {
+    case kFrameSubscribe: return kFramePushedRealTime;
+    case kFrameTrend: return kFrameTrendReply;
+    case kFrameTicks: return kFrameTicksReply;
+    case kFrameUnsubscribe: return 0;
+    case kFrameStockList:
+    case kFrameRealTime:
+    case kFrameHistory:
+    case kFrameMarketDay:
+    case kFrameSignals:
+    case kFrameMinuteBars: return request;
+    default: return 0;
+  }
+}
+
+std::vector<int32_t> MarketScript::KnownCodes(std::string_view text) const {
+  std::vector<int32_t> codes;
+  std::set<int32_t> seen;
+  for (const std::string& item : SplitDelimited(text)) {
+    const int32_t code = CodeOfText(item);
+    if (market_.Find(code) != nullptr && seen.insert(code).second) codes.push_back(code);
+  }
+  return codes;
+}
+
+std::string MarketScript::RealTimeBody(uint16_t mode, const std::vector<int32_t>& codes) const {
+  const int32_t now = MarketTime();
+  std::vector<QuoteSnapshot> records;
+  records.reserve(codes.size());
+  QuoteSnapshot snapshot;
+  for (int32_t code : codes) {
+    if (market_.Snapshot(code, now, snapshot)) records.push_back(snapshot);
+  }
+  return EncodeRealTimeBody(mode, market_.MarketDate(), now, records);
+}
+
+std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) const {
+  const int32_t now = MarketTime();
+  switch (command) {
+    case kFrameStockList:
+      return EncodeStockListBody(market_.Stocks());
+
+    case kFrameSubscribe:
+    case kFrameRealTime: {
+      TextBody text;
+      if (!DecodeTextBody(request, text)) return {};
+      std::vector<int32_t> codes;
+      if (command == kFrameRealTime && text.mode == kModeAnswer && text.text.empty()) {
+        for (const TSampleStock& s : market_.Stocks()) codes.push_back(s.code);
+      } else {
+        codes = KnownCodes(text.text);
+      }
+      if (codes.empty()) return {};
+      return RealTimeBody(command == kFrameSubscribe ? kModePushed : kModeAnswer, codes);
+    }
+
+    case kFrameTrend: {
+      TextBody text;
+      if (!DecodeTextBody(request, text)) return {};
+      const std::vector<int32_t> codes = KnownCodes(text.text);
+      if (codes.empty()) return {};
+      std::vector<QuoteTick> ticks;
+      for (int32_t code : codes) {
+        std::vector<QuoteTick> trend = market_.Trend(code, now);
+        ticks.insert(ticks.end(), trend.begin(), trend.end());
+      }
+      return EncodeTickBody(kModeAnswer, kTickKind, ticks);
+    }
+
+    case kFrameTicks: {
+      TextBody text;
+      if (!DecodeTextBody(request, text)) return {};
+      const std::vector<std::string> items = SplitDelimited(text.text);
+      if (items.empty()) return {};
+      const int32_t code = CodeOfText(items[0]);
+      if (market_.Find(code) == nullptr) return {};
+      const int32_t count = items.size() > 1 ? ParseInt(items[1]) : 0;
+      std::vector<QuoteTick> ticks = market_.Ticks(code, now);
+      if (count > 0 && ticks.size() > static_cast<size_t>(count)) ticks.erase(ticks.begin(), ticks.end() - count);
+      return EncodeTickBody(kModeAnswer, kTickKind, ticks);
+    }
+
+    case kFrameHistory:
+    case kFrameMarketDay: {
+      TextBody text;
+      if (!DecodeTextBody(request, text)) return {};
+      const std::vector<std::string> items = SplitDelimited(text.text);
+      if (items.size() < 2) return {};
+      auto value = [&](size_t i) { return i < items.size() ? ParseInt(items[i]) : 0; };
+      const int32_t kind = ParseInt(items[0], -1);
+      const int32_t first = value(2), last = value(3), count = value(4);
+      if (kind != 0 && kind != 1) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
+      const int32_t code = CodeOfText(items[1]);
+      std::vector<QuoteBar> bars;
+      if (command == kFrameMarketDay || code == 0) {
+        // The newest trading day of the range that has traded.
+        const std::vector<int32_t>& days = market_.TradingDays();
+        for (size_t i = days.size(); i-- > 0;) {
+          const int32_t date = days[i];
+          if ((first > 0 && date < first) || (last > 0 && date > last)) continue;
+          bars = market_.MarketDay(date, now);
+          if (!bars.empty()) break;
+        }
+      } else {
+        bars = market_.DayBars(code, first, last, count, now);
+      }
+      return EncodeHistoryBody(text.mode, 1, bars);
+    }
+
+    case kFrameSignals: {
+      SignalRequest q;
+      if (!DecodeSignalRequest(request, q)) return {};
+      if (q.kind == 9 || q.kind == 12 || q.kind == 13) {
+        return EncodeSignalBody(q.mode, q.kind, q.code, market_.Signals(q.code, q.kind, q.first, q.second, q.third, now));
+      }
+      if (q.kind == kMarginKind) return EncodeMarginBody(q.mode, market_.MarginCodes());
+      return EncodeEmptySignalBody(q.mode, q.kind);
+    }
+
+    case kFrameMinuteBars: {
+      MinuteRequest q;
+      if (!DecodeMinuteRequest(request, q) || q.minutes < 1 || q.code <= 0) return {};
+      bool coded = false;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        coded = options_.coded_minute_bars;
+      }
+      return EncodeMinuteBody(q.minutes, q.form, coded, q.code,
+                              market_.MinuteBars(q.code, q.minutes, q.first, q.second, now));
+    }
+
+    default:
+      return {};
+  }
+}
+
+std::vector<std::string> MarketScript::OnRequest(Session& s, const ReceivedFrame& f) {
+  requests_[f.command].fetch_add(1);
+  bool need_login = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    need_login = options_.require_login;
+  }
+  if (!f.sum_ok || (need_login && !LoggedIn(s))) return {};
+
+  std::string body;
+  if (f.command == kFrameSubscribe || f.command == kFrameUnsubscribe) {
+    std::vector<int32_t> codes;
+    if (f.command == kFrameSubscribe) {
+      TextBody text;
+      if (!DecodeTextBody(f.payload, text)) return {};
+      codes = KnownCodes(text.text);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      sessions_[s.id()].subscription = codes;
+    }
+    if (codes.empty()) return {};
+    body = RealTimeBody(kModePushed, codes);
+  } else {
+    body = AnswerBody(f.command, f.payload);
+  }
+  if (body.empty()) return {};
+  bool close = false;
+  std::vector<std::string> frames = Wrap(s.id(), ReplyCommand(f.command), body, &close);
+  if (close) s.CloseAfterSend();
+  return frames;
+}
+
+std::vector<std::string> MarketScript::Wrap(int session, uint8_t command, std::string_view body, bool* close) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const Options& o = options_;
+  SessionState& state = sessions_[session];
+  std::vector<std::string> frames;
+  if (o.drop_after_frames > 0 && state.frames_sent >= o.drop_after_frames) {
+    *close = true;
+    return frames;
+  }
+  if (o.garbage_bytes > 0) frames.push_back(MakeGarbage(o.garbage_bytes));
+  frames.push_back(o.compress ? EncodeEnvelopeFrame(command, body) : EncodeFrame(command, body));
+  ++state.frames_sent;
+  *close = o.drop_after_frames > 0 && state.frames_sent >= o.drop_after_frames;
+  return frames;
+}
+
+size_t MarketScript::PushRealTime() {
+  const std::vector<int> open = server_.sessions(Transport::kTcp);
+  std::vector<std::pair<int, std::vector<int32_t>>> targets;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      if (std::find(open.begin(), open.end(), it->first) == open.end()) {
+        it = sessions_.erase(it);  // the connection has ended
+        continue;
+      }
+      if (!it->second.subscription.empty()) targets.emplace_back(it->first, it->second.subscription);
+      ++it;
+    }
+  }
+  size_t reached = 0;
+  for (const auto& [id, codes] : targets) {
+    bool close = false;
+    std::vector<std::string> frames = Wrap(id, kFramePushedRealTime, RealTimeBody(kModePushed, codes), &close);
+    if (!frames.empty() && server_.Push(id, std::move(frames))) ++reached;
+    if (close) {
+      (void)server_.WaitForSent(kPushWaitMs);
+      server_.Drop(id);
+    }
+  }
+  return reached;
+}
+
+std::vector<int32_t> MarketScript::Subscription(int session) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(session);
+  return it == sessions_.end() ? std::vector<int32_t>{} : it->second.subscription;
+}
+
+}  // namespace qa::test

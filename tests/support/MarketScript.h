@@ -1,0 +1,128 @@
+// A market data script for the quote test server: answers the stock-list,
+// real-time, trend, tick, history, whole-market day, signal and minute-bar
+// requests from a SyntheticQuotes model, keeps one real-time subscription
+// per connection and pushes real-time records on demand. Login, heartbeat
+// and version answers are not its business: combine it with
+// QuoteLoginScript on the same server (the two install disjoint commands).
+//
+// Requests and answers (bodies in MarketBodies.h):
+//   130        -> 130  stock list of every stock
+//   16 (codes) -> 18   subscription replaced by the known codes; their records pushed (mode 0)
+//   23         -> none subscription cleared
+//   206        -> 206  real-time records of the listed codes, or of every stock when the
+//                      request's mode is 1 and its text empty (mode 1)
+//   17 (codes) -> 19   the minute trend of every known code, tick kind 0
+//   20 "code,count" -> 21  the newest `count` ticks (all for count <= 0), tick kind 0
+//   81 "kind,code,first,last,count" -> 81  day bars (kinds 0 and 1, written as kind 1);
+//                      code 0 or empty: every stock on one date, as frame 80
+//   80 "kind,0,first,last,0" -> 80  every stock's day bar of the newest trading day in
+//                      [first, last] (0: open ends) that has traded
+//   180 (record request) -> 180  signal values (kinds 9, 12, 13) or margin codes (49)
+//   136 (24 bytes) -> 136  minute bars of the code on the minute days in [first, second]
+// Kinds without data are answered with an empty body of that kind; a request
+// whose body cannot be read is recorded and not answered.
+//
+// Fault knobs (Options): every reply in a compressed envelope, garbage
+// before every reply frame, the connection closed after a number of reply
+// frames, replies written in small chunks (the server's write plan).
+//
+// Threads: handlers run on the server thread. The setters, PushRealTime and
+// the queries may be called from any other thread while the server runs;
+// PushRealTime must not be called from a handler. The script and the model
+// must outlive the server's use of the handlers: stop the server first.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+
+namespace qa::test {
+
+class MarketScript {
+ public:
+  static constexpr uint8_t kFrameStockList = 130;
+  static constexpr uint8_t kFrameSubscribe = 16;
+  static constexpr uint8_t kFrameUnsubscribe = 23;
+  static constexpr uint8_t kFramePushedRealTime = 18;
+  static constexpr uint8_t kFrameRealTime = 206;
+  static constexpr uint8_t kFrameTrend = 17;
+  static constexpr uint8_t kFrameTrendReply = 19;
+  static constexpr uint8_t kFrameTicks = 20;
+  static constexpr uint8_t kFrameTicksReply = 21;
+  static constexpr uint8_t kFrameHistory = 81;
+  static constexpr uint8_t kFrameMarketDay = 80;
+  static constexpr uint8_t kFrameSignals = 180;
+  static constexpr uint8_t kFrameMinuteBars = 136;
+  // The tick kind of the trend and tick answers.
+  static constexpr uint8_t kTickKind = 0;
+
+  struct Options {
+    int32_t market_time = 150000;  // hhnnss of the market date; see SyntheticQuotes
+    bool require_login = false;    // answer only sessions whose state() holds true (QuoteLoginScript)
+    bool coded_minute_bars = false;  // frame 136 in the 48-byte form with codes
+    bool compress = false;           // every reply frame inside a 0xFE envelope
+    size_t garbage_bytes = 0;        // marker-free filler before every reply frame
+    int drop_after_frames = 0;       // > 0: close a connection after that many reply frames
+    size_t split_bytes = 0;          // > 0: the server writes in chunks of this size
+  };
+
+  // Installs the handlers on server. Does not start it.
+  MarketScript(QuoteTestServer& server, const SyntheticQuotes& market);
+  MarketScript(QuoteTestServer& server, const SyntheticQuotes& market, const Options& options);
+  MarketScript(const MarketScript&) = delete;
+  MarketScript& operator=(const MarketScript&) = delete;
+
+  Options options() const;
+  // Replaces the options; split_bytes > 0 replaces the server's write plan.
+  void SetOptions(const Options& options);
+  void SetMarketTime(int32_t hhnnss);
+  int32_t MarketTime() const;
+  const SyntheticQuotes& market() const { return market_; }
+
+  // Pushes frame 18 with the current records of its subscription to every
+  // open connection that has one; gives how many got it.
+  size_t PushRealTime();
+  // The codes a session is subscribed to (empty when none).
+  std::vector<int32_t> Subscription(int session) const;
+  // Requests of a command seen so far (answered or not).
+  int Requests(uint8_t command) const { return requests_[command].load(); }
+
+  // The reply body the script would send for a request of that command, or
+  // an empty string when it would not answer. Pure apart from the
+  // subscription of frames 16 and 23, which it does not touch here.
+  std::string AnswerBody(uint8_t command, std::string_view request) const;
+  // The frame command of the answer to a request command (0: no answer).
+  static uint8_t ReplyCommand(uint8_t request);
+
+ private:
+  struct SessionState {
+    std::vector<int32_t> subscription;
+    int frames_sent = 0;
+  };
+
+  void Install();
+  std::vector<std::string> OnRequest(Session& s, const ReceivedFrame& f);
+  // The frames of one reply body with the fault knobs applied; counts them
+  // against the session's drop limit and sets *close when it is reached.
+  std::vector<std::string> Wrap(int session, uint8_t command, std::string_view body, bool* close);
+  std::string RealTimeBody(uint16_t mode, const std::vector<int32_t>& codes) const;
+  std::vector<int32_t> KnownCodes(std::string_view text) const;
+
+  QuoteTestServer& server_;
+  const SyntheticQuotes& market_;
+  std::atomic<int32_t> market_time_;
+  mutable std::mutex mu_;
+  Options options_;                         // guarded by mu_
+  std::map<int, SessionState> sessions_;    // guarded by mu_
+  std::atomic<int> requests_[256] = {};
+};
+
+}  // namespace qa::test

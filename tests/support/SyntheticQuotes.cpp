@@ -1,0 +1,407 @@
+#include "tests/support/SyntheticQuotes.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "core/StockCode.h"
+
+namespace qa::test {
+namespace {
+
+constexpr int kMinutesPerDay = 240;
+constexpr int kTicksPerMinute = 4;
+constexpr int kTicksPerDay = kMinutesPerDay * kTicksPerMinute;
+constexpr std::array<int, kTicksPerMinute> kTickSeconds = {0, 20, 40, 59};
+
+// Salts that keep the hashed streams of one code and day apart.
+enum Salt : int32_t {
+  kSaltBase = 1,
+  kSaltDay,
+  kSaltMinute,
+  kSaltAfterHours,
+  kSaltDepth,
+  kSaltSignal,
+  kSaltMargin,
+  kSaltSplit,
+};
+
+uint64_t Mix(uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint64_t Pair(int32_t a, int32_t b) {
+  return (uint64_t{static_cast<uint32_t>(a)} << 32) | static_cast<uint32_t>(b);
+}
+
+int32_t YmdOf(std::chrono::sys_days d) {
+  const std::chrono::year_month_day ymd(d);
+  return static_cast<int32_t>(static_cast<int>(ymd.year()) * 10000 +
+                              static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+                              static_cast<int>(static_cast<unsigned>(ymd.day())));
+}
+
+// The weekday date at or before ymd; a malformed date counts from 2024-06-28.
+std::chrono::sys_days WeekdayAtOrBefore(int32_t ymd) {
+  using namespace std::chrono;
+  year_month_day date{year(ymd / 10000), month(static_cast<unsigned>(ymd / 100 % 100)),
+                      day(static_cast<unsigned>(ymd % 100))};
+  if (!date.ok()) date = year_month_day{year(2024), June, day(28)};
+  sys_days d{date};
+  while (weekday(d) == Saturday || weekday(d) == Sunday) d -= days(1);
+  return d;
+}
+
+bool InRange(int32_t date, int32_t first, int32_t last) {
+  return (first <= 0 || date >= first) && (last <= 0 || date <= last);
+}
+
+}  // namespace
+
+// Prices and per-tick volumes of one stock's day.
+struct SyntheticQuotes::DayPath {
+  int32_t code = 0;
+  int32_t date = 0;
+  int32_t prev_close = 0;
+  std::array<int32_t, kTicksPerDay> price{};
+  std::array<int64_t, kTicksPerDay> volume{};  // of the tick alone
+  std::array<int64_t, kTicksPerDay> amount{};
+};
+
+SyntheticQuotes::SyntheticQuotes() : SyntheticQuotes(Options{}) {}
+
+SyntheticQuotes::SyntheticQuotes(const Options& options) : options_(options) {
+  options_.stock_count = std::clamp(options_.stock_count, 2, SampleStockCapacity());
+  options_.day_count = std::max(options_.day_count, 1);
+  options_.minute_days = std::clamp(options_.minute_days, 1, options_.day_count);
+  stocks_ = MakeSampleStocks(options_.stock_count, options_.seed);
+  for (size_t i = 0; i < stocks_.size(); ++i) index_.emplace(stocks_[i].code, i);
+
+  days_.resize(static_cast<size_t>(options_.day_count));
+  auto d = WeekdayAtOrBefore(options_.last_date);
+  for (size_t i = days_.size(); i-- > 0;) {
+    days_[i] = YmdOf(d);
+    do {
+      d -= std::chrono::days(1);
+    } while (std::chrono::weekday(d) == std::chrono::Saturday || std::chrono::weekday(d) == std::chrono::Sunday);
+  }
+}
+
+const TSampleStock* SyntheticQuotes::Find(int32_t code) const {
+  auto it = index_.find(code);
+  return it == index_.end() ? nullptr : &stocks_[it->second];
+}
+
+bool SyntheticQuotes::IsIndex(int32_t code) const { return IsIndexCode(code, kIndexKindAll); }
+
+int SyntheticQuotes::DayIndex(int32_t date) const {
+  auto it = std::lower_bound(days_.begin(), days_.end(), date);
+  return it != days_.end() && *it == date ? static_cast<int>(it - days_.begin()) : -1;
+}
+
+uint64_t SyntheticQuotes::Hash(int32_t code, int32_t a, int32_t b, int32_t c) const {
+  return Mix(Mix(options_.seed ^ Pair(code, a)) ^ Pair(b, c));
+}
+
+int32_t SyntheticQuotes::Step(int32_t code) const { return IsIndex(code) ? 1 : 10; }
+
+int32_t SyntheticQuotes::BasePrice(int32_t code) const {
+  if (code == 490001) return 3'000'000;
+  if (code == 399001) return 10'000'000;
+  const uint64_t h = Hash(code, kSaltBase);
+  if (IsIndex(code)) return 1'000'000 + static_cast<int32_t>(h % 4'000'000);
+  return static_cast<int32_t>(3 + h % 78) * 1000 + static_cast<int32_t>((h >> 20) % 100) * 10;
+}
+
+int SyntheticQuotes::SplitIndex(int32_t code) const {
+  const int n = options_.day_count;
+  if (IsIndex(code) || n < 4) return -1;
+  return n / 2 + static_cast<int>(Hash(code, kSaltSplit) % static_cast<uint64_t>(n / 4));
+}
+
+int32_t SyntheticQuotes::SplitDate(int32_t code) const {
+  if (Find(code) == nullptr) return 0;
+  const int s = SplitIndex(code);
+  return s < 0 ? 0 : days_[static_cast<size_t>(s)];
+}
+
+void SyntheticQuotes::Walk(int32_t code, int upto, std::vector<DayQuote>& out) const {
+  const int32_t step = Step(code);
+  auto round = [step](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(step, (v + step / 2) / step * step)); };
+  const bool index = IsIndex(code);
+  const int split = SplitIndex(code);
+  const int64_t range_bp = index ? 200 : 400;
+  const int64_t open_bp = index ? 50 : 150;
+  int64_t base = BasePrice(code);
+  int32_t pc = static_cast<int32_t>(base);
+  out.resize(static_cast<size_t>(upto) + 1);
+  for (int i = 0; i <= upto; ++i) {
+    const int32_t date = days_[static_cast<size_t>(i)];
+    if (i == split) {  // ten-for-ten bonus: the reference price halves
+      pc = round(pc / 2);
+      base /= 2;
+    }
+    const uint64_t h = Hash(code, date, kSaltDay);  // low half moves the close, high half the open
+    int64_t r = static_cast<int64_t>((h & 0xFFFFFFFF) % static_cast<uint64_t>(2 * range_bp + 1)) - range_bp;
+    if (pc > 2 * base) r -= range_bp / 4;  // drift back toward the base price
+    if (pc < base / 2) r += range_bp / 4;
+    const int64_t o = static_cast<int64_t>((h >> 32) % static_cast<uint64_t>(2 * open_bp + 1)) - open_bp;
+    DayQuote& q = out[static_cast<size_t>(i)];
+    q.prev_close = pc;
+    q.open = round(pc + pc * o / 10000);
+    q.close = round(pc + pc * r / 10000);
+    pc = q.close;
+  }
+}
+
+void SyntheticQuotes::MakePath(int32_t code, int d, const DayQuote& quote, DayPath& path) const {
+  const int32_t date = days_[static_cast<size_t>(d)];
+  const int32_t step = Step(code);
+  auto round = [step](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(step, (v + step / 2) / step * step)); };
+  const bool index = IsIndex(code);
+  const int32_t pc = quote.prev_close, open = quote.open, close = quote.close;
+  path.code = code;
+  path.date = date;
+  path.prev_close = pc;
+  const int64_t wiggle_bp = index ? 30 : 80;
+  int32_t before = open;  // price at the start of the minute
+  for (int m = 0; m < kMinutesPerDay; ++m) {
+    // One hash a minute: the low 16 bits move the price, the rest sizes the ticks.
+    const uint64_t h = Hash(code, date, kSaltMinute, m);
+    int32_t p = close;
+    if (m + 1 < kMinutesPerDay) {
+      const int64_t line = open + int64_t{close - open} * (m + 1) / kMinutesPerDay;
+      const int64_t w = static_cast<int64_t>((h & 0xFFFF) % static_cast<uint64_t>(2 * wiggle_bp + 1)) - wiggle_bp;
+      p = round(line + int64_t{pc} * w / 10000);
+    }
+    for (int j = 0; j < kTicksPerMinute; ++j) {
+      const size_t t = static_cast<size_t>(m * kTicksPerMinute + j);
+      const int32_t price = round(before + int64_t{p - before} * j / (kTicksPerMinute - 1));
+      const uint64_t bits = (h >> (16 + 12 * j)) & 0xFFF;  // twelve bits of the hash for each tick
+      const int64_t volume = static_cast<int64_t>(1 + bits % 50) * (index ? 10000 : 100);
+      path.price[t] = price;
+      path.volume[t] = volume;
+      path.amount[t] = volume * price / 1000;
+    }
+    before = p;
+  }
+}
+
+QuoteBar SyntheticQuotes::Aggregate(const DayPath& path, int first_tick, int end_tick,
+                                    int32_t prev_close) const {
+  QuoteBar bar;
+  bar.code = path.code;
+  bar.date = path.date;
+  bar.prev_close = prev_close;
+  bar.open = path.price[static_cast<size_t>(first_tick)];
+  bar.high = bar.low = bar.open;
+  for (int t = first_tick; t < end_tick; ++t) {
+    const int32_t p = path.price[static_cast<size_t>(t)];
+    bar.high = std::max(bar.high, p);
+    bar.low = std::min(bar.low, p);
+    bar.volume += path.volume[static_cast<size_t>(t)];
+    bar.amount += path.amount[static_cast<size_t>(t)];
+  }
+  bar.close = path.price[static_cast<size_t>(end_tick - 1)];
+  bar.time = TickTime((end_tick - 1) / kTicksPerMinute, (end_tick - 1) % kTicksPerMinute);
+  return bar;
+}
+
+int32_t SyntheticQuotes::TickTime(int m, int j) {
+  const int minutes = m < 120 ? 570 + m : 780 + (m - 120);
+  return (minutes / 60) * 10000 + (minutes % 60) * 100 + kTickSeconds[static_cast<size_t>(j)];
+}
+
+int SyntheticQuotes::MinutesBegun(int32_t now) {
+  int m = 0;
+  while (m < kMinutesPerDay && TickTime(m, 0) <= now) ++m;
+  return m;
+}
+
+int SyntheticQuotes::TicksAt(int d, int32_t now) const {
+  if (d + 1 < static_cast<int>(days_.size())) return kTicksPerDay;
+  int n = 0;
+  while (n < kTicksPerDay && TickTime(n / kTicksPerMinute, n % kTicksPerMinute) <= now) ++n;
+  return n;
+}
+
+bool SyntheticQuotes::DayBar(int32_t code, int32_t date, int32_t now, QuoteBar& out) const {
+  const int d = DayIndex(date);
+  if (d < 0 || Find(code) == nullptr) return false;
+  const int n = TicksAt(d, now);
+  if (n == 0) return false;
+  std::vector<DayQuote> quotes;
+  Walk(code, d, quotes);
+  DayPath path;
+  MakePath(code, d, quotes.back(), path);
+  out = Aggregate(path, 0, n, path.prev_close);
+  out.time = 0;
+  return true;
+}
+
+std::vector<QuoteBar> SyntheticQuotes::DayBars(int32_t code, int32_t first, int32_t last, int count,
+                                               int32_t now) const {
+  std::vector<QuoteBar> out;
+  if (Find(code) == nullptr) return out;
+  std::vector<int> wanted;
+  for (int d = 0; d < static_cast<int>(days_.size()); ++d) {
+    if (InRange(days_[static_cast<size_t>(d)], first, last) && TicksAt(d, now) > 0) wanted.push_back(d);
+  }
+  if (count > 0 && wanted.size() > static_cast<size_t>(count)) {
+    wanted.erase(wanted.begin(), wanted.end() - count);
+  }
+  if (wanted.empty()) return out;
+  out.reserve(wanted.size());
+  std::vector<DayQuote> quotes;
+  Walk(code, wanted.back(), quotes);
+  DayPath path;
+  for (int d : wanted) {
+    MakePath(code, d, quotes[static_cast<size_t>(d)], path);
+    QuoteBar bar = Aggregate(path, 0, TicksAt(d, now), path.prev_close);
+    bar.time = 0;
+    out.push_back(bar);
+  }
+  return out;
+}
+
+std::vector<QuoteBar> SyntheticQuotes::MarketDay(int32_t date, int32_t now) const {
+  std::vector<QuoteBar> out;
+  const int d = DayIndex(date);
+  if (d < 0 || TicksAt(d, now) == 0) return out;
+  out.reserve(stocks_.size());
+  QuoteBar bar;
+  for (const TSampleStock& s : stocks_) {
+    if (DayBar(s.code, date, now, bar)) out.push_back(bar);
+  }
+  return out;
+}
+
+std::vector<QuoteTick> SyntheticQuotes::Ticks(int32_t code, int32_t now) const {
+  std::vector<QuoteTick> out;
+  const int d = static_cast<int>(days_.size()) - 1;
+  const int n = TicksAt(d, now);
+  if (Find(code) == nullptr || n == 0) return out;
+  std::vector<DayQuote> quotes;
+  Walk(code, d, quotes);
+  DayPath path;
+  MakePath(code, d, quotes.back(), path);
+  const bool index = IsIndex(code);
+  const int32_t step = Step(code);
+  out.reserve(static_cast<size_t>(n));
+  QuoteTick tick;
+  tick.code = code;
+  tick.date = path.date;
+  for (int t = 0; t < n; ++t) {
+    tick.time = TickTime(t / kTicksPerMinute, t % kTicksPerMinute);
+    tick.price = path.price[static_cast<size_t>(t)];
+    tick.volume += path.volume[static_cast<size_t>(t)];
+    tick.amount += path.amount[static_cast<size_t>(t)];
+    tick.bid = index ? 0 : tick.price;
+    tick.ask = index ? 0 : tick.price + step;
+    out.push_back(tick);
+  }
+  return out;
+}
+
+std::vector<QuoteTick> SyntheticQuotes::Trend(int32_t code, int32_t now) const {
+  std::vector<QuoteTick> ticks = Ticks(code, now);
+  std::vector<QuoteTick> out;
+  out.reserve(ticks.size() / kTicksPerMinute + 1);
+  for (size_t t = 0; t < ticks.size(); ++t) {
+    if (t % kTicksPerMinute == kTicksPerMinute - 1 || t + 1 == ticks.size()) out.push_back(ticks[t]);
+  }
+  return out;
+}
+
+std::vector<QuoteBar> SyntheticQuotes::MinuteBars(int32_t code, int minutes, int32_t first, int32_t last,
+                                                  int32_t now) const {
+  std::vector<QuoteBar> out;
+  if (minutes < 1 || Find(code) == nullptr) return out;
+  const int span = minutes * kTicksPerMinute;
+  std::vector<DayQuote> quotes;
+  Walk(code, static_cast<int>(days_.size()) - 1, quotes);
+  DayPath path;
+  for (int d = static_cast<int>(days_.size()) - options_.minute_days; d < static_cast<int>(days_.size()); ++d) {
+    if (!InRange(days_[static_cast<size_t>(d)], first, last)) continue;
+    const int n = TicksAt(d, now);
+    if (n == 0) continue;
+    MakePath(code, d, quotes[static_cast<size_t>(d)], path);
+    int32_t prev = path.prev_close;
+    for (int begin = 0; begin < n; begin += span) {
+      const QuoteBar bar = Aggregate(path, begin, std::min(begin + span, n), prev);
+      prev = bar.close;
+      out.push_back(bar);
+    }
+  }
+  return out;
+}
+
+bool SyntheticQuotes::Snapshot(int32_t code, int32_t now, QuoteSnapshot& out) const {
+  const TSampleStock* stock = Find(code);
+  if (stock == nullptr) return false;
+  const int d = static_cast<int>(days_.size()) - 1;
+  const int32_t date = days_.back();
+  out = QuoteSnapshot{};
+  out.code = code;
+  out.name = stock->name;
+  const int n = TicksAt(d, now);
+  std::vector<DayQuote> quotes;
+  Walk(code, d, quotes);
+  if (n == 0) {
+    out.prev_close = quotes.back().prev_close;
+    return true;
+  }
+  DayPath path;
+  MakePath(code, d, quotes.back(), path);
+  const QuoteBar day = Aggregate(path, 0, n, path.prev_close);
+  out.prev_close = day.prev_close;
+  out.open = day.open;
+  out.high = day.high;
+  out.low = day.low;
+  out.last = day.close;
+  out.volume = day.volume;
+  out.amount = day.amount;
+  out.inner_volume = day.volume * 45 / 100;
+  out.outer_volume = day.volume - out.inner_volume;
+  if (!IsIndex(code)) {
+    const int32_t step = Step(code);
+    for (int i = 0; i < 5; ++i) {
+      const uint64_t h = Hash(code, date, kSaltDepth, n * 10 + i);
+      out.bid[i] = {std::max(step, out.last - i * step), static_cast<int32_t>(1 + h % 100) * 100};
+      out.ask[i] = {out.last + (i + 1) * step, static_cast<int32_t>(1 + (h >> 16) % 100) * 100};
+    }
+  }
+  if (now > 150000 && (IsStarMarketCode(code) || IsChiNextCode(code))) {
+    out.after_volume = static_cast<int64_t>(1 + Hash(code, date, kSaltAfterHours) % 50) * 100;
+    out.after_amount = out.after_volume * out.last / 1000;
+  }
+  return true;
+}
+
+std::vector<SignalValue> SyntheticQuotes::Signals(int32_t code, int kind, int32_t first, int32_t last,
+                                                  int count, int32_t now) const {
+  std::vector<SignalValue> out;
+  if ((kind != 9 && kind != 12 && kind != 13) || Find(code) == nullptr) return out;
+  for (int d = 0; d < static_cast<int>(days_.size()); ++d) {
+    const int32_t date = days_[static_cast<size_t>(d)];
+    if (!InRange(date, first, last) || TicksAt(d, now) == 0) continue;
+    const uint64_t h = Hash(code, date, kSaltSignal, kind);
+    out.push_back({date, static_cast<uint8_t>(h % 3), static_cast<int32_t>((h >> 8) % 2001) - 1000});
+  }
+  if (count > 0 && out.size() > static_cast<size_t>(count)) out.erase(out.begin(), out.end() - count);
+  return out;
+}
+
+std::vector<int32_t> SyntheticQuotes::MarginCodes() const {
+  std::vector<int32_t> out;
+  for (const TSampleStock& s : stocks_) {
+    if (!IsIndex(s.code) && Hash(s.code, kSaltMargin) % 3 == 0) out.push_back(s.code);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace qa::test
