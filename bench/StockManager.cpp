@@ -7,10 +7,8 @@
 // in the other letter case, which take the binary search) and by integer
 // code, in a shuffled order, against the floor of a plain array index.
 //
-// A stock takes about 2.3 KB, so a load touches some 28 MB of fresh heap;
-// glibc hands the freed heap back to the system after each iteration, and
-// taking it back dominates the load. Run with
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 to see the load alone.
+// A stock takes 400 bytes (its per-kind update state is kept only for the
+// kinds that were set), so a load touches some 5 MB of heap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -117,8 +117,8 @@ void TDrawItem_ZBZ_Y::Update(int y) {
   if (chart.IsShowing() && chart.CrosshairShown() && chart.CrossMode() && chart.HasCursor() && chart.YInPlot(y) &&
       chart.Pane() != nullptr) {
     TStockCalculate& pane = *chart.Pane();
-    label_.Show(chart, true, pane.FormatValue(pane.YToValue(y)), y + chart.Top(), pane.PaneRect().right + 1,
-                false);
+    label_.Show(chart, true, pane.FormatValue(pane.YToValue(y)), y + chart.Top(),
+                pane.PaneRect().right + 1 + chart.Left(), false);
   } else {
     HideLabel();
   }
@@ -139,7 +139,7 @@ void TDrawItem_ZQS::Update(int x) {
     if (b >= 0) {
       const int count = static_cast<int>(bars->size());
       label_.Show(chart, true, delphi::Format(" 距当日%d天(含当日) ", {count - b}),
-                  chart.Pane()->PaneRect().top + 1 + chart.Top(), x, true);
+                  chart.Pane()->PaneRect().top + 1 + chart.Top(), x + chart.Left(), true);
       return;
     }
   }
@@ -665,7 +665,15 @@ void TStockImage::MoveCursorToColumn(TStockImage& source, int column) {
   cursor_by_mouse_ = false;
   if (!CrossReady()) return;
   int y = -1;
-  if (&source == this) y = IsCandlePane() ? CloseY() : cross_y_;
+  if (&source == this) {
+    if (IsCandlePane()) {
+      // The close of the bar the cursor goes to, not of the one it leaves.
+      const RDataRecord_STK_DAY* bar = pane_->BarAtColumn(column);
+      y = bar != nullptr ? pane_->ValueToY(bar->base.close) : -1;
+    } else {
+      y = cross_y_;
+    }
+  }
   MoveCursor(column, BarCenterX(column), y);
 }
 

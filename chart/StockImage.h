@@ -4,10 +4,10 @@
 // bar's values.
 //
 // Pictures: the pane paints into the control's off-screen bitmap (Bitmap()).
-// What the program showed on the parent window's surface in the original
-// design (cursor values in the title strips) goes into a second picture, the
-// shown picture: a copy of the bitmap made after every redraw, on which the
-// cursor values are drawn (ParentCanvas). Paint shows the shown picture; the
+// What follows the cursor and belongs on the parent's surface (the cursor
+// values in the title strips) goes into a second picture, the shown
+// picture: a copy of the bitmap made after every redraw, on which the cursor
+// values are drawn (ParentCanvas), so a redraw rubs them out as it should. Paint shows the shown picture; the
 // crosshair is drawn over it in PaintOverlay with an XOR pen, so moving it
 // never touches either picture. Value and day-count labels are separate
 // labels on the parent, as the views expect.

@@ -31,7 +31,8 @@ constexpr int kLoadAllKinds[] = {day_kind::kRx,   day_kind::kZx,   day_kind::kDx
 
 bool IsEmptyDay(const RDataRecord_STK_DAY& d) { return d.base.close == 0 && d.base.volume == 0; }
 
-size_t KindIndex(int kind) { return static_cast<size_t>(kind - kDataKindMin); }
+// Orders a stock's kind entries by kind, for lower_bound.
+constexpr auto kKindBefore = [](const auto& entry, int kind) { return entry.kind < kind; };
 
 // Logs a failed section calculation in the program's own wording.
 void LogCalcError(std::string_view op, const std::string& code_text, std::string_view message) {
@@ -319,17 +320,23 @@ bool TStock::MergeOpeningVolume(const RDataRecords_KPL& rec, uint8_t source) {
 
 void TStock::SetDataRange(int kind, int32_t first, int32_t last) {
   if (!IsDataKind(kind)) return;
-  TKindStatus& s = kind_status_[KindIndex(kind)];
+  auto it = std::lower_bound(kind_status_.begin(), kind_status_.end(), kind, kKindBefore);
+  if (it == kind_status_.end() || it->kind != kind) it = kind_status_.insert(it, TKindEntry{kind, {}});
+  TKindStatus& s = it->status;
   s.update_time = Now();
   if (first > 0 && (s.first_date <= 0 || s.first_date > first)) s.first_date = first;
   if (last > 0 && (s.last_date <= 0 || s.last_date < last)) s.last_date = last;
 }
 
 TKindStatus TStock::GetKindStatus(int kind) const {
-  return IsDataKind(kind) ? kind_status_[KindIndex(kind)] : TKindStatus{};
+  auto it = std::lower_bound(kind_status_.begin(), kind_status_.end(), kind, kKindBefore);
+  return it != kind_status_.end() && it->kind == kind ? it->status : TKindStatus{};
 }
 
-void TStock::ResetKindStatus() { kind_status_.fill(TKindStatus{}); }
+void TStock::ResetKindStatus() {
+  kind_status_.clear();
+  kind_status_.shrink_to_fit();
+}
 
 // ---- local data ---------------------------------------------------------------------
 

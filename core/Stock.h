@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/StockType.h"
 #include "core/Vocabulary.h"
@@ -220,8 +221,10 @@ class TStock {
   // stored first that is not positive or later; a positive last replaces a
   // stored last that is not positive or earlier. Other kinds: nothing.
   void SetDataRange(int kind, int32_t first, int32_t last);
-  // A copy of the kind's entry (a zero entry for kinds outside -1..79).
+  // A copy of the kind's entry (a zero entry for kinds never set and for
+  // kinds outside -1..79).
   TKindStatus GetKindStatus(int kind) const;
+  // Every kind back to the zero entry; frees the entries.
   void ResetKindStatus();
   int32_t StatusDate() const { return status_date_; }
   void SetStatusDate(int32_t ymd) { status_date_ = ymd; }
@@ -324,6 +327,12 @@ class TStock {
   // Below this many records a batch is merged one by one.
   static constexpr size_t kBatchSortThreshold = 64;
 
+  // The entry of one data kind that has been set.
+  struct TKindEntry {
+    int32_t kind;
+    TKindStatus status;
+  };
+
   int32_t code_;
   std::string code_text_;
   std::string name_;
@@ -332,7 +341,10 @@ class TStock {
   std::array<bool, kChangedFlagCount> changed_{};
   TServerDataNotice notice_;
   TBasicValues basic_{};
-  std::array<TKindStatus, kDataKindCount> kind_status_{};
+  // Only the kinds that were set, ascending by kind: most stocks of a run
+  // never have a kind set, and a full table of all kinds would make the
+  // stock list many times larger.
+  std::vector<TKindEntry> kind_status_;
   int32_t status_date_ = 0;
   uint8_t market_group_;
   int32_t list_value_ = 0;

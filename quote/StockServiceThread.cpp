@@ -12,8 +12,9 @@
 #include "quote/HqData.h"
 #include "quote/LoginProtocols.h"
 #include "quote/MinData.h"
-#include "quote/PendingProtocols.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/QuoteStores.h"
+#include "quote/StockListProtocols.h"
 #include "quote/StockProtocols.h"
 
 namespace qa {
@@ -81,43 +82,6 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 int32_t PositiveCode(std::string_view text) {
   const int32_t code = delphi::StrToIntDef(text, 0);
   return code > 0 ? code : 0;
-}
-
-// The 25-byte request of frame 180: a record-body header (version 3, mode 1,
-// no records, extension 15) and the extension kind, code, first, second,
-// third (int16).
-std::string EncodeSignalDataRequest(int32_t kind, int32_t code, int32_t first, int32_t second,
-                                    int32_t third) {
-  constexpr uint16_t kVersion = 3;
-  constexpr uint16_t kExtension = 1 + 4 + 4 + 4 + 2;
-  std::string out;
-  ByteWriter w(out);
-  w.PutU16(kVersion);
-  w.PutU16(1);
-  w.PutU16(0);
-  w.PutU16(0);
-  w.PutU16(kExtension);
-  w.PutU8(static_cast<uint8_t>(kind));
-  w.PutI32(code);
-  w.PutI32(first);
-  w.PutI32(second);
-  w.PutU16(static_cast<uint16_t>(third));
-  return out;
-}
-
-// The 24-byte request of frame 136.
-std::string EncodeMinuteBarRequest(int32_t minutes, int32_t code, int32_t first, int32_t second,
-                                   int32_t form) {
-  constexpr int32_t kVersion = 2;
-  std::string out;
-  ByteWriter w(out);
-  w.PutI32(minutes);
-  w.PutI32(code);
-  w.PutI32(first);
-  w.PutI32(second);
-  w.PutI32(kVersion);
-  w.PutI32(form);
-  return out;
 }
 
 }  // namespace
@@ -357,31 +321,15 @@ void TStockServiceThread::SendTrendRequestIfStale(HWND window, std::string_view 
 }
 
 void TStockServiceThread::RequestHistoryData(HWND window, std::string_view code, int32_t kind,
-                                             int32_t first_date, int32_t last_date, int32_t bar_count) {
-  const int32_t code_value = delphi::StrToIntDef(code, 0);
-  const bool signal_kind = kind == 9 || kind == 12 || kind == 13 || kind == 50;
-  if (signal_kind) {
-    (void)protocols_->STKDATA2().SendRequest(
-        window, EncodeSignalDataRequest(kind, code_value, first_date, last_date, bar_count));
+                                             int32_t first_date, int32_t last_date, int32_t bar_count,
+                                             bool refresh) {
+  const auto count16 = static_cast<int16_t>(bar_count);
+  if (kind == 9 || kind == 12 || kind == 13 || kind == 50) {
+    protocols_->STKDATA2().RequestText(window, static_cast<uint8_t>(kind), code, first_date, last_date, count16);
     return;
   }
-  // "kind,code,first,last,count" (the count 0 leaves the range open).
-  std::string text = std::to_string(kind);
-  text += ',';
-  text.append(code);
-  for (int32_t v : {first_date, last_date, bar_count}) {
-    text += ',';
-    text += std::to_string(v);
-  }
-  constexpr uint16_t kHistoryVersion = 4;
-  constexpr uint16_t kModeAnswer = 1;
-  (void)protocols_->STKDATA().SendRequest(window, BuildTextBody(kHistoryVersion, kModeAnswer, text));
-  if (kind == 0 && code_value >= 1) {
-    for (int32_t signal : {9, 12, 13}) {
-      (void)protocols_->STKDATA2().SendRequest(
-          window, EncodeSignalDataRequest(signal, code_value, first_date, last_date, bar_count));
-    }
-  }
+  protocols_->STKDATA().Request(window, code, kind, first_date, last_date, bar_count, refresh);
+  if (kind == 0) protocols_->STKDATA2().RequestSignalKinds(window, code, first_date, last_date, count16);
 }
 
 // The store of the period holds the stock's bars from `first` to `last`;
@@ -399,15 +347,19 @@ void TStockServiceThread::SendMinuteBarRequest(HWND window, std::string_view cod
     (void)TMinData::GetDateRange(*cache, code_value, first, true, last);
   }
   const int32_t today = TodayYmd();
-  TStockProtocol_JX& handler = protocols_->STKDATA_MIN();
+  TStockProtocol_STKDATA_MIN& handler = protocols_->STKDATA_MIN();
   if (first > 0 && last > first && last < today) {
     int32_t& checked = minute_gap_checked_[int64_t{minutes} << 32 | static_cast<uint32_t>(code_value)];
     if (checked != today) {
       checked = today;
-      (void)handler.SendRequest(window, EncodeMinuteBarRequest(minutes, code_value, last, today, 3));
+      handler.RequestBarsForm3(window, code, minutes, last, today);
     }
   }
-  (void)handler.SendRequest(window, EncodeMinuteBarRequest(minutes, code_value, last, today, variant ? 5 : 0));
+  if (variant) {
+    handler.RequestBarsForm5(window, code, minutes, last, today);
+  } else {
+    handler.RequestBars(window, code, minutes, last, today);
+  }
 }
 
 void TStockServiceThread::Login(HWND window, std::string_view user_id, std::string_view password,

@@ -193,10 +193,12 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   // price for the stock. GUI thread.
   void SendTrendRequestIfStale(HWND window, std::string_view code);
   // History data of a kind for a code: frame 81 with the text
-  // "kind,code,first,last,count" (count 0: open), or frame 180 for the kinds
-  // 9, 12, 13 and 50; kind 0 also asks frame 180 for the kinds 9, 12, 13.
+  // "kind,code,first,last,count" (count 0: open; refresh as the history
+  // handler's), or frame 180 for the kinds 9, 12, 13 and 50; kind 0 also
+  // asks frame 180 for the kinds 9, 12, 13. Callers map their own argument
+  // orders onto these names.
   void RequestHistoryData(HWND window, std::string_view code, int32_t kind, int32_t first_date,
-                          int32_t last_date, int32_t bar_count);
+                          int32_t last_date, int32_t bar_count, bool refresh = false);
   // Minute bars of a period (minutes) for a code, from what the minute store
   // of that period already holds (see the .cpp). GUI thread.
   void SendMinuteBarRequest(HWND window, std::string_view code, bool variant, int32_t minutes);

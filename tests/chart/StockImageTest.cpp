@@ -217,23 +217,29 @@ TEST_F(StockImageTest, MovingAverageLinesAreDrawnAndTitledWithTheCursorBar) {
     }
     return false;
   };
-  MouseTo(s.CenterX(30), 200);
-  EXPECT_TRUE(strip_differs(title_y));
-  const TBitmap at_30 = chart_->ShownPicture();
-  MouseTo(s.CenterX(60), 200);
-  const TBitmap at_60 = chart_->ShownPicture();
-  MouseTo(s.CenterX(30), 220);
-  const TBitmap back_at_30 = chart_->ShownPicture();
-  bool changed = false;
-  for (int x = 0; x < 800 && !changed; ++x) changed = at_30.Pixel(x, title_y) != at_60.Pixel(x, title_y);
-  EXPECT_TRUE(changed);
-  for (int x = 0; x < 800; x += 3) ASSERT_EQ(at_30.Pixel(x, title_y), back_at_30.Pixel(x, title_y)) << x;
+  {
+    // Real glyphs, so different digits give different pixels.
+    ScopedStableFontMetrics real_fonts(false);
+    MouseTo(s.CenterX(30), 200);
+    EXPECT_TRUE(strip_differs(title_y));
+    const TBitmap at_30 = chart_->ShownPicture();
+    MouseTo(s.CenterX(60), 200);
+    const TBitmap at_60 = chart_->ShownPicture();
+    MouseTo(s.CenterX(30), 220);
+    const TBitmap back_at_30 = chart_->ShownPicture();
+    bool changed = false;
+    for (int x = 0; x < 800 && !changed; ++x) changed = at_30.Pixel(x, title_y) != at_60.Pixel(x, title_y);
+    EXPECT_TRUE(changed);
+    for (int x = 0; x < 800; x += 3) ASSERT_EQ(at_30.Pixel(x, title_y), back_at_30.Pixel(x, title_y)) << x;
+  }
+  MouseTo(s.CenterX(40), 200);
+  const TBitmap& shown = chart_->ShownPicture();
   // The line-title strip (between the title strip and the pane) shows the
   // average colours.
   const TRect pane_rect = Pane().PaneRect();
   bool yellow = false;
   for (int y = pane_rect.top - 13; y < pane_rect.top && !yellow; ++y) {
-    for (int x = 0; x < 800 && !yellow; ++x) yellow = back_at_30.Pixel(x, y) == 0x00FFFFu;
+    for (int x = 0; x < 800 && !yellow; ++x) yellow = shown.Pixel(x, y) == 0x00FFFFu;
   }
   EXPECT_TRUE(yellow);
 }
@@ -262,7 +268,12 @@ TEST_F(StockImageTest, VisibleCountIsClampedAndPagingStopsAtBothEnds) {
   EXPECT_EQ(chart_->DataIndexOfColumn(-1), -1);
 }
 
+// Without the crosshair a chart has no cursor: every redraw clears it.
 TEST_F(StockImageTest, ZoomKeepsTheCursorBarInView) {
+  chart_->SetCursorColumn(40);
+  chart_->Redraw();
+  EXPECT_FALSE(chart_->HasCursor());
+  chart_->SetCrossMode(true);
   chart_->SetCursorColumn(40);
   const int cursor_bar = chart_->FirstIndex() + 40;
   ASSERT_TRUE(chart_->HasCursor());
@@ -284,6 +295,7 @@ TEST_F(StockImageTest, ZoomKeepsTheCursorBarInView) {
 }
 
 TEST_F(StockImageTest, DataChangedLimitsTheCountTo300AndCentresTheCursor) {
+  chart_->SetCrossMode(true);
   chart_->SetVisibleCount(200);
   chart_->SetCursorColumn(10);
   const int cursor_bar = chart_->FirstIndex() + 10;
@@ -295,6 +307,7 @@ TEST_F(StockImageTest, DataChangedLimitsTheCountTo300AndCentresTheCursor) {
 }
 
 TEST_F(StockImageTest, CursorKeepsItsDateAcrossPeriodChangesAndAStockChangeClearsIt) {
+  chart_->SetCrossMode(true);
   chart_->SetCursorColumn(37);
   const RDataRecord_STK_DAY& day = Bar(chart_->FirstIndex() + 37);
   chart_->SetPeriod(1);  // weeks
@@ -336,9 +349,10 @@ TEST_F(StockImageTest, CrosshairFollowsTheMouseAndLeavesNoTrace) {
   RenderControl(*form_, seen);
   const TBitmap& shown = chart_->ShownPicture();
   for (int y = Pane().PlotTop(); y < Pane().PlotBottom(); y += 5) {
+    if (y == y1) continue;  // both lines cross there
     ASSERT_EQ(ShownAt(seen, x1, y), shown.Pixel(x1, y) ^ kCursorLine) << y;
   }
-  for (int x = 80; x < 760; x += 9) {
+  for (int x = Pane().PlotLeft() + 1; x < Pane().PaneRect().right; x += 9) {
     if (x == x1) continue;
     ASSERT_EQ(ShownAt(seen, x, y1), shown.Pixel(x, y1) ^ kColorWhite) << x;
   }
@@ -354,7 +368,7 @@ TEST_F(StockImageTest, CrosshairFollowsTheMouseAndLeavesNoTrace) {
     ASSERT_EQ(ShownAt(seen, x1, y), chart_->ShownPicture().Pixel(x1, y)) << y;
     ASSERT_EQ(chart_->ShownPicture().Pixel(x1, y), chart_->Bitmap().Pixel(x1, y)) << y;
   }
-  for (int x = 80; x < 760; ++x) {
+  for (int x = Pane().PlotLeft() + 1; x < Pane().PaneRect().right; ++x) {
     if (x == s.CenterX(70)) continue;
     ASSERT_EQ(ShownAt(seen, x, y1), chart_->Bitmap().Pixel(x, y1)) << x;
   }

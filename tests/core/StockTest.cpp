@@ -485,6 +485,32 @@ TEST_F(StockTest, DataRangeWidensAndStampsTime) {
   EXPECT_EQ(stock_.GetKindStatus(-1), TKindStatus{});
 }
 
+// Every kind keeps its own entry whatever order the kinds are set in, and the
+// kinds never set between them stay zero.
+TEST_F(StockTest, KindStatusKeepsEachKindApart) {
+  std::vector<int> kinds;
+  for (int k = -1; k <= 79; k += 3) kinds.push_back(k);
+  std::shuffle(kinds.begin(), kinds.end(), std::mt19937(5));
+  for (int k : kinds) stock_.SetDataRange(k, 20000000 + k + 1, 20300000 + k + 1);
+  stock_.SetDataRange(kinds.front(), 19990101, 0);  // a second write of a kind widens it only
+
+  for (int k = -1; k <= 79; ++k) {
+    SCOPED_TRACE(k);
+    const TKindStatus s = stock_.GetKindStatus(k);
+    if ((k + 1) % 3 != 0) {
+      EXPECT_EQ(s, TKindStatus{});
+      continue;
+    }
+    EXPECT_EQ(s.first_date, k == kinds.front() ? 19990101 : 20000000 + k + 1);
+    EXPECT_EQ(s.last_date, 20300000 + k + 1);
+    EXPECT_DOUBLE_EQ(s.update_time, At(2024, 1, 10));
+  }
+  stock_.ResetKindStatus();
+  stock_.SetDataRange(7, 1, 2);
+  EXPECT_EQ(stock_.GetKindStatus(7).last_date, 2);
+  EXPECT_EQ(stock_.GetKindStatus(kinds.front()), TKindStatus{});
+}
+
 // ---- loading through the registered store ----------------------------------------------
 
 class FakeStore : public IStockDataStore {

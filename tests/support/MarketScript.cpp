@@ -86,13 +86,7 @@ std::vector<int32_t> MarketScript::KnownCodes(std::string_view text) const {
 
 std::string MarketScript::RealTimeBody(uint16_t mode, const std::vector<int32_t>& codes) const {
   const int32_t now = MarketTime();
-  std::vector<QuoteSnapshot> records;
-  records.reserve(codes.size());
-  QuoteSnapshot snapshot;
-  for (int32_t code : codes) {
-    if (market_.Snapshot(code, now, snapshot)) records.push_back(snapshot);
-  }
-  return EncodeRealTimeBody(mode, market_.MarketDate(), now, records);
+  return EncodeRealTimeBody(mode, market_.MarketDate(), now, market_.Snapshots(codes, now));
 }
 
 std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) const {

@@ -7,7 +7,8 @@
 //
 // Requests and answers (bodies in MarketBodies.h):
 //   130        -> 130  stock list of every stock
-//   16 (codes) -> 18   subscription replaced by the known codes; their records pushed (mode 0)
+//   16 (codes) -> 18   subscription replaced by the known codes; their records pushed
+//                      (mode 0; no frame when no code is known)
 //   23         -> none subscription cleared
 //   206        -> 206  real-time records of the listed codes, or of every stock when the
 //                      request's mode is 1 and its text empty (mode 1)
@@ -20,7 +21,8 @@
 //   180 (record request) -> 180  signal values (kinds 9, 12, 13) or margin codes (49)
 //   136 (24 bytes) -> 136  minute bars of the code on the minute days in [first, second]
 // Kinds without data are answered with an empty body of that kind; a request
-// whose body cannot be read is recorded and not answered.
+// whose body cannot be read, or whose sum is wrong, is recorded and not
+// answered. History and signal answers carry the request's mode word.
 //
 // Fault knobs (Options): every reply in a compressed envelope, garbage
 // before every reply frame, the connection closed after a number of reply
@@ -81,7 +83,8 @@ class MarketScript {
   MarketScript& operator=(const MarketScript&) = delete;
 
   Options options() const;
-  // Replaces the options; split_bytes > 0 replaces the server's write plan.
+  // Replaces the options (the market time with them); split_bytes > 0
+  // replaces the server's write plan, 0 leaves the plan alone.
   void SetOptions(const Options& options);
   void SetMarketTime(int32_t hhnnss);
   int32_t MarketTime() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 
 #include "core/StockCode.h"
 
@@ -66,9 +67,14 @@ struct SyntheticQuotes::DayPath {
   int32_t code = 0;
   int32_t date = 0;
   int32_t prev_close = 0;
-  std::array<int32_t, kTicksPerDay> price{};
-  std::array<int64_t, kTicksPerDay> volume{};  // of the tick alone
-  std::array<int64_t, kTicksPerDay> amount{};
+  std::array<int32_t, kTicksPerDay> price;  // every entry written by MakePath
+  std::array<int64_t, kTicksPerDay> volume;  // of the tick alone
+  std::array<int64_t, kTicksPerDay> amount;
+};
+
+struct SyntheticQuotes::Scratch {
+  std::vector<DayQuote> quotes;
+  DayPath path;
 };
 
 SyntheticQuotes::SyntheticQuotes() : SyntheticQuotes(Options{}) {}
@@ -228,18 +234,21 @@ int SyntheticQuotes::TicksAt(int d, int32_t now) const {
   return n;
 }
 
+bool SyntheticQuotes::DayBarWith(int32_t code, int d, int32_t now, Scratch& scratch, QuoteBar& out) const {
+  const int n = TicksAt(d, now);
+  if (n == 0) return false;
+  Walk(code, d, scratch.quotes);
+  MakePath(code, d, scratch.quotes.back(), scratch.path);
+  out = Aggregate(scratch.path, 0, n, scratch.path.prev_close);
+  out.time = 0;
+  return true;
+}
+
 bool SyntheticQuotes::DayBar(int32_t code, int32_t date, int32_t now, QuoteBar& out) const {
   const int d = DayIndex(date);
   if (d < 0 || Find(code) == nullptr) return false;
-  const int n = TicksAt(d, now);
-  if (n == 0) return false;
-  std::vector<DayQuote> quotes;
-  Walk(code, d, quotes);
-  DayPath path;
-  MakePath(code, d, quotes.back(), path);
-  out = Aggregate(path, 0, n, path.prev_close);
-  out.time = 0;
-  return true;
+  auto scratch = std::make_unique<Scratch>();
+  return DayBarWith(code, d, now, *scratch, out);
 }
 
 std::vector<QuoteBar> SyntheticQuotes::DayBars(int32_t code, int32_t first, int32_t last, int count,
@@ -255,12 +264,11 @@ std::vector<QuoteBar> SyntheticQuotes::DayBars(int32_t code, int32_t first, int3
   }
   if (wanted.empty()) return out;
   out.reserve(wanted.size());
-  std::vector<DayQuote> quotes;
-  Walk(code, wanted.back(), quotes);
-  DayPath path;
+  auto scratch = std::make_unique<Scratch>();
+  Walk(code, wanted.back(), scratch->quotes);
   for (int d : wanted) {
-    MakePath(code, d, quotes[static_cast<size_t>(d)], path);
-    QuoteBar bar = Aggregate(path, 0, TicksAt(d, now), path.prev_close);
+    MakePath(code, d, scratch->quotes[static_cast<size_t>(d)], scratch->path);
+    QuoteBar bar = Aggregate(scratch->path, 0, TicksAt(d, now), scratch->path.prev_close);
     bar.time = 0;
     out.push_back(bar);
   }
@@ -272,9 +280,10 @@ std::vector<QuoteBar> SyntheticQuotes::MarketDay(int32_t date, int32_t now) cons
   const int d = DayIndex(date);
   if (d < 0 || TicksAt(d, now) == 0) return out;
   out.reserve(stocks_.size());
+  auto scratch = std::make_unique<Scratch>();
   QuoteBar bar;
   for (const TSampleStock& s : stocks_) {
-    if (DayBar(s.code, date, now, bar)) out.push_back(bar);
+    if (DayBarWith(s.code, d, now, *scratch, bar)) out.push_back(bar);
   }
   return out;
 }
@@ -284,10 +293,10 @@ std::vector<QuoteTick> SyntheticQuotes::Ticks(int32_t code, int32_t now) const {
   const int d = static_cast<int>(days_.size()) - 1;
   const int n = TicksAt(d, now);
   if (Find(code) == nullptr || n == 0) return out;
-  std::vector<DayQuote> quotes;
-  Walk(code, d, quotes);
-  DayPath path;
-  MakePath(code, d, quotes.back(), path);
+  auto scratch = std::make_unique<Scratch>();
+  Walk(code, d, scratch->quotes);
+  DayPath& path = scratch->path;
+  MakePath(code, d, scratch->quotes.back(), path);
   const bool index = IsIndex(code);
   const int32_t step = Step(code);
   out.reserve(static_cast<size_t>(n));
@@ -321,9 +330,10 @@ std::vector<QuoteBar> SyntheticQuotes::MinuteBars(int32_t code, int minutes, int
   std::vector<QuoteBar> out;
   if (minutes < 1 || Find(code) == nullptr) return out;
   const int span = minutes * kTicksPerMinute;
-  std::vector<DayQuote> quotes;
-  Walk(code, static_cast<int>(days_.size()) - 1, quotes);
-  DayPath path;
+  auto scratch = std::make_unique<Scratch>();
+  const std::vector<DayQuote>& quotes = scratch->quotes;
+  Walk(code, static_cast<int>(days_.size()) - 1, scratch->quotes);
+  DayPath& path = scratch->path;
   for (int d = static_cast<int>(days_.size()) - options_.minute_days; d < static_cast<int>(days_.size()); ++d) {
     if (!InRange(days_[static_cast<size_t>(d)], first, last)) continue;
     const int n = TicksAt(d, now);
@@ -340,6 +350,22 @@ std::vector<QuoteBar> SyntheticQuotes::MinuteBars(int32_t code, int minutes, int
 }
 
 bool SyntheticQuotes::Snapshot(int32_t code, int32_t now, QuoteSnapshot& out) const {
+  auto scratch = std::make_unique<Scratch>();
+  return SnapshotWith(code, now, *scratch, out);
+}
+
+std::vector<QuoteSnapshot> SyntheticQuotes::Snapshots(std::span<const int32_t> codes, int32_t now) const {
+  std::vector<QuoteSnapshot> out;
+  out.reserve(codes.size());
+  auto scratch = std::make_unique<Scratch>();
+  QuoteSnapshot q;
+  for (int32_t code : codes) {
+    if (SnapshotWith(code, now, *scratch, q)) out.push_back(q);
+  }
+  return out;
+}
+
+bool SyntheticQuotes::SnapshotWith(int32_t code, int32_t now, Scratch& scratch, QuoteSnapshot& out) const {
   const TSampleStock* stock = Find(code);
   if (stock == nullptr) return false;
   const int d = static_cast<int>(days_.size()) - 1;
@@ -348,15 +374,13 @@ bool SyntheticQuotes::Snapshot(int32_t code, int32_t now, QuoteSnapshot& out) co
   out.code = code;
   out.name = stock->name;
   const int n = TicksAt(d, now);
-  std::vector<DayQuote> quotes;
-  Walk(code, d, quotes);
+  Walk(code, d, scratch.quotes);
   if (n == 0) {
-    out.prev_close = quotes.back().prev_close;
+    out.prev_close = scratch.quotes.back().prev_close;
     return true;
   }
-  DayPath path;
-  MakePath(code, d, quotes.back(), path);
-  const QuoteBar day = Aggregate(path, 0, n, path.prev_close);
+  MakePath(code, d, scratch.quotes.back(), scratch.path);
+  const QuoteBar day = Aggregate(scratch.path, 0, n, scratch.path.prev_close);
   out.prev_close = day.prev_close;
   out.open = day.open;
   out.high = day.high;

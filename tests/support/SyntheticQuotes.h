@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -149,6 +150,8 @@ class SyntheticQuotes {
                                    int32_t now) const;
   // The real-time quote of a code at now; false for an unknown code.
   [[nodiscard]] bool Snapshot(int32_t code, int32_t now, QuoteSnapshot& out) const;
+  // The quotes of the known codes among `codes`, in their order.
+  std::vector<QuoteSnapshot> Snapshots(std::span<const int32_t> codes, int32_t now) const;
 
   // Values of signal kind 9, 12 or 13 on the trading days with
   // first <= date <= last (0: open end), newest `count` when count > 0. The
@@ -179,6 +182,10 @@ class SyntheticQuotes {
   // Previous close, open and close of the day indexes 0..upto of a code.
   void Walk(int32_t code, int upto, std::vector<DayQuote>& out) const;
   void MakePath(int32_t code, int d, const DayQuote& quote, DayPath& path) const;
+  // Working memory reused across the stocks of one call.
+  struct Scratch;
+  bool DayBarWith(int32_t code, int d, int32_t now, Scratch& scratch, QuoteBar& out) const;
+  bool SnapshotWith(int32_t code, int32_t now, Scratch& scratch, QuoteSnapshot& out) const;
   // The bar of ticks [first_tick, end_tick) of a path.
   QuoteBar Aggregate(const DayPath& path, int first_tick, int end_tick, int32_t prev_close) const;
   int TicksAt(int d, int32_t now) const;

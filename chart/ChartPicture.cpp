@@ -1,0 +1,72 @@
+#include "chart/ChartPicture.h"
+
+#include <algorithm>
+
+#include "chart/OscillatorPanes.h"
+#include "chart/StockCalculate.h"
+#include "chart/StockImage.h"
+#include "chart/StockImageProperty.h"
+#include "chart/VolumePanes.h"
+#include "platform/gfx/Canvas.h"
+
+namespace qa {
+
+std::vector<int> StackedChartHeights(int height, int count) {
+  std::vector<int> heights;
+  if (count <= 0) return heights;
+  height = std::max(height, 0);
+  if (count == 1) return {height};
+  const int first = height / 2;
+  const int rest = (height - first) / (count - 1);
+  heights.push_back(first);
+  for (int i = 1; i < count - 1; ++i) heights.push_back(rest);
+  heights.push_back(height - first - rest * (count - 2));
+  return heights;
+}
+
+TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(options) {
+  RegisterVolumePanes();
+  RegisterOscillatorPanes();
+  const std::vector<int> heights =
+      StackedChartHeights(options_.Height, static_cast<int>(options_.PaneTypes.size()));
+  int top = 0;
+  for (size_t i = 0; i < options_.PaneTypes.size(); ++i) {
+    auto chart = std::make_unique<TStockImage>(nullptr);
+    chart->SetVisible(false);  // painted on request only
+    if (!charts_.empty()) chart->SetLayout(&charts_.front()->LayoutObject());
+    chart->SetBounds(0, top, options_.Width, heights[i]);
+    chart->SetIndicatorParams(options_.IndicatorParams);
+    chart->SetStockCode(options_.StockCode);
+    chart->SetPeriod(options_.Period);
+    chart->SetAdjust(options_.Adjust);
+    chart->SetShowDateAxis(i + 1 == options_.PaneTypes.size());
+    chart->SetPaneType(static_cast<uint8_t>(std::clamp(options_.PaneTypes[i], 0, 255)));
+    tops_.push_back(top);
+    top += heights[i];
+    charts_.push_back(std::move(chart));
+  }
+  picture_.SetSize(options_.Width, options_.Height);
+}
+
+TChartPicture::~TChartPicture() {
+  // Borrowers first: the first chart owns the shared layout object.
+  while (charts_.size() > 1) charts_.pop_back();
+}
+
+void TChartPicture::SetBars(const TDayList* bars) {
+  for (auto& chart : charts_) chart->SetBars(bars);
+  if (charts_.empty()) return;
+  TStockImage& owner = *charts_.front();
+  if (options_.VisibleCount > 0) owner.SetVisibleCount(options_.VisibleCount);
+  owner.ShowLastBars();
+}
+
+void TChartPicture::Paint() {
+  Canvas& canvas = picture_.GetCanvas();
+  for (size_t i = 0; i < charts_.size(); ++i) {
+    charts_[i]->Redraw();
+    canvas.Draw(0, tops_[i], charts_[i]->Bitmap());
+  }
+}
+
+}  // namespace qa

@@ -1,0 +1,59 @@
+#include "chart/ChartPicture.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "chart/OscillatorPanes.h"
+#include "chart/StockCalculate.h"
+#include "chart/StockImage.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Fonts.h"
+#include "tests/chart/ChartTestBars.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+TEST(ChartPictureTest, BandHeights) {
+  EXPECT_EQ(StackedChartHeights(600, 1), (std::vector<int>{600}));
+  EXPECT_EQ(StackedChartHeights(601, 3), (std::vector<int>{300, 150, 151}));
+  EXPECT_TRUE(StackedChartHeights(600, 0).empty());
+}
+
+// Candles, volume and MACD of one stock on one picture: every chart shows
+// the same newest bars, and each band holds its pane's drawing.
+TEST(ChartPictureTest, ThreePanesShareOneRange) {
+  SetStableFontMetrics(true);
+  const TDayList bars = testing_bars::RandomWalk(400);
+  TChartPictureOptions o;
+  o.StockCode = "600000";
+  o.Width = 900;
+  o.Height = 600;
+  o.VisibleCount = 120;
+  TChartPicture picture(o);
+  picture.SetBars(&bars);
+  picture.Paint();
+  test::TempDir dir;
+  if (const char* keep = std::getenv("QA_CHART_PNG_DIR")) picture.Picture().SaveToPng(std::string(keep) + "/picture.png");
+  ASSERT_TRUE(picture.Picture().SaveToPng(dir.Sub("picture.png")));
+
+  ASSERT_EQ(picture.ChartCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    TStockCalculate* pane = picture.Chart(i).Pane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->FirstIndex(), 400 - 120) << i;
+    EXPECT_EQ(pane->EndIndex(), 400) << i;
+  }
+  // The MACD zero line crosses the third band at the y of 0.
+  TStockImage& macd = picture.Chart(2);
+  TStockCalculate& pane = *macd.Pane();
+  const int y = macd.Top() + pane.ValueToY(0);
+  const int x = pane.PlotLeft() + 1;  // the zero line spans the plot, bars stand at centres
+  const TColor got = picture.Picture().Pixel(x, y);
+  EXPECT_EQ(got, ResolveColor(kMacdZeroLineColor));
+}
+
+}  // namespace
+}  // namespace qa
