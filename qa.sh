@@ -3,6 +3,8 @@
 #   ./qa.sh run    install what is missing, build, and run the end-to-end demo
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run the
+#                  platform, core and quote tests
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -42,7 +44,10 @@ cmd=${1:-}
 case "$cmd" in
   run)
     install_missing
-    configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=OFF
+    # The demo's quote server is a test peer (tests/support): configure with
+    # the tests and build only what the demo runs.
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
     ;;
   test)
@@ -63,8 +68,27 @@ case "$cmd" in
       "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
     done
     ;;
+  tsan)
+    install_missing
+    start=$(date +%s)
+    configure_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQA_TSAN=ON -DQA_SANITIZE=OFF -DQA_TESTS=ON
+    echo "build time: $(( $(date +%s) - start )) s"
+    # Every report is printed; a test program with any report exits non-zero.
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
+    status=0
+    ctest --test-dir "$ROOT/build/tsan" -L "platform|core|quote" -E '^test_gfx$' -j "$(jobs)" \
+      --output-on-failure --timeout 600 || status=$?
+    # Pango matches fonts on threads of its own and hands the results back
+    # through GLib locks made of raw futexes, which ThreadSanitizer cannot see;
+    # the drawing tests are checked with the accesses made inside those
+    # uninstrumented libraries left out (every access our code makes is still
+    # checked).
+    TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" \
+      ctest --test-dir "$ROOT/build/tsan" -R '^test_gfx$' --output-on-failure --timeout 600 || status=$?
+    exit $status
+    ;;
   *)
-    echo "usage: ./qa.sh run | test | bench" >&2
+    echo "usage: ./qa.sh run | test | bench | tsan" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,10 @@
 #include "chart/ChartLibrary.h"
 
+#include "chart/DrawItemZB.h"
+#include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateData.h"
 #include "chart/StockFunction.h"
+#include "chart/VolumePanes.h"
 #include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
@@ -27,6 +30,9 @@ bool StockHistoryStatus(int32_t code, int32_t& first_date, int32_t& last_date,
 void InitChartLibrary() {
   SetRsiArrayFunction(&CalculateRSILine);
   SetHistoryStatusProvider(&StockHistoryStatus);
+  RegisterPaneDrawItems();
+  RegisterVolumePanes();
+  RegisterOscillatorPanes();
 }
 
 }  // namespace qa

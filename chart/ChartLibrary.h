@@ -14,7 +14,8 @@ inline constexpr int kDayHistoryStatusKind = -5;
 // Registers the RSI line calculation as core's RSI array function
 // (core/Period.h), so that the record converters and searches of the stock
 // model get RSI values; and the stock manager's day-history status as the
-// panes' history-status provider (chart/StockCalculateData.h).
+// panes' history-status provider (chart/StockCalculateData.h); and the
+// overlay items and the volume and oscillator panes with the pane factory.
 void InitChartLibrary();
 
 }  // namespace qa

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chart/ChartLibrary.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
@@ -25,8 +26,7 @@ std::vector<int> StackedChartHeights(int height, int count) {
 }
 
 TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(options) {
-  RegisterVolumePanes();
-  RegisterOscillatorPanes();
+  InitChartLibrary();
   const std::vector<int> heights =
       StackedChartHeights(options_.Height, static_cast<int>(options_.PaneTypes.size()));
   int top = 0;

@@ -234,8 +234,9 @@ void TStockCalculateAmount::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
   if (d == nullptr) return;
-  titles.push_back({delphi::Format("量: %s ", {FormatVolumeOfCode(d->code, true, 0, static_cast<double>(d->base.volume))}),
-                    IndicatorParams().DataColor});
+  titles.push_back(
+      {delphi::Format("量: %s ", {FormatVolumeOfCode(d->code, true, 0, static_cast<double>(d->base.volume))}),
+       IndicatorParams().DataColor});
 }
 
 void TStockCalculateAmount::GetLineTitles(int bar, TDataTitles& titles) {
@@ -246,8 +247,9 @@ void TStockCalculateAmount::GetLineTitles(int bar, TDataTitles& titles) {
   const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
   for (int i = 0; i < kMALineCount; ++i) {
     if (lines.Days[i] == 0) continue;
-    titles.push_back({LineTitle(lines.Days[i], FormatVolumeOfCode(d->code, true, 0, static_cast<double>(r->VolumeMA[i]))),
-                      lines.Colors[i]});
+    titles.push_back(
+        {LineTitle(lines.Days[i], FormatVolumeOfCode(d->code, true, 0, static_cast<double>(r->VolumeMA[i]))),
+         lines.Colors[i]});
   }
 }
 
@@ -259,8 +261,7 @@ double TStockCalculateAmount::GetLineValue(int bar, int line) {
 
 void TStockCalculateAmount::DrawVolumeBars() {
   const TDayList* bars = DisplayedBars();
-  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.volume); },
-           PlotBottom());
+  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.volume); }, PlotBottom());
 }
 
 void TStockCalculateAmount::DrawCurves() {
@@ -389,8 +390,7 @@ void TStockCalculateAmount_V::DrawVolumeBars() {
     const int column = virtual_bar_ - FirstIndex();
     c.SetPen({kProjectionColor, 1, PenStyle::kDot, PenMode::kCopy});
     c.SetBrushStyle(BrushStyle::kClear);
-    c.Rectangle(BarBodyLeft(column), ValueToY(static_cast<double>(virtual_volume_)), BarBodyRight(column),
-                ValueToY(0));
+    c.Rectangle(BarBodyLeft(column), ValueToY(static_cast<double>(virtual_volume_)), BarBodyRight(column), ValueToY(0));
     c.SetPenStyle(PenStyle::kSolid);
   }
   TStockCalculateAmount::DrawVolumeBars();
@@ -477,7 +477,8 @@ void TStockCalculate_KPL::FlashTick() {
   const TChartServices& services = ChartServices();
   if (!g_opening_requester || !services.QuoteConnected || !services.QuoteConnected() || !IsValid()) return;
   const int64_t now = TickCountMs();
-  if (last_request_ms_ >= 0 && now - last_request_ms_ <= kOpeningRequestIntervalMs) return;
+  // More than 30 whole seconds since the last request.
+  if (last_request_ms_ >= 0 && (now - last_request_ms_) / 1000 <= kOpeningRequestIntervalMs / 1000) return;
   last_request_ms_ = now;
   g_opening_requester(StockCode());
 }
@@ -486,7 +487,9 @@ std::string TStockCalculate_KPL::GetTitle() {
   return NameTitle(delphi::Format("开盘%s成交量", {kOpeningVolumeKinds[static_cast<size_t>(kind_)]}));
 }
 
-std::string TStockCalculate_KPL::GetSwitchCaption() { return std::string(kOpeningVolumeKinds[static_cast<size_t>(kind_)]); }
+std::string TStockCalculate_KPL::GetSwitchCaption() {
+  return std::string(kOpeningVolumeKinds[static_cast<size_t>(kind_)]);
+}
 
 // ---- TStockCalculateMoney --------------------------------------------------------
 
@@ -511,8 +514,9 @@ void TStockCalculateMoney::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
   if (d == nullptr) return;
-  titles.push_back({delphi::Format("金额: %s ", {FormatAmountOfCode(d->code, true, 0, static_cast<double>(d->base.amount))}),
-                    IndicatorParams().DataColor});
+  titles.push_back(
+      {delphi::Format("金额: %s ", {FormatAmountOfCode(d->code, true, 0, static_cast<double>(d->base.amount))}),
+       IndicatorParams().DataColor});
 }
 
 void TStockCalculateMoney::GetLineTitles(int bar, TDataTitles& titles) {
@@ -523,8 +527,9 @@ void TStockCalculateMoney::GetLineTitles(int bar, TDataTitles& titles) {
   const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
   for (int i = 0; i < kMALineCount; ++i) {
     if (lines.Days[i] == 0) continue;
-    titles.push_back({LineTitle(lines.Days[i], FormatAmountOfCode(d->code, true, 0, static_cast<double>(r->AmountMA[i]))),
-                      lines.Colors[i]});
+    titles.push_back(
+        {LineTitle(lines.Days[i], FormatAmountOfCode(d->code, true, 0, static_cast<double>(r->AmountMA[i]))),
+         lines.Colors[i]});
   }
 }
 
@@ -536,8 +541,7 @@ double TStockCalculateMoney::GetLineValue(int bar, int line) {
 
 void TStockCalculateMoney::DrawCurves() {
   const TDayList* bars = DisplayedBars();
-  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.amount); },
-           PlotBottom());
+  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.amount); }, PlotBottom());
   DrawVolumeLines();
   Overlays().DrawLineTitleFrame(ImageCanvas());
 }

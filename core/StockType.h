@@ -459,6 +459,25 @@ inline constexpr size_t kServerRecordSize = 152;         // TServerRecords eleme
 inline constexpr size_t kFileDownloadMsgSize = 16;       // TFileDownloadMsg
 inline constexpr size_t kXwzxRecordSize = 62;            // RStockInfos_XWZX
 inline constexpr size_t kStkzxRecordSize = 66;           // RStockInfos_STKZX
+inline constexpr size_t kDxQsRecordSize = 20;            // RDataRecords_DX_QS
+inline constexpr size_t kFjtjRecordSize = 12;            // RDataRecords_FJTJ
+inline constexpr size_t kHqFstRecordSize = 28;           // RDataRecords_HQ_FST
+inline constexpr size_t kClgpcJzBRecordSize = 24;        // RDataRecords_CLGPC_JZ_B
+inline constexpr size_t kKxbzARecordSize = 197;          // RDataRecords_KXBZ_A
+inline constexpr size_t kKxhxRecordSize = 40;            // RDataRecords_KXHX
+inline constexpr size_t kTxxhARecordSize = 20;           // RDataRecords_TXXH_A
+inline constexpr size_t kTxxhBRecordSize = 16;           // RDataRecords_TXXH_B
+inline constexpr size_t kZqkjRecordSize = 17;            // RDataRecords_ZQKJ
+inline constexpr size_t kZwxDlyssBRecordSize = 24;       // RDataRecords_ZWX_DLYSS_B
+inline constexpr size_t kPzygBRecordSize = 8;            // RDataRecords_PZYG_B
+inline constexpr size_t kScldRecordSize = 29;            // RDataRecords_SCLD
+inline constexpr size_t kGppxRecordSize = 8;             // RDataRecords_GPPX
+inline constexpr size_t kTghdRecordSize = 8;             // RDataRecords_TGHD
+inline constexpr size_t kTsRecordSize = 9;               // RDataRecords_TS
+inline constexpr size_t kGjxfRecordSize = 5;             // RDataRecords_GJXF
+inline constexpr size_t kDjgzRecordSize = 8;             // RDataRecords_DJGZ
+inline constexpr size_t kZwxXgARecordSize = 6;           // RDataRecords_ZWX_XG_A
+inline constexpr size_t kZwxSsjgRecordSize = 10;         // RDataRecords_ZWX_SSJG
 
 // ---- Conversions ----
 

@@ -1,10 +1,9 @@
-#include "chart/ChartPicture.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "chart/ChartPicture.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
@@ -36,7 +35,8 @@ TEST(ChartPictureTest, ThreePanesShareOneRange) {
   picture.SetBars(&bars);
   picture.Paint();
   test::TempDir dir;
-  if (const char* keep = std::getenv("QA_CHART_PNG_DIR")) picture.Picture().SaveToPng(std::string(keep) + "/picture.png");
+  if (const char* keep = std::getenv("QA_CHART_PNG_DIR"))
+    picture.Picture().SaveToPng(std::string(keep) + "/picture.png");
   ASSERT_TRUE(picture.Picture().SaveToPng(dir.Sub("picture.png")));
 
   ASSERT_EQ(picture.ChartCount(), 3u);

@@ -1,16 +1,15 @@
-#include "chart/VolumePanes.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "chart/ChartServices.h"
 #include "chart/CreateStockCalculate.h"
-#include "platform/Clock.h"
+#include "chart/VolumePanes.h"
 #include "core/TradeTime.h"
+#include "platform/Clock.h"
 #include "platform/gfx/Fonts.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
@@ -35,8 +34,8 @@ TDayList Fixture8() {
     const int32_t open = 10000 + i * 100;
     const int32_t close = (i == 2 || i == 5) ? open - 200 : open + 200;
     const int64_t volume = 1000 * (i + 1) + (i == 1 ? 1 : 0);  // bar 1: 2001
-    rows.push_back({20240102 + i, open, open, std::max(open, close) + 50, std::min(open, close) - 50, close, volume,
-                    volume * 10});
+    rows.push_back(
+        {20240102 + i, open, open, std::max(open, close) + 50, std::min(open, close) - 50, close, volume, volume * 10});
   }
   TDayList bars = MakeBars(rows);
   for (int i = 0; i < 8; ++i) PutOpeningVolume(*bars[static_cast<size_t>(i)], 1, 100 * (i + 1));
@@ -44,7 +43,8 @@ TDayList Fixture8() {
 }
 
 struct Chart {
-  explicit Chart(const TDayList* bars, int id, uint8_t period = 0, int width = 400, int height = 240) : host(width, height) {
+  explicit Chart(const TDayList* bars, int id, uint8_t period = 0, int width = 400, int height = 240)
+      : host(width, height) {
     RegisterVolumePanes();
     SetStableFontMetrics(true);
     for (int i = 0; i < 20; ++i) host.params_.VolumeMALines.Days[i] = 0;
@@ -100,14 +100,13 @@ TEST(VolumePanesTest, LineAveragesAtChosenBars) {
     int64_t expected;
   };
   const Row rows[] = {
-      {2, 0, 0, 1000},           // one value
-      {2, 1, 0, 1500},           // (1000 + 2001) / 2 = 1500.5 -> 1500 (half to even)
-      {2, 2, 0, 2000},           // 6001 / 3 = 2000.33
-      {2, 7, 0, 7000},           // (6000 + 7000 + 8000) / 3
-      {2, 7, 1, 4500},           // line of 1000 days: mean of all 8 bars, 36001 / 8 = 4500.125
-      {14, 1, 0, 15005},         // amounts: (10000 + 20010) / 2
-      {14, 7, 0, 70000},
-      {70, 2, 0, 200},           // 5-minute opening volumes 100, 200, 300
+      {2, 0, 0, 1000},                     // one value
+      {2, 1, 0, 1500},                     // (1000 + 2001) / 2 = 1500.5 -> 1500 (half to even)
+      {2, 2, 0, 2000},                     // 6001 / 3 = 2000.33
+      {2, 7, 0, 7000},                     // (6000 + 7000 + 8000) / 3
+      {2, 7, 1, 4500},                     // line of 1000 days: mean of all 8 bars, 36001 / 8 = 4500.125
+      {14, 1, 0, 15005},                   // amounts: (10000 + 20010) / 2
+      {14, 7, 0, 70000}, {70, 2, 0, 200},  // 5-minute opening volumes 100, 200, 300
       {70, 7, 0, 700},
   };
   for (const Row& r : rows) {
@@ -178,7 +177,9 @@ TEST(VolumePanesTest, OpeningVolumeRequestEveryThirtySeconds) {
   c.pane->FlashTick();  // first tick asks at once
   clock.Advance(30000);
   c.pane->FlashTick();  // 30 whole seconds are not more than 30
-  clock.Advance(1000);
+  clock.Advance(999);
+  c.pane->FlashTick();  // 30.999 s: still 30 whole seconds
+  clock.Advance(1);
   c.pane->FlashTick();
   EXPECT_EQ(asked.size(), 2u);
   c.pane->SetStockCode("000001");  // a new code asks at the next tick

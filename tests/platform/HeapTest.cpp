@@ -38,22 +38,22 @@ TEST(HeapTest, KeepsFreedMemoryAndServesMidSizedBlocksFromTheHeap) {
 #else
   TuneHeapForLongRun();
 
-  // 16 MiB of small blocks, all freed: the heap keeps them.
-  std::vector<void*> blocks;
-  for (int i = 0; i < 256; ++i) blocks.push_back(Allocate(64 * 1024));
-  ASSERT_GE(mallinfo2().arena, 16 * kMiB);
-  for (void* p : blocks) std::free(p);
-  EXPECT_GE(mallinfo2().arena, 16 * kMiB);
-
-  // A 1 MiB block comes from the heap; a 64 MiB block is mapped on its own.
+  // An 8 MiB block comes from the heap; a 64 MiB block is mapped on its own.
   const size_t mapped = mallinfo2().hblkhd;
-  void* mid = Allocate(kMiB);
+  void* mid = Allocate(8 * kMiB);
   EXPECT_EQ(mallinfo2().hblkhd, mapped);
   void* huge = Allocate(64 * kMiB);
   EXPECT_GE(mallinfo2().hblkhd, mapped + 64 * kMiB);
   std::free(huge);
   std::free(mid);
   EXPECT_EQ(mallinfo2().hblkhd, mapped);
+
+  // 16 MiB of small blocks, all freed: the heap keeps them.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 256; ++i) blocks.push_back(Allocate(64 * 1024));
+  ASSERT_GE(mallinfo2().arena, 16 * kMiB);
+  for (void* p : blocks) std::free(p);
+  EXPECT_GE(mallinfo2().arena, 16 * kMiB);
 #endif
 }
 

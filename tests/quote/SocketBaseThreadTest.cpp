@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -15,32 +13,14 @@
 #include "quote/SocketBaseStockProtocol.h"
 #include "tests/support/QuoteGolden.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "tests/support/QuoteTestServer.h"
 
 namespace qa {
 namespace {
 
-constexpr int kWaitMs = 5000;  // bound of every wait; never reached when all is well
-
-// Serves the GUI loop until done() or kWaitMs of real time pass. done() may
-// turn true on a worker without a message to the loop, so a helper wakes
-// the loop every few milliseconds to look again.
-bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done) {
-  std::atomic<bool> expired{false};
-  Event finished;
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!finished.WaitFor(5)) {
-      if (std::chrono::steady_clock::now() >= deadline) expired = true;
-      loop.Wake();
-      if (expired) return;
-    }
-  });
-  loop.RunUntil([&] { return done() || expired.load(); });
-  finished.Set();
-  watchdog.join();
-  return done();
-}
+using test::kQuoteWaitMs;
+using test::PumpUntil;
 
 // A counter that a test can wait on.
 class Counter {
@@ -56,7 +36,7 @@ class Counter {
   }
   bool WaitFor(int n) const {
     std::unique_lock<std::mutex> g(mu_);
-    return cv_.wait_for(g, std::chrono::milliseconds(kWaitMs), [&] { return n_ >= n; });
+    return cv_.wait_for(g, std::chrono::milliseconds(kQuoteWaitMs), [&] { return n_ >= n; });
   }
 
  private:
@@ -107,32 +87,8 @@ class ProbeThread : public TStockProtocolThread {
   }
 };
 
-// A window that records every message it gets.
-struct Recorder {
-  explicit Recorder(MessageLoop& loop)
-      : window(loop.RegisterWindow([this](Message& m) {
-          std::string text;
-          if (auto* t = PayloadAs<TextPayload>(m)) text = t->text;
-          got.push_back({m.msg, m.wparam, text});
-          return 0;
-        })) {}
-  struct Got {
-    uint32_t msg;
-    int64_t wparam;
-    std::string text;
-  };
-  int Count(uint32_t msg, int64_t wparam) const {
-    int n = 0;
-    for (const Got& g : got) n += g.msg == msg && g.wparam == wparam;
-    return n;
-  }
-  std::vector<Got> got;
-  HWND window;
-};
-
-class SocketThreadTest : public ::testing::Test {
+class SocketThreadTest : public test::QuoteServerTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.Start()); }
   // Connects thread to the server and waits for 1224 with wParam 0.
   void ConnectTo(ProbeThread& thread, int port) {
     thread.SetHost("127.0.0.1");
@@ -148,10 +104,6 @@ class SocketThreadTest : public ::testing::Test {
     thread.QueueSocketCommand({kCmdPostMark, rec_.window});
     ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgMark, 0) > marks; }));
   }
-
-  MessageLoop loop_;
-  Recorder rec_{loop_};
-  test::QuoteTestServer server_;
 };
 
 TEST_F(SocketThreadTest, SentFramesArriveByteForByte) {
@@ -160,7 +112,7 @@ TEST_F(SocketThreadTest, SentFramesArriveByteForByte) {
   ProbeThread thread;
   ConnectTo(thread, listener.port());
   TcpClient peer;
-  ASSERT_TRUE(listener.Accept(&peer, kWaitMs));
+  ASSERT_TRUE(listener.Accept(&peer, kQuoteWaitMs));
 
   const std::string payload(reinterpret_cast<const char*>(test::kGoldenShortPayload),
                             sizeof(test::kGoldenShortPayload));
@@ -170,7 +122,7 @@ TEST_F(SocketThreadTest, SentFramesArriveByteForByte) {
       std::string(test::GoldenView(test::kGoldenShortFrame)) + std::string(test::GoldenView(test::kGoldenEmptyFrame));
   std::string got;
   char buf[256];
-  while (got.size() < expected.size() && WaitReadable(peer.fd(), -1, kWaitMs) == WaitResult::kReadable) {
+  while (got.size() < expected.size() && WaitReadable(peer.fd(), -1, kQuoteWaitMs) == WaitResult::kReadable) {
     size_t n = 0;
     if (peer.ReadSome(buf, sizeof(buf), &n, nullptr) != IoStatus::kData) break;
     got.append(buf, n);
@@ -186,7 +138,7 @@ TEST_F(SocketThreadTest, ABrokenLineIsReportedOnce) {
     rec_.got.clear();
     ProbeThread thread;
     ConnectTo(thread, server_.tcp_port());
-    ASSERT_TRUE(server_.WaitForConnections(reset ? 2 : 1, kWaitMs));
+    ASSERT_TRUE(server_.WaitForConnections(reset ? 2 : 1, kQuoteWaitMs));
     server_.DropAll(reset);
     ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) > 0; }));
     Settle(thread);
@@ -206,7 +158,7 @@ TEST_F(SocketThreadTest, ABrokenLineIsReportedOnce) {
 TEST_F(SocketThreadTest, AKilledServerGivesABrokenLine) {
   ProbeThread thread;
   ConnectTo(thread, server_.tcp_port());
-  ASSERT_TRUE(server_.WaitForConnections(1, kWaitMs));
+  ASSERT_TRUE(server_.WaitForConnections(1, kQuoteWaitMs));
   server_.Stop();
   ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) > 0; }));
   Settle(thread);
@@ -245,7 +197,7 @@ TEST_F(SocketThreadTest, PushedFramesAreDeliveredWithProgressOnTheGuiThread) {
     progress.push_back(buffered);
   });
   ConnectTo(thread, server_.tcp_port());
-  ASSERT_TRUE(server_.WaitForConnections(1, kWaitMs));
+  ASSERT_TRUE(server_.WaitForConnections(1, kQuoteWaitMs));
   const auto sessions = server_.sessions();
   ASSERT_EQ(sessions.size(), 1u);
   ASSERT_TRUE(server_.Push(sessions[0], {test::EncodeFrame(33, "one"),
@@ -283,7 +235,7 @@ TEST(SocketThreadHeartbeatTest, OncePerIdleIntervalAndNeverWhileDataFlows) {
 
   // Data every 0.6 s for 3 s: no heartbeat.
   thread.Connect(0);
-  ASSERT_TRUE(server.WaitForConnections(1, kWaitMs));
+  ASSERT_TRUE(server.WaitForConnections(1, kQuoteWaitMs));
   const int session = server.sessions().at(0);
   for (int i = 1; i <= 5; ++i) {
     clock.Advance(600);

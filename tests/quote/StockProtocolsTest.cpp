@@ -341,10 +341,11 @@ TEST(StockProtocolsTest, MalformedBodiesAreDroppedByEveryHandler) {
       host.ReceiveBytes(f.data(), f.size());
     }
   }
-  // Only the login answers (any 4 bytes are a result) and the login-finished
-  // notice (any body) speak; every other handler dropped what it got.
+  // Only the login answers (any 4 bytes are a result), the login-finished
+  // notice and the stock-data-updated notice (any body) speak; every other
+  // handler dropped what it got.
   for (const Posted& p : windows.Pump()) {
-    EXPECT_TRUE(p.msg == kMsgLoginResult || p.msg == 1698u) << p.msg;
+    EXPECT_TRUE(p.msg == kMsgLoginResult || p.msg == 1698u || p.msg == 1624u) << p.msg;
   }
 }
 

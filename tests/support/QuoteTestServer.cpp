@@ -279,11 +279,7 @@ void QuoteTestServer::AcceptAll() {
     std::unique_ptr<Session> s(new Session(*this, id, Transport::kTcp, options_.max_payload));
     s->fd_ = fd;
     sessions_.emplace(id, std::move(s));
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      ++connections_;
-    }
-    PublishSessions();
+    PublishSessions(/*accepted=*/1);
   }
 }
 
@@ -436,11 +432,7 @@ void QuoteTestServer::CloseSession(int id, bool reset) {
   }
   CloseFd(s.fd_);
   sessions_.erase(it);
-  if (tcp) {
-    std::lock_guard<std::mutex> lock(mu_);
-    ++disconnections_;
-  }
-  PublishSessions();
+  PublishSessions(/*accepted=*/0, /*ended=*/tcp ? 1 : 0);
 }
 
 bool QuoteTestServer::HasPending() const {
@@ -463,8 +455,10 @@ int QuoteTestServer::NextDelayMs() const {
   return static_cast<int>(best);
 }
 
-void QuoteTestServer::PublishSessions() {
+void QuoteTestServer::PublishSessions(size_t accepted, size_t ended) {
   std::lock_guard<std::mutex> lock(mu_);
+  connections_ += accepted;
+  disconnections_ += ended;
   open_sessions_.clear();
   for (auto& [id, s] : sessions_) open_sessions_.emplace_back(id, s->transport_);
   cv_.notify_all();

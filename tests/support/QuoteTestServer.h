@@ -210,7 +210,10 @@ class QuoteTestServer {
   void CloseSession(int id, bool reset);
   bool HasPending() const;  // server thread
   int NextDelayMs() const;  // server thread: ms until the next delayed chunk, -1 none
-  void PublishSessions();   // server thread: mirrors sessions_ for other threads
+  // Server thread: mirrors sessions_ for other threads and counts TCP
+  // connections accepted and ended, in one step, so that a waiter released by
+  // a count always sees the sessions that go with it.
+  void PublishSessions(size_t accepted = 0, size_t ended = 0);
   void NotifySent();        // server thread
 
   Options options_;

@@ -6,15 +6,25 @@
 #include <filesystem>
 #include <ostream>
 
+#include "core/StockManager.h"
 #include "platform/Files.h"
 
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 3> kCommands = {{
+constexpr std::array<CliCommand, 10> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
+    {"stocks", "", "log in, download the stock list, write \"StockCode.dat\"", &CmdStocks, false},
+    {"bars", "CODE [KIND [COUNT]]", "log in, download and store one stock's history data", &CmdBars, false},
+    {"quotes", "CODE...", "log in, subscribe, print the first real-time push", &CmdQuotes, false},
+    {"ticks", "CODE", "log in, download the day's ticks of one stock", &CmdTicks, false},
+    {"minutes", "CODE MINUTES", "log in, download one stock's minute bars", &CmdMinutes, false},
+    {"chart", "CODE [--period P] [--days N] [--panes ID,...] [--size WxH] --png FILE",
+     "draw stacked charts of one stock into a PNG", &CmdChart, false},
+    {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
+     false},
 }};
 
 void PrintUsage(std::ostream& os) {
@@ -82,6 +92,9 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     if (c.name != name) continue;
     CliContext ctx{Absolute(home.empty() ? "." : home), out, err};
     SetProgramDir(ctx.home);
+    // Every command starts as a new program would, with no stocks loaded
+    // (tests run several commands in one process).
+    GetStockManager().ClearStocks();
     return c.run(ctx, args.subspan(i + 1));
   }
   err << "qa-cli: unknown command " << name << '\n';

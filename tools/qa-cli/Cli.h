@@ -52,5 +52,12 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 int CmdList(CliContext& ctx, CliArgs args);
 int CmdMakeDemo(CliContext& ctx, CliArgs args);
 int CmdLogin(CliContext& ctx, CliArgs args);
+int CmdStocks(CliContext& ctx, CliArgs args);
+int CmdBars(CliContext& ctx, CliArgs args);
+int CmdQuotes(CliContext& ctx, CliArgs args);
+int CmdTicks(CliContext& ctx, CliArgs args);
+int CmdMinutes(CliContext& ctx, CliArgs args);
+int CmdChart(CliContext& ctx, CliArgs args);
+int CmdValues(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

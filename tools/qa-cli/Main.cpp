@@ -5,9 +5,11 @@
 
 #include "core/files/StockManagerHooks.h"
 #include "platform/Files.h"
+#include "platform/Heap.h"
 #include "tools/qa-cli/Cli.h"
 
 int main(int argc, char** argv) {
+  qa::TuneHeapForLongRun();
   // Log lines of the data layer go to "qa-cli.log" in the program folder.
   qa::SetProgramFileName("qa-cli");
   qa::RegisterStockManagerHooks();

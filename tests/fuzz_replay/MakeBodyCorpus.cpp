@@ -1,0 +1,245 @@
+// Writes the seed inputs of the reply-body fuzz target (fuzz/ReplyBodyFuzz.cpp)
+// into the folder named by the first argument: valid bodies of the main-road
+// replies (stock list, real-time, ticks, history, one market date, minute
+// bars), alone and in sequences that build the state a later body needs.
+// Bodies come from the quote test server's own writers. Run by hand when the
+// seeds need renewing (target fuzz_make_bodies); the output is checked in.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/RecordTypes.h"
+#include "core/StockType.h"
+#include "tests/support/MarketBodies.h"
+
+namespace {
+
+using qa::test::QuoteBar;
+using qa::test::QuoteSnapshot;
+using qa::test::QuoteTick;
+
+// Selectors of the fuzz input (see the fuzz target's header comment).
+enum Selector : uint8_t {
+  kStockList = 0,
+  kRealTime = 1,
+  kRealTimeAsked = 2,
+  kTicks = 3,
+  kMinuteTicks = 4,
+  kHistory = 5,
+  kMarketDay = 6,
+  kMinuteBars = 7,
+};
+constexpr uint8_t kViaFrame = 0x01;
+
+constexpr int32_t kCodeA = 600001;  // odd: counts as shown by a view
+constexpr int32_t kCodeB = 2;
+constexpr int32_t kDate = 20240628;
+
+struct Input {
+  std::string bytes;
+  Input& Add(uint8_t selector, const std::string& body, uint8_t flags = 0) {
+    bytes += static_cast<char>(selector);
+    bytes += static_cast<char>(flags);
+    bytes += static_cast<char>(body.size() & 0xFF);
+    bytes += static_cast<char>((body.size() >> 8) & 0xFF);
+    bytes += body;
+    return *this;
+  }
+};
+
+std::string StockList(const std::vector<int32_t>& codes) {
+  std::vector<qa::TSampleStock> stocks;
+  for (int32_t code : codes) stocks.push_back({code, "", "股票" + std::to_string(code % 10)});
+  return qa::test::EncodeStockListBody(stocks);
+}
+
+std::vector<QuoteBar> DayBars(int32_t code, int n, bool ex_rights) {
+  std::vector<QuoteBar> bars;
+  int32_t close = 1000;
+  for (int i = 0; i < n; ++i) {
+    QuoteBar b;
+    b.code = code;
+    b.date = kDate - n + 1 + i;
+    b.prev_close = (ex_rights && i == n - 1) ? close / 2 : close;
+    b.open = close;
+    close += (i % 3) - 1;
+    b.close = close;
+    b.high = close + 5;
+    b.low = close - 5;
+    b.volume = 1000 + i;
+    b.amount = b.volume * close;
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+std::string RealTime(uint16_t mode, const std::vector<int32_t>& codes, bool after_hours) {
+  std::vector<QuoteSnapshot> quotes;
+  for (int32_t code : codes) {
+    QuoteSnapshot q;
+    q.code = code;
+    q.name = "股票";
+    q.prev_close = 1000;
+    q.open = 1001;
+    q.high = 1010;
+    q.low = 990;
+    q.last = 1005;
+    for (int i = 0; i < 5; ++i) {
+      q.bid[i] = {1004 - i, 100 * (i + 1)};
+      q.ask[i] = {1006 + i, 100 * (i + 1)};
+    }
+    q.volume = 50000;
+    q.amount = q.volume * 1005;
+    q.inner_volume = 20000;
+    q.outer_volume = 30000;
+    if (after_hours) {
+      q.after_volume = 300;
+      q.after_amount = 300 * 1005;
+    }
+    quotes.push_back(q);
+  }
+  return qa::test::EncodeRealTimeBody(mode, kDate, 101500, quotes);
+}
+
+std::string Ticks(uint8_t kind, const std::vector<int32_t>& codes, int per_code) {
+  std::vector<QuoteTick> ticks;
+  for (int32_t code : codes) {
+    for (int i = 0; i < per_code; ++i) {
+      ticks.push_back({code, kDate, 93000 + 100 * i, 1000 + i, 100 * (i + 1), 100000 * (i + 1), 999 + i, 1001 + i});
+    }
+  }
+  return qa::test::EncodeTickBody(qa::test::kModePushed, kind, ticks);
+}
+
+// A history body of `kind` whose records are `size` bytes: code and date
+// first, the rest a simple pattern.
+std::string KindBody(uint8_t kind, size_t size, const std::vector<std::pair<int32_t, int32_t>>& keys) {
+  std::string records;
+  for (const auto& [code, date] : keys) {
+    std::string r(size, '\0');
+    for (size_t i = 8; i < size; ++i) r[i] = static_cast<char>(i * 7);
+    for (int b = 0; b < 4; ++b) {
+      r[b] = static_cast<char>((code >> (8 * b)) & 0xFF);
+      r[4 + b] = static_cast<char>((date >> (8 * b)) & 0xFF);
+    }
+    records += r;
+  }
+  return qa::test::EncodeRecordBody(qa::test::kHistoryBodyVersion, qa::test::kModeAnswer,
+                                    static_cast<uint16_t>(keys.size()), static_cast<uint16_t>(size),
+                                    std::string(1, static_cast<char>(kind)), records);
+}
+
+std::vector<std::pair<int32_t, int32_t>> Days(int32_t code, int n) {
+  std::vector<std::pair<int32_t, int32_t>> keys;
+  for (int i = 0; i < n; ++i) keys.emplace_back(code, kDate - n + 1 + i);
+  return keys;
+}
+
+std::vector<QuoteBar> MinuteBars(int32_t code, int n) {
+  std::vector<QuoteBar> bars;
+  for (int i = 0; i < n; ++i) {
+    const int32_t price = 1000 + (i % 7);
+    bars.push_back({code, kDate, 93500 + 500 * (i % 48), price, price, price + 3, price - 3, price + 1,
+                    100 + i, (100 + i) * price});
+  }
+  return bars;
+}
+
+bool Write(const std::string& folder, const std::string& name, const Input& input) {
+  std::ofstream f(folder + "/" + name, std::ios::binary | std::ios::trunc);
+  f.write(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  using qa::test::kModeAnswer;
+  using qa::test::kModePushed;
+  std::vector<std::pair<std::string, Input>> inputs;
+  auto add = [&](const char* name, const Input& input) { inputs.emplace_back(name, input); };
+
+  // Stock list.
+  add("stocklist-three", Input().Add(kStockList, StockList({kCodeA, kCodeB, 399001})));
+  add("stocklist-one-frame", Input().Add(kStockList, StockList({kCodeA}), kViaFrame));
+  add("stocklist-empty", Input().Add(kStockList, StockList({})));
+
+  // Real-time records, pushed and asked for.
+  add("realtime-pushed", Input().Add(kRealTime, RealTime(kModePushed, {kCodeA, kCodeB}, false)));
+  add("realtime-after-hours", Input()
+                                  .Add(kStockList, StockList({kCodeA, kCodeB}))
+                                  .Add(kRealTime, RealTime(kModePushed, {kCodeA, kCodeB}, true)));
+  add("realtime-asked-frame", Input().Add(kRealTimeAsked, RealTime(kModeAnswer, {kCodeA}, true), kViaFrame));
+
+  // Ticks: kind 0 (global store, then the date), 1 (after-hours store), 3.
+  add("ticks-kind0", Input().Add(kTicks, Ticks(0, {kCodeA, kCodeB}, 3)));
+  add("ticks-kind1-frame", Input().Add(kTicks, Ticks(1, {kCodeA}, 2), kViaFrame));
+  add("minute-ticks", Input().Add(kMinuteTicks, Ticks(0, {kCodeA, kCodeB}, 2)).Add(kMinuteTicks, Ticks(3, {kCodeB}, 1)));
+
+  // History of one stock: day bars with an ex-rights day, after a stock list
+  // and a real-time push (the refresh and shown-stock paths).
+  add("history-day-bars",
+      Input()
+          .Add(kStockList, StockList({kCodeA, kCodeB}))
+          .Add(kRealTime, RealTime(kModePushed, {kCodeA}, false))
+          .Add(kHistory, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, DayBars(kCodeA, 6, true)))
+          .Add(kHistory, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, DayBars(kCodeB, 3, false)),
+               kViaFrame));
+  add("history-bar-kinds",
+      Input()
+          .Add(kStockList, StockList({kCodeA, kCodeB}))
+          .Add(kHistory, KindBody(qa::day_kind::kZx, qa::RDataRecords_STK_ZX_K::kSize, Days(kCodeA, 3)))
+          .Add(kHistory, KindBody(qa::day_kind::kDx, qa::RDataRecords_STK_DX_K::kSize, Days(kCodeA, 3)))
+          .Add(kHistory, KindBody(qa::day_kind::kFy, qa::RDataRecords_STK_RSI_K::kSize, Days(kCodeA, 2)))
+          .Add(kHistory, KindBody(qa::day_kind::kYjjb, qa::RDataRecords_STK_LEVEL_K::kSize, Days(kCodeB, 2)))
+          .Add(kHistory, KindBody(qa::day_kind::kGddd, qa::RDataRecords_STK_DYWQ_GDD_K::kSize, Days(kCodeA, 2)))
+          .Add(kHistory, KindBody(qa::day_kind::kZjlx, qa::RDataRecords_STK_BS_K::kSize, Days(kCodeA, 2)))
+          .Add(kHistory, KindBody(qa::day_kind::kGddw, qa::RDataRecords_STK_DYWQ_GDD_K::kSize + 4, Days(kCodeB, 2))));
+  // The first margin record carries the stock code in its date field.
+  std::vector<std::pair<int32_t, int32_t>> margin = {{0, kCodeA}};
+  for (const auto& key : Days(kCodeA, 2)) margin.push_back(key);
+  add("history-other-kinds",
+      Input()
+          .Add(kStockList, StockList({kCodeA, kCodeB}))
+          .Add(kHistory, KindBody(47, qa::RStockDatas_SCRQ::kSize, Days(0, 3)))
+          .Add(kHistory, KindBody(qa::day_kind::kRzrq, qa::RStockDatas_RZRQ::kSize, margin))
+          .Add(kHistory, KindBody(qa::day_kind::kKpl, qa::RDataRecords_KPL::kSize, {{kCodeA, kDate}, {kCodeB, kDate}}))
+          .Add(kHistory, KindBody(70, qa::RDataRecords_KDJ2_JZTJ::kSize, Days(0, 2)))
+          .Add(kHistory, KindBody(qa::day_kind::kFjxx, 24, {{kCodeA, kDate}, {kCodeB, kDate}}))
+          .Add(kHistory, KindBody(79, qa::RDataRecords_JHJJ::kSize, Days(kCodeA, 2)))
+          .Add(kHistory, KindBody(200, 16, Days(kCodeA, 1))));
+
+  // One date of the market (per-date files, "DownDate.txt").
+  std::vector<QuoteBar> market;
+  for (int32_t code : {kCodeA, kCodeB, 399001}) market.push_back(DayBars(code, 1, false).front());
+  add("market-day",
+      Input()
+          .Add(kStockList, StockList({kCodeA, kCodeB}))
+          .Add(kMarketDay, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, market))
+          .Add(kMarketDay, KindBody(qa::day_kind::kFjxx, 24, {{kCodeA, kDate}, {kCodeB, kDate}}), kViaFrame));
+
+  // Minute bars: one stock (44-byte bars), the whole market (48 bytes with
+  // the code), and a long five-minute history that folds into the longer
+  // caches.
+  add("minute-bars-one-stock", Input().Add(kMinuteBars, qa::test::EncodeMinuteBody(1, 0, false, kCodeA, MinuteBars(kCodeA, 4))));
+  add("minute-bars-market-frame",
+      Input().Add(kMinuteBars, qa::test::EncodeMinuteBody(15, 0, true, 0, MinuteBars(kCodeB, 3)), kViaFrame));
+  add("minute-bars-five-fold",
+      Input().Add(kMinuteBars, qa::test::EncodeMinuteBody(5, 0, false, kCodeA, MinuteBars(kCodeA, 301))));
+
+  for (const auto& [name, input] : inputs) {
+    if (!Write(out, name, input)) {
+      std::fprintf(stderr, "cannot write %s/%s\n", out.c_str(), name.c_str());
+      return 1;
+    }
+  }
+  std::printf("%zu inputs written to %s\n", inputs.size(), out.c_str());
+  return 0;
+}

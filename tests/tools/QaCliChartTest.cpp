@@ -1,0 +1,167 @@
+// `qa-cli values` and `qa-cli chart` against the quote test server with a
+// synthetic market, in a temporary program folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart/StockFunction.h"
+#include "platform/Delphi.h"
+#include "platform/Files.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+  return cells;
+}
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.stock_count = 20;
+  o.day_count = 400;
+  return o;
+}
+
+class QaCliChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    for (const TSampleStock& s : market_.Stocks()) {
+      if (!market_.IsIndex(s.code)) {
+        code_ = s.code;
+        code_text_ = s.code_text;
+        break;
+      }
+    }
+    dir_.Write("QaStock.ini",
+               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\n[Servers]\nServer0=Test\n"
+               "IP0=127.0.0.1\nPort0=" +
+                   std::to_string(server_.tcp_port()) + "\n");
+  }
+  void TearDown() override { server_.Stop(); }
+
+  CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", dir_.path()});
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  // The newest 300 bars the server sends, as day records.
+  TDayList ServerBars() const {
+    TDayList list;
+    for (const test::QuoteBar& b : market_.DayBars(code_, 0, 0, 300, script_.MarketTime())) {
+      auto d = std::make_unique<RDataRecord_STK_DAY>();
+      d->code = b.code;
+      d->key_date = d->date = b.date;
+      d->base.prev_close = b.prev_close;
+      d->base.open = b.open;
+      d->base.high = b.high;
+      d->base.low = b.low;
+      d->base.close = b.close;
+      d->base.volume = b.volume;
+      d->base.amount = b.amount;
+      list.push_back(std::move(d));
+    }
+    return list;
+  }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript login_{server_};
+  test::SyntheticQuotes market_{Market()};
+  test::MarketScript script_{server_, market_};
+  int32_t code_ = 0;
+  std::string code_text_;
+};
+
+TEST_F(QaCliChartTest, ValuesOfMacdAndVolumeFromTheServersBars) {
+  const CliRun macd = Run({"values", code_text_, "--pane", "3"});
+  ASSERT_EQ(macd.status, kExitOk) << macd.err;
+  EXPECT_EQ(macd.err.find("no server"), std::string::npos) << macd.err;
+  const std::vector<std::string> lines = Lines(macd.out);
+  ASSERT_EQ(lines.size(), 301u);
+  EXPECT_EQ(lines[0], "日期\tDIF\tMACD\tBAR");
+
+  // The pane's numbers are the indicator math on the unadjusted server bars,
+  // in the units of its titles (thousandths shown as yuan with 3 decimals).
+  const TDayList bars = ServerBars();
+  TOutputList want(bars.size());
+  CalculateMACD(bars, 12, 26, 9, want);
+  for (size_t b : {size_t{0}, size_t{40}, size_t{299}}) {
+    const std::vector<std::string> cells = Cells(lines[b + 1]);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], std::to_string(bars[b]->key_date));
+    EXPECT_EQ(cells[1], delphi::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
+    EXPECT_EQ(cells[2], delphi::FormatFixed(want[b].MacdDea / 1000, 3)) << b;
+    EXPECT_EQ(cells[3], delphi::FormatFixed(want[b].MacdBar / 1000, 3)) << b;
+  }
+
+  const CliRun volume = Run({"values", code_text_, "--pane", "2"});
+  ASSERT_EQ(volume.status, kExitOk) << volume.err;
+  const std::vector<std::string> vl = Lines(volume.out);
+  ASSERT_EQ(vl.size(), 301u);
+  EXPECT_EQ(vl[0], "日期\t量\tMA5\tMA30\tMA120");
+  const std::vector<std::string> last = Cells(vl[300]);
+  ASSERT_EQ(last.size(), 5u);
+  EXPECT_EQ(last[1], delphi::FormatFixed(static_cast<double>(bars[299]->base.volume) / 100, 0));
+}
+
+TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {
+  const std::string png = dir_.Sub("chart.png");
+  const CliRun r =
+      Run({"chart", code_text_, "--panes", "0,2,3,37", "--size", "800x600", "--days", "120", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{png}));
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(png));
+  EXPECT_EQ(picture.Width(), 800);
+  EXPECT_EQ(picture.Height(), 600);
+}
+
+TEST_F(QaCliChartTest, WithoutAServerTheLocalDataAlone) {
+  // A first run stores the server's bars in the program folder, as the
+  // program does for a shown stock; the second finds no server.
+  const CliRun online = Run({"values", code_text_, "--pane", "8"});
+  ASSERT_EQ(online.status, kExitOk) << online.err;
+  server_.StopListening();
+  const CliRun offline = Run({"values", code_text_, "--pane", "8"});
+  ASSERT_EQ(offline.status, kExitOk) << offline.err;
+  EXPECT_NE(offline.err.find("no server answered"), std::string::npos) << offline.err;
+  EXPECT_EQ(offline.out, online.out);
+  EXPECT_EQ(Lines(offline.out)[0], "日期\tRSI6\tRSI12");
+
+  const CliRun bad = Run({"values", code_text_});
+  EXPECT_EQ(bad.status, kExitUsage);
+  const CliRun no_png = Run({"chart", code_text_, "--size", "5x5", "--png", dir_.Sub("x.png")});
+  EXPECT_EQ(no_png.status, kExitUsage);
+}
+
+}  // namespace
+}  // namespace qa::cli

@@ -1,0 +1,82 @@
+#include "tools/qa-cli/ChartData.h"
+
+#include <charconv>
+#include <ostream>
+#include <streambuf>
+
+#include "chart/ChartLibrary.h"
+#include "core/Period.h"
+#include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "core/files/LocalDataStore.h"
+#include "quote/ReplyHooks.h"
+#include "quote/StockServiceThread.h"
+#include "tools/qa-cli/QuoteSession.h"
+
+namespace qa::cli {
+namespace {
+
+// Swallows the session's window-message lines: the commands print tables
+// and file names on standard output.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days) {
+  int value = -1;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, value);
+  if (ec == std::errc() && p == end) {
+    if (value < 0 || value >= kPeriodCount) return false;
+    period = static_cast<uint8_t>(value);
+    custom_days = 10;
+    return true;
+  }
+  int32_t days = 0;
+  if (!ParsePeriodCode(text, period, days)) return false;
+  custom_days = days > 0 ? days : 10;
+  return true;
+}
+
+bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
+  out = {};
+  InitLocalDataGlobals();
+  InitChartLibrary();
+  NullBuffer null_buffer;
+  std::ostream null_out(&null_buffer);
+  CliContext quiet{ctx.home, null_out, ctx.err};
+  {
+    // The session loads the stock list, as the program does before it
+    // connects; the stock's local data follow, as for a shown stock.
+    QuoteSession session(quiet);
+    TStockManager& manager = GetStockManager();
+    TStock* stock = manager.FindStockByIntCode(code);
+    if (stock == nullptr) stock = manager.AddStockByCode(code, "", 0);
+    if (stock == nullptr) {
+      ctx.err << "qa-cli: " << code << " names no stock\n";
+      return false;
+    }
+    (void)stock->LoadAllData();
+    out.stock = stock;
+
+    TReplyHooks hooks;
+    hooks.is_code_shown = [code](int32_t c) { return c == code; };
+    SetReplyHooks(hooks);
+    if (session.LogIn()) {
+      const TDateTime before = stock->GetKindStatus(1).update_time;
+      session.Thread().RequestHistoryData(session.Window(), FormatCode6(code), 1, 0, 0, kChartRequestBars);
+      out.online = session.WaitFor([&] { return stock->GetKindStatus(1).update_time != before; },
+                                   QuoteSession::kAnswerTimeoutMs, "no day bars from the server");
+    }
+    SetReplyHooks({});
+  }
+  if (!out.online) ctx.err << "qa-cli: no server answered; drawing from the local data alone\n";
+  return true;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,38 @@
+// The day bars the chart and values commands draw: the stock's local data
+// loaded as the program loads a shown stock's data, then, when a server
+// answers, the newest bars requested and merged as the program does for a
+// stock on screen (QuoteSession, the same road as the bars command).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/qa-cli/Cli.h"
+
+namespace qa {
+class TStock;
+}
+
+namespace qa::cli {
+
+// At least this many bars of each requested kind, as a view's refresh asks.
+inline constexpr int32_t kChartRequestBars = 300;
+
+struct ChartStock {
+  TStock* stock = nullptr;  // owned by the stock manager
+  bool online = false;      // a server answered and its bars are merged
+};
+
+// Loads the stock of `code` (added to the stock manager when the stock list
+// does not know it) with its local data, then logs in and merges kind 1
+// (plus `extra_kinds`, a list of kinds) from the server. When no server
+// answers, says so on standard error and keeps the local data. Messages of
+// the session are not printed. False (with a line on standard error) only
+// for a code that names no stock.
+[[nodiscard]] bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out);
+
+// Period of `text`: a number 0..14 or a letter code ("D", "W", "M5", "C10").
+bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days);
+
+}  // namespace qa::cli

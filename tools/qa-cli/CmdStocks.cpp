@@ -1,0 +1,42 @@
+// stocks: logs in as `login` does, downloads the stock list and stores it as
+// the program does ("StockCode.dat" in the program folder); prints the
+// window messages, then "stocks N".
+#include <ostream>
+
+#include "core/StockManager.h"
+#include "platform/Files.h"
+#include "quote/StockProtocol.h"
+#include "quote/StockServiceThread.h"
+#include "tools/qa-cli/Cli.h"
+#include "tools/qa-cli/QuoteSession.h"
+
+namespace qa::cli {
+
+int CmdStocks(CliContext& ctx, CliArgs args) {
+  if (!args.empty()) {
+    ctx.err << "usage: qa-cli [--home DIR] stocks\n";
+    return kExitUsage;
+  }
+  QuoteSession session(ctx);
+  if (!session.LogIn()) return kExitFailure;
+  TStockManager& manager = GetStockManager();
+  const int before = manager.Count();
+  // The full code list, as the daily check asks for it.
+  TSocketCommand command;
+  command.Code = kCmdStockCodeList;
+  (void)session.Thread().QueueSocketCommand(std::move(command));
+  // A long list ends with 1128 (5, n); a short one only changes the stocks.
+  auto done = [&] {
+    const bool announced = session.Count(kMsgStockListProgress) > 0;
+    return announced ? session.Count(kMsgStockListProgress) >= 2 : manager.Count() != before;
+  };
+  if (!session.WaitFor(done, QuoteSession::kAnswerTimeoutMs, "no stock list")) return kExitFailure;
+  if (!manager.SaveStockCodeFile(ProgramPath("StockCode.dat"))) {
+    ctx.err << "qa-cli: cannot write StockCode.dat\n";
+    return kExitFailure;
+  }
+  ctx.out << "stocks " << manager.Count() << '\n';
+  return kExitOk;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,25 @@
+// The values of a chart pane's lines as text: a header naming the lines as
+// the pane's titles do, then one row per displayed bar with the bar's key
+// date and each line's value in the units the titles show (volumes in lots,
+// amounts in yuan, prices in yuan with the stock's price format, oscillators
+// as the titles format them). Used by the values command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qa {
+class TStockCalculate;
+}
+
+namespace qa::cli {
+
+struct TPaneTable {
+  std::vector<std::string> names;              // without the date column
+  std::vector<std::vector<std::string>> rows;  // date first, then one per name
+};
+
+// False when the pane's lines are not known here (the table stays empty).
+bool PaneValueTable(qa::TStockCalculate& pane, TPaneTable& table);
+
+}  // namespace qa::cli

@@ -1,0 +1,121 @@
+#include "tools/qa-cli/QuoteSession.h"
+
+#include <ostream>
+#include <utility>
+
+#include "core/StockManager.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "quote/ConnectionController.h"
+#include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
+#include "quote/ServerInfoList.h"
+#include "quote/Socket.h"
+#include "quote/StockProtocol.h"
+#include "quote/StockServiceThread.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int64_t kPollMs = 20;
+
+}  // namespace
+
+QuoteSession::QuoteSession(CliContext& ctx) : ctx_(ctx) {
+  thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>());
+  window_ = loop_.RegisterWindow([this](Message& m) -> int64_t {
+    ctx_.out << "msg " << m.msg << ' ' << m.wparam << ' ' << m.lparam << '\n';
+    ctx_.out.flush();
+    received_.emplace_back(m.msg, m.wparam);
+    if (controller_) controller_->HandleMessage(m);
+    if (m.msg == kMsgSocketState && m.wparam != 0 && !(controller_ && controller_->LoggedIn())) {
+      const auto* text = PayloadAs<TextPayload>(m);
+      connect_failed_ = true;
+      failure_ = text != nullptr ? text->text : std::string();
+    }
+    if (on_message_) on_message_(m);
+    return 0;
+  });
+  thread_->SetDefaultWindow(window_);
+  // The program loads the stock list it has before it connects.
+  const std::string list = ProgramPath("StockCode.dat");
+  if (FileExists(list)) (void)GetStockManager().LoadStockCodeFile(list);
+}
+
+QuoteSession::~QuoteSession() {
+  // End the worker while the loop still serves its synchronised calls.
+  thread_->SetAutoReconnect(false);
+  thread_->StopAndJoin();
+  controller_.reset();
+  thread_.reset();
+  loop_.CloseWindow(window_);
+  FreeDataManager();
+  FreeQuoteStores();
+  FreeGlobalConfigs();
+}
+
+int QuoteSession::Count(uint32_t msg) const {
+  int n = 0;
+  for (const auto& [number, wparam] : received_) n += number == msg;
+  return n;
+}
+
+bool QuoteSession::WaitFor(const std::function<bool()>& done, int64_t timeout_ms, const std::string& what) {
+  bool expired = false;
+  TTimer poll(&loop_), limit(&loop_);
+  poll.SetInterval(kPollMs);
+  poll.SetOnTimer([] {});  // a tick is work: done() is looked at again
+  limit.SetInterval(timeout_ms);
+  limit.SetOnTimer([&] { expired = true; });
+  (void)loop_.RunUntil([&] { return done() || expired || connect_failed_; });
+  // Messages already posted (the answer's own among them) are printed too.
+  (void)loop_.ProcessMessages();
+  if (done()) return true;
+  ctx_.err << "qa-cli: " << (connect_failed_ ? "the line broke" : what) << '\n';
+  return false;
+}
+
+bool QuoteSession::LogIn() {
+  std::string server_name, user_id, password, host;
+  int32_t port = 0;
+  bool reconnect_permitted = true;
+  {
+    TConfigFile_Sys& settings = GetSysConfig();
+    server_name = settings.IniFile().ReadString("Server", "ServerName", "");
+    user_id = settings.GetZH().GetUserID();
+    password = settings.GetZH().GetPassword();
+    reconnect_permitted = settings.GetWLSZ().GetDisconnectAutoConnect();
+    TServerInfoList servers;
+    (void)ReadServerList(settings.IniFile(), servers, nullptr);
+    host = servers.GetHost(server_name);
+    port = servers.GetPort(server_name);
+  }
+  if (host.empty()) {
+    ctx_.err << "qa-cli: the server \"" << server_name << "\" is not in [Servers] of QaStock.ini\n";
+    return false;
+  }
+  controller_ = std::make_unique<TConnectionController>(*thread_, window_);
+  controller_->SetAccount(user_id, password);
+  if (!thread_->Start()) {
+    ctx_.err << "qa-cli: cannot start the quote service thread\n";
+    return false;
+  }
+  controller_->Connect(server_name, host, port, reconnect_permitted);
+  if (!WaitFor([&] { return Count(kMsgLoginResult) > 0; }, kLoginTimeoutMs, "no answer to the login")) {
+    if (connect_failed_) {
+      ctx_.err << "qa-cli: cannot connect to " << host << ':' << port
+               << (failure_.empty() ? std::string() : ": " + failure_) << '\n';
+    }
+    return false;
+  }
+  if (!controller_->LoggedIn()) {
+    ctx_.err << "qa-cli: login refused\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,67 @@
+// The road every quote command of qa-cli shares: read the server and the
+// account from the program folder's "QaStock.ini" as the main program does,
+// load the stock list ("StockCode.dat") when there is one, connect, log in,
+// and print every message the main window would receive ("msg NUMBER WPARAM
+// LPARAM"), then let the command ask its question and wait for the answer.
+//
+// The caller's thread runs the program's message loop (it is the GUI thread
+// of the session); the quote service thread does the network work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Loop.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa {
+class TStockServiceThread;
+class TConnectionController;
+}  // namespace qa
+
+namespace qa::cli {
+
+class QuoteSession {
+ public:
+  // How long the login and an answer may take.
+  static constexpr int64_t kLoginTimeoutMs = 15000;
+  static constexpr int64_t kAnswerTimeoutMs = 30000;
+
+  explicit QuoteSession(CliContext& ctx);
+  // Ends the worker, closes the window and frees the process-wide stores.
+  ~QuoteSession();
+  QuoteSession(const QuoteSession&) = delete;
+  QuoteSession& operator=(const QuoteSession&) = delete;
+
+  // Connects and logs in; false (with a line on standard error) when the
+  // server is unknown, the connection fails or the login is refused.
+  [[nodiscard]] bool LogIn();
+  // Runs the loop until done() holds (looked at on every message and at
+  // least every 20 ms) or timeout_ms pass; false (with `what` on standard
+  // error) on time-out.
+  [[nodiscard]] bool WaitFor(const std::function<bool()>& done, int64_t timeout_ms, const std::string& what);
+
+  TStockServiceThread& Thread() { return *thread_; }
+  HWND Window() const { return window_; }
+  // Called for every message after it was printed.
+  void SetOnMessage(std::function<void(const Message&)> on_message) { on_message_ = std::move(on_message); }
+  // Messages of that number received so far.
+  int Count(uint32_t msg) const;
+
+ private:
+  CliContext& ctx_;
+  MessageLoop loop_;
+  std::unique_ptr<TStockServiceThread> thread_;
+  std::unique_ptr<TConnectionController> controller_;
+  HWND window_ = 0;
+  std::function<void(const Message&)> on_message_;
+  std::vector<std::pair<uint32_t, int64_t>> received_;
+  bool connect_failed_ = false;
+  std::string failure_;
+};
+
+}  // namespace qa::cli
