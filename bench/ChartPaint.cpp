@@ -1,5 +1,6 @@
 // Chart painting end to end: a three-pane chart (candles, volume, MACD) of
-// 1,000 day bars at 1920x1080, as the chart command draws it. Figures:
+// 1,000 day bars at 1920x1080, as the chart command draws it, after a first
+// paint (bitmap sizes and font caches are set up once). Figures:
 //   BM_LoadComputePaint  copying the bars in, every pane computing, painting
 //   BM_ComputeOnly       handing the bars to the three panes (lists + math)
 //   BM_PaintOnly         painting the three charts and composing the picture
@@ -13,12 +14,17 @@
 
 #include "chart/ChartPicture.h"
 #include "core/StockType.h"
+#include "platform/Heap.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
 
 namespace {
 
 using namespace qa;
+
+// The heap as the programs set it up (platform/Heap.h): freed pages are kept,
+// so the figures do not pay this machine's page faults again every iteration.
+const bool kHeapTuned = (qa::TuneHeapForLongRun(), true);
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -72,6 +78,12 @@ TChartPictureOptions Options() {
 void BM_LoadComputePaint(benchmark::State& state) {
   const TDayList source = MakeBars();
   TChartPicture picture(Options());
+  {
+    TDayList bars = CopyBars(source);  // the first paint sizes the bitmaps and warms the font caches
+    picture.SetBars(&bars);
+    picture.Paint();
+    picture.SetBars(nullptr);
+  }
   for (auto _ : state) {
     TDayList bars = CopyBars(source);
     picture.SetBars(&bars);
@@ -103,6 +115,7 @@ void BM_PaintOnly(benchmark::State& state) {
   const TDayList bars = MakeBars();
   TChartPicture picture(Options());
   picture.SetBars(&bars);
+  picture.Paint();  // the first paint sizes the bitmaps and warms the font caches
   for (auto _ : state) {
     picture.Paint();
     benchmark::DoNotOptimize(picture.Picture().Width());

@@ -1,6 +1,7 @@
 // Frame parsing and delivery of the quote protocol: many small frames in one
 // read, and 1 MB frames plain and compressed, beside zlib's own inflate speed
-// on the same stream. The parse runs on the thread that owns the message
+// on the same stream, and copies of the same bytes (memcpy) as the floor of
+// the plain cases. The parse runs on the thread that owns the message
 // loop, so the progress event's synchronised call runs inline: the figures
 // are the frame layer's own cost, not a thread hand-over.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -78,15 +80,22 @@ std::string EnvelopeFrame(uint8_t inner_command, const std::string& inner, const
   return TSocketBaseStockProtocol::BuildFrame(kFrameCompressed, body.data(), body.size());
 }
 
+constexpr int kFrames = 100000;
+
+// kFrames frames of 24 payload bytes, as one read brings them.
+std::string SmallFrameStream() {
+  std::string stream;
+  const std::string payload = MarketBytes(24);
+  for (int i = 0; i < kFrames; ++i) TSocketBaseStockProtocol::AppendFrame(stream, 18, payload.data(), payload.size());
+  return stream;
+}
+
 void SmallFrames(benchmark::State& state, bool with_progress) {
   MessageLoop loop;
   CountingProtocol p;
   int64_t progress = 0;
   if (with_progress) p.SetOnReceiveProgress([&](TSocketBaseStockProtocol&, int32_t, int32_t) { ++progress; });
-  constexpr int kFrames = 100000;
-  std::string stream;
-  const std::string payload = MarketBytes(24);
-  for (int i = 0; i < kFrames; ++i) TSocketBaseStockProtocol::AppendFrame(stream, 18, payload.data(), payload.size());
+  const std::string stream = SmallFrameStream();
   for (auto _ : state) {
     p.ReceiveBytes(stream.data(), stream.size());
   }
@@ -100,6 +109,20 @@ void BM_SmallFramesOneRead(benchmark::State& state) { SmallFrames(state, false);
 void BM_SmallFramesOneReadWithProgress(benchmark::State& state) { SmallFrames(state, true); }
 BENCHMARK(BM_SmallFramesOneRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallFramesOneReadWithProgress)->Unit(benchmark::kMillisecond);
+
+// The floor of the frame cases: copying the same bytes once (memcpy).
+void FloorCopy(benchmark::State& state, const std::string& bytes) {
+  std::string copy(bytes.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes.size()) * state.iterations());
+}
+
+void BM_FloorCopySmallFrameStream(benchmark::State& state) { FloorCopy(state, SmallFrameStream()); }
+BENCHMARK(BM_FloorCopySmallFrameStream)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kBig = 1 << 20;
 
@@ -129,6 +152,12 @@ void BM_LargeFramePlainIn64KReads(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(kBig) * state.iterations());
 }
 BENCHMARK(BM_LargeFramePlainIn64KReads)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorCopyLargeFrame(benchmark::State& state) {
+  const std::string inner = MarketBytes(kBig);
+  FloorCopy(state, TSocketBaseStockProtocol::BuildFrame(81, inner.data(), inner.size()));
+}
+BENCHMARK(BM_FloorCopyLargeFrame)->Unit(benchmark::kMicrosecond);
 
 // Bytes processed count the inflated payload, as for the plain frame.
 void BM_LargeFrameCompressed(benchmark::State& state) {

@@ -15,6 +15,7 @@
 
 #include "core/Observer.h"
 #include "core/TradeTime.h"
+#include "platform/Heap.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
 #include "quote/QuoteStores.h"
@@ -23,6 +24,10 @@
 
 namespace qa {
 namespace {
+
+// The heap as the programs set it up (platform/Heap.h): freed pages are kept,
+// so the figures do not pay this machine's page faults again every iteration.
+const bool kHeapTuned = (qa::TuneHeapForLongRun(), true);
 
 constexpr int kRecords = 8000;
 constexpr int32_t kDate = 20240102;

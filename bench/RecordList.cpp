@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "core/KLineList.h"
+#include "platform/Heap.h"
 
 namespace {
 
 using qa::RDataRecords_STK_ORG_K;
+
+// The heap as the programs set it up (platform/Heap.h): freed pages are kept,
+// so the figures do not pay this machine's page faults again every iteration.
+const bool kHeapTuned = (qa::TuneHeapForLongRun(), true);
 
 constexpr int kCount = 100000;
 

@@ -23,6 +23,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
+#include "platform/Heap.h"
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -35,6 +36,10 @@ namespace qa {
 namespace {
 
 using Host = test::FakeProtocolHost<TStockProtocols_V1>;
+
+// The heap as the programs set it up (platform/Heap.h): freed pages are kept,
+// so the figures do not pay this machine's page faults again every iteration.
+const bool kHeapTuned = (qa::TuneHeapForLongRun(), true);
 
 constexpr int kFileBars = 6000;
 constexpr int kReplyBars = 300;

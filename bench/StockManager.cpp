@@ -24,6 +24,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Files.h"
+#include "platform/Heap.h"
 #include "platform/Text.h"
 
 namespace qa {
@@ -40,6 +41,10 @@ struct Fixture {
   std::vector<TSampleStock> stocks;
 
   Fixture() {
+    // The heap as the programs set it up: otherwise glibc hands the top of
+    // the heap back after every load and the next load measures this
+    // machine's page faults.
+    TuneHeapForLongRun();
     std::string tmpl = (std::filesystem::temp_directory_path() / "qa-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir = tmpl;

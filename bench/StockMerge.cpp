@@ -5,8 +5,8 @@
 //
 // glibc returns the freed top of the heap to the system after each
 // iteration by default, and the page faults of taking it back can cost more
-// than the merge itself; run with
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 to see the merge alone.
+// than the merge itself: the heap is set up as the programs set it up
+// (platform/Heap.h), so the figures are the merge alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Stock.h"
+#include "platform/Heap.h"
 
 namespace qa {
 namespace {
@@ -23,6 +24,7 @@ constexpr int32_t kCode = 600519;
 constexpr int kCount = 6000;
 
 std::vector<RDataRecords_STK_ORG_K> BaseRecords(bool shuffled) {
+  TuneHeapForLongRun();  // see the top of the file
   std::vector<RDataRecords_STK_ORG_K> recs(kCount);
   for (int i = 0; i < kCount; ++i) {
     RDataRecords_STK_ORG_K& r = recs[static_cast<size_t>(i)];

@@ -205,6 +205,68 @@ void TStockCalculate_LT::DrawVolumeLines() {
   }
 }
 
+namespace {
+
+// The bar's volume, or its amount with `amount`.
+double BarFlow(const RDataRecord_STK_DAY& d, bool amount) {
+  return static_cast<double>(amount ? d.base.amount : d.base.volume);
+}
+
+std::string FormatFlow(int32_t code, double value, bool amount) {
+  return amount ? FormatAmountOfCode(code, true, 0, value) : FormatVolumeOfCode(code, true, 0, value);
+}
+
+// Average i of the record: VolumeMA[i], or AmountMA[i] with `amount`.
+double FlowAverage(const RDataRecord_ZBZ& r, int i, bool amount) {
+  return static_cast<double>(amount ? r.AmountMA[i] : r.VolumeMA[i]);
+}
+
+}  // namespace
+
+void TStockCalculate_LT::GetFlowDataTitles(int bar, bool amount, TDataTitles& titles) {
+  titles.clear();
+  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
+  if (d == nullptr) return;
+  const std::string value = FormatFlow(d->code, BarFlow(*d, amount), amount);
+  titles.push_back({delphi::Format(amount ? "金额: %s " : "量: %s ", {value}), IndicatorParams().DataColor});
+}
+
+void TStockCalculate_LT::GetFlowLineTitles(int bar, bool amount, TDataTitles& titles) {
+  titles.clear();
+  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
+  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
+  if (d == nullptr || r == nullptr) return;
+  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
+  for (int i = 0; i < kMALineCount; ++i) {
+    if (lines.Days[i] == 0) continue;
+    titles.push_back({LineTitle(lines.Days[i], FormatFlow(d->code, FlowAverage(*r, i, amount), amount)),
+                      lines.Colors[i]});
+  }
+}
+
+double TStockCalculate_LT::GetFlowLineValue(int bar, int line, bool amount) {
+  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
+  if (r == nullptr || line < 0 || line >= kMALineCount) return 0;
+  return FlowAverage(*r, line, amount);
+}
+
+void TStockCalculate_LT::DrawFlowBars(bool amount) {
+  const TDayList* bars = DisplayedBars();
+  DrawBars([bars, amount](int b) { return BarFlow(*(*bars)[static_cast<size_t>(b)], amount); }, PlotBottom());
+}
+
+void TStockCalculate_LT::UpdateFlowRange(int bar, bool amount) {
+  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
+  if (d == nullptr) return;
+  WidenRange(0, BarFlow(*d, amount));
+  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
+  if (r == nullptr) return;
+  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
+  for (int i = 0; i < kMALineCount; ++i) {
+    if (lines.Days[i] > 0) WidenRange(0, FlowAverage(*r, i, amount));
+  }
+}
+
 // ---- TStockCalculateAmount -------------------------------------------------------
 
 TStockCalculateAmount::TStockCalculateAmount(TPaneHost& chart) : TStockCalculate_LT(chart) {
@@ -230,39 +292,13 @@ void TStockCalculateAmount::Calculate() {
 std::string TStockCalculateAmount::GetTitle() { return NameTitle("成交量"); }
 std::string TStockCalculateAmount::GetSwitchCaption() { return "成交量"; }
 
-void TStockCalculateAmount::GetDataTitles(int bar, TDataTitles& titles) {
-  titles.clear();
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  if (d == nullptr) return;
-  titles.push_back(
-      {delphi::Format("量: %s ", {FormatVolumeOfCode(d->code, true, 0, static_cast<double>(d->base.volume))}),
-       IndicatorParams().DataColor});
-}
+void TStockCalculateAmount::GetDataTitles(int bar, TDataTitles& titles) { GetFlowDataTitles(bar, false, titles); }
 
-void TStockCalculateAmount::GetLineTitles(int bar, TDataTitles& titles) {
-  titles.clear();
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
-  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
-  for (int i = 0; i < kMALineCount; ++i) {
-    if (lines.Days[i] == 0) continue;
-    titles.push_back(
-        {LineTitle(lines.Days[i], FormatVolumeOfCode(d->code, true, 0, static_cast<double>(r->VolumeMA[i]))),
-         lines.Colors[i]});
-  }
-}
+void TStockCalculateAmount::GetLineTitles(int bar, TDataTitles& titles) { GetFlowLineTitles(bar, false, titles); }
 
-double TStockCalculateAmount::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr || line < 0 || line >= kMALineCount) return 0;
-  return static_cast<double>(r->VolumeMA[line]);
-}
+double TStockCalculateAmount::GetLineValue(int bar, int line) { return GetFlowLineValue(bar, line, false); }
 
-void TStockCalculateAmount::DrawVolumeBars() {
-  const TDayList* bars = DisplayedBars();
-  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.volume); }, PlotBottom());
-}
+void TStockCalculateAmount::DrawVolumeBars() { DrawFlowBars(false); }
 
 void TStockCalculateAmount::DrawCurves() {
   DrawVolumeBars();
@@ -270,17 +306,7 @@ void TStockCalculateAmount::DrawCurves() {
   Overlays().DrawLineTitleFrame(ImageCanvas());
 }
 
-void TStockCalculateAmount::UpdateRange(int bar) {
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  if (d == nullptr) return;
-  WidenRange(0, static_cast<double>(d->base.volume));
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
-  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
-  for (int i = 0; i < kMALineCount; ++i) {
-    if (lines.Days[i] > 0) WidenRange(0, static_cast<double>(r->VolumeMA[i]));
-  }
-}
+void TStockCalculateAmount::UpdateRange(int bar) { UpdateFlowRange(bar, false); }
 
 void TStockCalculateAmount::DrawCursorValues(int x) {
   TStockCalculate::DrawCursorValues(x);
@@ -510,53 +536,19 @@ void TStockCalculateMoney::Calculate() {
 std::string TStockCalculateMoney::GetTitle() { return NameTitle("成交额"); }
 std::string TStockCalculateMoney::GetSwitchCaption() { return "成交额"; }
 
-void TStockCalculateMoney::GetDataTitles(int bar, TDataTitles& titles) {
-  titles.clear();
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  if (d == nullptr) return;
-  titles.push_back(
-      {delphi::Format("金额: %s ", {FormatAmountOfCode(d->code, true, 0, static_cast<double>(d->base.amount))}),
-       IndicatorParams().DataColor});
-}
+void TStockCalculateMoney::GetDataTitles(int bar, TDataTitles& titles) { GetFlowDataTitles(bar, true, titles); }
 
-void TStockCalculateMoney::GetLineTitles(int bar, TDataTitles& titles) {
-  titles.clear();
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
-  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
-  for (int i = 0; i < kMALineCount; ++i) {
-    if (lines.Days[i] == 0) continue;
-    titles.push_back(
-        {LineTitle(lines.Days[i], FormatAmountOfCode(d->code, true, 0, static_cast<double>(r->AmountMA[i]))),
-         lines.Colors[i]});
-  }
-}
+void TStockCalculateMoney::GetLineTitles(int bar, TDataTitles& titles) { GetFlowLineTitles(bar, true, titles); }
 
-double TStockCalculateMoney::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr || line < 0 || line >= kMALineCount) return 0;
-  return static_cast<double>(r->AmountMA[line]);
-}
+double TStockCalculateMoney::GetLineValue(int bar, int line) { return GetFlowLineValue(bar, line, true); }
 
 void TStockCalculateMoney::DrawCurves() {
-  const TDayList* bars = DisplayedBars();
-  DrawBars([bars](int b) { return static_cast<double>((*bars)[static_cast<size_t>(b)]->base.amount); }, PlotBottom());
+  DrawFlowBars(true);
   DrawVolumeLines();
   Overlays().DrawLineTitleFrame(ImageCanvas());
 }
 
-void TStockCalculateMoney::UpdateRange(int bar) {
-  const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  if (d == nullptr) return;
-  WidenRange(0, static_cast<double>(d->base.amount));
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
-  const TLineSet<20>& lines = IndicatorParams().VolumeMALines;
-  for (int i = 0; i < kMALineCount; ++i) {
-    if (lines.Days[i] > 0) WidenRange(0, static_cast<double>(r->AmountMA[i]));
-  }
-}
+void TStockCalculateMoney::UpdateRange(int bar) { UpdateFlowRange(bar, true); }
 
 void TStockCalculateMoney::DrawCursorValues(int x) {
   TStockCalculate::DrawCursorValues(x);

@@ -96,6 +96,14 @@ class TStockCalculate_LT : public TStockCalculateEx {
   void DrawBars(ValueFn value, int base_y);
   // The lines of VolumeMALines with a day count of 1..999 (GetLineValue).
   void DrawVolumeLines();
+  // What the volume pane and, with `amount`, the amount pane share: "量: <volume> "
+  // ("金额: <amount> ") of the bar; the line titles, values and range of
+  // VolumeMA (AmountMA); the bars of volume (amount).
+  void GetFlowDataTitles(int bar, bool amount, TDataTitles& titles);
+  void GetFlowLineTitles(int bar, bool amount, TDataTitles& titles);
+  double GetFlowLineValue(int bar, int line, bool amount);
+  void DrawFlowBars(bool amount);
+  void UpdateFlowRange(int bar, bool amount);
   // The pane's draw items; null on a pane made without them.
   TPaneDrawItems* Items() const { return items_; }
 

@@ -73,14 +73,6 @@ const std::array<uint16_t, kPolyphoneCount>& PolyphoneCodes() {
   return codes;
 }
 
-const char* PolyphoneInitials(uint16_t code) {
-  const auto& codes = PolyphoneCodes();
-  for (size_t i = 0; i < kPolyphoneCount; ++i) {
-    if (codes[i] == code) return kPolyphones[i].initials;
-  }
-  return nullptr;
-}
-
 // The initial of a two-byte character, or 0. Only GB2312 codes have one: a
 // trail byte outside 0xA1..0xFE (a GBK extension character) would otherwise
 // land in a range or table row of some unrelated character.
@@ -100,6 +92,39 @@ char InitialOfCode(uint8_t lead, uint8_t trail) {
   return index < kLevel2Count ? kLevel2Initials[index] : 0;
 }
 
+// Every two-byte code (lead byte 0x80 and up) looked up once: its initial
+// (InitialOfCode) and, for a polyphone, its place in kPolyphones plus one.
+// Names are read by the thousand when the stock list loads; the range and
+// polyphone scans per character would cost more than the rest of the load.
+struct CodeTable {
+  static constexpr size_t kSize = 0x80 * 0x100;
+  static size_t IndexOf(uint8_t lead, uint8_t trail) { return size_t(lead - 0x80) << 8 | trail; }
+  std::array<char, kSize> initial{};
+  std::array<uint8_t, kSize> polyphone{};
+};
+static_assert(kPolyphoneCount < 0x100, "polyphone places fit a byte");
+
+const CodeTable& Codes() {
+  static const CodeTable table = [] {
+    CodeTable t;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+      for (int trail = 0; trail <= 0xFF; ++trail) {
+        const size_t at = CodeTable::IndexOf(uint8_t(lead), uint8_t(trail));
+        t.initial[at] = InitialOfCode(uint8_t(lead), uint8_t(trail));
+      }
+    }
+    const auto& codes = PolyphoneCodes();
+    for (size_t i = kPolyphoneCount; i-- > 0;) {  // the first of equal codes wins
+      if (codes[i] < 0x8000) continue;
+      t.polyphone[CodeTable::IndexOf(uint8_t(codes[i] >> 8), uint8_t(codes[i]))] = uint8_t(i + 1);
+    }
+    return t;
+  }();
+  return table;
+}
+
+char TableInitial(uint8_t lead, uint8_t trail) { return Codes().initial[CodeTable::IndexOf(lead, trail)]; }
+
 // Appends the initials of the GBK character at gbk[i..i+len) (len 1 or 2).
 void AppendCharInitials(std::string_view gbk_char, std::string& out) {
   const uint8_t b0 = static_cast<uint8_t>(gbk_char[0]);
@@ -108,12 +133,13 @@ void AppendCharInitials(std::string_view gbk_char, std::string& out) {
     return;
   }
   if (gbk_char.size() < 2) return;
-  const uint8_t b1 = static_cast<uint8_t>(gbk_char[1]);
-  if (const char* poly = PolyphoneInitials(static_cast<uint16_t>(b0 << 8 | b1))) {
-    out.append(poly);
+  const CodeTable& t = Codes();
+  const size_t at = CodeTable::IndexOf(b0, static_cast<uint8_t>(gbk_char[1]));
+  if (const uint8_t poly = t.polyphone[at]) {
+    out.append(kPolyphones[poly - 1].initials);
     return;
   }
-  if (const char c = InitialOfCode(b0, b1)) out.push_back(c);
+  if (const char c = t.initial[at]) out.push_back(c);
 }
 
 // Calls f(character) for each GBK character: one byte below 0x80, else two;
@@ -144,6 +170,15 @@ size_t JoinedLength(const std::string& entry) {
   return n;
 }
 
+void AppendQuoted(const std::string& entry, std::string& out) {
+  out.push_back('"');
+  for (char c : entry) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  out.push_back('"');
+}
+
 constexpr size_t kMaxVariantText = 255;
 
 }  // namespace
@@ -155,7 +190,7 @@ std::string GetPinyinInitialsGbk(std::string_view gbk) {
     const uint8_t b0 = static_cast<uint8_t>(ch[0]);
     if (ch.size() == 1) {
       if (b0 > 0x20) out.push_back(ch[0]);
-    } else if (const char c = InitialOfCode(b0, static_cast<uint8_t>(ch[1]))) {
+    } else if (const char c = TableInitial(b0, static_cast<uint8_t>(ch[1]))) {
       out.push_back(c);
     }
   });
@@ -183,6 +218,27 @@ std::string GetCharInitials(std::string_view utf8_char) {
 
 std::string GetPinyinInitialVariantsGbk(std::string_view gbk) {
   gbk = CutGbk(gbk, kMaxVariantText);
+  // Most names have no polyphone: their list is one entry, made without the
+  // list of entries.
+  std::string single;
+  bool several = false;
+  ForEachGbkChar(gbk, [&](std::string_view ch) {
+    if (several || (ch.size() == 1 && ch[0] == ' ')) return;
+    const size_t before = single.size();
+    AppendCharInitials(ch, single);
+    several = single.size() > before + 1;
+  });
+  if (!several) {
+    if (!NeedsQuotes(single)) {
+      if (single.size() > kMaxVariantText) single.resize(kMaxVariantText);
+      return single;
+    }
+    std::string out;
+    AppendQuoted(single, out);
+    if (out.size() > kMaxVariantText) out.resize(kMaxVariantText);
+    return out;
+  }
+
   std::vector<std::string> entries;
   std::string letters;
   ForEachGbkChar(gbk, [&](std::string_view ch) {
@@ -221,12 +277,7 @@ std::string GetPinyinInitialVariantsGbk(std::string_view gbk) {
     if (i > 0) out.push_back(',');
     const std::string& e = entries[i];
     if (NeedsQuotes(e)) {
-      out.push_back('"');
-      for (char c : e) {
-        out.push_back(c);
-        if (c == '"') out.push_back('"');
-      }
-      out.push_back('"');
+      AppendQuoted(e, out);
     } else {
       out.append(e);
     }

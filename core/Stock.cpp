@@ -86,8 +86,9 @@ void TStock::SetDataEx(std::unique_ptr<TStockDataEx> ex) {
 bool TStock::SetName(std::string_view name) {
   if (name.empty() || name == name_) return false;
   name_ = name;
-  initials_ = Trim(GetPinyinInitials(name_));
-  all_initials_ = Trim(GetPinyinInitialVariants(name_));
+  const std::string gbk = Utf8ToGbk(name_);
+  initials_ = Trim(GetPinyinInitialsGbk(gbk));
+  all_initials_ = Trim(GetPinyinInitialVariantsGbk(gbk));
   if (all_initials_ == initials_) all_initials_.clear();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include <type_traits>
 #include "platform/Coding.h"
 
 namespace qa {
@@ -31,45 +32,208 @@ class FieldReader {
   const uint8_t* p_;
 };
 
-void PutI32s(ByteWriter& w, const int32_t* v, size_t n) {
-  for (size_t i = 0; i < n; ++i) w.PutI32(v[i]);
+// Every record's stored layout is one list of its fields in stored order.
+// The same list drives reading and writing, so the two directions cannot
+// drift apart, and its byte total is checked against the record's kSize.
+template <auto... Fields>
+struct FieldList {};
+
+template <class T>
+struct Layout;  // : FieldList<&T::first, ...>, one per record below
+
+template <class V>
+V ReadScalar(FieldReader& f) {
+  if constexpr (std::is_same_v<V, double>) {
+    return f.F64();
+  } else if constexpr (sizeof(V) == 1) {
+    return static_cast<V>(f.U8());
+  } else if constexpr (sizeof(V) == 4) {
+    return f.I32();
+  } else {
+    static_assert(std::is_same_v<V, int64_t>);
+    return f.I64();
+  }
 }
 
-void ReadBase(FieldReader& f, RBaseSection& b) {
-  b.prev_close = f.I32();
-  b.open = f.I32();
-  b.close = f.I32();
-  b.high = f.I32();
-  b.low = f.I32();
-  b.carried = f.I32();
-  b.volume = f.I64();
-  b.amount = f.I64();
+template <class V>
+void WriteScalar(ByteWriter& w, V v) {
+  if constexpr (std::is_same_v<V, double>) {
+    w.PutDouble(v);
+  } else if constexpr (sizeof(V) == 1) {
+    w.PutU8(static_cast<uint8_t>(v));
+  } else if constexpr (sizeof(V) == 4) {
+    w.PutI32(v);
+  } else {
+    static_assert(std::is_same_v<V, int64_t>);
+    w.PutI64(v);
+  }
 }
 
-void PutBase(ByteWriter& w, const RBaseSection& b) {
-  w.PutI32(b.prev_close);
-  w.PutI32(b.open);
-  w.PutI32(b.close);
-  w.PutI32(b.high);
-  w.PutI32(b.low);
-  w.PutI32(b.carried);
-  w.PutI64(b.volume);
-  w.PutI64(b.amount);
+template <class T>
+void ReadRecordFields(FieldReader& f, T& rec);
+template <class T>
+void WriteRecordFields(ByteWriter& w, const T& rec);
+
+// Scalars are moved with memcpy: an int64 field of a packed record may sit at
+// an address its type does not allow. The packed records hold neither
+// arrays nor sections, so the other branches only meet aligned fields.
+template <class V>
+void StoreField(V* field, V v) {
+  std::memcpy(static_cast<void*>(field), &v, sizeof v);
 }
 
-void ReadBzt(FieldReader& f, RBztSlot& s) {
-  s.value = f.I32();
-  s.first_mark = f.U8();
-  s.second_mark = f.U8();
-  f.Bytes(s.reserved, sizeof s.reserved);
+template <class V>
+V LoadField(const V* field) {
+  V v;
+  std::memcpy(&v, static_cast<const void*>(field), sizeof v);
+  return v;
 }
 
-void PutBzt(ByteWriter& w, const RBztSlot& s) {
-  w.PutI32(s.value);
-  w.PutU8(s.first_mark);
-  w.PutU8(s.second_mark);
-  w.PutBytes(s.reserved, sizeof s.reserved);
+template <class T, class V>
+void ReadField(FieldReader& f, T& rec, V T::*m) {
+  if constexpr (std::is_array_v<V>) {
+    using E = std::remove_extent_t<V>;
+    if constexpr (sizeof(E) == 1) {
+      f.Bytes(rec.*m, sizeof(V));
+    } else {
+      for (E& v : rec.*m) v = ReadScalar<E>(f);
+    }
+  } else if constexpr (std::is_class_v<V>) {
+    ReadRecordFields(f, rec.*m);
+  } else {
+    StoreField(&(rec.*m), ReadScalar<V>(f));
+  }
 }
+
+template <class T, class V>
+void WriteField(ByteWriter& w, const T& rec, V T::*m) {
+  if constexpr (std::is_array_v<V>) {
+    using E = std::remove_extent_t<V>;
+    if constexpr (sizeof(E) == 1) {
+      w.PutBytes(rec.*m, sizeof(V));
+    } else {
+      for (E v : rec.*m) WriteScalar(w, v);
+    }
+  } else if constexpr (std::is_class_v<V>) {
+    WriteRecordFields(w, rec.*m);
+  } else {
+    WriteScalar(w, LoadField(&(rec.*m)));
+  }
+}
+
+template <class T, class V>
+constexpr size_t FieldSize(V T::*) {
+  return sizeof(V);
+}
+
+template <class T, auto... M>
+void ReadList(FieldReader& f, T& rec, FieldList<M...>) {
+  (ReadField(f, rec, M), ...);
+}
+
+template <class T, auto... M>
+void WriteList(ByteWriter& w, const T& rec, FieldList<M...>) {
+  (WriteField(w, rec, M), ...);
+}
+
+template <auto... M>
+constexpr size_t StoredSize(FieldList<M...>) {
+  return (FieldSize(M) + ...);
+}
+
+template <class T>
+void ReadRecordFields(FieldReader& f, T& rec) {
+  ReadList(f, rec, Layout<T>{});
+}
+
+template <class T>
+void WriteRecordFields(ByteWriter& w, const T& rec) {
+  WriteList(w, rec, Layout<T>{});
+}
+
+template <class T>
+bool DecodeRecord(ByteReader& r, T& rec) {
+  static_assert(StoredSize(Layout<T>{}) == T::kSize, "field list does not cover the record");
+  const uint8_t* p;
+  if (!TakeRecord(r, T::kSize, p)) return false;
+  FieldReader f(p);
+  ReadRecordFields(f, rec);
+  return true;
+}
+
+template <class T>
+void EncodeRecord(ByteWriter& w, const T& rec) {
+  WriteRecordFields(w, rec);
+}
+
+using Day = RDataRecord_STK_DAY;
+using Base = RBaseSection;
+using Bzt = RBztSlot;
+using OrgK = RDataRecords_STK_ORG_K;
+using SixK = RSixValueRecord;
+using RsiK = RDataRecords_STK_RSI_K;
+using GddK = RDataRecords_STK_DYWQ_GDD_K;
+using BsK = RDataRecords_STK_BS_K;
+using BztE = RStockDatas_BZT;
+using RzrqE = RStockDatas_RZRQ;
+using Kpl = RDataRecords_KPL;
+using FjxxA = RDataRecords_STK_FJXX_A;
+using RxWj = RDataRecords_STK_RX_WJ;
+using MinStk = RDataRecords_MIN_STK;
+using F10 = RDatarecords_F10;
+using Cqcx = RDataRecords_CQCX;
+using Hld = RDataRecords_HLD;
+using Xmcs = RDataRecords_GXHSJTB_XMCS;
+
+template <>
+struct Layout<Base> : FieldList<&Base::prev_close, &Base::open, &Base::close, &Base::high, &Base::low,
+                                &Base::carried, &Base::volume, &Base::amount> {};
+template <>
+struct Layout<Bzt> : FieldList<&Bzt::value, &Bzt::first_mark, &Bzt::second_mark, &Bzt::reserved> {};
+template <>
+struct Layout<Day>
+    : FieldList<&Day::code, &Day::key_date, &Day::date, &Day::time, &Day::base, &Day::zx, &Day::dx,
+                &Day::fy_status, &Day::fy_level, &Day::reserved1, &Day::level, &Day::gdd_day,
+                &Day::gdd_week, &Day::gdd_month, &Day::zjlx, &Day::bzt_day, &Day::bzt_week,
+                &Day::bzt_month, &Day::rzrq, &Day::kpl, &Day::source, &Day::reserved2,
+                &Day::dywq_value, &Day::reserved3, &Day::kdj, &Day::macd, &Day::calc_work,
+                &Day::after_hours_volume, &Day::after_hours_amount> {};
+template <>
+struct Layout<OrgK> : FieldList<&OrgK::code, &OrgK::date, &OrgK::base> {};
+template <>
+struct Layout<SixK> : FieldList<&SixK::code, &SixK::date, &SixK::values> {};
+template <>
+struct Layout<RsiK>
+    : FieldList<&RsiK::code, &RsiK::date, &RsiK::status, &RsiK::level, &RsiK::reserved> {};
+template <>
+struct Layout<GddK> : FieldList<&GddK::code, &GddK::date, &GddK::values> {};
+template <>
+struct Layout<BsK> : FieldList<&BsK::code, &BsK::date, &BsK::values> {};
+template <>
+struct Layout<BztE> : FieldList<&BztE::date, &BztE::mark, &BztE::reserved, &BztE::value> {};
+template <>
+struct Layout<RzrqE> : FieldList<&RzrqE::date, &RzrqE::values> {};
+template <>
+struct Layout<Kpl> : FieldList<&Kpl::code, &Kpl::date, &Kpl::data> {};
+template <>
+struct Layout<FjxxA> : FieldList<&FjxxA::code, &FjxxA::date, &FjxxA::time, &FjxxA::reserved,
+                                 &FjxxA::volume, &FjxxA::amount> {};
+template <>
+struct Layout<RxWj> : FieldList<&RxWj::date, &RxWj::open, &RxWj::high, &RxWj::low, &RxWj::close,
+                                &RxWj::volume, &RxWj::amount, &RxWj::prev_close> {};
+template <>
+struct Layout<MinStk>
+    : FieldList<&MinStk::date, &MinStk::time, &MinStk::prev_close, &MinStk::open, &MinStk::high,
+                &MinStk::low, &MinStk::close, &MinStk::volume, &MinStk::amount> {};
+template <>
+struct Layout<F10> : FieldList<&F10::code, &F10::basic> {};
+template <>
+struct Layout<Cqcx> : FieldList<&Cqcx::code, &Cqcx::date, &Cqcx::close, &Cqcx::next_date,
+                                &Cqcx::next_prev_close> {};
+template <>
+struct Layout<Hld> : FieldList<&Hld::report_date, &Hld::value1, &Hld::value2, &Hld::value3> {};
+template <>
+struct Layout<Xmcs> : FieldList<&Xmcs::section, &Xmcs::key, &Xmcs::value> {};
 
 constexpr TDaySection kSections[] = {
     {day_kind::kRx, kDayOffsetBase, kBaseSectionSize, kSrcBase, kChangedBase},
@@ -97,371 +261,84 @@ const TDaySection* DaySectionOfKind(int kind) {
   return nullptr;
 }
 
-// ---- Day record ----
-
-bool RDataRecord_STK_DAY::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  key_date = f.I32();
-  date = f.I32();
-  time = f.I32();
-  ReadBase(f, base);
-  f.I32s(zx, 6);
-  f.I32s(dx, 6);
-  f.Bytes(fy_status, sizeof fy_status);
-  f.Bytes(fy_level, sizeof fy_level);
-  reserved1 = f.U8();
-  f.I32s(level, 6);
-  f.I32s(gdd_day, 2);
-  f.I32s(gdd_week, 2);
-  f.I32s(gdd_month, 2);
-  f.I32s(zjlx, 20);
-  ReadBzt(f, bzt_day);
-  ReadBzt(f, bzt_week);
-  ReadBzt(f, bzt_month);
-  f.I32s(rzrq, 4);
-  f.Bytes(kpl, sizeof kpl);
-  f.Bytes(source, sizeof source);
-  f.Bytes(reserved2, sizeof reserved2);
-  dywq_value = f.I32();
-  f.Bytes(reserved3, sizeof reserved3);
-  for (double& v : kdj) v = f.F64();
-  for (double& v : macd) v = f.F64();
-  f.I32s(calc_work, 2);
-  after_hours_volume = f.I64();
-  after_hours_amount = f.I64();
-  return true;
-}
-
-void RDataRecord_STK_DAY::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(key_date);
-  w.PutI32(date);
-  w.PutI32(time);
-  PutBase(w, base);
-  PutI32s(w, zx, 6);
-  PutI32s(w, dx, 6);
-  w.PutBytes(fy_status, sizeof fy_status);
-  w.PutBytes(fy_level, sizeof fy_level);
-  w.PutU8(reserved1);
-  PutI32s(w, level, 6);
-  PutI32s(w, gdd_day, 2);
-  PutI32s(w, gdd_week, 2);
-  PutI32s(w, gdd_month, 2);
-  PutI32s(w, zjlx, 20);
-  PutBzt(w, bzt_day);
-  PutBzt(w, bzt_week);
-  PutBzt(w, bzt_month);
-  PutI32s(w, rzrq, 4);
-  w.PutBytes(kpl, sizeof kpl);
-  w.PutBytes(source, sizeof source);
-  w.PutBytes(reserved2, sizeof reserved2);
-  w.PutI32(dywq_value);
-  w.PutBytes(reserved3, sizeof reserved3);
-  for (double v : kdj) w.PutDouble(v);
-  for (double v : macd) w.PutDouble(v);
-  PutI32s(w, calc_work, 2);
-  w.PutI64(after_hours_volume);
-  w.PutI64(after_hours_amount);
-}
+bool RDataRecord_STK_DAY::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecord_STK_DAY::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
 // ---- History records ----
 
-bool RDataRecords_STK_ORG_K::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  ReadBase(f, base);
-  return true;
-}
+bool RDataRecords_STK_ORG_K::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_ORG_K::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RDataRecords_STK_ORG_K::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  PutBase(w, base);
-}
+bool RSixValueRecord::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RSixValueRecord::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-bool RSixValueRecord::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  f.I32s(values, 6);
-  return true;
-}
+bool RDataRecords_STK_RSI_K::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_RSI_K::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RSixValueRecord::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  PutI32s(w, values, 6);
-}
+bool RDataRecords_STK_DYWQ_GDD_K::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_DYWQ_GDD_K::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-bool RDataRecords_STK_RSI_K::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  f.Bytes(status, sizeof status);
-  f.Bytes(level, sizeof level);
-  reserved = f.U8();
-  return true;
-}
-
-void RDataRecords_STK_RSI_K::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  w.PutBytes(status, sizeof status);
-  w.PutBytes(level, sizeof level);
-  w.PutU8(reserved);
-}
-
-bool RDataRecords_STK_DYWQ_GDD_K::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  f.I32s(values, 2);
-  return true;
-}
-
-void RDataRecords_STK_DYWQ_GDD_K::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  PutI32s(w, values, 2);
-}
-
-bool RDataRecords_STK_BS_K::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  f.I32s(values, 20);
-  return true;
-}
-
-void RDataRecords_STK_BS_K::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  PutI32s(w, values, 20);
-}
+bool RDataRecords_STK_BS_K::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_BS_K::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
 // ---- Further records ----
 
-bool RStockDatas_BZT::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  date = f.I32();
-  mark = f.U8();
-  f.Bytes(reserved, sizeof reserved);
-  value = f.I32();
-  return true;
-}
+bool RStockDatas_BZT::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RStockDatas_BZT::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RStockDatas_BZT::EncodeTo(ByteWriter& w) const {
-  w.PutI32(date);
-  w.PutU8(mark);
-  w.PutBytes(reserved, sizeof reserved);
-  w.PutI32(value);
-}
+bool RStockDatas_RZRQ::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RStockDatas_RZRQ::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-bool RStockDatas_RZRQ::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  date = f.I32();
-  f.I32s(values, 4);
-  return true;
-}
+bool RDataRecords_KPL::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_KPL::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RStockDatas_RZRQ::EncodeTo(ByteWriter& w) const {
-  w.PutI32(date);
-  PutI32s(w, values, 4);
-}
+bool RDataRecords_STK_FJXX_A::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_FJXX_A::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-bool RDataRecords_KPL::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  f.Bytes(data, sizeof data);
-  return true;
-}
+bool RDataRecords_STK_RX_WJ::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_STK_RX_WJ::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RDataRecords_KPL::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  w.PutBytes(data, sizeof data);
-}
-
-bool RDataRecords_STK_FJXX_A::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  time = f.I32();
-  reserved = f.I32();
-  volume = f.I64();
-  amount = f.I64();
-  return true;
-}
-
-void RDataRecords_STK_FJXX_A::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  w.PutI32(time);
-  w.PutI32(reserved);
-  w.PutI64(volume);
-  w.PutI64(amount);
-}
-
-bool RDataRecords_STK_RX_WJ::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  date = f.I32();
-  open = f.I32();
-  high = f.I32();
-  low = f.I32();
-  close = f.I32();
-  volume = f.I64();
-  amount = f.I64();
-  prev_close = f.I32();
-  return true;
-}
-
-void RDataRecords_STK_RX_WJ::EncodeTo(ByteWriter& w) const {
-  w.PutI32(date);
-  w.PutI32(open);
-  w.PutI32(high);
-  w.PutI32(low);
-  w.PutI32(close);
-  w.PutI64(volume);
-  w.PutI64(amount);
-  w.PutI32(prev_close);
-}
-
-bool RDataRecords_MIN_STK::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  date = f.I32();
-  time = f.I32();
-  prev_close = f.I32();
-  open = f.I32();
-  high = f.I32();
-  low = f.I32();
-  close = f.I32();
-  volume = f.I64();
-  amount = f.I64();
-  return true;
-}
-
-void RDataRecords_MIN_STK::EncodeTo(ByteWriter& w) const {
-  w.PutI32(date);
-  w.PutI32(time);
-  w.PutI32(prev_close);
-  w.PutI32(open);
-  w.PutI32(high);
-  w.PutI32(low);
-  w.PutI32(close);
-  w.PutI64(volume);
-  w.PutI64(amount);
-}
+bool RDataRecords_MIN_STK::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_MIN_STK::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
 // ---- Other families ----
 
-bool RDatarecords_F10::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  f.Bytes(basic, sizeof basic);
-  return true;
-}
+bool RDatarecords_F10::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDatarecords_F10::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RDatarecords_F10::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutBytes(basic, sizeof basic);
-}
+bool RDataRecords_CQCX::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_CQCX::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-bool RDataRecords_CQCX::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  code = f.I32();
-  date = f.I32();
-  close = f.I32();
-  next_date = f.I32();
-  next_prev_close = f.I32();
-  return true;
-}
+bool RDataRecords_HLD::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_HLD::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
-void RDataRecords_CQCX::EncodeTo(ByteWriter& w) const {
-  w.PutI32(code);
-  w.PutI32(date);
-  w.PutI32(close);
-  w.PutI32(next_date);
-  w.PutI32(next_prev_close);
-}
-
-bool RDataRecords_HLD::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  report_date = f.I32();
-  value1 = f.I32();
-  value2 = f.I32();
-  value3 = f.I32();
-  return true;
-}
-
-void RDataRecords_HLD::EncodeTo(ByteWriter& w) const {
-  w.PutI32(report_date);
-  w.PutI32(value1);
-  w.PutI32(value2);
-  w.PutI32(value3);
-}
-
-bool RDataRecords_GXHSJTB_XMCS::DecodeFrom(ByteReader& r) {
-  const uint8_t* p;
-  if (!TakeRecord(r, kSize, p)) return false;
-  FieldReader f(p);
-  f.Bytes(section, sizeof section);
-  f.Bytes(key, sizeof key);
-  f.Bytes(value, sizeof value);
-  return true;
-}
-
-void RDataRecords_GXHSJTB_XMCS::EncodeTo(ByteWriter& w) const {
-  w.PutBytes(section, sizeof section);
-  w.PutBytes(key, sizeof key);
-  w.PutBytes(value, sizeof value);
-}
+bool RDataRecords_GXHSJTB_XMCS::DecodeFrom(ByteReader& r) { return DecodeRecord(r, *this); }
+void RDataRecords_GXHSJTB_XMCS::EncodeTo(ByteWriter& w) const { EncodeRecord(w, *this); }
 
 // ---- Conversions ----
+
+namespace {
+
+// The prices, volume and amount of a bar without a stock code (either bar
+// record) into a base section; the carried value is left as it is.
+template <class Bar>
+void SetBaseFromBar(RBaseSection& base, const Bar& bar) {
+  base.prev_close = bar.prev_close;
+  base.open = bar.open;
+  base.close = bar.close;
+  base.high = bar.high;
+  base.low = bar.low;
+  base.volume = bar.volume;
+  base.amount = bar.amount;
+}
+
+}  // namespace
 
 RDataRecords_STK_ORG_K RxWjToOrgRecord(int32_t code, const RDataRecords_STK_RX_WJ& bar) {
   RDataRecords_STK_ORG_K org{};
   org.code = code;
   org.date = bar.date;
-  org.base.prev_close = bar.prev_close;
-  org.base.open = bar.open;
-  org.base.close = bar.close;
-  org.base.high = bar.high;
-  org.base.low = bar.low;
-  org.base.volume = bar.volume;
-  org.base.amount = bar.amount;
+  SetBaseFromBar(org.base, bar);
   return org;
 }
 
@@ -471,13 +348,7 @@ void MinStkToDayRecord(int32_t code, const RDataRecords_MIN_STK& bar, RDataRecor
   out.key_date = bar.date;
   out.date = bar.date;
   out.time = bar.time;
-  out.base.prev_close = bar.prev_close;
-  out.base.open = bar.open;
-  out.base.close = bar.close;
-  out.base.high = bar.high;
-  out.base.low = bar.low;
-  out.base.volume = bar.volume;
-  out.base.amount = bar.amount;
+  SetBaseFromBar(out.base, bar);
 }
 
 }  // namespace qa

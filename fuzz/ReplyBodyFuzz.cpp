@@ -15,9 +15,13 @@
 //   flags bit 0     through the frame layer instead of straight to the handler
 //   flags bit 1     for the JSON handlers: write the handler's subtype at
 //                   offset 12, so the fuzzer reaches past Accept at once
+//   flags bit 2     no body: the payload is a code text whose day bars are
+//                   asked for with the refresh flag (the history handler's
+//                   refresh step then runs on a matching answer)
 // Several bodies per input let one body build the state another one needs
-// (a stock list, then that stock's history). Every input starts from empty
-// stores and an empty program folder, so a finding replays alone.
+// (a stock list, then that stock's history). Every input starts from a new
+// registry, empty stores and an empty program folder, so a finding replays
+// alone.
 //
 // The same source builds under libFuzzer and with the corpus replay driver
 // of the tests (tests/fuzz_replay/ReplayMain.cpp).
@@ -56,6 +60,7 @@ constexpr size_t kBodyHeader = 1 + 1 + 2;  // selector, flags, length
 constexpr uint8_t kFirstRegistrySelector = 192;
 constexpr uint8_t kFlagFrame = 0x01;
 constexpr uint8_t kFlagJsonSubtype = 0x02;
+constexpr uint8_t kFlagRefreshRequest = 0x04;
 
 class FuzzHost : public qa::TStockProtocolThread, public qa::TStockProtocolOwner {
  public:
@@ -132,6 +137,11 @@ void InstallHooks() {
 }
 
 void OfferOne(FuzzHost& host, uint8_t selector, uint8_t flags, const uint8_t* data, size_t size) {
+  if ((flags & kFlagRefreshRequest) != 0) {
+    const std::string code(reinterpret_cast<const char*>(data), size);
+    host.registry.STKDATA().Request(0, code, qa::day_kind::kRx, 0, 0, 0, true);
+    return;
+  }
   qa::TStockProtocol& handler = selector < kFirstRegistrySelector
                                     ? *host.main_road[selector % host.main_road.size()]
                                     : host.registry.Items((selector - kFirstRegistrySelector) % host.registry.Count());
@@ -154,10 +164,9 @@ void OfferOne(FuzzHost& host, uint8_t selector, uint8_t flags, const uint8_t* da
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzHost* host = [] {  // one per process: made once
-    MakeProgramFolder();
-    return new FuzzHost();
-  }();
+  static const bool made = (MakeProgramFolder(), true);
+  (void)made;
+  auto host = std::make_unique<FuzzHost>();
   InstallHooks();
   for (size_t bodies = 0; bodies < kMaxBodies && size >= kBodyHeader; ++bodies) {
     const uint8_t selector = data[0];

@@ -160,6 +160,16 @@ std::string JoinInts(std::initializer_list<int32_t> values) {
   return text;
 }
 
+// The text of a history-data request: "kind,code,values...".
+std::string KindCodeText(int32_t kind, std::string_view code, std::initializer_list<int32_t> values) {
+  std::string text = std::to_string(kind);
+  text += ',';
+  text.append(code);
+  text += ',';
+  text += JoinInts(values);
+  return text;
+}
+
 }  // namespace
 
 // --- TStockProtocol_STKDATA_Base -----------------------------------------------------
@@ -197,11 +207,7 @@ void TStockProtocol_STKDATA::SendText(HWND window, const std::string& text, uint
 
 void TStockProtocol_STKDATA::Request(HWND window, std::string_view code, int32_t kind, int32_t first,
                                      int32_t second, int32_t third, bool refresh) {
-  std::string text = std::to_string(kind);
-  text += ',';
-  text.append(code);
-  text += ',';
-  text += JoinInts({first, second, third});
+  const std::string text = KindCodeText(kind, code, {first, second, third});
   if (refresh) {
     std::lock_guard<std::mutex> guard(refresh_mu_);
     if (std::find(refresh_.begin(), refresh_.end(), code) == refresh_.end()) refresh_.emplace_back(code);
@@ -216,22 +222,13 @@ void TStockProtocol_STKDATA::RequestKind(HWND window, int32_t kind, int32_t valu
 void TStockProtocol_STKDATA::RequestMinute(HWND window, std::string_view code, int32_t kind, int32_t period,
                                            int32_t first, int32_t date, int32_t second, int32_t third,
                                            bool extended) {
-  std::string text = std::to_string(kind);
-  text += ',';
-  text.append(code);
-  text += ',';
-  text += JoinInts({date, date, 50, period, first, second, third});
-  SendText(window, text, extended ? kModeExtended : kBodyModeAnswer);
+  SendText(window, KindCodeText(kind, code, {date, date, 50, period, first, second, third}),
+           extended ? kModeExtended : kBodyModeAnswer);
 }
 
 void TStockProtocol_STKDATA::RequestTrend(HWND window, std::string_view code, int32_t kind, int32_t flag,
                                           int32_t first, int32_t second, int32_t third) {
-  std::string text = std::to_string(kind);
-  text += ',';
-  text.append(code);
-  text += ',';
-  text += JoinInts({first, second, third, flag, 0});
-  SendText(window, text, kBodyModeAnswer);
+  SendText(window, KindCodeText(kind, code, {first, second, third, flag, 0}), kBodyModeAnswer);
 }
 
 bool TStockProtocol_STKDATA::InRefreshList(std::string_view code) const {

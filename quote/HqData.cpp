@@ -123,7 +123,10 @@ void TStockHqData::Classify(size_t i) {
     return;
   }
   const THqDataRecord& p = ticks_[i - 1];
-  const double v = static_cast<double>(std::max<int64_t>(0, t.volume - p.volume));
+  // The volumes are a peer's: their difference is taken without overflow.
+  const double v = t.volume > p.volume
+                      ? static_cast<double>(static_cast<uint64_t>(t.volume) - static_cast<uint64_t>(p.volume))
+                      : 0.0;
   bool inner;
   if (!(p.bid > 0 || p.ask > 0)) {
     inner = t.price <= t.bid;

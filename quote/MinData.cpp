@@ -42,6 +42,15 @@ void RStockMinData::EncodeTo(ByteWriter& w) const {
 
 namespace {
 
+// Volumes and amounts come from peers: their running sums and differences
+// wrap around in 64 bits, as the counters themselves do, and never overflow.
+int64_t WrapAdd(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t WrapSub(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
 // Copies the downloaded part of a bar.
 void CopyWirePart(RStockMinData& dst, const RStockMinData& src) {
   dst.code = src.code;
@@ -131,8 +140,8 @@ void TStockMinData::CarryBefore(size_t i) {
   RStockMinData& bar = bars_[i];
   if (i > 0 && bars_[i - 1].date == bar.date) {
     const RStockMinData& prev = bars_[i - 1];
-    bar.volume_before = prev.volume_before + prev.volume;
-    bar.amount_before = prev.amount_before + prev.amount;
+    bar.volume_before = WrapAdd(prev.volume_before, prev.volume);
+    bar.amount_before = WrapAdd(prev.amount_before, prev.amount);
   } else {
     bar.volume_before = 0;
     bar.amount_before = 0;
@@ -159,10 +168,10 @@ void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
     bar.first_time = bar.last_time = t;
     if (place > 0 && bars_[place - 1].date == tick.date) {
       const RStockMinData& prev = bars_[place - 1];
-      bar.volume_before = prev.volume_before + prev.volume;
-      bar.amount_before = prev.amount_before + prev.amount;
-      bar.volume = tick.volume - bar.volume_before;
-      bar.amount = tick.amount - bar.amount_before;
+      bar.volume_before = WrapAdd(prev.volume_before, prev.volume);
+      bar.amount_before = WrapAdd(prev.amount_before, prev.amount);
+      bar.volume = WrapSub(tick.volume, bar.volume_before);
+      bar.amount = WrapSub(tick.amount, bar.amount_before);
       bar.prev_close = prev.close;
     }
     bars_.insert(bars_.begin() + static_cast<ptrdiff_t>(place), bar);
@@ -175,8 +184,8 @@ void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
   }
   if (bar.time <= t) {
     bar.close = tick.price;
-    bar.volume = tick.volume - bar.volume_before;
-    bar.amount = tick.amount - bar.amount_before;
+    bar.volume = WrapSub(tick.volume, bar.volume_before);
+    bar.amount = WrapSub(tick.amount, bar.amount_before);
     bar.time = t;
     bar.last_time = t;
   }
@@ -230,8 +239,8 @@ void TStockMinData::AddBar(const RStockMinData& in) {
       bar.last_time = t;
       bar.time = t;
       bar.close = in.close;
-      bar.volume += in.volume;
-      bar.amount += in.amount;
+      bar.volume = WrapAdd(bar.volume, in.volume);
+      bar.amount = WrapAdd(bar.amount, in.amount);
     }
     if (in.high > bar.high) bar.high = in.high;
     // A received low of 0 (no trade) never lowers the bar.

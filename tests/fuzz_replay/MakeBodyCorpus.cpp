@@ -32,6 +32,7 @@ enum Selector : uint8_t {
   kMinuteBars = 7,
 };
 constexpr uint8_t kViaFrame = 0x01;
+constexpr uint8_t kRefreshRequest = 0x04;
 
 constexpr int32_t kCodeA = 600001;  // odd: counts as shown by a view
 constexpr int32_t kCodeB = 2;
@@ -192,6 +193,12 @@ int main(int argc, char** argv) {
           .Add(kHistory, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, DayBars(kCodeA, 6, true)))
           .Add(kHistory, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, DayBars(kCodeB, 3, false)),
                kViaFrame));
+  // A refresh asked for, then its answer: the stock is reloaded.
+  add("history-refresh",
+      Input()
+          .Add(kHistory, std::to_string(kCodeA), kRefreshRequest)
+          .Add(kStockList, StockList({kCodeA}))
+          .Add(kHistory, qa::test::EncodeHistoryBody(kModeAnswer, qa::day_kind::kRx, DayBars(kCodeA, 3, false))));
   add("history-bar-kinds",
       Input()
           .Add(kStockList, StockList({kCodeA, kCodeB}))
@@ -202,9 +209,9 @@ int main(int argc, char** argv) {
           .Add(kHistory, KindBody(qa::day_kind::kGddd, qa::RDataRecords_STK_DYWQ_GDD_K::kSize, Days(kCodeA, 2)))
           .Add(kHistory, KindBody(qa::day_kind::kZjlx, qa::RDataRecords_STK_BS_K::kSize, Days(kCodeA, 2)))
           .Add(kHistory, KindBody(qa::day_kind::kGddw, qa::RDataRecords_STK_DYWQ_GDD_K::kSize + 4, Days(kCodeB, 2))));
-  // The first margin record carries the stock code in its date field.
-  std::vector<std::pair<int32_t, int32_t>> margin = {{0, kCodeA}};
-  for (const auto& key : Days(kCodeA, 2)) margin.push_back(key);
+  // Margin records start with their date; the first one carries the stock
+  // code there instead.
+  const std::vector<std::pair<int32_t, int32_t>> margin = {{kCodeA, 0}, {kDate - 1, 0}, {kDate, 0}};
   add("history-other-kinds",
       Input()
           .Add(kStockList, StockList({kCodeA, kCodeB}))

@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "platform/Coding.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa {
 namespace {
 
-std::string Le16(uint16_t v) {
-  std::string s(2, '\0');
-  EncodeFixed16(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
+using test::Le16;
+using test::Le32;
+
 std::string Header(uint16_t version, uint16_t mode, uint16_t count, uint16_t size, uint16_t ext) {
   return Le16(version) + Le16(mode) + Le16(count) + Le16(size) + Le16(ext);
 }

@@ -8,37 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/Coding.h"
 #include "platform/Loop.h"
 #include "tests/support/QuoteGolden.h"
+#include "tests/support/QuoteServerCodec.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa {
 namespace {
 
-// --- A tiny encoder of our own, independent of the client's BuildFrame ------
+// --- Frames from the test server's codec (written apart from the client's
+// BuildFrame); envelopes here, with the knobs these tests need -------------
 
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-std::string Le16(uint16_t v) {
-  std::string s(2, '\0');
-  EncodeFixed16(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-uint32_t Sum(const std::string& s) {
-  uint32_t sum = 0;
-  for (unsigned char c : s) sum += c;
-  return sum;
-}
+using test::Le16;
+using test::Le32;
+using test::PayloadSum;
+
 std::string Frame(uint8_t command, const std::string& payload, int64_t sum_delta = 0) {
-  return std::string(1, '\x77') + static_cast<char>(command) + Le32(static_cast<uint32_t>(payload.size())) +
-         payload + Le32(static_cast<uint32_t>(Sum(payload) + sum_delta));
+  return test::EncodeFrameWithSum(command, payload, static_cast<uint32_t>(PayloadSum(payload) + sum_delta));
 }
-std::string Header(uint8_t command, int32_t length) {
-  return std::string(1, '\x77') + static_cast<char>(command) + Le32(static_cast<uint32_t>(length));
-}
+std::string Header(uint8_t command, int32_t length) { return test::EncodeFrameHeader(command, length); }
 std::string Deflate(const std::string& data) {
   uLongf n = compressBound(data.size());
   std::string out(n, '\0');
@@ -70,7 +58,7 @@ std::string Envelope(uint8_t inner, const std::string& payload, Env e = {}) {
   if (e.cut_body) return Frame(0xFE, body.substr(0, 10));
   std::string ext = std::string(1, static_cast<char>(inner)) +
                     Le32(static_cast<uint32_t>(e.inner_length == Env::kReal ? payload.size() : e.inner_length)) +
-                    Le32(static_cast<uint32_t>(Sum(payload) + e.sum_delta));
+                    Le32(static_cast<uint32_t>(PayloadSum(payload) + e.sum_delta));
   if (!e.extension_tail.empty()) {
     ext += e.extension_tail;
   } else if (e.extension_length > 9) {

@@ -21,6 +21,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ReplyHooks.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {
@@ -196,9 +197,9 @@ TEST_F(HistoryProtocolsTest, RequestTexts) {
   auto text = [](uint16_t mode, const std::string& t) {
     return Le16(4) + Le16(mode) + Le32(static_cast<uint32_t>(t.size())) + Le16(1) + Le16(4) + LeI32(1) + t;
   };
-  EXPECT_EQ(host_.sent, test::FrameOf(81, text(1, "1,600000,20240101,20240628,300")) +
-                            test::FrameOf(81, text(500, "78,600000,20240628,20240628,50,4,7,8,9")) +
-                            test::FrameOf(80, text(1, "2,0,20240627,20240627,0")));
+  EXPECT_EQ(host_.sent, test::EncodeFrame(81, text(1, "1,600000,20240101,20240628,300")) +
+                            test::EncodeFrame(81, text(500, "78,600000,20240628,20240628,50,4,7,8,9")) +
+                            test::EncodeFrame(80, text(1, "2,0,20240627,20240627,0")));
 }
 
 TEST_F(HistoryProtocolsTest, SignalValuesOfAKnownStockWithCallback) {
@@ -221,8 +222,8 @@ TEST_F(HistoryProtocolsTest, SignalValuesOfAKnownStockWithCallback) {
   host_.RunQueue();
   std::string expect;
   for (char kind : {'\x09', '\x0c', '\x0d'}) {
-    expect += test::FrameOf(180, Le16(3) + Le16(1) + Le16(0) + Le16(0) + Le16(15) + std::string(1, kind) +
-                                     LeI32(600000) + LeI32(1) + LeI32(2) + Le16(3));
+    expect += test::EncodeFrame(180, Le16(3) + Le16(1) + Le16(0) + Le16(0) + Le16(15) + std::string(1, kind) +
+                                         LeI32(600000) + LeI32(1) + LeI32(2) + Le16(3));
   }
   EXPECT_EQ(host_.sent, expect);
 }
@@ -286,8 +287,8 @@ TEST_F(HistoryProtocolsTest, MinuteBarRequestBody) {
   Registry().STKDATA_MIN().RequestBars(5, "600000", 0, 1, 2);  // no bar length
   Registry().STKDATA_MIN().RequestBars(5, "0", 5, 1, 2);       // no code
   host_.RunQueue();
-  EXPECT_EQ(host_.sent, test::FrameOf(136, LeI32(15) + LeI32(600000) + LeI32(20240601) + LeI32(20240628) +
-                                               LeI32(2) + LeI32(3)));
+  EXPECT_EQ(host_.sent, test::EncodeFrame(136, LeI32(15) + LeI32(600000) + LeI32(20240601) + LeI32(20240628) +
+                                                   LeI32(2) + LeI32(3)));
 }
 
 }  // namespace

@@ -15,24 +15,17 @@
 #include "quote/PendingProtocols.h"
 #include "quote/StockProtocols.h"
 #include "tests/support/FakeProtocolHost.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa {
 namespace {
 
 using Host = test::FakeProtocolHost<TStockProtocols_V1>;
+using test::EncodeFrame;
+using test::Le32;
 
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-std::string Frame(uint8_t command, const std::string& payload) {
-  uint32_t sum = 0;
-  for (unsigned char c : payload) sum += c;
-  return std::string(1, '\x77') + static_cast<char>(command) + Le32(static_cast<uint32_t>(payload.size())) +
-         payload + Le32(sum);
-}
 std::string Bytes(std::initializer_list<uint8_t> b) { return std::string(b.begin(), b.end()); }
 
 // user "abc", password "pass1234", version 1.2.3.4, newest day 20240105 with
@@ -123,7 +116,7 @@ TEST(LoginProtocolsTest, LoginClearsTheQueueAndIsSentAlone) {
   EXPECT_EQ(host.clears, 1);
   EXPECT_EQ(registry.DL().RequesterWindow(), 7);
   host.RunQueue();
-  EXPECT_EQ(host.sent, Frame(52, std::string(reinterpret_cast<const char*>(kGoldenLogin), 106)));
+  EXPECT_EQ(host.sent, EncodeFrame(52, std::string(reinterpret_cast<const char*>(kGoldenLogin), 106)));
   EXPECT_TRUE(host.untaken.empty());
 }
 
@@ -205,7 +198,7 @@ TEST(LoginProtocolsTest, AnswerPostsTheResultToTheLoginWindow) {
     for (const Answer& a : answers) {
       SCOPED_TRACE(testing::Message() << "frame " << int(frame) << " payload " << a.payload.size());
       got.clear();
-      const std::string f = Frame(frame, a.payload);
+      const std::string f = EncodeFrame(frame, a.payload);
       host.ReceiveBytes(f.data(), f.size());
       loop.PumpUntilIdle();
       if (!a.posted) {
@@ -222,7 +215,7 @@ TEST(LoginProtocolsTest, AnswerPostsTheResultToTheLoginWindow) {
   // Without a requester window the answer goes to the default window.
   host.registry().DL().SetRequesterWindow(0);
   got.clear();
-  const std::string f = Frame(52, Le32(2));
+  const std::string f = EncodeFrame(52, Le32(2));
   host.ReceiveBytes(f.data(), f.size());
   loop.PumpUntilIdle();
   ASSERT_EQ(got.size(), 1u);
@@ -230,7 +223,7 @@ TEST(LoginProtocolsTest, AnswerPostsTheResultToTheLoginWindow) {
 
   // Frame 198, whatever it carries, tells the default window the login is done.
   got.clear();
-  const std::string done = Frame(198, "anything");
+  const std::string done = EncodeFrame(198, "anything");
   host.ReceiveBytes(done.data(), done.size());
   loop.PumpUntilIdle();
   ASSERT_EQ(got.size(), 1u);

@@ -20,6 +20,7 @@
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {
@@ -203,7 +204,7 @@ TEST_F(RealTimeProtocolsTest, PastTicksReachTheirWindowOrViewAndAreNotAskedTwice
   // Five days reach back max(100, 50) calendar days.
   const std::string ask = Le16(1) + Le16(0) + Le16(0) + Le16(0) + Le16(14) + LeI32(600000) + LeI32(20240320) +
                           LeI32(20240628) + Le16(5);
-  EXPECT_EQ(host_.sent, test::FrameOf(207, ask));
+  EXPECT_EQ(host_.sent, test::EncodeFrame(207, ask));
 
   const std::string records = std::string(25, 'a') + std::string(25, 'b');
   const std::string body =

@@ -7,12 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Globals.h"
@@ -26,7 +22,6 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
-#include "platform/Threads.h"
 #include "quote/ConnectionController.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -41,6 +36,7 @@
 #include "quote/StockServiceThread.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
@@ -48,34 +44,13 @@
 namespace qa {
 namespace {
 
-constexpr int kWaitMs = 20000;  // bound of every wait; never reached when all is well
+using test::PumpUntil;
 
-// Runs the loop until done() holds or the bound passes (a watchdog wakes the
-// loop so that done() is looked at while socket data arrive).
-bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done) {
-  std::atomic<bool> expired{false};
-  Event finished;
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!finished.WaitFor(2)) {
-      if (std::chrono::steady_clock::now() >= deadline) expired = true;
-      loop.Wake();
-      if (expired) return;
-    }
-  });
-  loop.RunUntil([&] { return done() || expired.load(); });
-  finished.Set();
-  watchdog.join();
-  return done();
-}
+// Bound of every wait here (a whole market goes over the line, under the
+// sanitizers); never reached when all is well.
+constexpr int kWaitMs = 20000;
 
 enum class Faults { kNone, kCompressed, kSplitWithGarbage };
-
-struct Got {
-  uint32_t msg;
-  int64_t wparam;
-  int64_t lparam;
-};
 
 test::SyntheticQuotes::Options MarketOptions() {
   test::SyntheticQuotes::Options o;
@@ -87,8 +62,10 @@ test::SyntheticQuotes::Options MarketOptions() {
   return o;
 }
 
-class RepliesEndToEndTest : public ::testing::TestWithParam<Faults> {
+class RepliesEndToEndTest : public test::QuoteServerTest, public ::testing::WithParamInterface<Faults> {
  protected:
+  RepliesEndToEndTest() : QuoteServerTest(*delphi::YmdToDate(20240628) + 10.0 / 24, {.tcp = true, .udp = false}) {}
+
   void SetUp() override {
     test::MarketScript::Options o;
     o.market_time = 100000;
@@ -98,19 +75,17 @@ class RepliesEndToEndTest : public ::testing::TestWithParam<Faults> {
       o.garbage_bytes = 5;
     }
     script_.SetOptions(o);
-    ASSERT_TRUE(server_.Start());
-    window_ = loop_.RegisterWindow([this](Message& m) {
-      got_.push_back({m.msg, m.wparam, m.lparam});
+    ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
+    rec_.SetAlso([this](Message& m) {
       // The main window writes the stock list once it is complete.
       if (m.msg == kMsgStockListProgress && m.wparam == 5) {
         (void)GetStockManager().SaveStockCodeFile(ProgramPath("StockCode.dat"));
       }
       if (controller_) controller_->HandleMessage(m);
-      return 0;
     });
-    thread_.SetDefaultWindow(window_);
+    thread_.SetDefaultWindow(rec_.window);
     ASSERT_TRUE(thread_.Start());
-    controller_ = std::make_unique<TConnectionController>(thread_, window_);
+    controller_ = std::make_unique<TConnectionController>(thread_, rec_.window);
     controller_->SetAccount("user", "secret");
     TReplyHooks hooks;
     hooks.is_code_shown = [this](int32_t code) { return code == shown_; };
@@ -148,25 +123,14 @@ class RepliesEndToEndTest : public ::testing::TestWithParam<Faults> {
     ASSERT_NE(third_, 0);
   }
 
-  int Count(uint32_t msg) const {
-    int n = 0;
-    for (const Got& g : got_) n += g.msg == msg;
-    return n;
-  }
   std::vector<RDataRecords_STK_ORG_K> StkFile(int32_t code) const {
     std::vector<RDataRecords_STK_ORG_K> out;
     (void)ReadStkKFile(GetStkFileNameOfCode(1, code), out);
     return out;
   }
 
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
-  ScopedClock scoped_clock_{clock_};
   test::TempDir dir_{true};
-  MessageLoop loop_;
-  HWND window_ = 0;
-  std::vector<Got> got_;
   test::SyntheticQuotes market_{MarketOptions()};
-  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
   test::QuoteLoginScript login_{server_};
   test::MarketScript script_{server_, market_};
   TStockServiceThread thread_{std::make_unique<TTcpSocket>()};
@@ -177,13 +141,13 @@ class RepliesEndToEndTest : public ::testing::TestWithParam<Faults> {
 
 TEST_P(RepliesEndToEndTest, MainRoad) {
   controller_->Connect("Test", "127.0.0.1", server_.tcp_port(), true);
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgLoginResult) > 0; }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult) > 0; }, kWaitMs));
 
   // --- The stock list: 1128 (4), then 1128 (5, n), then "StockCode.dat".
   thread_.CheckStockCodeFile();
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return FileExists(ProgramPath("StockCode.dat")); }));
-  std::vector<Got> progress;
-  for (const Got& g : got_) {
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return FileExists(ProgramPath("StockCode.dat")); }, kWaitMs));
+  std::vector<test::MessageRecorder::Got> progress;
+  for (const test::MessageRecorder::Got& g : rec_.got) {
     if (g.msg == kMsgStockListProgress) progress.push_back(g);
   }
   const int64_t n = static_cast<int64_t>(market_.Stocks().size());
@@ -196,9 +160,10 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
 
   // --- 300 day bars of a shown stock and of one that no view shows.
   for (int32_t code : {shown_, other_}) {
-    thread_.RequestHistoryData(window_, FormatCode6(code), 1, 0, 0, 300);
+    thread_.RequestHistoryData(rec_.window, FormatCode6(code), 1, 0, 0, 300);
   }
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return StkFile(shown_).size() == 300 && StkFile(other_).size() == 300; }));
+  ASSERT_TRUE(PumpUntil(
+      loop_, [&] { return StkFile(shown_).size() == 300 && StkFile(other_).size() == 300; }, kWaitMs));
   const TStock* shown = GetStockManager().FindStockByIntCode(shown_);
   EXPECT_EQ(shown->DayCount(), 300);
   EXPECT_EQ(GetStockManager().FindStockByIntCode(other_)->DayCount(), 0);
@@ -219,9 +184,9 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
   // --- One date of the whole market: a per-date file and a pending line;
   //     one save-thread pass later the per-stock files hold that date.
   const int32_t date = market_.TradingDays()[market_.TradingDays().size() - 3];
-  thread_.Protocols().STKDATA_Day().Request(window_, 1, date, date);
+  thread_.Protocols().STKDATA_Day().Request(rec_.window, 1, date, date);
   const std::string per_date = GetHistoryFileName(1, std::to_string(date));
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return FileExists(per_date); }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return FileExists(per_date); }, kWaitMs));
   std::string pending;
   ASSERT_TRUE(ReadWholeFile(GetDownDateFileName(), pending));
   EXPECT_EQ(pending.substr(0, 12), std::to_string(date) + ".org");
@@ -239,8 +204,8 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
 
   // --- Real-time pushes: the real-time store and today's bar (priority 1).
   GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", true);
-  thread_.RequestRealTime(window_, FormatCode6(shown_) + "\n" + FormatCode6(other_));
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return GetRealTimeData().Count() == 2; }));
+  thread_.RequestRealTime(rec_.window, FormatCode6(shown_) + "\n" + FormatCode6(other_));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return GetRealTimeData().Count() == 2; }, kWaitMs));
   test::QuoteSnapshot snap;
   ASSERT_TRUE(market_.Snapshot(shown_, 100000, snap));
   RRealTimeRecord stored;
@@ -255,22 +220,25 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
 
   // --- No push for 30 s during trading hours: 1666 once.
   ASSERT_TRUE(loop_.AdvanceClock(29000));
-  EXPECT_EQ(Count(kMsgQuotesStalled), 0);
+  EXPECT_EQ(rec_.Count(kMsgQuotesStalled), 0);
   ASSERT_TRUE(loop_.AdvanceClock(1000));
   ASSERT_TRUE(loop_.AdvanceClock(60000));
-  EXPECT_EQ(Count(kMsgQuotesStalled), 1);
+  EXPECT_EQ(rec_.Count(kMsgQuotesStalled), 1);
 
   // --- Ticks and minute bars.
-  thread_.RequestTicks(window_, FormatCode6(other_), 0);
+  thread_.RequestTicks(rec_.window, FormatCode6(other_), 0);
   const size_t ticks = market_.Ticks(other_, 100000).size();
-  ASSERT_TRUE(PumpUntil(loop_, [&] {
-    const TStockHqData* s = GetHqDataStore().FindByCode(other_);
-    return s != nullptr && s->TickCount() >= static_cast<int>(ticks);
-  }));
+  ASSERT_TRUE(PumpUntil(
+      loop_,
+      [&] {
+        const TStockHqData* s = GetHqDataStore().FindByCode(other_);
+        return s != nullptr && s->TickCount() >= static_cast<int>(ticks);
+      },
+      kWaitMs));
   // All five-minute bars of the minute days (the real-time push has put
   // today's bar into the cache already).
-  thread_.Protocols().STKDATA_MIN().RequestBars(window_, FormatCode6(shown_), 5, 0, 20240628);
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgMinuteBars) > 0; }));
+  thread_.Protocols().STKDATA_MIN().RequestBars(rec_.window, FormatCode6(shown_), 5, 0, 20240628);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgMinuteBars) > 0; }, kWaitMs));
   const size_t bars = market_.MinuteBars(shown_, 5, 0, 0, 100000).size();
   ASSERT_GT(bars, 300u);
   const TStockMinData* five = GetMinDataByMinutes(5)->FindByIntCode(shown_);

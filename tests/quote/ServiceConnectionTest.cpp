@@ -8,59 +8,31 @@
 #include <sys/time.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/Threads.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {
 namespace {
 
-constexpr int kWaitMs = 5000;  // bound of every wait; never reached when all is well
+using test::kQuoteWaitMs;
+using test::PumpUntil;
+using test::SpinUntil;
 
 TDateTime MarketTime(int y, int m, int d, int hh, int nn) {
   return delphi::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
-}
-
-bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done) {
-  std::atomic<bool> expired{false};
-  Event finished;
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!finished.WaitFor(2)) {
-      if (std::chrono::steady_clock::now() >= deadline) expired = true;
-      loop.Wake();
-      if (expired) return;
-    }
-  });
-  loop.RunUntil([&] { return done() || expired.load(); });
-  finished.Set();
-  watchdog.join();
-  return done();
-}
-
-// Waits (bounded, without sleeping) for a condition another thread makes true.
-bool SpinUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
 }
 
 std::vector<int> Commands(const std::vector<test::ReceivedFrame>& frames, int session = 0) {
@@ -88,26 +60,18 @@ class CountingThread : public TStockServiceThread {
   std::atomic<int> passes_{0};
 };
 
-class ServiceConnectionTest : public ::testing::Test {
+class ServiceConnectionTest : public test::QuoteServerTest {
  protected:
-  struct Got {
-    uint32_t msg;
-    int64_t wparam;
-    std::string text;
-  };
+  ServiceConnectionTest() : QuoteServerTest(MarketTime(2024, 1, 2, 10, 0)) {}
 
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    window_ = loop_.RegisterWindow([this](Message& m) {
-      std::string text;
-      if (auto* t = PayloadAs<TextPayload>(m)) text = t->text;
-      got_.push_back({m.msg, m.wparam, text});
+    ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
+    rec_.SetAlso([this](Message& m) {
       if (controller_) controller_->HandleMessage(m);
-      return 0;
     });
-    thread_.SetDefaultWindow(window_);
+    thread_.SetDefaultWindow(rec_.window);
     ASSERT_TRUE(thread_.Start());
-    controller_ = std::make_unique<TConnectionController>(thread_, window_);
+    controller_ = std::make_unique<TConnectionController>(thread_, rec_.window);
     controller_->SetAccount("user", "secret");
     controller_->SetOnStatus([this](std::string_view s) { status_.emplace_back(s); });
   }
@@ -118,33 +82,22 @@ class ServiceConnectionTest : public ::testing::Test {
     FreeGlobalConfigs();
   }
 
-  int Count(uint32_t msg, int64_t wparam) const {
-    int n = 0;
-    for (const Got& g : got_) n += g.msg == msg && g.wparam == wparam;
-    return n;
-  }
   // The main window's connect, then waits for the login answer.
   void LogIn() {
     controller_->Connect("Test", "127.0.0.1", server_.tcp_port(), true);
-    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgLoginResult, 0) > 0; }));
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > 0; }));
     ASSERT_TRUE(controller_->LoggedIn());
     ASSERT_TRUE(thread_.AutoReconnect());
   }
   // A round trip: every frame sent before it has reached the server.
   void RoundTrip() {
-    const int before = Count(kMsgSoftwareVersion, 0);
-    thread_.RequestSoftwareVersion(window_);
-    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSoftwareVersion, 0) > before; }));
+    const int before = rec_.Count(kMsgSoftwareVersion, 0);
+    thread_.RequestSoftwareVersion(rec_.window);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSoftwareVersion, 0) > before; }));
   }
 
-  FakeClock clock_{MarketTime(2024, 1, 2, 10, 0)};
-  ScopedClock scoped_clock_{clock_};
   test::TempDir dir_{true};
-  MessageLoop loop_;
-  HWND window_ = 0;
-  std::vector<Got> got_;
   std::vector<std::string> status_;
-  test::QuoteTestServer server_;
   test::QuoteLoginScript script_{server_};
   CountingThread thread_;
   std::unique_ptr<TConnectionController> controller_;
@@ -157,28 +110,28 @@ class ServiceConnectionTest : public ::testing::Test {
 TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   LogIn();
   EXPECT_EQ(status_, std::vector<std::string>{std::string(kTextLoggingIn)});
-  ASSERT_TRUE(server_.WaitForFrames(1, kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(1, kQuoteWaitMs));
   EXPECT_EQ(script_.logins(), 1);
 
   for (int drop = 1; drop <= 2; ++drop) {
     SCOPED_TRACE(drop);
-    const int logged_in = Count(kMsgLoginResult, 0);
+    const int logged_in = rec_.Count(kMsgLoginResult, 0);
     server_.DropAll();
     if (drop == 2) {
-      ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 1) == drop; }));
+      ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) == drop; }));
       // Asked while the line is down: dropped by the worker.
-      thread_.RequestNewestData(window_);
-      thread_.RequestPlateVersion(window_);
+      thread_.RequestNewestData(rec_.window);
+      thread_.RequestPlateVersion(rec_.window);
       ASSERT_TRUE(SpinUntil([&] { return thread_.QueuedCommandCount() == 0; }));
       // The last attempt was made by the first reconnect: 4.999 s later
       // none is due.
-      clock_.Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000 - 1);
+      clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000 - 1);
       EXPECT_FALSE(thread_.IsConnected());
       EXPECT_EQ(thread_.ReconnectAttempts(), 1);
       EXPECT_EQ(server_.sessions().size(), 0u);
-      clock_.Advance(1);
+      clock_->Advance(1);
     }
-    ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgLoginResult, 0) > logged_in; }));
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > logged_in; }));
     EXPECT_EQ(thread_.ReconnectAttempts(), drop);
     EXPECT_TRUE(thread_.AutoReconnect());
     ASSERT_EQ(server_.sessions().size(), 1u);
@@ -202,18 +155,18 @@ TEST_F(ServiceConnectionTest, IdleLineSendsOneHeartbeatPerInterval) {
   // sent in a later pass than the last read, and a read of the loop after
   // the server has it, mark that.
   auto settle = [&](size_t frames) {
-    thread_.RequestNewestData(window_);
-    ASSERT_TRUE(server_.WaitForFrames(frames, kWaitMs));
+    thread_.RequestNewestData(rec_.window);
+    ASSERT_TRUE(server_.WaitForFrames(frames, kQuoteWaitMs));
     const int passes = thread_.Passes();
     ASSERT_TRUE(SpinUntil([&] { return thread_.Passes() > passes; }));
   };
   LogIn();
   settle(2);
-  clock_.Advance(60 * 1000 + 1);
+  clock_->Advance(60 * 1000 + 1);
   ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 1; }));
   RoundTrip();
   settle(5);  // no second heartbeat at the same time
-  clock_.Advance(60 * 1000 + 1);
+  clock_->Advance(60 * 1000 + 1);
   ASSERT_TRUE(SpinUntil([&] { return script_.heartbeats() == 2; }));
   settle(7);
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 134, 255, 49, 134, 255, 134}));
@@ -227,11 +180,11 @@ TEST_F(ServiceConnectionTest, MenuDisconnectStaysDisconnected) {
   controller_->Disconnect();
   EXPECT_FALSE(thread_.AutoReconnect());
   EXPECT_EQ(status_.back(), kTextLoggedOut);
-  ASSERT_TRUE(server_.WaitForDisconnections(1, kWaitMs));
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 1) == 1; }));
-  clock_.Advance(10 * 60 * 1000);
+  ASSERT_TRUE(server_.WaitForDisconnections(1, kQuoteWaitMs));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) == 1; }));
+  clock_->Advance(10 * 60 * 1000);
   EXPECT_FALSE(thread_.IsConnected());
-  thread_.RequestNewestData(window_);
+  thread_.RequestNewestData(rec_.window);
   ASSERT_TRUE(SpinUntil([&] { return thread_.QueuedCommandCount() == 0; }));
   EXPECT_FALSE(thread_.IsConnected());
   EXPECT_EQ(thread_.QueuedCommandCount(), 0u);
@@ -253,12 +206,12 @@ TEST_F(ServiceConnectionTest, HalfReceivedFrameWaitsForTheRest) {
   // round trip here: its answer would land inside the half frame.
   ASSERT_TRUE(PumpUntil(loop_, [&] { return progress.load() > before; }));
   loop_.PumpUntilIdle();
-  EXPECT_EQ(Count(kMsgServerText, 3), 0);
+  EXPECT_EQ(rec_.Count(kMsgServerText, 3), 0);
   ASSERT_EQ(server_.PushToAll({frame.substr(9)}), 1u);
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgServerText, 3) > 0; }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgServerText, 3) > 0; }));
   RoundTrip();
-  EXPECT_EQ(Count(kMsgServerText, 3), 1);
-  for (const Got& g : got_) {
+  EXPECT_EQ(rec_.Count(kMsgServerText, 3), 1);
+  for (const test::MessageRecorder::Got& g : rec_.got) {
     if (g.msg == kMsgServerText) {
       EXPECT_EQ(g.text, "notice");
     }
@@ -268,7 +221,7 @@ TEST_F(ServiceConnectionTest, HalfReceivedFrameWaitsForTheRest) {
 // The daily check stamps the first pass, checks the file once when 09:30
 // passes, and on the first pass of a new day refreshes on the GUI thread.
 TEST_F(ServiceConnectionTest, DailyStockCodeCheck) {
-  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
+  clock_->SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
   int refreshes = 0;
   thread_.SetAfterCodeRefresh([&](TStockServiceThread& sender) {
     EXPECT_EQ(&sender, &thread_);
@@ -280,29 +233,29 @@ TEST_F(ServiceConnectionTest, DailyStockCodeCheck) {
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 49}));
 
   // 09:30 passes: "StockCode.dat" is missing, so the list is asked for.
-  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 31));
-  ASSERT_TRUE(server_.WaitForFrames(3, kWaitMs));
+  clock_->SetMarketNow(MarketTime(2024, 1, 2, 9, 31));
+  ASSERT_TRUE(server_.WaitForFrames(3, kQuoteWaitMs));
   RoundTrip();
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 49, 130, 49}));
   EXPECT_EQ(server_.frames()[2].payload, "");
   EXPECT_EQ(refreshes, 0);
 
   // The first pass of the next day refreshes through the GUI thread.
-  clock_.SetMarketNow(MarketTime(2024, 1, 3, 0, 1));
+  clock_->SetMarketNow(MarketTime(2024, 1, 3, 0, 1));
   ASSERT_TRUE(PumpUntil(loop_, [&] { return refreshes == 1; }));
-  ASSERT_TRUE(server_.WaitForFrames(5, kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(5, kQuoteWaitMs));
   EXPECT_EQ(server_.frames()[4].command, 130);
 }
 
 TEST_F(ServiceConnectionTest, DailyCheckNeverRunsWithoutAutoReconnect) {
   controller_.reset();  // connect without logging in
-  clock_.SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
+  clock_->SetMarketNow(MarketTime(2024, 1, 2, 9, 0));
   thread_.SetHost("127.0.0.1");
   thread_.SetPort(server_.tcp_port());
-  thread_.Connect(window_);
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return Count(kMsgSocketState, 0) > 0; }));
+  thread_.Connect(rec_.window);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 0) > 0; }));
   RoundTrip();
-  clock_.SetMarketNow(MarketTime(2024, 1, 3, 9, 31));
+  clock_->SetMarketNow(MarketTime(2024, 1, 3, 9, 31));
   RoundTrip();
   EXPECT_EQ(thread_.LastCodeRefresh(), 0);
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{49, 49}));

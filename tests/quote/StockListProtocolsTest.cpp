@@ -18,6 +18,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/PendingProtocols.h"
 #include "quote/ReplyCaches.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {
@@ -174,7 +175,8 @@ TEST_F(StockListProtocolsTest, RequestBodies) {
   const std::string fytj = Le16(1) + Le16(0) + Le16(0) + Le16(0) + Le16(14) + "\x02\x01" + LeI32(0) +
                            LeI32(20240601) + LeI32(20240628);
   ASSERT_EQ(fytj.size(), TStockProtocol_FYTJ::kRequestSize);
-  EXPECT_EQ(host_.sent, test::FrameOf(112, fytj) + test::FrameOf(249, LeI32(1)) + test::FrameOf(194, LeI32(1)));
+  EXPECT_EQ(host_.sent,
+            test::EncodeFrame(112, fytj) + test::EncodeFrame(249, LeI32(1)) + test::EncodeFrame(194, LeI32(1)));
   EXPECT_EQ(Registry().FYTJ().RequesterWindow(), 7);
 }
 

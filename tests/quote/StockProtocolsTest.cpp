@@ -12,34 +12,18 @@
 #include "quote/PendingProtocols.h"
 #include "quote/ResultWindows.h"
 #include "tests/support/FakeProtocolHost.h"
+#include "tests/support/QuoteServerCodec.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa {
 namespace {
 
 using V1Host = test::FakeProtocolHost<TStockProtocols_V1>;
+using test::EncodeFrame;
+using test::Le16;
+using test::Le32;
+using test::RecordBodyOf;
 
-std::string Le16(uint16_t v) {
-  std::string s(2, '\0');
-  EncodeFixed16(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-// A frame built here, independently of the client's BuildFrame.
-std::string Frame(uint8_t command, const std::string& payload) {
-  uint32_t sum = 0;
-  for (unsigned char c : payload) sum += c;
-  return std::string(1, '\x77') + static_cast<char>(command) + Le32(static_cast<uint32_t>(payload.size())) +
-         payload + Le32(sum);
-}
-std::string RecordBodyBytes(uint16_t version, uint16_t mode, uint16_t count, uint16_t size,
-                            const std::string& extension, const std::string& records) {
-  return Le16(version) + Le16(mode) + Le16(count) + Le16(size) +
-         Le16(static_cast<uint16_t>(extension.size())) + extension + records;
-}
 std::string JsonBody(int32_t subtype, const std::string& text, int32_t format = 99) {
   return Le16(1) + Le16(1) + Le32(static_cast<uint32_t>(text.size())) + Le16(1) + Le16(8) +
          Le32(static_cast<uint32_t>(subtype)) + Le32(static_cast<uint32_t>(format)) + text;
@@ -179,10 +163,10 @@ TEST(StockProtocolsTest, EveryCodedHandlerTakesItsCommandAndFrameOnlyOnce) {
   // Frames: each registered byte is taken; a byte of the thread's table is not.
   for (const Entry& e : kGoldenTable) {
     if (e.frame == 218) continue;  // taken by subtype, below
-    host.ReceiveBytes(Frame(static_cast<uint8_t>(e.frame), RecordBodyBytes(4, 0, 0, 0, "", "")).data(),
+    host.ReceiveBytes(EncodeFrame(static_cast<uint8_t>(e.frame), RecordBodyOf(4, 0, 0, 0, "", "")).data(),
                       20);
   }
-  host.ReceiveBytes(Frame(34, Le32(7)).data(), 14);
+  host.ReceiveBytes(EncodeFrame(34, Le32(7)).data(), 14);
   EXPECT_EQ(host.unhandled_frames, std::vector<uint8_t>{34});
 }
 
@@ -216,19 +200,19 @@ TEST(StockProtocolsTest, Frame218IsRoutedBySubtype) {
   MessageLoop loop;  // deliveries are synchronised onto this (the GUI) thread
   test::FakeProtocolHost<JsonRegistry> host;
   for (int32_t subtype : {12, 5, 13}) {
-    const std::string f = Frame(218, JsonBody(subtype, " {\"Field\":[]} "));
+    const std::string f = EncodeFrame(218, JsonBody(subtype, " {\"Field\":[]} "));
     host.ReceiveBytes(f.data(), f.size());
   }
   EXPECT_EQ(host.registry().log, (std::vector<int32_t>{12, 5, 13}));
   // A subtype nobody has passes on to the thread's own table.
-  const std::string other = Frame(218, JsonBody(7, "{}"));
+  const std::string other = EncodeFrame(218, JsonBody(7, "{}"));
   host.ReceiveBytes(other.data(), other.size());
   EXPECT_EQ(host.unhandled_frames, std::vector<uint8_t>{218});
 
   // The program's registry takes the three subtypes and no other.
   V1Host v1;
   for (int32_t subtype : {5, 12, 13, 7}) {
-    const std::string f = Frame(218, JsonBody(subtype, "{}"));
+    const std::string f = EncodeFrame(218, JsonBody(subtype, "{}"));
     v1.ReceiveBytes(f.data(), f.size());
   }
   EXPECT_EQ(v1.unhandled_frames, std::vector<uint8_t>{218});
@@ -286,8 +270,8 @@ class SpyRegistry : public TStockProtocols {
 TEST(StockProtocolsTest, HalfFrameIsConsumedUntilCompleteThenDeliveredOnce) {
   MessageLoop loop;
   test::FakeProtocolHost<SpyRegistry> host;
-  const std::string body = RecordBodyBytes(4, 1, 1, 4, "\x01", "abcd");
-  const std::string f = Frame(81, body);
+  const std::string body = RecordBodyOf(4, 1, 1, 4, "\x01", "abcd");
+  const std::string f = EncodeFrame(81, body);
   host.ReceiveBytes(f.data(), 9);
   EXPECT_TRUE(host.registry().first->bodies.empty());
   EXPECT_TRUE(host.registry().second->bodies.empty());  // never offered further
@@ -312,7 +296,7 @@ TEST(StockProtocolsTest, CommandsAreSentWhileConnectedAndDroppedWhileDown) {
   EXPECT_EQ(h.RequesterWindow(), 0);  // every request overwrites it
   ASSERT_TRUE(h.SendRequest(3, "abcdef", 2));
   host.RunQueue();
-  EXPECT_EQ(host.sent, Frame(81, "") + Frame(81, "ab"));
+  EXPECT_EQ(host.sent, EncodeFrame(81, "") + EncodeFrame(81, "ab"));
   // A code of no handler goes on to the thread.
   ASSERT_TRUE(host.QueueSocketCommand(TSocketCommand{1631, 0, 0, 0, {}}));
   host.RunQueue();
@@ -329,15 +313,15 @@ TEST(StockProtocolsTest, MalformedBodiesAreDroppedByEveryHandler) {
   const std::string bodies[] = {
       "",                                                   // nothing
       std::string("\x04\x00\x01", 3),                       // short header
-      RecordBodyBytes(4, 0, 0xFFFF, 0xFFFF, "", "abc"),     // count far past the payload
-      RecordBodyBytes(4, 1, 2, 8, "\x01", "12345678"),      // one record short
-      RecordBodyBytes(4, 0, 1, 4, "", "").substr(0, 8) + Le16(300),  // extension past the end
+      RecordBodyOf(4, 0, 0xFFFF, 0xFFFF, "", "abc"),        // count far past the payload
+      RecordBodyOf(4, 1, 2, 8, "\x01", "12345678"),         // one record short
+      RecordBodyOf(4, 0, 1, 4, "", "").substr(0, 8) + Le16(300),  // extension past the end
       Le16(1) + Le16(1) + Le32(0xFFFFFFFF) + Le16(0xFFFF) + Le16(8) + Le32(5) + Le32(99),
       Le32(0x80000000),                                      // a negative int32 count
   };
   for (const Entry& e : kGoldenTable) {
     for (const std::string& body : bodies) {
-      const std::string f = Frame(static_cast<uint8_t>(e.frame), body);
+      const std::string f = EncodeFrame(static_cast<uint8_t>(e.frame), body);
       host.ReceiveBytes(f.data(), f.size());
     }
   }
@@ -422,7 +406,7 @@ TEST(StockProtocolsTest, StoreFedRepliesPostNoWindowMessage) {
   host.registry().X8().SetRequesterWindow(windows.Open());
   for (uint8_t frame : {18, 21, 19, 25, 206, 207, 81, 80, 179, 178}) {
     for (uint16_t mode : {0, 1}) {
-      const std::string f = Frame(frame, RecordBodyBytes(4, mode, 1, 4, std::string(8, '\0'), "abcd"));
+      const std::string f = EncodeFrame(frame, RecordBodyOf(4, mode, 1, 4, std::string(8, '\0'), "abcd"));
       host.ReceiveBytes(f.data(), f.size());
     }
   }

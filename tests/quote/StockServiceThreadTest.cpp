@@ -3,39 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Coding.h"
 #include "platform/Text.h"
-#include "platform/Threads.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocols.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa {
 namespace {
 
-constexpr int kWaitMs = 5000;  // bound of every wait; never reached when all is well
+using test::kQuoteWaitMs;
+using test::Le16;
+using test::LeI32;
+using test::MessageRecorder;
+using test::PumpUntil;
 
-// Little-endian fields, written here independently of the client's writers.
-std::string I32(int64_t v) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 // version, mode 0, length, record size 1, extension length 4, extension 1, text
-std::string TextBody(unsigned version, std::string_view text, unsigned mode = 0) {
-  return U16(version) + U16(mode) + I32(static_cast<int64_t>(text.size())) + U16(1) + U16(4) + I32(1) +
+std::string TextBody(uint16_t version, std::string_view text, uint16_t mode = 0) {
+  return Le16(version) + Le16(mode) + LeI32(static_cast<int32_t>(text.size())) + Le16(1) + Le16(4) + LeI32(1) +
          std::string(text);
 }
 std::string Field(std::string_view text, size_t width) {
@@ -44,57 +40,17 @@ std::string Field(std::string_view text, size_t width) {
   return s;
 }
 
-// Serves the GUI loop until done() or kWaitMs of real time pass; a helper
-// wakes the loop so that done() is looked at again.
-bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done) {
-  std::atomic<bool> expired{false};
-  Event finished;
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!finished.WaitFor(2)) {
-      if (std::chrono::steady_clock::now() >= deadline) expired = true;
-      loop.Wake();
-      if (expired) return;
-    }
-  });
-  loop.RunUntil([&] { return done() || expired.load(); });
-  finished.Set();
-  watchdog.join();
-  return done();
-}
-
-struct Got {
-  uint32_t msg;
-  int64_t wparam;
-  int64_t lparam;
-  std::string text;
-  std::string file_name;
-  std::string file_data;
+// What the file-download messages received carried, in arrival order (the
+// recorder keeps their number and parameters).
+struct GotFile {
+  std::string name;
+  std::string data;
   bool has_data;
+  int32_t size;  // as the server stated it
 };
-
-struct Recorder {
-  explicit Recorder(MessageLoop& loop)
-      : window(loop.RegisterWindow([this](Message& m) {
-          Got g{m.msg, m.wparam, m.lparam, {}, {}, {}, false};
-          if (auto* t = PayloadAs<TextPayload>(m)) g.text = t->text;
-          if (auto* f = PayloadAs<TFileDownloadMsg>(m)) {
-            g.file_name = f->FileName;
-            g.file_data = f->Data;
-            g.has_data = f->HasData;
-            g.lparam = f->Size;
-          }
-          got.push_back(std::move(g));
-          return 0;
-        })) {}
-  int Count(uint32_t msg) const {
-    int n = 0;
-    for (const Got& g : got) n += g.msg == msg;
-    return n;
-  }
-  std::vector<Got> got;
-  HWND window;
-};
+void RecordFile(Message& m, std::vector<GotFile>& files) {
+  if (auto* f = PayloadAs<TFileDownloadMsg>(m)) files.push_back({f->FileName, f->Data, f->HasData, f->Size});
+}
 
 // Records what the data-processing handlers are given.
 struct FrameSink final : TServiceFrameHandlers {
@@ -137,7 +93,8 @@ class ServiceFrameTest : public ::testing::Test {
  protected:
   ServiceFrameTest() { thread_.SetDefaultWindow(rec_.window); }
   MessageLoop loop_;
-  Recorder rec_{loop_};
+  std::vector<GotFile> files_;
+  MessageRecorder rec_{loop_, [this](Message& m) { RecordFile(m, files_); }};
   std::vector<FrameSink::Call> calls_;
   Probe thread_{&calls_};
 };
@@ -178,7 +135,8 @@ TEST(ServiceBodiesTest, MessageUploadLayout) {
   m.Source = "src";
   const std::string title = Utf8ToGbk("标题");
   EXPECT_EQ(TStockServiceThread::EncodeMessageUpload(m),
-            I32(7) + I32(600000) + I32(20240102) + I32(130509) + I32(3) + I32(4) + title + I32(0) + I32(3) + "src");
+            LeI32(7) + LeI32(600000) + LeI32(20240102) + LeI32(130509) + LeI32(3) + LeI32(4) + title + LeI32(0) +
+                LeI32(3) + "src");
 }
 
 TEST(ServiceBodiesTest, ServerFileNamesMustStayInsideTheTarget) {
@@ -204,7 +162,7 @@ TEST_F(ServiceFrameTest, DownloadStatusPostsByStatus) {
   } cases[] = {{0, 1128, 2}, {1, 1128, 1}, {2, 1128, 0}, {3, 1128, 3}, {5, 1139, 0}, {4, 1142, 4}, {0x85, 1142, 5}};
   for (const Case& c : cases) {
     rec_.got.clear();
-    Feed(thread_, test::EncodeFrame(132, I32(20240102) + std::string(1, static_cast<char>(c.status))));
+    Feed(thread_, test::EncodeFrame(132, LeI32(20240102) + std::string(1, static_cast<char>(c.status))));
     loop_.PumpUntilIdle();
     ASSERT_EQ(rec_.got.size(), 1u) << int(c.status);
     EXPECT_EQ(rec_.got[0].msg, c.msg);
@@ -216,11 +174,11 @@ TEST_F(ServiceFrameTest, DownloadStatusPostsByStatus) {
 // Worker entries post only complete frames with a good sum, and only to a
 // window that is set; a short payload is dropped, never read past.
 TEST_F(ServiceFrameTest, WorkerEntriesPostOwnedCopies) {
-  Feed(thread_, test::EncodeFrame(133, I32(2) + Utf8ToGbk("停牌通知") + std::string("\0junk", 5)));
-  Feed(thread_, test::EncodeFrame(34, I32(321)));
-  Feed(thread_, test::EncodeBadSumFrame(34, I32(999)));
+  Feed(thread_, test::EncodeFrame(133, LeI32(2) + Utf8ToGbk("停牌通知") + std::string("\0junk", 5)));
+  Feed(thread_, test::EncodeFrame(34, LeI32(321)));
+  Feed(thread_, test::EncodeBadSumFrame(34, LeI32(999)));
   Feed(thread_, test::EncodeFrame(34, "ab"));
-  Feed(thread_, test::EncodeFrame(132, I32(20240102)));  // no status byte
+  Feed(thread_, test::EncodeFrame(132, LeI32(20240102)));  // no status byte
   loop_.PumpUntilIdle();
   ASSERT_EQ(rec_.got.size(), 2u);
   EXPECT_EQ(rec_.got[0].msg, 1129u);
@@ -231,8 +189,8 @@ TEST_F(ServiceFrameTest, WorkerEntriesPostOwnedCopies) {
 
   rec_.got.clear();
   thread_.SetDefaultWindow(0);
-  Feed(thread_, test::EncodeFrame(133, I32(2) + "x"));
-  Feed(thread_, test::EncodeFrame(34, I32(1)));
+  Feed(thread_, test::EncodeFrame(133, LeI32(2) + "x"));
+  Feed(thread_, test::EncodeFrame(34, LeI32(1)));
   loop_.PumpUntilIdle();
   EXPECT_TRUE(rec_.got.empty());
 }
@@ -244,7 +202,7 @@ TEST_F(ServiceFrameTest, SoftwareVersionGoesToTheWindowThatAsked) {
   loop_.PumpUntilIdle();
   EXPECT_TRUE(rec_.got.empty());
 
-  Recorder asker(loop_);
+  MessageRecorder asker(loop_);
   thread_.RequestSoftwareVersion(asker.window);
   Feed(thread_, test::EncodeFrame(49, payload));
   Feed(thread_, test::EncodeFrame(49, payload.substr(0, 23)));  // too short
@@ -258,7 +216,7 @@ TEST_F(ServiceFrameTest, SoftwareVersionGoesToTheWindowThatAsked) {
 // A frame that has only partly arrived is never delivered; once whole it is
 // delivered exactly once.
 TEST_F(ServiceFrameTest, HalfReceivedFrameIsNotDelivered) {
-  const std::string frame = test::EncodeFrame(133, I32(1) + "abc");
+  const std::string frame = test::EncodeFrame(133, LeI32(1) + "abc");
   Feed(thread_, frame.substr(0, 9));
   loop_.PumpUntilIdle();
   EXPECT_TRUE(rec_.got.empty());
@@ -269,32 +227,33 @@ TEST_F(ServiceFrameTest, HalfReceivedFrameIsNotDelivered) {
 }
 
 TEST_F(ServiceFrameTest, ProgramFileArrivesWithBadSumFlaggedAndNoData) {
-  const std::string payload = Field("QaStock.exe", 20) + I32(5) + "hello";
+  const std::string payload = Field("QaStock.exe", 20) + LeI32(5) + "hello";
   thread_.RequestProgramFile(rec_.window, "QaStock.exe");
   thread_.Run({kCmdProgramFile, rec_.window, 0, 0, Field("QaStock.exe", 20)});  // sets the current window
   const std::string good = test::EncodeFrame(50, payload);
   Feed(thread_, good.substr(0, 20));  // incomplete
   Feed(thread_, good.substr(20));
   Feed(thread_, test::EncodeBadSumFrame(50, payload));
-  Feed(thread_, test::EncodeFrame(50, Field("Other.exe", 20) + I32(5) + "hello"));  // not asked for
-  Feed(thread_, test::EncodeFrame(50, Field("QaStock.exe", 20) + I32(6) + "hello"));  // size beyond
+  Feed(thread_, test::EncodeFrame(50, Field("Other.exe", 20) + LeI32(5) + "hello"));  // not asked for
+  Feed(thread_, test::EncodeFrame(50, Field("QaStock.exe", 20) + LeI32(6) + "hello"));  // size beyond
   loop_.PumpUntilIdle();
   ASSERT_EQ(rec_.got.size(), 2u);
+  ASSERT_EQ(files_.size(), 2u);
   EXPECT_EQ(rec_.got[0].msg, 1528u);
   EXPECT_EQ(rec_.got[0].wparam, 0);
-  EXPECT_EQ(rec_.got[0].file_name, "QaStock.exe");
-  EXPECT_TRUE(rec_.got[0].has_data);
-  EXPECT_EQ(rec_.got[0].file_data, "hello");
+  EXPECT_EQ(files_[0].name, "QaStock.exe");
+  EXPECT_TRUE(files_[0].has_data);
+  EXPECT_EQ(files_[0].data, "hello");
   EXPECT_EQ(rec_.got[1].wparam, 1);
-  EXPECT_FALSE(rec_.got[1].has_data);
-  EXPECT_EQ(rec_.got[1].lparam, 5);  // the stated size
+  EXPECT_FALSE(files_[1].has_data);
+  EXPECT_EQ(files_[1].size, 5);  // the stated size
 }
 
 TEST_F(ServiceFrameTest, ServerFileOnlyForListedSafeNames) {
   thread_.SetServerFileList({"Data\\SysKS.dat", "a.txt"});
   thread_.Run({kCmdFile, rec_.window, 0, 0, "a.txt"});
   auto file_frame = [](std::string_view name, const std::string& data, int32_t size) {
-    return test::EncodeFrame(242, Field(name, 255) + I32(size) + data);
+    return test::EncodeFrame(242, Field(name, 255) + LeI32(size) + data);
   };
   Feed(thread_, file_frame("  data/sysks.dat  ", "xyz", 3));
   Feed(thread_, file_frame("../a.txt", "x", 1));
@@ -304,18 +263,19 @@ TEST_F(ServiceFrameTest, ServerFileOnlyForListedSafeNames) {
   Feed(thread_, file_frame("a.txt", "x", -1));          // negative size
   loop_.PumpUntilIdle();
   ASSERT_EQ(rec_.got.size(), 1u);
+  ASSERT_EQ(files_.size(), 1u);
   EXPECT_EQ(rec_.got[0].msg, 1528u);
-  EXPECT_EQ(rec_.got[0].file_name, "data/sysks.dat");
-  EXPECT_EQ(rec_.got[0].file_data, "xyz");
+  EXPECT_EQ(files_[0].name, "data/sysks.dat");
+  EXPECT_EQ(files_[0].data, "xyz");
 }
 
 TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
-  Recorder asker(loop_);
+  MessageRecorder asker(loop_);
   thread_.RequestYJJBSignals(asker.window, "");
-  Feed(thread_, test::EncodeFrame(140, I32(0)));
-  Feed(thread_, test::EncodeFrame(140, I32(0)));  // the window is forgotten
-  Feed(thread_, test::EncodeFrame(8, I32(12)));
-  Feed(thread_, test::EncodeBadSumFrame(8, I32(12)));
+  Feed(thread_, test::EncodeFrame(140, LeI32(0)));
+  Feed(thread_, test::EncodeFrame(140, LeI32(0)));  // the window is forgotten
+  Feed(thread_, test::EncodeFrame(8, LeI32(12)));
+  Feed(thread_, test::EncodeBadSumFrame(8, LeI32(12)));
   Feed(thread_, test::EncodeFrame(32, "plates"));  // no current window yet
   thread_.Run({kCmdClearRealTime, rec_.window, 0, 0, {}});
   Feed(thread_, test::EncodeFrame(32, "plates"));
@@ -325,34 +285,34 @@ TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
   EXPECT_EQ(calls_[0].requester, asker.window);
   EXPECT_EQ(calls_[1].requester, 0);
   EXPECT_EQ(calls_[2].command, 8);
-  EXPECT_EQ(calls_[2].payload, I32(12));
+  EXPECT_EQ(calls_[2].payload, LeI32(12));
   EXPECT_EQ(calls_[3].command, 32);
 
   // Codes sent with the level-signal request leave the remembered window alone.
   thread_.RequestYJJBSignals(asker.window, "");
   thread_.RequestYJJBSignals(rec_.window, "600000");
-  Feed(thread_, test::EncodeFrame(140, I32(0)));
+  Feed(thread_, test::EncodeFrame(140, LeI32(0)));
   EXPECT_EQ(calls_.back().requester, asker.window);
 }
 
 TEST(UpdateThreadTest, ServerVersionAnswersAsLoginAndPushesAreIgnored) {
   MessageLoop loop;
-  Recorder rec(loop);
+  MessageRecorder rec(loop);
   UpdateProbe thread;
   thread.SetDefaultWindow(rec.window);
-  Feed(thread, test::EncodeFrame(34, I32(5)));  // a quote push
+  Feed(thread, test::EncodeFrame(34, LeI32(5)));  // a quote push
   loop.PumpUntilIdle();
   EXPECT_TRUE(rec.got.empty());
   // The answer goes to the window of the last command.
   thread.Run({kCmdClearRealTime, rec.window, 0, 0, {}});
-  Feed(thread, test::EncodeFrame(53, I32(7)));
-  Feed(thread, test::EncodeFrame(53, I32(-1)));
-  Feed(thread, test::EncodeFrame(133, I32(1) + "t"));  // still served
+  Feed(thread, test::EncodeFrame(53, LeI32(7)));
+  Feed(thread, test::EncodeFrame(53, LeI32(-1)));
+  Feed(thread, test::EncodeFrame(133, LeI32(1) + "t"));  // still served
   loop.PumpUntilIdle();
   EXPECT_EQ(thread.ServerVersion(), -1);
   EXPECT_EQ(rec.Count(1129), 1);
   std::vector<std::pair<int64_t, int64_t>> answers;
-  for (const Got& g : rec.got) {
+  for (const MessageRecorder::Got& g : rec.got) {
     if (g.msg == 1127) answers.emplace_back(g.wparam, g.lparam);
   }
   EXPECT_EQ(answers, (std::vector<std::pair<int64_t, int64_t>>{{0, 7}, {1, 0}}));
@@ -360,10 +320,10 @@ TEST(UpdateThreadTest, ServerVersionAnswersAsLoginAndPushesAreIgnored) {
 
 // --- Golden request frames, captured by the test server ---------------------------------
 
-class ServiceRequestTest : public ::testing::Test {
+class ServiceRequestTest : public test::QuoteServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
+    ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     thread_.SetDefaultWindow(rec_.window);
     thread_.SetHost("127.0.0.1");
     thread_.SetPort(server_.tcp_port());
@@ -380,9 +340,6 @@ class ServiceRequestTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  MessageLoop loop_;
-  Recorder rec_{loop_};
-  test::QuoteTestServer server_;
   test::QuoteLoginScript script_{server_};
   TStockServiceThread thread_{std::make_unique<TTcpSocket>()};
 };
@@ -405,15 +362,15 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
   const TMessageEntry entries[] = {{11, 100}, {12, 200}};
   const std::vector<Case> cases = {
       {"RequestSoftwareVersion", [&] { thread_.RequestSoftwareVersion(w); }, 49, std::string(24, '\0')},
-      {"ContinueDownload", [&] { thread_.ContinueDownload(w, 20240102, 3); }, 132, I32(20240102) + I32(3)},
+      {"ContinueDownload", [&] { thread_.ContinueDownload(w, 20240102, 3); }, 132, LeI32(20240102) + LeI32(3)},
       {"RequestRealTime", [&] { thread_.RequestRealTime(w, "600000\r\n000001"); }, 16,
        TextBody(4, "600000,000001")},
       {"SendTrendRequest", [&] { thread_.SendTrendRequest(w, "600000"); }, 17, TextBody(4, "600000")},
       {"RequestTicks", [&] { thread_.RequestTicks(w, "600000", 25); }, 20, ticks_body},
       {"ClearRealTime", [&] { thread_.ClearRealTime(w); }, 23, ""},
       {"Request6XRanking", [&] { thread_.Request6XRanking(w, 3, 2, 70000); }, 26,
-       I32(3) + I32(2) + I32(70000 & 0xFFFF)},
-      {"SetDownloadDate", [&] { thread_.SetDownloadDate(w, 20240105); }, 56, I32(20240105)},
+       LeI32(3) + LeI32(2) + LeI32(70000 & 0xFFFF)},
+      {"SetDownloadDate", [&] { thread_.SetDownloadDate(w, 20240105); }, 56, LeI32(20240105)},
       {"RequestNewestData", [&] { thread_.RequestNewestData(w); }, 134, ""},
       {"RequestPlateVersion", [&] { thread_.RequestPlateVersion(w); }, 34, ""},
       {"RequestStockPlates", [&] { thread_.RequestStockPlates(w); }, 32, ""},
@@ -421,24 +378,26 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
       {"RequestYJJBSignals(all)", [&] { thread_.RequestYJJBSignals(w, ""); }, 140, ""},
       {"RequestYJJBSignals(codes)", [&] { thread_.RequestYJJBSignals(w, "600000"); }, 139, TextBody(1, "600000")},
       {"UploadMessage", [&] { thread_.UploadMessage(w, upload); }, 96,
-       I32(1) + I32(2) + I32(20240304) + I32(0) + I32(5) + I32(1) + "t" + I32(0) + I32(0)},
+       LeI32(1) + LeI32(2) + LeI32(20240304) + LeI32(0) + LeI32(5) + LeI32(1) + "t" + LeI32(0) + LeI32(0)},
       {"RequestNewestMessages", [&] { thread_.RequestNewestMessages(w); }, 97, ""},
-      {"RequestMessageTitles", [&] { thread_.RequestMessageTitles(w, 42); }, 99, I32(42)},
+      {"RequestMessageTitles", [&] { thread_.RequestMessageTitles(w, 42); }, 99, LeI32(42)},
       {"RequestMessageContents", [&] { thread_.RequestMessageContents(w, entries); }, 101,
-       I32(200) + I32(2) + I32(11) + I32(12)},
+       LeI32(200) + LeI32(2) + LeI32(11) + LeI32(12)},
       {"RequestSoftwareDataFile", [&] { thread_.RequestSoftwareDataFile(w); }, 243, ""},
-      {"RequestProgramVersion", [&] { thread_.RequestProgramVersion(w, 9); }, 240, I32(9)},
+      {"RequestProgramVersion", [&] { thread_.RequestProgramVersion(w, 9); }, 240, LeI32(9)},
       {"RequestNewestHints", [&] { thread_.RequestNewestHints(w); }, 102, ""},
-      {"RequestVersionFileVersion", [&] { thread_.RequestVersionFileVersion(w, 2); }, 245, I32(2)},
-      {"RequestVersionFileList", [&] { thread_.RequestVersionFileList(w, 2); }, 246, I32(2)},
+      {"RequestVersionFileVersion", [&] { thread_.RequestVersionFileVersion(w, 2); }, 245, LeI32(2)},
+      {"RequestVersionFileList", [&] { thread_.RequestVersionFileList(w, 2); }, 246, LeI32(2)},
       {"RequestFile", [&] { thread_.RequestFile(w, "Data/SysKS.dat"); }, 242, Field("Data/SysKS.dat", 255)},
       {"RequestProgramFile", [&] { thread_.RequestProgramFile(w, "QaStock.exe"); }, 50, Field("QaStock.exe", 20)},
       {"AcknowledgeProgramFile", [&] { thread_.AcknowledgeProgramFile(w, "QaStock.exe", 2); }, 51,
-       Field("QaStock.exe", 20) + I32(2)},
+       Field("QaStock.exe", 20) + LeI32(2)},
       {"RequestHistoryData(day bars)", [&] { thread_.RequestHistoryData(w, "600000", 1, 20240102, 20240131, 0); },
        81, TextBody(4, "1,600000,20240102,20240131,0", 1)},
       {"RequestHistoryData(signal kind)", [&] { thread_.RequestHistoryData(w, "600000", 12, 20240102, 20240131, 30); },
-       180, U16(3) + U16(1) + U16(0) + U16(0) + U16(15) + "\x0C" + I32(600000) + I32(20240102) + I32(20240131) + U16(30)},
+       180,
+       Le16(3) + Le16(1) + Le16(0) + Le16(0) + Le16(15) + "\x0C" + LeI32(600000) + LeI32(20240102) + LeI32(20240131) +
+           Le16(30)},
       {"SendTrendRequestIfStale", [&] { thread_.SendTrendRequestIfStale(w, "600000"); }, 17, TextBody(4, "600000")},
   };
   // Requests that queue nothing.
@@ -449,7 +408,7 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
   thread_.SendQuoteRequests(w, "", true);
   thread_.SendTrendRequestIfStale(w, "abc");
   for (const Case& c : cases) c.call();
-  ASSERT_TRUE(server_.WaitForFrames(cases.size(), kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(cases.size(), kQuoteWaitMs));
   const auto frames = server_.frames();
   ASSERT_EQ(frames.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -462,7 +421,7 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
   // The automatic login empties the queue, so it goes last: the login body
   // with zeros for the newest day.
   thread_.AutoLogin(w, "user", "pw");
-  ASSERT_TRUE(server_.WaitForFrames(cases.size() + 1, kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(cases.size() + 1, kQuoteWaitMs));
   const test::ReceivedFrame login = server_.frames().back();
   EXPECT_EQ(login.command, 5);
   ASSERT_EQ(login.payload.size(), 106u);
@@ -476,7 +435,7 @@ TEST_F(ServiceRequestTest, CompositeRequestsSendTheirParts) {
   thread_.SendQuoteRequests(rec_.window, "000001", true);
   thread_.SendQuoteRequests(rec_.window, "000002", false);
   thread_.RequestHistoryData(rec_.window, "000001", 0, 1, 2, 3);
-  ASSERT_TRUE(server_.WaitForFrames(9, kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(9, kQuoteWaitMs));
   std::vector<int> commands;
   for (const auto& f : server_.frames()) commands.push_back(f.command);
   EXPECT_EQ(commands, (std::vector<int>{16, 17, 20, 16, 20, 81, 180, 180, 180}));
@@ -492,10 +451,9 @@ TEST_F(ServiceRequestTest, LoginDiscardsTheRequestsQueuedBeforeIt) {
   // pushed frame waits for the GUI thread, which does not serve it yet.
   std::atomic<int> progress{0};
   thread_.SetOnReceiveProgress([&](TSocketBaseStockProtocol&, int32_t, int32_t) { ++progress; });
-  ASSERT_TRUE(server_.WaitForConnections(1, kWaitMs));
+  ASSERT_TRUE(server_.WaitForConnections(1, kQuoteWaitMs));
   ASSERT_EQ(server_.PushToAll({test::EncodeFrame(7, "")}), 1u);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (loop_.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  (void)test::SpinUntil([&] { return loop_.PendingCount() > 0; });
   ASSERT_GT(loop_.PendingCount(), 0u);
 
   thread_.RequestNewestData(rec_.window);
@@ -503,12 +461,12 @@ TEST_F(ServiceRequestTest, LoginDiscardsTheRequestsQueuedBeforeIt) {
   thread_.Login(rec_.window, "user", "pw", 20240102, 1, 2);
   thread_.RequestStockPlates(rec_.window);  // after the login: sent
   ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(1127) > 0; }));
-  ASSERT_TRUE(server_.WaitForFrames(2, kWaitMs));
+  ASSERT_TRUE(server_.WaitForFrames(2, kQuoteWaitMs));
   const auto frames = server_.frames();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].command, 52);
   EXPECT_EQ(test::QuoteLoginScript::UserIdOf(frames[0].payload), "user");
-  EXPECT_EQ(frames[0].payload.substr(46, 12), I32(20240102) + I32(1) + I32(2));
+  EXPECT_EQ(frames[0].payload.substr(46, 12), LeI32(20240102) + LeI32(1) + LeI32(2));
   EXPECT_EQ(frames[1].command, 32);
   EXPECT_EQ(rec_.got.back().msg, 1127u);
   EXPECT_EQ(rec_.got.back().wparam, 0);

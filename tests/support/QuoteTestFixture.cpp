@@ -26,6 +26,15 @@ bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done, int bound_m
   return done();
 }
 
+bool SpinUntil(const std::function<bool()>& done, int bound_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 MessageRecorder::MessageRecorder(MessageLoop& loop, std::function<void(Message&)> also)
     : window(loop.RegisterWindow([this](Message& m) {
         std::string text;
@@ -50,8 +59,8 @@ int MessageRecorder::Count(uint32_t msg, int64_t wparam) const {
 
 // The clock members come first, so they are set up before the loop and the
 // server and outlive both.
-QuoteServerTest::QuoteServerTest(TDateTime fake_market_now)
-    : clock_(std::in_place, fake_market_now), scoped_clock_(std::in_place, *clock_) {}
+QuoteServerTest::QuoteServerTest(TDateTime fake_market_now, QuoteTestServer::Options server_options)
+    : clock_(std::in_place, fake_market_now), scoped_clock_(std::in_place, *clock_), server_(server_options) {}
 
 void QuoteServerTest::SetUp() { ASSERT_TRUE(server_.Start()); }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -31,9 +32,15 @@ inline constexpr int kQuoteWaitMs = 5000;
 // a helper thread wakes the loop every few milliseconds to look again.
 bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done, int bound_ms = kQuoteWaitMs);
 
+// Waits, yielding and without serving any loop, until done() holds or
+// bound_ms of real time pass; returns done(). For a condition that another
+// thread makes true on its own.
+bool SpinUntil(const std::function<bool()>& done, int bound_ms = kQuoteWaitMs);
+
 // A window that records every message it gets: number, wParam, lParam and
 // the text of a TextPayload. `also`, when given, then sees the message too
-// (to hand it on to the object under test, or to read other payloads).
+// (to hand it on to the object under test, or to read other payloads); a
+// fixture whose object under test exists only later sets it with SetAlso.
 class MessageRecorder {
  public:
   struct Got {
@@ -47,6 +54,8 @@ class MessageRecorder {
   MessageRecorder(const MessageRecorder&) = delete;
   MessageRecorder& operator=(const MessageRecorder&) = delete;
 
+  void SetAlso(std::function<void(Message&)> also) { also_ = std::move(also); }
+
   // The messages of that number (and wParam) received so far.
   int Count(uint32_t msg) const;
   int Count(uint32_t msg, int64_t wparam) const;
@@ -59,13 +68,14 @@ class MessageRecorder {
 };
 
 // A loop, a recording window and a quote test server started in SetUp (a
-// fixture's own SetUp calls this one first). Constructed with a market time,
-// the fixture installs a FakeClock starting then for the test's whole life:
-// before the loop and the server exist and until after they are gone.
+// fixture's own SetUp calls this one, usually first and through
+// ASSERT_NO_FATAL_FAILURE). Constructed with a market time, the fixture
+// installs a FakeClock starting then for the test's whole life: before the
+// loop and the server exist and until after they are gone.
 class QuoteServerTest : public ::testing::Test {
  protected:
   QuoteServerTest() = default;
-  explicit QuoteServerTest(TDateTime fake_market_now);
+  explicit QuoteServerTest(TDateTime fake_market_now, QuoteTestServer::Options server_options = {});
 
   void SetUp() override;
 

@@ -1,7 +1,7 @@
 // Helpers for the tests of the data replies: body builders written here
-// (independently of the client's encoders), a message loop with recording
-// windows, and a fixture that gives each test a fresh program folder and
-// fresh process-wide stores.
+// (independently of the client's encoders; byte fields from WireBytes.h), a
+// message loop with recording windows, and a fixture that gives each test a
+// fresh program folder and fresh process-wide stores.
 // Header only; link qa_quote.
 #pragma once
 
@@ -21,45 +21,17 @@
 #include "quote/StockProtocols.h"
 #include "tests/support/FakeProtocolHost.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa::test {
 
-inline std::string Le16(uint16_t v) {
-  std::string s(2, '\0');
-  EncodeFixed16(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-inline std::string Le32(uint32_t v) {
-  std::string s(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(s.data()), v);
-  return s;
-}
-inline std::string LeI32(int32_t v) { return Le32(static_cast<uint32_t>(v)); }
-inline std::string LeI64(int64_t v) {
-  std::string s(8, '\0');
-  EncodeFixed64(reinterpret_cast<uint8_t*>(s.data()), static_cast<uint64_t>(v));
-  return s;
-}
-// A record body: version, mode, count, record size, extension length,
-// extension, records.
-inline std::string RecordBodyOf(uint16_t version, uint16_t mode, uint16_t count, uint16_t size,
-                                const std::string& extension, const std::string& records) {
-  return Le16(version) + Le16(mode) + Le16(count) + Le16(size) + Le16(static_cast<uint16_t>(extension.size())) +
-         extension + records;
-}
 // A 48-byte base bar.
 inline std::string OrgBar(int32_t code, int32_t date, int32_t prev_close, int32_t close, int64_t volume = 1000) {
   return LeI32(code) + LeI32(date) + LeI32(prev_close) + LeI32(close) /*open*/ + LeI32(close) +
          LeI32(close + 10) /*high*/ + LeI32(close - 10) /*low*/ + LeI32(0) + LeI64(volume) + LeI64(volume * close);
 }
-// A frame built here (marker 0x77, command, length, payload, byte sum).
-inline std::string FrameOf(uint8_t command, const std::string& payload) {
-  uint32_t sum = 0;
-  for (unsigned char c : payload) sum += c;
-  return std::string(1, '\x77') + static_cast<char>(command) + Le32(static_cast<uint32_t>(payload.size())) +
-         payload + Le32(sum);
-}
 
+// A message a recording window received.
 struct PostedMessage {
   HWND window;
   uint32_t msg;

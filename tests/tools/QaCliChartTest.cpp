@@ -16,23 +16,10 @@
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
-#include "tools/qa-cli/Cli.h"
+#include "tests/tools/CliRun.h"
 
 namespace qa::cli {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
@@ -59,18 +46,13 @@ class QaCliChartTest : public ::testing::Test {
         break;
       }
     }
-    dir_.Write("QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\n[Servers]\nServer0=Test\n"
-               "IP0=127.0.0.1\nPort0=" +
-                   std::to_string(server_.tcp_port()) + "\n");
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
   }
   void TearDown() override { server_.Stop(); }
 
   CliRun Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--home", dir_.path()});
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
+    return RunArgs(args);
   }
 
   // The newest 300 bars the server sends, as day records.

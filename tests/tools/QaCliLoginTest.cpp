@@ -16,30 +16,12 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
 
 namespace qa::cli {
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunArgs(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = RunCli(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Text written on one thread and read on another: every character goes
 // through the lock (no put area).
@@ -74,9 +56,7 @@ class QaCliLoginTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
   void WriteSettings(const std::string& server_name) {
-    dir_.Write("QaStock.ini", "[Server]\nServerName=" + server_name +
-                                  "\nUserID=user\nPassword=secret\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
-                                  std::to_string(server_.tcp_port()) + "\n");
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port(), server_name));
   }
   CliRun Login(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--home", dir_.path(), "login"};

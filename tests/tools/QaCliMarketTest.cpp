@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,10 @@
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
 
 namespace qa::cli {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 test::SyntheticQuotes::Options Market() {
   test::SyntheticQuotes::Options o;
@@ -38,8 +32,7 @@ class QaCliMarketTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Start());
-    dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\n[Servers]\nServer0=Test\n"
-                              "IP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) + "\n");
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
     for (const TSampleStock& s : market_.Stocks()) {
       if (!market_.IsIndex(s.code)) {
         code_ = s.code;
@@ -50,9 +43,7 @@ class QaCliMarketTest : public ::testing::Test {
   void TearDown() override { server_.Stop(); }
   CliRun Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--home", dir_.path()});
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
+    return RunArgs(args);
   }
   // The last line of the output.
   static std::string Last(const std::string& out) {

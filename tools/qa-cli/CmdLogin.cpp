@@ -15,17 +15,15 @@
 #include <string>
 
 #include "core/settings/ConfigFile.h"
-#include "core/settings/SystemSections.h"
 #include "platform/Files.h"
-#include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
-#include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/Cli.h"
+#include "tools/qa-cli/QuoteSession.h"
 
 namespace qa::cli {
 namespace {
@@ -53,25 +51,11 @@ int CmdLogin(CliContext& ctx, CliArgs args) {
   }
 
   // The account and the server, read as the main program reads them.
-  std::string server_name, user_id, password, host;
-  int32_t port = 0;
-  bool reconnect_permitted = true;
+  LoginAccount account;
   {
     TConfigFile_Sys settings(ProgramPath("QaStock.ini"));
-    server_name = settings.IniFile().ReadString("Server", "ServerName", "");
-    user_id = settings.GetZH().GetUserID();
-    password = settings.GetZH().GetPassword();
-    reconnect_permitted = settings.GetWLSZ().GetDisconnectAutoConnect();
-    TServerInfoList servers;
-    (void)ReadServerList(settings.IniFile(), servers, nullptr);
-    host = servers.GetHost(server_name);
-    port = servers.GetPort(server_name);
+    if (!ReadLoginAccount(settings, ctx.err, account)) return kExitFailure;
   }
-  if (host.empty()) {
-    ctx.err << "qa-cli: the server \"" << server_name << "\" is not in [Servers] of QaStock.ini\n";
-    return kExitFailure;
-  }
-
   MessageLoop loop;
   int status = kExitOk;
   bool logged_in = false;
@@ -103,7 +87,7 @@ int CmdLogin(CliContext& ctx, CliArgs args) {
       const auto* text = PayloadAs<TextPayload>(m);
       const std::string reason = text != nullptr && !text->text.empty() ? ": " + text->text : std::string();
       fail(connected ? "the line broke before the login was answered" + reason
-                     : "cannot connect to " + host + ":" + std::to_string(port) + reason);
+                     : "cannot connect to " + account.host + ":" + std::to_string(account.port) + reason);
     } else if (m.msg == kMsgLoginResult && first_login) {
       login_timer.SetEnabled(false);
       if (m.wparam != 0) {
@@ -124,13 +108,13 @@ int CmdLogin(CliContext& ctx, CliArgs args) {
   wait_timer.SetOnTimer([&] { loop.Quit(kExitOk); });
 
   controller = std::make_unique<TConnectionController>(thread, window);
-  controller->SetAccount(user_id, password);
+  controller->SetAccount(account.user_id, account.password);
   thread.SetDefaultWindow(window);
   if (!thread.Start()) {
     ctx.err << "qa-cli: cannot start the quote service thread\n";
     return kExitFailure;
   }
-  controller->Connect(server_name, host, port, reconnect_permitted);
+  controller->Connect(account.server_name, account.host, account.port, account.reconnect_permitted);
   (void)loop.Run();
 
   // End the worker while the loop still serves its synchronised calls.

@@ -78,35 +78,35 @@ bool QuoteSession::WaitFor(const std::function<bool()>& done, int64_t timeout_ms
   return false;
 }
 
-bool QuoteSession::LogIn() {
-  std::string server_name, user_id, password, host;
-  int32_t port = 0;
-  bool reconnect_permitted = true;
-  {
-    TConfigFile_Sys& settings = GetSysConfig();
-    server_name = settings.IniFile().ReadString("Server", "ServerName", "");
-    user_id = settings.GetZH().GetUserID();
-    password = settings.GetZH().GetPassword();
-    reconnect_permitted = settings.GetWLSZ().GetDisconnectAutoConnect();
-    TServerInfoList servers;
-    (void)ReadServerList(settings.IniFile(), servers, nullptr);
-    host = servers.GetHost(server_name);
-    port = servers.GetPort(server_name);
-  }
-  if (host.empty()) {
-    ctx_.err << "qa-cli: the server \"" << server_name << "\" is not in [Servers] of QaStock.ini\n";
+bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount& out) {
+  out.server_name = settings.IniFile().ReadString("Server", "ServerName", "");
+  out.user_id = settings.GetZH().GetUserID();
+  out.password = settings.GetZH().GetPassword();
+  out.reconnect_permitted = settings.GetWLSZ().GetDisconnectAutoConnect();
+  TServerInfoList servers;
+  (void)ReadServerList(settings.IniFile(), servers, nullptr);
+  out.host = servers.GetHost(out.server_name);
+  out.port = servers.GetPort(out.server_name);
+  if (out.host.empty()) {
+    err << "qa-cli: the server \"" << out.server_name << "\" is not in [Servers] of QaStock.ini\n";
     return false;
   }
+  return true;
+}
+
+bool QuoteSession::LogIn() {
+  LoginAccount account;
+  if (!ReadLoginAccount(GetSysConfig(), ctx_.err, account)) return false;
   controller_ = std::make_unique<TConnectionController>(*thread_, window_);
-  controller_->SetAccount(user_id, password);
+  controller_->SetAccount(account.user_id, account.password);
   if (!thread_->Start()) {
     ctx_.err << "qa-cli: cannot start the quote service thread\n";
     return false;
   }
-  controller_->Connect(server_name, host, port, reconnect_permitted);
+  controller_->Connect(account.server_name, account.host, account.port, account.reconnect_permitted);
   if (!WaitFor([&] { return Count(kMsgLoginResult) > 0; }, kLoginTimeoutMs, "no answer to the login")) {
     if (connect_failed_) {
-      ctx_.err << "qa-cli: cannot connect to " << host << ':' << port
+      ctx_.err << "qa-cli: cannot connect to " << account.host << ':' << account.port
                << (failure_.empty() ? std::string() : ": " + failure_) << '\n';
     }
     return false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,9 +22,25 @@
 namespace qa {
 class TStockServiceThread;
 class TConnectionController;
+class TConfigFile_Sys;
 }  // namespace qa
 
 namespace qa::cli {
+
+// The server and the account the main program would log in with.
+struct LoginAccount {
+  std::string server_name;
+  std::string user_id;
+  std::string password;
+  std::string host;
+  int32_t port = 0;
+  bool reconnect_permitted = true;
+};
+
+// Reads [Server] "ServerName", the account and the reconnect option from
+// `settings` and looks the server up in [Servers]; false (with a line on
+// `err`) when the server is not listed there.
+[[nodiscard]] bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount& out);
 
 class QuoteSession {
  public:
