@@ -4,7 +4,7 @@
 // initials and variants derived, stocks inserted in order) against the floor
 // of reading the same bytes.
 // Lookups: 1,000,000 lookups by code text (numeric texts, and prefixed texts
-// in the other letter case, which take the binary search) and by integer
+// in the other letter case, which take the case-folded text index) and by integer
 // code, in a shuffled order, against the floor of a plain array index.
 //
 // A stock takes 400 bytes (its per-kind update state is kept only for the

@@ -5,10 +5,8 @@
 // the corpora and the kept crash inputs stay checked on every test run.
 // Exit status: 0 when every input ran, 1 when an argument or file could not
 // be read or nothing was found. A finding aborts through the sanitizers or
-// the target's own checks, after the input's name is printed.
-#include <signal.h>
-#include <unistd.h>
-
+// the target's own checks; the name of each input goes to stderr before it
+// runs, so the last name printed is the input of the finding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,28 +19,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Present when the program is built with a sanitizer.
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The input being replayed, for the last words of a finding.
-std::string g_current;
-
-void SayCurrent() {
-  const char kPrefix[] = "finding while replaying ";
-  (void)!write(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
-  (void)!write(STDERR_FILENO, g_current.data(), g_current.size());
-  (void)!write(STDERR_FILENO, "\n", 1);
-}
-
-void OnAbort(int signal_number) {
-  SayCurrent();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
 
 bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) {
   std::ifstream f(path, std::ios::binary);
@@ -83,16 +63,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::sort(files.begin(), files.end());
-  if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(SayCurrent);
-  ::signal(SIGABRT, OnAbort);
-  ::signal(SIGSEGV, OnAbort);
   std::vector<uint8_t> data;
   for (const fs::path& file : files) {
     if (!ReadFile(file, data)) {
       std::fprintf(stderr, "cannot read %s\n", file.c_str());
       return 1;
     }
-    g_current = file.string();
+    std::fprintf(stderr, "%s\n", file.c_str());  // stderr is unbuffered
     // A copy of exactly the file's size, so a read past the input is caught.
     const std::vector<uint8_t> input(data);
     (void)LLVMFuzzerTestOneInput(input.data(), input.size());
