@@ -23,7 +23,7 @@ const std::string& ProgramDir();
 // Sets the program folder (tests, tools); does not change directory.
 // REQUIRES: no other thread uses ProgramDir() meanwhile (set it at start-up).
 void SetProgramDir(std::string dir);
-// The program file's name as the specification names it ("QaStock.exe");
+// The program file's name as the other programs and the update lists know it ("QaStock.exe");
 // derived names replace the extension ("QaStock.log").
 const std::string& ProgramFileName();
 void SetProgramFileName(std::string name);
