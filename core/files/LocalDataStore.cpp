@@ -1,13 +1,16 @@
 #include "core/files/LocalDataStore.h"
 
+#include <string>
 #include <vector>
 
 #include "core/Globals.h"
 #include "core/Stock.h"
+#include "core/StockManager.h"
 #include "core/files/BlockStore.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "platform/Coding.h"
+#include "platform/Files.h"
 
 namespace qa {
 namespace {
@@ -33,6 +36,26 @@ void VisitStoreKind(int kind, F&& f) {
     case 8: f(TypeTag<RDataRecords_STK_BS_K>{}); break;
     default: break;
   }
+}
+
+// The stock manager's history-file loader: date 0 reads the kind's newest
+// whole-market copy, another date that date's per-date file. Base records of
+// a code the manager does not know yet add the stock first (empty name,
+// market group 0), as the manager's own MergeOrgRecord does; the records of
+// the other kinds only reach stocks that exist.
+bool LoadHistoryFileOfKind(TStockManager& manager, int kind, int32_t date) {
+  const std::string path = date == 0 ? GetNewestHistoryFileName(kind) : GetHistoryFileName(kind, std::to_string(date));
+  if (path.empty() || !FileExists(path)) return false;
+  StockByCode stocks;
+  if (kind == day_kind::kRx) {
+    stocks = [&manager](int32_t code) -> TStock* {
+      TStock* stock = manager.FindStockByIntCode(code);
+      return stock != nullptr ? stock : manager.AddStockByCode(code, "", 0);
+    };
+  } else {
+    stocks = [&manager](int32_t code) { return manager.FindStockByIntCode(code); };
+  }
+  return LoadHistoryFileIntoManager(stocks, path);
 }
 
 }  // namespace
@@ -79,6 +102,7 @@ void InitLocalDataGlobals() {
   InitBlockStores();
   static TLocalDataStore store;
   SetStockDataStore(&store);
+  SetHistoryFileLoader(&LoadHistoryFileOfKind);
 }
 
 }  // namespace qa

@@ -29,7 +29,9 @@ class TLocalDataStore final : public IStockDataStore {
 // "History", "STK" and "DAY" in the program folder when missing (a failure
 // is ignored); makes the global data lock and the program-wide stop event
 // (core/Globals.h); makes the nine block stores (a damaged index is logged
-// and that store starts empty); registers the process-wide TLocalDataStore.
+// and that store starts empty); registers the process-wide TLocalDataStore
+// and the stock manager's history-file loader (SetHistoryFileLoader: base
+// records of a code without a stock add that stock first).
 void InitLocalDataGlobals();
 
 }  // namespace qa

@@ -8,6 +8,7 @@
 
 #include "core/Globals.h"
 #include "core/Stock.h"
+#include "core/StockManager.h"
 #include "core/files/BlockStore.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
@@ -65,6 +66,45 @@ TEST_F(LocalDataStoreTest, StartUpMakesFoldersAndRegistersTheStore) {
   EXPECT_NE(GetBlockStore(1), nullptr);
   EXPECT_FALSE(ProgramStopEvent().IsSet());
   EXPECT_EQ(&GlobalDataLock(), &GlobalDataLock());
+}
+
+// The history-file loader registered at start-up: the newest whole-market
+// files and the per-date files reach the manager's stocks; base records of a
+// code without a stock add it first (empty name, market group 0), records of
+// the other kinds only reach stocks that exist.
+TEST_F(LocalDataStoreTest, StartUpRegistersTheHistoryLoaderThatAddsNewCodes) {
+  InitLocalDataGlobals();
+  TStockManager manager;
+  ASSERT_NE(manager.AddStockByCode(600000, "A", 0), nullptr);
+  const RDataRecords_STK_ORG_K newest[] = {Org(600000, 20240627, 1100), Org(2, 20240627, 2100)};
+  ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), newest, false));
+  const RDataRecords_STK_ORG_K dated[] = {Org(3, 20240621, 3000)};
+  ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240621"), dated, false));
+  RDataRecords_STK_ZX_K zx{};
+  zx.code = 4;
+  zx.date = 20240621;
+  ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ZX_K>(GetHistoryFileName(2, "20240621"), {&zx, 1}, false));
+
+  std::lock_guard<CriticalSection> hold(GlobalDataLock());
+  manager.LoadMarketHistoryFiles();
+  manager.LoadDateHistoryFiles(20240621);
+  struct Case {
+    int32_t code;
+    int32_t date;  // 0: no stock
+  } cases[] = {{600000, 20240627}, {2, 20240627}, {3, 20240621}, {4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const TStock* stock = manager.FindStockByIntCode(c.code);
+    if (c.date == 0) {
+      EXPECT_EQ(stock, nullptr);
+      continue;
+    }
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->DayCount(), 1);
+    EXPECT_EQ(stock->LastDay()->key_date, c.date);
+  }
+  EXPECT_EQ(manager.FindStockByIntCode(2)->Name(), "");
+  SetHistoryFileLoader(nullptr);
 }
 
 TEST_F(LocalDataStoreTest, StockLoadsBlocksThenItsFileAndDeletesBoth) {
