@@ -3,7 +3,13 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
 
+#include "core/Stock.h"
+#include "core/files/RecordFile.h"
+#include "platform/Text.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
 #include "quote/RankingStores.h"
@@ -44,10 +50,45 @@ struct QuoteStores {
 std::mutex g_mu;
 QuoteStores* g_stores = nullptr;
 
+// The stock model's lookups into these stores, registered while the stores
+// exist: names of the real-time records (chart titles, lists) and the bar
+// counts of the minute caches.
+bool RealTimeName(std::string_view code_text, std::string& name) {
+  RRealTimeRecord record;
+  if (!GetRealTimeData().GetRecordByText(code_text, record)) return false;
+  name = ReadFixedField(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(record.name), sizeof record.name));
+  return true;
+}
+
+int MinuteBars(int period, std::string_view code_text) {
+  const TMinData* cache = GetMinData(period);
+  const TStockMinData* bars = cache != nullptr ? cache->FindByCode(code_text) : nullptr;
+  return bars != nullptr ? bars->Count() : 0;
+}
+
+void RegisterStoreLookups() {
+  SetRealTimeNameLookup(&RealTimeName);
+  SetMinuteBarCountProvider(&MinuteBars);
+}
+
+void UnregisterStoreLookups() {
+  SetRealTimeNameLookup(nullptr);
+  SetMinuteBarCountProvider(nullptr);
+}
+
 QuoteStores& Stores() {
-  std::lock_guard<std::mutex> guard(g_mu);
-  if (g_stores == nullptr) g_stores = new QuoteStores();
-  return *g_stores;
+  bool made = false;
+  QuoteStores* stores;
+  {
+    std::lock_guard<std::mutex> guard(g_mu);
+    if (g_stores == nullptr) {
+      g_stores = new QuoteStores();
+      made = true;
+    }
+    stores = g_stores;
+  }
+  if (made) RegisterStoreLookups();
+  return *stores;
 }
 
 }  // namespace
@@ -94,7 +135,10 @@ TMinData* GetMinData(int period_code) {
   }
 }
 
+void MakeQuoteStores() { (void)Stores(); }
+
 void FreeQuoteStores() {
+  UnregisterStoreLookups();
   QuoteStores* old;
   {
     std::lock_guard<std::mutex> guard(g_mu);

@@ -5,6 +5,9 @@
 // nine minute caches (observing the real-time store) of 1, 5, 10, 15, 30, 60,
 // 80, 90 and 120 minutes, and the minute signs. They live until
 // FreeQuoteStores (program end; tests), which frees them in reverse order.
+// While they exist, the stock model's lookups into them are registered: the
+// real-time names (SetRealTimeNameLookup, core/files/RecordFile.h) and the
+// minute-bar counts (SetMinuteBarCountProvider, core/Stock.h).
 //
 // Make them on the GUI thread before other threads read them; the accessors
 // themselves are then safe from any thread (the stores have their own rules).
@@ -42,7 +45,10 @@ TMinData* GetMinDataByMinutes(int minutes);
 // The bar lengths of the nine caches, in the order they are made.
 inline constexpr int kMinDataMinutes[9] = {1, 5, 10, 15, 30, 60, 80, 90, 120};
 
-// Frees every store (observers first). The next accessor call makes a new set.
+// Makes the stores now (start-up) unless they exist.
+void MakeQuoteStores();
+// Unregisters the lookups, then frees every store (observers first). The
+// next accessor call makes a new set.
 void FreeQuoteStores();
 
 }  // namespace qa
