@@ -124,19 +124,20 @@ void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> b
   });
 
   // 4. The after-hours tick store: ticks of the after-hours volume and
-  //    amount; it notifies only when it got one.
+  //    amount; one notification, and only when a tick was stored (a new
+  //    date alone, or a push repeating stored ticks, tells nobody).
   THqData& after_ticks = *DataManager().GetHqData();
-  after_ticks.UpdateDateByHq(date, true);
+  after_ticks.UpdateDateByHq(date, false);
   if (any_after_hours) {
-    OneNotification(after_ticks, [&] {
-      for (const RDataRecords_RT_FJXX& r : records) {
-        if (r.after_hours_volume <= 0) continue;
-        THqDataRecord tick = RealTimeToTick(r.quote, date, time);
-        tick.volume = r.after_hours_volume;
-        tick.amount = r.after_hours_amount;
-        (void)after_ticks.Update(tick, r.quote.prev_close, true, true);
-      }
-    });
+    bool stored = false;
+    for (const RDataRecords_RT_FJXX& r : records) {
+      if (r.after_hours_volume <= 0) continue;
+      THqDataRecord tick = RealTimeToTick(r.quote, date, time);
+      tick.volume = r.after_hours_volume;
+      tick.amount = r.after_hours_amount;
+      stored = after_ticks.Update(tick, r.quote.prev_close, false, true) || stored;
+    }
+    if (stored) after_ticks.Changed();
   }
 
   // 5. The global tick store.

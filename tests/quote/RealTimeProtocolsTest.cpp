@@ -107,6 +107,34 @@ TEST_F(RealTimeProtocolsTest, RealTimeRecordsFillEveryStore) {
   EXPECT_EQ(rt.Count(), 1);
 }
 
+// The after-hours tick store tells its observers once per push that stored a
+// tick: not for the new date alone, not for a push repeating stored ticks,
+// not for a push without after-hours volume.
+TEST_F(RealTimeProtocolsTest, AfterHoursTicksNotifyOncePerPushThatStoredOne) {
+  THqData& after = *DataManager().GetHqData();
+  int told = 0;
+  TObserver watcher(&after);
+  watcher.on_update_ = [&](TObserver*) { ++told; };
+  const std::string push = RtBody(20240628, 153000, {RtRecord(300001, 9990, 10, 70), RtRecord(300002, 9990, 10, 80)});
+  struct Step {
+    std::string body;
+    int told_after;
+  } steps[] = {
+      {push, 1},
+      {push, 1},  // identical: nothing new stored
+      {RtBody(20240628, 153000, {RtRecord(600000, 10200, 5000)}), 1},  // no after-hours volume
+      {RtBody(20240701, 153000, {RtRecord(600000, 10200, 5000)}), 1},  // a new date alone
+      {RtBody(20240701, 153100, {RtRecord(300001, 9990, 10, 90)}), 2},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Registry().RT().OfferBody(Bytes(steps[i].body)));
+    EXPECT_EQ(told, steps[i].told_after);
+  }
+  ASSERT_NE(after.FindByCode(300001), nullptr);
+  EXPECT_EQ(after.FindByCode(300001)->TickCount(), 1);
+}
+
 TEST_F(RealTimeProtocolsTest, RealTimeBodiesFailingTheTestAreIgnored) {
   for (const std::string& body :
        {RtBody(20240628, 100000, {RtRecord(600000, 1, 1)}, 3),
