@@ -176,4 +176,22 @@ void TVersionFileList::SetLogPicFileName(std::string_view v) {
   log_pic_file_name_ = v;
 }
 
+namespace {
+
+std::mutex g_server_list_mu;
+std::unique_ptr<TVersionFileList> g_server_list;
+
+}  // namespace
+
+TVersionFileList& GetServerVersionFileList() {
+  std::lock_guard<std::mutex> lock(g_server_list_mu);
+  if (!g_server_list) g_server_list = std::make_unique<TVersionFileList>(ProgramDir());
+  return *g_server_list;
+}
+
+void FreeServerVersionFileList() {
+  std::lock_guard<std::mutex> lock(g_server_list_mu);
+  g_server_list.reset();
+}
+
 }  // namespace qa

@@ -109,4 +109,12 @@ class TVersionFileList : public TVersionFileListBase {
   std::string log_pic_file_name_;
 };
 
+// The server's list of the run, made on first use in the program folder and
+// never loaded or saved: the version-list reply of the quote service clears
+// and fills it (its two texts become the sound and logo picture file names).
+// Any thread (the list has its own lock).
+TVersionFileList& GetServerVersionFileList();
+// Frees it (program end; tests). The next call makes a new, empty one.
+void FreeServerVersionFileList();
+
 }  // namespace qa

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "core/VersionFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
@@ -37,6 +38,7 @@ constexpr uint8_t kFrameServerVersion = 53;
 constexpr uint8_t kFrameDownloadStatus = 132;
 constexpr uint8_t kFrameServerText = 133;
 constexpr uint8_t kFrameFile = 242;
+constexpr uint8_t kFrameVersionFileList = 246;
 
 // Frame 49: 24 bytes, the version big-endian in the last four.
 constexpr size_t kSoftwareVersionSize = 24;
@@ -46,6 +48,11 @@ constexpr size_t kProgramFileHeader = kProgramFileNameSize + 4;
 constexpr size_t kProgramFileMinBuffered = 30;
 // Frame 242: name, size, data.
 constexpr size_t kServerFileHeader = kServerFileNameSize + 4;
+// Frame 246: kind byte, 3 bytes, row count, text count, the texts, the rows
+// (a name, then two 16-bit values).
+constexpr size_t kVersionListHeader = 12;
+constexpr size_t kVersionListText = 255;
+constexpr size_t kVersionListRow = kServerFileNameSize + 4;
 // Frame 132: date, status byte.
 constexpr size_t kDownloadStatusSize = 4 + 1;
 constexpr int32_t kQuoteTickCount = 25;
@@ -74,6 +81,20 @@ std::string Slashed(std::string_view name) {
   std::string out(name);
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
+}
+
+// Two server file names are one file when they differ only in ASCII letter
+// case and in the kind of their separators.
+bool SameServerName(std::string_view a, std::string_view b) { return SameText(Slashed(a), Slashed(b)); }
+
+// A name as it travels: GBK, cut on a character boundary to the field.
+std::string WireName(std::string_view name, size_t width) {
+  return FixedField(CutGbk(Utf8ToGbk(UntilNul(name)), width), width);
+}
+
+// The decoded text of a fixed GBK field of a payload.
+std::string FieldText(const uint8_t* p, size_t width) {
+  return ReadFixedField(std::span<const uint8_t>(p, width));
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -284,20 +305,20 @@ void TStockServiceThread::RequestVersionFileList(HWND window, uint8_t kind) {
 }
 
 void TStockServiceThread::RequestFile(HWND window, std::string_view name) {
-  Queue(kCmdFile, window, 0, 0, std::string(name.substr(0, kServerFileNameSize)));
+  Queue(kCmdFile, window, 0, 0, WireName(name, kServerFileNameSize));
 }
 
 void TStockServiceThread::RequestProgramFile(HWND window, std::string_view name) {
-  name = name.substr(0, kProgramFileNameSize);
+  const std::string field = WireName(name, kProgramFileNameSize);
   {
     std::lock_guard<std::mutex> guard(names_mu_);
-    program_file_ = Slashed(UntilNul(name));
+    program_file_ = GbkToUtf8(UntilNul(field));  // the name as it travels
   }
-  Queue(kCmdProgramFile, window, 0, 0, FixedField(name, kProgramFileNameSize));
+  Queue(kCmdProgramFile, window, 0, 0, field);
 }
 
 void TStockServiceThread::AcknowledgeProgramFile(HWND window, std::string_view name, int32_t status) {
-  Queue(kCmdProgramFileAck, window, status, 0, FixedField(name, kProgramFileNameSize));
+  Queue(kCmdProgramFileAck, window, status, 0, WireName(name, kProgramFileNameSize));
 }
 
 // --- Other entry points -----------------------------------------------------------
@@ -424,7 +445,6 @@ void TStockServiceThread::RunDailyCheck() {
 }
 
 void TStockServiceThread::SetServerFileList(std::vector<std::string> names) {
-  for (std::string& n : names) n = Slashed(n);
   std::lock_guard<std::mutex> guard(names_mu_);
   server_files_ = std::move(names);
 }
@@ -432,7 +452,7 @@ void TStockServiceThread::SetServerFileList(std::vector<std::string> names) {
 bool TStockServiceThread::ServerFileListed(std::string_view name) const {
   std::lock_guard<std::mutex> guard(names_mu_);
   return std::any_of(server_files_.begin(), server_files_.end(),
-                     [&](const std::string& listed) { return SameText(listed, name); });
+                     [&](const std::string& listed) { return SameServerName(listed, name); });
 }
 
 // --- Worker -----------------------------------------------------------------------
@@ -583,7 +603,7 @@ bool TStockServiceThread::RunCommandTable(const TSocketCommand& c) {
       PutI32(payload, c.Param1);
       break;
     case kCmdVersionFileList:
-      frame = 246;
+      frame = kFrameVersionFileList;
       PutI32(payload, c.Param1);
       break;
     case kCmdFile:
@@ -628,7 +648,7 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
     case kFrameDownloadStatus:
     case kFrameServerText:
     case 137: case 139: case 140:
-    case 240: case kFrameFile: case 243: case 244: case 245: case 246:
+    case 240: case kFrameFile: case 243: case 244: case 245: case kFrameVersionFileList:
       break;
     default:
       return false;
@@ -652,6 +672,10 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
       break;
     case kFrameFile:
       ServerFileAnswer();
+      break;
+    case kFrameVersionFileList:
+      VersionFileList();
+      HandToGui(command);
       break;
     case kFrameStockPlates:
       if (CurrentWindow() != 0) HandToGui(command);
@@ -718,15 +742,15 @@ void TStockServiceThread::ProgramFileAnswer() {
   if (length < 0 || static_cast<size_t>(length) < kProgramFileHeader) return;
   const uint8_t* p = Payload();
   const std::string_view field(reinterpret_cast<const char*>(p), kProgramFileNameSize);
-  const std::string name = Slashed(GbkToUtf8(UntilNul(field)));
+  const std::string name = GbkToUtf8(UntilNul(field));
   const int32_t size = DecodeInt32(p + kProgramFileNameSize);
   std::string asked;
   {
     std::lock_guard<std::mutex> guard(names_mu_);
     asked = program_file_;
   }
-  if (!IsSafeServerFileName(name) || !SameText(name, asked)) {
-    GetDebugLog().LogValue("TStockServiceThread", "program file answer for a name not asked for dropped");
+  if (!IsSafeServerFileName(name) || !SameServerName(name, asked)) {
+    WriteLog("服务器发送的程序文件未被请求或名称不安全，已丢弃：" + name);
     return;
   }
   auto msg = std::make_unique<TFileDownloadMsg>();
@@ -749,10 +773,10 @@ void TStockServiceThread::ServerFileAnswer() {
   if (static_cast<size_t>(length) < kServerFileHeader) return;
   const uint8_t* p = Payload();
   const std::string_view field(reinterpret_cast<const char*>(p), kServerFileNameSize);
-  const std::string name = Slashed(GbkToUtf8(Trim(field)));
+  const std::string name(Trim(GbkToUtf8(UntilNul(field))));
   const int32_t size = DecodeInt32(p + kServerFileNameSize);
   if (!IsSafeServerFileName(name) || !ServerFileListed(name)) {
-    GetDebugLog().LogValue("TStockServiceThread", "file answer for a name not on the server's list dropped");
+    WriteLog("服务器发送的文件不在其文件列表中或名称不安全，已丢弃：" + name);
     return;
   }
   if (size < 0 || static_cast<size_t>(size) > static_cast<size_t>(length) - kServerFileHeader) {
@@ -765,6 +789,73 @@ void TStockServiceThread::ServerFileAnswer() {
   msg->HasData = true;
   msg->Data.assign(reinterpret_cast<const char*>(p + kServerFileHeader), static_cast<size_t>(size));
   PostMessage(CurrentWindow(), kMsgFileDownload, 0, 0, std::move(msg));
+}
+
+void TStockServiceThread::VersionFileList() {
+  const size_t length = static_cast<size_t>(std::max(PayloadLength(), 0));
+  const uint8_t* p = Payload();
+  if (length < kVersionListHeader) {
+    WriteLog("版本文件列表长度错误，已丢弃");
+    return;
+  }
+  const int32_t rows = DecodeInt32(p + 4);
+  const int32_t texts = DecodeInt32(p + 8);
+  if (rows < 0 || texts < 0 || static_cast<size_t>(texts) > (length - kVersionListHeader) / kVersionListText) {
+    WriteLog("版本文件列表格式错误，已丢弃");
+    return;
+  }
+  const size_t first_row = kVersionListHeader + kVersionListText * static_cast<size_t>(texts);
+  const size_t whole_rows = (length - first_row) / kVersionListRow;
+  size_t taken = static_cast<size_t>(rows);
+  if (taken > whole_rows) {
+    WriteLog("版本文件列表的行数超出其数据，只读取完整的行");
+    taken = whole_rows;
+  }
+  TVersionFileList& list = GetServerVersionFileList();
+  list.Clear();
+  list.SetSoundFileName(texts > 0 ? FieldText(p + kVersionListHeader, kVersionListText) : std::string());
+  list.SetLogPicFileName(texts > 1 ? FieldText(p + kVersionListHeader + kVersionListText, kVersionListText)
+                                   : std::string());
+  std::vector<std::string> names;
+  names.reserve(taken);
+  for (size_t i = 0; i < taken; ++i) {
+    const uint8_t* row = p + first_row + i * kVersionListRow;
+    TFileVersionContent entry;
+    entry.file_name = FieldText(row, kServerFileNameSize);
+    // The first value is the file's version (0xFFFF: unknown); the second
+    // is not used.
+    entry.version = static_cast<int16_t>(DecodeFixed16(row + kServerFileNameSize));
+    if (!entry.file_name.empty()) names.push_back(entry.file_name);
+    list.Add(std::move(entry));
+  }
+  SetServerFileList(std::move(names));
+}
+
+std::string ServerFileLocalPath(std::string_view folder, std::string_view name) {
+  if (!IsSafeServerFileName(name)) return {};
+  std::string path(folder);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+    // Names from outside find an existing entry whatever its letter case.
+    path = FindCaseInsensitive(path, part);
+    if (end == std::string_view::npos) return path;
+    start = end + 1;
+  }
+}
+
+bool StoreServerFile(const TFileDownloadMsg& file, std::string_view folder) {
+  const std::string path = ServerFileLocalPath(folder, file.FileName);
+  if (path.empty() || !file.HasData) {
+    WriteLog("服务器文件未保存：" + file.FileName);
+    return false;
+  }
+  if (!ReplaceFileAtomic(path, std::string_view(file.Data))) {
+    WriteLog("服务器文件保存失败：" + path);
+    return false;
+  }
+  return true;
 }
 
 // --- TUpdateThread ----------------------------------------------------------------

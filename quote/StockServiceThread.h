@@ -92,7 +92,9 @@ inline constexpr size_t kServerFileNameSize = 255;   // name field of frames 242
 
 // A file sent by the server (frames 50 and 242), posted as message 1528.
 struct TFileDownloadMsg final : MessagePayload {
-  std::string FileName;  // a checked relative name, '/' separated
+  // A checked relative name as the server wrote it ('\' or '/' separated;
+  // ServerFileLocalPath makes the local path).
+  std::string FileName;
   int32_t Size = 0;      // as the server stated it
   bool HasData = false;  // false for a program file whose sum was bad
   std::string Data;      // Size bytes when HasData
@@ -133,6 +135,14 @@ class TServiceFrameHandlers {
 // folder: not empty, relative, no drive letter, no NUL, no "." or ".."
 // component, no empty component. '\' counts as a folder separator.
 bool IsSafeServerFileName(std::string_view name);
+// The local path of a server file name under folder: its separators become
+// '/', and each part takes the spelling of an existing entry that differs
+// only in letter case. Empty for an unsafe name.
+std::string ServerFileLocalPath(std::string_view folder, std::string_view name);
+// Writes a received file under folder (missing folders made, the file
+// replaced whole). False, with a log line, for an unsafe name, a file
+// without data or a failed write.
+bool StoreServerFile(const TFileDownloadMsg& file, std::string_view folder);
 
 class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOwner {
  public:
@@ -177,7 +187,8 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   void RequestNewestHints(HWND window);
   void RequestVersionFileVersion(HWND window, uint8_t kind);
   void RequestVersionFileList(HWND window, uint8_t kind);
-  // name: at most 255 bytes travel.
+  // The name travels in GBK, at most 255 bytes, exactly as given (a name
+  // from the server's list keeps its separators).
   void RequestFile(HWND window, std::string_view name);
   // The self-update window's program file (1528) and its acknowledgement
   // (1530: 0 written, 1 bad sum, 2 old staging file not deleted, 3 file not
@@ -219,9 +230,10 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   // Market time of the last check; 0 before the first pass.
   TDateTime LastCodeRefresh() const { return last_code_refresh_.load(std::memory_order_acquire); }
 
-  // The file names the server listed (from its version-file list or its
-  // software data file); a file answer (frame 242) is delivered only for a
-  // safe name on this list (ASCII case ignored). Any thread.
+  // The file names the server listed (its version-file list, frame 246,
+  // sets them; or its software data file); a file answer (frame 242) is
+  // delivered only for a safe name on this list (ASCII case and the kind of
+  // separator ignored). Names are kept as the server wrote them. Any thread.
   void SetServerFileList(std::vector<std::string> names);
 
   // --- TStockProtocolOwner --------------------------------------------------
@@ -262,6 +274,10 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   void RunDailyCheck();
   void ProgramFileAnswer();
   void ServerFileAnswer();
+  // Frame 246: fills the server's version-file list (core/VersionFile.h)
+  // and the server file list; a malformed list is logged and dropped, rows
+  // beyond the payload are left out.
+  void VersionFileList();
   void DownloadStatus();
   void ServerText();
   void SoftwareVersion();

@@ -9,6 +9,8 @@
 
 #include "platform/Coding.h"
 #include "platform/Text.h"
+#include "core/VersionFile.h"
+#include "platform/Files.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/Socket.h"
@@ -269,6 +271,77 @@ TEST_F(ServiceFrameTest, ServerFileOnlyForListedSafeNames) {
   EXPECT_EQ(files_[0].data, "xyz");
 }
 
+// The version-file list (frame 246) fills the server's list and names the
+// files whose answers (frame 242) are taken; a taken file is stored under the
+// program folder. Other names stay refused, with a line in the program log.
+TEST_F(ServiceFrameTest, VersionFileListNamesTheFilesThatAreTaken) {
+  test::TempDir dir(true);
+  const std::string tip = Utf8ToGbk("Sound\\提示.wav");
+  auto row = [](const std::string& gbk_name, uint16_t version) {
+    return Field(gbk_name, 255) + Le16(version) + Le16(9);
+  };
+  auto list_frame = [](int32_t rows, int32_t texts, const std::string& rest) {
+    return test::EncodeFrame(246, std::string("\x02\0\0\0", 4) + LeI32(rows) + LeI32(texts) + rest);
+  };
+  auto file_frame = [](const std::string& gbk_name, const std::string& data) {
+    return test::EncodeFrame(242, Field(gbk_name, 255) + LeI32(static_cast<int32_t>(data.size())) + data);
+  };
+  // Three rows announced, two sent: the whole rows are read.
+  Feed(thread_, list_frame(3, 2, Field("alarm.wav", 255) + Field("logo.png", 255) + row("Data\\SysKS.dat", 7) +
+                                     row(tip, 0xFFFF)));
+  TVersionFileList& list = GetServerVersionFileList();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(0)->file_name, "Data\\SysKS.dat");
+  EXPECT_EQ(list.Items(0)->version, 7);
+  EXPECT_EQ(list.Items(1)->file_name, "Sound\\提示.wav");
+  EXPECT_EQ(list.Items(1)->version, -1);
+  EXPECT_EQ(list.GetSoundFileName(), "alarm.wav");
+  EXPECT_EQ(list.GetLogPicFileName(), "logo.png");
+  ASSERT_EQ(calls_.size(), 1u);  // and the data handler has its turn
+  EXPECT_EQ(calls_[0].command, 246);
+
+  thread_.Run({kCmdFile, rec_.window, 0, 0, "x"});  // sets the current window
+  Feed(thread_, file_frame("Data\\SysKS.dat", "xyz"));
+  Feed(thread_, file_frame(tip, "ding"));
+  Feed(thread_, file_frame("Data\\Other.dat", "x"));  // not listed
+  Feed(thread_, file_frame("..\\Data\\SysKS.dat", "x"));  // unsafe
+  // A malformed list changes nothing.
+  Feed(thread_, list_frame(1, 1000, row("a.txt", 1)));
+  Feed(thread_, file_frame("Data/SYSKS.DAT", "abc"));  // still listed
+  loop_.PumpUntilIdle();
+  ASSERT_EQ(files_.size(), 3u);
+  EXPECT_EQ(files_[0].name, "Data\\SysKS.dat");  // as the server wrote it
+  EXPECT_EQ(files_[1].name, "Sound\\提示.wav");
+  EXPECT_EQ(files_[2].name, "Data/SYSKS.DAT");
+  EXPECT_EQ(list.Count(), 2);
+
+  TFileDownloadMsg got;
+  got.FileName = files_[0].name;
+  got.HasData = true;
+  got.Data = files_[0].data;
+  ASSERT_TRUE(StoreServerFile(got, dir.path()));
+  EXPECT_EQ(dir.Read("Data/SysKS.dat"), "xyz");
+  got.FileName = files_[2].name;  // another spelling reaches the same file
+  got.Data = "abc";
+  ASSERT_TRUE(StoreServerFile(got, dir.path()));
+  EXPECT_EQ(dir.Read("Data/SysKS.dat"), "abc");
+  got.FileName = "../evil";
+  EXPECT_FALSE(StoreServerFile(got, dir.path()));
+
+  const std::string log = dir.Read(ChangeFileExt(ProgramFileName(), ".log"));
+  EXPECT_NE(log.find("Data\\Other.dat"), std::string::npos);
+  EXPECT_NE(log.find("..\\Data\\SysKS.dat"), std::string::npos);
+
+  // A new list replaces the old one.
+  Feed(thread_, list_frame(1, 0, row("a.txt", 1)));
+  Feed(thread_, file_frame("Data\\SysKS.dat", "xyz"));
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(files_.size(), 3u);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetSoundFileName(), "");
+  FreeServerVersionFileList();
+}
+
 TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
   MessageRecorder asker(loop_);
   thread_.RequestYJJBSignals(asker.window, "");
@@ -389,9 +462,15 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
       {"RequestVersionFileVersion", [&] { thread_.RequestVersionFileVersion(w, 2); }, 245, LeI32(2)},
       {"RequestVersionFileList", [&] { thread_.RequestVersionFileList(w, 2); }, 246, LeI32(2)},
       {"RequestFile", [&] { thread_.RequestFile(w, "Data/SysKS.dat"); }, 242, Field("Data/SysKS.dat", 255)},
+      // Names travel in GBK, separators as given.
+      {"RequestFile(GBK)", [&] { thread_.RequestFile(w, "Sound\\提示.wav"); }, 242,
+       Field(Utf8ToGbk("Sound\\提示.wav"), 255)},
       {"RequestProgramFile", [&] { thread_.RequestProgramFile(w, "QaStock.exe"); }, 50, Field("QaStock.exe", 20)},
       {"AcknowledgeProgramFile", [&] { thread_.AcknowledgeProgramFile(w, "QaStock.exe", 2); }, 51,
        Field("QaStock.exe", 20) + LeI32(2)},
+      // Cut to the field on a character boundary: 21 bytes, 19 travel.
+      {"AcknowledgeProgramFile(GBK)", [&] { thread_.AcknowledgeProgramFile(w, "a一二三四五六七八九十", 0); }, 51,
+       Field(Utf8ToGbk("a一二三四五六七八九"), 20) + LeI32(0)},
       {"RequestHistoryData(day bars)", [&] { thread_.RequestHistoryData(w, "600000", 1, 20240102, 20240131, 0); },
        81, TextBody(4, "1,600000,20240102,20240131,0", 1)},
       {"RequestHistoryData(signal kind)", [&] { thread_.RequestHistoryData(w, "600000", 12, 20240102, 20240131, 30); },
