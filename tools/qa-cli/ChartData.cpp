@@ -43,6 +43,13 @@ bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_da
   return true;
 }
 
+bool RefuseMinutePeriod(CliContext& ctx, uint8_t period) {
+  if (!IsMinutePeriod(period)) return true;
+  ctx.err << "qa-cli: period " << int{period} << " (" << PeriodName(period, 0)
+          << ") is a minute period; charts and values are drawn from day bars only (periods 0-3, 13, 14)\n";
+  return false;
+}
+
 bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
   out = {};
   InitLocalDataGlobals();

@@ -35,4 +35,8 @@ struct ChartStock {
 // Period of `text`: a number 0..14 or a letter code ("D", "W", "M5", "C10").
 bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days);
 
+// The charts are drawn from day bars: false, with a line on standard error,
+// for a minute period, which would put day bars under a minute title.
+[[nodiscard]] bool RefuseMinutePeriod(CliContext& ctx, uint8_t period);
+
 }  // namespace qa::cli

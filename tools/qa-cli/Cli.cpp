@@ -8,11 +8,12 @@
 
 #include "core/StockManager.h"
 #include "platform/Files.h"
+#include "tools/qa-cli/Startup.h"
 
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 10> kCommands = {{
+constexpr std::array<CliCommand, 11> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -21,10 +22,11 @@ constexpr std::array<CliCommand, 10> kCommands = {{
     {"quotes", "CODE...", "log in, subscribe, print the first real-time push", &CmdQuotes, false},
     {"ticks", "CODE", "log in, download the day's ticks of one stock", &CmdTicks, false},
     {"minutes", "CODE MINUTES", "log in, download one stock's minute bars", &CmdMinutes, false},
-    {"chart", "CODE [--period P] [--days N] [--panes ID,...] [--size WxH] --png FILE",
+    {"chart", "CODE [--period P] [--days N] [--panes ID,...] [--size WxH] [--adjust] --png FILE",
      "draw stacked charts of one stock into a PNG", &CmdChart, false},
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
+    {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
 }};
 
 void PrintUsage(std::ostream& os) {
@@ -95,7 +97,10 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     // Every command starts as a new program would, with no stocks loaded
     // (tests run several commands in one process).
     GetStockManager().ClearStocks();
-    return c.run(ctx, args.subspan(i + 1));
+    StartUp();
+    const int status = c.run(ctx, args.subspan(i + 1));
+    ShutDown();
+    return status;
   }
   err << "qa-cli: unknown command " << name << '\n';
   PrintUsage(err);

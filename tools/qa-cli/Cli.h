@@ -45,7 +45,8 @@ struct CliCommand {
 std::span<const CliCommand> Commands();
 
 // Parses the arguments (without the program name), sets the program folder
-// and runs the command. Returns the exit status.
+// and runs the command between the program's start-up and shutdown
+// (Startup.h). Returns the exit status.
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // ---- commands ----
@@ -59,5 +60,6 @@ int CmdTicks(CliContext& ctx, CliArgs args);
 int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
+int CmdFiles(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -1,9 +1,10 @@
 // chart CODE [--period P] [--days N] [--panes ID,ID,...] [--size WxH]
-//       --png FILE
+//       [--adjust] --png FILE
 // Draws stacked charts of one stock, one per pane type id (default 0,2,3:
 // candles, volume, MACD), on one layout, as a K-line view shows them, and
 // writes the picture as a PNG. The bars are the stock's local data merged
-// with the server's newest bars (ChartData.h). Prints the PNG's path.
+// with the server's newest bars (ChartData.h), unadjusted unless --adjust.
+// A minute period is refused (exit 1). Prints the PNG's path.
 #include <charconv>
 #include <ostream>
 #include <string>
@@ -73,6 +74,8 @@ int CmdChart(CliContext& ctx, CliArgs args) {
       ok = ParseIds(args[++i], options.PaneTypes);
     } else if (a == "--size" && has_value) {
       ok = ParseSize(args[++i], options.Width, options.Height);
+    } else if (a == "--adjust") {
+      options.Adjust = true;
     } else if (a == "--png" && has_value) {
       png = args[++i];
     } else {
@@ -81,9 +84,10 @@ int CmdChart(CliContext& ctx, CliArgs args) {
   }
   if (!ok || png.empty()) {
     ctx.err << "usage: qa-cli [--home DIR] chart CODE [--period P] [--days N] [--panes ID,ID,...] [--size WxH] "
-               "--png FILE\n";
+               "[--adjust] --png FILE\n";
     return kExitUsage;
   }
+  if (!RefuseMinutePeriod(ctx, options.Period)) return kExitFailure;
 
   ChartStock cs;
   if (!LoadChartStock(ctx, code, cs)) return kExitFailure;

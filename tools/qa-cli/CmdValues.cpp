@@ -51,6 +51,7 @@ int CmdValues(CliContext& ctx, CliArgs args) {
     ctx.err << "usage: qa-cli [--home DIR] values CODE --pane ID [--period P] [--adjust]\n";
     return kExitUsage;
   }
+  if (!RefuseMinutePeriod(ctx, options.Period)) return kExitFailure;
 
   ChartStock cs;
   if (!LoadChartStock(ctx, code, cs)) return kExitFailure;

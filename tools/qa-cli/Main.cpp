@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/files/StockManagerHooks.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
 #include "tools/qa-cli/Cli.h"
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
   qa::TuneHeapForLongRun();
   // Log lines of the data layer go to "qa-cli.log" in the program folder.
   qa::SetProgramFileName("qa-cli");
-  qa::RegisterStockManagerHooks();
   std::vector<std::string> args(argv + 1, argv + argc);
   return qa::cli::RunCli(args, std::cout, std::cerr);
 }

@@ -1,0 +1,184 @@
+// The start-up every qa-cli command runs: the hooks it registers and what it
+// loads from the program folder.
+#include "tools/qa-cli/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/Period.h"
+#include "core/Stock.h"
+#include "core/StockDataStore.h"
+#include "core/StockListRecords.h"
+#include "core/StockManager.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "core/files/RecordFile.h"
+#include "platform/Clock.h"
+#include "platform/Coding.h"
+#include "platform/Delphi.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "quote/MinData.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int32_t kListed = 600000;  // in "StockCode.dat"
+constexpr int32_t kNew = 2;          // only in the history files
+
+RDataRecords_STK_ORG_K Org(int32_t code, int32_t date, int32_t close) {
+  RDataRecords_STK_ORG_K r{};
+  r.code = code;
+  r.date = date;
+  r.base.open = close - 10;
+  r.base.close = close;
+  r.base.high = close + 5;
+  r.base.low = close - 20;
+  r.base.volume = 1000;
+  r.base.amount = 99;
+  return r;
+}
+
+// Key dates of the rows `values` printed (the header line left out).
+std::vector<std::string> RowDates(const std::string& out) {
+  std::vector<std::string> dates;
+  const std::vector<std::string> lines = Lines(out);
+  for (size_t i = 1; i < lines.size(); ++i) dates.push_back(lines[i].substr(0, lines[i].find('\t')));
+  return dates;
+}
+
+// A program folder as a user leaves it: a stock list of one stock, the
+// newest whole-market files and per-date files under "History". Today is
+// Friday 2024-06-28.
+class QaCliStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string list;
+    ByteWriter w(list);
+    RStockCodeRecord::Make(kListed, "600000", "浦发银行").EncodeTo(w);
+    dir_.Write("StockCode.dat", list);
+    const RDataRecords_STK_ORG_K newest[] = {Org(kListed, 20240627, 1100), Org(kNew, 20240627, 2100)};
+    ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), newest, false));
+    const RDataRecords_STK_ORG_K last_week[] = {Org(kListed, 20240621, 1000), Org(kNew, 20240621, 2000)};
+    ASSERT_TRUE(
+        WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240621"), last_week, false));
+    // Older than the start-up reads.
+    const RDataRecords_STK_ORG_K old[] = {Org(kListed, 20240102, 900)};
+    ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240102"), old, false));
+  }
+  void TearDown() override {
+    FreeQuoteStores();
+    GetStockManager().ClearStocks();
+  }
+
+  test::TempDir dir_{true};
+  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  ScopedClock scoped_{clock_};
+};
+
+// Every hook whose provider exists is set by the start-up itself; each check
+// fails when its registration is removed.
+TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
+  GetStockManager().ClearStocks();
+  FreeQuoteStores();
+  StartUp();
+
+  // The local data store and the history-file loader (core/files).
+  EXPECT_NE(GetStockDataStore(), nullptr);
+  const TStock* made = GetStockManager().FindStockByIntCode(kNew);
+  ASSERT_NE(made, nullptr) << "history files not loaded";
+  EXPECT_EQ(made->Name(), "");
+
+  // Names: the stock list's (core/files), then the real-time store's (quote).
+  std::string name, code;
+  ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
+  EXPECT_EQ(name, "浦发银行");
+  RRealTimeRecord rt;
+  rt.code = kListed;
+  const std::string gbk = Utf8ToGbk("浦发");
+  std::copy(gbk.begin(), gbk.end(), rt.name);
+  GetRealTimeData().Update(rt, false);
+  ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
+  EXPECT_EQ(name, "浦发");
+
+  // Minute-bar counts of the minute caches (quote).
+  RStockMinData bar;
+  bar.code = kListed;
+  bar.date = 20240628;
+  bar.time = 93500;
+  bar.open = bar.high = bar.low = bar.close = 1000;
+  bar.volume = 10;
+  GetMinDataByMinutes(5)->MergeBar(bar, false);
+  EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 1);
+
+  // The chart library's RSI calculation (chart).
+  TDoubleArray rsi;
+  EXPECT_TRUE(CalculateRSIArray(made->DayList(), 6, rsi, true, false));
+
+  // The lookups go with the quote stores.
+  FreeQuoteStores();
+  EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 0);
+  ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
+  EXPECT_EQ(name, "浦发银行");
+  ShutDown();
+}
+
+// The newest whole-market file and last week's per-date file reach the
+// stocks at start-up, the stock the list lacks included; `values` shows
+// their days without a server.
+TEST_F(QaCliStartupTest, ValuesShowTheDaysOfTheHistoryFilesWithoutAServer) {
+  struct Case {
+    const char* code;
+    std::vector<std::string> dates;
+  } cases[] = {
+      {"600000", {"20240621", "20240627"}},
+      {"000002", {"20240621", "20240627"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const CliRun r = RunArgs({"--home", dir_.path(), "values", c.code, "--pane", "0"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(RowDates(r.out), c.dates);
+  }
+
+  // A fresh program log has no header; every run ends with the closing line.
+  const std::string log = dir_.Read(ExtractFileName(ProgramLogPath()));
+  EXPECT_EQ(log.find("澜岳丰盈软件日志文件"), std::string::npos);
+  const std::vector<std::string> lines = Lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("【程序正常关闭.】"), std::string::npos) << log;
+}
+
+// Charts and values are drawn from day bars: a minute period is refused
+// rather than drawn with day bars under a minute title.
+TEST_F(QaCliStartupTest, MinutePeriodsAreRefusedAndAdjustIsTaken) {
+  const std::string png = dir_.Sub("c.png");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err_part;
+  } cases[] = {
+      {{"chart", "600000", "--period", "4", "--png", png}, kExitFailure, "minute period"},
+      {{"values", "600000", "--pane", "0", "--period", "M5"}, kExitFailure, "minute period"},
+      {{"chart", "600000", "--period", "0", "--adjust", "--png", png}, kExitOk, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--home", dir_.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun r = RunArgs(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    EXPECT_EQ(FileExists(png), c.status == kExitOk);
+  }
+}
+
+}  // namespace
+}  // namespace qa::cli

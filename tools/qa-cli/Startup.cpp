@@ -1,0 +1,45 @@
+#include "tools/qa-cli/Startup.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "chart/ChartLibrary.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "core/files/LocalDataStore.h"
+#include "core/files/StockManagerHooks.h"
+#include "platform/Clock.h"
+#include "platform/Delphi.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "quote/QuoteStores.h"
+
+namespace qa::cli {
+
+void StartUp() {
+  InitProgramLog();
+  RegisterStockManagerHooks();
+  InitLocalDataGlobals();
+  InitChartLibrary();
+  MakeQuoteStores();
+
+  TStockManager& manager = GetStockManager();
+  const std::string list = ProgramPath("StockCode.dat");
+  std::lock_guard<CriticalSection> hold(GlobalDataLock());
+  if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
+  manager.LoadMarketHistoryFiles();
+  (void)manager.ScanHistoryDates();
+  const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
+  // A copy: loading never adds dates, but the list is the manager's.
+  for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
+    if (date >= oldest) manager.LoadDateHistoryFiles(date);
+  }
+  if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) (void)marker->LoadAllData();
+}
+
+void ShutDown() { CloseProgramLog(); }
+
+}  // namespace qa::cli
