@@ -157,17 +157,17 @@ TEST_F(QaCliStartupTest, ValuesShowTheDaysOfTheHistoryFilesWithoutAServer) {
   EXPECT_NE(lines.back().find("【程序正常关闭.】"), std::string::npos) << log;
 }
 
-// Charts and values are drawn from day bars: a minute period is refused
-// rather than drawn with day bars under a minute title.
-TEST_F(QaCliStartupTest, MinutePeriodsAreRefusedAndAdjustIsTaken) {
+// Minute bars exist only on the server: without one a minute period fails
+// rather than drawing the local day bars under a minute title.
+TEST_F(QaCliStartupTest, MinutePeriodsNeedTheServerAndAdjustIsTaken) {
   const std::string png = dir_.Sub("c.png");
   struct Case {
     std::vector<std::string> args;
     int status;
     const char* err_part;
   } cases[] = {
-      {{"chart", "600000", "--period", "4", "--png", png}, kExitFailure, "minute period"},
-      {{"values", "600000", "--pane", "0", "--period", "M5"}, kExitFailure, "minute period"},
+      {{"chart", "600000", "--period", "4", "--png", png}, kExitFailure, "minute bars come from the server"},
+      {{"values", "600000", "--pane", "0", "--period", "M5"}, kExitFailure, "minute bars come from the server"},
       {{"chart", "600000", "--period", "0", "--adjust", "--png", png}, kExitOk, ""},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "tools/qa-cli/ChartData.h"
 
 #include <charconv>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 
@@ -10,7 +11,11 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/files/LocalDataStore.h"
+#include "core/TradeTime.h"
+#include "quote/MinData.h"
+#include "quote/QuoteStores.h"
 #include "quote/ReplyHooks.h"
+#include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/QuoteSession.h"
 
@@ -43,11 +48,52 @@ bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_da
   return true;
 }
 
-bool RefuseMinutePeriod(CliContext& ctx, uint8_t period) {
-  if (!IsMinutePeriod(period)) return true;
-  ctx.err << "qa-cli: period " << int{period} << " (" << PeriodName(period, 0)
-          << ") is a minute period; charts and values are drawn from day bars only (periods 0-3, 13, 14)\n";
-  return false;
+bool LoadChartMinuteBars(CliContext& ctx, int32_t code, uint8_t period, TDayList& out) {
+  out.clear();
+  const int32_t minutes = PeriodMinutes(period);
+  const std::string code_text = FormatCode6(code);
+  RStockMinDatas bars;
+  {
+    NullBuffer null_buffer;
+    std::ostream null_out(&null_buffer);
+    CliContext quiet{ctx.home, null_out, ctx.err};
+    QuoteSession session(quiet);
+    if (!session.LogIn()) {
+      ctx.err << "qa-cli: minute bars come from the server and none answered\n";
+      return false;
+    }
+    session.Thread().SendMinuteBarRequest(session.Window(), code_text, false, minutes);
+    if (!session.WaitFor([&] { return session.Count(kMsgMinuteBars) > 0; }, QuoteSession::kAnswerTimeoutMs,
+                         "no minute bars")) {
+      return false;
+    }
+    // Copied out before the session frees the stores.
+    const TMinData* cache = GetMinDataByMinutes(minutes);
+    if (const TStockMinData* held = cache != nullptr ? cache->FindByIntCode(code) : nullptr) held->GetBars(bars);
+  }
+  if (bars.empty()) {
+    ctx.err << "qa-cli: the server sent no " << minutes << "-minute bars of " << code_text << '\n';
+    return false;
+  }
+  const TTradeTime& clock = GetTradeTime(code);
+  out.reserve(bars.size());
+  for (const RStockMinData& b : bars) {
+    auto day = std::make_unique<RDataRecord_STK_DAY>();
+    const int label = clock.BarLabelOfTime(b.time, minutes);
+    day->code = code;
+    day->date = b.date;
+    day->time = label > 0 ? label : b.time;
+    day->key_date = b.date % 10000 * 10000 + day->time / 100;  // mmddhhmm
+    day->base.prev_close = b.prev_close;
+    day->base.open = b.open;
+    day->base.high = b.high;
+    day->base.low = b.low;
+    day->base.close = b.close;
+    day->base.volume = b.volume;
+    day->base.amount = b.amount;
+    out.push_back(std::move(day));
+  }
+  return true;
 }
 
 bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/StockType.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa {
@@ -35,8 +36,12 @@ struct ChartStock {
 // Period of `text`: a number 0..14 or a letter code ("D", "W", "M5", "C10").
 bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days);
 
-// The charts are drawn from day bars: false, with a line on standard error,
-// for a minute period, which would put day bars under a minute title.
-[[nodiscard]] bool RefuseMinutePeriod(CliContext& ctx, uint8_t period);
+// The minute bars of a minute period, as the chart views take them: logs
+// in, asks for the stock's bars of the period's length (the road of the
+// minutes command) and turns each into a day record that carries code, key
+// (mmddhhmm of the bar's end label), date, time and the base section. The
+// bars exist only on the server: false, with a line on standard error, when
+// none answers or it sends no bars.
+[[nodiscard]] bool LoadChartMinuteBars(CliContext& ctx, int32_t code, uint8_t period, TDayList& out);
 
 }  // namespace qa::cli

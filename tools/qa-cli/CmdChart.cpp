@@ -3,8 +3,10 @@
 // Draws stacked charts of one stock, one per pane type id (default 0,2,3:
 // candles, volume, MACD), on one layout, as a K-line view shows them, and
 // writes the picture as a PNG. The bars are the stock's local data merged
-// with the server's newest bars (ChartData.h), unadjusted unless --adjust.
-// A minute period is refused (exit 1). Prints the PNG's path.
+// with the server's newest bars (ChartData.h), unadjusted unless --adjust;
+// a minute period draws the server's minute bars of its length, with the
+// day and hours on the axis (exit 1 when no server sends them). Prints the
+// PNG's path.
 #include <charconv>
 #include <ostream>
 #include <string>
@@ -87,19 +89,24 @@ int CmdChart(CliContext& ctx, CliArgs args) {
                "[--adjust] --png FILE\n";
     return kExitUsage;
   }
-  if (!RefuseMinutePeriod(ctx, options.Period)) return kExitFailure;
 
   ChartStock cs;
-  if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+  TDayList minute_bars;
+  const TDayList* bars = &minute_bars;
+  if (IsMinutePeriod(options.Period)) {
+    if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
+  } else {
+    if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+    bars = &cs.stock->DayList();
+  }
   options.StockCode = FormatCode6(code);
   options.IndicatorParams = GlobalIndicatorParams();
   TChartPicture picture(options);
   if (options.Period == kPeriodCustom) {
     for (size_t i = 0; i < picture.ChartCount(); ++i) picture.Chart(i).SetCustomDays(custom_days);
   }
-  const TDayList& bars = cs.stock->DayList();
-  if (bars.empty()) ctx.err << "qa-cli: " << options.StockCode << " has no day bars\n";
-  picture.SetBars(&bars);
+  if (bars->empty()) ctx.err << "qa-cli: " << options.StockCode << " has no day bars\n";
+  picture.SetBars(bars);
   picture.Paint();
   if (!picture.Picture().SaveToPng(png)) {
     ctx.err << "qa-cli: cannot write " << png << '\n';

@@ -3,7 +3,8 @@
 // line naming the lines as the pane's titles do, then one line per displayed
 // bar with its key date and the values, TAB-separated, in the units the
 // titles show. Unadjusted bars unless --adjust. The bars are those of the
-// chart command (ChartData.h).
+// chart command (ChartData.h); for a minute period the key column is the
+// bar's mmddhhmm.
 #include <charconv>
 #include <ostream>
 #include <string>
@@ -51,16 +52,22 @@ int CmdValues(CliContext& ctx, CliArgs args) {
     ctx.err << "usage: qa-cli [--home DIR] values CODE --pane ID [--period P] [--adjust]\n";
     return kExitUsage;
   }
-  if (!RefuseMinutePeriod(ctx, options.Period)) return kExitFailure;
 
   ChartStock cs;
-  if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+  TDayList minute_bars;
+  const TDayList* bars = &minute_bars;
+  if (IsMinutePeriod(options.Period)) {
+    if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
+  } else {
+    if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+    bars = &cs.stock->DayList();
+  }
   options.StockCode = FormatCode6(code);
   options.IndicatorParams = GlobalIndicatorParams();
   options.PaneTypes = {pane_id};
   TChartPicture picture(options);
   if (options.Period == kPeriodCustom) picture.Chart(0).SetCustomDays(custom_days);
-  picture.SetBars(&cs.stock->DayList());
+  picture.SetBars(bars);
   TStockCalculate* pane = picture.Chart(0).Pane();
   TPaneTable table;
   if (pane == nullptr || !PaneValueTable(*pane, table)) {
