@@ -92,6 +92,16 @@ std::string WireName(std::string_view name, size_t width) {
   return FixedField(CutGbk(Utf8ToGbk(UntilNul(name)), width), width);
 }
 
+// A name from a peer as a log line shows it: control characters become '?',
+// so a name cannot break or forge log lines.
+std::string LoggedName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
 // The decoded text of a fixed GBK field of a payload.
 std::string FieldText(const uint8_t* p, size_t width) {
   return ReadFixedField(std::span<const uint8_t>(p, width));
@@ -750,7 +760,7 @@ void TStockServiceThread::ProgramFileAnswer() {
     asked = program_file_;
   }
   if (!IsSafeServerFileName(name) || !SameServerName(name, asked)) {
-    WriteLog("服务器发送的程序文件未被请求或名称不安全，已丢弃：" + name);
+    WriteLog("服务器发送的程序文件未被请求或名称不安全，已丢弃：" + LoggedName(name));
     return;
   }
   auto msg = std::make_unique<TFileDownloadMsg>();
@@ -776,7 +786,7 @@ void TStockServiceThread::ServerFileAnswer() {
   const std::string name(Trim(GbkToUtf8(UntilNul(field))));
   const int32_t size = DecodeInt32(p + kServerFileNameSize);
   if (!IsSafeServerFileName(name) || !ServerFileListed(name)) {
-    WriteLog("服务器发送的文件不在其文件列表中或名称不安全，已丢弃：" + name);
+    WriteLog("服务器发送的文件不在其文件列表中或名称不安全，已丢弃：" + LoggedName(name));
     return;
   }
   if (size < 0 || static_cast<size_t>(size) > static_cast<size_t>(length) - kServerFileHeader) {
@@ -848,7 +858,7 @@ std::string ServerFileLocalPath(std::string_view folder, std::string_view name) 
 bool StoreServerFile(const TFileDownloadMsg& file, std::string_view folder) {
   const std::string path = ServerFileLocalPath(folder, file.FileName);
   if (path.empty() || !file.HasData) {
-    WriteLog("服务器文件未保存：" + file.FileName);
+    WriteLog("服务器文件未保存：" + LoggedName(file.FileName));
     return false;
   }
   if (!ReplaceFileAtomic(path, std::string_view(file.Data))) {

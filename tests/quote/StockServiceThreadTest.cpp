@@ -305,6 +305,7 @@ TEST_F(ServiceFrameTest, VersionFileListNamesTheFilesThatAreTaken) {
   Feed(thread_, file_frame(tip, "ding"));
   Feed(thread_, file_frame("Data\\Other.dat", "x"));  // not listed
   Feed(thread_, file_frame("..\\Data\\SysKS.dat", "x"));  // unsafe
+  Feed(thread_, file_frame("a\nforged line", "x"));  // unsafe, and logged on one line
   // A malformed list changes nothing.
   Feed(thread_, list_frame(1, 1000, row("a.txt", 1)));
   Feed(thread_, file_frame("Data/SYSKS.DAT", "abc"));  // still listed
@@ -331,6 +332,7 @@ TEST_F(ServiceFrameTest, VersionFileListNamesTheFilesThatAreTaken) {
   const std::string log = dir.Read(ChangeFileExt(ProgramFileName(), ".log"));
   EXPECT_NE(log.find("Data\\Other.dat"), std::string::npos);
   EXPECT_NE(log.find("..\\Data\\SysKS.dat"), std::string::npos);
+  EXPECT_NE(log.find("a?forged line"), std::string::npos);
 
   // A new list replaces the old one.
   Feed(thread_, list_frame(1, 0, row("a.txt", 1)));
