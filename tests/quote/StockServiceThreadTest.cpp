@@ -94,6 +94,7 @@ void Feed(TSocketBaseStockProtocol& t, const std::string& bytes) { t.ReceiveByte
 class ServiceFrameTest : public ::testing::Test {
  protected:
   ServiceFrameTest() { thread_.SetDefaultWindow(rec_.window); }
+  test::TempDir dir_{true};  // refused answers are logged in the program folder
   MessageLoop loop_;
   std::vector<GotFile> files_;
   MessageRecorder rec_{loop_, [this](Message& m) { RecordFile(m, files_); }};
@@ -275,7 +276,7 @@ TEST_F(ServiceFrameTest, ServerFileOnlyForListedSafeNames) {
 // files whose answers (frame 242) are taken; a taken file is stored under the
 // program folder. Other names stay refused, with a line in the program log.
 TEST_F(ServiceFrameTest, VersionFileListNamesTheFilesThatAreTaken) {
-  test::TempDir dir(true);
+  const test::TempDir& dir = dir_;
   const std::string tip = Utf8ToGbk("Sound\\提示.wav");
   auto row = [](const std::string& gbk_name, uint16_t version) {
     return Field(gbk_name, 255) + Le16(version) + Le16(9);
