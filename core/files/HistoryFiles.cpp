@@ -265,7 +265,8 @@ std::string SetAside(const std::string& path) {
 }  // namespace
 
 bool IsHistoryDate(int32_t ymd) {
-  return ymd >= kFirstHistoryDate && ymd <= kLastHistoryDate && delphi::YmdToDate(ymd).has_value();
+  return ymd >= kFirstHistoryDate && ymd <= kLastHistoryDate &&
+         delphi::IsValidDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
 }
 
 void XorRecords(std::span<uint8_t> bytes) {

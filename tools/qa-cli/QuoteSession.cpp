@@ -139,6 +139,11 @@ bool QuoteSession::LogIn() {
   if (!ReadLoginAccount(GetSysConfig(), ctx_.err, account)) return false;
   controller_ = std::make_unique<TConnectionController>(*thread_, window_);
   controller_->SetAccount(account.user_id, account.password);
+  // qa-cli has no login dialog to ask with: a missing password ends the wait.
+  controller_->SetOnPasswordNeeded([this] {
+    connect_failed_ = true;
+    failure_ = "no password to log in with";
+  });
   if (!thread_->Start()) {
     ctx_.err << "qa-cli: cannot start the quote service thread\n";
     return false;
