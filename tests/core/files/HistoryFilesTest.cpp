@@ -323,30 +323,41 @@ TEST_F(HistoryFilesTest, DamagedPerDateFilesDropImpossibleDates) {
   TStock* a = stocks.Add(600000);
   TStock* b = stocks.Add(1);
   const std::string path = GetHistoryFileName(1, "20240105");
+  // The server's whole-market day: many stocks, one date.
+  const std::vector<R> server = {Org(600000, D(5), 1), Org(1, D(5), 2), Org(700000, D(5), 3)};
+  const std::string clean = Scrambled(server);
   std::mt19937 random(11);
   std::string noise(100 * R::kSize, '\0');
   for (char& c : noise) c = static_cast<char>(random());
+  std::string flipped = clean;
+  flipped[R::kSize + 4 + 3] ^= 0x5F;  // the second record's date
 
   struct Case {
     const char* name;
     std::string records;  // scrambled, after the header
-    size_t kept;
+    int kept;             // -1: the file is unreadable
   };
   const Case cases[] = {
-      {"clean", Scrambled(std::vector{Org(600000, D(5), 1), Org(1, D(5), 2), Org(700000, D(5), 3)}), 3},
+      {"clean", clean, 3},
+      {"flipped date byte", flipped, 2},
       {"bad dates", Scrambled(std::vector{Org(600000, D(5), 1), Org(1, 20240199, 2), Org(600000, 0, 3)}), 1},
       {"random bytes", noise, 0},
+      {"odd length", clean.substr(0, clean.size() - 7), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.Write("History/20240105.org", "QABASE" + c.records);
     std::vector<R> read;
-    ASSERT_TRUE(ReadHistoryKFile(path, read));
-    EXPECT_EQ(read.size(), c.kept);
+    EXPECT_EQ(ReadHistoryKFile(path, read), c.kept >= 0);
+    EXPECT_EQ(static_cast<int>(read.size()), std::max(c.kept, 0));
     for (const R& r : read) EXPECT_TRUE(IsHistoryDate(r.date)) << r.date;
+    // A download of the day again replaces the file whole.
+    THistoryReplyTargets targets;
+    ASSERT_EQ(RouteHistoryReply<R>(1, 1, server, targets), THistoryRoute::kDateFile);
+    EXPECT_EQ(dir_.Read("History/20240105.org"), "QABASE" + clean);
   }
-  // The clean file feeds both stocks; the damaged ones add nothing wrong.
-  dir_.Write("History/20240105.org", "QABASE" + cases[1].records);
+  // A damaged file adds nothing wrong to the stocks.
+  dir_.Write("History/20240105.org", "QABASE" + cases[2].records);
   ASSERT_TRUE(LoadHistoryFileIntoManager(stocks.Finder(), path));
   ASSERT_EQ(a->DayCount(), 1);
   EXPECT_NE(a->DayOfDate(D(5)), nullptr);
