@@ -148,7 +148,7 @@ TConfigItem_QT::~TConfigItem_QT() {
   try {
     IniFile().WriteInteger(kSetting, "GPDMXZRQ", stock_list_date_);
   } catch (const EIniFileException& e) {
-    WriteLog(e.what());
+    WriteLogNotify(e.what(), true);
   }
 }
 
