@@ -134,7 +134,7 @@ bool TFyStatistic::LoadFromFile(const std::string& path) {
   file.Close();
   const size_t tail = bytes.size() % TFyStatRecord::kSize;
   if (tail != 0) {
-    WriteLog(ExtractFileName(path) + "文件末尾" + std::to_string(tail) + "字节不足一条记录,已忽略");
+    WriteLogNotify(ExtractFileName(path) + "文件末尾" + std::to_string(tail) + "字节不足一条记录,已忽略", true);
   }
   ByteReader r(std::string_view(bytes).substr(0, bytes.size() - tail));
   records_.reserve(bytes.size() / TFyStatRecord::kSize);

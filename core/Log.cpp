@@ -35,18 +35,19 @@ bool WriteFully(int fd, std::string_view data) {
 
 // Appends one entry; when the file does not exist yet it is created and
 // `header` (if any) goes in front, in the same write. Errors are ignored.
+// O_NONBLOCK: a FIFO in place of the log must not stop the program.
 void AppendEntry(const std::string& path, std::string_view header, std::string_view entry) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   std::string data;
   data.reserve(header.size() + entry.size() + 2);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0 && !header.empty()) {
       data += header;
       data += '\n';
     } else if (fd < 0 && errno == EEXIST) {
       // Another process made it in between: it wrote the header.
-      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     }
   }
   if (fd < 0) return;
@@ -104,7 +105,7 @@ void InitProgramLog() {
     std::lock_guard<std::recursive_mutex> guard(ProgramLogLock());
     try {
       const std::string path = ProgramLogPath();
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
       if (fd >= 0) ::close(fd);
     } catch (...) {
     }

@@ -39,7 +39,7 @@ void LogCalcError(std::string_view op, const std::string& code_text, std::string
   std::string fmt = "错误: ";
   fmt += op;
   fmt += " %s, %s";
-  WriteLog(delphi::Format(fmt, {code_text, message}));
+  WriteLogNotify(delphi::Format(fmt, {code_text, message}), true);
 }
 
 bool RunLoggedCalculation(std::string_view op, int32_t code, const std::string& code_text,

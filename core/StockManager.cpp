@@ -82,16 +82,34 @@ void LogMalformed(const std::string& path, size_t size, size_t record_size) {
   text += "字节不是记录长度";
   text += std::to_string(record_size);
   text += "的整数倍";
-  WriteLog(text);
+  WriteLogNotify(text, true);
 }
 
 // Reads the whole file and checks that it is a whole number of records.
-// False when it cannot be read; an empty or malformed (logged) file reads as
-// no records. The whole file is read under one shared lock, and writers
-// replace the file by a rename, so the bytes are one version of the file.
+// False when it cannot be read (logged, with the path and the cause, when
+// something is there); an empty or malformed (logged) file reads as no
+// records. The whole file is read under one shared lock, and writers replace
+// the file by a rename, so the bytes are one version of the file. Only a
+// regular file is opened: a FIFO in its place is an error, not a hang.
 bool ReadRecords(const std::string& path, size_t record_size, std::string& bytes, size_t& count) {
   count = 0;
-  if (!ReadWholeFile(path, bytes)) return false;
+  bytes.clear();
+  LockedFile file;
+  if (!file.Open(path, OpenMode::kRead)) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec) {
+      WriteLogNotify(ExtractFileName(path) + "文件读取错误:" + file.error() + " (" + path + ")", true);
+    }
+    return false;
+  }
+  const int64_t size = file.Size();
+  if (size < 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  if (!file.ReadExact(std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()))) {
+    WriteLogNotify(ExtractFileName(path) + "文件读取错误:" + file.error() + " (" + path + ")", true);
+    bytes.clear();
+    return false;
+  }
   if (bytes.size() % record_size != 0) {
     LogMalformed(path, bytes.size(), record_size);
     return true;
@@ -280,7 +298,7 @@ bool TStockManager::RemoveStock(std::string_view code_text, bool keep_files) {
   stocks_.erase(it);
   RebuildIndexes();
   if (!keep_files && !SaveStockCodeFile(ProgramPath(kStockCodeFileName))) {
-    WriteLog(std::string(kStockCodeFileName) + "文件保存错误");
+    WriteLogNotify(std::string(kStockCodeFileName) + "文件保存错误", true);
   }
   return true;
 }
@@ -369,7 +387,7 @@ bool TStockManager::LoadStockCodeFile(const std::string& path) {
     }
     return true;
   } catch (const std::exception& e) {
-    WriteLog(ExtractFileName(path) + "文件读取错误:" + e.what());
+    WriteLogNotify(ExtractFileName(path) + "文件读取错误:" + e.what(), true);
     return false;
   }
 }
@@ -405,7 +423,7 @@ bool TStockManager::LoadBasicDataFile() {
     }
     return true;
   } catch (const std::exception& e) {
-    WriteLog(ExtractFileName(path) + "文件读取错误:" + e.what());
+    WriteLogNotify(ExtractFileName(path) + "文件读取错误:" + e.what(), true);
     return false;
   }
 }

@@ -150,7 +150,7 @@ void TVersionFileList::WriteEntry(std::string_view name) {
   const std::optional<TFileVersionContent> entry = Find(name);
   if (!entry) return;
   if (!UsableAsKey(name)) {
-    WriteLog("VersionFile.Ini: file name unusable as a key, not saved: " + std::string(name));
+    WriteLogNotify("VersionFile.Ini: file name unusable as a key, not saved: " + std::string(name), true);
     return;
   }
   ini_->WriteInteger(kVersionFile, name, entry->version);

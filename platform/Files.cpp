@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,7 +332,10 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, RetryPolicy retry)
     const std::string dir = ExtractFileDir(path);
     if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
   }
-  int flags = O_CLOEXEC | (writes ? O_RDWR : O_RDONLY);
+  // O_NONBLOCK: a FIFO or device in place of a data file must not hang the
+  // open; anything but a regular file is refused below. (It has no effect on
+  // reads and writes of regular files.)
+  int flags = O_CLOEXEC | O_NONBLOCK | (writes ? O_RDWR : O_RDONLY);
   // Never O_TRUNC here: the file may be locked by another holder; it is
   // emptied only once the exclusive lock is ours.
   if (creates) flags |= O_CREAT;
@@ -346,6 +350,11 @@ bool LockedFile::Open(const std::string& path, OpenMode mode, RetryPolicy retry)
       error_ = ErrnoText("open", err);
       if (!IsTransient(err)) return false;  // missing file, no permission: no retry
       continue;
+    }
+    if (struct stat st; fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      error_ = "not a regular file";
+      return false;
     }
     int rc;
     do {
@@ -500,50 +509,82 @@ bool ReadWholeFile(const std::string& path, std::string& out, RetryPolicy retry)
   return true;
 }
 
-bool ReplaceFileAtomic(const std::string& path, std::span<const uint8_t> data, RetryPolicy retry) {
-  if (path.empty()) return false;
+bool ReplaceFileChecked(const std::string& path, std::span<const uint8_t> data, std::string& error,
+                        bool private_file, RetryPolicy retry) {
+  error.clear();
+  if (path.empty()) {
+    error = "empty path";
+    return false;
+  }
   const std::string dir = ExtractFileDir(path);
-  if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir)) return false;
+  if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir)) {
+    error = "cannot create the folder " + dir;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) error += ": a file of that name is in the way";
+    return false;
+  }
 
-  // A secret file stays private: the new file takes the old one's mode.
+  // A secret file stays private: the new file takes the old one's mode, and
+  // a private file is 0600 from its first byte to the end.
   struct stat old_st;
   const bool had_old = stat(path.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode);
 
-  // Hidden, unique name beside the target: the rename stays inside one file
-  // system and listings skip it.
+  // Hidden, unique name beside the target (the pattern IsOwnTempFileName
+  // knows): the rename stays inside one file system and listings skip it.
   std::string temp;
   int fd = -1;
   const int attempts = std::max(1, retry.attempts);
   for (int attempt = 0; attempt < attempts && fd < 0; ++attempt) {
     if (attempt > 0) GetClock().SleepMs(retry.delay_ms);
-    const std::string temp_name = "." + ExtractFileName(path) + ".tmp" + std::to_string(getpid()) + "_" +
-                                  std::to_string(g_temp_counter.fetch_add(1, std::memory_order_relaxed));
-    temp = JoinPath(dir, temp_name);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, had_old ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST && !IsTransient(errno)) return false;
+    temp = JoinPath(dir, OwnTempFileName(ExtractFileName(path)));
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (had_old || private_file) ? 0600 : 0666);
+    if (fd < 0) {
+      const int err = errno;
+      error = ErrnoText("cannot create a temporary file", err);
+      if (err != EEXIST && !IsTransient(err)) return false;
+    }
   }
   if (fd < 0) return false;
 
-  bool ok = !had_old || fchmod(fd, old_st.st_mode & 07777) == 0;
+  bool ok = true;
+  if (had_old && !private_file && fchmod(fd, old_st.st_mode & 07777) != 0) {
+    error = ErrnoText("chmod", errno);
+    ok = false;
+  }
   size_t done = 0;
   while (ok && done < data.size()) {
     const ssize_t n = write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      error = n < 0 ? ErrnoText("write", errno) : std::string("short write");
       ok = false;
       break;
     }
     done += static_cast<size_t>(n);
   }
-  ok = ok && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (ok && fsync(fd) != 0) {
+    error = ErrnoText("sync", errno);
+    ok = false;
+  }
+  if (close(fd) != 0 && ok) {
+    error = ErrnoText("close", errno);
+    ok = false;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    error = ErrnoText("rename", errno);
+    ok = false;
+  }
   if (!ok) {
     unlink(temp.c_str());
     return false;
   }
   SyncDirectory(dir);
   return true;
+}
+
+bool ReplaceFileAtomic(const std::string& path, std::span<const uint8_t> data, RetryPolicy retry) {
+  std::string error;
+  return ReplaceFileChecked(path, data, error, false, retry);
 }
 
 bool ReplaceFileAtomic(const std::string& path, std::string_view data, RetryPolicy retry) {
@@ -558,5 +599,77 @@ bool AppendToFile(const std::string& path, std::string_view data, RetryPolicy re
 }
 
 bool SetPrivateMode(const std::string& path) { return chmod(path.c_str(), 0600) == 0; }
+
+// ---- temporary files --------------------------------------------------------
+
+std::string OwnTempFileName(std::string_view name) {
+  std::string temp = ".";
+  temp += name;
+  temp += ".tmp";
+  temp += std::to_string(getpid());
+  temp += '_';
+  temp += std::to_string(g_temp_counter.fetch_add(1, std::memory_order_relaxed));
+  return temp;
+}
+
+int64_t OwnTempFileProcess(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.') return 0;
+  const size_t tmp = name.rfind(".tmp");
+  if (tmp == std::string_view::npos || tmp < 2) return 0;  // ".X.tmp...": X not empty
+  const std::string_view tail = name.substr(tmp + 4);
+  const size_t sep = tail.find('_');
+  if (sep == 0 || sep == std::string_view::npos || sep + 1 >= tail.size()) return 0;
+  const auto all_digits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid = tail.substr(0, sep);
+  if (!all_digits(pid) || !all_digits(tail.substr(sep + 1)) || pid.size() > 9) return 0;
+  return std::stoll(std::string(pid));
+}
+
+namespace {
+
+// True when no process of that id exists (any more). A process we may not
+// signal still exists.
+bool ProcessGone(int64_t pid) {
+  if (pid <= 0 || pid == getpid()) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTempFilesIn(const std::string& dir, int depth, std::vector<std::string>& removed) {
+  std::vector<std::string> folders;
+  std::vector<std::string> doomed;
+  std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+  if (!d) return;
+  const int dfd = dirfd(d.get());
+  while (dirent* e = readdir(d.get())) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) {
+      if (depth > 0) folders.push_back(JoinPath(dir, name));  // symbolic links are not followed
+    } else if (type == DT_REG && ProcessGone(OwnTempFileProcess(name))) {
+      doomed.push_back(JoinPath(dir, name));
+    }
+  }
+  d.reset();
+  for (std::string& path : doomed) {
+    if (unlink(path.c_str()) == 0) removed.push_back(std::move(path));
+  }
+  for (const std::string& folder : folders) RemoveStaleTempFilesIn(folder, depth - 1, removed);
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTempFiles(const std::string& root, int max_depth) {
+  std::vector<std::string> removed;
+  RemoveStaleTempFilesIn(root.empty() ? std::string(".") : root, max_depth, removed);
+  return removed;
+}
 
 }  // namespace qa

@@ -133,10 +133,32 @@ class LockedFile {
                                      RetryPolicy retry = {});
 [[nodiscard]] bool ReplaceFileAtomic(const std::string& path, std::string_view data,
                                      RetryPolicy retry = {});
+// As ReplaceFileAtomic; on failure `error` says what failed and why (the
+// system's reason). With private_file the temporary file is created 0600 and
+// the new file stays 0600, whatever mode the old one had: a secret is never
+// readable by others, not even while it is being written.
+[[nodiscard]] bool ReplaceFileChecked(const std::string& path, std::span<const uint8_t> data, std::string& error,
+                                      bool private_file = false, RetryPolicy retry = {});
 // Appends bytes under an exclusive lock, creating file and folders.
 [[nodiscard]] bool AppendToFile(const std::string& path, std::string_view data, RetryPolicy retry = {});
 
 // Files holding secrets are created with mode 0600.
 [[nodiscard]] bool SetPrivateMode(const std::string& path);
+
+// ---- temporary files --------------------------------------------------------
+// Whole-file rewrites write ".<name>.tmp<pid>_<n>" beside the target and
+// rename it into place. A process killed meanwhile leaves its temporary file
+// behind; the next start removes such files of processes that are gone.
+
+// A fresh temporary name for a file called `name` (no folder), in the
+// pattern above, owned by this process.
+std::string OwnTempFileName(std::string_view name);
+// The process id in a temporary name of that pattern; 0 for any other name.
+int64_t OwnTempFileProcess(std::string_view name);
+// Deletes the regular files under root (folders max_depth levels deep;
+// symbolic links are not followed) whose names are temporary names of a
+// process that no longer exists. Files of this process and of running ones
+// stay. Returns the deleted paths.
+std::vector<std::string> RemoveStaleTempFiles(const std::string& root, int max_depth = 4);
 
 }  // namespace qa

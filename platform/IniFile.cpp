@@ -162,17 +162,16 @@ struct TIniFile::Document {
   void Store(const std::string& display_path) {
     std::string text;
     bool ok = ini.Save(text, false) >= 0;
-    if (ok && private_mode) {
-      // Made 0600 before any content exists; the replace keeps the mode.
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) close(fd);
-    }
-    ok = ok && ReplaceFileAtomic(path, std::string_view(text));
+    // A private file's temporary copy is 0600 from its first byte: it may
+    // hold the account.
+    std::string error;
+    ok = ok && ReplaceFileChecked(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                                 text.size()),
+                                  error, private_mode);
     if (!ok) {
       loaded = false;  // the file is the truth: reload on the next operation
       throw EIniFileException("Unable to write to " + display_path);
     }
-    if (private_mode) (void)SetPrivateMode(path);  // created 0600 above; this mends an old file
     id = StatFile(path);
   }
 

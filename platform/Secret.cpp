@@ -38,10 +38,11 @@ bool FillRandom(uint8_t* dst, size_t n) {
 }
 
 bool ReadKeyFile(const std::string& path, Key& key) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO in place of the key must not hang the program.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(kKeySize);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize);
   if (ok && (st.st_mode & 077) != 0) fchmod(fd, 0600);  // keep it private
   ok = ok && read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
   close(fd);
@@ -52,8 +53,10 @@ bool ReadKeyFile(const std::string& path, Key& key) {
 // reader never sees a half-written key and two processes agree on one key.
 bool CreateKeyFile(const std::string& path, Key& key) {
   if (!FillRandom(key.data(), kKeySize)) return false;
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());  // mode 0600
+  // A temporary name of the program's pattern: one left by a killed process
+  // is removed at the next start.
+  const std::string temp = JoinPath(ExtractFileDir(path), OwnTempFileName(ExtractFileName(path)));
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -64,7 +67,10 @@ bool CreateKeyFile(const std::string& path, Key& key) {
   return ReadKeyFile(path, key);
 }
 
-std::optional<Key> LoadKey(const std::string& key_dir) {
+// The key of key_dir. Only sealing (create set) makes a missing key: a key
+// made to open an old secret could never open it, and would stop the key
+// file from being restored.
+std::optional<Key> LoadKey(const std::string& key_dir, bool create) {
   // Read at every use (secrets are sealed and opened rarely), so a replaced
   // key file is never shadowed by a stale copy in memory.
   const std::string path = JoinPath(key_dir.empty() ? ProgramDir() : key_dir, kSecretKeyFileName);
@@ -72,7 +78,9 @@ std::optional<Key> LoadKey(const std::string& key_dir) {
   std::lock_guard<std::mutex> lock(mu);
   Key key;
   if (ReadKeyFile(path, key)) return key;
-  if (FileExists(path)) return std::nullopt;  // present but unusable: never overwrite
+  if (!create) return std::nullopt;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return std::nullopt;  // present but unusable: never overwrite
   if (!CreateKeyFile(path, key)) return std::nullopt;
   return key;
 }
@@ -103,7 +111,7 @@ bool IsSealedSecret(std::string_view stored) { return stored.starts_with(kSealed
 
 std::optional<std::string> SealSecret(std::string_view plain, const std::string& key_dir) {
   if (plain.empty()) return std::string();
-  const std::optional<Key> key = LoadKey(key_dir);
+  const std::optional<Key> key = LoadKey(key_dir, true);
   if (!key) return std::nullopt;
   std::string box(kNonceSize + plain.size() + kTagSize, '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(box.data());
@@ -122,7 +130,7 @@ std::optional<std::string> OpenSealedSecret(std::string_view stored, const std::
   if (!IsSealedSecret(stored)) return std::nullopt;
   const std::optional<std::string> box = Base64Decode(stored.substr(kSealedSecretPrefix.size()));
   if (!box || box->size() < kNonceSize + kTagSize) return std::nullopt;
-  const std::optional<Key> key = LoadKey(key_dir);
+  const std::optional<Key> key = LoadKey(key_dir, false);
   if (!key) return std::nullopt;
   const auto* bytes = reinterpret_cast<const uint8_t*>(box->data());
   const size_t n = box->size() - kNonceSize - kTagSize;

@@ -27,7 +27,8 @@ bool IsSealedSecret(std::string_view stored);
 std::optional<std::string> SealSecret(std::string_view plain, const std::string& key_dir = {});
 
 // Opens a sealed secret. nullopt when the text is damaged, was sealed with
-// another key, or the key file cannot be read. A text without the prefix is
+// another key, or the key file is missing or cannot be read (opening never
+// makes a key). A text without the prefix is
 // not sealed: the caller decides whether to accept it as plain.
 std::optional<std::string> OpenSealedSecret(std::string_view stored, const std::string& key_dir = {});
 

@@ -37,20 +37,42 @@ void TConnectionController::Disconnect() {
   logged_in_ = false;
 }
 
+bool TConnectionController::SupplyPassword(std::string password) {
+  if (password.empty()) return false;
+  password_ = std::move(password);
+  password_needed_ = false;
+  if (line_up_ && !login_sent_) SendLogin();
+  return true;
+}
+
+void TConnectionController::SendLogin() {
+  if (password_.empty()) {
+    // Never an empty password in place of one we do not have: the server
+    // would refuse it and count a failed login against the account.
+    password_needed_ = true;
+    WriteLogNotify("登录密码不可用,请重新输入密码", true);
+    if (on_password_needed_) on_password_needed_();
+    return;
+  }
+  login_sent_ = true;
+  if (thread_.AutoReconnect()) {
+    // The line broke while logged in: log in again without the data figures.
+    thread_.AutoLogin(window_, user_id_, password_);
+  } else {
+    const NewestFigures f = figures_ ? figures_() : NewestFigures{};
+    thread_.Login(window_, user_id_, password_, f.date, f.volume_low, f.volume_high);
+    Status(kTextLoggingIn);
+  }
+}
+
 bool TConnectionController::HandleMessage(const Message& m) {
   if (m.msg == kMsgSocketState) {
     if (m.wparam == 0) {
+      line_up_ = true;
       if (login_sent_) return true;
-      login_sent_ = true;
-      if (thread_.AutoReconnect()) {
-        // The line broke while logged in: log in again without the data figures.
-        thread_.AutoLogin(window_, user_id_, password_);
-      } else {
-        const NewestFigures f = figures_ ? figures_() : NewestFigures{};
-        thread_.Login(window_, user_id_, password_, f.date, f.volume_low, f.volume_high);
-        Status(kTextLoggingIn);
-      }
+      SendLogin();
     } else {
+      line_up_ = false;
       login_sent_ = false;
       if (!thread_.AutoReconnect()) Status(kTextLineBroken);
       if (const auto* text = PayloadAs<TextPayload>(m); text != nullptr && !text->text.empty()) {

@@ -37,7 +37,21 @@ class TConnectionController {
 
   TConnectionController(TStockServiceThread& thread, HWND window);
 
+  // An empty password is never sent: with one, a connection that comes up
+  // asks for the password (see SetOnPasswordNeeded) instead of logging in.
   void SetAccount(std::string user_id, std::string password);
+  // The password the user entered when asked: kept for the account and, when
+  // the line is up and no login went out on it yet, sent at once. An empty
+  // text is refused (false) and nothing is sent.
+  bool SupplyPassword(std::string password);
+  // Called (GUI thread) when a login is due but there is no password: none
+  // is stored, or the stored one cannot be opened. The login dialog
+  // registers itself here and answers with SupplyPassword; until then the
+  // line stays up without a login.
+  void SetOnPasswordNeeded(std::function<void()> on_needed) { on_password_needed_ = std::move(on_needed); }
+  // True from a login that was held back for want of a password until one
+  // is supplied.
+  bool PasswordNeeded() const { return password_needed_; }
   void SetNewestFigures(std::function<NewestFigures()> figures) { figures_ = std::move(figures); }
   // Status-line texts as the window would show them.
   void SetOnStatus(std::function<void(std::string_view)> on_status) { on_status_ = std::move(on_status); }
@@ -61,6 +75,9 @@ class TConnectionController {
   void Status(std::string_view text) const {
     if (on_status_) on_status_(text);
   }
+  // Sends the login due on a line that is up (automatic after a broken line
+  // while logged in, else the full login), or asks for the password.
+  void SendLogin();
 
   TStockServiceThread& thread_;
   HWND window_;
@@ -68,8 +85,11 @@ class TConnectionController {
   std::string password_;
   std::function<NewestFigures()> figures_;
   std::function<void(std::string_view)> on_status_;
+  std::function<void()> on_password_needed_;
   bool logged_in_ = false;
   bool login_sent_ = false;  // for the connection that is up
+  bool line_up_ = false;
+  bool password_needed_ = false;
 };
 
 }  // namespace qa

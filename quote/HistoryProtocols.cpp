@@ -60,6 +60,9 @@ bool StoreBars(int kind, uint8_t per_date_mode, const RecordSpan& wire, TStockRa
   THistoryReplyTargets targets;
   targets.shown_stock = [](int32_t code) { return IsStockCodeShown(code) ? FindStock(code) : nullptr; };
   targets.stocks = FindStock;
+  targets.save_failed = [](const std::string& path, const std::string& cause) {
+    if (const auto& hook = GetReplyHooks().save_failed) hook(path, cause);
+  };
   (void)RouteHistoryReply<R>(kind, per_date_mode, records, targets);
   range = {records.front().code, records.front().date, records.back().date};
   return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace qa {
 
@@ -23,6 +24,9 @@ struct TReplyHooks {
   std::function<bool(int32_t code)> is_code_shown;
   // Takes the ex-rights events of one history reply (the ex-rights cache).
   std::function<void(std::span<const RDataRecords_CQCX> records)> ex_rights;
+  // Told of every downloaded reply whose data could not be saved: the file's
+  // path and the cause (already in the program log).
+  std::function<void(const std::string& path, const std::string& cause)> save_failed;
 };
 
 // Replaces the registered hooks (an empty hook unregisters that answer).

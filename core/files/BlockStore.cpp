@@ -52,7 +52,7 @@ TBlockFileDataManager::TBlockFileDataManager(std::string_view index_path, int32_
   try {
     LoadIndex();
   } catch (const std::exception& e) {
-    WriteLog(e.what());
+    WriteLogNotify(e.what(), true);
   }
 }
 

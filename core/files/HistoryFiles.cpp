@@ -14,6 +14,7 @@
 #include "core/files/HistoryMerge.h"
 #include "core/files/RecordFile.h"
 #include "platform/Coding.h"
+#include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -181,6 +182,74 @@ bool VisitKind(int kind, F&& f) {
   }
 }
 
+// The stock code a per-stock file's name gives (its name without extension,
+// when that is all digits); 0 when the name gives none.
+int32_t CodeOfStkFile(const std::string& path) {
+  const std::string stem = ChangeFileExt(ExtractFileName(path), "");
+  if (stem.empty() || stem.size() > 9 ||
+      !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return static_cast<int32_t>(std::stol(stem));
+}
+
+// Records logged one by one before the rest are only counted.
+constexpr size_t kLoggedDamagedRecords = 10;
+
+// Drops the records that cannot belong to the file: a date that is no valid
+// yyyymmdd, or (code != 0) another stock's code. Each dropped record is
+// logged with notify, the first few one by one, then a count. Such records
+// come from damaged bytes; kept, they would live for ever beside the real
+// ones, since a download never names them.
+template <class R>
+void DropDamagedRecords(const std::string& path, int32_t code, std::vector<R>& recs) {
+  size_t kept = 0;
+  size_t dropped = 0;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const R& rec = recs[i];
+    if (IsHistoryDate(rec.date) && (code == 0 || rec.code == code)) {
+      if (kept != i) recs[kept] = rec;
+      ++kept;
+      continue;
+    }
+    if (++dropped <= kLoggedDamagedRecords) {
+      WriteLogNotify(ExtractFileName(path) + "文件记录错误:第" + std::to_string(i + 1) + "条,代码" +
+                         std::to_string(rec.code) + ",日期" + std::to_string(rec.date) + ",已丢弃",
+                     true);
+    }
+  }
+  if (dropped == 0) return;
+  recs.resize(kept);
+  if (dropped > kLoggedDamagedRecords) {
+    WriteLogNotify(ExtractFileName(path) + "文件共丢弃" + std::to_string(dropped) + "条错误记录", true);
+  }
+}
+
+// ReadStkKFile with the reason of a failure: empty when the file is missing
+// or empty, else what went wrong (with the path). True when the file was
+// read, even when no valid record was left in it.
+template <class R>
+bool ReadStkKFileChecked(const std::string& path, std::vector<R>& out, std::string& error) {
+  out.clear();
+  std::string bytes;
+  if (ReadRecordBytes(path, R::kSize, bytes, error) <= 0) return false;
+  if (!DecodeScrambled(bytes, 0, out)) return false;
+  DropDamagedRecords(path, CodeOfStkFile(path), out);
+  return true;
+}
+
+// Scrambles and writes records, reporting the cause of a failure.
+template <class R>
+bool WriteStkKFileChecked(const std::string& path, std::span<const R> records, bool append, std::string& error) {
+  std::string bytes;
+  if (!ScrambleKRecords(records, bytes)) {
+    error = "no records";
+    return false;
+  }
+  std::lock_guard<CriticalSection> hold(GlobalDataLock());
+  return WriteFileBuffer(path, AsBytes(bytes), append, error);
+}
+
 // Renames an unreadable file to "<path>.bad" (or .bad2, .bad3, ... when that
 // is taken). Returns the new path, or "" when no rename succeeded.
 std::string SetAside(const std::string& path) {
@@ -194,6 +263,11 @@ std::string SetAside(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsHistoryDate(int32_t ymd) {
+  return ymd >= kFirstHistoryDate && ymd <= kLastHistoryDate &&
+         delphi::IsValidDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
+}
 
 void XorRecords(std::span<uint8_t> bytes) {
   for (uint8_t& b : bytes) b ^= kScrambleByte;
@@ -224,10 +298,8 @@ int KindOfHistoryFile(std::string_view file_name) {
 
 template <class R>
 bool ReadStkKFile(const std::string& path, std::vector<R>& out) {
-  out.clear();
-  std::string bytes;
-  if (ReadRecordBytes(path, R::kSize, bytes) <= 0) return false;
-  return DecodeScrambled(bytes, 0, out);
+  std::string error;
+  return ReadStkKFileChecked(path, out, error) && !out.empty();
 }
 
 template <class R>
@@ -240,7 +312,9 @@ bool ReadHistoryKFile(const std::string& path, std::vector<R>& out) {
     return reinterpret_cast<uint8_t*>(bytes.data());
   });
   if (!ok) return false;
-  return DecodeScrambled(bytes, 0, out);
+  if (!DecodeScrambled(bytes, 0, out)) return false;
+  DropDamagedRecords(path, 0, out);
+  return true;
 }
 
 template <class R>
@@ -260,45 +334,65 @@ bool WriteStkKFile(const std::string& path, std::span<const R> records, bool app
 }
 
 template <class R>
-bool MergeSaveStkKFile(const std::string& path, std::span<const R> records) {
-  if (records.empty()) return false;
-  // The new records as one sorted run; a copy only when they are not sorted.
+bool MergeSaveStkKFile(const std::string& path, std::span<const R> records, std::string* error) {
+  std::string why;
+  std::string& cause = error != nullptr ? *error : why;
+  cause.clear();
+  if (records.empty()) {
+    cause = "no records";
+    return false;
+  }
+  // The new records as one sorted run of valid records of the file's stock;
+  // a copy only when they are not that already.
   std::vector<R> sorted;
   std::span<const R> fresh = records;
-  if (!StrictlyAscending(records)) {
+  const int32_t code = CodeOfStkFile(path);
+  const bool all_valid = std::all_of(records.begin(), records.end(), [code](const R& r) {
+    return IsHistoryDate(r.date) && (code == 0 || r.code == code);
+  });
+  if (!all_valid || !StrictlyAscending(records)) {
     sorted.assign(records.begin(), records.end());
+    DropDamagedRecords(path, code, sorted);
     Normalize(sorted);
     fresh = sorted;
+    if (fresh.empty()) {
+      cause = "no valid records for " + path;
+      return false;
+    }
   }
 
   std::lock_guard<CriticalSection> hold(GlobalDataLock());
   const int64_t size = FileSize(path);
   // Missing: the new records become the file. Empty: appended, so the file
   // holds exactly them.
-  if (size <= 0) return WriteStkKFile(path, fresh, size == 0);
+  if (size <= 0) return WriteStkKFileChecked(path, fresh, size == 0, cause);
 
   std::vector<R> old_recs;
-  if (!ReadStkKFile(path, old_recs)) {
-    if (!FileExists(path)) return WriteStkKFile(path, fresh, false);
+  if (!ReadStkKFileChecked(path, old_recs, cause)) {
+    if (!FileExists(path)) return WriteStkKFileChecked(path, fresh, false, cause);
     if (size % static_cast<int64_t>(R::kSize) != 0) {
       // Damaged beyond our reading: keep its bytes for inspection under
       // another name and start the file afresh with the new records.
       const std::string aside = SetAside(path);
       if (aside.empty()) {
-        WriteLog(ExtractFileName(path) + "文件长度错误，无法改名，新数据未保存");
+        cause = "damaged file cannot be renamed aside (" + path + ")";
+        WriteLogNotify(ExtractFileName(path) + "文件长度错误，无法改名，新数据未保存", true);
         return false;
       }
-      WriteLog(ExtractFileName(path) + "文件长度错误，已改名为" + ExtractFileName(aside));
-      return WriteStkKFile(path, fresh, false);
+      WriteLogNotify(ExtractFileName(path) + "文件长度错误，已改名为" + ExtractFileName(aside), true);
+      return WriteStkKFileChecked(path, fresh, false, cause);
     }
     // Locked or unreadable: overwriting it would lose what it holds.
-    WriteLog(ExtractFileName(path) + "文件无法读取，新数据未合并");
+    if (cause.empty()) cause = "cannot read " + path;
+    WriteLogNotify(ExtractFileName(path) + "文件无法读取，新数据未合并:" + cause, true);
     return false;
   }
+  // Rewritten even when nothing new is in it: damaged records dropped on
+  // reading leave the file for good.
   Normalize(old_recs);
   std::vector<R> merged;
   MergeRuns<R>(old_recs, fresh, merged);
-  return WriteStkKFile<R>(path, merged, false);
+  return WriteStkKFileChecked<R>(path, merged, false, cause);
 }
 
 template <class R>
@@ -357,21 +451,39 @@ template <class R>
 THistoryRoute RouteHistoryReply(int kind, uint8_t mode, std::span<const R> records,
                                 const THistoryReplyTargets& targets) {
   if (records.empty() || HistoryRecordSize(kind) != R::kSize) return THistoryRoute::kNothing;
+  // A failed save is logged with its path and cause and told to the caller.
+  const auto save_failed = [&targets](const std::string& path, const std::string& cause) {
+    WriteLogNotify(ExtractFileName(path) + "文件保存失败:" + cause + " (" + path + ")", true);
+    if (targets.save_failed) targets.save_failed(path, cause);
+  };
   if (mode == 0 && KAllSameCode(records)) {
     const int32_t code = records.front().code;
     TStock* shown = targets.shown_stock ? targets.shown_stock(code) : nullptr;
     MergeKRecordsIntoStock(kind, shown, records, kSourceLocal, false);
-    if (code > 0) (void)MergeSaveStkKFile(GetStkFileNameOfCode(kind, code), records);
+    if (code > 0) {
+      const std::string path = GetStkFileNameOfCode(kind, code);
+      std::string cause;
+      if (!MergeSaveStkKFile(path, records, &cause)) save_failed(path, cause);
+    }
     return THistoryRoute::kOneStock;
   }
   if (mode == 1 && KAllSameDate(records) && records.front().date > 0) {
     const std::string date = std::to_string(records.front().date);
     const std::string path = GetHistoryFileName(kind, date);
-    if (WriteHistoryKFile(path, records, false)) {
-      AppendDownDate(ExtractFileName(path));
+    std::string bytes(HistoryTraits<R>::kHeader);
+    EncodeScrambled(records, bytes);
+    std::string cause;
+    bool written = false;
+    {
+      std::lock_guard<CriticalSection> hold(GlobalDataLock());
+      written = WriteFileBuffer(path, AsBytes(bytes), false, cause);
+    }
+    if (written) {
+      // Without its line the file would never be folded into the stocks' files.
+      if (!AppendDownDate(ExtractFileName(path))) save_failed(GetDownDateFileName(), "cannot append a line");
       return THistoryRoute::kDateFile;
     }
-    WriteLog(ExtractFileName(path) + "文件保存失败");
+    save_failed(path, cause);
   }
   MergeKRecordsIntoManager(kind, targets.stocks, records, kSourceServer, false);
   return THistoryRoute::kStocks;
@@ -461,7 +573,7 @@ bool ListHasCode(const std::vector<TStock*>* list, int32_t code) {
   template bool ReadHistoryKFile<R>(const std::string&, std::vector<R>&);                                    \
   template bool ScrambleKRecords<R>(std::span<const R>, std::string&);                                       \
   template bool WriteStkKFile<R>(const std::string&, std::span<const R>, bool);                              \
-  template bool MergeSaveStkKFile<R>(const std::string&, std::span<const R>);                                \
+  template bool MergeSaveStkKFile<R>(const std::string&, std::span<const R>, std::string*);                  \
   template bool WriteHistoryKFile<R>(const std::string&, std::span<const R>, bool);                          \
   template void MergeKRecordsIntoStock<R>(int, TStock*, std::span<const R>, uint8_t, bool);                  \
   template void MergeKRecordsIntoManager<R>(int, const StockByCode&, std::span<const R>, uint8_t, bool);     \

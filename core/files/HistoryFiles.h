@@ -51,6 +51,12 @@ struct RDataRecords_JHJJ;
 // becomes unreadable.
 inline constexpr uint8_t kScrambleByte = 0x5A;
 
+// Dates a history record may carry: a valid calendar date yyyymmdd between
+// these bounds. Records with other dates come from damaged bytes.
+inline constexpr int32_t kFirstHistoryDate = 19000101;
+inline constexpr int32_t kLastHistoryDate = 29991231;
+bool IsHistoryDate(int32_t ymd);
+
 // XORs every byte with kScrambleByte, in place (scrambles and unscrambles).
 void XorRecords(std::span<uint8_t> bytes);
 
@@ -70,12 +76,17 @@ using StockByCode = std::function<TStock*(int32_t code)>;
 // ---- per-kind operations (R: one of the seven record types) ----------------
 
 // Reads a per-stock file whole and unscrambles it. False and an empty array
-// when missing, empty, unreadable or no whole number of records.
+// when missing, empty, unreadable, no whole number of records, or when no
+// valid record is left in it. Records
+// that cannot belong to the file are dropped and logged: a date that is no
+// valid yyyymmdd, or a code other than the one the file's name gives (when
+// its name, without extension, is a number).
 template <class R>
 bool ReadStkKFile(const std::string& path, std::vector<R>& out);
 // Reads a per-date file: skips the header (by length, not compared) and
 // unscrambles the records. False and an empty array when unreadable; a file
-// of the header alone is true with no records.
+// of the header alone is true with no records. Records whose date is no
+// valid yyyymmdd are dropped and logged.
 template <class R>
 bool ReadHistoryKFile(const std::string& path, std::vector<R>& out);
 // A scrambled copy of the records; false for no records.
@@ -88,13 +99,16 @@ bool WriteStkKFile(const std::string& path, std::span<const R> records, bool app
 // Folds the records into the per-stock file: a record replaces a stored one
 // of the same code and date (of two new ones the later wins); the file ends
 // sorted by code and date. A missing or empty file ends holding exactly the
-// new records (sorted). A file that is no whole number of records is renamed
-// aside ("<name>.bad", numbered when taken), logged, and replaced by the new
-// records; a file that cannot be opened or read is left as it is, logged,
-// and the result is false. The result is that of the final write. Holds the
-// global data lock for the whole read-merge-write.
+// new records (sorted). Damaged records (see ReadStkKFile), stored or new,
+// are dropped and logged, so the rewritten file is clean. A file that is no
+// whole number of records is renamed aside ("<name>.bad", numbered when
+// taken), logged, and replaced by the new records; a file that cannot be
+// opened or read is left as it is, logged, and the result is false. The
+// result is that of the final write; on failure *error (when given) says
+// what failed and why, with the path. Holds the global data lock for the
+// whole read-merge-write.
 template <class R>
-bool MergeSaveStkKFile(const std::string& path, std::span<const R> records);
+bool MergeSaveStkKFile(const std::string& path, std::span<const R> records, std::string* error = nullptr);
 // Writes the header text of R's kind and the scrambled records (the header
 // only when not appending; the three high/low kinds share one header). False
 // for no records or on failure. Holds the global data lock.
@@ -157,6 +171,9 @@ struct THistoryReplyTargets {
   // The stock of the code when an open view shows it, else nullptr.
   std::function<TStock*(int32_t code)> shown_stock;
   StockByCode stocks;
+  // Told of every save that failed (the file's path and the cause); may be
+  // empty. The failure is logged either way.
+  std::function<void(const std::string& path, const std::string& cause)> save_failed;
 };
 
 // The rule for a history reply of `kind` with body mode `mode`:
@@ -164,8 +181,10 @@ struct THistoryReplyTargets {
 // into its per-stock file; mode 1 with one date: written as the per-date file
 // of that date (replacing an older one) and its name appended to
 // "DownDate.txt"; anything else: merged into the stocks with source 4, create
-// clear. A per-date file that cannot be written is logged and its records go
-// to the stocks instead, so that they are not lost for this run.
+// clear. A per-date file that cannot be written is reported and its records
+// go to the stocks instead, so that they are not lost for this run. Every
+// failed save (per-stock file, per-date file, its "DownDate.txt" line) is
+// logged with notify, with its path and cause, and given to save_failed.
 // GUI thread (it touches stocks).
 template <class R>
 THistoryRoute RouteHistoryReply(int kind, uint8_t mode, std::span<const R> records,

@@ -204,17 +204,17 @@ bool FinishList(const std::string& path, const std::string& snapshot, const std:
     (void)DeleteFileAt(path);
     return true;
   }
-  if (!ReplaceFileAtomic(path, content)) WriteLog(ExtractFileName(path) + "文件保存失败");
+  if (!ReplaceFileAtomic(path, content)) WriteLogNotify(ExtractFileName(path) + "文件保存失败", true);
   return false;
 }
 
 }  // namespace
 
-void AppendDownDate(std::string_view file_name) {
+bool AppendDownDate(std::string_view file_name) {
   std::string line(file_name);
   line += '\n';
   std::lock_guard<std::mutex> guard(DownDateMutex());
-  (void)AppendToFile(GetDownDateFileName(), line);
+  return AppendToFile(GetDownDateFileName(), line);
 }
 
 void CopyNewestHistoryFiles(std::string_view date_text) {
@@ -290,7 +290,7 @@ TMergeReport MergeDownloadedHistory(CriticalSection& lock, const TMergeOptions& 
     }
     report.list_deleted = FinishList(list_path, snapshot, keep);
   } catch (const std::exception& e) {
-    WriteLog(std::string("合并历史数据错误:") + e.what());
+    WriteLogNotify(std::string("合并历史数据错误:") + e.what(), true);
     report.aborted = true;
   }
   return report;

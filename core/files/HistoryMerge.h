@@ -31,8 +31,8 @@ namespace qa {
 class CriticalSection;
 
 // Appends the name as one line to the pending list, creating the file when
-// missing. Failures are ignored.
-void AppendDownDate(std::string_view file_name);
+// missing. False when the line could not be written.
+bool AppendDownDate(std::string_view file_name);
 
 // For each history kind whose per-date file of the date (yyyymmdd) exists,
 // copies it over the kind's newest copy (qazxsj<ext>). Failures are ignored;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/files/BlockStore.h"
@@ -97,6 +98,11 @@ void TLocalDataStore::ClearStoreBlocks(int32_t code, int kind) {
 
 void InitLocalDataGlobals() {
   (void)ForceTopFolders();
+  // Whole-file rewrites that a killed run left half done: their temporary
+  // files would stay for ever (one of "QaStock.ini" holds the account).
+  for (const std::string& path : RemoveStaleTempFiles(GetExeFolder())) {
+    WriteLog("已删除遗留的临时文件:" + path);
+  }
   (void)GlobalDataLock();
   (void)ProgramStopEvent();
   InitBlockStores();

@@ -27,7 +27,8 @@ class TLocalDataStore final : public IStockDataStore {
 
 // Start-up of the local data, in this order: creates the folders "Data",
 // "History", "STK" and "DAY" in the program folder when missing (a failure
-// is ignored); makes the global data lock and the program-wide stop event
+// is ignored); removes the temporary files of whole-file rewrites that a
+// killed process left in the program folder (logged); makes the global data lock and the program-wide stop event
 // (core/Globals.h); makes the nine block stores (a damaged index is logged
 // and that store starts empty); registers the process-wide TLocalDataStore
 // and the stock manager's history-file loader (SetHistoryFileLoader: base

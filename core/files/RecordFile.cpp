@@ -34,7 +34,7 @@ void LogMalformed(const std::string& path, int64_t size, int64_t header, size_t 
   text += "不是记录长度";
   text += std::to_string(record_size);
   text += "的整数倍";
-  WriteLog(text);
+  WriteLogNotify(text, true);
 }
 
 void LogReadError(const std::string& path, std::string_view reason) {
@@ -42,6 +42,23 @@ void LogReadError(const std::string& path, std::string_view reason) {
   text += "文件读取错误:";
   text += reason;
   WriteLogNotify(text, true);
+}
+
+// An existing file that could not be opened (held by another writer through
+// every attempt, no permission, or no regular file at all, which is never
+// opened: a FIFO would block the reader for ever).
+std::string OpenFailure(const std::string& path, const LockedFile& file) {
+  std::string reason = file.error().empty() ? std::string("cannot open") : file.error();
+  reason += " (";
+  reason += path;
+  reason += ')';
+  return reason;
+}
+
+// Something, of any type, is at path.
+bool PathTaken(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
 void LogSaveError(const std::string& path, std::string_view reason) {
@@ -53,19 +70,31 @@ void LogSaveError(const std::string& path, std::string_view reason) {
 
 // Opens path for reading and checks that it holds `header` bytes followed by
 // a whole number of records, at least one unless allow_header_only. On kOk
-// the file is open at its start and count holds the records.
+// the file is open at its start and count holds the records. An existing
+// file that cannot be opened and a malformed one are logged (with notify);
+// `error` (when given) then says why.
 Probe OpenRecords(const std::string& path, int64_t header, size_t record_size, bool allow_header_only,
-                  LockedFile& file, int64_t& count) {
+                  LockedFile& file, int64_t& count, std::string* error = nullptr) {
   count = 0;
   if (record_size == 0 || Trim(path).empty()) return Probe::kMissing;
   file = OpenFileForRead(path);
-  if (!file.is_open()) return FileExists(path) ? Probe::kOpenFailed : Probe::kMissing;
+  if (!file.is_open()) {
+    if (!PathTaken(path)) return Probe::kMissing;
+    const std::string reason = OpenFailure(path, file);
+    LogReadError(path, reason);
+    if (error != nullptr) *error = reason;
+    return Probe::kOpenFailed;
+  }
   const int64_t size = file.Size();
   if (size <= 0) return size == 0 ? Probe::kEmpty : Probe::kOpenFailed;
   const int64_t r = static_cast<int64_t>(record_size);
   const int64_t data = size - header;
   if (data < 0 || data % r != 0 || (data == 0 && !allow_header_only)) {
     LogMalformed(path, size, header, record_size);
+    if (error != nullptr) {
+      *error = "size " + std::to_string(size) + " is no whole number of " + std::to_string(record_size) +
+               "-byte records (" + path + ")";
+    }
     return Probe::kMalformed;
   }
   count = data / r;
@@ -86,8 +115,9 @@ bool RewriteWholeFile(const std::string& path, std::span<const uint8_t> data, st
     if (error != nullptr) *error = hold.error();
     return false;
   }
-  if (!ReplaceFileAtomic(path, data)) {
-    if (error != nullptr) *error = "cannot replace the file";
+  std::string why;
+  if (!ReplaceFileChecked(path, data, why)) {
+    if (error != nullptr) *error = why;
     return false;
   }
   return true;
@@ -265,18 +295,26 @@ bool ReadRecordsFrom(const std::string& path, size_t record_size, int64_t start,
 }
 
 int64_t ReadRecordBytes(const std::string& path, size_t record_size, std::string& bytes) {
+  std::string error;
+  return ReadRecordBytes(path, record_size, bytes, error);
+}
+
+int64_t ReadRecordBytes(const std::string& path, size_t record_size, std::string& bytes, std::string& error) {
   bytes.clear();
+  error.clear();
   LockedFile f;
   int64_t count = 0;
-  if (OpenRecords(path, 0, record_size, false, f, count) != Probe::kOk) return 0;
+  if (OpenRecords(path, 0, record_size, false, f, count, &error) != Probe::kOk) return 0;
   try {
     bytes.resize(static_cast<size_t>(count) * record_size);
   } catch (const std::exception& e) {
     LogReadError(path, e.what());
+    error = e.what();
     return 0;
   }
   if (!f.ReadExact(Bytes(bytes))) {
-    LogReadError(path, f.error());
+    error = f.error() + " (" + path + ")";
+    LogReadError(path, error);
     bytes.clear();
     return 0;
   }
@@ -296,6 +334,15 @@ bool GetFileDateTime(const std::string& path, TDateTime& out) {
 bool WriteFileBuffer(const std::string& path, std::span<const uint8_t> data, bool append) {
   if (data.empty()) return false;
   return WriteWhole(path, data, append, nullptr);
+}
+
+bool WriteFileBuffer(const std::string& path, std::span<const uint8_t> data, bool append, std::string& error) {
+  error.clear();
+  if (data.empty()) {
+    error = "nothing to write";
+    return false;
+  }
+  return WriteWhole(path, data, append, &error);
 }
 
 bool WriteFileHeaderAndBuffer(const std::string& path, std::span<const uint8_t> header, bool append,

@@ -14,7 +14,9 @@
 // exclusively, so a crash leaves the old or the new file and a concurrent
 // reader sees one of them whole, never a torn mixture.
 //
-// Reading a missing file is not an error: nothing is logged. Failures never
+// Reading a missing file is not an error: nothing is logged. Only regular
+// files are opened: a FIFO, device or folder where a data file should be is
+// a read error naming its path, never a reader that hangs. Failures never
 // throw to the caller; they are reported by the result (and logged where the
 // function says so). Stateless apart from the name lookups registered at
 // start-up; every function may be called from any thread.
@@ -92,6 +94,9 @@ bool ReadRecordsFrom(const std::string& path, size_t record_size, int64_t start,
 // The whole file as bytes when it is a non-empty whole number of records;
 // returns the record count (0: nothing, bytes emptied).
 int64_t ReadRecordBytes(const std::string& path, size_t record_size, std::string& bytes);
+// As above; when an existing file could not be read (or is malformed) error
+// says why, with the path; it is empty for a missing or empty file.
+int64_t ReadRecordBytes(const std::string& path, size_t record_size, std::string& bytes, std::string& error);
 
 // Size in bytes; -1 when the file does not exist or is no regular file.
 int64_t GetFileSizeEx(const std::string& path);
@@ -107,6 +112,8 @@ using RecordFiller = std::function<void(int64_t index, std::span<uint8_t> record
 // empty data (the file is left untouched) and on any failure, which is not
 // logged. Missing folders are created.
 bool WriteFileBuffer(const std::string& path, std::span<const uint8_t> data, bool append);
+// As above; on failure error says what failed and why.
+bool WriteFileBuffer(const std::string& path, std::span<const uint8_t> data, bool append, std::string& error);
 // As WriteFileBuffer; the header goes first, and only when not appending.
 bool WriteFileHeaderAndBuffer(const std::string& path, std::span<const uint8_t> header, bool append,
                               std::span<const uint8_t> data);

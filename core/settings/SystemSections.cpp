@@ -148,7 +148,7 @@ TConfigItem_QT::~TConfigItem_QT() {
   try {
     IniFile().WriteInteger(kSetting, "GPDMXZRQ", stock_list_date_);
   } catch (const EIniFileException& e) {
-    WriteLog(e.what());
+    WriteLogNotify(e.what(), true);
   }
 }
 
@@ -202,22 +202,45 @@ void TConfigItem_SJGXSZ::ImportSync(const TSyncRecords& records) {
 std::string TConfigItem_ZH::GetUserID() const { return IniFile().ReadString(kServer, "UserID", ""); }
 void TConfigItem_ZH::SetUserID(std::string_view v) { IniFile().WriteString(kServer, "UserID", v); }
 
+TConfigItem_ZH::TConfigItem_ZH(TConfigFile_XM& owner) : TConfigItem(owner) {
+  const std::string stored = IniFile().ReadString(kServer, "Password", "");
+  if (stored.empty() || IsSealedSecret(stored)) return;
+  const std::optional<std::string> sealed = SealSecret(stored);
+  if (!sealed) {
+    WriteLogNotify("The login password is stored in clear and cannot be sealed: the key file cannot be made or read",
+                   true);
+    return;
+  }
+  try {
+    IniFile().WriteString(kServer, "Password", *sealed);
+  } catch (const EIniFileException& e) {
+    WriteLogNotify(std::string("The login password is stored in clear and cannot be sealed: ") + e.what(), true);
+  }
+}
+
 std::string TConfigItem_ZH::GetPassword() const {
   const std::string stored = IniFile().ReadString(kServer, "Password", "");
-  if (!IsSealedSecret(stored)) return stored;  // empty, or plain from an older file
+  if (!IsSealedSecret(stored)) return stored;  // empty, or plain that could not be sealed
   std::optional<std::string> plain = OpenSealedSecret(stored);
   if (!plain) {
-    WriteLog("The stored login password cannot be opened (key file missing or changed); it must be entered again");
+    WriteLogNotify(
+        "The stored login password cannot be opened (key file missing or changed); it must be entered again",
+        true);
     return {};
   }
   return std::move(*plain);
+}
+
+bool TConfigItem_ZH::PasswordUnavailable() const {
+  const std::string stored = IniFile().ReadString(kServer, "Password", "");
+  return IsSealedSecret(stored) && !OpenSealedSecret(stored).has_value();
 }
 
 void TConfigItem_ZH::SetPassword(std::string_view v) {
   const std::optional<std::string> sealed = SealSecret(v);
   if (!sealed) {
     // Never fall back to storing the password in clear.
-    WriteLog("The login password was not saved: the key file cannot be made or read");
+    WriteLogNotify("The login password was not saved: the key file cannot be made or read", true);
     return;
   }
   IniFile().WriteString(kServer, "Password", *sealed);

@@ -101,17 +101,24 @@ class TConfigItem_SJGXSZ : public TConfigItem {
 };
 
 // The login account, section "Server". The password is stored sealed
-// (platform/Secret.h); a plain value found in an older file is accepted and
-// stored sealed by the next SetPassword. Never log either.
+// (platform/Secret.h); a plain value found in a file (an older or a
+// hand-written one) is accepted and sealed in the file when the section is
+// made, that is on the file's first load. Never log either.
 class TConfigItem_ZH : public TConfigItem {
  public:
-  using TConfigItem::TConfigItem;
+  // Seals a plain stored password (a failure is logged; the value is then
+  // left as it is and still accepted).
+  explicit TConfigItem_ZH(TConfigFile_XM& owner);
   std::string GetUserID() const;
   void SetUserID(std::string_view v);
   // Empty when none is stored or a sealed value cannot be opened (logged
   // without the value).
   std::string GetPassword() const;
   void SetPassword(std::string_view v);
+  // True when a password is stored sealed but cannot be opened (the key file
+  // is missing or changed, or the value is damaged): it must be entered
+  // again, and an empty password must not be sent in its place.
+  bool PasswordUnavailable() const;
 };
 
 // Network settings; every switch defaults to true.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +361,105 @@ TEST_F(LockedFileTest, ReplaceKeepsPrivateModeAndFailsCleanly) {
   EXPECT_FALSE(ReplaceFileAtomic(dir_.Sub("busy/target"), std::string_view("x")));
   EXPECT_EQ(AllEntries(dir_.Sub("busy")), (std::vector<std::string>{"target"}));
   EXPECT_FALSE(ReplaceFileAtomic("", std::string_view("x")));
+}
+
+// A private file (the settings with the account) is never readable by
+// others, not even while its new copy is written; failures say why.
+TEST_F(LockedFileTest, ReplaceCheckedPrivateFilesAndCauses) {
+  const std::string path = dir_.Write("QaStock.ini", "Password=old");
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);  // a hand-made file
+  std::string error;
+  ASSERT_TRUE(ReplaceFileChecked(path, Bytes("Password=enc1:x"), error, /*private_file=*/true));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(ReplaceFileChecked(dir_.Sub("new.ini"), Bytes("x"), error, true));
+  ASSERT_EQ(stat(dir_.Sub("new.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  struct Case {
+    const char* name;
+    const char* target;
+    const char* cause;
+  };
+  dir_.Write("STK/RX", "a file where a folder belongs");
+  ForceDirectories(dir_.Sub("STK2/RX/600000.org"));
+  const Case cases[] = {
+      {"file in place of the folder", "STK/RX/600000.org", "a file of that name is in the way"},
+      {"folder in place of the file", "STK2/RX/600000.org", "rename"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ReplaceFileChecked(dir_.Sub(c.target), Bytes("x"), error));
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+  }
+  EXPECT_EQ(AllEntries(dir_.Sub("STK2/RX")), (std::vector<std::string>{"600000.org"}));
+}
+
+// Only regular files are opened: a FIFO (or a folder) where a record file
+// belongs fails at once in every mode instead of blocking the reader.
+TEST_F(LockedFileTest, NonRegularFilesAreRefusedAtOnce) {
+  const std::string fifo = dir_.Sub("StockCode.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ForceDirectories(dir_.Sub("folder.dat"));
+  for (const std::string& path : {fifo, dir_.Sub("folder.dat")}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kAppend, OpenMode::kCreate}) {
+      SCOPED_TRACE(path + " mode " + std::to_string(static_cast<int>(mode)));
+      LockedFile f;
+      EXPECT_FALSE(f.Open(path, mode));
+      EXPECT_FALSE(f.error().empty());
+    }
+  }
+  std::string out;
+  EXPECT_FALSE(ReadWholeFile(fifo, out));
+  EXPECT_EQ(clock_.SteadyMs(), 1000);  // no retries either
+}
+
+// ---- temporary files of rewrites ------------------------------------------------
+
+// The id of a process that has ended.
+int64_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(TempFileTest, NamesCarryTheirProcess) {
+  EXPECT_EQ(OwnTempFileProcess(OwnTempFileName("QaStock.ini")), getpid());
+  EXPECT_TRUE(OwnTempFileName("a").starts_with(".a.tmp"));
+  const std::pair<const char*, int64_t> names[] = {
+      {".QaStock.ini.tmp123_4", 123}, {".600000.org.tmp9_0", 9}, {".x.tmp12_", 0},   {".x.tmp_3", 0},
+      {"QaStock.ini.tmp12_3", 0},     {"..tmp12_3", 0},          {".x.tmp1a_2", 0},  {".x.tmp12_3b", 0},
+      {".x.tmp12", 0},                {".x.org", 0},
+  };
+  for (const auto& [name, pid] : names) EXPECT_EQ(OwnTempFileProcess(name), pid) << name;
+}
+
+// A process killed during a whole-file rewrite leaves its temporary file;
+// the next start removes it, and only such files of ended processes.
+TEST(TempFileTest, StaleTemporariesOfEndedProcessesAreRemoved) {
+  test::TempDir dir;
+  const int64_t gone = EndedProcess();
+  const std::string tmp = ".tmp" + std::to_string(gone) + "_0";
+  const std::vector<std::string> stale = {".QaStock.ini" + tmp, "STK/RX/.600000.org" + tmp,
+                                          "Data/RT/SH_SZ/.x.rt" + tmp};
+  for (const std::string& name : stale) dir.Write(name, "half written");
+  const std::vector<std::string> kept = {"." + OwnTempFileName("StockCode.dat").substr(1),  // ours: in use
+                                         ".a.tmp1_0",                                        // a running process
+                                         ".b.tmpx_0", "STK/RX/600000.org"};
+  for (const std::string& name : kept) dir.Write(name, "keep");
+  ForceDirectories(dir.Sub(".d.tmp" + std::to_string(gone) + "_1"));  // a folder is never removed
+
+  std::vector<std::string> removed = RemoveStaleTempFiles(dir.path());
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> want;
+  for (const std::string& name : stale) want.push_back(dir.Sub(name));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(removed, want);
+  for (const std::string& name : kept) EXPECT_TRUE(FileExists(dir.Sub(name))) << name;
+  EXPECT_TRUE(DirectoryExists(dir.Sub(".d.tmp" + std::to_string(gone) + "_1")));
 }
 
 }  // namespace

@@ -154,12 +154,14 @@ TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
     for (int32_t code : codes) recs.push_back(org(code, date));
     return recs;
   };
+  // Day i counted from January 1st of the year.
+  const auto day_of = [](int year, int i) { return delphi::DateToYmd(delphi::EncodeDate(year, 1, 1) + i); };
   // Downloads waiting before the thread starts: 520 dates (two batches),
   // written as plain files.
   std::vector<int32_t> download_dates;
   std::string list;
   for (int i = 0; i < 520; ++i) {
-    const int32_t date = 20000000 + i;
+    const int32_t date = day_of(2000, i);
     download_dates.push_back(date);
     std::string bytes;
     ASSERT_TRUE(ScrambleKRecords<Org>(download(date), bytes));
@@ -179,11 +181,11 @@ TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
   std::vector<int32_t> gui_dates;
   THistoryReplyTargets targets;  // no view open, no stocks loaded
   for (int i = 0; i < 60; ++i) {
-    const int32_t date = 19000000 + i;
+    const int32_t date = day_of(1990, i);
     gui_dates.push_back(date);
     ASSERT_EQ(RouteHistoryReply<Org>(1, 0, std::vector{org(kShared, date)}, targets), THistoryRoute::kOneStock);
     if (i % 10 == 0) {
-      const int32_t late = 21000000 + i;
+      const int32_t late = day_of(2010, i);
       download_dates.push_back(late);
       ASSERT_EQ(RouteHistoryReply<Org>(1, 1, download(late), targets), THistoryRoute::kDateFile);
       thread.SetSignal(true);

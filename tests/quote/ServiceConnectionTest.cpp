@@ -147,6 +147,30 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   EXPECT_EQ(test::QuoteLoginScript::PasswordOf(last.payload), "secret");
 }
 
+// Without a password (none stored, or a sealed one that cannot be opened)
+// the line comes up but no login goes out: the password is asked for, and
+// the login follows the password the user supplies. An empty one is refused.
+TEST_F(ServiceConnectionTest, NoPasswordMeansAskingForItNeverAnEmptyLogin) {
+  int asked = 0;
+  controller_->SetAccount("user", "");
+  controller_->SetOnPasswordNeeded([&] { ++asked; });
+  controller_->Connect("Test", "127.0.0.1", server_.tcp_port(), true);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return asked == 1; }));
+  EXPECT_TRUE(controller_->PasswordNeeded());
+  EXPECT_EQ(rec_.Count(kMsgSocketState, 0), 1);
+  EXPECT_FALSE(controller_->SupplyPassword(""));
+  RoundTrip();  // everything sent so far has arrived: no login among it
+  EXPECT_EQ(Commands(server_.frames()), std::vector<int>{49});
+
+  ASSERT_TRUE(controller_->SupplyPassword("secret"));
+  EXPECT_FALSE(controller_->PasswordNeeded());
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > 0; }));
+  EXPECT_TRUE(controller_->LoggedIn());
+  EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{49, 52}));
+  EXPECT_EQ(test::QuoteLoginScript::PasswordOf(server_.frames().back().payload), "secret");
+  EXPECT_EQ(asked, 1);
+}
+
 // An idle logged-in line carries one frame 255 once more than 60 s pass
 // without traffic, and again 60 s after the last traffic.
 TEST_F(ServiceConnectionTest, IdleLineSendsOneHeartbeatPerInterval) {

@@ -73,6 +73,12 @@ std::vector<std::string> QuoteLoginScript::OnLogin(Session& s, const ReceivedFra
   }
   if (result == 0) accepted_.fetch_add(1);
   s.state() = result == 0;  // logged in
+  for (int left = drops_left_.load(); left > 0;) {
+    if (drops_left_.compare_exchange_weak(left, left - 1)) {
+      s.CloseAfterSend();
+      break;
+    }
+  }
   return {EncodeFrame(f.command, Int32Bytes(result))};
 }
 

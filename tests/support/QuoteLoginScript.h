@@ -36,6 +36,10 @@ class QuoteLoginScript {
   // When set, a login whose user id or password field differs (blanks
   // trimmed) is answered with result 1 whatever SetLoginResult says.
   void RequireCredentials(std::string user_id, std::string password);
+  // Fault knob: the next n logins (either frame) are answered and then the
+  // connection is closed at once, as a line that drops right after the
+  // login answer.
+  void DropAfterLogins(int n) { drops_left_.store(n); }
   // The version the frame-49 answer carries (big-endian in its last 4 bytes).
   void SetSoftwareVersion(uint32_t version) { software_version_.store(version); }
 
@@ -58,6 +62,7 @@ class QuoteLoginScript {
   std::atomic<int> auto_logins_{0};
   std::atomic<int> heartbeats_{0};
   std::atomic<int> accepted_{0};
+  std::atomic<int> drops_left_{0};
   std::mutex mu_;
   bool check_credentials_ = false;
   std::string user_id_;

@@ -122,7 +122,9 @@ bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
     SetReplyHooks(hooks);
     if (session.LogIn()) {
       const TDateTime before = stock->GetKindStatus(1).update_time;
-      session.Thread().RequestHistoryData(session.Window(), FormatCode6(code), 1, 0, 0, kChartRequestBars);
+      session.Ask([&] {
+        session.Thread().RequestHistoryData(session.Window(), FormatCode6(code), 1, 0, 0, kChartRequestBars);
+      });
       out.online = session.WaitFor([&] { return stock->GetKindStatus(1).update_time != before; },
                                    QuoteSession::kAnswerTimeoutMs, "no day bars from the server");
     }

@@ -4,8 +4,13 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "core/Log.h"
 #include "core/StockManager.h"
 #include "platform/Files.h"
 #include "tools/qa-cli/Startup.h"
@@ -46,6 +51,45 @@ std::string DefaultHome() {
   const char* env = std::getenv("QA_HOME");
   return env != nullptr && *env != '\0' ? std::string(env) : std::string(".");
 }
+
+// Passes the lines the data layer logs with notify set (its errors and
+// warnings) on to standard error, so that nothing goes wrong only in the
+// log. Lines logged on other threads wait until the command's thread logs or
+// the command ends: the error stream belongs to that thread.
+class LogEcho {
+ public:
+  explicit LogEcho(std::ostream& err) : err_(err), owner_(std::this_thread::get_id()) {
+    SetLogLineListener([this](const std::string& line) { Heard(line); });
+  }
+  ~LogEcho() {
+    SetLogLineListener(nullptr);
+    Flush();
+  }
+  LogEcho(const LogEcho&) = delete;
+  LogEcho& operator=(const LogEcho&) = delete;
+
+ private:
+  void Heard(const std::string& line) {
+    if (line.ends_with("程序正常关闭.】")) return;  // the normal end, no warning
+    std::lock_guard<std::mutex> guard(mu_);
+    pending_.push_back(line);
+    if (std::this_thread::get_id() == owner_) FlushLocked();
+  }
+  void Flush() {
+    std::lock_guard<std::mutex> guard(mu_);
+    FlushLocked();
+  }
+  void FlushLocked() {
+    for (const std::string& line : pending_) err_ << "qa-cli: " << line << '\n';
+    pending_.clear();
+    err_.flush();
+  }
+
+  std::ostream& err_;
+  std::thread::id owner_;
+  std::mutex mu_;
+  std::vector<std::string> pending_;
+};
 
 std::string Absolute(const std::string& dir) {
   std::error_code ec;
@@ -97,6 +141,9 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     // Every command starts as a new program would, with no stocks loaded
     // (tests run several commands in one process).
     GetStockManager().ClearStocks();
+    // Error and warning lines of the data layer reach stderr too; the
+    // start-up removes temporary files that a killed run left behind.
+    LogEcho echo(err);
     StartUp();
     const int status = c.run(ctx, args.subspan(i + 1));
     ShutDown();

@@ -3,7 +3,8 @@
 // missing for all), waits for the answer and stores it as the program does
 // for a stock that a view shows: into the stock and its per-stock file.
 // Prints the window messages, then "bars CODE KIND N", N the records the
-// per-stock file holds afterwards.
+// per-stock file holds afterwards. When the data could not be saved it exits
+// 1 with the file's path and the cause.
 #include <charconv>
 #include <ostream>
 #include <vector>
@@ -56,6 +57,10 @@ int CmdBars(CliContext& ctx, CliArgs args) {
       ctx.out << "exrights " << FormatCode6(r.code) << ' ' << r.date << ' ' << r.next_date << '\n';
     }
   };
+  std::string save_error;
+  hooks.save_failed = [&save_error](const std::string& path, const std::string& cause) {
+    if (save_error.empty()) save_error = "cannot save " + path + ": " + cause;
+  };
   SetReplyHooks(hooks);
   if (!session.LogIn()) {
     SetReplyHooks({});
@@ -64,12 +69,16 @@ int CmdBars(CliContext& ctx, CliArgs args) {
   TStock* stock = GetStockManager().FindStockByIntCode(code);
   if (stock == nullptr) stock = GetStockManager().AddStockByCode(code, "", 0);
   const std::string code_text = FormatCode6(code);
-  session.Thread().RequestHistoryData(session.Window(), code_text, kind, 0, 0, count);
+  session.Ask([&] { session.Thread().RequestHistoryData(session.Window(), code_text, kind, 0, 0, count); });
   // The answer widens the stock's date range of the kind, stamping its time.
   const bool answered = session.WaitFor([&] { return stock->GetKindStatus(kind).update_time != 0; },
                                         QuoteSession::kAnswerTimeoutMs, "no history data");
   SetReplyHooks({});
   if (!answered) return kExitFailure;
+  if (!save_error.empty()) {
+    ctx.err << "qa-cli: " << save_error << '\n';
+    return kExitFailure;
+  }
   ctx.out << "bars " << code_text << ' ' << kind << ' ' << FileRecords(kind, code) << '\n';
   return kExitOk;
 }

@@ -33,7 +33,7 @@ int CmdMinutes(CliContext& ctx, CliArgs args) {
   QuoteSession session(ctx);
   if (!session.LogIn()) return kExitFailure;
   const std::string code_text = FormatCode6(code);
-  session.Thread().SendMinuteBarRequest(session.Window(), code_text, false, minutes);
+  session.Ask([&] { session.Thread().SendMinuteBarRequest(session.Window(), code_text, false, minutes); });
   if (!session.WaitFor([&] { return session.Count(kMsgMinuteBars) > 0; }, QuoteSession::kAnswerTimeoutMs,
                        "no minute bars")) {
     return kExitFailure;

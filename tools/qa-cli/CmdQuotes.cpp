@@ -34,7 +34,7 @@ int CmdQuotes(CliContext& ctx, CliArgs args) {
   if (!session.LogIn()) return kExitFailure;
   std::string lines;
   for (int32_t code : codes) lines += FormatCode6(code) + '\n';
-  session.Thread().RequestRealTime(session.Window(), lines);
+  session.Ask([&] { session.Thread().RequestRealTime(session.Window(), lines); });
   // One push carries every subscribed code the server knows.
   TRealTimeData& store = GetRealTimeData();
   if (!session.WaitFor([&] { return store.Date() != 0; }, QuoteSession::kAnswerTimeoutMs, "no quotes pushed")) {

@@ -22,9 +22,11 @@ int CmdStocks(CliContext& ctx, CliArgs args) {
   TStockManager& manager = GetStockManager();
   const int before = manager.Count();
   // The full code list, as the daily check asks for it.
-  TSocketCommand command;
-  command.Code = kCmdStockCodeList;
-  (void)session.Thread().QueueSocketCommand(std::move(command));
+  session.Ask([&session] {
+    TSocketCommand command;
+    command.Code = kCmdStockCodeList;
+    (void)session.Thread().QueueSocketCommand(std::move(command));
+  });
   // A long list ends with 1128 (5, n); a short one only changes the stocks.
   auto done = [&] {
     const bool announced = session.Count(kMsgStockListProgress) > 0;

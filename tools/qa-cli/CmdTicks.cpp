@@ -24,7 +24,7 @@ int CmdTicks(CliContext& ctx, CliArgs args) {
   QuoteSession session(ctx);
   if (!session.LogIn()) return kExitFailure;
   const std::string code_text = FormatCode6(code);
-  session.Thread().RequestTicks(session.Window(), code_text, 0);
+  session.Ask([&] { session.Thread().RequestTicks(session.Window(), code_text, 0); });
   THqData& store = GetHqDataStore();
   auto held = [&] {
     const TStockHqData* s = store.FindByCode(code);

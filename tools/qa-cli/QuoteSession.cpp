@@ -8,6 +8,7 @@
 #include "core/settings/SystemSections.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/Secret.h"
 #include "quote/ConnectionController.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -30,11 +31,23 @@ QuoteSession::QuoteSession(CliContext& ctx) : ctx_(ctx) {
     ctx_.out << "msg " << m.msg << ' ' << m.wparam << ' ' << m.lparam << '\n';
     ctx_.out.flush();
     received_.emplace_back(m.msg, m.wparam);
+    const bool was_logged_in = controller_ && controller_->LoggedIn();
     if (controller_) controller_->HandleMessage(m);
-    if (m.msg == kMsgSocketState && m.wparam != 0 && !(controller_ && controller_->LoggedIn())) {
+    if (m.msg == kMsgSocketState && m.wparam != 0) {
       const auto* text = PayloadAs<TextPayload>(m);
-      connect_failed_ = true;
-      failure_ = text != nullptr ? text->text : std::string();
+      if (!was_logged_in) {
+        connect_failed_ = true;
+        failure_ = text != nullptr ? text->text : std::string();
+      } else {
+        // Dropped after the login: the thread reconnects and logs in again
+        // on its own; the question is asked again on that login's 1127.
+        if (!line_dropped_) ++drops_;
+        line_dropped_ = true;
+        if (text != nullptr && !text->text.empty()) drop_reason_ = text->text;
+      }
+    } else if (m.msg == kMsgLoginResult && m.wparam == 0 && line_dropped_) {
+      line_dropped_ = false;
+      if (request_) request_();
     }
     if (on_message_) on_message_(m);
     return 0;
@@ -70,12 +83,30 @@ bool QuoteSession::WaitFor(const std::function<bool()>& done, int64_t timeout_ms
   poll.SetOnTimer([] {});  // a tick is work: done() is looked at again
   limit.SetInterval(timeout_ms);
   limit.SetOnTimer([&] { expired = true; });
-  (void)loop_.RunUntil([&] { return done() || expired || connect_failed_; });
+  // A dropped line that nothing will bring back ends the wait at once.
+  const auto given_up = [&] {
+    return line_dropped_ && !(thread_->AutoReconnect() && thread_->ReconnectPermitted());
+  };
+  (void)loop_.RunUntil([&] { return done() || expired || connect_failed_ || given_up(); });
   // Messages already posted (the answer's own among them) are printed too.
   (void)loop_.ProcessMessages();
   if (done()) return true;
-  ctx_.err << "qa-cli: " << (connect_failed_ ? "the line broke" : what) << '\n';
+  if (connect_failed_) {
+    ctx_.err << "qa-cli: the line broke\n";
+  } else if (line_dropped_) {
+    ctx_.err << "qa-cli: " << what << ": the line to the server dropped after the login and did not come back"
+             << (drop_reason_.empty() ? std::string() : " (" + drop_reason_ + ")") << '\n';
+  } else {
+    ctx_.err << "qa-cli: " << what;
+    if (drops_ > 0) ctx_.err << " (the line dropped " << drops_ << " time(s) meanwhile)";
+    ctx_.err << '\n';
+  }
   return false;
+}
+
+void QuoteSession::Ask(std::function<void()> request) {
+  request_ = std::move(request);
+  if (request_) request_();
 }
 
 bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount& out) {
@@ -83,6 +114,15 @@ bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount
   out.user_id = settings.GetZH().GetUserID();
   out.password = settings.GetZH().GetPassword();
   out.reconnect_permitted = settings.GetWLSZ().GetDisconnectAutoConnect();
+  if (settings.GetZH().PasswordUnavailable()) {
+    err << "qa-cli: the stored password cannot be opened (the key file " << kSecretKeyFileName
+        << " is missing or changed); write it again as Password= in [Server] of QaStock.ini\n";
+    return false;
+  }
+  if (out.password.empty()) {
+    err << "qa-cli: no password to log in with; write it as Password= in [Server] of QaStock.ini\n";
+    return false;
+  }
   TServerInfoList servers;
   (void)ReadServerList(settings.IniFile(), servers, nullptr);
   out.host = servers.GetHost(out.server_name);
@@ -99,6 +139,11 @@ bool QuoteSession::LogIn() {
   if (!ReadLoginAccount(GetSysConfig(), ctx_.err, account)) return false;
   controller_ = std::make_unique<TConnectionController>(*thread_, window_);
   controller_->SetAccount(account.user_id, account.password);
+  // qa-cli has no login dialog to ask with: a missing password ends the wait.
+  controller_->SetOnPasswordNeeded([this] {
+    connect_failed_ = true;
+    failure_ = "no password to log in with";
+  });
   if (!thread_->Start()) {
     ctx_.err << "qa-cli: cannot start the quote service thread\n";
     return false;

@@ -39,7 +39,9 @@ struct LoginAccount {
 
 // Reads [Server] "ServerName", the account and the reconnect option from
 // `settings` and looks the server up in [Servers]; false (with a line on
-// `err`) when the server is not listed there.
+// `err`) when the server is not listed there, or when there is no password
+// to log in with (none stored, or a sealed one that cannot be opened): an
+// empty password is never sent in its place.
 [[nodiscard]] bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount& out);
 
 class QuoteSession {
@@ -57,9 +59,16 @@ class QuoteSession {
   // Connects and logs in; false (with a line on standard error) when the
   // server is unknown, the connection fails or the login is refused.
   [[nodiscard]] bool LogIn();
+  // Sends the command's request and remembers it: when the line drops after
+  // the login and the client logs in again on its own, the login empties the
+  // thread's queue and the server forgot the question, so the request is
+  // sent again on the 1127 of that login (as the main window repeats its
+  // requests after 1127). The next Ask replaces it.
+  void Ask(std::function<void()> request);
   // Runs the loop until done() holds (looked at on every message and at
   // least every 20 ms) or timeout_ms pass; false (with `what` on standard
-  // error) on time-out.
+  // error) on time-out. A line that dropped and did not come back is named
+  // as the cause.
   [[nodiscard]] bool WaitFor(const std::function<bool()>& done, int64_t timeout_ms, const std::string& what);
 
   TStockServiceThread& Thread() { return *thread_; }
@@ -79,6 +88,10 @@ class QuoteSession {
   std::vector<std::pair<uint32_t, int64_t>> received_;
   bool connect_failed_ = false;
   std::string failure_;
+  std::function<void()> request_;  // the command's question, asked again after a re-login
+  bool line_dropped_ = false;      // the line is down after the login was answered
+  int drops_ = 0;                  // lines dropped after the login
+  std::string drop_reason_;
 };
 
 }  // namespace qa::cli

@@ -1,6 +1,9 @@
 #include "core/files/HistoryFiles.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
+#include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -51,6 +55,19 @@ std::string Encoded(std::span<const RDataRecords_STK_ORG_K> recs) {
   std::string s;
   ByteWriter w(s);
   for (const auto& r : recs) r.EncodeTo(w);
+  return s;
+}
+
+// A valid date of January 2024: day n.
+constexpr int32_t D(int n) { return 20240100 + n; }
+
+// The records as a per-stock file holds them.
+template <class R>
+std::string Scrambled(const std::vector<R>& recs) {
+  std::string s;
+  ByteWriter w(s);
+  for (const auto& r : recs) r.EncodeTo(w);
+  XorRecords({reinterpret_cast<uint8_t*>(s.data()), s.size()});
   return s;
 }
 
@@ -123,7 +140,7 @@ TEST_F(HistoryFilesTest, PerDateReadersTolerateOddFiles) {
   EXPECT_FALSE(ReadHistoryKFile(ProgramPath("History/2.org"), recs));
   EXPECT_FALSE(ReadHistoryKFile(ProgramPath("History/missing.org"), recs));
   // The header is skipped by length, never compared.
-  dir_.Write("History/3.org", "XXXXXX" + std::string(48, static_cast<char>(kScrambleByte)));
+  dir_.Write("History/3.org", "XXXXXX" + Scrambled(std::vector{Org(0, D(3), 1)}));
   ASSERT_TRUE(ReadHistoryKFile(ProgramPath("History/3.org"), recs));
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].code, 0);
@@ -131,11 +148,12 @@ TEST_F(HistoryFilesTest, PerDateReadersTolerateOddFiles) {
 
 TEST_F(HistoryFilesTest, MergeSaveReplacesSameDateAndKeepsOrder) {
   const std::string path = StkPath(1, 600000);
-  const std::vector<RDataRecords_STK_ORG_K> first = {Org(600000, 1, 10), Org(600000, 2, 20), Org(600000, 3, 30)};
+  const std::vector<RDataRecords_STK_ORG_K> first = {Org(600000, D(1), 10), Org(600000, D(2), 20),
+                                                     Org(600000, D(3), 30)};
   ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(path, first));
-  const std::vector<RDataRecords_STK_ORG_K> more = {Org(600000, 4, 40), Org(600000, 3, 33)};
+  const std::vector<RDataRecords_STK_ORG_K> more = {Org(600000, D(4), 40), Org(600000, D(3), 33)};
   ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(path, more));
-  const std::vector<std::pair<int32_t, int32_t>> want = {{1, 10}, {2, 20}, {3, 33}, {4, 40}};
+  const std::vector<std::pair<int32_t, int32_t>> want = {{D(1), 10}, {D(2), 20}, {D(3), 33}, {D(4), 40}};
   EXPECT_EQ(DatesAndCloses(ReadOrg(path)), want);
   // No header on a per-stock file.
   EXPECT_EQ(FileSize(path), static_cast<int64_t>(4 * RDataRecords_STK_ORG_K::kSize));
@@ -143,23 +161,25 @@ TEST_F(HistoryFilesTest, MergeSaveReplacesSameDateAndKeepsOrder) {
 
 TEST_F(HistoryFilesTest, MergeSaveOfMissingOrEmptyFileHoldsExactlyTheNewRecords) {
   // Unsorted input with a repeated date: sorted, the later record wins.
-  const std::vector<RDataRecords_STK_ORG_K> recs = {Org(1, 9, 90), Org(1, 5, 50), Org(1, 9, 91)};
-  const std::vector<std::pair<int32_t, int32_t>> want = {{5, 50}, {9, 91}};
+  const std::vector<std::pair<int32_t, int32_t>> want = {{D(5), 50}, {D(9), 91}};
   for (const bool empty_file : {false, true}) {
     SCOPED_TRACE(empty_file);
-    const std::string path = StkPath(1, empty_file ? 2 : 3);
+    const int32_t code = empty_file ? 2 : 3;
+    const std::vector<RDataRecords_STK_ORG_K> recs = {Org(code, D(9), 90), Org(code, D(5), 50),
+                                                      Org(code, D(9), 91)};
+    const std::string path = StkPath(1, code);
     if (empty_file) {
       ASSERT_TRUE(CreateEmptyFile(path));
     }
     ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(path, recs));
     EXPECT_EQ(DatesAndCloses(ReadOrg(path)), want);
   }
-  EXPECT_FALSE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(StkPath(1, 4), {}));
+  EXPECT_FALSE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(StkPath(1, 4), std::span<const RDataRecords_STK_ORG_K>{}));
   EXPECT_FALSE(FileExists(StkPath(1, 4)));
 }
 
 TEST_F(HistoryFilesTest, UnreadablePerStockFileIsKeptAsideOrLeftAlone) {
-  const std::vector<RDataRecords_STK_ORG_K> recs = {Org(5, 7, 70)};
+  const std::vector<RDataRecords_STK_ORG_K> recs = {Org(5, D(7), 70)};
   // A file of the wrong length: renamed aside with its bytes, then replaced.
   const std::string damaged = StkPath(1, 5);
   dir_.Write("STK/RX/000005.org", std::string(50, 'z'));
@@ -174,27 +194,15 @@ TEST_F(HistoryFilesTest, UnreadablePerStockFileIsKeptAsideOrLeftAlone) {
 
   // A file that stays locked: untouched, failure reported and logged.
   const std::string locked = StkPath(1, 6);
-  ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(locked, std::vector{Org(6, 1, 10)}));
+  ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(locked, std::vector{Org(6, D(1), 10)}));
   const std::string before = dir_.Read("STK/RX/000006.org");
   {
     LockedFile hold;
     ASSERT_TRUE(hold.Open(locked, OpenMode::kReadWrite));
-    EXPECT_FALSE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(locked, std::vector{Org(6, 2, 20)}));
+    EXPECT_FALSE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(locked, std::vector{Org(6, D(2), 20)}));
   }
   EXPECT_EQ(dir_.Read("STK/RX/000006.org"), before);
   EXPECT_NE(LogText().find("000006.org文件无法读取"), std::string::npos);
-}
-
-TEST_F(HistoryFilesTest, AllSameCodeAndDate) {
-  using R = RDataRecords_STK_ORG_K;
-  EXPECT_FALSE(KAllSameCode<R>({}));
-  EXPECT_FALSE(KAllSameDate<R>({}));
-  const std::vector<R> one_code = {Org(1, 1, 1), Org(1, 2, 1)};
-  const std::vector<R> one_date = {Org(1, 5, 1), Org(2, 5, 1)};
-  EXPECT_TRUE(KAllSameCode<R>(one_code));
-  EXPECT_FALSE(KAllSameDate<R>(one_code));
-  EXPECT_FALSE(KAllSameCode<R>(one_date));
-  EXPECT_TRUE(KAllSameDate<R>(one_date));
 }
 
 // Stocks by code, standing for the stock manager.
@@ -211,6 +219,217 @@ class Stocks {
  private:
   std::map<int32_t, std::unique_ptr<TStock>> stocks_;
 };
+
+// ---- damaged files ------------------------------------------------------------
+
+// Day bars of one stock as the server has them: `n` bars on consecutive
+// calendar days from 2023-12-20.
+std::vector<RDataRecords_STK_ORG_K> ServerBars(int32_t code, int n) {
+  std::vector<RDataRecords_STK_ORG_K> bars;
+  TDateTime day = delphi::EncodeDate(2023, 12, 20);
+  for (int i = 0; i < n; ++i, day += 1) bars.push_back(Org(code, delphi::DateToYmd(day), 1000 + i));
+  return bars;
+}
+
+// Offsets of a record's fields in its 48 bytes.
+constexpr size_t kCodeAt = 0;
+constexpr size_t kDateAt = 4;
+constexpr size_t kCloseAt = 20;
+
+// Damage done to the bytes of a per-stock file (scrambled, as stored).
+using Damage = std::function<void(std::string& file)>;
+
+Damage Flip(std::vector<size_t> offsets) {
+  return [offsets](std::string& file) {
+    for (size_t at : offsets) file[at] = static_cast<char>(file[at] ^ 0x5F);
+  };
+}
+
+Damage Append(std::vector<RDataRecords_STK_ORG_K> recs) {
+  return [recs](std::string& file) { file += Scrambled(recs); };
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// What is kept of a damaged per-stock file, what is dropped and logged, and
+// that a re-download leaves exactly the server's records.
+TEST_F(HistoryFilesTest, DamagedPerStockFilesKeepOnlyTheirStocksValidRecords) {
+  using R = RDataRecords_STK_ORG_K;
+  constexpr int kBars = 40;
+  const std::vector<R> server = ServerBars(600000, kBars);
+  const std::string clean = Scrambled(server);
+  std::mt19937 random(7);
+  std::string noise(640 * R::kSize, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+
+  struct Case {
+    const char* name;
+    Damage damage;
+    int kept;     // records read back; -1: the file is unreadable
+    int dropped;  // records dropped and logged
+  };
+  const Case cases[] = {
+      {"flipped code bytes", Flip({3 * 48 + kCodeAt, 7 * 48 + kCodeAt + 2}), kBars - 2, 2},
+      {"flipped date bytes", Flip({5 * 48 + kDateAt + 2, 9 * 48 + kDateAt + 3}), kBars - 2, 2},
+      {"flipped value bytes", Flip({2 * 48 + kCloseAt, 2 * 48 + kCloseAt + 1}), kBars, 0},
+      {"foreign codes", Append({Org(600001, D(25), 1), Org(1, D(26), 1), Org(-4, D(27), 1)}), kBars, 3},
+      {"impossible dates", Append({Org(600000, 20248954, 1), Org(600000, 20240230, 1), Org(600000, 0, 1),
+                                   Org(600000, -20240102, 1), Org(600000, 18991231, 1)}),
+       kBars, 5},
+      {"random bytes", [&](std::string& file) { file = noise; }, 0, 640},
+      {"odd length", [](std::string& file) { file.resize(file.size() - 5); }, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = clean;
+    c.damage(bytes);
+    dir_.Write("STK/RX/600000.org", bytes);
+    const std::string path = StkPath(1, 600000);
+    const size_t logged_before = Count(LogText(), "600000.org文件记录错误");
+
+    std::vector<R> read;
+    EXPECT_EQ(ReadStkKFile(path, read), c.kept > 0);
+    EXPECT_EQ(static_cast<int>(read.size()), std::max(c.kept, 0));
+    for (const R& r : read) {
+      EXPECT_EQ(r.code, 600000);
+      EXPECT_TRUE(IsHistoryDate(r.date)) << r.date;
+    }
+    const size_t logged = Count(LogText(), "600000.org文件记录错误") - logged_before;
+    EXPECT_EQ(logged, static_cast<size_t>(std::min(c.dropped, 10)));
+    if (c.dropped > 10) {
+      EXPECT_NE(LogText().find("共丢弃" + std::to_string(c.dropped) + "条错误记录"), std::string::npos);
+    }
+
+    // Loading a stock takes the same records.
+    TStock stock("600000", 0);
+    EXPECT_EQ(LoadStkFileIntoStock(&stock, 1), c.kept > 0);
+    EXPECT_EQ(stock.DayCount(), std::max(c.kept, 0));
+
+    // A full re-download: the file ends holding exactly the server's records.
+    ASSERT_TRUE(MergeSaveStkKFile<R>(path, server));
+    EXPECT_EQ(dir_.Read("STK/RX/600000.org"), clean);
+    std::filesystem::remove(path + ".bad");
+  }
+}
+
+// Per-date files hold many stocks: only records with impossible dates go.
+TEST_F(HistoryFilesTest, DamagedPerDateFilesDropImpossibleDates) {
+  using R = RDataRecords_STK_ORG_K;
+  Stocks stocks;
+  TStock* a = stocks.Add(600000);
+  TStock* b = stocks.Add(1);
+  const std::string path = GetHistoryFileName(1, "20240105");
+  // The server's whole-market day: many stocks, one date.
+  const std::vector<R> server = {Org(600000, D(5), 1), Org(1, D(5), 2), Org(700000, D(5), 3)};
+  const std::string clean = Scrambled(server);
+  std::mt19937 random(11);
+  std::string noise(100 * R::kSize, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::string flipped = clean;
+  flipped[R::kSize + 4 + 3] ^= 0x5F;  // the second record's date
+
+  struct Case {
+    const char* name;
+    std::string records;  // scrambled, after the header
+    int kept;             // -1: the file is unreadable
+  };
+  const Case cases[] = {
+      {"clean", clean, 3},
+      {"flipped date byte", flipped, 2},
+      {"bad dates", Scrambled(std::vector{Org(600000, D(5), 1), Org(1, 20240199, 2), Org(600000, 0, 3)}), 1},
+      {"random bytes", noise, 0},
+      {"odd length", clean.substr(0, clean.size() - 7), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("History/20240105.org", "QABASE" + c.records);
+    std::vector<R> read;
+    EXPECT_EQ(ReadHistoryKFile(path, read), c.kept >= 0);
+    EXPECT_EQ(static_cast<int>(read.size()), std::max(c.kept, 0));
+    for (const R& r : read) EXPECT_TRUE(IsHistoryDate(r.date)) << r.date;
+    // A download of the day again replaces the file whole.
+    THistoryReplyTargets targets;
+    ASSERT_EQ(RouteHistoryReply<R>(1, 1, server, targets), THistoryRoute::kDateFile);
+    EXPECT_EQ(dir_.Read("History/20240105.org"), "QABASE" + clean);
+  }
+  // A damaged file adds nothing wrong to the stocks.
+  dir_.Write("History/20240105.org", "QABASE" + cases[2].records);
+  ASSERT_TRUE(LoadHistoryFileIntoManager(stocks.Finder(), path));
+  ASSERT_EQ(a->DayCount(), 1);
+  EXPECT_NE(a->DayOfDate(D(5)), nullptr);
+  EXPECT_EQ(b->DayCount(), 0);
+  EXPECT_NE(LogText().find("20240105.org文件记录错误"), std::string::npos);
+}
+
+// Every save of a reply that fails reaches the caller, with the path and
+// the cause, and the program log (with notify).
+TEST_F(HistoryFilesTest, FailedSavesOfRepliesReachTheCaller) {
+  using R = RDataRecords_STK_ORG_K;
+  std::vector<std::string> heard;
+  SetLogLineListener([&](const std::string& line) { heard.push_back(line); });
+  std::vector<std::pair<std::string, std::string>> failed;
+  THistoryReplyTargets targets;
+  targets.save_failed = [&](const std::string& path, const std::string& cause) { failed.emplace_back(path, cause); };
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+    uint8_t mode;
+    const char* file;   // the file named in the failure
+    const char* cause;  // part of the cause
+  };
+  LockedFile holder;
+  const Case cases[] = {
+      {"file in place of the kind folder", [&] { dir_.Write("STK/RX", "x"); },
+       [&] { std::filesystem::remove(dir_.Sub("STK/RX")); }, 0, "STK/RX/600000.org", "in the way"},
+      {"folder in place of the file", [&] { ForceDirectories(dir_.Sub("STK/RX/600000.org")); },
+       [&] { std::filesystem::remove_all(dir_.Sub("STK/RX")); }, 0, "STK/RX/600000.org", "rename"},
+      {"file that stays locked",
+       [&] {
+         dir_.Write("STK/RX/600000.org", Scrambled(ServerBars(600000, 3)));
+         ASSERT_TRUE(holder.Open(StkPath(1, 600000), OpenMode::kReadWrite));
+       },
+       [&] { holder.Close(); }, 0, "STK/RX/600000.org", "lock"},
+      {"file in place of the history folder", [&] { dir_.Write("History", "x"); },
+       [&] { std::filesystem::remove(dir_.Sub("History")); }, 1, "History/20240102.org", "in the way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failed.clear();
+    heard.clear();
+    c.arrange();
+    const std::vector<R> recs = c.mode == 0 ? ServerBars(600000, 5)
+                                            : std::vector<R>{Org(600000, D(2), 1), Org(1, D(2), 2)};
+    const std::string before = dir_.Read(c.file);
+    (void)RouteHistoryReply<R>(1, c.mode, recs, targets);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, dir_.Sub(c.file));
+    EXPECT_NE(failed[0].second.find(c.cause), std::string::npos) << failed[0].second;
+    ASSERT_FALSE(heard.empty());
+    EXPECT_NE(heard.back().find("文件保存失败:"), std::string::npos) << heard.back();
+    EXPECT_NE(heard.back().find(dir_.Sub(c.file)), std::string::npos) << heard.back();
+    EXPECT_EQ(dir_.Read(c.file), before);  // nothing lost or half written
+    c.undo();
+  }
+  SetLogLineListener(nullptr);
+}
+
+TEST_F(HistoryFilesTest, AllSameCodeAndDate) {
+  using R = RDataRecords_STK_ORG_K;
+  EXPECT_FALSE(KAllSameCode<R>({}));
+  EXPECT_FALSE(KAllSameDate<R>({}));
+  const std::vector<R> one_code = {Org(1, 1, 1), Org(1, 2, 1)};
+  const std::vector<R> one_date = {Org(1, 5, 1), Org(2, 5, 1)};
+  EXPECT_TRUE(KAllSameCode<R>(one_code));
+  EXPECT_FALSE(KAllSameDate<R>(one_code));
+  EXPECT_FALSE(KAllSameCode<R>(one_date));
+  EXPECT_TRUE(KAllSameDate<R>(one_date));
+}
 
 TEST_F(HistoryFilesTest, RepliesAreRoutedByModeAndContent) {
   using R = RDataRecords_STK_ORG_K;
@@ -258,18 +477,18 @@ TEST_F(HistoryFilesTest, RepliesAreRoutedByModeAndContent) {
 TEST_F(HistoryFilesTest, LoadingIntoAStockCreatesDaysOnlyForBaseRecords) {
   TStock stock("600000", 0);
   ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ZX_K>(StkPath(2, 600000),
-                                                      std::vector{Zx(600000, 2, 100), Zx(600000, 5, 500)}));
+                                                      std::vector{Zx(600000, D(2), 100), Zx(600000, D(5), 500)}));
   ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(StkPath(1, 600000),
-                                                       std::vector{Org(600000, 1, 10), Org(600000, 2, 20)}));
+                                                       std::vector{Org(600000, D(1), 10), Org(600000, D(2), 20)}));
   EXPECT_TRUE(LoadStkFileIntoStock(&stock, 2));
   EXPECT_EQ(stock.DayCount(), 0);  // mid-term records only fill existing days
   EXPECT_TRUE(LoadStkFileIntoStock(&stock, 1));
   ASSERT_EQ(stock.DayCount(), 2);
   EXPECT_TRUE(LoadStkFileIntoStock(&stock, 2));
   ASSERT_EQ(stock.DayCount(), 2);
-  EXPECT_EQ(stock.DayOfDate(2)->zx[0], 100);
-  EXPECT_EQ(stock.DayOfDate(2)->source[kSrcZx], kSourceLocal);
-  EXPECT_EQ(stock.DayOfDate(1)->zx[0], 0);
+  EXPECT_EQ(stock.DayOfDate(D(2))->zx[0], 100);
+  EXPECT_EQ(stock.DayOfDate(D(2))->source[kSrcZx], kSourceLocal);
+  EXPECT_EQ(stock.DayOfDate(D(1))->zx[0], 0);
 
   EXPECT_FALSE(LoadStkFileIntoStock(nullptr, 1));
   EXPECT_FALSE(LoadStkFileIntoStock(&stock, 7));

@@ -137,8 +137,10 @@ TEST_F(HistoryMergeTest, OddListsAreConsumedWithoutEffect) {
 
 TEST_F(HistoryMergeTest, ManyDatesGoInBatchesOf500LowestFirst) {
   std::string list;
+  // 1200 consecutive calendar days from 2000-01-01.
+  const auto date_of = [](int i) { return delphi::DateToYmd(delphi::EncodeDate(2000, 1, 1) + i); };
   for (int i = 1199; i >= 0; --i) {  // listed newest first
-    const int32_t date = 20000000 + i;
+    const int32_t date = date_of(i);
     WriteDateFile<Org>(dir_, 1, date, {MakeOrg(600000, date, i + 1)});
     list += std::to_string(date) + ".org\n";
   }
@@ -148,7 +150,7 @@ TEST_F(HistoryMergeTest, ManyDatesGoInBatchesOf500LowestFirst) {
   const size_t sizes[] = {500, 500, 200};
   for (size_t b = 0; b < 3; ++b) {
     EXPECT_EQ(report.batches[b].dates.size(), sizes[b]);
-    EXPECT_EQ(report.batches[b].dates.front(), 20000000 + static_cast<int32_t>(b * 500));
+    EXPECT_EQ(report.batches[b].dates.front(), date_of(static_cast<int>(b * 500)));
     EXPECT_TRUE(std::is_sorted(report.batches[b].dates.begin(), report.batches[b].dates.end()));
   }
   EXPECT_EQ(OrgDates(600000).size(), 1200u);
@@ -174,7 +176,8 @@ TEST_F(HistoryMergeTest, AFileThatCouldNotBeMergedEverywhereStaysListed) {
   const int32_t other = old_date + 1;  // a second old file, merged fine
   WriteDateFile<Org>(dir_, 1, old_date, {MakeOrg(1, old_date, 1), MakeOrg(2, old_date, 2)});
   WriteDateFile<Org>(dir_, 1, other, {MakeOrg(1, other, 3)});
-  ASSERT_TRUE(WriteStkKFile<Org>(GetStkFileNameOfCode(1, 2), std::vector{MakeOrg(2, 1, 1)}, false));
+  const int32_t early = 20230103;  // already in stock 2's file
+  ASSERT_TRUE(WriteStkKFile<Org>(GetStkFileNameOfCode(1, 2), std::vector{MakeOrg(2, early, 1)}, false));
   const std::string line = std::to_string(old_date) + ".org";
   SetList(line + "\n" + std::to_string(other) + ".org\n");
 
@@ -187,7 +190,7 @@ TEST_F(HistoryMergeTest, AFileThatCouldNotBeMergedEverywhereStaysListed) {
   }
   EXPECT_EQ(report.stocks_failed, 1);
   EXPECT_EQ(OrgDates(1), (std::vector<int32_t>{old_date, other}));
-  EXPECT_EQ(OrgDates(2), std::vector<int32_t>{1});
+  EXPECT_EQ(OrgDates(2), std::vector<int32_t>{early});
   // The failed date's file and line stay, although the date is old.
   EXPECT_TRUE(FileExists(GetHistoryFileName(1, std::to_string(old_date))));
   EXPECT_FALSE(FileExists(GetHistoryFileName(1, std::to_string(other))));
@@ -196,7 +199,7 @@ TEST_F(HistoryMergeTest, AFileThatCouldNotBeMergedEverywhereStaysListed) {
   // The next merge succeeds and consumes it.
   report = Merge();
   EXPECT_EQ(report.stocks_failed, 0);
-  EXPECT_EQ(OrgDates(2), (std::vector<int32_t>{1, old_date}));
+  EXPECT_EQ(OrgDates(2), (std::vector<int32_t>{early, old_date}));
   EXPECT_FALSE(ListExists());
   EXPECT_FALSE(FileExists(GetHistoryFileName(1, std::to_string(old_date))));
 }

@@ -1,5 +1,11 @@
 #include "core/files/LocalDataStore.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "core/files/BlockStore.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
+#include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
@@ -20,6 +27,9 @@
 
 namespace qa {
 namespace {
+
+// A valid date of January 2024: day n.
+constexpr int32_t D(int n) { return 20240100 + n; }
 
 RDataRecords_STK_ORG_K Org(int32_t code, int32_t date, int32_t close) {
   RDataRecords_STK_ORG_K r{};
@@ -107,10 +117,45 @@ TEST_F(LocalDataStoreTest, StartUpRegistersTheHistoryLoaderThatAddsNewCodes) {
   SetHistoryFileLoader(nullptr);
 }
 
+// A process killed in the middle of whole-file rewrites leaves their
+// temporary files (one of "QaStock.ini" holds the account); the next start
+// removes them.
+TEST_F(LocalDataStoreTest, StartUpRemovesTemporariesOfAKilledRun) {
+  const std::vector<std::string> targets = {ProgramPath("QaStock.ini"), GetStkFileNameOfCode(1, 600000)};
+  ASSERT_TRUE(ForceFileFolder(targets[1]));
+  const pid_t child = fork();
+  if (child == 0) {
+    // What a rewrite has done when the kill comes: its temporary file is
+    // written, the rename is not done yet.
+    for (const std::string& target : targets) {
+      const std::string temp = JoinPath(ExtractFileDir(target), OwnTempFileName(ExtractFileName(target)));
+      const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd < 0 || write(fd, "Password=x\n", 11) != 11) _exit(1);
+    }
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto temporaries = [&] {
+    size_t n = 0;
+    for (const std::string& target : targets) {
+      for (const auto& e : std::filesystem::directory_iterator(ExtractFileDir(target))) {
+        n += OwnTempFileProcess(e.path().filename().string()) == child;
+      }
+    }
+    return n;
+  };
+  ASSERT_EQ(temporaries(), 2u);
+  InitLocalDataGlobals();
+  EXPECT_EQ(temporaries(), 0u);
+  EXPECT_NE(dir_.Read("QaStock.log").find("已删除遗留的临时文件"), std::string::npos);
+}
+
 TEST_F(LocalDataStoreTest, StockLoadsBlocksThenItsFileAndDeletesBoth) {
-  WriteBaseStore(dir_, {Org(600000, 1, 10), Org(600000, 2, 20)});
+  WriteBaseStore(dir_, {Org(600000, D(1), 10), Org(600000, D(2), 20)});
   ASSERT_TRUE(MergeSaveStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, 600000),
-                                                       std::vector{Org(600000, 2, 21), Org(600000, 3, 30)}));
+                                                       std::vector{Org(600000, D(2), 21), Org(600000, D(3), 30)}));
   InitLocalDataGlobals();
 
   TStock stock("600000", 0);
@@ -119,9 +164,9 @@ TEST_F(LocalDataStoreTest, StockLoadsBlocksThenItsFileAndDeletesBoth) {
     EXPECT_TRUE(stock.LoadData(1));
   }
   ASSERT_EQ(stock.DayCount(), 3);
-  EXPECT_EQ(stock.DayOfDate(1)->base.close, 10);
-  EXPECT_EQ(stock.DayOfDate(2)->base.close, 21);  // same priority: the file, read second, wins
-  EXPECT_EQ(stock.DayOfDate(3)->base.close, 30);
+  EXPECT_EQ(stock.DayOfDate(D(1))->base.close, 10);
+  EXPECT_EQ(stock.DayOfDate(D(2))->base.close, 21);  // same priority: the file, read second, wins
+  EXPECT_EQ(stock.DayOfDate(D(3))->base.close, 30);
 
   {
     std::lock_guard<CriticalSection> hold(GlobalDataLock());

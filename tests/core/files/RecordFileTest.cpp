@@ -1,5 +1,7 @@
 #include "core/files/RecordFile.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +84,51 @@ TEST_F(RecordFileTest, WholeFileReadersAcceptOnlyWholeRecords) {
     const bool logged = LogText().find(std::string(c.name) + ".dat文件长度错误") != std::string::npos;
     EXPECT_EQ(logged, c.logged);
   }
+}
+
+// Something that is no regular file where a record file belongs (a FIFO
+// would block a plain open for ever): every reader gives nothing at once, and
+// the read error names the path, with notify so that it is shown. A
+// malformed file is shown too.
+TEST_F(RecordFileTest, NonRegularFilesAreReadErrorsWithTheirPath) {
+  std::vector<std::string> heard;
+  SetLogLineListener([&](const std::string& line) { heard.push_back(line); });
+  const std::string fifo = dir_.Sub("600000.org");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(ForceFileFolder(dir_.Sub("folder.org/x")));
+  for (const std::string& path : {fifo, dir_.Sub("folder.org")}) {
+    SCOPED_TRACE(path);
+    heard.clear();
+    std::vector<uint8_t> buffer(96);
+    EXPECT_EQ(ReadRecordFile(path, buffer, 2, 48), 0);
+    EXPECT_EQ(GetRecordCountEx(path, 48), 0);
+    const auto alloc = [&](int64_t n) { return n > 0 ? buffer.data() : nullptr; };
+    EXPECT_FALSE(ReadRecordFileAlloc(path, 48, alloc));
+    uint8_t header[6];
+    EXPECT_FALSE(ReadHeaderAndRecords(path, header, 48, alloc));
+    EXPECT_FALSE(ReadRecordsFrom(path, 48, 0, [](std::span<const uint8_t>) {}));
+    std::string bytes, error;
+    EXPECT_EQ(ReadRecordBytes(path, 48, bytes, error), 0);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    ASSERT_EQ(heard.size(), 6u);
+    for (const std::string& line : heard) {
+      EXPECT_NE(line.find("文件读取错误:not a regular file (" + path + ")"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(clock_.SteadyMs(), 1000);  // refused at once, no retries
+
+  heard.clear();
+  std::string bytes, error;
+  EXPECT_EQ(ReadRecordBytes(dir_.Write("odd.org", std::string(50, 'z')), 48, bytes, error), 0);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NE(heard[0].find("odd.org文件长度错误"), std::string::npos);
+  EXPECT_NE(error.find("odd.org"), std::string::npos);
+  // Missing and empty files are no error.
+  EXPECT_EQ(ReadRecordBytes(dir_.Sub("missing.org"), 48, bytes, error), 0);
+  EXPECT_EQ(ReadRecordBytes(dir_.Write("empty.org", ""), 48, bytes, error), 0);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(heard.size(), 1u);
+  SetLogLineListener(nullptr);
 }
 
 TEST_F(RecordFileTest, ReadRecordFileStopsAtMaximumAndBuffer) {

@@ -303,6 +303,41 @@ TEST_F(SystemSectionsTest, PlainPasswordOfAnOldFileIsAcceptedAndSealedOnSave) {
   EXPECT_EQ(cfg.GetZH().GetPassword(), "oldplain");
 }
 
+// A password written in clear by hand is sealed when the file is first
+// loaded, not only when it is saved again.
+TEST_F(SystemSectionsTest, PlainPasswordIsSealedOnTheFirstLoad) {
+  dir_.Write("QaStock.ini", "[Server]\nUserID=u\nPassword=handwritten\n");
+  {
+    TConfigFile_Sys cfg(IniPath());
+    (void)cfg.GetZH();
+    EXPECT_EQ(IniText().find("handwritten"), std::string::npos);
+    EXPECT_NE(IniText().find("Password=enc1:"), std::string::npos);
+    EXPECT_EQ(cfg.GetZH().GetPassword(), "handwritten");
+  }
+  // An empty or already sealed value is left as it is.
+  const std::string sealed = IniText();
+  TConfigFile_Sys again(IniPath());
+  (void)again.GetZH();
+  EXPECT_EQ(IniText(), sealed);
+}
+
+// A sealed password whose key is gone cannot be opened: it is unavailable
+// (to be entered again), and opening it never makes a new key.
+TEST_F(SystemSectionsTest, UnopenablePasswordIsUnavailableAndMakesNoKey) {
+  TConfigFile_Sys cfg(IniPath());
+  EXPECT_FALSE(cfg.GetZH().PasswordUnavailable());  // none stored
+  cfg.GetZH().SetPassword("Secret1");
+  EXPECT_FALSE(cfg.GetZH().PasswordUnavailable());
+  ASSERT_EQ(std::remove(dir_.Sub("QaStock.key").c_str()), 0);
+  EXPECT_TRUE(cfg.GetZH().PasswordUnavailable());
+  EXPECT_EQ(cfg.GetZH().GetPassword(), "");
+  EXPECT_FALSE(FileExists(dir_.Sub("QaStock.key")));
+  // A new password makes a new key.
+  cfg.GetZH().SetPassword("Secret2");
+  EXPECT_FALSE(cfg.GetZH().PasswordUnavailable());
+  EXPECT_EQ(cfg.GetZH().GetPassword(), "Secret2");
+}
+
 TEST_F(SystemSectionsTest, DamagedSealedPasswordReadsEmptyAndLogsNoSecret) {
   const std::string secret = "TopSecret99";
   TConfigFile_Sys cfg(IniPath());

@@ -5,7 +5,7 @@
 //
 //   quote-test-server [--port N] [--udp-port N]
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
-//                     [--compress] [--split N]
+//                     [--compress] [--split N] [--drop-after-login N]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
@@ -13,7 +13,8 @@
 // minute bars. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
 // --compress sends every market answer in a compressed envelope; --split N
-// writes everything in chunks of N bytes.
+// writes everything in chunks of N bytes; --drop-after-login N closes the
+// line right after each of the next N login answers.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,7 @@ bool ParseNumber(const char* text, long min, long max, long& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
-               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N]\n");
+               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]\n");
   return 2;
 }
 
@@ -51,7 +52,7 @@ int Usage() {
 int main(int argc, char** argv) {
   qa::test::QuoteTestServer::Options options;
   bool market = false;
-  long seed = 1, stocks = 1200, date = 0, time = 150000, split = 0;
+  long seed = 1, stocks = 1200, date = 0, time = 150000, split = 0, drops = 0;
   bool compress = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--date" && ParseNumber(value, 19900101, 99991231, date)) {
     } else if (arg == "--time" && ParseNumber(value, 0, 235959, time)) {
     } else if (arg == "--split" && ParseNumber(value, 1, 1 << 20, split)) {
+    } else if (arg == "--drop-after-login" && ParseNumber(value, 0, 1000000, drops)) {
     } else {
       return Usage();
     }
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     q.last_date = date > 0 ? static_cast<int32_t>(date) : qa::TodayYmd();
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
+    login->DropAfterLogins(static_cast<int>(drops));
     qa::test::MarketScript::Options m;
     m.market_time = static_cast<int32_t>(time);
     m.compress = compress;

@@ -1,0 +1,258 @@
+// qa-cli over a damaged program folder and a line that drops: damaged day
+// files cleaned by a download, failed saves and read errors on standard
+// error with a non-zero exit, FIFOs in place of data files, temporaries of
+// a killed run, a password that cannot be opened, and a request asked again
+// after the client logged in again on its own.
+#include "tools/qa-cli/Cli.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/StockCode.h"
+#include "core/files/DataPaths.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int kDays = 320;
+constexpr size_t kBar = 48;  // bytes of one stored day bar
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.seed = 5;
+  o.stock_count = 20;
+  o.day_count = kDays;
+  return o;
+}
+
+// Real time, but file retries do not wait: a file held for good is given up
+// at once instead of after a second.
+class NoWaitClock final : public Clock {
+ public:
+  TDateTime MarketNow() const override { return system_.MarketNow(); }
+  int64_t SteadyMs() const override { return system_.SteadyMs(); }
+  void SleepMs(int64_t) override {}
+
+ private:
+  SystemClock system_;
+};
+
+// The id of a process that has ended.
+int64_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+class QaCliFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
+    for (const TSampleStock& s : market_.Stocks()) {
+      if (!market_.IsIndex(s.code)) {
+        code_ = s.code;
+        break;
+      }
+    }
+    code_text_ = FormatCode6(code_);
+    day_file_ = "STK/RX/" + code_text_ + ".org";
+  }
+  void TearDown() override { server_.Stop(); }
+  CliRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", dir_.path()});
+    return RunArgs(args);
+  }
+  static std::string Last(const std::string& out) {
+    const std::vector<std::string> lines = Lines(out);
+    return lines.empty() ? std::string() : lines.back();
+  }
+
+  test::TempDir dir_{true};
+  test::SyntheticQuotes market_{Market()};
+  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
+  test::QuoteLoginScript login_{server_};
+  test::MarketScript script_{server_, market_};
+  int32_t code_ = 0;
+  std::string code_text_;
+  std::string day_file_;
+};
+
+// Flipped bytes and records of other stocks and impossible dates in the day
+// file: reading drops them (and says so), and a download leaves exactly the
+// server's bars.
+TEST_F(QaCliFaultsTest, DamagedDayFileEndsAsTheServersBars) {
+  const CliRun first = Run({"bars", code_text_});
+  ASSERT_EQ(first.status, kExitOk) << first.err;
+  ASSERT_EQ(Last(first.out), "bars " + code_text_ + " 1 " + std::to_string(kDays));
+  const std::string clean = dir_.Read(day_file_);
+  ASSERT_EQ(clean.size(), kDays * kBar);
+
+  std::string damaged = clean;
+  for (size_t rec : {10, 20, 30, 40}) damaged[rec * kBar] ^= 0x5F;          // code
+  for (size_t rec : {50, 60, 70, 80}) damaged[rec * kBar + 4 + 3] ^= 0x5F;  // date, high byte
+  for (size_t at = 0; at < 8; ++at) damaged[(90 + at) * kBar + 20] ^= 0x5F;  // closes
+  std::string foreign = clean.substr(0, 2 * kBar);
+  foreign[0] ^= 0x01;                        // another stock's code
+  foreign[kBar + 4 + 2] ^= 0x7F;             // an impossible date
+  dir_.Write(day_file_, damaged + foreign);
+
+  const CliRun again = Run({"bars", code_text_});
+  ASSERT_EQ(again.status, kExitOk) << again.err;
+  EXPECT_EQ(Last(again.out), "bars " + code_text_ + " 1 " + std::to_string(kDays));
+  EXPECT_EQ(dir_.Read(day_file_), clean);
+  EXPECT_NE(again.err.find(code_text_ + ".org文件记录错误"), std::string::npos) << again.err;
+}
+
+// A save that fails is an error the user sees: exit 1, the file and the cause.
+TEST_F(QaCliFaultsTest, FailedSaveOfTheBarsExitsNonZeroWithTheCause) {
+  NoWaitClock no_wait;
+  ScopedClock clock(no_wait);
+  LockedFile holder;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* cause;
+  };
+  std::vector<Case> cases = {
+      {"file in place of the folder", [&] { dir_.Write("STK/RX", "x"); }, "in the way"},
+      {"folder in place of the day file", [&] { ForceDirectories(dir_.Sub(day_file_)); }, "rename"},
+      {"day file held by another writer",
+       [&] {
+         dir_.Write(day_file_, std::string(kBar, '\x5A'));
+         ASSERT_TRUE(holder.Open(dir_.Sub(day_file_), OpenMode::kReadWrite));
+       },
+       "lock"},
+  };
+  if (geteuid() != 0) {  // permissions do not stop root
+    cases.push_back({"unreadable day file",
+                     [&] { ASSERT_EQ(chmod(dir_.Write(day_file_, std::string(kBar, 'x')).c_str(), 0), 0); },
+                     "Permission denied"});
+    cases.push_back({"folder without write permission",
+                     [&] {
+                       ForceDirectories(dir_.Sub("STK/RX"));
+                       ASSERT_EQ(chmod(dir_.Sub("STK/RX").c_str(), 0555), 0);
+                     },
+                     "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const CliRun run = Run({"bars", code_text_});
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("qa-cli: cannot save " + dir_.Sub(day_file_)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("bars " + code_text_), std::string::npos);
+    holder.Close();
+    chmod(dir_.Sub("STK/RX").c_str(), 0755);
+    std::filesystem::remove_all(dir_.Sub("STK"));
+  }
+}
+
+// What used to go only to the log reaches standard error; a FIFO where a
+// data file belongs is an error at once instead of a command that never ends.
+TEST_F(QaCliFaultsTest, ReadErrorsReachStandardErrorAndFifosNeverBlock) {
+  dir_.Write("StockCode.dat", std::string(21, '\x01'));
+  const CliRun short_list = Run({"list"});
+  EXPECT_EQ(short_list.status, kExitOk);
+  EXPECT_EQ(Lines(short_list.out).size(), 2u);  // the two default indexes
+  EXPECT_NE(short_list.err.find("StockCode.dat文件长度错误:21字节"), std::string::npos) << short_list.err;
+
+  std::filesystem::remove(dir_.Sub("StockCode.dat"));
+  ASSERT_EQ(mkfifo(dir_.Sub("StockCode.dat").c_str(), 0600), 0);
+  const CliRun fifo_list = Run({"list"});
+  EXPECT_EQ(fifo_list.status, kExitFailure);
+  EXPECT_NE(fifo_list.err.find("not a regular file (" + dir_.Sub("StockCode.dat") + ")"), std::string::npos)
+      << fifo_list.err;
+
+  ASSERT_TRUE(ForceDirectories(dir_.Sub("STK/RX")));
+  ASSERT_EQ(mkfifo(dir_.Sub(day_file_).c_str(), 0600), 0);
+  const CliRun values = Run({"values", code_text_, "--pane", "8"});
+  EXPECT_EQ(values.status, kExitOk) << values.err;
+  EXPECT_NE(values.err.find(code_text_ + ".org文件读取错误:not a regular file"), std::string::npos) << values.err;
+
+  // A day file of the wrong length: shown, then set aside by the download.
+  std::filesystem::remove(dir_.Sub(day_file_));
+  dir_.Write(day_file_, std::string(15359, 'x'));
+  const CliRun odd = Run({"values", code_text_, "--pane", "8"});
+  EXPECT_EQ(odd.status, kExitOk) << odd.err;
+  EXPECT_NE(odd.err.find(code_text_ + ".org文件长度错误:15359字节"), std::string::npos) << odd.err;
+}
+
+// Temporaries that a killed run left behind are gone after the next start.
+TEST_F(QaCliFaultsTest, TemporariesOfAKilledRunAreRemovedAtStart) {
+  const std::string tmp = ".tmp" + std::to_string(EndedProcess()) + "_0";
+  const std::vector<std::string> left = {".QaStock.ini" + tmp, ".StockCode.dat" + tmp,
+                                         "STK/RX/." + code_text_ + ".org" + tmp};
+  for (const std::string& name : left) dir_.Write(name, "Password=secret\n");
+  dir_.Write("StockCode.dat", "");
+  ASSERT_EQ(Run({"list"}).status, kExitOk);
+  for (const std::string& name : left) EXPECT_FALSE(FileExists(dir_.Sub(name))) << name;
+}
+
+// A password written in clear is sealed by the first command that reads the
+// account. A sealed one that cannot be opened is never replaced by an empty
+// one: the command stops and says so, and no new key is made.
+TEST_F(QaCliFaultsTest, PasswordSealedOnFirstLoadAndNeverSentEmpty) {
+  ASSERT_EQ(Run({"login"}).status, kExitOk);
+  EXPECT_EQ(dir_.Read("QaStock.ini").find("secret"), std::string::npos);
+  EXPECT_NE(dir_.Read("QaStock.ini").find("Password=enc1:"), std::string::npos);
+  EXPECT_EQ(login_.logins(), 1);
+
+  ASSERT_TRUE(DeleteFileAt(dir_.Sub("QaStock.key")));
+  const CliRun run = Run({"login"});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_NE(run.err.find("the stored password cannot be opened"), std::string::npos) << run.err;
+  EXPECT_FALSE(FileExists(dir_.Sub("QaStock.key")));
+  EXPECT_EQ(login_.logins(), 1);
+}
+
+// The line drops right after the login answer: the client logs in again on
+// its own, and the command asks its question again on that 1127.
+TEST_F(QaCliFaultsTest, QuestionAskedAgainAfterTheLineDropsBehindTheLogin) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"stocks"}, {"bars", code_text_, "1", "100"}, {"quotes", code_text_}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const int auto_logins = login_.auto_logins();
+    login_.DropAfterLogins(1);
+    const CliRun run = Run(command);
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(login_.auto_logins(), auto_logins + 1);
+    EXPECT_NE(run.out.find("msg 1127 0 0"), run.out.rfind("msg 1127 0 0"));  // logged in twice
+  }
+}
+
+// A line that drops after the login and is not brought back (reconnecting
+// is switched off) ends the wait at once, naming the dropped line.
+TEST_F(QaCliFaultsTest, LineThatStaysDownIsReported) {
+  dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nDisconnectAutoConnect=0\n"
+                            "[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                                std::to_string(server_.tcp_port()) + "\n");
+  login_.DropAfterLogins(1);
+  const CliRun run = Run({"stocks"});
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_NE(run.err.find("the line to the server dropped after the login"), std::string::npos) << run.err;
+  EXPECT_EQ(login_.auto_logins(), 0);
+}
+
+}  // namespace
+}  // namespace qa::cli
