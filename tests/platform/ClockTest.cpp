@@ -94,8 +94,10 @@ TEST(SystemClockTest, MarketTimeIsUtcPlusEightWhateverTheHostZone) {
     const double before = 25569.0 + (static_cast<double>(std::time(nullptr)) + 8 * 3600) / 86400.0;
     const double market = clock.MarketNow();
     const double after = 25569.0 + (static_cast<double>(std::time(nullptr)) + 1 + 8 * 3600) / 86400.0;
-    EXPECT_GE(market, before);
-    EXPECT_LE(market, after);
+    // The clock and std::time() reach days by different arithmetic: allow a
+    // rounding step (1e-9 days is under 0.1 ms).
+    EXPECT_GE(market, before - 1e-9);
+    EXPECT_LE(market, after + 1e-9);
   }
 }
 
