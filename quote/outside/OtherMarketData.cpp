@@ -541,12 +541,27 @@ void LoadOtherMarketLists(TStockManager& manager) {
 
 // ---- answers ----------------------------------------------------------------------------------
 
+namespace {
+std::atomic<int64_t> g_callbacks{0};
+std::atomic<int64_t> g_declined{0};
+}  // namespace
+
+TOtherMarketCallbackCounts OtherMarketCallbackCounts() {
+  return {g_callbacks.load(std::memory_order_acquire), g_declined.load(std::memory_order_acquire)};
+}
+
 int32_t OnHandleData(intptr_t, intptr_t, intptr_t, QaObject data, intptr_t) {
-  if (g_closing.load(std::memory_order_acquire) || data == 0) return 0;
-  const bool ran = Synchronize([data] {
-    if (!g_closing.load(std::memory_order_acquire)) HandleOtherMarketData(data);
-  });
-  return ran ? 1 : 0;
+  g_callbacks.fetch_add(1, std::memory_order_acq_rel);
+  bool handled = false;
+  if (!g_closing.load(std::memory_order_acquire) && data != 0) {
+    Synchronize([data, &handled] {
+      if (g_closing.load(std::memory_order_acquire)) return;
+      HandleOtherMarketData(data);
+      handled = true;
+    });
+  }
+  if (!handled) g_declined.fetch_add(1, std::memory_order_acq_rel);
+  return handled ? 1 : 0;
 }
 
 bool ReadAnswerRecords(QaObject data, std::vector<RDataRecord_SSHQ_A>& out, bool first_code_only) {

@@ -168,6 +168,13 @@ void LoadOtherMarketLists(TStockManager& manager);
 // ---- answers (GUI thread) -------------------------------------------------------------
 // The provider's callback: hands the data object to the GUI thread.
 int32_t OnHandleData(intptr_t a, intptr_t b, intptr_t c, QaObject data, intptr_t e);
+// Callbacks received so far, and those that returned at once because
+// shutdown had begun (diagnostics; any thread).
+struct TOtherMarketCallbackCounts {
+  int64_t received = 0;
+  int64_t declined = 0;
+};
+TOtherMarketCallbackCounts OtherMarketCallbackCounts();
 // What the callback runs on the GUI thread (by the answer's "datatype").
 void HandleOtherMarketData(QaObject data);
 void ProcessStockList(QaObject data);
