@@ -71,9 +71,16 @@ bool IsTradingDay(int64_t days) {
 
 double Base(std::string_view code) { return 5000.0 + static_cast<double>(HashCode(code) % 95000); }
 
+// A slow wave of the trading-day number with a little noise: neighbouring
+// days differ by a few percent at most.
 double CloseOf(std::string_view code, int32_t ymd) {
-  const uint64_t r = Mix(HashCode(code) ^ static_cast<uint64_t>(ymd));
-  return std::nearbyint(Base(code) * (1.0 + (static_cast<double>(r % 2001) - 1000.0) / 10000.0));
+  const uint64_t h = HashCode(code);
+  const uint64_t r = Mix(h ^ static_cast<uint64_t>(ymd));
+  const double day = static_cast<double>(DaysOf(ymd));
+  const double wave = 0.15 * std::sin(day / 23.0 + static_cast<double>(h % 97)) +
+                      0.05 * std::sin(day / 5.0 + static_cast<double>(h % 13));
+  const double noise = (static_cast<double>(r % 2001) - 1000.0) / 100000.0;
+  return std::nearbyint(Base(code) * (1.0 + wave + noise));
 }
 
 SessionRecord Sessions(std::string_view code) {
