@@ -228,9 +228,11 @@ QaObject NewStoreObject(const void* owner, std::string_view code, int type, uint
 }
 
 void FreeStoreObject(QaObject object) {
-  const QaObject root = DataExRoot();
-  if (object == 0 || root == 0) return;
-  Store().SetPointer(root, "freedata", object);
+  // Companions give their objects back when they end, which may be after
+  // the libraries were freed: then there is nothing to give back to (and
+  // the libraries are not made again for it).
+  if (object == 0 || !g_libs_made.load(std::memory_order_acquire) || g_libs.store_root == 0) return;
+  g_libs.store->SetPointer(g_libs.store_root, "freedata", object);
 }
 
 namespace {
@@ -551,7 +553,6 @@ TOtherMarketCallbackCounts OtherMarketCallbackCounts() {
 }
 
 int32_t OnHandleData(intptr_t, intptr_t, intptr_t, QaObject data, intptr_t) {
-  g_callbacks.fetch_add(1, std::memory_order_acq_rel);
   bool handled = false;
   if (!g_closing.load(std::memory_order_acquire) && data != 0) {
     Synchronize([data, &handled] {
@@ -561,6 +562,7 @@ int32_t OnHandleData(intptr_t, intptr_t, intptr_t, QaObject data, intptr_t) {
     });
   }
   if (!handled) g_declined.fetch_add(1, std::memory_order_acq_rel);
+  g_callbacks.fetch_add(1, std::memory_order_acq_rel);  // counted once done
   return handled ? 1 : 0;
 }
 

@@ -137,6 +137,7 @@ void SetNewestDataDateSource(std::function<int32_t()> source);
 // A data object of the store for the code and type (6 with the period's
 // letter name); 0 without one. owner is kept by the library as a pointer.
 QaObject NewStoreObject(const void* owner, std::string_view code, int type, uint8_t period);
+// Nothing once the libraries were freed (they are not made again for it).
 void FreeStoreObject(QaObject object);
 bool ReadStoreRecords(QaObject object, std::vector<RStockRecord_QTSC>& out);
 void PushRecords(std::span<const RDataRecord_SSHQ_A> records, int type, uint8_t period, std::string_view time_zones,
@@ -168,8 +169,8 @@ void LoadOtherMarketLists(TStockManager& manager);
 // ---- answers (GUI thread) -------------------------------------------------------------
 // The provider's callback: hands the data object to the GUI thread.
 int32_t OnHandleData(intptr_t a, intptr_t b, intptr_t c, QaObject data, intptr_t e);
-// Callbacks received so far, and those that returned at once because
-// shutdown had begun (diagnostics; any thread).
+// Callbacks that have run to their end so far, and those of them that
+// returned at once because shutdown had begun (diagnostics; any thread).
 struct TOtherMarketCallbackCounts {
   int64_t received = 0;
   int64_t declined = 0;

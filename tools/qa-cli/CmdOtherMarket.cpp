@@ -101,7 +101,10 @@ int CmdOtherMarket(CliContext& ctx, CliArgs args) {
     if (!session.Ready()) return kExitFailure;
     const std::string one[] = {code};
     RDataRecord_SSHQ_A q;
-    if (!RequestOtherQuotes(0, 0, one) || !session.WaitFor([&] { return ReadQuote(code, q); })) {
+    const int64_t before = OtherMarketCallbackCounts().received;
+    const bool answered = RequestOtherQuotes(0, 0, one) &&
+                          session.WaitFor([&] { return OtherMarketCallbackCounts().received > before; });
+    if (!answered || !ReadQuote(code, q)) {
       ctx.err << "qa-cli: no quote of " << code << '\n';
       return kExitFailure;
     }

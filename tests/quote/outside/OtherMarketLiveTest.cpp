@@ -29,8 +29,8 @@ class OtherMarketLiveTest : public ::testing::Test {
     GetStockDataDll().SetInteger(StockDataRoot(), "markettime", 140000);
   }
   void TearDown() override {
-    FreeOtherMarketLibraries();
     GetStockManager().ClearStocks();
+    FreeOtherMarketLibraries();
     FreeQuoteStores();
   }
   bool Pump(const std::function<bool()>& done) { return test::PumpUntil(loop_, done); }
@@ -100,9 +100,12 @@ TEST_F(OtherMarketLiveTest, QuotesReachTheStoreTheReadersAndTheStocksLastDay) {
     int& n_;
   } counter(notified);
   const std::string codes[] = {"hk00001", "usABC", "zz999"};
+  // The store library keeps its data for the whole process: wait for this answer.
+  const int64_t before = OtherMarketCallbackCounts().received;
   ASSERT_TRUE(RequestOtherQuotes(0, 0, codes));
   RDataRecord_SSHQ_A q;
-  ASSERT_TRUE(Pump([&] { return ReadQuote("usABC", q); }));
+  ASSERT_TRUE(Pump([&] { return OtherMarketCallbackCounts().received > before; }));
+  ASSERT_TRUE(ReadQuote("usABC", q));
   EXPECT_EQ(q.name, "美股ABC");
   RDataRecord_RT_A rt;
   ASSERT_TRUE(GetRealTimeQuote(GetRealTimeData(), "hk00001", rt));
@@ -124,10 +127,12 @@ TEST_F(OtherMarketLiveTest, QuotesReachTheStoreTheReadersAndTheStocksLastDay) {
 }
 
 TEST_F(OtherMarketLiveTest, TicksAndTrendFeedTheTickStoreItsCopiesAndTheSessionClock) {
+  const int64_t before = OtherMarketCallbackCounts().received;
   ASSERT_TRUE(RequestOtherTicks("hk00001", true));
   ASSERT_TRUE(RequestOtherTicks("hk00001", false));
   TStockHqData* store = nullptr;
   std::vector<RStockRecord_QTSC> ticks, trend;
+  ASSERT_TRUE(Pump([&] { return OtherMarketCallbackCounts().received >= before + 2; }));
   ASSERT_TRUE(Pump([&] {
     store = GetHqDataStore().FindByCodeText("hk00001");
     auto* ex = store != nullptr ? dynamic_cast<TStockHqDataEx_QTSC*>(store->Extension()) : nullptr;

@@ -68,6 +68,7 @@ class RoutingTest : public test::QuoteServerTest {
 
 TEST_F(RoutingTest, DayAndMinuteRequestsOfPrefixedCodesGoToTheProvider) {
   const HWND w = rec_window_.window;
+  ASSERT_TRUE(thread_.IsConnected());
   RequestDayData(thread_, w, "hk00001", 2, 20240101, 20240105, 0, false);
   EXPECT_TRUE(rec_.Log().empty());
   RequestDayData(thread_, w, "hk00001", 1, 20240101, 20240105, 30, true);
