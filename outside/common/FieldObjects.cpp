@@ -39,13 +39,7 @@ bool Object::GetEntry(const char* field, const char* type, void* buffer, int32_t
   if (field == nullptr || type == nullptr || buffer == nullptr || size < 0 || index < 0) return false;
   const int fixed = FixedSize(type);
   if (fixed > 0 && size < fixed) return false;
-  std::vector<uint8_t> bytes;
-  if (!Bytes(field, index, bytes)) return false;
-  const size_t want = static_cast<size_t>(fixed > 0 ? fixed : size);
-  const size_t n = bytes.size() < want ? bytes.size() : want;
-  if (n > 0) std::memcpy(buffer, bytes.data(), n);
-  if (n < want) std::memset(static_cast<uint8_t*>(buffer) + n, 0, want - n);
-  return true;
+  return Read(field, index, buffer, static_cast<size_t>(fixed > 0 ? fixed : size));
 }
 
 void Object::SetBytes(std::string_view field, int index, const void* data, size_t size) {
@@ -57,54 +51,73 @@ void Object::SetBytes(std::string_view field, int index, const void* data, size_
     f.items.resize(i + 1);
     f.present.resize(i + 1, false);
   }
-  f.items[i].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  f.items[i].assign(static_cast<const char*>(data), size);
   f.present[i] = true;
   f.last_set = index;
 }
 
-bool Object::Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const {
-  std::lock_guard lock(mu_);
-  auto it = fields_.find(Lower(field));
+const std::string* Object::Find(std::string_view field, int index) const {
+  char key[64];
+  std::string lowered;
+  std::string_view k;
+  if (field.size() < sizeof key) {  // the usual short name: lowered without allocating
+    for (size_t i = 0; i < field.size(); ++i) {
+      const char c = field[i];
+      key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    k = std::string_view(key, field.size());
+  } else {
+    lowered = Lower(field);
+    k = lowered;
+  }
+  auto it = fields_.find(std::string(k));
   if (it == fields_.end() || index < 0 || static_cast<size_t>(index) >= it->second.items.size() ||
       !it->second.present[static_cast<size_t>(index)])
-    return false;
-  out = it->second.items[static_cast<size_t>(index)];
+    return nullptr;
+  return &it->second.items[static_cast<size_t>(index)];
+}
+
+bool Object::Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const {
+  std::lock_guard lock(mu_);
+  const std::string* item = Find(field, index);
+  if (item == nullptr) return false;
+  out.assign(item->begin(), item->end());
+  return true;
+}
+
+bool Object::Read(std::string_view field, int index, void* dst, size_t size) const {
+  std::lock_guard lock(mu_);
+  const std::string* item = Find(field, index);
+  if (item == nullptr) return false;
+  const size_t n = item->size() < size ? item->size() : size;
+  if (n > 0) std::memcpy(dst, item->data(), n);
+  if (n < size) std::memset(static_cast<uint8_t*>(dst) + n, 0, size - n);
   return true;
 }
 
 bool Object::Has(std::string_view field, int index) const {
-  std::vector<uint8_t> b;
-  return Bytes(field, index, b);
+  std::lock_guard lock(mu_);
+  return Find(field, index) != nullptr;
 }
 
 int32_t Object::Int(std::string_view field, int32_t def, int index) const {
-  std::vector<uint8_t> b;
-  if (!Bytes(field, index, b) || b.size() < 4) return def;
-  int32_t v;
-  std::memcpy(&v, b.data(), 4);
-  return v;
+  int32_t v = 0;
+  return Read(field, index, &v, 4) ? v : def;
 }
 
 double Object::Double(std::string_view field, double def, int index) const {
-  std::vector<uint8_t> b;
-  if (!Bytes(field, index, b) || b.size() < 8) return def;
-  double v;
-  std::memcpy(&v, b.data(), 8);
-  return v;
+  double v = 0;
+  return Read(field, index, &v, 8) ? v : def;
 }
 
 bool Object::Bool(std::string_view field, bool def, int index) const {
-  std::vector<uint8_t> b;
-  if (!Bytes(field, index, b) || b.empty()) return def;
-  return b[0] != 0;
+  uint8_t v = 0;
+  return Read(field, index, &v, 1) ? v != 0 : def;
 }
 
 intptr_t Object::Pointer(std::string_view field, int index) const {
-  std::vector<uint8_t> b;
-  if (!Bytes(field, index, b) || b.size() < sizeof(intptr_t)) return 0;
-  intptr_t v;
-  std::memcpy(&v, b.data(), sizeof v);
-  return v;
+  intptr_t v = 0;
+  return Read(field, index, &v, sizeof v) ? v : 0;
 }
 
 std::string Object::Text(std::string_view field, int index) const {

@@ -52,6 +52,9 @@ class Object {
   void SetText(std::string_view field, std::string_view v, int index = 0) { SetBytes(field, index, v.data(), v.size()); }
   // False when the element is missing.
   bool Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const;
+  // Copies up to `size` bytes of the element into dst (the rest zeroed);
+  // false when the element is missing. No allocation.
+  bool Read(std::string_view field, int index, void* dst, size_t size) const;
   int32_t Int(std::string_view field, int32_t def = 0, int index = 0) const;
   double Double(std::string_view field, double def = 0, int index = 0) const;
   bool Bool(std::string_view field, bool def = false, int index = 0) const;
@@ -64,11 +67,15 @@ class Object {
   void Erase(std::string_view field);
 
  protected:
+  // Elements keep their bytes in strings: small values (integers, flags,
+  // doubles, pointers) stay inside the string without a heap block.
   struct Field {
-    std::vector<std::vector<uint8_t>> items;
+    std::vector<std::string> items;
     std::vector<bool> present;
     int last_set = -1;
   };
+  // The element or nullptr. REQUIRES: mu_ held.
+  const std::string* Find(std::string_view field, int index) const;
   mutable std::mutex mu_;
   std::unordered_map<std::string, Field> fields_;
 

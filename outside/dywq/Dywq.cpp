@@ -53,10 +53,10 @@ constexpr size_t kRowSize = 44;
 int32_t RunRule(Object& data, const Object& param, QaObject self) {
   if (data.Int("init") != 1) return 0;
   std::vector<int32_t> closes;
-  std::vector<uint8_t> row;
-  for (int i = 0; data.Bytes("stockrecord", i, row); ++i) {
+  uint8_t row[kRowSize];
+  for (int i = 0; data.Read("stockrecord", i, row, sizeof row); ++i) {
     int32_t close = 0;
-    if (row.size() >= 28) std::memcpy(&close, row.data() + 24, 4);
+    std::memcpy(&close, row + 24, 4);
     closes.push_back(close);
   }
   const int n = static_cast<int>(closes.size());

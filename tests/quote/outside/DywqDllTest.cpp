@@ -116,6 +116,15 @@ TEST_F(DywqRecorderTest, CalcDataSetsItsFieldsInOrderWithOneRowPerRecord) {
   EXPECT_EQ(ints[0], 20240101);
 }
 
+TEST_F(DywqRecorderTest, AnExceptionFromInsideFailsTheCallAndKeepsItsText) {
+  const QaObject obj = dll_.NewObject("dywq", "data");
+  EXPECT_TRUE(dll_.SetInteger(obj, "fine", 1));
+  EXPECT_FALSE(dll_.SetInteger(obj, "throw", 1));
+  EXPECT_EQ(dll_.LastError(), "recorder: thrown");
+  EXPECT_EQ(dll_.GetInteger(obj, "fine"), 1);
+  dll_.FreeObject(obj);
+}
+
 TEST_F(DywqRecorderTest, RunCalcFillsTheParamObjectAndFreesItInEveryCase) {
   TDayList days = MakeDays({1000, 1100, 1200});
   const QaObject data = NewCalcData(dll_, days, 7, 0, 0, 0, 0, false, false, 0);

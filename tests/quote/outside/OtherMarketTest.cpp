@@ -122,6 +122,29 @@ TEST(OtherMarketCompanionTest, AveragesAreKeptOnlyWithMoreThanHalfTrailingPositi
   EXPECT_TRUE(IsOtherMarketCodeUsable("sh600000"));
 }
 
+TEST(OtherMarketDateTest, CurrentDataDateTakesTheLaterOfTodayTheStoreAndTheProgram) {
+  FakeClock clock(delphi::EncodeDate(2024, 1, 5) + 10.0 / 24);
+  ScopedClock scoped(clock);
+  struct Case {
+    int32_t store_date, store_time, newest;
+    int32_t date, time;
+  } cases[] = {{0, 0, 0, 20240105, 100000},
+               {20240108, 93000, 20240109, 20240108, 93000},
+               {20240104, 150000, 20240109, 20240109, 100000},
+               {20240104, 150000, 20240103, 20240105, 100000}};
+  for (const Case& c : cases) {
+    GetRealTimeData().SetDate(c.store_date);
+    GetRealTimeData().SetTime(c.store_time);
+    SetNewestDataDateSource([&c] { return c.newest; });
+    int32_t date = 0, time = 0;
+    CurrentDataDate(date, time);
+    EXPECT_EQ(date, c.date) << c.store_date << " " << c.newest;
+    EXPECT_EQ(time, c.time) << c.store_date << " " << c.newest;
+  }
+  SetNewestDataDateSource(nullptr);
+  FreeQuoteStores();
+}
+
 TEST(OtherMarketLibrariesTest, WithoutLibrariesNothingIsRequestedOrRead) {
   InitOtherMarketLibraries(0, "/nonexistent/QaDataEx.so", "/nonexistent/QaStockData.so", true);
   EXPECT_FALSE(GetDataExDll().Loaded());

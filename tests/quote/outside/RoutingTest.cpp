@@ -4,6 +4,7 @@
 
 #include "core/Period.h"
 #include "core/Stock.h"
+#include "core/StockManager.h"
 #include "platform/Loop.h"
 #include "platform/Net.h"
 #include "quote/QuoteStores.h"
@@ -163,6 +164,43 @@ TEST_F(RoutingTest, AnswersDoNotAskAgainWhileTheServerIsConnected) {
   EXPECT_EQ(OnHandleData(0, 0, 0, data, 0), 1);
   EXPECT_EQ(Provider("datatype"), (std::vector<std::string>{"SSHQ"}));
   provider.FreeObject(data);
+}
+
+TEST_F(RoutingTest, BarAnswersAreAnnouncedToTheDefaultWindow) {
+  SetOtherMarketServiceThread(&thread_);
+  TStock* stock = GetStockManager().AddOrUpdate("hk00001", "n", 4);
+  TBaseDll& provider = GetStockDataDll();
+  RStockRecord_QTSC bar;
+  bar.date = 20240105;
+  bar.time = 93500;
+  bar.last = 1000;
+  bar.volume = 10;
+  struct Case {
+    const char* period;
+    uint32_t msg;
+    int days;
+  } cases[] = {{"M5", 1695, 0}, {"D", 1624, 1}, {"W", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    const QaObject data = provider.NewObject("hq", "data");
+    provider.SetText(data, "datatype", "RXHQ");
+    provider.SetText(data, "datetype", c.period);
+    provider.SetText(data, "stockcode", "hk00001");
+    provider.SetInteger(data, "datacount", 1);
+    provider.SetField(data, "stockrecord", "a", &bar, sizeof bar, 0);
+    rec_.Reset();
+    const int before1695 = rec_window_.Count(1695), before1624 = rec_window_.Count(1624);
+    HandleOtherMarketData(data);
+    provider.FreeObject(data);
+    // Only the minute bars go to the store.
+    EXPECT_EQ(rec_.LogStartingWith("new hq FZXHQ_TEMP").size(), c.msg == 1695 ? 1u : 0u);
+    EXPECT_EQ(stock->DayCount(), c.days);
+    if (c.msg != 0) EXPECT_TRUE(test::PumpUntil(loop_, [&] { return rec_window_.Count(c.msg) > 0; }));
+    loop_.PumpUntilIdle();
+    EXPECT_EQ(rec_window_.Count(1695) - before1695, c.msg == 1695 ? 1 : 0);
+    EXPECT_EQ(rec_window_.Count(1624) - before1624, c.msg == 1624 ? 1 : 0);
+  }
+  GetStockManager().ClearStocks();
 }
 
 }  // namespace

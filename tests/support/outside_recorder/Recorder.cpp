@@ -7,10 +7,12 @@
 // Log lines: "new NAME KIND", "free KIND", "set KIND.FIELD[I] TYPE VALUE",
 // "get KIND.FIELD[I] TYPE", "handle FUNCTION FIRSTKIND SECONDKIND". VALUE is
 // the number for integer, boolean and double, the text for ansistring, "ptr"
-// or "0" for pointer and the byte count ("44b") for raw blocks.
+// or "0" for pointer and the byte count ("44b") for raw blocks. Setting a
+// field named "throw" throws (a library that lets an exception out).
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,7 @@ void DoFree(QaObject o) {
 }
 
 int32_t DoSet(QaObject o, const char* field, const char* type, void* buffer, int32_t size, int32_t index) {
+  if (std::string(field) == "throw") throw std::runtime_error("recorder: thrown");
   Log("set " + KindOf(o) + "." + field + "[" + std::to_string(index) + "] " + type + " " +
       ValueText(type, buffer, size));
   auto obj = Table().Find(o);
