@@ -11,7 +11,16 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 int FixedSize(std::string_view type) {
   if (SameText(type, "integer")) return 4;
@@ -44,8 +53,9 @@ bool Object::GetEntry(const char* field, const char* type, void* buffer, int32_t
 
 void Object::SetBytes(std::string_view field, int index, const void* data, size_t size) {
   if (index < 0) return;
+  std::string key = Lower(field);
   std::lock_guard lock(mu_);
-  Field& f = fields_[Lower(field)];
+  Field& f = fields_[std::move(key)];
   const size_t i = static_cast<size_t>(index);
   if (f.items.size() <= i) {
     f.items.resize(i + 1);
