@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Period.h"
 #include "core/StockManager.h"
@@ -10,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "quote/HqData.h"
+#include "quote/MinData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/outside/OtherMarketData.h"
@@ -142,6 +145,59 @@ TEST(OtherMarketDateTest, CurrentDataDateTakesTheLaterOfTodayTheStoreAndTheProgr
     EXPECT_EQ(time, c.time) << c.store_date << " " << c.newest;
   }
   SetNewestDataDateSource(nullptr);
+  FreeQuoteStores();
+}
+
+TEST(QuoteReadersTest, PlainCodesReadTheRealTimeAndMinuteStores) {
+  TRealTimeData& rt = GetRealTimeData();
+  rt.SetDate(20240105);
+  rt.SetTime(103000);
+  RRealTimeRecord r;
+  r.code = 600000;
+  std::memcpy(r.name, "PFYH", 4);
+  r.prev_close = 9000;
+  r.last = 9100;
+  r.bids[0] = {9090, 12};
+  r.asks[4] = {9150, 7};
+  r.volume = 5000;
+  r.amount = 45000000;
+  r.inner_volume = 0x0000000200000001LL;
+  r.outer_volume = 3;
+  rt.Update(r, false);
+  RDataRecord_RT_A q;
+  ASSERT_TRUE(GetRealTimeQuoteOfCode(rt, 600000, q));
+  EXPECT_EQ(q.code, 600000);
+  EXPECT_EQ(q.code_text, "600000");
+  EXPECT_EQ(q.name, "PFYH");
+  EXPECT_EQ(q.date, 20240105);
+  EXPECT_EQ(q.time, 103000);
+  EXPECT_EQ(q.last, 9100);
+  EXPECT_EQ(q.bids[0].volume, 12);
+  EXPECT_EQ(q.asks[4].price, 9150);
+  EXPECT_EQ(q.volume, 5000);
+  EXPECT_EQ(std::vector<int32_t>(q.extra, q.extra + 4), (std::vector<int32_t>{1, 2, 3, 0}));
+  EXPECT_FALSE(GetRealTimeQuote(rt, "", q));
+  EXPECT_FALSE(GetRealTimeQuote(rt, "000001", q));
+  // The real-time record becomes a tick of the tick store.
+  PushRealTimeToHq("600000");
+  THqDataRecordArray ticks;
+  ASSERT_TRUE(GetHqDataStore().CopyTicks(600000, ticks));
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(ticks[0].price, 9100);
+  // Minute bars of a plain code become day records keyed by the minute.
+  RStockMinData bar;
+  bar.code = 600000;
+  bar.date = 20240105;
+  bar.time = 93500;
+  bar.open = bar.high = bar.low = bar.close = 9050;
+  bar.volume = 100;
+  GetMinData(kPeriodMin5)->MergeBar(bar, false);
+  auto stock = BuildMinuteStock(kPeriodMin5, "600000", false);
+  ASSERT_EQ(stock->DayCount(), 1);
+  EXPECT_EQ(stock->FirstDay()->key_date, 1050935);
+  EXPECT_EQ(stock->FirstDay()->date, 20240105);
+  EXPECT_EQ(stock->FirstDay()->base.close, 9050);
+  EXPECT_EQ(BuildMinuteStock(kPeriodDay, "600000", false)->DayCount(), 0);
   FreeQuoteStores();
 }
 
