@@ -307,6 +307,19 @@ TEST_F(OtherMarketRecorderTest, BarTickAndAgainRequestsCarryTheirFields) {
   EXPECT_EQ(ticks[6], "set param.curdate[0] integer 20240105");
   EXPECT_EQ(ticks[8], "set param.cursumvolume[0] double 0");
   EXPECT_EQ(ticks[9], "set param.pagesize[0] integer 0");
+  // With a stored quote of a date, the ticks ask from that quote on.
+  rec_.Reset();
+  RStockRecord_QTSC stored;
+  stored.date = 20240104;
+  stored.time = 155500;
+  stored.volume = 777;
+  rec_.ScriptBytes("stockrecord", 0, &stored, sizeof stored);
+  EXPECT_TRUE(RequestOtherTicks("usABC", false));
+  const auto from_quote = ParamSets();
+  ASSERT_EQ(from_quote.size(), 10u);
+  EXPECT_EQ(from_quote[6], "set param.curdate[0] integer 20240104");
+  EXPECT_EQ(from_quote[7], "set param.curtime[0] integer 155500");
+  EXPECT_EQ(from_quote[8], "set param.cursumvolume[0] double 777");
   rec_.Reset();
   EXPECT_TRUE(RequestOtherTicks("usABC", true));
   EXPECT_EQ(ParamSets().size(), 6u);
