@@ -125,6 +125,11 @@ class TStock {
   void SetShortName(std::string_view t) { short_name_ = t; }
   uint8_t ListFlags() const { return list_flags_; }
   void SetListFlags(uint8_t f) { list_flags_ = f; }
+  // Boards of the other-market stock lists (bit 1 << board, boards 0..15).
+  uint16_t OtherBoards() const { return other_boards_; }
+  void AddOtherBoard(int board) {
+    if (board >= 0 && board < 16) other_boards_ = static_cast<uint16_t>(other_boards_ | (1u << board));
+  }
   const TServerDataNotice& ServerDataNotice() const { return notice_; }
   void SetServerDataNotice(const TServerDataNotice& n) { notice_ = n; }
 
@@ -352,6 +357,7 @@ class TStock {
   std::string kind_text_;
   std::string short_name_;
   uint8_t list_flags_ = 0;
+  uint16_t other_boards_ = 0;
   TStockDataListK days_;
 };
 

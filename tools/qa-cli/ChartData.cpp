@@ -17,6 +17,8 @@
 #include "quote/ReplyHooks.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
+#include "quote/outside/OtherMarket.h"
+#include "quote/outside/OtherMarketData.h"
 #include "tools/qa-cli/QuoteSession.h"
 
 namespace qa::cli {
@@ -132,6 +134,34 @@ bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
   }
   if (!out.online) ctx.err << "qa-cli: no server answered; drawing from the local data alone\n";
   return true;
+}
+
+bool LoadOtherChartStock(CliContext& ctx, std::string_view code, ChartStock& out) {
+  out = {};
+  InitLocalDataGlobals();
+  InitChartLibrary();
+  InitOtherMarketLibraries();
+  const bool ready = StockDataRoot() != 0;
+  TStock* stock = nullptr;
+  if (ready) {
+    TStockManager& manager = GetStockManager();
+    stock = manager.FindStockByCode(code);
+    if (stock == nullptr) stock = manager.AddOrUpdate(code, "", static_cast<uint8_t>(*MarketGroupOfCodeText(code)));
+    if (stock != nullptr) {
+      stock->SetDataEx(std::make_unique<TStockDataEx_QTSC>());
+      out.online = stock->DataEx()->LoadData(1) && stock->DayCount() > 0;
+      stock->SetDataEx(nullptr);  // gives its store object back before the libraries go
+    }
+  }
+  FreeOtherMarketLibraries();
+  FreeQuoteStores();
+  if (!ready) {
+    ctx.err << "qa-cli: the other-market libraries (QaDataEx.so, QaStockData.so) are not installed\n";
+    return false;
+  }
+  out.stock = stock;
+  if (!out.online) ctx.err << "qa-cli: no day bars of " << code << " from the other-market libraries\n";
+  return stock != nullptr;
 }
 
 }  // namespace qa::cli

@@ -33,6 +33,11 @@ struct ChartStock {
 // for a code that names no stock.
 [[nodiscard]] bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out);
 
+// The same for a code of another market (a prefixed code text): its day
+// bars come from the other-market libraries (no quote server). False (with a
+// line on standard error) when the libraries are missing.
+[[nodiscard]] bool LoadOtherChartStock(CliContext& ctx, std::string_view code, ChartStock& out);
+
 // Period of `text`: a number 0..14 or a letter code ("D", "W", "M5", "C10").
 bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days);
 

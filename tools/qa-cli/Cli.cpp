@@ -18,7 +18,7 @@
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 11> kCommands = {{
+constexpr CliCommand kCommands[] = {
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -32,7 +32,9 @@ constexpr std::array<CliCommand, 11> kCommands = {{
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
     {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
-}};
+    {"other-market", "list HK|USA|QQ | quote CODE",
+     "print an other market's stock list or one quote from the other-market libraries", &CmdOtherMarket, false},
+};
 
 void PrintUsage(std::ostream& os) {
   os << "usage: qa-cli [--home DIR] COMMAND [ARGS...]\n"

@@ -61,5 +61,6 @@ int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
+int CmdOtherMarket(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

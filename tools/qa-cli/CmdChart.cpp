@@ -63,7 +63,9 @@ int CmdChart(CliContext& ctx, CliArgs args) {
   TChartPictureOptions options;
   int32_t custom_days = 10;
   std::string png;
-  bool ok = !args.empty() && ParseInt(args[0], code) && code > 0;
+  // A code of another market is written with its prefix ("hk00700").
+  const bool other = !args.empty() && IsPrefixedCode(args[0]) && MarketGroupOfCodeText(args[0]).has_value();
+  bool ok = !args.empty() && (other || (ParseInt(args[0], code) && code > 0));
   for (size_t i = 1; ok && i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
@@ -94,12 +96,16 @@ int CmdChart(CliContext& ctx, CliArgs args) {
   TDayList minute_bars;
   const TDayList* bars = &minute_bars;
   if (IsMinutePeriod(options.Period)) {
+    if (other) {
+      ctx.err << "qa-cli: minute periods are drawn for codes of this market only\n";
+      return kExitFailure;
+    }
     if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
   } else {
-    if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+    if (!(other ? LoadOtherChartStock(ctx, args[0], cs) : LoadChartStock(ctx, code, cs))) return kExitFailure;
     bars = &cs.stock->DayList();
   }
-  options.StockCode = FormatCode6(code);
+  options.StockCode = other ? args[0] : FormatCode6(code);
   options.IndicatorParams = GlobalIndicatorParams();
   TChartPicture picture(options);
   if (options.Period == kPeriodCustom) {

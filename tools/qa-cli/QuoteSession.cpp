@@ -17,6 +17,7 @@
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
+#include "quote/outside/OtherMarketData.h"
 
 namespace qa::cli {
 namespace {
@@ -53,6 +54,8 @@ QuoteSession::QuoteSession(CliContext& ctx) : ctx_(ctx) {
     return 0;
   });
   thread_->SetDefaultWindow(window_);
+  // Answers of the other-market provider look at this thread's connection.
+  SetOtherMarketServiceThread(thread_.get());
   // The program loads the stock list it has before it connects.
   const std::string list = ProgramPath("StockCode.dat");
   if (FileExists(list)) (void)GetStockManager().LoadStockCodeFile(list);
@@ -62,6 +65,7 @@ QuoteSession::~QuoteSession() {
   // End the worker while the loop still serves its synchronised calls.
   thread_->SetAutoReconnect(false);
   thread_->StopAndJoin();
+  SetOtherMarketServiceThread(nullptr);
   controller_.reset();
   thread_.reset();
   loop_.CloseWindow(window_);

@@ -1,0 +1,180 @@
+#include "outside/common/FieldObjects.h"
+
+#include <cstring>
+
+namespace qa_outside {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int FixedSize(std::string_view type) {
+  if (SameText(type, "integer")) return 4;
+  if (SameText(type, "boolean")) return 1;
+  if (SameText(type, "double")) return 8;
+  if (SameText(type, "pointer")) return static_cast<int>(sizeof(void*));
+  return -1;
+}
+
+bool Object::SetEntry(const char* field, const char* type, void* buffer, int32_t size, int32_t index) {
+  if (field == nullptr || type == nullptr || index < 0 || index > 10000000) return false;
+  if (SameText(type, "pointer")) {
+    const intptr_t v = reinterpret_cast<intptr_t>(buffer);
+    SetBytes(field, index, &v, sizeof v);
+    return true;
+  }
+  if (size < 0 || (size > 0 && buffer == nullptr)) return false;
+  const int fixed = FixedSize(type);
+  if (fixed > 0 && size < fixed) return false;
+  SetBytes(field, index, buffer, static_cast<size_t>(fixed > 0 ? fixed : size));
+  return true;
+}
+
+bool Object::GetEntry(const char* field, const char* type, void* buffer, int32_t size, int32_t index) const {
+  if (field == nullptr || type == nullptr || buffer == nullptr || size < 0 || index < 0) return false;
+  const int fixed = FixedSize(type);
+  if (fixed > 0 && size < fixed) return false;
+  return Read(field, index, buffer, static_cast<size_t>(fixed > 0 ? fixed : size));
+}
+
+void Object::SetBytes(std::string_view field, int index, const void* data, size_t size) {
+  if (index < 0) return;
+  std::string key = Lower(field);
+  std::lock_guard lock(mu_);
+  Field& f = fields_[std::move(key)];
+  const size_t i = static_cast<size_t>(index);
+  if (f.items.size() <= i) {
+    f.items.resize(i + 1);
+    f.present.resize(i + 1, false);
+  }
+  f.items[i].assign(static_cast<const char*>(data), size);
+  f.present[i] = true;
+  f.last_set = index;
+}
+
+const std::string* Object::Find(std::string_view field, int index) const {
+  char key[64];
+  std::string lowered;
+  std::string_view k;
+  if (field.size() < sizeof key) {  // the usual short name: lowered without allocating
+    for (size_t i = 0; i < field.size(); ++i) {
+      const char c = field[i];
+      key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    k = std::string_view(key, field.size());
+  } else {
+    lowered = Lower(field);
+    k = lowered;
+  }
+  auto it = fields_.find(std::string(k));
+  if (it == fields_.end() || index < 0 || static_cast<size_t>(index) >= it->second.items.size() ||
+      !it->second.present[static_cast<size_t>(index)])
+    return nullptr;
+  return &it->second.items[static_cast<size_t>(index)];
+}
+
+bool Object::Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const {
+  std::lock_guard lock(mu_);
+  const std::string* item = Find(field, index);
+  if (item == nullptr) return false;
+  out.assign(item->begin(), item->end());
+  return true;
+}
+
+bool Object::Read(std::string_view field, int index, void* dst, size_t size) const {
+  std::lock_guard lock(mu_);
+  const std::string* item = Find(field, index);
+  if (item == nullptr) return false;
+  const size_t n = item->size() < size ? item->size() : size;
+  if (n > 0) std::memcpy(dst, item->data(), n);
+  if (n < size) std::memset(static_cast<uint8_t*>(dst) + n, 0, size - n);
+  return true;
+}
+
+bool Object::Has(std::string_view field, int index) const {
+  std::lock_guard lock(mu_);
+  return Find(field, index) != nullptr;
+}
+
+int32_t Object::Int(std::string_view field, int32_t def, int index) const {
+  int32_t v = 0;
+  return Read(field, index, &v, 4) ? v : def;
+}
+
+double Object::Double(std::string_view field, double def, int index) const {
+  double v = 0;
+  return Read(field, index, &v, 8) ? v : def;
+}
+
+bool Object::Bool(std::string_view field, bool def, int index) const {
+  uint8_t v = 0;
+  return Read(field, index, &v, 1) ? v != 0 : def;
+}
+
+intptr_t Object::Pointer(std::string_view field, int index) const {
+  intptr_t v = 0;
+  return Read(field, index, &v, sizeof v) ? v : 0;
+}
+
+std::string Object::Text(std::string_view field, int index) const {
+  std::vector<uint8_t> b;
+  if (!Bytes(field, index, b)) return {};
+  std::string s(b.begin(), b.end());
+  const size_t z = s.find('\0');
+  if (z != std::string::npos) s.resize(z);
+  return s;
+}
+
+int Object::LastIndex(std::string_view field) const {
+  std::lock_guard lock(mu_);
+  auto it = fields_.find(Lower(field));
+  return it == fields_.end() ? -1 : it->second.last_set;
+}
+
+void Object::Erase(std::string_view field) {
+  std::lock_guard lock(mu_);
+  fields_.erase(Lower(field));
+}
+
+QaObject ObjectTable::Add(std::shared_ptr<Object> object) {
+  std::lock_guard lock(mu_);
+  const QaObject h = next_++;
+  map_.emplace(h, std::move(object));
+  return h;
+}
+
+std::shared_ptr<Object> ObjectTable::Find(QaObject handle) const {
+  std::lock_guard lock(mu_);
+  auto it = map_.find(handle);
+  return it == map_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Object> ObjectTable::Remove(QaObject handle) {
+  std::lock_guard lock(mu_);
+  auto it = map_.find(handle);
+  if (it == map_.end()) return nullptr;
+  auto obj = std::move(it->second);
+  map_.erase(it);
+  return obj;
+}
+
+size_t ObjectTable::Count() const {
+  std::lock_guard lock(mu_);
+  return map_.size();
+}
+
+}  // namespace qa_outside

@@ -1,0 +1,100 @@
+// Objects of named, typed fields and the handle table behind the C entries
+// of our outside libraries (QaOutside.h). Each library links its own copy.
+//
+// A field holds elements by index; each element keeps the bytes it was set
+// with and the type name it was set as. Field names compare without regard
+// to ASCII letter case.
+//
+// Threads: an object has its own lock, taken by every call below; the table
+// has one lock. Objects are shared_ptr-owned, so an object freed by one
+// thread stays alive for a call that found it on another.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "outside/QaOutside.h"
+
+namespace qa_outside {
+
+std::string Lower(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+// The size of a typed value: "integer" 4, "boolean" 1, "double" 8, "pointer"
+// sizeof(void*); -1 for the sized types ("ansistring", "a", "b", others).
+int FixedSize(std::string_view type);
+
+class Object {
+ public:
+  Object(std::string name, std::string kind) : name_(std::move(name)), kind_(std::move(kind)) {}
+  virtual ~Object() = default;
+
+  const std::string& Name() const { return name_; }
+  const std::string& Kind() const { return kind_; }
+
+  // The entry forms: buffer/size as the C interface has them.
+  bool SetEntry(const char* field, const char* type, void* buffer, int32_t size, int32_t index);
+  bool GetEntry(const char* field, const char* type, void* buffer, int32_t size, int32_t index) const;
+
+  // Typed helpers for the library's own code.
+  void SetBytes(std::string_view field, int index, const void* data, size_t size);
+  void SetInt(std::string_view field, int32_t v, int index = 0) { SetBytes(field, index, &v, 4); }
+  void SetDouble(std::string_view field, double v, int index = 0) { SetBytes(field, index, &v, 8); }
+  void SetBool(std::string_view field, bool v, int index = 0) {
+    const uint8_t b = v ? 1 : 0;
+    SetBytes(field, index, &b, 1);
+  }
+  void SetPointer(std::string_view field, intptr_t v, int index = 0) { SetBytes(field, index, &v, sizeof v); }
+  void SetText(std::string_view field, std::string_view v, int index = 0) { SetBytes(field, index, v.data(), v.size()); }
+  // False when the element is missing.
+  bool Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const;
+  // Copies up to `size` bytes of the element into dst (the rest zeroed);
+  // false when the element is missing. No allocation.
+  bool Read(std::string_view field, int index, void* dst, size_t size) const;
+  int32_t Int(std::string_view field, int32_t def = 0, int index = 0) const;
+  double Double(std::string_view field, double def = 0, int index = 0) const;
+  bool Bool(std::string_view field, bool def = false, int index = 0) const;
+  intptr_t Pointer(std::string_view field, int index = 0) const;
+  std::string Text(std::string_view field, int index = 0) const;
+  bool Has(std::string_view field, int index = 0) const;
+  // Elements 0..n-1 of the field (missing elements count as ends); -1 when
+  // never set. The highest index set, -1 when never set.
+  int LastIndex(std::string_view field) const;
+  void Erase(std::string_view field);
+
+ protected:
+  // Elements keep their bytes in strings: small values (integers, flags,
+  // doubles, pointers) stay inside the string without a heap block.
+  struct Field {
+    std::vector<std::string> items;
+    std::vector<bool> present;
+    int last_set = -1;
+  };
+  // The element or nullptr. REQUIRES: mu_ held.
+  const std::string* Find(std::string_view field, int index) const;
+  mutable std::mutex mu_;
+  std::unordered_map<std::string, Field> fields_;
+
+ private:
+  std::string name_;
+  std::string kind_;
+};
+
+class ObjectTable {
+ public:
+  QaObject Add(std::shared_ptr<Object> object);
+  std::shared_ptr<Object> Find(QaObject handle) const;
+  std::shared_ptr<Object> Remove(QaObject handle);
+  size_t Count() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::unordered_map<QaObject, std::shared_ptr<Object>> map_;
+  QaObject next_ = 1;
+};
+
+}  // namespace qa_outside
