@@ -195,6 +195,14 @@ class TControl {
   // control used it: always for mouse and key events, for the wheel when a
   // handler took it. Mouse positions are client coordinates.
   virtual bool HandleEvent(Event& e);
+  // A dialog key (Tab, Return, Escape) that the focused control does not
+  // want, offered to the form's controls (buttons take Return and Escape);
+  // true when one used it.
+  virtual bool DialogKey(uint16_t key, TShiftState shift) {
+    (void)key;
+    (void)shift;
+    return false;
+  }
   // Holds or releases the mouse capture (screen's).
   void SetMouseCapture(bool on);
   bool MouseCapture() const;
@@ -249,16 +257,6 @@ class TControl {
   virtual void ConstrainSize(int& width, int& height) const {
     (void)width;
     (void)height;
-  }
-
- public:
-  // A dialog key (Tab, Return, Escape) that the focused control does not
-  // want, offered to the form's controls (buttons take Return and Escape);
-  // true when one used it.
-  virtual bool DialogKey(uint16_t key, TShiftState shift) {
-    (void)key;
-    (void)shift;
-    return false;
   }
 
  private:

@@ -46,11 +46,12 @@ void TTreeNode::SetSelectedIndex(int i) {
 
 int TTreeNode::Index() const {
   if (parent_ == nullptr) return 0;
-  const auto& sibs = parent_->children_;
-  for (size_t i = 0; i < sibs.size(); ++i) {
-    if (sibs[i].get() == this) return static_cast<int>(i);
+  if (parent_->indexes_stale_) {
+    const auto& sibs = parent_->children_;
+    for (size_t i = 0; i < sibs.size(); ++i) sibs[i]->index_ = static_cast<int>(i);
+    parent_->indexes_stale_ = false;
   }
-  return -1;
+  return index_;
 }
 
 int TTreeNode::Level() const {
@@ -186,6 +187,11 @@ TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, size_t pos, std::string text,
   node->data_ = data;
   TTreeNode* n = node.get();
   pos = std::min(pos, parent->children_.size());
+  if (pos == parent->children_.size()) {
+    n->index_ = static_cast<int>(pos);  // appending keeps the others' indexes
+  } else {
+    parent->indexes_stale_ = true;
+  }
   parent->children_.insert(parent->children_.begin() + static_cast<ptrdiff_t>(pos), std::move(node));
   ++count_;
   tree_->NodesChanged();
@@ -219,9 +225,10 @@ void TTreeNodes::Delete(TTreeNode* node) {
   if (node == nullptr || node == &root_ || node->tree_ != tree_) return;
   tree_->NodeDeleting(node);
   count_ -= SubtreeSize(node);
-  auto& sibs = node->parent_->children_;
-  auto it = std::find_if(sibs.begin(), sibs.end(), [&](const auto& p) { return p.get() == node; });
-  if (it != sibs.end()) sibs.erase(it);
+  TTreeNode* parent = node->parent_;
+  auto& sibs = parent->children_;
+  sibs.erase(sibs.begin() + node->Index());
+  parent->indexes_stale_ = true;
   tree_->NodesChanged();
 }
 

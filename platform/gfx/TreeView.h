@@ -90,6 +90,8 @@ class TTreeNode {
   int image_index_ = -1;
   int selected_index_ = -1;
   int row_ = -1;  // index among the shown rows, -1 hidden (valid when rows are fresh)
+  mutable int index_ = 0;  // among the siblings, valid unless the parent's indexes_stale_
+  mutable bool indexes_stale_ = false;  // the children's index_ need renumbering
   bool expanded_ = false;
   bool checked_ = false;
 };
