@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/Control.h"
+#include "platform/gfx/Fonts.h"
 #include "platform/gfx/Image.h"
 
 namespace qa {
@@ -18,7 +19,20 @@ TSize MeasureText(const Font& font, std::string_view text) {
   return c.TextExtent(text);
 }
 
-int LineHeight(const Font& font) { return MeasureText(font, "Wg").cy; }
+int LineHeight(const Font& font) {
+  // Controls ask for it per row while painting: keep the last answer.
+  thread_local Font last;
+  thread_local bool last_stable = false;
+  thread_local int last_height = -1;
+  bool stable = StableFontMetrics();
+  if (last_height < 0 || stable != last_stable || last.name != font.name || last.height != font.height ||
+      last.bold != font.bold || last.italic != font.italic) {
+    last = font;
+    last_stable = stable;
+    last_height = MeasureText(font, "Wg").cy;
+  }
+  return last_height;
+}
 
 void DrawSunkenEdge(Canvas& canvas, TRect& r) {
   Frame3D(canvas, r, kColorBtnShadow, kColorBtnHighlight, 1);

@@ -545,8 +545,8 @@ void TTreeView::PaintRow(Canvas& canvas, TTreeNode* n, int row, const TRect& r) 
     images_->Draw(canvas, x, mid - images_->Height() / 2, idx, EffectiveEnabled());
     x += images_->Width() + 1;
   }
-  int tw = canvas.TextWidth(n->text_);
-  TRect cell{x, r.top, x + tw + 4, r.bottom};
+  TSize ext = canvas.TextExtent(n->text_);
+  TRect cell{x, r.top, x + ext.cx + 4, r.bottom};
   bool focused = Focused();
   if (sel && (focused || !hide_selection_)) {
     canvas.SetBrushColor(focused ? kColorHighlight : kColorBtnFace);
@@ -556,7 +556,7 @@ void TTreeView::PaintRow(Canvas& canvas, TTreeNode* n, int row, const TRect& r) 
     canvas.SetFontColor(EffectiveEnabled() ? GetFont().color : kColorGrayText);
   }
   canvas.SetBrushStyle(BrushStyle::kClear);
-  canvas.DrawText(n->text_, cell, kDtSingleLine | kDtVCenter | kDtCenter | kDtNoPrefix);
+  canvas.TextOut(x + 2, r.top + (r.Height() - ext.cy) / 2, n->text_);
 }
 
 // ---- input ----------------------------------------------------------------------
