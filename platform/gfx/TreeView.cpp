@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/ControlDraw.h"
+#include "platform/gfx/Edits.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/gfx/Screen.h"
@@ -13,6 +14,34 @@ namespace {
 
 constexpr int kBorder = 2;
 constexpr int kCheckWidth = 16;
+
+// The in-place editor: Return and Escape are its own, leaving it ends the
+// edit.
+class TreeEditor : public TEdit {
+ public:
+  explicit TreeEditor(TTreeView* tree) : tree_(tree) {}
+  bool WantsKey(uint16_t key, TShiftState shift) const override {
+    return key == kVkReturn || key == kVkEscape || TEdit::WantsKey(key, shift);
+  }
+
+ protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override {
+    if (key == kVkReturn || key == kVkEscape) {
+      bool cancel = key == kVkEscape;
+      key = 0;
+      tree_->EndEdit(cancel);
+      return;
+    }
+    TEdit::KeyDown(key, shift);
+  }
+  void DoExit() override {
+    TEdit::DoExit();
+    tree_->EndEdit(false, false);  // the focus is on its way elsewhere
+  }
+
+ private:
+  TTreeView* tree_;
+};
 
 int SubtreeSize(const TTreeNode* n) {
   int s = 1;
@@ -261,6 +290,7 @@ TTreeView::TTreeView() : nodes_(this) {
 }
 
 TTreeView::~TTreeView() {
+  editor_ = nullptr;
   deleting_all_ = true;
   selected_ = nullptr;
 }
@@ -321,6 +351,7 @@ void TTreeView::NodeChanged(TTreeNode* n) {
 }
 
 void TTreeView::NodeDeleting(TTreeNode* n) {
+  if (edit_node_ != nullptr && edit_node_->HasAsParent(n)) EndEdit(true);
   if (selected_ != nullptr && selected_->HasAsParent(n)) selected_ = nullptr;
 }
 
@@ -419,6 +450,40 @@ void TTreeView::SetSelected(TTreeNode* node) {
     NodeChanged(node);
   }
   if (on_change_) on_change_(*this, node);
+}
+
+bool TTreeView::StartEdit(TTreeNode* node) {
+  if (read_only_ || node == nullptr || node->tree_ != this || editor_ != nullptr) return false;
+  bool allow = true;
+  if (on_editing_) on_editing_(*this, node, allow);
+  if (!allow) return false;
+  MakeVisible(node);
+  TRect cell = node->DisplayRect(true);
+  if (cell.IsEmpty()) return false;
+  auto& ed = Add<TreeEditor>(this);
+  ed.SetBounds(cell.left, cell.top, std::max(cell.Width() + 20, 80), cell.Height());
+  ed.SetText(node->text_);
+  ed.SelectAll();
+  editor_ = &ed;
+  edit_node_ = node;
+  ed.SetFocus();
+  return true;
+}
+
+void TTreeView::EndEdit(bool cancel, bool focus_tree) {
+  if (editor_ == nullptr) return;
+  auto* ed = static_cast<TreeEditor*>(editor_);
+  TTreeNode* node = edit_node_;
+  editor_ = nullptr;
+  edit_node_ = nullptr;
+  std::string text = ed->Text();
+  bool had_focus = focus_tree && ed->Focused();
+  // Later: this may run inside the editor's own key handler.
+  ed->DeleteLater();
+  if (had_focus) SetFocus();
+  if (cancel || node == nullptr) return;
+  if (on_edited_) on_edited_(*this, node, text);
+  node->SetText(std::move(text));
 }
 
 void TTreeView::FullExpand() {
@@ -640,6 +705,10 @@ void TTreeView::KeyDown(uint16_t& key, TShiftState shift) {
       return;
     case kVkSpace:
       if (check_boxes_ && selected_ != nullptr) ToggleCheck(selected_);
+      return;
+    case kVkF1 + 1:  // F2
+      StartEdit(selected_);
+      key = 0;
       return;
     default: return;
   }

@@ -4,6 +4,10 @@
 // keys, expands with "+", Right or a double-click and collapses with "-" or
 // Left; Space or a click on a node's box toggles its check state.
 //
+// Unless ReadOnly, F2 edits the selected node's text in place: Return
+// keeps the new text (OnEdited may change it), Escape drops it, leaving the
+// editor keeps it.
+//
 // Nodes belong to the tree (TTreeNodes, reached by Items()); pointers stay
 // valid until the node is deleted. Building many nodes inside
 // BeginUpdate/EndUpdate lays the rows out once. GUI thread only.
@@ -182,6 +186,18 @@ class TTreeView : public TCustomControl {
   void SetIndent(int px);
   int ItemHeight() const;
 
+  // In-place editing of a node's text (nothing while ReadOnly or when
+  // OnEditing refuses).
+  bool StartEdit(TTreeNode* node);
+  // Ends the edit; focus_tree gives the focus back to the tree.
+  void EndEdit(bool cancel, bool focus_tree = true);
+  bool IsEditing() const { return editor_ != nullptr; }
+  TWinControl* Editor() const { return editor_; }
+  void SetOnEditing(TTVChangingEvent h) { on_editing_ = std::move(h); }
+  void SetOnEdited(std::function<void(TTreeView& sender, TTreeNode* node, std::string& text)> h) {
+    on_edited_ = std::move(h);
+  }
+
   void FullExpand();
   void FullCollapse();
 
@@ -245,7 +261,10 @@ class TTreeView : public TCustomControl {
   bool hide_selection_ = true;
   bool deleting_all_ = false;
   TTVChangedEvent on_change_, on_expanded_, on_collapsed_, on_checked_;
-  TTVChangingEvent on_changing_;
+  TTVChangingEvent on_changing_, on_editing_;
+  std::function<void(TTreeView&, TTreeNode*, std::string&)> on_edited_;
+  TWinControl* editor_ = nullptr;
+  TTreeNode* edit_node_ = nullptr;
 };
 
 }  // namespace qa

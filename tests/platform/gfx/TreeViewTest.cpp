@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Edits.h"
 #include "platform/gfx/ImageList.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
@@ -240,6 +241,46 @@ TEST_F(TreeViewTest, CheckedNodesShowATick) {
   EXPECT_EQ(dark_in_box(0), 0);   // a
   EXPECT_EQ(dark_in_box(2), 0);   // c
   EXPECT_EQ(form_.Surface().Pixel(10 + 22 + 4, 10 + 4 + 4), kColorWhite);  // inside a's box
+}
+
+TEST_F(TreeViewTest, F2EditsTheSelectedNodeUnlessReadOnly) {
+  Build();
+  tree_->SetSelected(b_);
+  tree_->SetFocus();
+  std::vector<std::string> edited;
+  tree_->SetOnEdited([&](TTreeView&, TTreeNode* n, std::string& text) {
+    edited.push_back(n->Text() + ">" + text);
+    text += "!";
+  });
+  struct Case {
+    const char* typed;
+    uint16_t end_key;  // 0: the editor loses the focus by a click elsewhere
+    const char* want;
+  };
+  const Case cases[] = {{"x", kVkReturn, "x!"}, {"y", kVkEscape, "x!"}, {"z", 0, "z!"}};
+  auto& other = form_.Add<TEdit>();
+  other.SetBounds(250, 10, 100, 21);
+  for (const Case& c : cases) {
+    tree_->SetFocus();
+    screen_.PressKey(kVkF1 + 1);
+    ASSERT_TRUE(tree_->IsEditing());
+    screen_.KeyPress(static_cast<char32_t>(c.typed[0]));  // replaces the selected text
+    if (c.end_key != 0) {
+      screen_.PressKey(c.end_key);
+      EXPECT_TRUE(tree_->Focused());
+    } else {
+      screen_.Click(260, 15);
+      EXPECT_TRUE(other.Focused());
+    }
+    loop_.PumpUntilIdle();
+    EXPECT_FALSE(tree_->IsEditing());
+    EXPECT_EQ(b_->Text(), c.want);
+  }
+  EXPECT_EQ(edited, (std::vector<std::string>{"b>x", "x!>z"}));
+  tree_->SetReadOnly(true);
+  tree_->SetFocus();
+  screen_.PressKey(kVkF1 + 1);
+  EXPECT_FALSE(tree_->IsEditing());
 }
 
 }  // namespace
