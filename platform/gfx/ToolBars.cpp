@@ -498,6 +498,88 @@ void TCoolBar::LayoutBands() {
   Invalidate();
 }
 
+void TCoolBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::kLeft) return;
+  TCoolBand* b = BandAtPos({x, y});
+  if (b == nullptr || b->fixed_size_ || x >= b->rect_.left + kGripWidth) return;
+  drag_ = b;
+  drag_dx_ = x - b->rect_.left;
+  dragged_ = false;
+  SetCursor(kCrSizeAll);
+}
+
+void TCoolBar::MouseMove(TShiftState shift, int x, int y) {
+  TCustomControl::MouseMove(shift, x, y);
+  if (drag_ != nullptr && (shift & kSsLeft)) DragTo(x, y);
+}
+
+void TCoolBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  if (button != TMouseButton::kLeft || drag_ == nullptr) return;
+  drag_ = nullptr;
+  SetCursor(kCrDefault);
+  if (dragged_ && on_change_) on_change_(*this);
+}
+
+void TCoolBar::DragTo(int x, int y) {
+  int index = drag_->Index();
+  if (index < 0) {  // deleted meanwhile
+    drag_ = nullptr;
+    return;
+  }
+  const TRect r = drag_->rect_;
+  if (y < r.top || y >= r.bottom) {
+    // To another row. The rectangles are still those of the last layout.
+    auto own = std::move(bands_[index]);
+    bands_.erase(bands_.begin() + index);
+    // A band that leaves hands its row start on.
+    if (own->break_ && index < BandCount()) bands_[index]->break_ = true;
+    size_t at = bands_.size();
+    bool brk = true;
+    if (y < 0) {
+      at = 0;
+      if (!bands_.empty()) bands_[0]->break_ = true;
+    } else if (y < Height()) {
+      bool seen = false;  // a band of the row left of x
+      for (size_t i = 0; i < bands_.size(); ++i) {
+        const TRect& o = bands_[i]->rect_;
+        if (!bands_[i]->visible_ || o.IsEmpty() || y < o.top || y >= o.bottom) continue;
+        if (o.left <= x) {
+          at = i + 1;
+          brk = false;
+          seen = true;
+        } else {
+          if (!seen) {  // left of the row's first band: take its place
+            at = i;
+            bands_[i]->break_ = false;
+          }
+          break;
+        }
+      }
+    }
+    own->break_ = brk;
+    bands_.insert(bands_.begin() + static_cast<ptrdiff_t>(at), std::move(own));
+    dragged_ = true;
+    LayoutBands();
+    return;
+  }
+  // Sideways: the band before it on the row gives or takes the width.
+  if (drag_->break_ || index == 0) return;
+  TCoolBand* prev = nullptr;
+  for (int i = index - 1; i >= 0 && prev == nullptr; --i) {
+    if (bands_[i]->visible_ && !bands_[i]->rect_.IsEmpty()) prev = bands_[i].get();
+  }
+  if (prev == nullptr) return;
+  int want = std::max(x - drag_dx_ - prev->rect_.left, prev->min_width_ + BandLeftOverhead(*prev));
+  if (want == prev->rect_.Width()) return;
+  prev->width_ = want;
+  // The dragged band keeps its right edge (the row's last one fills the row anyway).
+  drag_->width_ = std::max(r.right - (prev->rect_.left + want), drag_->min_width_ + BandLeftOverhead(*drag_));
+  dragged_ = true;
+  LayoutBands();
+}
+
 void TCoolBar::Paint(Canvas& canvas) {
   canvas.FillRect(ClientRect());
   for (auto& b : bands_) {

@@ -13,7 +13,10 @@
 // band shows a grip, its text and its Control, as wide as the band (its
 // height stays; the row is as high as its highest control). Bands
 // keep at least MinWidth x MinHeight; the last band of a row takes the rest
-// of the row. With AutoSize the bar's height follows its rows.
+// of the row. With AutoSize the bar's height follows its rows. The user
+// drags a band by its grip: sideways the band before it on the row gives or
+// takes the width, up or down the band moves to the row there (above the
+// first or below the last row: a row of its own).
 // GUI thread only.
 #pragma once
 
@@ -209,6 +212,8 @@ class TCoolBar : public TCustomControl {
   void SetBandBorderStyle(bool single) { band_borders_ = single; LayoutBands(); }
   // Lays the bands out again (called by every change).
   void LayoutBands();
+  // The user moved or sized a band.
+  void SetOnChange(TNotifyEvent h) { on_change_ = std::move(h); }
 
   // Size of the band's frame around its control: grip plus text at the left
   // and a 2-pixel border at the top and bottom.
@@ -219,10 +224,18 @@ class TCoolBar : public TCustomControl {
  protected:
   void Paint(Canvas& canvas) override;
   void AlignControls(TControl* changed, TRect rect) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
   friend class TCoolBand;
   void MoveBand(TCoolBand* band, int index);
+  void DragTo(int x, int y);
+  TCoolBand* drag_ = nullptr;
+  int drag_dx_ = 0;  // mouse x within the band at the press
+  bool dragged_ = false;
+  TNotifyEvent on_change_;
 
   std::vector<std::unique_ptr<TCoolBand>> bands_;
   int rows_ = 0;

@@ -158,6 +158,51 @@ TEST_F(CoolBarTest, BandsFillRowsAndKeepTheirMinimumSizes) {
   EXPECT_EQ(cool_->BandAtPos({5, 5}), cool_->Band(0));
 }
 
+TEST_F(CoolBarTest, UserDragsBandsByTheirGrips) {
+  cool_->SetAutoSize(true);
+  const int widths[] = {150, 80, 200, 100};
+  for (int i = 0; i < 4; ++i) {
+    TCoolBand& band = cool_->AddBand(panels_[i]);
+    band.SetBreak(i % 2 == 0);
+    band.SetMinWidth(40);
+    band.SetWidth(widths[i]);
+  }
+  // Rows (y 0..28 and 29..57): p0 p1 | p2 p3. The grip is the band's first 10 pixels.
+  int changes = 0;
+  cool_->SetOnChange([&](TControl&) { ++changes; });
+  auto order = [&] {
+    std::string s;
+    for (int i = 0; i < cool_->BandCount(); ++i) {
+      s += (cool_->Band(i)->Break() && i > 0 ? "| " : "") + cool_->Band(i)->Control()->Name() + " ";
+    }
+    return s;
+  };
+  struct Step {
+    TPoint from, to;
+    const char* order;
+  };
+  const Step steps[] = {
+      {{155, 10}, {300, 40}, "p0 | p2 p3 p1 "},  // down, right of p3's start: after it
+      {{5, 10}, {5, -5}, "p0 | p2 p3 p1 "},      // p0 alone on its row: above is the same row
+      {{205, 40}, {-3, 10}, "p3 p0 | p2 p1 "},   // up, left of p0: takes the row's start
+      {{5, 40}, {5, 200}, "p3 p0 | p1 | p2 "},   // below the last row: a row of its own
+  };
+  for (const Step& s : steps) {
+    screen_.Drag(s.from, s.to, 1);
+    EXPECT_EQ(order(), s.order) << s.from.x << "," << s.from.y;
+  }
+  EXPECT_EQ(changes, 4);
+  // Sideways: the band before gives width.
+  TCoolBand* p0 = cool_->FindBand(panels_[0]);
+  TCoolBand* p3 = cool_->FindBand(panels_[3]);
+  EXPECT_EQ(p0->BandRect().left, 100);
+  screen_.Drag({105, 5}, {65, 5}, 1);
+  EXPECT_EQ(p3->Width(), 60);
+  EXPECT_EQ(p0->BandRect().left, 60);
+  screen_.Drag({65, 5}, {0, 5}, 1);  // never below the minimum (40 + grip)
+  EXPECT_EQ(p3->Width(), 50);
+}
+
 TEST_F(CoolBarTest, BandTakesAControlFromAnotherParent) {
   auto& outside = form_.Add<TPanel>();
   TCoolBand& band = cool_->AddBand();
