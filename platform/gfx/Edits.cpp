@@ -91,6 +91,7 @@ void TCustomEdit::SetTextSilently(std::string text) {
 
 void TCustomEdit::SetPasswordChar(char32_t c) {
   password_char_ = c;
+  lines_stale_ = true;
   Invalidate();
 }
 
@@ -99,7 +100,18 @@ void TCustomEdit::SetCharCase(TEditCharCase c) {
   SetCaption(FoldText(Text(), c));
 }
 
+void TCustomEdit::FontChanged() {
+  lines_stale_ = true;
+  TCustomControl::FontChanged();
+}
+
+void TCustomEdit::Resize() {
+  lines_stale_ = true;
+  TCustomControl::Resize();
+}
+
 void TCustomEdit::TextChanged() {
+  lines_stale_ = true;
   int len = TextLength();
   caret_ = std::clamp(caret_, 0, len);
   anchor_ = std::clamp(anchor_, 0, len);
@@ -202,25 +214,70 @@ int TCustomEdit::LineHeightPx() const { return LineHeight(GetFont()); }
 
 int TCustomEdit::VisibleLines() const { return std::max(TextArea().Height() / std::max(LineHeightPx(), 1), 1); }
 
-std::vector<TCustomEdit::Line> TCustomEdit::ShownLines() const {
-  std::vector<Line> lines;
+const std::vector<TCustomEdit::Line>& TCustomEdit::ShownLines() const {
+  if (!lines_stale_) return lines_;
+  lines_stale_ = false;
+  lines_.clear();
   std::string_view s = Text();
+  bool wrap = multi_line_ && word_wrap_;
+  int width = TextArea().Width();
+  Canvas& canvas = MeasureCanvas();
+  if (wrap) canvas.SetFont(GetFont());
   Line cur;
+  int cur_w = 0;
   int pos = 0;
+  // The last blank of the line being built: its byte end, character count
+  // and width up to there.
+  size_t blank_bytes = 0;
+  int blank_chars = 0, blank_w = 0;
+  std::string one;
   for (size_t i = 0; i < s.size();) {
     char32_t c = NextUtf8Char(s, i);
     if (c == '\n' && multi_line_) {
-      lines.push_back(std::move(cur));
+      lines_.push_back(std::move(cur));
       cur = Line{};
       cur.start = ++pos;
+      cur_w = 0;
+      blank_chars = 0;
       continue;
     }
-    AppendUtf8(cur.text, password_char_ != 0 ? password_char_ : c);
+    char32_t shown = password_char_ != 0 ? password_char_ : c;
+    if (wrap) {
+      one.clear();
+      AppendUtf8(one, shown);
+      int w = canvas.TextWidth(one);
+      if (cur_w + w > width && cur.length > 0) {
+        Line next;
+        if (blank_chars > 0 && blank_chars < cur.length) {
+          // Break after the last blank; the rest moves down.
+          next.text = cur.text.substr(blank_bytes);
+          next.length = cur.length - blank_chars;
+          next.start = cur.start + blank_chars;
+          cur.text.resize(blank_bytes);
+          cur.length = blank_chars;
+          cur_w -= blank_w;
+        } else {
+          next.start = pos;
+          cur_w = 0;
+        }
+        lines_.push_back(std::move(cur));
+        cur = std::move(next);
+        if (cur.length == 0) cur_w = 0;
+        blank_chars = 0;
+      }
+      cur_w += w;
+    }
+    AppendUtf8(cur.text, shown);
     ++cur.length;
     ++pos;
+    if (wrap && (c == ' ' || c == '\t')) {
+      blank_bytes = cur.text.size();
+      blank_chars = cur.length;
+      blank_w = cur_w;
+    }
   }
-  lines.push_back(std::move(cur));
-  return lines;
+  lines_.push_back(std::move(cur));
+  return lines_;
 }
 
 int TCustomEdit::LineOf(int pos, const std::vector<Line>& lines) const {
@@ -241,7 +298,7 @@ int TCustomEdit::ScrollX(const Line& line, Canvas& canvas) const {
 
 void TCustomEdit::ScrollToCaret() {
   if (multi_line_) {
-    auto lines = ShownLines();
+    const auto& lines = ShownLines();
     int l = LineOf(caret_, lines);
     int page = VisibleLines();
     if (l < top_line_) top_line_ = l;
@@ -254,7 +311,7 @@ void TCustomEdit::ScrollToCaret() {
 }
 
 int TCustomEdit::PosAt(int x, int y) const {
-  auto lines = ShownLines();
+  const auto& lines = ShownLines();
   TRect area = TextArea();
   int l = 0;
   if (multi_line_) {
@@ -274,7 +331,7 @@ int TCustomEdit::PosAt(int x, int y) const {
 }
 
 TRect TCustomEdit::ImeCaretRect() const {
-  auto lines = ShownLines();
+  const auto& lines = ShownLines();
   int l = LineOf(caret_, lines);
   const Line& line = lines[l];
   Canvas& c = MeasureCanvas();
@@ -309,7 +366,7 @@ void TCustomEdit::KeyDown(uint16_t& key, TShiftState shift) {
   if (key == 0) return;
   bool ext = shift & kSsShift;
   bool ctrl = (shift & kSsCtrl) && !(shift & kSsAlt);
-  auto lines = ShownLines();
+  const auto& lines = ShownLines();
   int l = LineOf(caret_, lines);
   auto to_line = [&](int target) {
     target = std::clamp(target, 0, static_cast<int>(lines.size()) - 1);
@@ -438,7 +495,7 @@ void TCustomEdit::Paint(Canvas& canvas) {
   TRect area = TextArea();
   canvas.Save();
   canvas.IntersectClipRect(area);
-  auto lines = ShownLines();
+  const auto& lines = ShownLines();
   int lh = LineHeightPx();
   bool focused = Focused();
   int caret_line = LineOf(caret_, lines);
@@ -503,6 +560,7 @@ TEdit::TEdit() = default;
 
 TMemo::TMemo() {
   multi_line_ = true;
+  word_wrap_ = true;
   SetBounds(0, 0, 185, 89);
 }
 
@@ -540,6 +598,42 @@ void TMemo::Append(const std::string& line) {
   MoveCaret(TextLength(), false);
 }
 
+void TMemo::SetWordWrap(bool on) {
+  word_wrap_ = on;
+  LinesChanged();
+  Invalidate();
+}
+
+void TMemo::SetScrollBar(bool on) {
+  scroll_bar_ = on;
+  LinesChanged();
+  Invalidate();
+}
+
+TRect TMemo::TextArea() const {
+  TRect r = TCustomEdit::TextArea();
+  if (scroll_bar_) r.right -= kScrollBarSize;
+  return r;
+}
+
+void TMemo::Paint(Canvas& canvas) {
+  TCustomEdit::Paint(canvas);
+  if (!scroll_bar_) return;
+  TRect bar{Width() - 2 - kScrollBarSize, 2, Width() - 2, Height() - 2};
+  DrawVScrollBar(canvas, bar, top_line_, VisibleLines(), static_cast<int>(ShownLines().size()));
+}
+
+void TMemo::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (scroll_bar_ && button == TMouseButton::kLeft && x >= Width() - 2 - kScrollBarSize) {
+    TRect bar{Width() - 2 - kScrollBarSize, 2, Width() - 2, Height() - 2};
+    top_line_ = VScrollBarHit(bar, y - 2, top_line_, VisibleLines(), static_cast<int>(ShownLines().size()));
+    Invalidate();
+    TControl::MouseDown(button, shift, x, y);
+    return;
+  }
+  TCustomEdit::MouseDown(button, shift, x, y);
+}
+
 bool TMemo::WantsKey(uint16_t key, TShiftState shift) const {
   if (key == kVkReturn) return want_returns_;
   return TCustomEdit::WantsKey(key, shift);
@@ -547,7 +641,7 @@ bool TMemo::WantsKey(uint16_t key, TShiftState shift) const {
 
 bool TMemo::MouseWheel(TShiftState shift, int delta, TPoint pos) {
   if (TCustomEdit::MouseWheel(shift, delta, pos)) return true;
-  int lines = LineCount();
+  int lines = static_cast<int>(ShownLines().size());
   top_line_ = std::clamp(top_line_ - delta / 120 * 3, 0, std::max(lines - VisibleLines(), 0));
   Invalidate();
   return true;

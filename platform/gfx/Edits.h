@@ -1,5 +1,5 @@
-// Text entry: TEdit (one line) and TMemo (lines; read-only memos that the
-// program appends to serve as logs), with the caret and a selection moved by
+// Text entry: TEdit (one line) and TMemo (lines, wrapped at its width by
+// default; read-only memos that the program appends to serve as logs), with the caret and a selection moved by
 // the arrows, Home and End (Shift extends), the mouse (drag selects), Back
 // and Delete, and the clipboard keys: Ctrl+C / Ctrl+Insert copy, Ctrl+X /
 // Shift+Delete cut, Ctrl+V / Shift+Insert paste, Ctrl+A selects all. The
@@ -94,6 +94,8 @@ class TCustomEdit : public TCustomControl, public ImeClient {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void TextChanged() override;
+  void FontChanged() override;
+  void Resize() override;
   void DoEnter() override;
   void DoExit() override;
 
@@ -108,7 +110,9 @@ class TCustomEdit : public TCustomControl, public ImeClient {
     int start = 0;
     int length = 0;
   };
-  std::vector<Line> ShownLines() const;
+  // Cached until the text, the font or the size changes.
+  const std::vector<Line>& ShownLines() const;
+  void LinesChanged() { lines_stale_ = true; }
   int LineOf(int pos, const std::vector<Line>& lines) const;
   virtual TRect TextArea() const;
   // SetText without OnChange.
@@ -135,6 +139,8 @@ class TCustomEdit : public TCustomControl, public ImeClient {
   mutable int scroll_x_ = 0;
   std::string preedit_;
   int preedit_cursor_ = 0;
+  mutable std::vector<Line> lines_;
+  mutable bool lines_stale_ = true;
   bool changing_ = false;
   TNotifyEvent on_change_;
 };
@@ -160,13 +166,23 @@ class TMemo : public TCustomEdit {
   bool WantReturns() const { return want_returns_; }
   void SetWantReturns(bool on) { want_returns_ = on; }
   int TopLine() const { return top_line_; }
+  // Long lines break at the memo's width (at a blank when there is one).
+  bool WordWrap() const { return word_wrap_; }
+  void SetWordWrap(bool on);
+  // A vertical scroll bar at the right.
+  bool ScrollBar() const { return scroll_bar_; }
+  void SetScrollBar(bool on);
 
   bool WantsKey(uint16_t key, TShiftState shift) const override;
 
  protected:
   bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
+  TRect TextArea() const override;
+  void Paint(Canvas& canvas) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  bool scroll_bar_ = false;
   int max_lines_ = 0;
   bool want_returns_ = true;
 };

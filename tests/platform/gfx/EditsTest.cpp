@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Sinks.h"
+#include "platform/gfx/ControlDraw.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
 namespace qa {
@@ -151,6 +152,35 @@ TEST_F(EditsTest, AppendingMemoKeepsItsLastLines) {
   screen_.PressKey(kVkHome);
   screen_.PressKey(kVkReturn);
   EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"line 3", "line 4", "", "line 5", "line 6"}));
+}
+
+TEST_F(EditsTest, MemoWrapsLongLinesAtItsWidth) {
+  auto& memo = form_.Add<TMemo>();
+  memo.SetBounds(10, 50, 8 + 60 + kScrollBarSize, 6 + 14 * 2);  // 10 characters, two lines
+  memo.SetScrollBar(true);
+  memo.SetText("hello world again\n中文字符测试");
+  auto shown = [&] {
+    std::string s;
+    int lines = 0;
+    // The caret walks down the shown lines from the start.
+    memo.SetSelStart(0);
+    for (int i = 0; i < 6; ++i) {
+      int from = memo.SelStart();
+      screen_.PressKey(kVkEnd, kSsShift);
+      s += memo.SelText() + "|";
+      ++lines;
+      memo.SetSelStart(from);
+      screen_.PressKey(kVkDown);
+      if (memo.SelStart() == from) break;
+    }
+    return s;
+  };
+  memo.SetFocus();
+  EXPECT_EQ(shown(), "hello |world |again|中文字符测|试|");
+  EXPECT_EQ(memo.LineCount(), 2);  // the text's own lines
+  EXPECT_EQ(memo.TopLine(), 3);    // the caret's line shows
+  memo.SetWordWrap(false);
+  EXPECT_EQ(shown(), "hello world again|中文字符测试|");
 }
 
 }  // namespace
