@@ -295,7 +295,11 @@ void TRadioButton::SetChecked(bool on) {
   TCustomControl::Click();
 }
 
-void TRadioButton::Click() { SetChecked(true); }
+void TRadioButton::Click() {
+  // A click focuses it even when it is no tab stop (radio groups keep one).
+  SetFocus();
+  SetChecked(true);
+}
 
 void TRadioButton::KeyPress(char32_t& key) {
   TCustomControl::KeyPress(key);
@@ -303,6 +307,23 @@ void TRadioButton::KeyPress(char32_t& key) {
     key = 0;
     SetChecked(true);
   }
+}
+
+void TRadioButton::KeyDown(uint16_t& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  bool back = key == kVkUp || key == kVkLeft;
+  if ((!back && key != kVkDown && key != kVkRight) || Parent() == nullptr) return;
+  std::vector<TRadioButton*> group;
+  for (int i = 0; i < Parent()->ControlCount(); ++i) {
+    auto* r = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+    if (r != nullptr && r->CanFocus()) group.push_back(r);
+  }
+  auto it = std::find(group.begin(), group.end(), this);
+  if (it == group.end() || group.size() < 2) return;
+  size_t i = static_cast<size_t>(it - group.begin());
+  TRadioButton* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
+  key = 0;
+  if (next->SetFocus()) next->SetChecked(true);
 }
 
 void TRadioButton::Paint(Canvas& canvas) {
@@ -372,6 +393,8 @@ void TRadioGroup::SetItemIndex(int i) {
     }
   }
   updating_ = false;
+  // Tab reaches the group through its checked button.
+  for (size_t k = 0; k < buttons_.size(); ++k) buttons_[k]->SetTabStop(static_cast<int>(k) == std::max(i, 0));
   TCustomControl::Click();
 }
 

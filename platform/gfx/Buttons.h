@@ -143,6 +143,8 @@ class TRadioButton : public TCustomControl {
   void Paint(Canvas& canvas) override;
   void Click() override;
   void KeyPress(char32_t& key) override;
+  // The arrows check and focus the next (previous) radio button of the group.
+  void KeyDown(uint16_t& key, TShiftState shift) override;
   void DoEnter() override { Invalidate(); TCustomControl::DoEnter(); }
   void DoExit() override { Invalidate(); TCustomControl::DoExit(); }
 

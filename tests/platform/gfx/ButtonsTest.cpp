@@ -91,6 +91,13 @@ TEST_F(ButtonsTest, RadioGroupKeepsItemIndex) {
   EXPECT_EQ(group.ItemIndex(), 2);
   EXPECT_FALSE(group.Button(1)->Checked());
   EXPECT_EQ(clicks, 2);
+  // The arrows move the choice within the group, wrapping around.
+  screen_.PressKey(kVkDown);
+  EXPECT_EQ(group.ItemIndex(), 0);
+  screen_.PressKey(kVkUp);
+  EXPECT_EQ(group.ItemIndex(), 2);
+  EXPECT_TRUE(group.Button(2)->Focused());
+  clicks = 2;
   group.SetItemIndex(7);  // out of range: none
   EXPECT_EQ(group.ItemIndex(), -1);
   EXPECT_FALSE(group.Button(2)->Checked());
