@@ -85,6 +85,10 @@ void TScreen::BringFormToFront(TCustomForm* form) {
 void TScreen::ActivateForm(TCustomForm* form) {
   if (form == nullptr || !form->Visible()) return;
   BringFormToFront(form);
+  // Forms it owns stay above it.
+  for (TCustomForm* f : std::vector<TCustomForm*>(forms_)) {
+    if (f != form && f->Visible() && f->Owner() == form) BringFormToFront(f);
+  }
   if (TCustomForm* modal = ModalForm(); modal != nullptr && modal != form) {
     BringFormToFront(modal);  // the modal form stays on top
   }

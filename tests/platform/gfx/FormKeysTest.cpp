@@ -170,6 +170,13 @@ TEST_F(FormKeysTest, PlacementMinimumSizeAndWindowState) {
   dialog.SetWindowState(TWindowState::kNormal);
   EXPECT_EQ(dialog.BoundsRect(), Bounds(0, 0, 250, 50));
 
+  // The owned form stays above its owner when the owner comes forward.
+  owner.Show();
+  dialog.Show();
+  owner.SetFocus();
+  EXPECT_EQ(screen_.ActiveForm(), &owner);
+  EXPECT_EQ(screen_.Forms(0), &dialog);
+
   dialog.SetAlphaBlend(true);
   dialog.SetAlphaBlendValue(200);
   EXPECT_EQ(dialog.AlphaBlendValue(), 200);
