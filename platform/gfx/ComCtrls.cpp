@@ -114,6 +114,9 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   TTabSheet* old = active_;
   active_ = page;
   if (page != nullptr) page->SetVisible(true);
+  // The focus does not stay on a page that goes: the page control takes it.
+  TCustomForm* f = ParentForm();
+  if (old != nullptr && f != nullptr && old->ContainsControl(f->ActiveControl())) SetFocus();
   if (old != nullptr) old->SetVisible(false);
   Invalidate();
   if (on_change_) on_change_(*this);
@@ -181,6 +184,23 @@ void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     if (i >= 0) SelectByUser(Pages(i));
   }
   TCustomControl::MouseDown(button, shift, x, y);
+}
+
+bool TPageControl::DialogKey(uint16_t key, TShiftState shift) {
+  TCustomForm* f = ParentForm();
+  if (key == kVkTab && (shift & kSsCtrl) && f != nullptr && ContainsControl(f->ActiveControl())) {
+    int n = PageCount();
+    int i = ActivePageIndex();
+    for (int step = 1; step < n; ++step) {
+      int j = (i + ((shift & kSsShift) ? n - step : step)) % n;
+      if (Pages(j)->TabVisible()) {
+        SelectByUser(Pages(j));
+        break;
+      }
+    }
+    return true;
+  }
+  return TCustomControl::DialogKey(key, shift);
 }
 
 void TPageControl::KeyDown(uint16_t& key, TShiftState shift) {

@@ -74,6 +74,9 @@ class TPageControl : public TCustomControl {
   // The page whose tab is at p, -1 when none.
   int IndexOfTabAt(TPoint p) const;
   TRect AlignRect() const override;
+  // Ctrl+Tab (Ctrl+Shift+Tab) shows the next (previous) page with a tab
+  // while the focus is inside the control.
+  bool DialogKey(uint16_t key, TShiftState shift) override;
 
   void SetOnChange(TNotifyEvent h) { on_change_ = std::move(h); }
   // Before the user switches pages; clearing allow keeps the page.

@@ -44,6 +44,14 @@ TEST_F(ComCtrlsTest, PageControlShowsOnePageAndHidesTabs) {
   EXPECT_TRUE(b.Visible());
   EXPECT_FALSE(c.Visible());
   EXPECT_EQ(changes, 2);
+  // Ctrl+Tab from a control on a page: the next page with a tab.
+  auto& edit = a.Add<TEdit>();
+  pc.SetActivePage(&a);
+  edit.SetFocus();
+  screen_.PressKey(kVkTab, kSsCtrl);
+  EXPECT_EQ(pc.ActivePage(), &c);  // b has no tab
+  screen_.PressKey(kVkTab, kSsCtrl | kSsShift);
+  EXPECT_EQ(pc.ActivePage(), &a);
 }
 
 TEST_F(ComCtrlsTest, ScrollBarTracksTheThumb) {
