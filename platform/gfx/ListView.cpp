@@ -222,8 +222,46 @@ void TListView::ToggleCheck(TListItem* item) {
   if (on_item_checked_) on_item_checked_(*this, item);
 }
 
+int TListView::ColumnBorderAt(int x, int y) const {
+  if (y < kEdge || y >= kEdge + kHeaderHeight) return -1;
+  int right = kEdge;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    right += columns_[c].width;
+    if (x >= right - 3 && x <= right + 3) return c;
+  }
+  return -1;
+}
+
+void TListView::MouseMove(TShiftState shift, int x, int y) {
+  if (sizing_ >= 0 && (shift & kSsLeft)) {
+    int w = std::max(sizing_width_ + x - sizing_from_, 0);
+    if (w != columns_[sizing_].width) {
+      columns_[sizing_].width = w;
+      Invalidate();
+    }
+  } else if (sizing_ < 0) {
+    SetCursor(ColumnBorderAt(x, y) >= 0 ? kCrSizeWE : kCrDefault);
+  }
+  TCustomControl::MouseMove(shift, x, y);
+}
+
+void TListView::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::kLeft && sizing_ >= 0) {
+    int c = sizing_;
+    sizing_ = -1;
+    SetCursor(kCrDefault);
+    if (on_column_resized_) on_column_resized_(*this, c);
+  }
+  TCustomControl::MouseUp(button, shift, x, y);
+}
+
 void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == TMouseButton::kLeft && !(shift & kSsDouble)) {
+  if (button == TMouseButton::kLeft && !(shift & kSsDouble) && ColumnBorderAt(x, y) >= 0) {
+    sizing_ = ColumnBorderAt(x, y);
+    sizing_from_ = x;
+    sizing_width_ = columns_[sizing_].width;
+    SetCursor(kCrSizeWE);
+  } else if (button == TMouseButton::kLeft && !(shift & kSsDouble)) {
     TRect rows = RowsRect();
     if (y >= kEdge && y < kEdge + kHeaderHeight) {
       int cx = kEdge;

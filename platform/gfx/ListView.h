@@ -3,7 +3,9 @@
 // check box, a picture and a data pointer. Rows are selected by click (Ctrl
 // toggles and Shift extends with MultiSelect) and by the arrows, Home, End
 // and the page keys; Space or a click on the box toggles the check. With
-// RowSelect the whole row shows selected, else the caption alone.
+// RowSelect the whole row shows selected, else the caption alone. A
+// column's right border in the header drags its width (the sizing cursor
+// shows over it).
 // GUI thread only.
 #pragma once
 
@@ -101,12 +103,18 @@ class TListView : public TCustomControl {
   // The user toggled a check box.
   void SetOnItemChecked(std::function<void(TListView&, TListItem*)> h) { on_item_checked_ = std::move(h); }
   void SetOnColumnClick(std::function<void(TListView&, int column)> h) { on_column_click_ = std::move(h); }
+  // After the user dragged a column's width.
+  void SetOnColumnResized(std::function<void(TListView&, int column)> h) { on_column_resized_ = std::move(h); }
+  // The column whose right border is within 3 pixels of x in the header, or -1.
+  int ColumnBorderAt(int x, int y) const;
 
   static constexpr int kHeaderHeight = 17;
 
  protected:
   void Paint(Canvas& canvas) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
   void DoEnter() override { Invalidate(); TCustomControl::DoEnter(); }
@@ -134,7 +142,10 @@ class TListView : public TCustomControl {
   bool multi_select_ = false;
   SelectItemEvent on_select_item_;
   std::function<void(TListView&, TListItem*)> on_item_checked_;
-  std::function<void(TListView&, int)> on_column_click_;
+  std::function<void(TListView&, int)> on_column_click_, on_column_resized_;
+  int sizing_ = -1;  // the column being sized
+  int sizing_from_ = 0;
+  int sizing_width_ = 0;
 };
 
 }  // namespace qa

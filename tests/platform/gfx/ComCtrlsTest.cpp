@@ -203,6 +203,21 @@ TEST_F(ComCtrlsTest, ReportListViewSelectsChecksAndScrolls) {
   EXPECT_EQ(lv.SelCount(), 1);
   EXPECT_EQ(lv.TopIndex(), 4);
   EXPECT_EQ(lv.GetItemAt(100, row_y), lv.Item(4));
+
+  // The first column's border (x 82) drags its width; a click inside the
+  // header is a column click.
+  std::vector<int> resized, clicked;
+  lv.SetOnColumnResized([&](TListView&, int c) { resized.push_back(c); });
+  lv.SetOnColumnClick([&](TListView&, int c) { clicked.push_back(c); });
+  screen_.MouseMove(83, 10);
+  EXPECT_EQ(screen_.CurrentCursor(), kCrSizeWE);
+  screen_.Drag({83, 10}, {123, 10});
+  EXPECT_EQ(lv.Column(0).width, 120);
+  screen_.Drag({123, 10}, {-50, 10});
+  EXPECT_EQ(lv.Column(0).width, 0);
+  screen_.Click(50, 10);
+  EXPECT_EQ(resized, (std::vector<int>{0, 0}));
+  EXPECT_EQ(clicked, (std::vector<int>{1}));
 }
 
 }  // namespace
