@@ -34,6 +34,8 @@ constexpr CliCommand kCommands[] = {
     {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
     {"other-market", "list HK|USA|QQ | quote CODE",
      "print an other market's stock list or one quote from the other-market libraries", &CmdOtherMarket, false},
+    {"gallery", "--png FILE [--events FILE]", "show every standard control on one form, run an event script",
+     &CmdGallery, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -62,5 +62,6 @@ int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
 int CmdOtherMarket(CliContext& ctx, CliArgs args);
+int CmdGallery(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
