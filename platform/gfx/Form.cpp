@@ -8,6 +8,11 @@ namespace qa {
 
 namespace {
 
+TCustomForm::ModalHook& Hook() {
+  static TCustomForm::ModalHook hook;
+  return hook;
+}
+
 // More separate damaged rectangles than this are merged into one.
 constexpr size_t kMaxDamageRects = 8;
 
@@ -61,6 +66,12 @@ void TCustomForm::Activate() {
 
 void TCustomForm::Deactivate() {
   if (on_deactivate_) on_deactivate_(*this);
+}
+
+bool TCustomForm::DoShortCut(uint16_t key, TShiftState shift) {
+  bool handled = false;
+  if (on_short_cut_) on_short_cut_(*this, key, shift, handled);
+  return handled;
 }
 
 bool TCustomForm::Active() const { return screen_ != nullptr && screen_->ActiveForm() == this; }
@@ -125,6 +136,10 @@ void TCustomForm::Close() {
 
 void TCustomForm::SetModalResult(TModalResult r) { modal_result_ = r; }
 
+void TCustomForm::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+
+const TCustomForm::ModalHook& TCustomForm::GetModalHook() { return Hook(); }
+
 TModalResult TCustomForm::ShowModal() {
   if (modal_) return kMrCancel;
   modal_result_ = kMrNone;
@@ -138,6 +153,17 @@ TModalResult TCustomForm::ShowModal() {
   TCloseAction action = TCloseAction::kHide;
   for (;;) {
     bool done = modal_result_ != kMrNone;
+    if (!done && Hook()) {
+      ModalHook hook = Hook();
+      hook(*this);
+      if (modal_result_ == kMrNone) {
+        // Unanswered: the form ends without asking OnCloseQuery again.
+        modal_result_ = kMrCancel;
+        action = TCloseAction::kHide;
+        break;
+      }
+      done = true;
+    }
     if (!done && loop != nullptr && loop->IsGuiThread()) {
       done = loop->RunUntil([this] { return modal_result_ != kMrNone; });
     }
