@@ -148,6 +148,7 @@ void TApplication::ShowHintFor(TControl* c, TPoint screen_pos) {
   if (r.right > screen_->Width()) r = r.Offset(std::max(-r.left, screen_->Width() - r.right), 0);
   if (r.bottom > screen_->Height()) r = r.Offset(0, screen_pos.y - r.bottom);
   window_->ActivateHint(r, text);
+  if (hint_log_.size() >= 512) hint_log_.erase(hint_log_.begin(), hint_log_.begin() + 256);  // recent ones only
   hint_log_.push_back({text, r, info.hint_color, window_->ClassName(), c});
   hide_timer_->SetEnabled(false);
   if (info.hide_timeout > 0) {

@@ -342,7 +342,6 @@ bool TControl::HandleEvent(Event& e) {
         if (ClientRect().Contains({e.x, e.y})) Click();
       }
       MouseUp(e.button, e.shift, e.x, e.y);
-      if (e.button == TMouseButton::kRight) ShowContextMenu(*this, ClientToScreen({e.x, e.y}), false);
       return true;
     }
     case EventType::kMouseMove:

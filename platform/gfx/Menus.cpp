@@ -397,10 +397,9 @@ TMenuWindow* TMenu::OpenSubMenu(TMenuItem& item, TPoint screen_pos, TScreen* scr
       break;
     }
   }
-  if (w == nullptr) {
-    w = std::make_unique<TMenuWindow>(screen, *this, item, level);
-    if (spent_.size() > 8) spent_.erase(spent_.begin());
-  }
+  // Hidden windows are kept (one per sub-menu shown) rather than freed:
+  // the window a pick came from may still be on the call stack.
+  if (w == nullptr) w = std::make_unique<TMenuWindow>(screen, *this, item, level);
   w->Layout();
   int x = std::clamp(screen_pos.x, 0, std::max(0, screen->Width() - w->Width()));
   int y = std::clamp(screen_pos.y, 0, std::max(0, screen->Height() - w->Height()));

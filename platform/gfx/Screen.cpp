@@ -189,11 +189,17 @@ bool TScreen::IsPopup(const TCustomForm* f) const {
          std::find(hint_popups_.begin(), hint_popups_.end(), f) != hint_popups_.end();
 }
 
+void TScreen::RecordPopup(std::string what, TRect bounds) {
+  // A long-running program keeps only the recent part.
+  if (popup_log_.size() >= kPopupLogMax) popup_log_.erase(popup_log_.begin(), popup_log_.begin() + kPopupLogMax / 2);
+  popup_log_.push_back({std::move(what), bounds});
+}
+
 void TScreen::ShowPopup(TCustomForm* popup, std::string what) {
   if (popup == nullptr || popup->Screen() != this) return;
   std::erase(popups_, popup);
   popups_.push_back(popup);
-  popup_log_.push_back({std::move(what), popup->BoundsRect()});
+  RecordPopup(std::move(what), popup->BoundsRect());
   BringFormToFront(popup);
   popup->SetVisible(true);
 }
@@ -202,7 +208,7 @@ void TScreen::ShowHintPopup(TCustomForm* hint, std::string what) {
   if (hint == nullptr || hint->Screen() != this) return;
   std::erase(hint_popups_, hint);
   hint_popups_.push_back(hint);
-  popup_log_.push_back({std::move(what), hint->BoundsRect()});
+  RecordPopup(std::move(what), hint->BoundsRect());
   BringFormToFront(hint);
   hint->SetVisible(true);
 }
@@ -307,6 +313,10 @@ bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, T
   Event e{type, local.x, local.y, button, state};
   bool alive = Deliver(target, e);
   if (type == EventType::kMouseUp && held_ == 0) capture_ = nullptr;
+  if (alive && type == EventType::kMouseUp && button == TMouseButton::kRight && !IsPopup(target->ParentForm())) {
+    // The right button's release opens the context menu.
+    ShowContextMenu(*target, mouse_, false);
+  }
   return alive;
 }
 

@@ -125,7 +125,9 @@ class TScreen {
     std::string what;
     TRect bounds;
   };
+  // The most recent popups (at most kPopupLogMax), oldest first.
   const std::vector<PopupRecord>& PopupLog() const { return popup_log_; }
+  static constexpr size_t kPopupLogMax = 512;
   void ClearPopupLog() { popup_log_.clear(); }
   // A hint popup: shown like a popup but it takes no input and a press
   // outside does not swallow the click.
@@ -198,6 +200,7 @@ class TScreen {
   std::vector<const TControl*> dispatch_stack_;  // controls handling an event now; dead ones null
   // A drag in progress: true when it was handled here.
   bool DragMouse(EventType type, TControl* hit);
+  void RecordPopup(std::string what, TRect bounds);
   void EndDrag(bool drop);
 
   TControl* drag_source_ = nullptr;

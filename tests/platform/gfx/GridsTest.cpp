@@ -291,6 +291,25 @@ TEST_F(GridsTest, ScrollBarsStepPageAndDragTheThumb) {
   }
 }
 
+TEST_F(GridsTest, RowsSizeAndMoveInTheFixedColumnAndRowSelectSpansTheRow) {
+  grid_.SetOptions(grid_.Options() | kGoRowSizing | kGoRowMoving | kGoRowSelect);
+  TPoint border = At(20, 49);  // bottom border of row 1, in the fixed column
+  screen_.MouseMove(border.x, border.y);
+  EXPECT_EQ(screen_.CurrentCursor(), kCrVSplit);
+  screen_.Drag(border, At(20, 69));
+  EXPECT_EQ(grid_.RowHeights(1), 44);
+  EXPECT_EQ(grid_.row_size_changed, 1);
+  EXPECT_EQ(grid_.col_size_changed, 0);
+  std::vector<std::pair<int, int>> moves;
+  grid_.SetOnRowMoved([&](TCustomGrid&, int f, int t) { moves.push_back({f, t}); });
+  screen_.Drag(At(20, 90), At(20, 30));  // row 2 onto row 1
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 1}}));
+  EXPECT_EQ(grid_.RowHeights(2), 44) << "the height moved with its row";
+  Click(150, 100);
+  EXPECT_EQ(grid_.Selection(), (TGridRect{1, grid_.Row(), 9, grid_.Row()}));
+  EXPECT_EQ(CellPixel(1, grid_.Row()), ResolveColor(kColorHighlight)) << "the focused cell too";
+}
+
 // ---- drag and drop ------------------------------------------------------------------
 
 TEST_F(GridsTest, ControlDragStartsPastTheThresholdAndDropsOnAnAcceptingTarget) {
