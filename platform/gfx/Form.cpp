@@ -146,6 +146,7 @@ TModalResult TCustomForm::ShowModal() {
   modal_ = true;
   if (screen_ != nullptr) {
     screen_->SetCapture(nullptr);
+    screen_->ClosePopups();  // an open menu would take the dialog's keys
     screen_->PushModal(this);
   }
   Show();

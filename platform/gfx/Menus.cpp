@@ -676,10 +676,16 @@ void TMenuWindow::KeyDown(uint16_t& key, TShiftState) {
     case kVkRight:
       if (selected_ >= 0 && entries_[selected_].item->Enabled() && entries_[selected_].item->HasVisibleItems()) {
         OpenChild(selected_, true);
+      } else {
+        MoveAlongBar(1);
       }
       break;
     case kVkLeft:
-      if (level_ > 0) Hide();
+      if (level_ > 0) {
+        Hide();
+      } else {
+        MoveAlongBar(-1);
+      }
       break;
     case kVkEscape:
       if (level_ > 0) {
@@ -698,6 +704,27 @@ void TMenuWindow::KeyDown(uint16_t& key, TShiftState) {
     default: return;
   }
   key = 0;
+}
+
+bool TMenuWindow::MoveAlongBar(int step) {
+  // In a main menu's drop-down, Left and Right go to the next top item.
+  auto* main = dynamic_cast<TMainMenu*>(&menu_);
+  if (main == nullptr || menu_.WindowCount() == 0) return false;
+  TMenuItem& top = menu_.Windows(0)->ParentItem();
+  TMenuItem& root = main->Items();
+  int n = root.Count();
+  int i = root.IndexOf(&top);
+  if (i < 0) return false;
+  for (int k = 1; k < n; ++k) {
+    TMenuItem* next = root.Items(((i + step * k) % n + n) % n);
+    if (next->Visible() && next->Enabled()) {
+      TMainMenu* m = main;
+      m->OpenTopItem(*next);  // closes this window: nothing after
+      if (m->WindowCount() > 0 && m->Windows(0)->Selected() < 0) m->Windows(0)->MoveSelection(1);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TMenuWindow::KeyPress(char32_t& key) {

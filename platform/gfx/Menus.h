@@ -272,6 +272,8 @@ class TMenuWindow : public TCustomForm {
   void Pick(int entry);
   void OpenChild(int entry, bool select_first);
   void MoveSelection(int step);
+  // Main menus: opens the top item step places along the bar.
+  bool MoveAlongBar(int step);
 
   TMenu& menu_;
   TMenuItem& parent_item_;

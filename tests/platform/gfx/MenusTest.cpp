@@ -184,6 +184,19 @@ TEST_F(MenusTest, ShortcutsComeBeforeKeyDownAndKeyPress) {
   screen_.PressKey('F', kSsAlt);
   ASSERT_EQ(main.WindowCount(), 1);
   EXPECT_EQ(main.Bar()->HotItem(), &file);
+  // Left and Right walk along the bar, skipping hidden top items.
+  main.Items().Add("隐藏").SetVisible(false);
+  TMenuItem& view = main.Items().Add("视图");
+  Item(view, "日线");
+  screen_.PressKey('F', kSsAlt);
+  screen_.PressKey(kVkRight);
+  EXPECT_EQ(main.Bar()->HotItem(), &view);
+  ASSERT_EQ(main.WindowCount(), 1);
+  EXPECT_EQ(main.Windows(0)->Selected(), 0);
+  screen_.PressKey(kVkRight);
+  EXPECT_EQ(main.Bar()->HotItem(), &file) << "wraps around";
+  screen_.PressKey(kVkLeft);
+  EXPECT_EQ(main.Bar()->HotItem(), &view);
   screen_.PressKey(kVkEscape);
   EXPECT_EQ(main.WindowCount(), 0);
   EXPECT_EQ(main.Bar()->HotItem(), nullptr);
