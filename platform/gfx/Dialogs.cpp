@@ -208,6 +208,12 @@ void TMessageForm::KeyDown(uint16_t& key, TShiftState shift) {
   key = 0;
 }
 
+bool TMessageForm::DialogKey(uint16_t key, TShiftState shift) {
+  uint16_t k = key;
+  KeyDown(k, shift);
+  return true;
+}
+
 void TMessageForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TCustomForm::MouseUp(button, shift, x, y);
   if (button != TMouseButton::kLeft) return;

@@ -67,6 +67,8 @@ class TMessageForm : public TCustomForm {
  protected:
   void Paint(Canvas& canvas) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  // Tab, Enter and Esc are the box's own.
+  bool DialogKey(uint16_t key, TShiftState shift) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:

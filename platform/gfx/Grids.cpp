@@ -853,6 +853,11 @@ void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
   }
 }
 
+bool TCustomGrid::WantsKey(uint16_t key, TShiftState shift) const {
+  if (key == kVkTab && (options_ & kGoTabs) && !(shift & (kSsCtrl | kSsAlt))) return true;
+  return TCustomControl::WantsKey(key, shift);
+}
+
 void TCustomGrid::DoEnter() {
   Invalidate();
   TCustomControl::DoEnter();

@@ -197,6 +197,8 @@ class TCustomGrid : public TCustomControl {
   void DoEnter() override;
   void DoExit() override;
   void Resize() override;
+  // With goTabs the grid claims Tab and Shift+Tab to walk its cells.
+  bool WantsKey(uint16_t key, TShiftState shift) const override;
 
  private:
   // axis 0: columns (x), 1: rows (y).

@@ -491,25 +491,38 @@ bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
     return true;
   }
   if (!popups_.empty()) {
-    // An open menu takes every key.
+    // An open menu takes every key; the character of a key that closed it
+    // goes nowhere.
+    if (type == EventType::kKeyDown) swallow_press_ = false;
     Event e{type, 0, 0, TMouseButton::kLeft, shift, key};
     Deliver(popups_.back(), e);
+    if (type == EventType::kKeyDown && popups_.empty()) swallow_press_ = true;
     return true;
   }
   TCustomForm* form = InputForm();
   if (form == nullptr) return false;
   TControl* target = form;
   if (TWinControl* c = form->ActiveControl(); c != nullptr && c->CanFocus()) target = c;
+  if (type == EventType::kKeyPress && swallow_press_) {
+    // The character of a key used as a shortcut or a dialog key.
+    swallow_press_ = false;
+    return true;
+  }
   if (type == EventType::kKeyDown) {
-    // Shortcuts come before KeyDown (and before the form's preview).
-    shortcut_taken_ = false;
+    swallow_press_ = false;
+    // Shortcuts come first, then dialog keys, then KeyDown (the form's
+    // preview, then the control).
     if (DispatchShortCut(*form, target, static_cast<uint16_t>(key), shift)) {
-      shortcut_taken_ = true;
+      swallow_press_ = true;
       return true;
     }
     form = InputForm();
     if (form == nullptr) return true;
     target = form->ActiveControl() != nullptr && form->ActiveControl()->CanFocus() ? form->ActiveControl() : form;
+    if (IsDialogKey(form, target, key, shift)) {
+      swallow_press_ = true;
+      return true;
+    }
   }
   Event e{type, 0, 0, TMouseButton::kLeft, shift, key};
   if (form->KeyPreview() && target != form) {
@@ -525,6 +538,16 @@ bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
   return true;
 }
 
+bool TScreen::IsDialogKey(TCustomForm* form, TControl* target, uint32_t key, TShiftState shift) {
+  if (key != kVkTab && key != kVkReturn && key != kVkEscape) return false;
+  if (target != form && static_cast<TWinControl*>(target)->WantsKey(static_cast<uint16_t>(key), shift)) return false;
+  dispatch_stack_.push_back(form);
+  bool used = form->DialogKey(static_cast<uint16_t>(key), shift);
+  dispatch_stack_.pop_back();
+  if (dispatch_stack_.empty()) FlushGraveyard();
+  return used;
+}
+
 bool TScreen::KeyDown(uint16_t key, TShiftState shift) { return DispatchKey(EventType::kKeyDown, key, shift); }
 
 bool TScreen::KeyUp(uint16_t key, TShiftState shift) { return DispatchKey(EventType::kKeyUp, key, shift); }
@@ -532,10 +555,9 @@ bool TScreen::KeyUp(uint16_t key, TShiftState shift) { return DispatchKey(EventT
 bool TScreen::KeyPress(char32_t ch) { return DispatchKey(EventType::kKeyPress, ch, 0); }
 
 bool TScreen::PressKey(uint16_t key, TShiftState shift) {
-  shortcut_taken_ = false;
   bool r = KeyDown(key, shift);
   char32_t ch = 0;
-  if (!(shift & kSsAlt) && !shortcut_taken_) {
+  if (!(shift & kSsAlt)) {
     if (key >= 'A' && key <= 'Z') {
       ch = (shift & kSsCtrl) ? key - 'A' + 1 : (shift & kSsShift) ? key : key - 'A' + 'a';
     } else if (key >= '0' && key <= '9' && !(shift & (kSsCtrl | kSsShift))) {

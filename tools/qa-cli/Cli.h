@@ -59,5 +59,6 @@ int CmdTicks(CliContext& ctx, CliArgs args);
 int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
+int CmdGallery(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

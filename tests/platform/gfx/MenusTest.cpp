@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ToolBars.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
 namespace qa {
@@ -302,7 +303,7 @@ TEST_F(MenusTest, ABreakItemHeadsANewColumn) {
   EXPECT_EQ(bmp.Pixel(e[4].rect.left + 3, e[4].rect.top + 2), ResolveColor(kColorHighlight));
 }
 
-TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndExecutes) {
+TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndToolButtonAndExecutes) {
   TActionList list;
   TAction& act = list.Add("actSave", "保存");
   int runs = 0;
@@ -317,9 +318,15 @@ TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndExecutes) {
   main.Attach(form_);
   TMenuItem& in_popup = popup_.Items().Add("y");
   in_popup.SetAction(&act);
+  auto& bar = form_.Add<TToolBar>();
+  bar.SetAlign(TAlign::kNone);
+  bar.SetBounds(0, 250, 300, 29);
+  TToolButton& button = bar.AddButton(TToolButtonStyle::kCheck, "z");
+  button.SetAction(&act);
   EXPECT_EQ(in_main.Caption(), "保存");
   EXPECT_EQ(in_popup.Caption(), "保存");
-  EXPECT_EQ(act.ClientCount(), 2);
+  EXPECT_EQ(button.Caption(), "保存");
+  EXPECT_EQ(act.ClientCount(), 3);
 
   struct Step {
     const char* what;
@@ -332,7 +339,8 @@ TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndExecutes) {
   const Step steps[] = {{"idle, allowed", true, true, false, 0},
                         {"pick in the main menu", true, true, true, 1},
                         {"pick in the popup", true, true, false, 2},
-                        {"idle, refused", false, false, false, 2}};
+                        {"click on the tool button", true, true, true, 3},
+                        {"idle, refused", false, false, true, 3}};
   for (const Step& s : steps) {
     allow = s.allow;
     std::string w = s.what;
@@ -341,6 +349,9 @@ TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndExecutes) {
     } else if (w == "pick in the popup") {
       popup_.Popup(10, 10, &screen_);
       EXPECT_TRUE(ClickMenuPath(popup_, "保存"));
+    } else if (w == "click on the tool button") {
+      TPoint p = button.ClientToScreen({3, 3});
+      screen_.Click(p.x, p.y);
     } else {
       loop_.PumpUntilIdle();
     }
@@ -348,11 +359,13 @@ TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndExecutes) {
       EXPECT_EQ(i->Enabled(), s.enabled) << w;
       EXPECT_EQ(i->Checked(), s.checked) << w;
     }
+    EXPECT_EQ(button.Enabled(), s.enabled) << w;
+    EXPECT_EQ(button.Down(), s.checked) << w;
     EXPECT_EQ(runs, s.runs) << w;
   }
   EXPECT_FALSE(ClickMenuPath(main, "文件/保存")) << "disabled by the action";
   in_popup.SetAction(nullptr);
-  EXPECT_EQ(act.ClientCount(), 1);
+  EXPECT_EQ(act.ClientCount(), 2);
 }
 
 TEST_F(MenusTest, ActionsInAGroupCheckOneAndADyingActionUnlinks) {
