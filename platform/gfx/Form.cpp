@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa {
@@ -31,6 +32,7 @@ TCustomForm::TCustomForm(TScreen* screen) : screen_(screen != nullptr ? screen :
 }
 
 TCustomForm::~TCustomForm() {
+  if (menu_ != nullptr) menu_->FormGone();
   if (screen_ != nullptr) {
     for (int i = 0; i < screen_->FormCount(); ++i) {
       if (screen_->Forms(i)->owner_ == this) screen_->Forms(i)->owner_ = nullptr;

@@ -119,6 +119,15 @@ std::string StripHotkey(std::string_view caption) {
   return out;
 }
 
+std::string MenuPathText(std::string_view caption) {
+  std::string c(caption);
+  size_t open = c.find("(&");
+  if (open != std::string::npos && open + 3 < c.size() && c[open + 3] == ')' && c[open + 2] != '&') {
+    c.erase(open, 4);
+  }
+  return StripHotkey(c);
+}
+
 // ============================================================================
 // TMenuItem
 // ============================================================================
@@ -243,6 +252,9 @@ void TMenuItem::Clear() {
 
 TMenuItem* TMenuItem::Find(std::string_view caption) const {
   for (auto& i : items_) {
+    if (MenuPathText(i->caption_) == caption) return i.get();
+  }
+  for (auto& i : items_) {
     if (StripHotkey(i->caption_) == caption) return i.get();
   }
   return nullptr;
@@ -260,7 +272,7 @@ TMenuItem* TMenuItem::FindPath(std::string_view path) const {
 std::string TMenuItem::Path() const {
   std::string p;
   for (const TMenuItem* i = this; i != nullptr && i->parent_ != nullptr; i = i->parent_) {
-    p = p.empty() ? StripHotkey(i->caption_) : StripHotkey(i->caption_) + "/" + p;
+    p = p.empty() ? MenuPathText(i->caption_) : MenuPathText(i->caption_) + "/" + p;
   }
   return p;
 }

@@ -48,6 +48,9 @@ std::string ShortCutToText(TShortCut s);
 char32_t GetHotkey(std::string_view caption);
 // The caption without its "&" marks ("&&" becomes "&").
 std::string StripHotkey(std::string_view caption);
+// The caption as menu paths name it: without "&" marks and without an
+// accelerator in brackets ("文件(&F)" -> "文件", "打开(&O)..." -> "打开...").
+std::string MenuPathText(std::string_view caption);
 
 enum class TMenuBreak : uint8_t { kNone, kBreak, kBarBreak };
 
@@ -105,11 +108,13 @@ class TMenuItem : public TActionClient {
   // Gives the sub-item back to the caller; nullptr when it is none of ours.
   std::unique_ptr<TMenuItem> Remove(TMenuItem* item);
   void Clear();
-  // The direct sub-item with this caption (compared without "&" marks).
+  // The direct sub-item with this caption (its MenuPathText, or the
+  // caption without "&" marks).
   TMenuItem* Find(std::string_view caption) const;
   // The item at a path of captions separated by "/", below this one.
   TMenuItem* FindPath(std::string_view path) const;
-  // Captions without "&" from the menu's top level down, joined by "/".
+  // MenuPathText of the captions from the menu's top level down, joined
+  // by "/" ("文件/退出").
   std::string Path() const;
   TMenu* GetParentMenu() const;
   // Visible sub-items.
@@ -227,7 +232,9 @@ class TMainMenu : public TMenu {
 
  private:
   friend class TMenuBar;
+  friend class TCustomForm;
   void BarGone();
+  void FormGone() { form_ = nullptr; }
 
   TCustomForm* form_ = nullptr;
   TMenuBar* bar_ = nullptr;
@@ -240,6 +247,7 @@ class TMenuWindow : public TCustomForm {
   TMenuWindow(TScreen* screen, TMenu& menu, TMenuItem& parent_item, int level);
 
   TMenuItem& ParentItem() const { return parent_item_; }
+  TMenu& Menu() const { return menu_; }
   int Level() const { return level_; }
   // The item rectangles in client coordinates, visible items only.
   struct Entry {

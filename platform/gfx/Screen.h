@@ -124,6 +124,7 @@ class TScreen {
   bool IsPopup(const TCustomForm* f) const;
   // Popups showing now, bottom first.
   const std::vector<TCustomForm*>& Popups() const { return popups_; }
+  const std::vector<TCustomForm*>& HintPopups() const { return hint_popups_; }
   struct PopupRecord {
     std::string what;
     TRect bounds;
