@@ -28,6 +28,9 @@ TEST(MenuTextTest, HotkeysStripAndShortCutTexts) {
       {"&&x &y", 'Y', "&x y"},     {"文件(&F)", 'F', "文件(F)"}, {"&文件", U'文', "文件"},
       {"plain", 0, "plain"},       {"trailing&", 0, "trailing"},
   };
+  EXPECT_EQ(MenuPathText("文件(&F)"), "文件");
+  EXPECT_EQ(MenuPathText("打开(&O)..."), "打开...");
+  EXPECT_EQ(MenuPathText("A(&&B)"), "A(&B)");
   for (const Case& c : cases) {
     EXPECT_EQ(GetHotkey(c.caption), c.hotkey) << c.caption;
     EXPECT_EQ(StripHotkey(c.caption), c.stripped) << c.caption;
@@ -169,7 +172,7 @@ TEST_F(MenusTest, ShortcutsComeBeforeKeyDownAndKeyPress) {
     Log want;
   };
   const Case cases[] = {
-      {'S', kSsCtrl, {"pick 文件(F)/保存"}},  // no KeyPress follows a shortcut
+      {'S', kSsCtrl, {"pick 文件/保存"}},  // no KeyPress follows a shortcut
       {'S', 0, {"keydown 83", "keypress 115"}},
       {kVkF1 + 1, 0, {"pick 弹出"}},
       {kVkF1 + 4, 0, {"form F5"}},
