@@ -339,13 +339,16 @@ namespace {
 bool FindShortCut(TMenuItem& parent, TShortCut sc, TMenuItem** found) {
   for (int i = 0; i < parent.Count(); ++i) {
     TMenuItem* item = parent.Items(i);
-    if (item->Action() != nullptr) item->Action()->Update();
-    if (!item->Visible() || !item->Enabled()) continue;
     if (item->ShortCut() == sc) {
-      *found = item;
-      return true;
+      // Only the matching item's action refreshes its state (OnUpdate).
+      if (item->Action() != nullptr) item->Action()->Update();
+      if (item->Visible() && item->Enabled()) {
+        *found = item;
+        return true;
+      }
+      continue;
     }
-    if (item->Count() > 0 && FindShortCut(*item, sc, found)) return true;
+    if (item->Count() > 0 && item->Visible() && item->Enabled() && FindShortCut(*item, sc, found)) return true;
   }
   return false;
 }

@@ -12,6 +12,20 @@ namespace {
 
 TScreen* g_current = nullptr;
 
+// The innermost visible, enabled control of form f at screen point p.
+TControl* DeepestAt(TCustomForm* f, TPoint p) {
+  TControl* c = f;
+  TPoint local{p.x - f->Left(), p.y - f->Top()};
+  while (c->IsWindowed()) {
+    TControl* child = static_cast<TWinControl*>(c)->ControlAtPos(local);
+    if (child == nullptr) break;
+    local.x -= child->Left();
+    local.y -= child->Top();
+    c = child;
+  }
+  return c;
+}
+
 std::vector<TScreen*>& Screens() {
   static std::vector<TScreen*> screens;
   return screens;
@@ -227,26 +241,17 @@ void TScreen::ClosePopups(bool hints_too) {
 }
 
 TControl* TScreen::ControlAt(TPoint p) const {
-  TCustomForm* modal = ModalForm();
-  // Popups lie above every form, the last shown on top.
-  std::vector<TCustomForm*> order(popups_.rbegin(), popups_.rend());
-  for (TCustomForm* f : forms_) {
-    if (!IsPopup(f)) order.push_back(f);
+  // Popups lie above every form, the last shown on top; they take input
+  // even while a modal form shows.
+  for (auto it = popups_.rbegin(); it != popups_.rend(); ++it) {
+    TCustomForm* f = *it;
+    if (f->Visible() && f->Enabled() && f->BoundsRect().Contains(p)) return DeepestAt(f, p);
   }
-  for (TCustomForm* f : order) {
-    if (!f->Visible() || !f->BoundsRect().Contains(p)) continue;
-    if (IsPopup(f)) modal = nullptr;
+  TCustomForm* modal = ModalForm();
+  for (TCustomForm* f : forms_) {
+    if (!f->Visible() || !f->BoundsRect().Contains(p) || IsPopup(f)) continue;
     if ((modal != nullptr && f != modal) || !f->Enabled()) return nullptr;
-    TControl* c = f;
-    TPoint local{p.x - f->Left(), p.y - f->Top()};
-    while (c->IsWindowed()) {
-      TControl* child = static_cast<TWinControl*>(c)->ControlAtPos(local);
-      if (child == nullptr) break;
-      local.x -= child->Left();
-      local.y -= child->Top();
-      c = child;
-    }
-    return c;
+    return DeepestAt(f, p);
   }
   return nullptr;
 }

@@ -93,6 +93,14 @@ TEST_F(MenusTest, RightReleaseOpensThePopupAndAPathClickPicksAndCloses) {
   EXPECT_EQ(screen_.ActiveForm(), &form_) << "menus never take the activation";
 
   EXPECT_FALSE(ClickMenuPath(popup_, "Copy")) << "a closed menu cannot be clicked";
+
+  // Near the screen's corner the menu moves to stay on the screen.
+  popup_.Popup(1020, 760, &screen_);
+  ASSERT_EQ(popup_.WindowCount(), 1);
+  EXPECT_EQ(popup_.Windows(0)->BoundsRect().right, 1024);
+  EXPECT_EQ(popup_.Windows(0)->BoundsRect().bottom, 768);
+  screen_.ClosePopups();
+  EXPECT_EQ(popup_.WindowCount(), 0);
 }
 
 TEST_F(MenusTest, APressOutsideClosesThePopupAndGoesNowhereElse) {
