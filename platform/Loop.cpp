@@ -72,6 +72,7 @@ struct MessageLoop::Impl {
   std::vector<std::pair<int, std::function<void()>>> idle_handlers;
   int next_idle_id = 1;
   std::function<void(const std::string&)> on_exception;
+  std::function<bool(Message&)> message_filter;
 
   bool HasWork(bool syncs_only) const {  // REQUIRES: mu held
     return !syncs.empty() || (!syncs_only && !posted.empty());
@@ -286,6 +287,10 @@ bool MessageLoop::RunOne(bool syncs_only) {
   }
   if (entry) {
     try {
+      if (impl_->message_filter) {
+        std::function<bool(Message&)> filter = impl_->message_filter;  // may replace itself
+        if (filter(item.message)) return true;
+      }
       entry->handler(item.message);
     } catch (...) {
       ReportException("message handler");
@@ -305,6 +310,10 @@ size_t MessageLoop::ProcessMessages() {
   size_t n = Drain(false);
   n += FireDueTimers(GetClock().SteadyMs());
   return n;
+}
+
+void MessageLoop::SetMessageFilter(std::function<bool(Message&)> filter) {
+  impl_->message_filter = std::move(filter);
 }
 
 void MessageLoop::RunIdleHandlers() {

@@ -146,6 +146,9 @@ class MessageLoop {
   // Idle handlers run (in the order added) each time a loop runs out of work.
   int AddIdleHandler(std::function<void()> handler);
   void RemoveIdleHandler(int id);
+  // Sees every window message before its window does (the application's
+  // OnMessage); returning true keeps it from the window. GUI thread only.
+  void SetMessageFilter(std::function<bool(Message&)> filter);
   // Receives the text of an exception that escaped a handler, task, timer
   // tick or synchronised call; the loop goes on. Default: standard error.
   void SetExceptionHandler(std::function<void(const std::string&)> handler);

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa {
@@ -328,6 +329,7 @@ bool TControl::HandleEvent(Event& e) {
   switch (e.type) {
     case EventType::kMouseDown:
       if (e.button == TMouseButton::kLeft) clicked_ = true;
+      if (e.button == TMouseButton::kLeft && drag_mode_ == TDragMode::kAutomatic) BeginDrag(false);
       MouseDown(e.button, e.shift, e.x, e.y);
       return true;
     case EventType::kDblClick:
@@ -408,6 +410,45 @@ void TControl::MouseMove(TShiftState shift, int x, int y) {
 
 void TControl::Click() {
   if (on_click_) on_click_(*this);
+}
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+  TCustomForm* f = ParentForm();
+  TScreen* s = f != nullptr && f->Screen() != nullptr ? f->Screen() : TScreen::Current();
+  if (s != nullptr) s->BeginDrag(this, immediate, threshold);
+}
+
+bool TControl::Dragging() const {
+  for (TScreen* s : AllScreens()) {
+    if (s->DragSource() == this && s->DragActive()) return true;
+  }
+  return false;
+}
+
+void TControl::DragOver(TControl* source, int x, int y, TDragState state, bool& accept) {
+  accept = false;
+  if (on_drag_over_) {
+    accept = true;
+    on_drag_over_(*this, source, x, y, state, accept);
+  }
+}
+
+void TControl::DragDrop(TControl* source, int x, int y) {
+  if (on_drag_drop_) on_drag_drop_(*this, source, x, y);
+}
+
+void TControl::DoStartDrag() {
+  if (on_start_drag_) on_start_drag_(*this);
+}
+
+void TControl::DoEndDrag(TControl* target, int x, int y) {
+  if (on_end_drag_) on_end_drag_(*this, target, x, y);
+}
+
+bool TControl::DoContextPopup(TPoint client_pos) {
+  bool handled = false;
+  if (on_context_popup_) on_context_popup_(*this, client_pos, handled);
+  return handled;
 }
 
 void TControl::DblClick() {

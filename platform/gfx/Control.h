@@ -44,6 +44,7 @@
 namespace qa {
 
 class TBitmap;
+class TPopupMenu;
 class TWinControl;
 class TCustomForm;
 
@@ -220,6 +221,44 @@ class TControl {
   void SetOnKeyUp(TKeyEvent h) { on_key_up_ = std::move(h); }
   void SetOnKeyPress(TKeyPressEvent h) { on_key_press_ = std::move(h); }
 
+  // ---- context menu (Menus.h) ---------------------------------------------------
+  // Opens on the right button's release over the control and on the Apps
+  // key. OnContextPopup sees the client point first and may take it.
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }
+  using TContextPopupEvent = std::function<void(TControl& sender, TPoint mouse_pos, bool& handled)>;
+  void SetOnContextPopup(TContextPopupEvent h) { on_context_popup_ = std::move(h); }
+  // Runs OnContextPopup; true when it took the request.
+  bool DoContextPopup(TPoint client_pos);
+
+  // ---- drag and drop ---------------------------------------------------------------
+  // A drag starts with BeginDrag (on its own with DragMode kAutomatic, at
+  // a left press): at once, or once the mouse moved threshold pixels
+  // (-1: the system's 5). While it runs, the control under the mouse is
+  // asked through DragOver whether it takes the source; the release drops
+  // on it (DragDrop) when it did, and the source hears EndDrag with the
+  // target (nullptr when nothing took it). Esc or CancelDrag ends it.
+  enum class TDragMode : uint8_t { kManual, kAutomatic };
+  enum class TDragState : uint8_t { kEnter, kLeave, kMove };
+  TDragMode DragMode() const { return drag_mode_; }
+  void SetDragMode(TDragMode m) { drag_mode_ = m; }
+  void BeginDrag(bool immediate, int threshold = -1);
+  bool Dragging() const;
+  using TDragOverEvent =
+      std::function<void(TControl& sender, TControl* source, int x, int y, TDragState state, bool& accept)>;
+  using TDragDropEvent = std::function<void(TControl& sender, TControl* source, int x, int y)>;
+  using TEndDragEvent = std::function<void(TControl& sender, TControl* target, int x, int y)>;
+  void SetOnDragOver(TDragOverEvent h) { on_drag_over_ = std::move(h); }
+  void SetOnDragDrop(TDragDropEvent h) { on_drag_drop_ = std::move(h); }
+  void SetOnStartDrag(TNotifyEvent h) { on_start_drag_ = std::move(h); }
+  void SetOnEndDrag(TEndDragEvent h) { on_end_drag_ = std::move(h); }
+  // Whether the control takes source at (x, y) (client coordinates):
+  // OnDragOver's answer, false without one.
+  virtual void DragOver(TControl* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TControl* source, int x, int y);
+  virtual void DoStartDrag();
+  virtual void DoEndDrag(TControl* target, int x, int y);
+
  protected:
   // Draws the control in client coordinates. The canvas comes with the
   // control's font and a brush of its colour, the clip set to the part to
@@ -303,6 +342,13 @@ class TControl {
   TMouseWheelEvent on_mouse_wheel_;
   TKeyEvent on_key_down_, on_key_up_;
   TKeyPressEvent on_key_press_;
+  TPopupMenu* popup_menu_ = nullptr;
+  TContextPopupEvent on_context_popup_;
+  TDragMode drag_mode_ = TDragMode::kManual;
+  TDragOverEvent on_drag_over_;
+  TDragDropEvent on_drag_drop_;
+  TNotifyEvent on_start_drag_;
+  TEndDragEvent on_end_drag_;
 };
 
 // A control drawn on its parent's surface: no handle, no focus, no children.

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa {
 
 namespace {
+
+TCustomForm::ModalHook& Hook() {
+  static TCustomForm::ModalHook hook;
+  return hook;
+}
 
 // More separate damaged rectangles than this are merged into one.
 constexpr size_t kMaxDamageRects = 8;
@@ -26,6 +32,7 @@ TCustomForm::TCustomForm(TScreen* screen) : screen_(screen != nullptr ? screen :
 }
 
 TCustomForm::~TCustomForm() {
+  if (menu_ != nullptr) menu_->FormGone();
   if (screen_ != nullptr) {
     for (int i = 0; i < screen_->FormCount(); ++i) {
       if (screen_->Forms(i)->owner_ == this) screen_->Forms(i)->owner_ = nullptr;
@@ -68,6 +75,12 @@ void TCustomForm::Activate() {
 
 void TCustomForm::Deactivate() {
   if (on_deactivate_) on_deactivate_(*this);
+}
+
+bool TCustomForm::DoShortCut(uint16_t key, TShiftState shift) {
+  bool handled = false;
+  if (on_short_cut_) on_short_cut_(*this, key, shift, handled);
+  return handled;
 }
 
 bool TCustomForm::Active() const { return screen_ != nullptr && screen_->ActiveForm() == this; }
@@ -212,12 +225,17 @@ void TCustomForm::Close() {
 
 void TCustomForm::SetModalResult(TModalResult r) { modal_result_ = r; }
 
+void TCustomForm::SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
+
+const TCustomForm::ModalHook& TCustomForm::GetModalHook() { return Hook(); }
+
 TModalResult TCustomForm::ShowModal() {
   if (modal_) return kMrCancel;
   modal_result_ = kMrNone;
   modal_ = true;
   if (screen_ != nullptr) {
     screen_->SetCapture(nullptr);
+    screen_->ClosePopups();  // an open menu would take the dialog's keys
     screen_->PushModal(this);
   }
   Show();
@@ -225,6 +243,17 @@ TModalResult TCustomForm::ShowModal() {
   TCloseAction action = TCloseAction::kHide;
   for (;;) {
     bool done = modal_result_ != kMrNone;
+    if (!done && Hook()) {
+      ModalHook hook = Hook();
+      hook(*this);
+      if (modal_result_ == kMrNone) {
+        // Unanswered: the form ends without asking OnCloseQuery again.
+        modal_result_ = kMrCancel;
+        action = TCloseAction::kHide;
+        break;
+      }
+      done = true;
+    }
     if (!done && loop != nullptr && loop->IsGuiThread()) {
       done = loop->RunUntil([this] { return modal_result_ != kMrNone; });
     }

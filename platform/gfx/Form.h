@@ -20,6 +20,7 @@
 namespace qa {
 
 class TScreen;
+class TMainMenu;
 
 // What Close does after OnClose (the GUI library's TCloseAction).
 enum class TCloseAction : uint8_t { kNone, kHide, kFree, kMinimize };
@@ -79,6 +80,13 @@ class TCustomForm : public TWinControl {
   // ModalResult and the loop goes on), the form is hidden and the result
   // returned. kMrCancel when the loop is asked to quit or there is no loop.
   TModalResult ShowModal();
+  // Called by ShowModal once the form shows and whenever its loop would
+  // wait for the user: headless drivers answer here (set ModalResult) so a
+  // modal form never waits; one left unanswered gets kMrCancel. Without a
+  // hook the loop waits for the user.
+  using ModalHook = std::function<void(TCustomForm& form)>;
+  static void SetModalHook(ModalHook hook);
+  static const ModalHook& GetModalHook();
   TModalResult ModalResult() const { return modal_result_; }
   void SetModalResult(TModalResult r);
   bool Modal() const { return modal_; }
@@ -95,6 +103,15 @@ class TCustomForm : public TWinControl {
   // the focus (nullptr). False when c cannot take it.
   bool SetActiveControl(TWinControl* c);
   bool Active() const;
+
+  // The form's main menu (TMainMenu::Attach sets it) and the handler that
+  // sees key shortcuts before the menu does (sets handled to take a key).
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu) { menu_ = menu; }
+  using ShortCutHandler = std::function<void(TCustomForm& sender, uint16_t key, TShiftState shift, bool& handled)>;
+  void SetOnShortCut(ShortCutHandler h) { on_short_cut_ = std::move(h); }
+  // Runs OnShortCut; true when it took the key.
+  bool DoShortCut(uint16_t key, TShiftState shift);
 
   // Moves the focus to the next (previous) control with TabStop that can
   // take it, in tab order (the order controls were added, depth first),
@@ -167,6 +184,8 @@ class TCustomForm : public TWinControl {
   void ApplyPosition();
 
   TScreen* screen_ = nullptr;
+  TMainMenu* menu_ = nullptr;
+  ShortCutHandler on_short_cut_;
   TWinControl* active_control_ = nullptr;
   TCustomForm* owner_ = nullptr;
   TFormBorderStyle border_style_ = TFormBorderStyle::kSizeable;

@@ -1,14 +1,30 @@
 #include "platform/gfx/Screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Menus.h"
 
 namespace qa {
 
 namespace {
 
 TScreen* g_current = nullptr;
+
+// The innermost visible, enabled control of form f at screen point p.
+TControl* DeepestAt(TCustomForm* f, TPoint p) {
+  TControl* c = f;
+  TPoint local{p.x - f->Left(), p.y - f->Top()};
+  while (c->IsWindowed()) {
+    TControl* child = static_cast<TWinControl*>(c)->ControlAtPos(local);
+    if (child == nullptr) break;
+    local.x -= child->Left();
+    local.y -= child->Top();
+    c = child;
+  }
+  return c;
+}
 
 std::vector<TScreen*>& Screens() {
   static std::vector<TScreen*> screens;
@@ -49,6 +65,8 @@ void TScreen::RemoveForm(TCustomForm* form) {
   Forget(form, false);
   std::erase(forms_, form);
   std::erase(modal_, form);
+  std::erase(popups_, form);
+  std::erase(hint_popups_, form);
   if (active_form_ == form) active_form_ = nullptr;
   if (main_form_ == form) main_form_ = nullptr;
 }
@@ -83,7 +101,7 @@ void TScreen::BringFormToFront(TCustomForm* form) {
 }
 
 void TScreen::ActivateForm(TCustomForm* form) {
-  if (form == nullptr || !form->Visible()) return;
+  if (form == nullptr || !form->Visible() || IsPopup(form)) return;
   BringFormToFront(form);
   // Forms it owns stay above it.
   for (TCustomForm* f : std::vector<TCustomForm*>(forms_)) {
@@ -102,13 +120,18 @@ void TScreen::ActivateForm(TCustomForm* form) {
 TCustomForm* TScreen::FrontForm(const TCustomForm* skip) const {
   if (TCustomForm* modal = ModalForm(); modal != nullptr && modal != skip && modal->Visible()) return modal;
   for (TCustomForm* f : forms_) {
-    if (f != skip && f->Visible()) return f;
+    if (f != skip && f->Visible() && !IsPopup(f)) return f;
   }
   return nullptr;
 }
 
 void TScreen::FormHidden(TCustomForm* form) {
   Forget(form, false);
+  if (IsPopup(form)) {
+    std::erase(popups_, form);
+    std::erase(hint_popups_, form);
+    return;
+  }
   if (active_form_ != form) return;
   active_form_ = nullptr;
   form->Deactivate();
@@ -151,6 +174,12 @@ void TScreen::Forget(const TControl* c, bool destroyed) {
   };
   if (inside(capture_)) capture_ = nullptr;
   if (inside(hover_)) hover_ = nullptr;
+  if (inside(drag_target_)) drag_target_ = nullptr;
+  if (inside(drag_source_)) {
+    drag_source_ = nullptr;
+    drag_active_ = false;
+    cursor_ = drag_saved_cursor_;
+  }
   if (destroyed) std::replace(dispatch_stack_.begin(), dispatch_stack_.end(), c, static_cast<const TControl*>(nullptr));
   // A hidden form keeps its active control for when it shows again.
   if (c->AsForm() != nullptr && !destroyed) return;
@@ -171,21 +200,62 @@ bool TScreen::Deliver(TControl* c, Event& e, bool* used) {
   return alive;
 }
 
+// ---- popup layer ---------------------------------------------------------------------
+
+bool TScreen::IsPopup(const TCustomForm* f) const {
+  return std::find(popups_.begin(), popups_.end(), f) != popups_.end() ||
+         std::find(hint_popups_.begin(), hint_popups_.end(), f) != hint_popups_.end();
+}
+
+void TScreen::RecordPopup(std::string what, TRect bounds) {
+  // A long-running program keeps only the recent part.
+  if (popup_log_.size() >= kPopupLogMax) popup_log_.erase(popup_log_.begin(), popup_log_.begin() + kPopupLogMax / 2);
+  popup_log_.push_back({std::move(what), bounds});
+}
+
+void TScreen::ShowPopup(TCustomForm* popup, std::string what) {
+  if (popup == nullptr || popup->Screen() != this) return;
+  std::erase(popups_, popup);
+  popups_.push_back(popup);
+  RecordPopup(std::move(what), popup->BoundsRect());
+  BringFormToFront(popup);
+  popup->SetVisible(true);
+}
+
+void TScreen::ShowHintPopup(TCustomForm* hint, std::string what) {
+  if (hint == nullptr || hint->Screen() != this) return;
+  std::erase(hint_popups_, hint);
+  hint_popups_.push_back(hint);
+  RecordPopup(std::move(what), hint->BoundsRect());
+  BringFormToFront(hint);
+  hint->SetVisible(true);
+}
+
+void TScreen::ClosePopups(bool hints_too) {
+  while (!popups_.empty()) {
+    TCustomForm* top = popups_.back();
+    popups_.pop_back();
+    top->SetVisible(false);
+  }
+  while (hints_too && !hint_popups_.empty()) {
+    TCustomForm* top = hint_popups_.back();
+    hint_popups_.pop_back();
+    top->SetVisible(false);
+  }
+}
+
 TControl* TScreen::ControlAt(TPoint p) const {
+  // Popups lie above every form, the last shown on top; they take input
+  // even while a modal form shows.
+  for (auto it = popups_.rbegin(); it != popups_.rend(); ++it) {
+    TCustomForm* f = *it;
+    if (f->Visible() && f->Enabled() && f->BoundsRect().Contains(p)) return DeepestAt(f, p);
+  }
   TCustomForm* modal = ModalForm();
   for (TCustomForm* f : forms_) {
-    if (!f->Visible() || !f->BoundsRect().Contains(p)) continue;
+    if (!f->Visible() || !f->BoundsRect().Contains(p) || IsPopup(f)) continue;
     if ((modal != nullptr && f != modal) || !f->Enabled()) return nullptr;
-    TControl* c = f;
-    TPoint local{p.x - f->Left(), p.y - f->Top()};
-    while (c->IsWindowed()) {
-      TControl* child = static_cast<TWinControl*>(c)->ControlAtPos(local);
-      if (child == nullptr) break;
-      local.x -= child->Left();
-      local.y -= child->Top();
-      c = child;
-    }
-    return c;
+    return DeepestAt(f, p);
   }
   return nullptr;
 }
@@ -213,6 +283,20 @@ bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, T
   TShiftState state = static_cast<TShiftState>((shift & ~kSsButtons) | held_);
 
   TControl* hit = ControlAt(mouse_);
+  if (input_observer_) input_observer_(type, hit, mouse_);
+  if (press && !popups_.empty()) {
+    TCustomForm* f = hit != nullptr ? hit->ParentForm() : nullptr;
+    if (f == nullptr || !IsPopup(f)) {
+      // A press outside the popups only closes them.
+      ClosePopups();
+      held_ &= static_cast<TShiftState>(~ButtonFlag(button));
+      return true;
+    }
+  }
+  if (drag_source_ != nullptr && DragMouse(type, hit)) {
+    if (type == EventType::kMouseUp && held_ == 0) capture_ = nullptr;
+    return true;
+  }
   if (type == EventType::kMouseMove) {
     UpdateHover(hit);
     // The hover handlers may have deleted the control that was hit.
@@ -238,6 +322,10 @@ bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, T
   Event e{type, local.x, local.y, button, state};
   bool alive = Deliver(target, e);
   if (type == EventType::kMouseUp && held_ == 0) capture_ = nullptr;
+  if (alive && type == EventType::kMouseUp && button == TMouseButton::kRight && !IsPopup(target->ParentForm())) {
+    // The right button's release opens the context menu.
+    ShowContextMenu(*target, mouse_, false);
+  }
   return alive;
 }
 
@@ -298,6 +386,97 @@ bool TScreen::Drag(TPoint from, TPoint to, int steps, TMouseButton button, TShif
   return r;
 }
 
+// ---- drag and drop ------------------------------------------------------------------
+
+void TScreen::BeginDrag(TControl* source, bool immediate, int threshold) {
+  if (source == nullptr || drag_source_ != nullptr) return;
+  drag_source_ = source;
+  drag_target_ = nullptr;
+  drag_accepted_ = false;
+  drag_active_ = false;
+  drag_threshold_ = threshold < 0 ? kDragThreshold : threshold;
+  drag_start_ = mouse_;
+  drag_saved_cursor_ = cursor_;
+  if (immediate) {
+    drag_active_ = true;
+    source->DoStartDrag();
+  }
+}
+
+bool TScreen::DragMouse(EventType type, TControl* hit) {
+  if (!drag_active_) {
+    if (type == EventType::kMouseMove && held_ != 0 &&
+        (std::abs(mouse_.x - drag_start_.x) >= drag_threshold_ ||
+         std::abs(mouse_.y - drag_start_.y) >= drag_threshold_)) {
+      drag_active_ = true;
+      drag_source_->DoStartDrag();
+      if (drag_source_ == nullptr) return true;
+    } else if (type == EventType::kMouseUp || (type == EventType::kMouseMove && held_ == 0)) {
+      // Released before the threshold: no drag, an ordinary click.
+      drag_source_ = nullptr;
+      return false;
+    } else {
+      return type == EventType::kMouseMove;  // the source waits for the threshold
+    }
+  }
+  if (type == EventType::kMouseUp) {
+    EndDrag(true);
+    return true;
+  }
+  if (type != EventType::kMouseMove) return true;
+  TControl* source = drag_source_;
+  if (hit != drag_target_ && drag_target_ != nullptr) {
+    TPoint local = drag_target_->ScreenToClient(mouse_);
+    bool accept = false;
+    drag_target_->DragOver(source, local.x, local.y, TControl::TDragState::kLeave, accept);
+  }
+  TControl::TDragState state = hit != drag_target_ ? TControl::TDragState::kEnter : TControl::TDragState::kMove;
+  drag_target_ = hit;
+  drag_accepted_ = false;
+  if (hit != nullptr) {
+    TPoint local = hit->ScreenToClient(mouse_);
+    bool accept = false;
+    hit->DragOver(source, local.x, local.y, state, accept);
+    drag_accepted_ = accept && drag_target_ == hit;
+  }
+  cursor_ = drag_accepted_ ? kCrDrag : kCrNoDrop;
+  return true;
+}
+
+void TScreen::EndDrag(bool drop) {
+  TControl* source = drag_source_;
+  TControl* target = drop && drag_accepted_ ? drag_target_ : nullptr;
+  drag_source_ = nullptr;
+  drag_target_ = nullptr;
+  drag_active_ = false;
+  drag_accepted_ = false;
+  cursor_ = drag_saved_cursor_;
+  TPoint at = mouse_;
+  if (target != nullptr) {
+    TPoint local = target->ScreenToClient(at);
+    // The drop may free the source: keep track of it through the dispatch stack.
+    dispatch_stack_.push_back(source);
+    target->DragDrop(source, local.x, local.y);
+    bool alive = dispatch_stack_.back() == source;
+    dispatch_stack_.pop_back();
+    if (!alive) source = nullptr;
+  }
+  if (source != nullptr) {
+    TPoint local = source->ScreenToClient(at);
+    source->DoEndDrag(target, local.x, local.y);
+  }
+  if (dispatch_stack_.empty()) FlushGraveyard();
+}
+
+void TScreen::CancelDrag() {
+  if (drag_source_ == nullptr) return;
+  if (!drag_active_) {
+    drag_source_ = nullptr;
+    return;
+  }
+  EndDrag(false);
+}
+
 TCursor TScreen::CurrentCursor() const {
   if (cursor_ != kCrDefault) return cursor_;
   for (const TControl* c = capture_ != nullptr ? capture_ : hover_; c != nullptr; c = c->Parent()) {
@@ -315,17 +494,40 @@ TCustomForm* TScreen::InputForm() const {
 }
 
 bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
+  if (input_observer_) input_observer_(type, nullptr, mouse_);
+  if (drag_active_ && type == EventType::kKeyDown && key == kVkEscape) {
+    CancelDrag();
+    return true;
+  }
+  if (!popups_.empty()) {
+    // An open menu takes every key; the character of a key that closed it
+    // goes nowhere.
+    if (type == EventType::kKeyDown) swallow_press_ = false;
+    Event e{type, 0, 0, TMouseButton::kLeft, shift, key};
+    Deliver(popups_.back(), e);
+    if (type == EventType::kKeyDown && popups_.empty()) swallow_press_ = true;
+    return true;
+  }
   TCustomForm* form = InputForm();
   if (form == nullptr) return false;
   TControl* target = form;
   if (TWinControl* c = form->ActiveControl(); c != nullptr && c->CanFocus()) target = c;
   if (type == EventType::kKeyPress && swallow_press_) {
-    // The character of a key the form used as a dialog key.
+    // The character of a key used as a shortcut or a dialog key.
     swallow_press_ = false;
     return true;
   }
   if (type == EventType::kKeyDown) {
     swallow_press_ = false;
+    // Shortcuts come first, then dialog keys, then KeyDown (the form's
+    // preview, then the control).
+    if (DispatchShortCut(*form, target, static_cast<uint16_t>(key), shift)) {
+      swallow_press_ = true;
+      return true;
+    }
+    form = InputForm();
+    if (form == nullptr) return true;
+    target = form->ActiveControl() != nullptr && form->ActiveControl()->CanFocus() ? form->ActiveControl() : form;
     if (IsDialogKey(form, target, key, shift)) {
       swallow_press_ = true;
       return true;
@@ -337,7 +539,11 @@ bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
     // The preview handlers may have moved the focus.
     target = form->ActiveControl() != nullptr && form->ActiveControl()->CanFocus() ? form->ActiveControl() : form;
   }
-  Deliver(target, e);
+  bool alive = Deliver(target, e);
+  if (alive && type == EventType::kKeyDown && e.key == kVkApps && e.shift == 0) {
+    // The context-menu key opens the focused control's menu.
+    ShowContextMenu(*target, target->ClientToScreen({target->Width() / 2, target->Height() / 2}), true);
+  }
   return true;
 }
 

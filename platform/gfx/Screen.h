@@ -23,6 +23,7 @@
 // made without a screen register with it. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -112,6 +113,47 @@ class TScreen {
   // capturing (or hovered) control and its parents, else the arrow.
   TCursor CurrentCursor() const;
 
+  // ---- popup layer ------------------------------------------------------------------
+  // Popups (menus, hints) are forms shown above every other form that never
+  // become active. A press outside every popup closes them all and goes
+  // nowhere else; while popups show, keys go to the topmost one. Each shown
+  // popup is recorded with what (the popup log, for headless tests).
+  void ShowPopup(TCustomForm* popup, std::string what);
+  // Hides every popup, topmost first (a hint only with hints too).
+  void ClosePopups(bool hints_too = false);
+  bool IsPopup(const TCustomForm* f) const;
+  // Popups showing now, bottom first.
+  const std::vector<TCustomForm*>& Popups() const { return popups_; }
+  const std::vector<TCustomForm*>& HintPopups() const { return hint_popups_; }
+  struct PopupRecord {
+    std::string what;
+    TRect bounds;
+  };
+  // The most recent popups (at most kPopupLogMax), oldest first.
+  const std::vector<PopupRecord>& PopupLog() const { return popup_log_; }
+  static constexpr size_t kPopupLogMax = 512;
+  void ClearPopupLog() { popup_log_.clear(); }
+  // A hint popup: shown like a popup but it takes no input and a press
+  // outside does not swallow the click.
+  void ShowHintPopup(TCustomForm* hint, std::string what);
+
+  // Sees every mouse and key event before it is routed (the application's
+  // hint timing); the control under the mouse for mouse events.
+  using InputObserver = std::function<void(EventType type, TControl* hit, TPoint screen_pos)>;
+  void SetInputObserver(InputObserver o) { input_observer_ = std::move(o); }
+
+  // ---- drag and drop (TControl::BeginDrag) ---------------------------------------------
+  // source starts a drag: at once, or when the mouse has moved threshold
+  // pixels (-1: 5) from where it is now with a button held.
+  void BeginDrag(TControl* source, bool immediate, int threshold = -1);
+  // Ends a drag without a drop; the source hears EndDrag(nullptr).
+  void CancelDrag();
+  TControl* DragSource() const { return drag_source_; }
+  bool DragActive() const { return drag_active_; }
+  // The control that accepted the source at the last move, or nullptr.
+  TControl* DragTarget() const { return drag_accepted_ ? drag_target_ : nullptr; }
+  static constexpr int kDragThreshold = 5;
+
   // ---- keys --------------------------------------------------------------------
   bool KeyDown(uint16_t key, TShiftState shift = 0);
   bool KeyUp(uint16_t key, TShiftState shift = 0);
@@ -161,6 +203,22 @@ class TScreen {
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;
   std::vector<const TControl*> dispatch_stack_;  // controls handling an event now; dead ones null
+  // A drag in progress: true when it was handled here.
+  bool DragMouse(EventType type, TControl* hit);
+  void RecordPopup(std::string what, TRect bounds);
+  void EndDrag(bool drop);
+
+  TControl* drag_source_ = nullptr;
+  TControl* drag_target_ = nullptr;
+  bool drag_active_ = false;
+  bool drag_accepted_ = false;
+  int drag_threshold_ = kDragThreshold;
+  TPoint drag_start_;
+  TCursor drag_saved_cursor_ = kCrDefault;
+  std::vector<TCustomForm*> popups_;       // bottom first
+  std::vector<TCustomForm*> hint_popups_;  // popups that take no input
+  std::vector<PopupRecord> popup_log_;
+  InputObserver input_observer_;
   TPoint mouse_;
   TShiftState held_ = 0;
   TCursor cursor_ = kCrDefault;

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/ImageList.h"
+#include "platform/gfx/Menus.h"
 
 namespace qa {
 
@@ -69,8 +70,14 @@ bool TToolButton::OnArrow(int x) const {
 
 void TToolButton::DropDown() {
   if (on_drop_down_) on_drop_down_(*this);
-  if (dropdown_menu_ != nullptr && DropdownHandler()) {
-    DropdownHandler()(*dropdown_menu_, ClientToScreen({0, Height()}));
+  if (dropdown_menu_ == nullptr) return;
+  TPoint p = ClientToScreen({0, Height()});
+  if (DropdownHandler()) {
+    DropdownHandler()(*dropdown_menu_, p);
+  } else {
+    TCustomForm* f = ParentForm();
+    dropdown_menu_->SetPopupComponent(this);
+    dropdown_menu_->Popup(p.x, p.y, f != nullptr ? f->Screen() : nullptr);
   }
 }
 
@@ -102,7 +109,8 @@ void TToolButton::Click() {
     arrow_press_ = false;
     return;
   }
-  if (style_ == TToolButtonStyle::kCheck) {
+  TAction* action = Action();
+  if (style_ == TToolButtonStyle::kCheck && action == nullptr) {
     if (!down_) {
       SetDown(true);
     } else if (!grouped_ || allow_all_up_) {
@@ -110,6 +118,17 @@ void TToolButton::Click() {
     }
   }
   TGraphicControl::Click();
+  if (action != nullptr) action->Execute();  // the check mark comes back through ActionChanged
+}
+
+void TToolButton::ActionChanged(const TAction& a) {
+  SetCaption(a.Caption());
+  SetHint(a.Hint());
+  SetEnabled(a.Enabled());
+  SetVisible(a.Visible());
+  if (style_ == TToolButtonStyle::kCheck) SetDown(a.Checked());
+  if (a.ImageIndex() >= 0) SetImageIndex(a.ImageIndex());
+  Invalidate();
 }
 
 void TToolButton::MouseEnter() {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Actions.h"
 #include "platform/gfx/Control.h"
 
 namespace qa {
@@ -35,12 +36,15 @@ class TToolBar;
 
 enum class TToolButtonStyle : uint8_t { kButton, kCheck, kDropDown, kSeparator, kDivider };
 
-// Pops a drop-down button's menu up at a screen point; the menu module
-// registers it (nothing happens while none is registered).
+// Pops a drop-down button's menu up at a screen point in place of the
+// menu's own Popup (tests and special bars); without one the menu pops up.
 using TDropdownMenuHandler = std::function<void(TPopupMenu& menu, TPoint screen)>;
 void SetDropdownMenuHandler(TDropdownMenuHandler handler);
 
-class TToolButton : public TGraphicControl {
+// Linked to an action (SetAction), the button shows the action's caption,
+// hint, enabled, visible and (check buttons) checked state and image, and a
+// click executes the action after OnClick.
+class TToolButton : public TGraphicControl, public TActionClient {
  public:
   TToolButton();
 
@@ -79,6 +83,7 @@ class TToolButton : public TGraphicControl {
   void Click() override;
   void VisibleChanged() override;
   void TextChanged() override;
+  void ActionChanged(const TAction& action) override;
 
  private:
   friend class TToolBar;

@@ -67,6 +67,43 @@ TEST_F(QaCliGalleryTest, ScriptDrivesTheControlsAndEachHandlerPrints) {
   EXPECT_GT(dark, 10);
 }
 
+TEST_F(QaCliGalleryTest, MenusGridDialogsAndHintsPrintTheirLines) {
+  // The grid's cells are 61 x 21 with the line from (10, 410); the message
+  // box button sits at (480, 410), the save button at (670, 410).
+  const CliRun r = Run(
+      "menu 文件/退出\n"
+      "menu 视图/周线\n"
+      "click 223 462\n"
+      "key Down\n"
+      "wheel 223 462 -1\n"
+      "click 223 462 right\n"
+      "popup 排序/降序\n"
+      "key F5\n"
+      "drag 131 420 161 420\n"
+      "answer yes\n"
+      "click 520 422\n"
+      "answer file /tmp/out 2\n"
+      "click 715 422\n"
+      "move 900 420\n"
+      "wait 499\n"
+      "wait 1\n");
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Events(r.out),
+            (std::vector<std::string>{"menu 文件/退出", "menu 视图/周线", "grid select 3 2", "grid select 3 3",
+                                      "grid select 3 4", "popup pmGrid", "menu 排序/降序", "action 刷新 1",
+                                      "grid colsize 1 90", "msgbox yes", "save /tmp/out.xls",
+                                      "hint 把鼠标停在这里会显示提示"}));
+  std::vector<std::string> lines = Lines(r.out);
+  for (const char* name : {"control menubar 0 0 1000 20", "control grid 10 410 460 250"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
+  }
+  // A box nobody answered fails the run instead of waiting.
+  const CliRun unanswered = Run("click 520 422\n");
+  EXPECT_EQ(unanswered.status, kExitFailure);
+  EXPECT_NE(unanswered.err.find("unanswered box"), std::string::npos) << unanswered.err;
+  EXPECT_EQ(Run("menu 文件/没有\n").status, kExitFailure);
+}
+
 TEST_F(QaCliGalleryTest, BadScriptLinesFailWithTheirNumber) {
   const CliRun r = Run("move 10 10\nfly 1 2\n");
   EXPECT_EQ(r.status, kExitFailure);

@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/gfx/Application.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ImageList.h"
@@ -49,6 +51,13 @@ int CmdGallery(CliContext& ctx, CliArgs args) {
   ScopedStableFontMetrics fonts(stable);
   MessageLoop loop;
   TScreen screen(1024, 768);
+  TApplication app(&screen, &loop);
+  app.SetTitle("澜岳丰盈大趋势炒股软件 V1.0 2026 ");
+  app.SetOnShowHint([&ctx](std::string& text, bool&, THintInfo&) { ctx.out << "hint " << text << '\n'; });
+  // Every modal form and dialog is answered by the script's "answer" lines;
+  // one it did not answer fails the run instead of waiting.
+  DialogScript dialogs;
+  dialogs.SetOnUnscripted([&ctx](const std::string& what) { ctx.err << "qa-cli: unanswered " << what << '\n'; });
   TImageList images;
   {
     TForm form(&screen);
@@ -57,10 +66,11 @@ int CmdGallery(CliContext& ctx, CliArgs args) {
     form.Show();
     loop.PumpUntilIdle();
     PrintControls(form, ctx.out);
-    GuiScriptContext script{screen, loop, form, ctx.out, ctx.err};
+    GuiScriptContext script{screen, loop, form, ctx.out, ctx.err, &dialogs};
     if (!events.empty() && !RunGuiScriptFile(script, events)) return kExitFailure;
+    if (dialogs.Unscripted() > 0) return kExitFailure;
     screen.UpdateAll();
-    if (!SaveControlToPng(form, png)) {
+    if (!SaveFormPicture(screen, form, png)) {
       ctx.err << "qa-cli: cannot write " << png << '\n';
       return kExitFailure;
     }

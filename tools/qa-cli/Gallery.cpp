@@ -3,11 +3,20 @@
 #include <array>
 #include <string>
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #include "platform/Delphi.h"
+#include "platform/gfx/Actions.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Grids.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/ImageList.h"
 #include "platform/gfx/ListControls.h"
 #include "platform/gfx/ListView.h"
@@ -249,13 +258,196 @@ void BuildPages(GalleryContext& ctx) {
   }
 }
 
-constexpr std::array<GalleryPart, 6> kParts = {{
+// Objects that are no controls (menus, actions) but must live as long as
+// the form: kept by an invisible child of the form.
+class Keeper : public TGraphicControl {
+ public:
+  Keeper() { SetVisible(false); }
+  std::vector<std::shared_ptr<void>> objects;
+};
+
+template <class T>
+T& Keep(GalleryContext& ctx) {
+  Keeper* keeper = nullptr;
+  for (int i = 0; i < ctx.form.ControlCount() && keeper == nullptr; ++i) {
+    keeper = dynamic_cast<Keeper*>(ctx.form.Controls(i));
+  }
+  if (keeper == nullptr) keeper = &ctx.form.Add<Keeper>();
+  auto p = std::make_shared<T>();
+  keeper->objects.push_back(p);
+  return *p;
+}
+
+TControl* FindNamed(TControl& c, const std::string& name) {
+  if (c.Name() == name) return &c;
+  if (!c.IsWindowed()) return nullptr;
+  auto& w = static_cast<TWinControl&>(c);
+  for (int i = 0; i < w.ControlCount(); ++i) {
+    if (TControl* f = FindNamed(*w.Controls(i), name)) return f;
+  }
+  return nullptr;
+}
+
+// The main menu (a column break in 视图), the grid's popup menu, and one
+// action shared by a menu item, a popup item and a tool button.
+void BuildMenus(GalleryContext& ctx) {
+  auto& actions = Keep<TActionList>(ctx);
+  TAction& refresh = actions.Add("actRefresh", "刷新");
+  refresh.SetAutoCheck(true);
+  refresh.SetShortCut(ShortCut(kVkF1 + 4, 0));  // F5
+  refresh.SetOnExecute([&ctx](TAction& a) { Emit(ctx, std::string("action 刷新 ") + (a.Checked() ? "1" : "0")); });
+  auto pick = [&ctx](TMenuItem& i) { Emit(ctx, "menu " + i.Path()); };
+
+  auto& main = Keep<TMainMenu>(ctx);
+  main.SetName("mainmenu");
+  TMenuItem& file = main.Items().Add("文件(&F)");
+  file.Add("打开(&O)...", pick).SetShortCut(ShortCut('O', kSsCtrl));
+  file.Add("保存(&S)...", pick);
+  file.AddSeparator();
+  file.Add("退出(&X)", pick);
+  TMenuItem& view = main.Items().Add("视图(&V)");
+  const char* periods[] = {"日线", "周线", "月线"};
+  for (const char* p : periods) {
+    TMenuItem& i = view.Add(p, pick);
+    i.SetRadioItem(true);
+    i.SetAutoCheck(true);
+    i.SetGroupIndex(1);
+  }
+  view.Items(0)->SetChecked(true);
+  view.Add("分时图", pick).SetBreak(TMenuBreak::kBarBreak);
+  view.Add("多股同列", pick);
+  view.AddSeparator();
+  view.Add("x").SetAction(&refresh);
+  TMenuItem& tools = main.Items().Add("工具(&T)");
+  TMenuItem& sub = tools.Add("周期");
+  sub.Add("1分钟", pick);
+  sub.Add("5分钟", pick);
+  tools.Add("隐藏的", pick).SetVisible(false);
+  tools.Add("禁用的", pick).SetEnabled(false);
+  main.Attach(ctx.form);
+
+  auto& popup = Keep<TPopupMenu>(ctx);
+  popup.SetName("pmGrid");
+  popup.SetOnPopup([&ctx](TPopupMenu& m) { Emit(ctx, "popup " + m.Name()); });
+  popup.Items().Add("复制", pick);
+  TMenuItem& sort = popup.Items().Add("排序");
+  sort.Add("升序", pick);
+  sort.Add("降序", pick);
+  popup.Items().Add("y").SetAction(&refresh);
+
+  if (auto* bar = dynamic_cast<TToolBar*>(FindNamed(ctx.form, "toolbar"))) {
+    TToolButton& b = bar->AddButton(TToolButtonStyle::kCheck, "刷新", 0);
+    b.SetName("btnRefresh");
+    b.SetAction(&refresh);
+  }
+  if (auto* more = dynamic_cast<TToolButton*>(FindNamed(ctx.form, "btnMore"))) more->SetDropdownMenu(&popup);
+  if (TControl* grid = FindNamed(ctx.form, "grid")) grid->SetPopupMenu(&popup);
+}
+
+// The draw grid: one fixed row and column, column sizing and moving, the
+// grid's popup menu.
+class GalleryGrid : public TDrawGrid {
+ public:
+  explicit GalleryGrid(GalleryContext& ctx) : ctx_(ctx) {}
+
+ protected:
+  void ColSizeChanged() override {
+    Emit(ctx_, "grid colsize " + std::to_string(sized_col_) + " " + std::to_string(ColWidths(sized_col_)));
+  }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    // The column a border press sizes: the one whose right border is nearest.
+    int col, row;
+    MouseToCell(x, y, col, row);
+    if (col > 0 && x - CellRect(col, row).left <= 2) --col;
+    sized_col_ = std::max(col, 0);
+    TDrawGrid::MouseDown(button, shift, x, y);
+  }
+
+ private:
+  GalleryContext& ctx_;
+  int sized_col_ = 0;
+};
+
+void BuildGrid(GalleryContext& ctx) {
+  auto& grid = ctx.form.Add<GalleryGrid>(ctx);
+  grid.SetName("grid");
+  grid.SetBounds(10, 410, 460, 250);
+  grid.SetColCount(12);
+  grid.SetRowCount(200);
+  grid.SetDefaultColWidth(60);
+  grid.SetDefaultRowHeight(20);
+  grid.SetOptions(grid.Options() | kGoColSizing | kGoColMoving | kGoThumbTracking);
+  grid.SetOnDrawCell([](TCustomDrawGrid&, Canvas& c, int col, int row, const TRect& r, TGridDrawState state) {
+    std::string text = row == 0 ? (col == 0 ? "" : "列" + std::to_string(col))
+                                : col == 0 ? std::to_string(row) : std::to_string(row * 100 + col);
+    c.SetBrushStyle(BrushStyle::kClear);
+    c.DrawText(text, r.Inflate(-2, 0), kDtSingleLine | kDtVCenter | (state & kGdFixed ? kDtCenter : kDtRight));
+  });
+  grid.SetOnSelectCell([&ctx](TCustomDrawGrid&, int col, int row, bool&) {
+    Emit(ctx, "grid select " + std::to_string(col) + " " + std::to_string(row));
+  });
+  grid.SetOnTopLeftChanged([&ctx, &grid](TControl&) {
+    Emit(ctx, "grid top " + std::to_string(grid.TopRow()) + " left " + std::to_string(grid.LeftCol()));
+  });
+  grid.SetOnColumnMoved([&ctx](TCustomGrid&, int from, int to) {
+    Emit(ctx, "grid colmove " + std::to_string(from) + " " + std::to_string(to));
+  });
+}
+
+std::string Hex(TColor c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c & 0xFFFFFF));
+  return buf;
+}
+
+// Buttons that open a message box, the file and colour dialogs, and one
+// with a hint.
+void BuildDialogs(GalleryContext& ctx) {
+  TForm& f = ctx.form;
+  auto& box = Place<TButton>(f, "msgbox", 480, 410, 90, 25, "消息框");
+  box.SetOnClick([&ctx](TControl&) {
+    TApplication* app = TApplication::Current();
+    int r = MessageBox("要退出吗？", app != nullptr ? app->Title() : "", kMbYesNo | kMbIconQuestion);
+    Emit(ctx, std::string("msgbox ") + (r == kIdYes ? "yes" : r == kIdNo ? "no" : std::to_string(r)));
+  });
+  auto& open = Place<TButton>(f, "openfile", 575, 410, 90, 25, "打开...");
+  open.SetOnClick([&ctx](TControl&) {
+    TOpenDialog d;
+    d.SetFilter("文本文件(*.txt)|*.txt");
+    d.SetDefaultExt("txt");
+    Emit(ctx, "open " + (d.Execute() ? d.FileName() : std::string("cancel")));
+  });
+  auto& save = Place<TButton>(f, "savefile", 670, 410, 90, 25, "保存...");
+  save.SetOnClick([&ctx](TControl&) {
+    TSaveDialog d;
+    d.SetFilter("Microsoft Excel 工作薄(*.xls)|*.xls|文本文件(*.txt)|*.txt");
+    d.SetDefaultExt("xls");
+    Emit(ctx, "save " + (d.Execute() ? d.FileName() : std::string("cancel")));
+  });
+  auto& color = Place<TPanel>(f, "colour", 765, 410, 90, 25, "颜色");
+  color.SetColor(kColorRed);
+  color.SetOnClick([&ctx, &color](TControl&) {
+    TColorDialog d;
+    d.SetColor(color.Color());
+    if (d.Execute()) color.SetColor(d.Color());
+    Emit(ctx, "colour " + Hex(color.Color()));
+  });
+  auto& hint = Place<TButton>(f, "hintbtn", 860, 410, 90, 25, "提示");
+  hint.SetHint("把鼠标停在这里会显示提示");
+  hint.SetShowHint(true);
+  hint.SetOnClick([&ctx](TControl&) { Emit(ctx, "button hintbtn"); });
+}
+
+constexpr std::array<GalleryPart, 9> kParts = {{
     {"bars", &BuildBars},
     {"edits", &BuildEdits},
     {"buttons", &BuildButtons},
     {"lists", &BuildLists},
     {"views", &BuildViews},
     {"pages", &BuildPages},
+    {"grid", &BuildGrid},
+    {"dialogs", &BuildDialogs},
+    {"menus", &BuildMenus},
 }};
 
 void PrintTree(TControl& c, std::ostream& out) {

@@ -7,9 +7,12 @@
 
 #include "platform/Loop.h"
 #include "platform/gfx/Control.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Fonts.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa::cli {
@@ -109,14 +112,76 @@ bool CmdPng(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
     return false;
   }
   ctx.screen.UpdateAll();
-  if (!SaveControlToPng(ctx.form, args[0])) {
+  if (!SaveFormPicture(ctx.screen, ctx.form, args[0])) {
     ctx.err << "cannot write " << args[0] << '\n';
     return false;
   }
   return true;
 }
 
-constexpr std::array<GuiScriptCommand, 9> kCommands = {{
+bool CmdMenu(GuiScriptContext& ctx, GuiScriptArgs, std::string_view rest) {
+  TMainMenu* menu = ctx.form.Menu();
+  if (menu == nullptr || rest.empty() || !ClickMenuPath(*menu, rest, &ctx.screen)) {
+    ctx.err << "no menu item " << rest << '\n';
+    return false;
+  }
+  return true;
+}
+
+bool CmdPopup(GuiScriptContext& ctx, GuiScriptArgs, std::string_view rest) {
+  TMenuWindow* shown = nullptr;
+  for (TCustomForm* f : ctx.screen.Popups()) {
+    if (auto* w = dynamic_cast<TMenuWindow*>(f)) shown = w;
+  }
+  if (shown == nullptr || rest.empty() || !ClickMenuPath(shown->Menu(), rest, &ctx.screen)) {
+    ctx.err << "no popup item " << rest << '\n';
+    return false;
+  }
+  return true;
+}
+
+bool CmdAnswer(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  if (ctx.dialogs == nullptr || args.empty()) {
+    ctx.err << "nothing to answer\n";
+    return false;
+  }
+  const std::string& what = args[0];
+  struct Box {
+    const char* name;
+    int id;
+  };
+  for (Box b : {Box{"ok", kIdOk}, Box{"cancel", kIdCancel}, Box{"yes", kIdYes}, Box{"no", kIdNo}}) {
+    if (what == b.name && args.size() == 1) {
+      ctx.dialogs->AnswerBox(b.id);
+      return true;
+    }
+  }
+  int index = 0;
+  if (what == "file" && (args.size() == 2 || (args.size() == 3 && Int(args[2], &index)))) {
+    if (args[1] == "-") {
+      ctx.dialogs->CancelFile();
+    } else {
+      ctx.dialogs->AnswerFile(args[1], index);
+    }
+    return true;
+  }
+  if (what == "colour" && args.size() == 2) {
+    if (args[1] == "-") {
+      ctx.dialogs->CancelColor();
+      return true;
+    }
+    unsigned value = 0;
+    auto [p, ec] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), value, 16);
+    if (ec == std::errc() && p == args[1].data() + args[1].size() && value <= 0xFFFFFF) {
+      ctx.dialogs->AnswerColor(value);
+      return true;
+    }
+  }
+  ctx.err << "answer ok|cancel|yes|no, answer file PATH|- [N] or answer colour BBGGRR|-\n";
+  return false;
+}
+
+constexpr std::array<GuiScriptCommand, 12> kCommands = {{
     {"click", &CmdClick},
     {"dblclick", &CmdDblClick},
     {"drag", &CmdDrag},
@@ -126,6 +191,9 @@ constexpr std::array<GuiScriptCommand, 9> kCommands = {{
     {"type", &CmdType},
     {"wait", &CmdWait},
     {"png", &CmdPng},
+    {"menu", &CmdMenu},
+    {"popup", &CmdPopup},
+    {"answer", &CmdAnswer},
 }};
 
 struct NamedKey {
@@ -147,6 +215,20 @@ constexpr NamedKey kKeys[] = {
 }  // namespace
 
 std::span<const GuiScriptCommand> GuiScriptCommands() { return kCommands; }
+
+bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path) {
+  TBitmap picture;
+  RenderControl(form, picture);
+  for (const auto* layer : {&screen.Popups(), &screen.HintPopups()}) {
+    for (TCustomForm* p : *layer) {
+      if (!p->Visible()) continue;
+      TBitmap pb;
+      RenderControl(*p, pb);
+      picture.GetCanvas().Draw(p->Left() - form.Left(), p->Top() - form.Top(), pb);
+    }
+  }
+  return picture.SaveToPng(path);
+}
 
 bool ParseKeyName(std::string_view name, uint16_t* key, uint8_t* shift, char32_t* ch) {
   *shift = 0;

@@ -12,6 +12,13 @@
 //   type TEXT                  the characters of TEXT (the rest of the line)
 //   wait MS                    the fake clock moves on MS milliseconds
 //   png FILE                   the form's picture as a PNG
+//   menu PATH                  picks the main menu's item "文件/退出"
+//   popup PATH                 picks an item of the popup menu showing
+//   answer ok|cancel|yes|no    the next message box's button
+//   answer file PATH|- [N]     the next file dialog's choice (N: filter)
+//   answer colour BBGGRR|-     the next colour dialog's choice
+//
+// A modal form or dialog the script did not answer fails the run.
 //
 // After every line the loop runs until idle and the screen repaints. The
 // table of commands is GuiScriptCommands(); a window that needs more (a
@@ -29,6 +36,7 @@ namespace qa {
 class MessageLoop;
 class TScreen;
 class TCustomForm;
+class DialogScript;
 }  // namespace qa
 
 namespace qa::cli {
@@ -39,6 +47,7 @@ struct GuiScriptContext {
   TCustomForm& form;  // what "png" saves
   std::ostream& out;
   std::ostream& err;
+  DialogScript* dialogs;  // answers modal forms and dialogs; may be null
 };
 
 using GuiScriptArgs = std::span<const std::string>;
@@ -53,6 +62,9 @@ std::span<const GuiScriptCommand> GuiScriptCommands();
 // A key name ("Ctrl+Down", "F2", "+", "a") as a virtual key and shift state,
 // and the character it types (0 for none). False for an unknown name.
 bool ParseKeyName(std::string_view name, uint16_t* key, uint8_t* shift, char32_t* ch);
+
+// The form's picture with the menus and hints showing over it, as a PNG.
+bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path);
 
 // Runs one line; false on a bad line (reported on err with its number).
 bool RunGuiScriptLine(GuiScriptContext& ctx, std::string_view line, int line_number);

@@ -2,6 +2,8 @@
 // the cool bar (rows, widths, minimum sizes, visibility, moving bands).
 #include "platform/gfx/ToolBars.h"
 
+#include "platform/gfx/Menus.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,7 +87,9 @@ TEST_F(ToolBarsTest, DropDownArrowRaisesItsEventAndMenuNotAClick) {
   bar.SetAlign(TAlign::kNone);
   bar.SetBounds(0, 100, 400, 29);
   TToolButton& dd = bar.AddButton(TToolButtonStyle::kDropDown, "dd");
-  auto* menu = reinterpret_cast<TPopupMenu*>(0x1234);  // never used but as a key
+  TPopupMenu real;
+  real.Items().Add("项");
+  auto* menu = &real;
   dd.SetDropdownMenu(menu);
   std::vector<std::string> log;
   dd.SetOnClick([&](TControl&) { log.push_back("click"); });
@@ -98,6 +102,11 @@ TEST_F(ToolBarsTest, DropDownArrowRaisesItsEventAndMenuNotAClick) {
   screen_.Click(dd.Left() + 3, 105);               // the button part
   SetDropdownMenuHandler(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "menu", "0,122", "click"}));
+  // Without a handler the menu itself pops up under the button.
+  screen_.Click(dd.Left() + dd.Width() - 3, 105);
+  ASSERT_EQ(real.WindowCount(), 1);
+  EXPECT_EQ(real.Windows(0)->BoundsRect().left, dd.ClientToScreen({0, 0}).x);
+  EXPECT_EQ(real.PopupComponent(), &dd);
 }
 
 class CoolBarTest : public ToolBarsTest {
