@@ -12,7 +12,7 @@
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 12> kCommands = {{
+constexpr std::array<CliCommand, 13> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -25,6 +25,8 @@ constexpr std::array<CliCommand, 12> kCommands = {{
      "draw stacked charts of one stock into a PNG", &CmdChart, false},
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
+    {"gallery", "--png FILE [--events FILE]", "show every standard control on one form, run an event script",
+     &CmdGallery, false},
     {"plates", "[--stocks NAME,...]", "print the plate trees and the stocks of the named plates", &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
 }};

@@ -59,6 +59,7 @@ int CmdTicks(CliContext& ctx, CliArgs args);
 int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
+int CmdGallery(CliContext& ctx, CliArgs args);
 int CmdPlates(CliContext& ctx, CliArgs args);
 int CmdFeatureFile(CliContext& ctx, CliArgs args);
 
