@@ -84,33 +84,32 @@ bool ConditionLinesHold(const TValueSeries& series, int b, std::span<const RData
   if (b < 0) return false;
   const auto used = LinesUpTo(lines, n);
   if (!AnyConditionLineActive(used, n)) return false;
-  // Every line takes part in the position rule, so every series must reach b.
+  // Every line takes part in the position rule, so every series must reach
+  // b. One pass: check the length, test the active line's trend and
+  // threshold, and gather the values for the position rule.
   if (series.size() < used.size()) return false;
   const size_t bar = static_cast<size_t>(b);
-  for (size_t i = 0; i < used.size(); ++i) {
-    if (series[i].size() <= bar) return false;
+  const size_t count = used.size();
+  ValueAt stack[kStackLines];
+  std::vector<ValueAt> heap;
+  ValueAt* values = stack;
+  if (count > kStackLines) {
+    heap.resize(count);
+    values = heap.data();
   }
-  // 1. trend and 2. threshold of the active lines.
-  for (size_t i = 0; i < used.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    const TDoubleArray& s = series[i];
+    if (s.size() <= bar) return false;
+    const double v = s[bar];
+    values[i] = {v, static_cast<int32_t>(i)};
     const RDataRecords_ZWX_DLYSS_A& l = used[i];
     if (l.position <= 0) continue;
-    const double v = series[i][bar];
-    if (l.trend != 0) {
-      if (b == 0 || !Compares(l.trend, v, series[i][bar - 1])) return false;
-    }
+    // 1. trend and 2. threshold.
+    if (l.trend != 0 && (b == 0 || !Compares(l.trend, v, s[bar - 1]))) return false;
     if (l.comparison != 0 && !Compares(l.comparison & 0x7F, v, l.threshold)) return false;
   }
   // 3. position: the distinct values ascending, each with its first line and
   // its count (as the value histogram keeps them).
-  ValueAt stack[kStackLines];
-  std::vector<ValueAt> heap;
-  ValueAt* values = stack;
-  if (used.size() > kStackLines) {
-    heap.resize(used.size());
-    values = heap.data();
-  }
-  const size_t count = used.size();
-  for (size_t i = 0; i < count; ++i) values[i] = {series[i][bar], static_cast<int32_t>(i)};
   // Insertion sort by value, then line: a handful of lines, no allocation.
   for (size_t i = 1; i < count; ++i) {
     ValueAt x = values[i];
@@ -121,22 +120,32 @@ bool ConditionLinesHold(const TValueSeries& series, int b, std::span<const RData
     }
     values[j] = x;
   }
+  // The distinct values in order: where each starts and how many lines hold it.
+  uint32_t start_stack[kStackLines], size_stack[kStackLines];
+  std::vector<uint32_t> start_heap, size_heap;
+  uint32_t* starts = start_stack;
+  uint32_t* sizes = size_stack;
+  if (count > kStackLines) {
+    start_heap.resize(count);
+    size_heap.resize(count);
+    starts = start_heap.data();
+    sizes = size_heap.data();
+  }
+  size_t distinct = 0;
+  for (size_t k = 0; k < count; ++k) {
+    if (k == 0 || values[k].value != values[k - 1].value) {
+      starts[distinct] = static_cast<uint32_t>(k);
+      sizes[distinct] = 0;
+      ++distinct;
+    }
+    ++sizes[distinct - 1];
+  }
+  if (distinct == 0) return false;
   for (size_t i = 0; i < count; ++i) {
     const int32_t pos = used[i].position;
     if (pos <= 0) continue;
-    // Walk to the pos-th distinct value.
-    size_t k = 0;
-    int32_t rank = 1;
-    while (k < count && rank < pos) {
-      size_t e = k + 1;
-      while (e < count && values[e].value == values[k].value) ++e;
-      k = e;
-      ++rank;
-    }
-    if (k >= count) return false;
-    size_t e = k + 1;
-    while (e < count && values[e].value == values[k].value) ++e;
-    if (e - k != 1 || values[k].line != static_cast<int32_t>(i)) return false;
+    const size_t r = static_cast<size_t>(pos) - 1;
+    if (r >= distinct || sizes[r] != 1 || values[starts[r]].line != static_cast<int32_t>(i)) return false;
   }
   return true;
 }
