@@ -1,5 +1,6 @@
 // The plate tree rebuilt from a "SysKS.dat" of 60,000 lines (three
-// categories, 300 plates, five levels at most), alone and with loading the
+// categories, 300 plates, up to three levels), with each plate's lines
+// together (as the server sends them) and interleaved, and with loading the
 // file; floor: one pass that copies every entry's code into a list, the
 // least a rebuild must touch.
 #include <benchmark/benchmark.h>
@@ -19,12 +20,14 @@ const bool kHeapTuned = (qa::TuneHeapForLongRun(), true);
 
 constexpr int kLines = 60000;
 
-std::vector<std::string> MakeLines() {
+// grouped: a plate's lines one after another, as the server sends them;
+// else every line in another plate than the one before (the worst case).
+std::vector<std::string> MakeLines(bool grouped) {
   static const char* kCategories[] = {"行业", "概念", "地域"};
   std::vector<std::string> lines;
   lines.reserve(kLines);
   for (int i = 0; i < kLines; ++i) {
-    const int plate = i % 300;
+    const int plate = grouped ? i / (kLines / 300) : i % 300;
     std::string line = std::string(kCategories[plate % 3]) + ",板块" + std::to_string(plate) + ",";
     if (plate % 5 == 0) line += "子" + std::to_string(plate % 7);  // a third level now and then
     line += ",,," + std::to_string(600000 + i / 3);
@@ -34,18 +37,18 @@ std::vector<std::string> MakeLines() {
 }
 
 struct Folder {
-  Folder() {
+  explicit Folder(bool grouped = true) {
     char tmpl[] = "/tmp/qa_bench_platesXXXXXX";
     path = mkdtemp(tmpl);
     qa::SetProgramDir(path);
-    (void)qa::WriteTextLines(qa::ProgramPath("SysKS.dat"), MakeLines());
+    (void)qa::WriteTextLines(qa::ProgramPath("SysKS.dat"), MakeLines(grouped));
   }
   ~Folder() { (void)qa::RemoveDirectoryTree(path); }
   std::string path;
 };
 
-void BM_TreeRebuild(benchmark::State& state) {
-  Folder folder;
+void BM_TreeRebuild(benchmark::State& state, bool grouped) {
+  Folder folder(grouped);
   qa::TSysStockPlate plates;
   if (!plates.Load()) state.SkipWithError("no plates");
   for (auto _ : state) {
@@ -77,7 +80,8 @@ void BM_FloorCopyCodes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-BENCHMARK(BM_TreeRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TreeRebuild, grouped, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TreeRebuild, interleaved, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorCopyCodes)->Unit(benchmark::kMillisecond);
 

@@ -90,9 +90,18 @@ void TCustomStockPlate_Tree::RebuildTree() {
   std::unordered_map<std::string, TCustomItemNode*> nodes;
   nodes.reserve(entries_.size() / 4 + 16);
   std::string key;
+  const TStockKindInfo* previous = nullptr;
+  TCustomItemNode* node = &root_;
   for (const TStockKindInfo& e : entries_) {
+    // Files list a plate's stocks one after another: the same path again
+    // ends at the same node.
+    if (previous != nullptr && previous->levels == e.levels) {
+      node->Strings()->push_back(e.code);
+      continue;
+    }
+    previous = &e;
     key.clear();
-    TCustomItemNode* node = &root_;
+    node = &root_;
     for (const std::string& name : e.levels) {
       // An empty level below a named one keeps the node above.
       if (name.empty() && node != &root_) continue;
