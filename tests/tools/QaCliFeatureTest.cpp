@@ -49,6 +49,12 @@ TEST_F(QaCliFeatureTest, PlatesPrintsTheTreesAndTheNamedPlatesStocks) {
   for (const char* l : {"stocks 3", "000001\t平安银行", "300750\t宁德时代", "600000\t浦发银行"}) want.push_back(l);
   EXPECT_EQ(Lines(r.out), want);
   EXPECT_EQ(RunArgs({"--home", dir_.path(), "plates", "--bad"}).status, kExitUsage);
+
+  // The system plates' tree with 银行 ticked, as a picture.
+  r = RunArgs({"--home", dir_.path(), "plates", "--stocks", "银行", "--png", dir_.Sub("plates.png")});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Lines(r.out).back(), dir_.Sub("plates.png"));
+  EXPECT_GT(dir_.Read("plates.png").size(), 1000u);
 }
 
 TEST_F(QaCliFeatureTest, FeatureFilePrintsRowsByExtension) {

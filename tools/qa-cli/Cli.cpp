@@ -27,7 +27,8 @@ constexpr std::array<CliCommand, 13> kCommands = {{
      false},
     {"gallery", "--png FILE [--events FILE]", "show every standard control on one form, run an event script",
      &CmdGallery, false},
-    {"plates", "[--stocks NAME,...]", "print the plate trees and the stocks of the named plates", &CmdPlates, false},
+    {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
+     &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
 }};
 

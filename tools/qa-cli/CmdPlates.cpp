@@ -3,7 +3,9 @@
 // indented two blanks per level, with the number of codes that end at the
 // node in parentheses. With --stocks, then prints "stocks N" and the stocks
 // of the named plates (system, user and board-kind plates together, each once,
-// ordered by code then code text): code text TAB name.
+// ordered by code then code text): code text TAB name. With --png FILE,
+// then draws the system plates' check-box tree, fully expanded, with the
+// named plates ticked, into a PNG and prints its path.
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -12,10 +14,17 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
+#include "core/StockPlateTreeView.h"
 #include "core/TextLines.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Files.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Fonts.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/TreeView.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -34,17 +43,51 @@ void PrintNode(const TCustomItemNode& node, int depth, std::string& text) {
   }
 }
 
+// The plate set's tree view with the named leaves ticked, into a PNG.
+bool DrawPlates(TStockPlate& plates, const std::vector<std::string>& names, const std::string& png) {
+  FakeClock clock(0, 1000);
+  ScopedClock scoped_clock(clock);
+  ScopedStableFontMetrics fonts(false);
+  MessageLoop loop;
+  TScreen screen(1024, 768);
+  bool ok = false;
+  {
+    TForm form(&screen);
+    form.SetBounds(0, 0, 320, 480);
+    TTreeView& tree = form.Add<TTreeView>();
+    tree.SetBounds(0, 0, 320, 480);
+    TStockPlateTreeView view(&plates);
+    view.AttachTreeView(&tree);
+    tree.FullExpand();
+    for (TTreeNode* n = tree.Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+      for (const std::string& name : names) {
+        if (!n->HasChildren() && n->Text() == name) SetTreeNodeChecked(n, true);
+      }
+    }
+    form.Show();
+    loop.PumpUntilIdle();
+    screen.UpdateAll();
+    ok = SaveControlToPng(form, png);
+    view.AttachTreeView(nullptr);
+  }
+  loop.PumpUntilIdle();
+  return ok;
+}
+
 }  // namespace
 
 int CmdPlates(CliContext& ctx, CliArgs args) {
   std::vector<std::string> names;
+  std::string png;
   bool want_stocks = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--stocks" && i + 1 < args.size()) {
+    if (args[i] == "--png" && i + 1 < args.size()) {
+      png = args[++i];
+    } else if (args[i] == "--stocks" && i + 1 < args.size()) {
       for (std::string_view n : SplitFields(args[++i], ',')) names.emplace_back(n);
       want_stocks = true;
     } else {
-      ctx.err << "qa-cli: plates [--stocks NAME,...]\n";
+      ctx.err << "qa-cli: plates [--stocks NAME,...] [--png FILE]\n";
       return kExitUsage;
     }
   }
@@ -79,6 +122,17 @@ int CmdPlates(CliContext& ctx, CliArgs args) {
     all.erase(std::unique(all.begin(), all.end()), all.end());
     text += "stocks " + std::to_string(all.size()) + '\n';
     for (const TStock* s : all) text += s->CodeText() + '\t' + s->Name() + '\n';
+  }
+  if (!png.empty()) {
+    if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
+      ctx.err << "qa-cli: plates --png needs a process without a GUI loop\n";
+      return kExitFailure;
+    }
+    if (!DrawPlates(plates.SysPlates(), names, png)) {
+      ctx.err << "qa-cli: cannot write " << png << '\n';
+      return kExitFailure;
+    }
+    text += png + '\n';
   }
   ctx.out << text;
   ctx.out.flush();
