@@ -145,7 +145,9 @@ bool ParseZnjgLine(std::string_view line, uint8_t signal_type, uint8_t period, c
     item.SellTime = static_cast<int32_t>(n[2]);
     item.DateType = static_cast<uint8_t>(n[3]);
     item.DateDays = static_cast<int32_t>(n[4]);
-    item.ShowSignalValue = std::string(Trim(f[9]));
+    // The text is the last field: a delimiter inside it belongs to it.
+    const size_t text_start = static_cast<size_t>(f[9].data() - line.data());
+    item.ShowSignalValue = std::string(Trim(line.substr(text_start)));
   }
   out = std::move(item);
   return true;
@@ -173,7 +175,9 @@ bool SaveDywqZbAText(const std::string& path, std::span<const RDataRecord_DYWQ_Z
     if (by_code) {
       l += '|' + std::to_string(a.SignalType) + '|' + std::to_string(a.SellDate) + '|' +
            std::to_string(a.SellTime) + '|' + std::to_string(a.DateType) + '|' + std::to_string(a.DateDays) +
-           '|' + a.ShowSignalValue;
+           '|';
+      // A line break in the text would start a new line: it becomes a blank.
+      for (char ch : a.ShowSignalValue) l += ch == '\r' || ch == '\n' ? ' ' : ch;
     }
     lines.push_back(std::move(l));
   }

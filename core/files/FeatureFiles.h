@@ -77,15 +77,16 @@ bool IsFileOfToday(const std::string& path);
 // line of fewer than four fields, a ReportDate not above 0, a negative
 // ReportTime or SignalValue, or a field that is no integer where one is
 // needed (ReportDate reads as 0) is no item. With fewer than ten fields the
-// signal type, period code and day count come from the caller.
+// signal type, period code and day count come from the caller; with ten or
+// more the text is the rest of the line, delimiters included.
 [[nodiscard]] bool ParseZnjgLine(std::string_view line, uint8_t signal_type, uint8_t period, char delimiter,
                                  RDataRecord_DYWQ_ZB_A& out, int32_t days);
 // The valid items of the file's lines ("|"), in file order; false when the
 // file is missing, unreadable or has no valid line.
 [[nodiscard]] bool ReadZnjgFile(const std::string& path, uint8_t signal_type, uint8_t period,
                                 std::vector<RDataRecord_DYWQ_ZB_A>& out, int32_t days);
-// One line per item, ten fields with by_code, four without. False for no
-// items or a failed write.
+// One line per item, ten fields with by_code, four without (line breaks in
+// the text become blanks). False for no items or a failed write.
 [[nodiscard]] bool SaveDywqZbAText(const std::string& path, std::span<const RDataRecord_DYWQ_ZB_A> items,
                                    bool by_code);
 

@@ -23,12 +23,6 @@ THqDataRecord Tick(int32_t code, int32_t date, int32_t time, int64_t volume) {
   return t;
 }
 
-// Fills a tick store with (time, cumulative volume) pairs.
-void Fill(TStockHqData& s, int32_t code, int32_t date, std::initializer_list<std::pair<int32_t, int64_t>> ticks) {
-  s.SetCode(code);
-  for (auto [time, volume] : ticks) ASSERT_TRUE(s.Update(Tick(code, date, time, volume), false));
-}
-
 TEST(CallAuctionTest, OpeningAndClosingVolumes) {
   struct Case {
     const char* name;

@@ -26,7 +26,7 @@ int CmdList(CliContext& ctx, CliArgs args) {
   }
   // The basic data and the text code list are optional, as at start-up.
   (void)manager.LoadBasicDataFile();
-  (void)LoadCodeListFile(manager, 0, ProgramPath("MyStockCodeEx.txt"));
+  (void)LoadCodeListFile(manager, 0, FindCaseInsensitive(ProgramDir(), "MyStockCodeEx.txt"));
 
   std::string text;
   text.reserve(static_cast<size_t>(manager.Count()) * 40);

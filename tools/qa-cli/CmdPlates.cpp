@@ -95,7 +95,7 @@ int CmdPlates(CliContext& ctx, CliArgs args) {
   manager.ClearStocks();
   // Stock names replace level names that are codes; optional, as at start-up.
   (void)manager.LoadStockCodeFile(ProgramPath("StockCode.dat"));
-  (void)LoadCodeListFile(manager, 0, ProgramPath("MyStockCodeEx.txt"));
+  (void)LoadCodeListFile(manager, 0, FindCaseInsensitive(ProgramDir(), "MyStockCodeEx.txt"));
 
   FreeStockPlateManager();  // a fresh manager, as at start-up
   TStockPlateManager& plates = GetStockPlateManager();

@@ -139,9 +139,9 @@ TEST_F(FeatureFilesTest, ZnjgLines) {
   struct Case {
     const char* line;
     bool ok;
-    uint8_t type, period;
-    int32_t days, sell_date;
-    const char* text;
+    uint8_t type = 0, period = 0;
+    int32_t days = 0, sell_date = 0;
+    const char* text = "";
   };
   const Case cases[] = {
       {"20180819|93000|1|5", true, 7, 0, 0, 0, ""},
@@ -154,6 +154,7 @@ TEST_F(FeatureFilesTest, ZnjgLines) {
       {" 20180819 | 93000 |1|5 ", true, 7, 0, 0, 0, ""},
       {"20180819|93000|1|5|12|20180820|100000|3|9|★ 12", true, 12, 3, 9, 20180820, "★ 12"},
       {"20180819 93000|1|5|6", false},  // blanks do not split
+      {"20180819|93000|1|5|12|0|0|3|9|a|b ", true, 12, 3, 9, 0, "a|b"},  // the text keeps its delimiters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -182,6 +183,8 @@ TEST_F(FeatureFilesTest, SignalItemTextRoundTripsInGbkWithCrLf) {
   a.DateType = 3;
   a.DateDays = 9;
   a.ShowSignalValue = "强势";
+  RDataRecord_DYWQ_ZB_A broken = a;
+  broken.ShowSignalValue = "强\r\n势";
   const std::vector<RDataRecord_DYWQ_ZB_A> items{a, a};
   EXPECT_FALSE(SaveDywqZbAText(p, {}, true));
   ASSERT_TRUE(SaveDywqZbAText(p, items, true));
@@ -193,6 +196,10 @@ TEST_F(FeatureFilesTest, SignalItemTextRoundTripsInGbkWithCrLf) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].ShowSignalValue, "强势");
   EXPECT_EQ(back[1].DateDays, 9);
+  ASSERT_TRUE(SaveDywqZbAText(p, std::vector{broken}, true));  // a line break stays inside its line
+  ASSERT_TRUE(ReadZnjgFile(p, 1, 0, back, 0));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].ShowSignalValue, "强  势");
   // Four fields without the by-code flag; a bare LF reads as well.
   ASSERT_TRUE(SaveDywqZbAText(p, items, false));
   ASSERT_TRUE(ReadWholeFile(p, raw));
