@@ -62,6 +62,7 @@ TEST_F(QaCliFeatureTest, FeatureFilePrintsRowsByExtension) {
   ASSERT_TRUE(WriteJhjjFile(dir_.Sub("STK/JHJJL/600000.jhjj"), jhjj));
   ASSERT_TRUE(SaveHldFile(dir_.Sub("a.hld"), std::vector<RDataRecords_HLD>{{20240102, 1, 2, 3}}));
   dir_.Write("MyStockCodeEx.txt", Utf8ToGbk("A股|600000|浦发银行|PFYH|5|Z\r\n"));
+  dir_.Write("600000_NLTX_B_C9.znjg", "20240102|93000|1|5\r\n");
   struct Case {
     std::string path;
     int status;
@@ -71,6 +72,7 @@ TEST_F(QaCliFeatureTest, FeatureFilePrintsRowsByExtension) {
       {dir_.Sub("STK/JHJJL/600000.jhjj"), kExitOk, "600000\t20240102\t300\t100\n"},
       {dir_.Sub("a.hld"), kExitOk, "20240102\t1\t2\t3\n"},
       {dir_.Sub("MyStockCodeEx.txt"), kExitOk, "A股\t600000\t浦发银行\tPFYH\t5\t2\n"},
+      {dir_.Sub("600000_NLTX_B_C9.znjg"), kExitOk, "20240102\t93000\t1\t5\t124\t0\t0\t3\t9\t\n"},
       {dir_.Sub("none.jhjj"), kExitFailure, ""},
       {dir_.Sub("a.unknown"), kExitFailure, ""},
   };

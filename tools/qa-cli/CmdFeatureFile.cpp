@@ -8,7 +8,8 @@
 //   .gdd, "Qadywqal.dat"  signal type, signal value, code, period, days, date, time
 //   "Qadywqxx.dat" signal type, entry number, text
 //   "Qadywqxx.txt" "version N", then signal type, entry number, text
-//   .znjg          the ten fields of a signal item
+//   .znjg          the ten fields of a signal item (signal type and period
+//                  of a four-field file from its name, <code>_<signal>[_<period>])
 //   .hld           date, three values
 //   .day           date, open, high, low, close, volume, amount, previous close
 //   .txt           text code list: kind, code, name, short name, integer, flags
@@ -19,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Period.h"
+#include "core/SignalTypeSets.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -42,6 +45,32 @@ std::string Row(const T&... v) {
   };
   (add(v), ...);
   return s + '\n';
+}
+
+// The signal type and period named by a ".znjg" file name; 0 where the name
+// tells nothing. Signal codes may hold '_', so the period is taken from the
+// end only when the rest is no signal code by itself.
+void ZnjgNameParts(const std::string& path, uint8_t& type, uint8_t& period, int32_t& days) {
+  type = 0;
+  period = 0;
+  days = 0;
+  std::string stem = ExtractFileName(path);
+  stem = stem.substr(0, stem.size() - ExtractFileExt(stem).size());
+  const size_t first = stem.find('_');
+  if (first == std::string::npos) return;
+  const std::string rest = stem.substr(first + 1);
+  THLSignalType t{};
+  if (FindSignalByCode(rest, t)) {
+    type = t;
+    return;
+  }
+  const size_t last = rest.rfind('_');
+  if (last == std::string::npos || !FindSignalByCode(rest.substr(0, last), t)) return;
+  type = t;
+  if (!ParsePeriodCode(rest.substr(last + 1), period, days)) {
+    period = 0;
+    days = 0;
+  }
 }
 
 // The rows of the file; false when it reads as nothing or is of no known kind.
@@ -94,7 +123,10 @@ bool Rows(const std::string& path, std::string& out, std::string& why) {
     for (const auto& x : r) out += Row(int{x.kind}, int{x.number}, DywqXxText(x));
   } else if (ext == ".znjg") {
     std::vector<RDataRecord_DYWQ_ZB_A> r;
-    if (!ReadZnjgFile(path, 0, 0, r, 0)) return false;
+    uint8_t type = 0, period = 0;
+    int32_t days = 0;
+    ZnjgNameParts(path, type, period, days);
+    if (!ReadZnjgFile(path, type, period, r, days)) return false;
     for (const auto& x : r) {
       out += Row(x.ReportDate, x.ReportTime, int{x.SignalSign}, x.SignalValue, int{x.SignalType}, x.SellDate,
                  x.SellTime, int{x.DateType}, x.DateDays, x.ShowSignalValue);
