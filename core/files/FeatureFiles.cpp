@@ -97,6 +97,10 @@ bool ReadCodeListBinary(const std::string& path, std::vector<RDataRecords_GPDM_A
 
 // ---- other operations ------------------------------------------------------------
 
+std::string PickFeatureFile(const std::string& stk_path, const std::string& temp_path) {
+  return FileExists(stk_path) ? stk_path : temp_path;
+}
+
 bool IsFileOfToday(const std::string& path) {
   TDateTime written = 0;
   if (!GetFileDateTime(path, written)) return false;

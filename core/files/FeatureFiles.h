@@ -64,6 +64,10 @@ class TStockManager;
 
 // ---- other operations -------------------------------------------------------------
 
+// Files that a reply may keep under "STK/" (lasting) or "Temp/" (emptied at
+// exit): the STK path when that file exists, else the Temp path.
+std::string PickFeatureFile(const std::string& stk_path, const std::string& temp_path);
+
 // True when the file exists and was last written today (market date) or later.
 bool IsFileOfToday(const std::string& path);
 

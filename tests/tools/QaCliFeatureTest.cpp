@@ -42,6 +42,11 @@ TEST_F(QaCliFeatureTest, PlatesPrintsTheTreesAndTheNamedPlatesStocks) {
                                          "plates MyKS.dat 1 entries",
                                          "  自选 (1)"};
   EXPECT_EQ(Lines(r.out), tree);
+  // `list` reads the text code list after "StockCode.dat".
+  dir_.Write("MyStockCodeEx.txt", Utf8ToGbk("A股|600036|招商银行|ZSYH|0|\r\n"));
+  r = RunArgs({"--home", dir_.path(), "list"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("600036\t招商银行\t"), std::string::npos);
 
   r = RunArgs({"--home", dir_.path(), "plates", "--stocks", "银行,自选,创业板"});
   ASSERT_EQ(r.status, kExitOk) << r.err;

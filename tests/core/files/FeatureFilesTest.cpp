@@ -213,6 +213,7 @@ TEST_F(FeatureFilesTest, SignalItemTextRoundTripsInGbkWithCrLf) {
 
 TEST_F(FeatureFilesTest, TrafficLightLines) {
   const std::string p = GetHldFileName("600000", true);
+  EXPECT_EQ(PickFeatureFile(GetHldFileName("600000", false), p), p);  // STK first, when there
   ASSERT_TRUE(ReplaceFileAtomic(p, std::string_view("20240102,1,2\r\n"        // three numbers
                                                    "20240103,1,2,-3\r\n"     // a negative value
                                                    "0,1,2,3\r\n"             // no date
@@ -226,6 +227,8 @@ TEST_F(FeatureFilesTest, TrafficLightLines) {
   EXPECT_EQ(r[1].value3, 6);
   ASSERT_TRUE(SaveHldFile(p, r));
   EXPECT_EQ(dir_.Read("Temp/HLD/600000.hld"), "20240104,0,0,0\r\n20240106,4,5,6\r\n");
+  ASSERT_TRUE(SaveHldFile(GetHldFileName("600000", false), r));
+  EXPECT_EQ(PickFeatureFile(GetHldFileName("600000", false), p), GetHldFileName("600000", false));
   EXPECT_FALSE(SaveHldFile(p, {}));
   // The write's own result: a folder that cannot be made fails, whatever exists.
   ASSERT_TRUE(ReplaceFileAtomic(dir_.Sub("plain"), std::string_view("x")));
