@@ -385,3 +385,38 @@ TEST_F(FeatureFilesTest, FileOfTodayComparesDatesOnly) {
 
 }  // namespace
 }  // namespace qa
+
+namespace qa {
+namespace {
+
+// Damaged text files: every text reader skips what it cannot read and goes on.
+TEST_F(FeatureFilesTest, TextReadersSurviveGarbage) {
+  const std::string garbage[] = {
+      std::string("\x81\r\n\xFE|\xFF|\0|\x80\n", 11),  // half characters, NUL, lone lead bytes
+      std::string(100000, '|'),                           // one long line of delimiters
+      "\r\r\r\n\n[DYWQ\nVersion=\n[HIGH]\n=\n9999999999=x\n65536=x\n",
+      "20240102|93000|1|5|x|y|z|w|v|t\n20240102,1,2,3,4\n",
+  };
+  for (const std::string& g : garbage) {
+    const std::string p = dir_.Sub("g.txt");
+    ASSERT_TRUE(ReplaceFileAtomic(p, g));
+    std::vector<RDataRecord_DYWQ_ZB_A> items;
+    std::vector<RDataRecords_HLD> hld;
+    std::vector<RDataRecord_GPDM> codes;
+    std::vector<RDataRecords_DYWQ_XX> xx;
+    std::vector<DywqXxFill> fill;
+    int32_t version = 0;
+    (void)ReadZnjgFile(p, 1, 0, items, 0);
+    (void)ReadHldFile(p, hld);
+    (void)ReadCodeListText(p, codes, '|');
+    (void)ReadDywqXxText(p, version, xx);
+    (void)ReadDywqXxFillFile(p, fill);
+    EXPECT_TRUE(items.empty());  // no line of these is a whole signal item
+    for (const auto& h : hld) EXPECT_GT(h.report_date, 0);
+    for (const auto& c : codes) EXPECT_GT(c.code, 0);
+    EXPECT_TRUE(xx.empty());
+  }
+}
+
+}  // namespace
+}  // namespace qa
