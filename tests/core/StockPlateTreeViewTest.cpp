@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/StockPlate.h"
-#include "platform/Files.h"
 #include "platform/gfx/TreeView.h"
 #include "tests/platform/gfx/GuiFixture.h"
 #include "tests/support/TempDir.h"
@@ -102,19 +101,16 @@ TEST_F(StockPlateTreeViewTest, CheckingANodeTakesItsSubtreeAlong) {
   view.SetAllChecked(true);
   view.GetCheckedPlates(checked);
   EXPECT_EQ(checked, (std::vector<std::string>{"银行", "汽车", "固态", "自选"}));
-  // The plates the user ticked select their stocks.
-  TPlateStockList stocks;
   SetTreeNodeCheckedDeep(first, false);
   SetTreeNodeChecked(Find(first, "固态"), true);
   view.GetCheckedPlates(checked);
   EXPECT_EQ(checked, (std::vector<std::string>{"固态"}));
 
-  tree_->FullExpand();
   SetTreeViewChecked(*tree_, true);
-  form_.Update();
-  const std::string png = dir_.Sub("plates.png");
-  ASSERT_TRUE(SaveControlToPng(*tree_, png));
-  EXPECT_GT(FileSize(png), 1000);
+  view.GetCheckedPlates(checked);
+  EXPECT_EQ(checked.size(), 4u);
+  // The picture of the tree: qa-cli plates --png (tests/tools), kept out of
+  // this executable, which the thread checker runs without font libraries.
 }
 
 }  // namespace
