@@ -490,7 +490,17 @@ class TDataList_STK_RX_A
 class TItemList_STK_RX_A : public TItemList<TDataList_STK_RX_A> {};
 
 class TDataList_JHJJ
-    : public TDataList_MR<RDataRecords_JHJJ, KeyOrder<I32At<0>, I32At<4>>, OverwriteRule> {};
+    : public TDataList_MR<RDataRecords_JHJJ, KeyOrder<I32At<0>, I32At<4>>, OverwriteRule> {
+ public:
+  // The search by code and date: true and the index when found, else false
+  // and the index that keeps the order.
+  bool FindByCodeDate(int32_t code, int32_t date, int& index) const {
+    RDataRecords_JHJJ key{};
+    key.code = code;
+    key.date = date;
+    return Find(key, index);
+  }
+};
 
 class TStockList_ZTB
     : public TDataList_MR<RDataRecords_ZTB, KeyOrder<I32At<0>, I32At<4>>, OverwriteRule> {};

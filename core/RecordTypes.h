@@ -24,6 +24,9 @@
 
 namespace qa {
 
+class ByteReader;
+class ByteWriter;
+
 #pragma pack(push, 1)
 
 // News item of the market news list: id, 50 bytes of payload, date-time.
@@ -72,11 +75,15 @@ struct RDataRecords_STK_RX {
   static constexpr size_t kSize = 4 + 40;
 };
 
+// Call-auction volumes of one stock on one date (".jhjj" files).
 struct RDataRecords_JHJJ {
   int32_t code;
-  int32_t key2;
-  uint8_t data[16];
-  static constexpr size_t kSize = 4 + 4 + 16;
+  int32_t date;
+  int64_t open_volume;   // opening call auction
+  int64_t close_volume;  // closing call auction
+  static constexpr size_t kSize = 4 + 4 + 8 + 8;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
 struct RDataRecords_ZTB {
@@ -136,12 +143,18 @@ struct RDataRecords_CLGPC_JZ_B {
   static constexpr size_t kSize = 4 + 20;
 };
 
-// K-line mark.
+// K-line mark of one stock (".kxbz" files). Texts are GBK, zero-padded.
 struct RDataRecords_KXBZ {
-  int32_t code;
-  uint8_t kind;
-  uint8_t data[188];
-  static constexpr size_t kSize = 4 + 1 + 188;
+  int32_t date;
+  uint8_t kind;  // 0 ex-rights ... 9 floating shares changed
+  uint8_t short_text[4];
+  int32_t color;  // a Windows colour
+  uint8_t title[30];
+  uint8_t description[100];
+  uint8_t reserved[50];  // kept as received
+  static constexpr size_t kSize = 4 + 1 + 4 + 4 + 30 + 100 + 50;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
 struct RDataRecords_KXBZ_A {
@@ -317,28 +330,60 @@ struct RDataRecords_ZWX_SSJG {
   static constexpr size_t kSize = 10;
 };
 
+// DYWQ signal point (".gdd" files, "Qadywqal.dat").
 struct RDataRecords_DYWQ_ZB_C {
-  uint8_t data[17];
-  static constexpr size_t kSize = 17;
+  uint8_t signal_type;    // THLSignalType
+  uint16_t signal_value;  // offset 1
+  int32_t code;           // offset 3
+  uint8_t period;         // offset 7, period code
+  uint8_t days;           // offset 8, custom day count (period code 3)
+  int32_t date;           // offset 9
+  int32_t time;           // offset 13
+  static constexpr size_t kSize = 1 + 2 + 4 + 1 + 1 + 4 + 4;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
+// DYWQ information text ("Qadywqxx.dat"): GBK, zero-padded.
 struct RDataRecords_DYWQ_XX {
-  uint8_t kind;     // offset 0
-  uint16_t number;  // offset 1
+  uint8_t kind;     // offset 0, signal type
+  uint16_t number;  // offset 1, entry number
   uint8_t data[400];
   static constexpr size_t kSize = 1 + 2 + 400;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
+// DYWQ high/low popularity of one date (".gddrq"): the stock total (0 marks a
+// date without data), then high and low counts for DAY, DAY2, DAY3, MIN120.
 struct RDataRecords_DYWQ_GDDRQ {
-  int32_t key;
-  uint8_t data[18];
-  static constexpr size_t kSize = 4 + 18;
+  int32_t date;
+  uint16_t total;
+  int16_t counts[8];
+  static constexpr size_t kSize = 4 + 2 + 8 * 2;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
+// Popularity of one date (".zxrq", ".yjrq"): stock total (0 marks a date
+// without data) and two counts.
 struct RDataRecords_ZXRQ {
-  int32_t key;
-  uint8_t data[6];
-  static constexpr size_t kSize = 4 + 6;
+  int32_t date;
+  uint16_t total;
+  uint16_t first;
+  uint16_t second;
+  static constexpr size_t kSize = 4 + 2 + 2 + 2;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
+};
+
+// DYWQ cycle hint (".zqts"): value and a GBK text, zero-padded.
+struct RDataRecords_DYWQ_ZQTS {
+  int32_t value;
+  uint8_t text[200];
+  static constexpr size_t kSize = 4 + 200;
+  [[nodiscard]] bool DecodeFrom(ByteReader& r);
+  void EncodeTo(ByteWriter& w) const;
 };
 
 #pragma pack(pop)
@@ -527,6 +572,7 @@ QA_CHECK_LIST_RECORD(RDataRecords_DYWQ_ZB_C, kDywqZbCRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_DYWQ_XX, kDywqXxRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_DYWQ_GDDRQ, kDywqGddrqRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_ZXRQ, kZxrqRecordSize);
+QA_CHECK_LIST_RECORD(RDataRecords_DYWQ_ZQTS, kDywqZqtsRecordSize);
 #undef QA_CHECK_LIST_RECORD
 
 static_assert(offsetof(RStockInfos_XWZX, date_time) == 54 && offsetof(RStockInfos_STKZX, date_time) == 54);
@@ -541,6 +587,11 @@ static_assert(offsetof(RDataRecords_PZYG, number) == 1 && offsetof(RDataRecords_
 static_assert(offsetof(RDataRecords_SCLD, kind) == 8 && offsetof(RDataRecords_SCLD, code) == 9);
 static_assert(offsetof(RDataRecords_JSZT, key) == 4);
 static_assert(offsetof(RDataRecords_MNSJ, amount) == 8);
+static_assert(offsetof(RDataRecords_KXBZ, color) == 9 && offsetof(RDataRecords_KXBZ, title) == 13 &&
+              offsetof(RDataRecords_KXBZ, description) == 43 && offsetof(RDataRecords_KXBZ, reserved) == 143);
+static_assert(offsetof(RDataRecords_DYWQ_ZB_C, code) == 3 && offsetof(RDataRecords_DYWQ_ZB_C, date) == 9 &&
+              offsetof(RDataRecords_DYWQ_ZB_C, time) == 13);
+static_assert(offsetof(RDataRecords_DYWQ_GDDRQ, counts) == 6 && offsetof(RDataRecords_JHJJ, close_volume) == 16);
 static_assert(offsetof(RDataRecords_ZWX_DLYSS_B, value) == 8 && offsetof(RDataRecords_ZWX_DLYSS_B, count) == 16);
 
 }  // namespace qa

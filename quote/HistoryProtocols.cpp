@@ -10,6 +10,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
@@ -140,12 +141,10 @@ bool StoreKind(int kind, uint8_t per_date_mode, const RecordBody& body, TStockRa
     case 79: {  // call-auction volumes of one stock
       if (wire.stride() < RDataRecords_JHJJ::kSize) return false;
       std::vector<RDataRecords_JHJJ> records;
-      CopyRecords(wire, records);
+      DecodeRecords(wire, records);
       if (!JhjjAllSameCode(records)) return false;
       DataManager().GetData_JHJJ()->Set(records);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
-      (void)WriteFileBuffer(GetStkKindFileName(79, FormatCode6(records.front().code), false, ""),
-                            {bytes, records.size() * RDataRecords_JHJJ::kSize}, false);
+      (void)WriteJhjjFile(GetStkKindFileName(79, FormatCode6(records.front().code), false, ""), records);
       return false;
     }
     default:

@@ -9,6 +9,7 @@
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -109,13 +110,15 @@ void TStockProtocol_KXBZ::Deliver() {
   code = DecodeInt32(body.extension.data());
   const RecordSpan& records = body.records;
   std::vector<RDataRecords_KXBZ> marks(records.count());
-  for (size_t i = 0; i < records.count(); ++i) std::memcpy(&marks[i], records[i].data(), kKxbzRecordSize);
+  for (size_t i = 0; i < records.count(); ++i) {
+    ByteReader r(records[i].first(kKxbzRecordSize));
+    (void)marks[i].DecodeFrom(r);
+  }
   if (body.header.Mode == kBodyModePushed) {
     DataManager().GetStockData_KXBZ()->Put(code, marks);
   } else if (body.header.Mode == kBodyModeAnswer) {
-    // The annotation file holds the packed records, nothing else.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(marks.data());
-    (void)WriteFileBuffer(GetKxbzFileName(code), {bytes, marks.size() * kKxbzRecordSize}, false);
+    // The whole reply replaces the stock's mark file.
+    (void)WriteKxbzFile(GetKxbzFileName(code), marks);
   }
   // As the stock-data-updated notice does.
   Post(DefaultWindow(), kMsgStockDataUpdated, 0, 0);

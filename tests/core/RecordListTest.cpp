@@ -508,13 +508,13 @@ const MemberCase kMembers[] = {
        TDataList_KXBZ list;
        RDataRecords_KXBZ r{};
        for (auto [code, kind] : {std::pair{5, 2}, {5, 1}, {3, 1}}) {
-         r.code = code;
+         r.date = code;
          r.kind = static_cast<uint8_t>(kind);
          list.Update(r);
        }
        int index = -1;
        EXPECT_TRUE(list.Find(5, index));
-       EXPECT_EQ(+list.Items(index)->code, 5);
+       EXPECT_EQ(+list.Items(index)->date, 5);
        auto of5 = list.RecordsOf(5);
        ASSERT_EQ(of5.size(), 2u);
        EXPECT_EQ(+of5[0].kind, 1);

@@ -447,7 +447,7 @@ const MemberCase kMembers[] = {
        gddrq.UpdateArray({});
        zxrq.UpdateArray({});
        RDataRecords_ZXRQ z{};
-       z.key = 3;
+       z.date = 3;
        zxrq.UpdateArray(std::vector<RDataRecords_ZXRQ>{z, z});
        EXPECT_EQ(gddrq.Count(), 0);
        EXPECT_EQ(zxrq.SaveToArray().size(), 1u);
@@ -465,7 +465,7 @@ const MemberCase kMembers[] = {
          a.ReportDate = i;
          items.Add(a);
          RDataRecords_DYWQ_ZB_C c{};
-         c.data[0] = i;
+         c.signal_type = i;
          points.Add(c);
        }
        RDataRecord_DYWQ_ZB_A first;
@@ -474,7 +474,7 @@ const MemberCase kMembers[] = {
        EXPECT_EQ(ssjg.SaveToArray()[0].data[0], 3);
        EXPECT_EQ(items.Items(0)->ShowSignalValue, "★");
        EXPECT_EQ(items.Items(1)->ReportDate, 3);
-       EXPECT_EQ(points.Items(1)->data[0], 1);
+       EXPECT_EQ(points.Items(1)->signal_type, 1);
      }},
 };
 

@@ -227,7 +227,7 @@ TEST_F(ReplyCachesTest, PlainCaches) {
   TStockData_KXBZ kxbz;
   RDataRecords_KXBZ mark;
   std::memset(&mark, 0, sizeof mark);
-  mark.code = kToday;
+  mark.date = kToday;
   mark.kind = 3;
   kxbz.Put(600000, std::span(&mark, 1));
   TDataList_KXBZ marks;

@@ -36,6 +36,9 @@ constexpr CliCommand kCommands[] = {
      "print an other market's stock list or one quote from the other-market libraries", &CmdOtherMarket, false},
     {"gallery", "--png FILE [--events FILE]", "show every standard control on one form, run an event script",
      &CmdGallery, false},
+    {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
+     &CmdPlates, false},
+    {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
 };
 
 void PrintUsage(std::ostream& os) {

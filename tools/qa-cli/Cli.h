@@ -63,5 +63,7 @@ int CmdValues(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
 int CmdOtherMarket(CliContext& ctx, CliArgs args);
 int CmdGallery(CliContext& ctx, CliArgs args);
+int CmdPlates(CliContext& ctx, CliArgs args);
+int CmdFeatureFile(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -6,6 +6,7 @@
 
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "core/files/FeatureFiles.h"
 #include "platform/Files.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -23,8 +24,9 @@ int CmdList(CliContext& ctx, CliArgs args) {
     ctx.err << "qa-cli: cannot read the stock list " << path << '\n';
     return kExitFailure;
   }
-  // The basic data are optional, as at start-up.
+  // The basic data and the text code list are optional, as at start-up.
   (void)manager.LoadBasicDataFile();
+  (void)LoadCodeListFile(manager, 0, FindCaseInsensitive(ProgramDir(), "MyStockCodeEx.txt"));
 
   std::string text;
   text.reserve(static_cast<size_t>(manager.Count()) * 40);
