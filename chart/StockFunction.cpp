@@ -1,6 +1,7 @@
 #include "chart/StockFunction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -164,16 +165,40 @@ void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea
   double ema_slow = ema_fast;
   double dea = 0;
   outputs[0].MacdDif = outputs[0].MacdDea = outputs[0].MacdBar = 0;
-  for (size_t i = 1; i < count; ++i) {
+  auto store = [&outputs](size_t i, double dif, double dea_i) {
+    RDataRecord_ZBZ& o = outputs[i];
+    o.MacdDif = dif;
+    o.MacdDea = dea_i;
+    o.MacdBar = (dif - dea_i) * 2;
+  };
+  // Two bars per step: the second bar's averages come from the first's
+  // predecessors (previous * keep^2 + the two bars' terms), so each chain of
+  // dependent multiply-adds is half as long.
+  const double f2 = f.keep * f.keep, s2 = s.keep * s.keep, m2 = m.keep * m.keep;
+  size_t i = 1;
+  for (; i + 1 < count; i += 2) {
+    const double c1 = Base(bars, i).close;
+    const double c2 = Base(bars, i + 1).close;
+    const double tf1 = c1 * f.take, ts1 = c1 * s.take;
+    const double fast1 = tf1 + ema_fast * f.keep;
+    const double slow1 = ts1 + ema_slow * s.keep;
+    ema_fast = (c2 * f.take + tf1 * f.keep) + ema_fast * f2;
+    ema_slow = (c2 * s.take + ts1 * s.keep) + ema_slow * s2;
+    const double dif1 = fast1 - slow1;
+    const double dif2 = ema_fast - ema_slow;
+    const double tm1 = dif1 * m.take;
+    const double dea1 = tm1 + dea * m.keep;
+    dea = (dif2 * m.take + tm1 * m.keep) + dea * m2;
+    store(i, dif1, dea1);
+    store(i + 1, dif2, dea);
+  }
+  for (; i < count; ++i) {
     const double close = Base(bars, i).close;
     ema_fast = close * f.take + ema_fast * f.keep;
     ema_slow = close * s.take + ema_slow * s.keep;
     const double dif = ema_fast - ema_slow;
     dea = dif * m.take + dea * m.keep;
-    RDataRecord_ZBZ& o = outputs[i];
-    o.MacdDif = dif;
-    o.MacdDea = dea;
-    o.MacdBar = (dif - dea) * 2;
+    store(i, dif, dea);
   }
 }
 
@@ -196,12 +221,17 @@ void RsiPass(const TDayList& bars, size_t count, size_t all_bars, int32_t days, 
   if (!smoothed) {
     int64_t up = 0;
     int64_t down = 0;
+    // Rises and falls are split without branches: their signs are random.
     for (size_t i = 0; i < count; ++i) {
       const int64_t d = CloseChange(bars, i);
-      if (d > 0) up += d; else down -= d;
+      const int64_t rise = std::max<int64_t>(d, 0);
+      up += rise;
+      down += rise - d;
       if (i >= n) {
         const int64_t old = CloseChange(bars, i - n);
-        if (old > 0) up -= old; else down += old;
+        const int64_t old_rise = std::max<int64_t>(old, 0);
+        up -= old_rise;
+        down -= old_rise - old;
       }
       sink(i, i + 1 >= n && up + down != 0
                   ? static_cast<double>(up) / static_cast<double>(up + down) * 100
@@ -236,14 +266,97 @@ bool CalculateRSILine(const TDayList& bars, int32_t days, TDoubleArray& out, boo
   return true;
 }
 
+namespace {
+
+// The state of one line of CalculateRSIs.
+struct RsiLineState {
+  int k;           // index into Rsi
+  size_t n;        // day count
+  bool flat;       // the day count reaches the list's length: all 50
+  int64_t up = 0;  // plain form: sums of the rises and falls in the window
+  int64_t down = 0;
+  double su = 0;  // smoothed form: averages of the rises and of |change|
+  double sa = 0;
+  double weight = 0;
+};
+
+// Every line in one pass: each bar's change is read once and each record
+// written once (a record's lines share a cache line). The plain form keeps
+// the changes of the longest window in a ring.
+template <bool kSmoothed>
+void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> lines, size_t longest,
+                  std::span<RDataRecord_ZBZ> outputs) {
+  std::vector<int64_t> ring;
+  size_t mask = 0;
+  if (!kSmoothed && longest > 0) {
+    size_t size = 1;
+    while (size < longest + 1) size <<= 1;
+    ring.resize(size);
+    mask = size - 1;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t d = CloseChange(bars, i);
+    if (!kSmoothed && !ring.empty()) ring[i & mask] = d;
+    RDataRecord_ZBZ& o = outputs[i];
+    for (RsiLineState& line : lines) {
+      if (line.flat) {
+        o.Rsi[line.k] = 50.0;
+        continue;
+      }
+      if constexpr (!kSmoothed) {
+        // Rises and falls are split without branches: their signs are random.
+        const int64_t rise = std::max<int64_t>(d, 0);
+        line.up += rise;
+        line.down += rise - d;
+        if (i >= line.n) {
+          const int64_t old = ring[(i - line.n) & mask];
+          const int64_t old_rise = std::max<int64_t>(old, 0);
+          line.up -= old_rise;
+          line.down -= old_rise - old;
+        }
+        const int64_t total = line.up + line.down;
+        o.Rsi[line.k] = i + 1 >= line.n && total != 0
+                            ? static_cast<double>(line.up) / static_cast<double>(total) * 100
+                            : 50.0;
+      } else {
+        const double dd = static_cast<double>(d);
+        if (i == 0) {
+          line.su = std::max(dd, 0.0);
+          line.sa = std::fabs(dd);
+        } else {
+          line.su += (std::max(dd, 0.0) - line.su) * line.weight;
+          line.sa += (std::fabs(dd) - line.sa) * line.weight;
+        }
+        o.Rsi[line.k] = i + 1 >= line.n && line.sa > 0 ? line.su / line.sa * 100 : 50.0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void CalculateRSIs(const TDayList& bars, std::span<const int32_t, kRsiLineCount> days,
                    std::span<RDataRecord_ZBZ> outputs, bool smoothed) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
+  std::array<RsiLineState, kRsiLineCount> lines{};
+  size_t active = 0;
+  size_t longest = 0;
   for (int k = 0; k < kRsiLineCount; ++k) {
     if (days[k] <= 0) continue;
-    RsiPass(bars, count, bars.size(), days[k], smoothed,
-            [outputs, k](size_t i, double v) { outputs[i].Rsi[k] = v; });
+    RsiLineState& line = lines[active++];
+    line.k = k;
+    line.n = static_cast<size_t>(days[k]);
+    line.flat = line.n >= bars.size();
+    line.weight = 1.0 / days[k];
+    if (!line.flat) longest = std::max(longest, line.n);
+  }
+  if (active == 0) return;
+  const std::span<RsiLineState> used(lines.data(), active);
+  if (smoothed) {
+    RsiLinesPass<true>(bars, count, used, longest, outputs);
+  } else {
+    RsiLinesPass<false>(bars, count, used, longest, outputs);
   }
 }
 

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -330,6 +334,31 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> d) {
   return ImageFormat::kUnknown;
 }
 
+// A full-screen picture is thousands of 4 KiB pages, each faulted in on
+// first touch, which costs more than drawing it on some virtual machines.
+// Blocks of 1 MiB and more are rounded up to whole 2 MiB pages, aligned,
+// and offered to the kernel as huge pages (taken where transparent huge
+// pages are enabled, ignored elsewhere).
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeFrom = size_t{1} << 20;
+
+void* TBitmap::AllocatePixels(size_t bytes) {
+  if (bytes < kHugeFrom) return ::operator new(bytes);
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  (void)madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void TBitmap::FreePixels(void* p, size_t bytes) noexcept {
+  if (bytes < kHugeFrom) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
+  }
+}
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TColor fill) {
@@ -482,12 +511,12 @@ namespace {
 
 // PNG writing: libpng's row interface, one row converted at a time into a
 // row buffer (no copy of the whole picture). Opaque pictures go out as RGB.
-// Level and filter were chosen on chart pictures (docs/benchmarks.md,
-// ChartPaint's BM_PngSettings): level 1 without row filters writes a
-// 1920x1080 chart several times faster than the default level with adaptive
-// filters, in files of about the same size.
+// Level and filter were chosen by measuring a 1920x1080 chart (ChartPaint's
+// BM_PngSettings, docs/benchmarks.md): level 1 with the "up" filter was the
+// fastest of all (mostly rows like the one above, which the filter turns to
+// zeros) and its file less than half the size of level 1 unfiltered.
 constexpr int kPngLevel = 1;
-constexpr int kPngFilters = PNG_FILTER_NONE;
+constexpr int kPngFilters = PNG_FILTER_UP;
 
 bool Opaque(const TBitmap& b) {
   if (b.HasAlpha()) return false;

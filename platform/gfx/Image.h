@@ -88,6 +88,9 @@ class TBitmap {
   bool EncodePng(std::vector<uint8_t>& out) const;
 
  private:
+  // Pixel blocks: large ones aligned for huge pages (Image.cpp).
+  static void* AllocatePixels(size_t bytes);
+  static void FreePixels(void* p, size_t bytes) noexcept;
   // Value-initialisation leaves pixels unset: only SetSize and Clear fill.
   template <typename T>
   struct UnsetAllocator : std::allocator<T> {
@@ -98,6 +101,8 @@ class TBitmap {
     UnsetAllocator() = default;
     template <typename U>
     UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
       ::new (static_cast<void*>(p)) U;
