@@ -1,13 +1,18 @@
 // Indicator math over 10,000 bars: each classic indicator of the output
-// records alone, all of them in one pane-like pass, and the floor: one pass
-// that sums the closes.
+// records alone, all of them in one pane-like pass, and the floors: one pass
+// that sums the closes, and each indicator's formula in a single pass over
+// plain arrays (the bars' fields copied out once, results into plain
+// arrays), which is what the same arithmetic costs at best.
 #include "chart/StockFunction.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "chart/ChartLibrary.h"
 #include "chart/OutputRecord.h"
@@ -63,6 +68,238 @@ void BM_FloorSumCloses(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_FloorSumCloses);
+
+// The same over the volumes: the floor of OBV, whose core is a volume sum.
+void BM_FloorSumVolumes(benchmark::State& state) {
+  const TDayList& bars = Bars();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& b : bars) sum += b->base.volume;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorSumVolumes);
+
+// ---- floors: the formulas on plain arrays ----
+
+struct PlainBars {
+  std::vector<int32_t> close, prev_close, high, low;
+  std::vector<int64_t> volume;
+};
+
+const PlainBars& Plain() {
+  static const PlainBars plain = [] {
+    PlainBars p;
+    for (const auto& b : Bars()) {
+      p.close.push_back(b->base.close);
+      p.prev_close.push_back(b->base.prev_close);
+      p.high.push_back(b->base.high);
+      p.low.push_back(b->base.low);
+      p.volume.push_back(b->base.volume);
+    }
+    return p;
+  }();
+  return plain;
+}
+
+// Plain result arrays, one per output line.
+std::array<std::vector<double>, 4>& PlainOut() {
+  static std::array<std::vector<double>, 4> out = {std::vector<double>(kBars), std::vector<double>(kBars),
+                                                   std::vector<double>(kBars), std::vector<double>(kBars)};
+  return out;
+}
+
+// MACD: three divide-free exponential averages.
+void BM_FloorMacdPlain(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  const double ft = 2.0 / 13, fk = 11.0 / 13, st = 2.0 / 27, sk = 25.0 / 27, mt = 2.0 / 10, mk = 8.0 / 10;
+  for (auto _ : state) {
+    double ef = p.close[0], es = ef, dea = 0;
+    for (int i = 1; i < kBars; ++i) {
+      const double c = p.close[i];
+      ef = c * ft + ef * fk;
+      es = c * st + es * sk;
+      const double dif = ef - es;
+      dea = dif * mt + dea * mk;
+      out[0][i] = dif;
+      out[1][i] = dea;
+      out[2][i] = (dif - dea) * 2;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorMacdPlain);
+
+// The same averages two bars per step, as the library computes them
+// (previous * keep^2 + the two bars' terms: half as long a chain).
+void BM_FloorMacdPlainPaired(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  const double ft = 2.0 / 13, fk = 11.0 / 13, st = 2.0 / 27, sk = 25.0 / 27, mt = 2.0 / 10, mk = 8.0 / 10;
+  const double fk2 = fk * fk, sk2 = sk * sk, mk2 = mk * mk;
+  for (auto _ : state) {
+    double ef = p.close[0], es = ef, dea = 0;
+    int i = 1;
+    for (; i + 1 < kBars; i += 2) {
+      const double c1 = p.close[i], c2 = p.close[i + 1];
+      const double tf1 = c1 * ft, ts1 = c1 * st;
+      const double f1 = tf1 + ef * fk, s1 = ts1 + es * sk;
+      ef = (c2 * ft + tf1 * fk) + ef * fk2;
+      es = (c2 * st + ts1 * sk) + es * sk2;
+      const double dif1 = f1 - s1, dif2 = ef - es;
+      const double tm1 = dif1 * mt;
+      const double dea1 = tm1 + dea * mk;
+      dea = (dif2 * mt + tm1 * mk) + dea * mk2;
+      out[0][i] = dif1;
+      out[1][i] = dea1;
+      out[2][i] = (dif1 - dea1) * 2;
+      out[0][i + 1] = dif2;
+      out[1][i + 1] = dea;
+      out[2][i + 1] = (dif2 - dea) * 2;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorMacdPlainPaired);
+
+// KDJ: a 9-bar sliding high/low (monotonic queues of indices) and two
+// divide-free averages.
+void BM_FloorKdjPlain(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  constexpr int n = 9;
+  const double keep = 2.0 / 3, take = 1.0 / 3;
+  for (auto _ : state) {
+    int hq[16], lq[16];
+    unsigned hh = 0, ht = 0, lh = 0, lt = 0;
+    double k = 0, d = 0;
+    for (int i = 0; i < kBars; ++i) {
+      if (hh != ht && hq[hh & 15] + n <= i) ++hh;
+      while (hh != ht && p.high[hq[(ht - 1) & 15]] <= p.high[i]) --ht;
+      hq[ht++ & 15] = i;
+      if (lh != lt && lq[lh & 15] + n <= i) ++lh;
+      while (lh != lt && p.low[lq[(lt - 1) & 15]] >= p.low[i]) --lt;
+      lq[lt++ & 15] = i;
+      const double low = p.low[lq[lh & 15]];
+      const double range = p.high[hq[hh & 15]] - low;
+      const double rsv = range < 0.000001 ? 50.0 : (p.close[i] - low) / range * 100;
+      if (i == 0) {
+        k = d = rsv;
+      } else {
+        k = k * keep + rsv * take;
+        d = d * keep + k * take;
+      }
+      out[0][i] = rsv;
+      out[1][i] = k;
+      out[2][i] = d;
+      out[3][i] = 3 * d - 2 * k;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorKdjPlain);
+
+// RSI 6, 12, 24 (plain form): running sums of rises and falls per line.
+void BM_FloorRsiPlain(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  const int days[3] = {6, 12, 24};
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      const int n = days[k];
+      int64_t up = 0, down = 0;
+      double* o = out[k].data();
+      for (int i = 0; i < kBars; ++i) {
+        const int64_t d = int64_t{p.close[i]} - p.prev_close[i];
+        const int64_t rise = std::max<int64_t>(d, 0);
+        up += rise;
+        down += rise - d;
+        if (i >= n) {
+          const int64_t old = int64_t{p.close[i - n]} - p.prev_close[i - n];
+          const int64_t old_rise = std::max<int64_t>(old, 0);
+          up -= old_rise;
+          down -= old_rise - old;
+        }
+        o[i] = i + 1 >= n && up + down != 0 ? double(up) / double(up + down) * 100 : 50.0;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorRsiPlain);
+
+// BOLL 20: running 64-bit sums of the closes and their squares.
+void BM_FloorBollPlain(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  constexpr int n = 20;
+  for (auto _ : state) {
+    int64_t sum = 0, squares = 0;
+    for (int i = 0; i < kBars; ++i) {
+      const int64_t c = p.close[i];
+      sum += c;
+      squares += c * c;
+      if (i >= n) {
+        const int64_t old = p.close[i - n];
+        sum -= old;
+        squares -= old * old;
+      }
+      const int64_t count = std::min(i + 1, n);
+      const double mid = double(sum) / double(count);
+      const double sd = std::sqrt(double(squares * count - sum * sum) / double(count * count));
+      out[0][i] = mid;
+      out[1][i] = mid + sd * 2;
+      out[2][i] = mid - sd * 2;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorBollPlain);
+
+// OBV's core: one pass summing the signed volumes.
+void BM_FloorObvPlain(benchmark::State& state) {
+  const PlainBars& p = Plain();
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int i = 0; i < kBars; ++i) {
+      sum += p.close[i] < p.prev_close[i] ? -p.volume[i] : p.volume[i];
+      out[0][i] = double(sum);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorObvPlain);
+
+// What the output records' layout costs alone: three doubles stored into
+// every 616-byte record of the list the indicators write (one cache line
+// fetched per bar), the closes read from the bars, no arithmetic.
+void BM_FloorStoreRecords(benchmark::State& state) {
+  const TDayList& bars = Bars();
+  TOutputList& out = Outputs();
+  for (auto _ : state) {
+    for (int i = 0; i < kBars; ++i) {
+      const double c = bars[i]->base.close;
+      out[i].MacdDif = c;
+      out[i].MacdDea = c;
+      out[i].MacdBar = c;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorStoreRecords);
+
+
+// ---- the library ----
 
 void BM_CloseMA(benchmark::State& state) {
   TPriceArray out;

@@ -27,8 +27,8 @@ std::vector<int> StackedChartHeights(int height, int count) {
 
 TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(options) {
   InitChartLibrary();
-  const std::vector<int> heights =
-      StackedChartHeights(options_.Height, static_cast<int>(options_.PaneTypes.size()));
+  heights_ = StackedChartHeights(options_.Height, static_cast<int>(options_.PaneTypes.size()));
+  const std::vector<int>& heights = heights_;
   int top = 0;
   for (size_t i = 0; i < options_.PaneTypes.size(); ++i) {
     auto chart = std::make_unique<TStockImage>(nullptr);
@@ -45,7 +45,6 @@ TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(opt
     top += heights[i];
     charts_.push_back(std::move(chart));
   }
-  picture_.SetSize(options_.Width, options_.Height);
 }
 
 TChartPicture::~TChartPicture() {
@@ -62,11 +61,46 @@ void TChartPicture::SetBars(const TDayList* bars) {
 }
 
 void TChartPicture::Paint() {
-  Canvas& canvas = picture_.GetCanvas();
-  for (size_t i = 0; i < charts_.size(); ++i) {
-    charts_[i]->Redraw();
-    canvas.Draw(0, tops_[i], charts_[i]->Bitmap());
+  for (auto& chart : charts_) chart->Redraw();
+  composed_ = false;
+}
+
+const TBitmap& TChartPicture::Picture() const {
+  if (composed_) return picture_;
+  std::vector<const TBitmap*> bands;
+  if (Bands(bands)) {
+    picture_.SetSizeUnset(options_.Width, options_.Height);  // the bands cover it whole
+  } else {
+    picture_.SetSize(options_.Width, options_.Height);
+    picture_.Clear(kColorWhite);
   }
+  Canvas& canvas = picture_.GetCanvas();
+  for (size_t i = 0; i < charts_.size(); ++i) canvas.Draw(0, tops_[i], charts_[i]->Bitmap());
+  composed_ = true;
+  return picture_;
+}
+
+bool TChartPicture::Bands(std::vector<const TBitmap*>& bands) const {
+  bands.clear();
+  for (size_t i = 0; i < charts_.size(); ++i) {
+    const TBitmap& b = charts_[i]->Bitmap();
+    if (heights_[i] == 0) continue;
+    if (b.Width() != options_.Width || b.Height() != heights_[i]) return false;
+    bands.push_back(&b);
+  }
+  return !bands.empty();
+}
+
+bool TChartPicture::SaveToPng(const std::string& path) const {
+  std::vector<const TBitmap*> bands;
+  if (!Bands(bands)) return Picture().SaveToPng(path);
+  return SaveStackedPng(path, bands);
+}
+
+bool TChartPicture::EncodePng(std::vector<uint8_t>& out) const {
+  std::vector<const TBitmap*> bands;
+  if (!Bands(bands)) return Picture().EncodePng(out);
+  return EncodeStackedPng(bands, out);
 }
 
 }  // namespace qa

@@ -48,10 +48,16 @@ class TChartPicture {
   // Hands the bars to every chart (each pane rebuilds its lists and
   // computes) and shows the newest bars.
   void SetBars(const TDayList* bars);
-  // Paints every chart and copies each into its band of the picture.
+  // Paints every chart (each into its own bitmap).
   void Paint();
 
-  const TBitmap& Picture() const { return picture_; }
+  // The charts composed into one picture, each in its band (made on the
+  // first call after a paint).
+  const TBitmap& Picture() const;
+  // The picture as a PNG, written straight from the charts' bitmaps without
+  // composing it.
+  bool SaveToPng(const std::string& path) const;
+  bool EncodePng(std::vector<uint8_t>& out) const;
   size_t ChartCount() const { return charts_.size(); }
   TStockImage& Chart(size_t i) const { return *charts_[i]; }
 
@@ -59,7 +65,12 @@ class TChartPicture {
   TChartPictureOptions options_;
   std::vector<std::unique_ptr<TStockImage>> charts_;
   std::vector<int> tops_;
-  TBitmap picture_;
+  std::vector<int> heights_;
+  mutable TBitmap picture_;
+  mutable bool composed_ = false;
+
+  // The charts' bitmaps top to bottom when they tile the picture exactly.
+  bool Bands(std::vector<const TBitmap*>& bands) const;
 };
 
 }  // namespace qa

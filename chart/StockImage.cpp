@@ -221,6 +221,7 @@ const TDayList* TStockImage::PaneBars() const { return pane_ ? pane_->DisplayedB
 
 Canvas* TStockImage::ParentCanvas() {
   if (Parent() == nullptr) return nullptr;
+  RefreshShown();
   Canvas& c = shown_.GetCanvas();
   c.SetOrigin({-Left(), -Top()});
   c.ResetClip();
@@ -425,7 +426,10 @@ void TStockImage::Redraw() {
   const int w = Width();
   const int h = Height();
   TBitmap& bitmap = Bitmap();
-  if (w > 0 && h > 0 && (bitmap.Width() != w || bitmap.Height() != h)) bitmap.SetSize(w, h);
+  if (w > 0 && h > 0 && (bitmap.Width() != w || bitmap.Height() != h)) {
+    // The pane paints its whole bitmap over, so a new size needs no clearing.
+    if (pane_) bitmap.SetSizeUnset(w, h); else bitmap.SetSize(w, h);
+  }
   layout_->EnsureRange(*this, PaneBars());
   if (pane_) pane_->Paint();
   if (framed_) {
@@ -439,8 +443,22 @@ void TStockImage::Redraw() {
 }
 
 void TStockImage::CopyPicture() {
-  shown_ = Bitmap();
+  // Without a parent nothing shows the picture or draws on it: the copy is
+  // made when it is first needed.
+  shown_stale_ = true;
+  if (Parent() != nullptr) RefreshShown();
   Invalidate();
+}
+
+void TStockImage::RefreshShown() const {
+  if (!shown_stale_) return;
+  shown_ = Bitmap();  // the same size as before reuses the pixels
+  shown_stale_ = false;
+}
+
+const TBitmap& TStockImage::ShownPicture() const {
+  RefreshShown();
+  return shown_;
 }
 
 void TStockImage::ShowPicture() {
@@ -469,6 +487,7 @@ void TStockImage::ShowPicture() {
 }
 
 void TStockImage::Paint(Canvas& canvas) {
+  RefreshShown();
   if (!shown_.Empty()) canvas.Draw(0, 0, shown_);
 }
 

@@ -6,8 +6,9 @@
 // Pictures: the pane paints into the control's off-screen bitmap (Bitmap()).
 // What follows the cursor and belongs on the parent's surface (the cursor
 // values in the title strips) goes into a second picture, the shown
-// picture: a copy of the bitmap made after every redraw, on which the cursor
-// values are drawn (ParentCanvas), so a redraw rubs them out as it should. Paint shows the shown picture; the
+// picture: a copy of the bitmap made after every redraw (for a chart without
+// a parent, when it is first needed), on which the cursor values are drawn
+// (ParentCanvas), so a redraw rubs them out as it should. Paint shows the shown picture; the
 // crosshair is drawn over it in PaintOverlay with an XOR pen, so moving it
 // never touches either picture. Value and day-count labels are separate
 // labels on the parent, as the views expect.
@@ -331,7 +332,7 @@ class TStockImage : public TImage, public TPaneHost {
 
   // The picture as shown (bitmap plus cursor values, without the
   // crosshair).
-  const TBitmap& ShownPicture() const { return shown_; }
+  const TBitmap& ShownPicture() const;
 
  protected:
   void Paint(Canvas& canvas) override;
@@ -350,6 +351,8 @@ class TStockImage : public TImage, public TPaneHost {
   // Shows the new bitmap with the crosshair and labels (the control's paint).
   void ShowPicture();
   void CopyPicture();
+  // Copies the bitmap into the shown picture when it is out of date.
+  void RefreshShown() const;
   void DrawCrosshair(int x, int y);
   void EraseLines();
   void UpdateLabels(int x, int y);
@@ -397,7 +400,8 @@ class TStockImage : public TImage, public TPaneHost {
   bool switch_enabled_ = false;
   TChartEvent on_switch_click_;
   bool framed_ = false;
-  TBitmap shown_;
+  mutable TBitmap shown_;
+  mutable bool shown_stale_ = false;
 };
 
 }  // namespace qa

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -330,6 +334,31 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> d) {
   return ImageFormat::kUnknown;
 }
 
+// A full-screen picture is thousands of 4 KiB pages, each faulted in on
+// first touch, which costs more than drawing it on some virtual machines.
+// Blocks of 1 MiB and more are rounded up to whole 2 MiB pages, aligned,
+// and offered to the kernel as huge pages (taken where transparent huge
+// pages are enabled, ignored elsewhere).
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeFrom = size_t{1} << 20;
+
+void* TBitmap::AllocatePixels(size_t bytes) {
+  if (bytes < kHugeFrom) return ::operator new(bytes);
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  (void)madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void TBitmap::FreePixels(void* p, size_t bytes) noexcept {
+  if (bytes < kHugeFrom) {
+    ::operator delete(p);
+  } else {
+    std::free(p);
+  }
+}
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TColor fill) {
@@ -386,11 +415,22 @@ void TBitmap::SetSize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0xFFFFFFFFu);
+  decltype(pixels_) pixels(size_t(width) * size_t(height), 0xFFFFFFFFu);
   int cw = std::min(width, width_), ch = std::min(height, height_);
   for (int y = 0; y < ch; ++y)
     std::copy_n(pixels_.data() + size_t(y) * width_, cw, pixels.data() + size_t(y) * width);
   pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  Rebind();
+}
+
+void TBitmap::SetSizeUnset(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_) return;
+  pixels_.clear();  // keeps the capacity; nothing is copied
+  pixels_.resize(size_t(width) * size_t(height));
   width_ = width;
   height_ = height;
   Rebind();
@@ -469,49 +509,137 @@ bool TBitmap::LoadFromMemory(std::span<const uint8_t> data, int frame) {
 
 namespace {
 
-// Straight BGRA rows for the PNG writer.
-std::vector<uint8_t> StraightBgra(const TBitmap& b) {
-  std::vector<uint8_t> out(size_t(b.Width()) * b.Height() * 4);
+// PNG writing: libpng's row interface, one row converted at a time into a
+// row buffer (no copy of the whole picture). Opaque pictures go out as RGB.
+// Level and filter were chosen by measuring a 1920x1080 chart (ChartPaint's
+// BM_PngSettings, docs/benchmarks.md): level 1 with the "up" filter was the
+// fastest of all (mostly rows like the one above, which the filter turns to
+// zeros) and its file less than half the size of level 1 unfiltered.
+constexpr int kPngLevel = 1;
+constexpr int kPngFilters = PNG_FILTER_UP;
+
+bool Opaque(const TBitmap& b) {
+  if (b.HasAlpha()) return false;
   const uint32_t* p = b.Bits();
-  for (size_t i = 0, n = size_t(b.Width()) * b.Height(); i < n; ++i) Unpremultiply(p[i], &out[i * 4]);
-  return out;
+  uint32_t all = 0xFF000000u;
+  for (size_t i = 0, n = size_t(b.Width()) * b.Height(); i < n; ++i) all &= p[i];
+  return all == 0xFF000000u;
 }
 
-png_image WriterImage(const TBitmap& b) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(b.Width());
-  image.height = static_cast<png_uint_32>(b.Height());
-  image.format = PNG_FORMAT_BGRA;
-  return image;
+void PngWriteToFile(png_structp png, png_bytep data, png_size_t size) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, file) != size) png_error(png, "write failed");
+}
+
+void PngWriteToVector(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void PngFlush(png_structp) {}
+
+void PngQuietWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void PngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Writes the bands' rows (all one width, `height` rows in all) through
+// `write`; false on a libpng error.
+bool WritePngBands(std::span<const TBitmap* const> bands, int width, int height, png_rw_ptr write, void* io) {
+  bool alpha = false;
+  for (const TBitmap* b : bands) alpha = alpha || (b != nullptr && !b->Empty() && !Opaque(*b));
+  const int channels = alpha ? 4 : 3;
+  // Everything libpng's longjmp may pass over is made before setjmp.
+  std::vector<uint8_t> row(size_t(width) * channels);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngQuietWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, io, write, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, kPngLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
+  png_write_info(png, info);
+  uint8_t* out = row.data();
+  for (const TBitmap* b : bands) {
+    if (b == nullptr || b->Empty()) continue;
+    for (int y = 0; y < b->Height(); ++y) {
+      const uint32_t* p = b->Bits() + size_t(y) * width;
+      if (alpha) {
+        for (int x = 0; x < width; ++x) {
+          uint8_t bgra[4];
+          Unpremultiply(p[x], bgra);
+          out[x * 4] = bgra[2];
+          out[x * 4 + 1] = bgra[1];
+          out[x * 4 + 2] = bgra[0];
+          out[x * 4 + 3] = bgra[3];
+        }
+      } else {
+        for (int x = 0; x < width; ++x) {
+          const uint32_t v = p[x];
+          out[x * 3] = static_cast<uint8_t>(v >> 16);
+          out[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
+          out[x * 3 + 2] = static_cast<uint8_t>(v);
+        }
+      }
+      png_write_row(png, out);
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// The width and row count of stacked bands; false when they cannot be
+// written as one picture.
+bool BandsShape(std::span<const TBitmap* const> bands, int& width, int& height) {
+  width = 0;
+  height = 0;
+  for (const TBitmap* b : bands) {
+    if (b == nullptr || b->Empty()) continue;
+    if (width == 0) width = b->Width();
+    if (b->Width() != width) return false;
+    height += b->Height();
+  }
+  return width > 0 && height > 0 && height <= (1 << 30) / width;
 }
 
 }  // namespace
 
-bool TBitmap::SaveToPng(const std::string& path) const {
-  if (Empty()) return false;
-  std::vector<uint8_t> rows = StraightBgra(*this);
-  png_image image = WriterImage(*this);
-  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
-  png_image_free(&image);
+bool SaveStackedPng(const std::string& path, std::span<const TBitmap* const> bands) {
+  int width = 0, height = 0;
+  if (!BandsShape(bands, width, height)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = WritePngBands(bands, width, height, PngWriteToFile, file);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path.c_str());  // no half-written picture
   return ok;
 }
 
-bool TBitmap::EncodePng(std::vector<uint8_t>& out) const {
-  if (Empty()) return false;
-  std::vector<uint8_t> rows = StraightBgra(*this);
-  png_image image = WriterImage(*this);
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), 0, nullptr)) {
-    png_image_free(&image);
+bool EncodeStackedPng(std::span<const TBitmap* const> bands, std::vector<uint8_t>& out) {
+  out.clear();
+  int width = 0, height = 0;
+  if (!BandsShape(bands, width, height)) return false;
+  if (!WritePngBands(bands, width, height, PngWriteToVector, &out)) {
+    out.clear();
     return false;
   }
-  out.resize(size);
-  bool ok = png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  out.resize(ok ? size : 0);
-  return ok;
+  return true;
+}
+
+bool TBitmap::SaveToPng(const std::string& path) const {
+  const TBitmap* self = this;
+  return SaveStackedPng(path, std::span<const TBitmap* const>(&self, 1));
+}
+
+bool TBitmap::EncodePng(std::vector<uint8_t>& out) const {
+  const TBitmap* self = this;
+  return EncodeStackedPng(std::span<const TBitmap* const>(&self, 1), out);
 }
 
 }  // namespace qa

@@ -13,6 +13,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
@@ -50,6 +52,9 @@ class TBitmap {
   // New size; pixels where old and new overlap are kept, new ones are white.
   // Negative sizes count as 0. The canvas keeps its pen, brush and font.
   void SetSize(int width, int height);
+  // New size with the pixels left unset (nothing copied or cleared), for a
+  // caller that paints every pixel next.
+  void SetSizeUnset(int width, int height);
   void Clear(TColor color);
 
   uint32_t* Bits() { return pixels_.data(); }
@@ -77,21 +82,54 @@ class TBitmap {
   ImageFormat Format() const { return format_; }
   const std::string& Error() const { return error_; }
 
+  // PNG of the picture: 8-bit RGB when every pixel is opaque, else straight
+  // RGBA.
   bool SaveToPng(const std::string& path) const;
   bool EncodePng(std::vector<uint8_t>& out) const;
 
  private:
+  // Pixel blocks: large ones aligned for huge pages (Image.cpp).
+  static void* AllocatePixels(size_t bytes);
+  static void FreePixels(void* p, size_t bytes) noexcept;
+  // Value-initialisation leaves pixels unset: only SetSize and Clear fill.
+  template <typename T>
+  struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+
   void Adopt(TBitmap&& loaded);
   void Rebind();
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t, UnsetAllocator<uint32_t>> pixels_;
   bool has_alpha_ = false;
   int frame_count_ = 0;
   ImageFormat format_ = ImageFormat::kUnknown;
   std::string error_;
   std::unique_ptr<CairoCanvas> canvas_;
 };
+
+// The pictures stacked top to bottom as one PNG, written without composing
+// them (rows are converted one at a time). Every non-empty picture has the
+// first non-empty one's width; false when none has pixels.
+bool SaveStackedPng(const std::string& path, std::span<const TBitmap* const> bands);
+bool EncodeStackedPng(std::span<const TBitmap* const> bands, std::vector<uint8_t>& out);
 
 }  // namespace qa

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "chart/ChartPicture.h"
 #include "chart/OscillatorPanes.h"
@@ -53,6 +54,20 @@ TEST(ChartPictureTest, ThreePanesShareOneRange) {
   const int x = pane.PlotLeft() + 1;  // the zero line spans the plot, bars stand at centres
   const TColor got = picture.Picture().Pixel(x, y);
   EXPECT_EQ(got, ResolveColor(kMacdZeroLineColor));
+
+  // The PNG written from the charts' bitmaps is the composed picture's, and
+  // the picture follows the next paint.
+  std::vector<uint8_t> from_bands, composed, before;
+  ASSERT_TRUE(picture.EncodePng(from_bands));
+  ASSERT_TRUE(picture.Picture().EncodePng(composed));
+  EXPECT_EQ(from_bands, composed);
+  before = composed;
+  picture.Chart(0).SetVisibleCount(60);
+  picture.Paint();
+  ASSERT_TRUE(picture.EncodePng(from_bands));
+  ASSERT_TRUE(picture.Picture().EncodePng(composed));
+  EXPECT_EQ(from_bands, composed);
+  EXPECT_NE(composed, before);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ int CmdChart(CliContext& ctx, CliArgs args) {
   if (bars->empty()) ctx.err << "qa-cli: " << options.StockCode << " has no day bars\n";
   picture.SetBars(bars);
   picture.Paint();
-  if (!picture.Picture().SaveToPng(png)) {
+  if (!picture.SaveToPng(png)) {
     ctx.err << "qa-cli: cannot write " << png << '\n';
     return kExitFailure;
   }

@@ -128,6 +128,44 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
   EXPECT_FALSE(TBitmap().EncodePng(png));
 }
 
+// Opaque pictures are written as RGB (colour type 2 in the header), others
+// as RGBA (6); stacked pictures make the same PNG as one composed picture,
+// and pictures of different widths do not stack.
+TEST(ImageTest, PngColourTypeAndStackedPictures) {
+  TBitmap top(7, 2, kColorRed), bottom(7, 3, kColorGreen), whole(7, 5, kColorGreen);
+  top.SetPixel(3, 1, kColorBlue);
+  bottom.SetPixel(6, 2, kColorYellow);
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 2; ++y) whole.SetPixel(x, y, top.Pixel(x, y));
+  whole.SetPixel(6, 4, kColorYellow);
+  std::vector<uint8_t> stacked, composed;
+  const TBitmap* bands[] = {&top, nullptr, &bottom};
+  ASSERT_TRUE(EncodeStackedPng(bands, stacked));
+  ASSERT_TRUE(whole.EncodePng(composed));
+  EXPECT_EQ(stacked, composed);
+  ASSERT_GT(composed.size(), 25u);
+  EXPECT_EQ(composed[25], 2);  // RGB
+  TBitmap back;
+  ASSERT_TRUE(back.LoadFromMemory(stacked)) << back.Error();
+  EXPECT_FALSE(back.HasAlpha());
+  EXPECT_EQ(back.Height(), 5);
+  EXPECT_EQ(back.Pixel(3, 1), kColorBlue);
+  EXPECT_EQ(back.Pixel(6, 4), kColorYellow);
+
+  // One pixel short of opaque is enough for RGBA, flag or no flag.
+  whole.Bits()[8] = 0x80400000u;
+  ASSERT_TRUE(whole.EncodePng(composed));
+  EXPECT_EQ(composed[25], 6);
+
+  TBitmap narrow(6, 2);
+  const TBitmap* mixed[] = {&top, &narrow};
+  EXPECT_FALSE(EncodeStackedPng(mixed, stacked));
+  const TBitmap* none[] = {nullptr};
+  EXPECT_FALSE(EncodeStackedPng(none, stacked));
+  // A file that cannot be written leaves nothing behind.
+  EXPECT_FALSE(SaveStackedPng("/nonexistent-dir/x.png", bands));
+}
+
 TEST(ImageTest, EmbeddedResources) {
   EXPECT_FALSE(FindResource("qa_probe").empty());  // names ignore case
   EXPECT_TRUE(FindResource("NO_SUCH_PICTURE").empty());
