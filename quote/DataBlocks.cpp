@@ -198,9 +198,11 @@ std::vector<TDataBlock> BuildMessageBlocks(uint8_t frame, std::span<const uint8_
 }
 
 bool ReadMessageBlock(std::span<const uint8_t> block, TMessageBlock& head, RDataRecord_STK_XX& record) {
+  // The fields lie at fixed offsets (an empty reply's all-zero block has
+  // X = 0 and still carries them); the texts begin at 61.
   TBlockView v;
-  if (!ReadBlock(block, v) || v.extension.size() < kMessageExtensionSize) return false;
-  ByteReader e(v.extension);
+  if (!ReadBlock(block, v) || block.size() < kBlockHeaderSize + kMessageExtensionSize) return false;
+  ByteReader e(block.subspan(kBlockHeaderSize));
   int32_t lengths[3] = {};
   double date_time = 0;
   if (!e.GetU8(head.mode) || !e.GetI32(head.n) || !e.GetI32(head.index) || !e.GetI32(record.Id) ||
@@ -208,6 +210,7 @@ bool ReadMessageBlock(std::span<const uint8_t> block, TMessageBlock& head, RData
       !e.GetI32(lengths[0]) || !e.GetI32(lengths[1]) || !e.GetI32(lengths[2])) {
     return false;
   }
+  v.data = e.Rest();
   record.DateTime = date_time;
   // The text bytes: T of them, and never past the block.
   const size_t text_bytes = v.count > 0 ? std::min(static_cast<size_t>(v.count), v.data.size()) : 0;
