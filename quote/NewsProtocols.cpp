@@ -19,21 +19,25 @@ constexpr int32_t kCmdStockNews = 1678;
 // id, 50 bytes, date-time (and 4 more bytes for a stock's news).
 void DecodeNews(std::span<const uint8_t> b, RStockInfos_XWZX& r) {
   ByteReader in(b);
-  (void)in.GetI32(r.id);
-  (void)in.GetBytes(r.data, sizeof r.data);
+  int32_t id = 0;
   double t = 0;
+  (void)in.GetI32(id);
+  (void)in.GetBytes(r.data, sizeof r.data);
   (void)in.GetDouble(t);
+  r.id = id;  // packed fields are written by value
   r.date_time = t;
 }
 
 void DecodeNews(std::span<const uint8_t> b, RStockInfos_STKZX& r) {
   ByteReader in(b);
-  (void)in.GetI32(r.id);
-  (void)in.GetBytes(r.data, sizeof r.data);
+  int32_t id = 0;
   double t = 0;
+  (void)in.GetI32(id);
+  (void)in.GetBytes(r.data, sizeof r.data);
   (void)in.GetDouble(t);
-  r.date_time = t;
   (void)in.GetBytes(r.tail, sizeof r.tail);
+  r.id = id;
+  r.date_time = t;
 }
 
 template <class R>
