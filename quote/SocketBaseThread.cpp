@@ -257,9 +257,9 @@ void TSocketBaseThread::Execute() {
     bool idle = true;
     try {
       wake_.Clear();
-      // Seen here as well as after the idle wait: a stop set just before
-      // the Clear would otherwise wait out a whole UDP receive.
-      if (Event* stop = StopEvent(); stop != nullptr && stop->IsSet()) break;
+      // A stop set before the Clear keeps the handle signalled, so that no
+      // wait of this pass (a UDP receive) outlasts it.
+      if (Event* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
       ProcessQueue();
       socket_->Poll();
       const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;
