@@ -13,7 +13,7 @@
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 11> kCommands = {{
+constexpr std::array<CliCommand, 14> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -27,6 +27,9 @@ constexpr std::array<CliCommand, 11> kCommands = {{
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
     {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
+    {"ping", "[--port N] [--wait MS]", "ping every listed server over UDP, print the trip times", &CmdPing, false},
+    {"server-list", "[--port N] [--wait MS]", "fetch the server list over UDP and print it", &CmdServerList, false},
+    {"messages", "CODE", "log in, print the stock's information messages", &CmdMessages, false},
 }};
 
 void PrintUsage(std::ostream& os) {

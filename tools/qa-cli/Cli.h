@@ -61,5 +61,8 @@ int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
+int CmdPing(CliContext& ctx, CliArgs args);
+int CmdServerList(CliContext& ctx, CliArgs args);
+int CmdMessages(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
