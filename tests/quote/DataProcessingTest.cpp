@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,26 @@ TEST_F(DataProcessingTest, RegistriesMakeEachEntryOnceAndOnlyClientHandlersFillS
   EXPECT_EQ(b.Count(), 1u);
   TStockProtocols_CLIENT_B cb;
   EXPECT_NE(dynamic_cast<TStockProtocol_CLIENT_FWQLB_BB*>(&cb.FWQLB_BB()), nullptr);
+}
+
+// Peer bytes of any shape: every frame of the table parses them without
+// reading outside the payload (the sanitizers watch) and the program goes on.
+TEST_F(DataProcessingTest, ArbitraryPayloadsAreHandledSafely) {
+  TStockProtocols_CLIENT_A reg;
+  std::mt19937 rng(20240102);
+  const uint8_t frames[] = {8, 24, 26, 32, 96, 97, 98, 99, 101, 102, 103, 104, 105, 137, 139, 140, 240, 243, 244, 245, 246};
+  for (uint8_t frame : frames) {
+    for (int round = 0; round < 200; ++round) {
+      std::string payload(rng() % 600, '\0');
+      for (char& c : payload) c = static_cast<char>(rng());
+      // Small counts and lengths make deeper paths likely.
+      for (size_t at = 0; at + 4 <= payload.size(); at += 4 + rng() % 24) {
+        if (rng() % 2) payload.replace(at, 4, LeI32(static_cast<int32_t>(rng() % 5) - 1));
+      }
+      DeliverDataFrame(reg, frame, B(payload), 0);
+    }
+  }
+  SUCCEED();
 }
 
 // --- Message stores ------------------------------------------------------------------------
