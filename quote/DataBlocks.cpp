@@ -6,6 +6,7 @@
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Text.h"
+#include "quote/BodyReader.h"
 #include "quote/MessageManage.h"
 
 namespace qa {
@@ -26,13 +27,17 @@ std::span<const uint8_t> Bytes(const std::string& s) { return AsBytes(std::strin
 // for a short payload, a negative count or records past the payload.
 bool ReadCountedRecords(std::span<const uint8_t> payload, size_t size, int32_t& n,
                         std::span<const uint8_t>& records) {
-  ByteReader r(payload);
-  if (!r.GetI32(n)) return false;
-  if (n < 0 || static_cast<uint64_t>(n) * size > r.remaining()) {
+  BodyReader r(payload);
+  size_t count = 0;
+  RecordSpan span;
+  if (payload.size() < 4) return false;
+  if (!r.GetCount32(count) || !r.GetRecords(count, size, span)) {
     Refused("record count beyond the payload");
     return false;
   }
-  return r.GetSpan(static_cast<size_t>(n) * size, records);
+  n = static_cast<int32_t>(count);
+  records = span.bytes();
+  return true;
 }
 
 }  // namespace
@@ -127,14 +132,15 @@ double MessageDateTime(int32_t ymd, int32_t hms) {
 
 std::vector<TDataBlock> BuildMessageBlocks(uint8_t frame, std::span<const uint8_t> payload) {
   std::vector<TDataBlock> out;
-  ByteReader r(payload);
+  BodyReader r(payload);
   int32_t n = 0;
-  if (!r.GetI32(n)) return out;
-  if (n <= 0) {
-    if (n < 0) {
-      Refused("negative message count");
-      return out;
-    }
+  if (!r.I32At(0, n)) return out;
+  if (n < 0) {
+    Refused("negative message count");
+    return out;
+  }
+  (void)r.Skip(4);
+  if (n == 0) {
     out.emplace_back(kZeroMessageBlock, '\0');
     return out;
   }
@@ -157,18 +163,11 @@ std::vector<TDataBlock> BuildMessageBlocks(uint8_t frame, std::span<const uint8_
       break;
     }
     bool broken = false;
-    for (int t = 0; t < (titles_only ? 1 : 3); ++t) {
-      int32_t len = 0;
-      if (!r.GetI32(len) || len < 0 || static_cast<size_t>(len) > r.remaining()) {
-        broken = true;
-        break;
-      }
-      (void)r.GetSpan(static_cast<size_t>(len), p.texts[t]);
-    }
+    for (int t = 0; t < (titles_only ? 1 : 3) && !broken; ++t) broken = !r.GetSized32(p.texts[t]);
     records.push_back(p);
     if (broken) {
-      // The texts that follow cannot be found: they read as empty, and the
-      // records after this one are lost.
+      // The text and those after it cannot be found: they read as empty,
+      // and the records after this one are lost.
       Refused("message text beyond the payload");
       break;
     }
