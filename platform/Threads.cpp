@@ -28,6 +28,25 @@ void Event::Set() {
   } else {
     cv_.notify_one();
   }
+  std::lock_guard<std::mutex> lock(hooks_mu_);
+  for (const auto& hook : hooks_) hook.second();
+}
+
+int Event::AddSetHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(hooks_mu_);
+  const int id = next_hook_++;
+  hooks_.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Event::RemoveSetHook(int id) {
+  std::lock_guard<std::mutex> lock(hooks_mu_);
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it) {
+    if (it->first == id) {
+      hooks_.erase(it);
+      return;
+    }
+  }
 }
 
 void Event::Reset() {

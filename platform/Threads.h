@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace qa {
 
@@ -23,7 +25,17 @@ class Event {
   // Waits until set or timeout_ms passes (negative: forever). True when set.
   // An auto-reset event is reset by the wait that sees it set.
   bool WaitFor(int64_t timeout_ms);
+  // Calls hook on every Set from now on, so that a thread waiting on a
+  // handle of its own (a socket worker's wake handle) sees the event at
+  // once. The hook runs on the setting thread and must be quick and never
+  // touch the event. Returns an id for RemoveSetHook, which waits for a
+  // running call of the hook to end.
+  int AddSetHook(std::function<void()> hook);
+  void RemoveSetHook(int id);
  private:
+  std::mutex hooks_mu_;  // held while hooks run
+  std::vector<std::pair<int, std::function<void()>>> hooks_;
+  int next_hook_ = 1;
   mutable std::mutex mu_;
   std::condition_variable cv_;
   bool manual_;

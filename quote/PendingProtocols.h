@@ -16,6 +16,7 @@
 // The built handlers of the same registry, so that users of the whole set
 // need this header alone.
 #include "quote/HistoryProtocols.h"
+#include "quote/NewsProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockListProtocols.h"
 
@@ -52,9 +53,6 @@ class TPendingJsonProtocol : public TStockProtocol_JSON {
 
 // Stock list, company data and status (the rest are built).
 QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
-// News and stock information.
-QA_PENDING(TStockProtocol_XWZX, TStockProtocol_JX, 179, 1677);
-QA_PENDING(TStockProtocol_STKZX, TStockProtocol_JX, 178, 1678);
 // Signal values.
 QA_PENDING(TStockProtocol_DYWQ_ZB, TStockProtocol_JGTJ, 202, 1703);
 QA_PENDING(TStockProtocol_DYWQ_ZB_A, TStockProtocol_JX, 212, 1714);

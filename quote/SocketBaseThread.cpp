@@ -37,6 +37,7 @@ TSocketBaseThread::TSocketBaseThread(std::unique_ptr<TBaseSocket> socket)
 }
 
 TSocketBaseThread::~TSocketBaseThread() {
+  SetStopEvent(nullptr);
   StopAndJoin();
   // The socket outlives the loop; its callbacks point at this object.
   socket_->SetOnConnected(nullptr);
@@ -89,6 +90,19 @@ void TSocketBaseThread::SetOnSocketError(ErrorNotify callback) {
 void TSocketBaseThread::SetAfterConnect(TBaseSocket::Notify callback) {
   std::lock_guard<std::mutex> guard(events_mu_);
   after_connect_ = std::move(callback);
+}
+
+void TSocketBaseThread::SetStopEvent(Event* event) {
+  std::lock_guard<std::mutex> guard(stop_mu_);
+  Event* old = stop_event_.load(std::memory_order_acquire);
+  if (old == event) return;
+  if (old != nullptr) old->RemoveSetHook(stop_hook_);
+  stop_hook_ = 0;
+  stop_event_.store(event, std::memory_order_release);
+  if (event != nullptr) {
+    stop_hook_ = event->AddSetHook([this] { wake_.Signal(); });
+    if (event->IsSet()) wake_.Signal();
+  }
 }
 
 void TSocketBaseThread::SetAutoReconnect(bool on) {
@@ -243,6 +257,9 @@ void TSocketBaseThread::Execute() {
     bool idle = true;
     try {
       wake_.Clear();
+      // A stop set before the Clear keeps the handle signalled, so that no
+      // wait of this pass (a UDP receive) outlasts it.
+      if (Event* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
       ProcessQueue();
       socket_->Poll();
       const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;

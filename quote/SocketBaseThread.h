@@ -109,9 +109,10 @@ class TSocketBaseThread : public Thread {
 
   void SetDefaultWindow(HWND window) { default_window_.store(window, std::memory_order_release); }
   HWND DefaultWindow() const { return default_window_.load(std::memory_order_acquire); }
-  // The loop ends at its next idle wait once this event is set. The owner
-  // keeps the event alive while it is installed; nullptr: none.
-  void SetStopEvent(Event* event) { stop_event_.store(event, std::memory_order_release); }
+  // The loop ends once this event is set: setting it wakes the worker from
+  // any wait (the idle wait, a UDP receive). The owner keeps the event alive
+  // while it is installed; nullptr: none.
+  void SetStopEvent(Event* event);
   Event* StopEvent() const { return stop_event_.load(std::memory_order_acquire); }
   void SetServerName(const std::string& name);
   std::string ServerName() const;
@@ -189,6 +190,8 @@ class TSocketBaseThread : public Thread {
   HWND current_window_ = 0;  // worker only
   std::atomic<HWND> default_window_{0};
   std::atomic<Event*> stop_event_{nullptr};
+  std::mutex stop_mu_;  // the installed event's wake hook
+  int stop_hook_ = 0;
 
   mutable std::mutex events_mu_;
   Notify on_connected_;

@@ -10,6 +10,7 @@
 #include "platform/Coding.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "quote/DataProcessing.h"
 #include "quote/HqData.h"
 #include "quote/LoginProtocols.h"
 #include "quote/MinData.h"
@@ -48,11 +49,6 @@ constexpr size_t kProgramFileHeader = kProgramFileNameSize + 4;
 constexpr size_t kProgramFileMinBuffered = 30;
 // Frame 242: name, size, data.
 constexpr size_t kServerFileHeader = kServerFileNameSize + 4;
-// Frame 246: kind byte, 3 bytes, row count, text count, the texts, the rows
-// (a name, then two 16-bit values).
-constexpr size_t kVersionListHeader = 12;
-constexpr size_t kVersionListText = 255;
-constexpr size_t kVersionListRow = kServerFileNameSize + 4;
 // Frame 132: date, status byte.
 constexpr size_t kDownloadStatusSize = 4 + 1;
 constexpr int32_t kQuoteTickCount = 25;
@@ -102,11 +98,6 @@ std::string LoggedName(std::string_view name) {
   return out;
 }
 
-// The decoded text of a fixed GBK field of a payload.
-std::string FieldText(const uint8_t* p, size_t width) {
-  return ReadFixedField(std::span<const uint8_t>(p, width));
-}
-
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A code text that is a positive number; 0 otherwise.
@@ -138,15 +129,16 @@ bool IsSafeServerFileName(std::string_view name) {
 // --- Construction -----------------------------------------------------------------
 
 TStockServiceThread::TStockServiceThread(std::unique_ptr<TBaseSocket> socket,
-                                         std::unique_ptr<TServiceFrameHandlers> handlers)
-    : TStockProtocolThread(std::move(socket)), frame_handlers_(std::move(handlers)) {
+                                         std::unique_ptr<TStockProtocols_SJCL_A> data_protocols)
+    : TStockProtocolThread(std::move(socket)), data_protocols_(std::move(data_protocols)) {
+  if (data_protocols_ == nullptr) data_protocols_ = std::make_unique<TStockProtocols_SJCL_A>();
   protocols_ = std::make_unique<TStockProtocols_V1>(*this);
 }
 
 TStockServiceThread::~TStockServiceThread() {
   // The loop uses both registries: end it before they go.
   StopAndJoin();
-  frame_handlers_.reset();
+  data_protocols_.reset();
   protocols_.reset();
 }
 
@@ -684,8 +676,8 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
       ServerFileAnswer();
       break;
     case kFrameVersionFileList:
-      VersionFileList();
       HandToGui(command);
+      TakeServerFileNames();
       break;
     case kFrameStockPlates:
       if (CurrentWindow() != 0) HandToGui(command);
@@ -705,9 +697,16 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
 }
 
 void TStockServiceThread::HandToGui(uint8_t command, HWND requester) {
-  if (frame_handlers_ == nullptr) return;
   const std::span<const uint8_t> payload(Payload(), static_cast<size_t>(PayloadLength()));
-  (void)SynchronizeDelivery([&] { frame_handlers_->ProcessFrame(command, payload, requester); });
+  (void)SynchronizeDelivery([&] { DeliverDataFrame(*data_protocols_, command, payload, requester); });
+}
+
+void TStockServiceThread::TakeServerFileNames() {
+  std::vector<std::string> names;
+  for (TFileVersionContent& entry : GetServerVersionFileList().Snapshot()) {
+    if (!entry.file_name.empty()) names.push_back(std::move(entry.file_name));
+  }
+  SetServerFileList(std::move(names));
 }
 
 void TStockServiceThread::SoftwareVersion() {
@@ -799,46 +798,6 @@ void TStockServiceThread::ServerFileAnswer() {
   msg->HasData = true;
   msg->Data.assign(reinterpret_cast<const char*>(p + kServerFileHeader), static_cast<size_t>(size));
   PostMessage(CurrentWindow(), kMsgFileDownload, 0, 0, std::move(msg));
-}
-
-void TStockServiceThread::VersionFileList() {
-  const size_t length = static_cast<size_t>(std::max(PayloadLength(), 0));
-  const uint8_t* p = Payload();
-  if (length < kVersionListHeader) {
-    WriteLog("版本文件列表长度错误，已丢弃");
-    return;
-  }
-  const int32_t rows = DecodeInt32(p + 4);
-  const int32_t texts = DecodeInt32(p + 8);
-  if (rows < 0 || texts < 0 || static_cast<size_t>(texts) > (length - kVersionListHeader) / kVersionListText) {
-    WriteLog("版本文件列表格式错误，已丢弃");
-    return;
-  }
-  const size_t first_row = kVersionListHeader + kVersionListText * static_cast<size_t>(texts);
-  const size_t whole_rows = (length - first_row) / kVersionListRow;
-  size_t taken = static_cast<size_t>(rows);
-  if (taken > whole_rows) {
-    WriteLog("版本文件列表的行数超出其数据，只读取完整的行");
-    taken = whole_rows;
-  }
-  TVersionFileList& list = GetServerVersionFileList();
-  list.Clear();
-  list.SetSoundFileName(texts > 0 ? FieldText(p + kVersionListHeader, kVersionListText) : std::string());
-  list.SetLogPicFileName(texts > 1 ? FieldText(p + kVersionListHeader + kVersionListText, kVersionListText)
-                                   : std::string());
-  std::vector<std::string> names;
-  names.reserve(taken);
-  for (size_t i = 0; i < taken; ++i) {
-    const uint8_t* row = p + first_row + i * kVersionListRow;
-    TFileVersionContent entry;
-    entry.file_name = FieldText(row, kServerFileNameSize);
-    // The first value is the file's version (0xFFFF: unknown); the second
-    // is not used.
-    entry.version = static_cast<int16_t>(DecodeFixed16(row + kServerFileNameSize));
-    if (!entry.file_name.empty()) names.push_back(entry.file_name);
-    list.Add(std::move(entry));
-  }
-  SetServerFileList(std::move(names));
 }
 
 std::string ServerFileLocalPath(std::string_view folder, std::string_view name) {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/Delphi.h"
+#include "quote/DataProcessing.h"
 #include "quote/SocketBaseStockProtocol.h"
 #include "quote/StockProtocol.h"
 
@@ -119,18 +120,6 @@ struct TMessageUpload {
   std::string Source;
 };
 
-// The data-processing handlers of the frames in the service thread's own
-// table that need the GUI thread: 8, 24, 26, 32, 96 to 105, 137, 139, 140,
-// 240, 243, 244, 245, 246. Called on the GUI thread while the worker waits;
-// the payload (complete, with a good sum) is valid during the call only.
-// `requester` is the window that asked for all level signals for frame 140
-// (then forgotten), else 0.
-class TServiceFrameHandlers {
- public:
-  virtual ~TServiceFrameHandlers() = default;
-  virtual void ProcessFrame(uint8_t command, std::span<const uint8_t> payload, HWND requester) = 0;
-};
-
 // True when a file name sent by a server may be written under a target
 // folder: not empty, relative, no drive letter, no NUL, no "." or ".."
 // component, no empty component. '\' counts as a folder separator.
@@ -148,15 +137,18 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
  public:
   using CodeRefreshNotify = std::function<void(TStockServiceThread& sender)>;
 
-  // Takes the socket (not null) and the data-processing handlers (may be
-  // null: the frames of the GUI entries are then dropped).
+  // Takes the socket (not null) and the data-processing registry
+  // (quote/DataProcessing.h; null: a new TStockProtocols_SJCL_A, whose
+  // handlers only fire events; the program gives TStockProtocols_CLIENT_A).
   explicit TStockServiceThread(std::unique_ptr<TBaseSocket> socket,
-                               std::unique_ptr<TServiceFrameHandlers> handlers = nullptr);
-  // Ends the loop, then frees the handlers and the registry.
+                               std::unique_ptr<TStockProtocols_SJCL_A> data_protocols = nullptr);
+  // Ends the loop, then frees the data-processing registry and the
+  // reply-handler registry.
   ~TStockServiceThread() override;
 
   TStockProtocols_V1& Protocols() const { return *protocols_; }
-  TServiceFrameHandlers* FrameHandlers() const { return frame_handlers_.get(); }
+  // The data-processing handlers of the thread's own frames. GUI thread.
+  TStockProtocols_SJCL_A& DataProtocols() const { return *data_protocols_; }
 
   // --- Request methods (any thread; each queues at most one command) -------
   // Also remembers the window as the receiver of the answer (frame 49).
@@ -274,18 +266,17 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   void RunDailyCheck();
   void ProgramFileAnswer();
   void ServerFileAnswer();
-  // Frame 246: fills the server's version-file list (core/VersionFile.h)
-  // and the server file list; a malformed list is logged and dropped, rows
-  // beyond the payload are left out.
-  void VersionFileList();
   void DownloadStatus();
   void ServerText();
   void SoftwareVersion();
   // Runs the data-processing handler of a good frame on the GUI thread.
   void HandToGui(uint8_t command, HWND requester = 0);
+  // After frame 246: the names of the server's version-file list become the
+  // server file list.
+  void TakeServerFileNames();
   bool ServerFileListed(std::string_view name) const;
 
-  std::unique_ptr<TServiceFrameHandlers> frame_handlers_;
+  std::unique_ptr<TStockProtocols_SJCL_A> data_protocols_;
   std::unique_ptr<TStockProtocols_V1> protocols_;
 
   std::atomic<HWND> last_command_window_{0};

@@ -11,6 +11,8 @@
 #include "platform/Text.h"
 #include "core/VersionFile.h"
 #include "platform/Files.h"
+#include "quote/DataBlocks.h"
+#include "quote/DataProcessing.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/Socket.h"
@@ -54,33 +56,54 @@ void RecordFile(Message& m, std::vector<GotFile>& files) {
   if (auto* f = PayloadAs<TFileDownloadMsg>(m)) files.push_back({f->FileName, f->Data, f->HasData, f->Size});
 }
 
-// Records what the data-processing handlers are given.
-struct FrameSink final : TServiceFrameHandlers {
-  struct Call {
-    uint8_t command;
-    std::string payload;
-    HWND requester;
-  };
-  void ProcessFrame(uint8_t command, std::span<const uint8_t> payload, HWND requester) override {
-    calls->push_back({command, std::string(AsChars(payload)), requester});
+// Records what reaches the data-processing handlers: the blocks of the
+// level-signal entry (with the requester window of their extension) and the
+// events of the version, plate and version-file-list entries.
+struct FrameCall {
+  uint8_t command;
+  std::string payload;
+  HWND requester;
+};
+
+class RecordingLevelSignals final : public TStockProtocol_SJCL {
+ public:
+  explicit RecordingLevelSignals(std::vector<FrameCall>* calls) : calls_(calls) {}
+  void Process(std::span<const uint8_t> block) override {
+    TBlockView v;
+    ASSERT_TRUE(ReadBlock(block, v));
+    calls_->push_back({140, {}, DecodeInt32(v.extension.data())});
   }
-  std::vector<Call>* calls;
+
+ private:
+  std::vector<FrameCall>* calls_;
+};
+
+class RecordingProtocols final : public TStockProtocols_SJCL_A {
+ public:
+  explicit RecordingProtocols(std::vector<FrameCall>* calls) : calls_(calls) {
+    FWQLB_BB().OnVersion = [calls](TStockProtocol_SJCL&, int32_t v) { calls->push_back({8, LeI32(v), 0}); };
+    GPBK().OnPlates = [calls](TStockProtocol_SJCL&, int32_t, int32_t, std::span<const uint8_t> data) {
+      calls->push_back({32, std::string(AsChars(data)), 0});
+    };
+    BBWJ_PZ().OnList = [calls](TStockProtocol_SJCL&, uint8_t) { calls->push_back({246, {}, 0}); };
+  }
+
+ protected:
+  std::unique_ptr<TStockProtocol_SJCL> NewYJJBXH() override {
+    return std::make_unique<RecordingLevelSignals>(calls_);
+  }
+
+ private:
+  std::vector<FrameCall>* calls_;
 };
 
 // A service thread whose worker never runs: the test thread feeds it bytes
 // and commands, as one pass of the loop would.
 class Probe : public TStockServiceThread {
  public:
-  explicit Probe(std::vector<FrameSink::Call>* calls)
-      : TStockServiceThread(std::make_unique<TTcpSocket>(), MakeSink(calls)) {}
+  explicit Probe(std::vector<FrameCall>* calls)
+      : TStockServiceThread(std::make_unique<TTcpSocket>(), std::make_unique<RecordingProtocols>(calls)) {}
   void Run(const TSocketCommand& c) { ExecuteCommand(c); }
-
- private:
-  static std::unique_ptr<TServiceFrameHandlers> MakeSink(std::vector<FrameSink::Call>* calls) {
-    auto sink = std::make_unique<FrameSink>();
-    sink->calls = calls;
-    return sink;
-  }
 };
 
 class UpdateProbe : public TUpdateThread {
@@ -98,7 +121,7 @@ class ServiceFrameTest : public ::testing::Test {
   MessageLoop loop_;
   std::vector<GotFile> files_;
   MessageRecorder rec_{loop_, [this](Message& m) { RecordFile(m, files_); }};
-  std::vector<FrameSink::Call> calls_;
+  std::vector<FrameCall> calls_;
   Probe thread_{&calls_};
 };
 
@@ -348,13 +371,14 @@ TEST_F(ServiceFrameTest, VersionFileListNamesTheFilesThatAreTaken) {
 TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
   MessageRecorder asker(loop_);
   thread_.RequestYJJBSignals(asker.window, "");
-  Feed(thread_, test::EncodeFrame(140, LeI32(0)));
-  Feed(thread_, test::EncodeFrame(140, LeI32(0)));  // the window is forgotten
+  const std::string one_signal = LeI32(1) + std::string(20, '\0');
+  Feed(thread_, test::EncodeFrame(140, one_signal));
+  Feed(thread_, test::EncodeFrame(140, one_signal));  // the window is forgotten
   Feed(thread_, test::EncodeFrame(8, LeI32(12)));
   Feed(thread_, test::EncodeBadSumFrame(8, LeI32(12)));
-  Feed(thread_, test::EncodeFrame(32, "plates"));  // no current window yet
+  Feed(thread_, test::EncodeFrame(32, LeI32(1) + LeI32(2) + "plates"));  // no current window yet
   thread_.Run({kCmdClearRealTime, rec_.window, 0, 0, {}});
-  Feed(thread_, test::EncodeFrame(32, "plates"));
+  Feed(thread_, test::EncodeFrame(32, LeI32(1) + LeI32(2) + "plates"));
   Feed(thread_, test::EncodeFrame(100, "x"));  // in no table
   ASSERT_EQ(calls_.size(), 4u);
   EXPECT_EQ(calls_[0].command, 140);
@@ -363,11 +387,12 @@ TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
   EXPECT_EQ(calls_[2].command, 8);
   EXPECT_EQ(calls_[2].payload, LeI32(12));
   EXPECT_EQ(calls_[3].command, 32);
+  EXPECT_EQ(calls_[3].payload, "plates");
 
   // Codes sent with the level-signal request leave the remembered window alone.
   thread_.RequestYJJBSignals(asker.window, "");
   thread_.RequestYJJBSignals(rec_.window, "600000");
-  Feed(thread_, test::EncodeFrame(140, LeI32(0)));
+  Feed(thread_, test::EncodeFrame(140, one_signal));
   EXPECT_EQ(calls_.back().requester, asker.window);
 }
 

@@ -39,6 +39,9 @@ constexpr CliCommand kCommands[] = {
     {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
      &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
+    {"ping", "[--port N] [--wait MS]", "ping every listed server over UDP, print the trip times", &CmdPing, false},
+    {"server-list", "[--port N] [--wait MS]", "fetch the server list over UDP and print it", &CmdServerList, false},
+    {"messages", "CODE", "log in, print the stock's information messages", &CmdMessages, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -65,5 +65,8 @@ int CmdOtherMarket(CliContext& ctx, CliArgs args);
 int CmdGallery(CliContext& ctx, CliArgs args);
 int CmdPlates(CliContext& ctx, CliArgs args);
 int CmdFeatureFile(CliContext& ctx, CliArgs args);
+int CmdPing(CliContext& ctx, CliArgs args);
+int CmdServerList(CliContext& ctx, CliArgs args);
+int CmdMessages(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

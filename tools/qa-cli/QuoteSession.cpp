@@ -11,7 +11,9 @@
 #include "platform/Secret.h"
 #include "quote/ConnectionController.h"
 #include "quote/DataManager.h"
+#include "quote/DataProcessing.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/MessageManage.h"
 #include "quote/QuoteStores.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
@@ -27,7 +29,9 @@ constexpr int64_t kPollMs = 20;
 }  // namespace
 
 QuoteSession::QuoteSession(CliContext& ctx) : ctx_(ctx) {
-  thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>());
+  // The program's handlers, which fill the stores (messages among them).
+  thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>(),
+                                                 std::make_unique<TStockProtocols_CLIENT_A>());
   window_ = loop_.RegisterWindow([this](Message& m) -> int64_t {
     ctx_.out << "msg " << m.msg << ' ' << m.wparam << ' ' << m.lparam << '\n';
     ctx_.out.flush();
@@ -71,6 +75,7 @@ QuoteSession::~QuoteSession() {
   loop_.CloseWindow(window_);
   FreeDataManager();
   FreeQuoteStores();
+  ClearMessageStores();
   FreeGlobalConfigs();
 }
 

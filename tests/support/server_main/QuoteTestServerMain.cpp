@@ -14,7 +14,10 @@
 // falls back to Friday), the market time to 15:00:00 (a whole session).
 // --compress sends every market answer in a compressed envelope; --split N
 // writes everything in chunks of N bytes; --drop-after-login N closes the
-// line right after each of the next N login answers.
+// line right after each of the next N login answers. With --market it also answers the
+// UDP requests of the server dialogs (ping, server list, its version, probe)
+// and the stock information messages (one sample message of the first
+// stock).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "tests/support/InfoScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::SyntheticQuotes> quotes;
   std::unique_ptr<qa::test::QuoteLoginScript> login;
   std::unique_ptr<qa::test::MarketScript> script;
+  std::unique_ptr<qa::test::InfoScript> info;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -104,6 +109,11 @@ int main(int argc, char** argv) {
     m.compress = compress;
     m.split_bytes = static_cast<size_t>(split);
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
+    qa::test::InfoScript::Options i;
+    i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
+    const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;
+    i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
+    info = std::make_unique<qa::test::InfoScript>(server, i);
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
   }
