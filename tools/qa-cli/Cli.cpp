@@ -8,11 +8,12 @@
 
 #include "core/StockManager.h"
 #include "platform/Files.h"
+#include "tools/qa-cli/Startup.h"
 
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 10> kCommands = {{
+constexpr std::array<CliCommand, 12> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -25,6 +26,10 @@ constexpr std::array<CliCommand, 10> kCommands = {{
      "draw stacked charts of one stock into a PNG", &CmdChart, false},
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
+    {"settings", "export|import XTSZ|JSZB [FILE]", "print or import a settings-exchange group as TAB lines",
+     &CmdSettings, false},
+    {"indicator-params", "[--signal]", "print the chart parameter block the settings give, field by field",
+     &CmdIndicatorParams, false},
 }};
 
 void PrintUsage(std::ostream& os) {
@@ -95,6 +100,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     // Every command starts as a new program would, with no stocks loaded
     // (tests run several commands in one process).
     GetStockManager().ClearStocks();
+    const CliStartup startup;  // settings and parameter blocks, as the program's start-up
     return c.run(ctx, args.subspan(i + 1));
   }
   err << "qa-cli: unknown command " << name << '\n';

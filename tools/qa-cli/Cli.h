@@ -59,5 +59,7 @@ int CmdTicks(CliContext& ctx, CliArgs args);
 int CmdMinutes(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
+int CmdSettings(CliContext& ctx, CliArgs args);
+int CmdIndicatorParams(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
