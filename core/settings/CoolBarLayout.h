@@ -33,6 +33,32 @@ class ICoolBandList {
   virtual void MoveBand(int from, int to) = 0;
 };
 
+// ICoolBandList over a cool bar control whose bands have the VCL shape:
+// Band(i) with Control() (named), Break/SetBreak, Width/SetWidth,
+// Visible/SetVisible and SetIndex (a move) - platform/gfx TCoolBar. A
+// template, so this header needs no control headers; instantiate it where
+// the bar's class is complete.
+template <class Bar>
+class TCoolBandsOf final : public ICoolBandList {
+ public:
+  explicit TCoolBandsOf(Bar& bar) : bar_(bar) {}
+  int BandCount() const override { return bar_.BandCount(); }
+  std::string ControlName(int b) const override {
+    const auto* control = bar_.Band(b)->Control();
+    return control != nullptr ? std::string(control->Name()) : std::string();
+  }
+  bool Break(int b) const override { return bar_.Band(b)->Break(); }
+  void SetBreak(int b, bool on) override { bar_.Band(b)->SetBreak(on); }
+  int Width(int b) const override { return bar_.Band(b)->Width(); }
+  void SetWidth(int b, int px) override { bar_.Band(b)->SetWidth(px); }
+  bool Visible(int b) const override { return bar_.Band(b)->Visible(); }
+  void SetVisible(int b, bool on) override { bar_.Band(b)->SetVisible(on); }
+  void MoveBand(int from, int to) override { bar_.Band(from)->SetIndex(to); }
+
+ private:
+  Bar& bar_;
+};
+
 // Erases the section named by the prefix alone, then writes one section per
 // band in bar order. Sections of a larger earlier layout stay.
 void SaveCoolBarLayout(TConfigFile& file, std::string_view prefix, const ICoolBandList& bar);
