@@ -78,6 +78,7 @@ bool TControl::DeleteLater() {
 // ---- geometry -----------------------------------------------------------------
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  ConstrainSize(width, height);
   TRect r = Bounds(left, top, std::max(width, 0), std::max(height, 0));
   if (r == bounds_) return;
   ApplyBounds(r, false);
@@ -673,6 +674,14 @@ bool TWinControl::Focused() const {
   const TCustomForm* f = const_cast<TWinControl*>(this)->ParentForm();
   if (f == nullptr || !f->Active()) return false;
   return f->ActiveControl() == this || (f == this && f->ActiveControl() == nullptr);
+}
+
+bool TWinControl::DialogKey(uint16_t key, TShiftState shift) {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    TControl* c = children_[i].get();
+    if (c->Visible() && c->DialogKey(key, shift)) return true;
+  }
+  return false;
 }
 
 void TWinControl::DoEnter() {

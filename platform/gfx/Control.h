@@ -195,6 +195,14 @@ class TControl {
   // control used it: always for mouse and key events, for the wheel when a
   // handler took it. Mouse positions are client coordinates.
   virtual bool HandleEvent(Event& e);
+  // A dialog key (Tab, Return, Escape) that the focused control does not
+  // want, offered to the form's controls (buttons take Return and Escape);
+  // true when one used it.
+  virtual bool DialogKey(uint16_t key, TShiftState shift) {
+    (void)key;
+    (void)shift;
+    return false;
+  }
   // Holds or releases the mouse capture (screen's).
   void SetMouseCapture(bool on);
   bool MouseCapture() const;
@@ -245,6 +253,11 @@ class TControl {
   virtual void FontChanged() {}
   // Called by SetBounds after the bounds changed (before Resize).
   virtual void BoundsChanged(const TRect& old_bounds);
+  // Narrows a size SetBounds is about to apply (minimum sizes).
+  virtual void ConstrainSize(int& width, int& height) const {
+    (void)width;
+    (void)height;
+  }
 
  private:
   friend class TWinControl;
@@ -351,6 +364,17 @@ class TWinControl : public TControl {
 
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool on) { tab_stop_ = on; }
+  // Whether the control takes key as an ordinary key while it has the focus
+  // instead of letting the form use it (Tab moves the focus, Return and
+  // Escape press the default and cancel buttons). With WantTabs it claims Tab.
+  virtual bool WantsKey(uint16_t key, TShiftState shift) const {
+    (void)shift;
+    return key == kVkTab && want_tabs_;
+  }
+  bool WantTabs() const { return want_tabs_; }
+  void SetWantTabs(bool on) { want_tabs_ = on; }
+  // Offers the key to the children in turn.
+  bool DialogKey(uint16_t key, TShiftState shift) override;
   // Showing and enabled on its form.
   bool CanFocus() const;
   // Makes this the active control of its form and the form the active form.
@@ -388,6 +412,7 @@ class TWinControl : public TControl {
   bool align_pending_ = false;
   bool aligning_ = false;
   bool tab_stop_ = false;
+  bool want_tabs_ = false;
   HWND handle_ = 0;
   MessageLoop* handle_loop_ = nullptr;
   TNotifyEvent on_enter_, on_exit_;

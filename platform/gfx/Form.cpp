@@ -1,6 +1,7 @@
 #include "platform/gfx/Form.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/gfx/Screen.h"
 
@@ -25,7 +26,12 @@ TCustomForm::TCustomForm(TScreen* screen) : screen_(screen != nullptr ? screen :
 }
 
 TCustomForm::~TCustomForm() {
-  if (screen_ != nullptr) screen_->RemoveForm(this);
+  if (screen_ != nullptr) {
+    for (int i = 0; i < screen_->FormCount(); ++i) {
+      if (screen_->Forms(i)->owner_ == this) screen_->Forms(i)->owner_ = nullptr;
+    }
+    screen_->RemoveForm(this);
+  }
   screen_ = nullptr;
 }
 
@@ -39,6 +45,7 @@ void TCustomForm::Show() {
 
 void TCustomForm::VisibleChanged() {
   if (Visible()) {
+    ApplyPosition();
     DoShow();
     if (screen_ != nullptr && Visible()) screen_->ActivateForm(this);
   } else {
@@ -66,19 +73,99 @@ void TCustomForm::Deactivate() {
 bool TCustomForm::Active() const { return screen_ != nullptr && screen_->ActiveForm() == this; }
 
 bool TCustomForm::SetActiveControl(TWinControl* c) {
+  ++focus_requests_;
   if (c == active_control_) {
     if (c != nullptr && screen_ != nullptr) screen_->ActivateForm(this);
     return true;
   }
   if (c != nullptr && (c == this || !ContainsControl(c) || !c->CanFocus())) return false;
   TWinControl* old = active_control_;
+  if (old != nullptr && !in_exit_) {
+    // OnExit may keep the focus (or move it elsewhere) by focusing a control.
+    uint32_t serial = focus_requests_;
+    in_exit_ = true;
+    old->DoExit();
+    in_exit_ = false;
+    if (focus_requests_ != serial) return active_control_ == c;
+    if (c != nullptr && !c->CanFocus()) return false;
+  }
   active_control_ = c;
-  if (old != nullptr) old->DoExit();
   if (c != nullptr && active_control_ == c) {
     c->DoEnter();
     if (screen_ != nullptr) screen_->ActivateForm(this);
   }
   return true;
+}
+
+bool TCustomForm::SelectNext(bool forward) {
+  std::vector<TWinControl*> order;
+  // Depth first, children in the order they were added.
+  std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      TControl* c = w->Controls(i);
+      if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+      auto* wc = static_cast<TWinControl*>(c);
+      if (wc->TabStop()) order.push_back(wc);
+      walk(wc);
+    }
+  };
+  walk(this);
+  if (order.empty()) return false;
+  auto it = std::find(order.begin(), order.end(), active_control_);
+  size_t n = order.size();
+  size_t start = it == order.end() ? (forward ? n - 1 : 0) : static_cast<size_t>(it - order.begin());
+  for (size_t step = 1; step <= n; ++step) {
+    size_t i = forward ? (start + step) % n : (start + n - step % n) % n;
+    if (order[i]->CanFocus()) return order[i]->SetFocus();
+  }
+  return false;
+}
+
+bool TCustomForm::DialogKey(uint16_t key, TShiftState shift) {
+  if (key == kVkTab && !(shift & (kSsCtrl | kSsAlt))) {
+    SelectNext(!(shift & kSsShift));
+    return true;
+  }
+  return TWinControl::DialogKey(key, shift);
+}
+
+void TCustomForm::SetMinSize(int width, int height) {
+  min_width_ = std::max(width, 0);
+  min_height_ = std::max(height, 0);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TCustomForm::ConstrainSize(int& width, int& height) const {
+  width = std::max(width, min_width_);
+  height = std::max(height, min_height_);
+}
+
+void TCustomForm::SetWindowState(TWindowState s) {
+  if (s == window_state_) return;
+  TWindowState old = window_state_;
+  window_state_ = s;
+  if (s == TWindowState::kMaximized) {
+    if (old == TWindowState::kNormal) restore_bounds_ = BoundsRect();
+    TRect all = screen_ != nullptr ? screen_->DesktopRect() : BoundsRect();
+    SetBoundsRect(all);
+  } else if (s == TWindowState::kNormal && old == TWindowState::kMaximized && !restore_bounds_.IsEmpty()) {
+    SetBoundsRect(restore_bounds_);
+  } else if (s == TWindowState::kMinimized && old == TWindowState::kNormal) {
+    restore_bounds_ = BoundsRect();
+  }
+}
+
+void TCustomForm::ApplyPosition() {
+  if (position_ == TPosition::kDesigned || window_state_ == TWindowState::kMaximized) return;
+  TRect area = screen_ != nullptr ? screen_->DesktopRect() : TRect{};
+  const TCustomForm* around = nullptr;
+  if (position_ == TPosition::kOwnerFormCenter) around = owner_;
+  if (position_ == TPosition::kMainFormCenter && screen_ != nullptr) around = screen_->MainForm();
+  if (around == this) around = nullptr;
+  if (around != nullptr) area = around->BoundsRect();
+  if (area.IsEmpty()) return;
+  SetBounds(area.left + (area.Width() - Width()) / 2, area.top + (area.Height() - Height()) / 2, Width(),
+            Height());
 }
 
 // ---- closing --------------------------------------------------------------------

@@ -39,6 +39,18 @@ constexpr TModalResult kMrNoToAll = 9;
 constexpr TModalResult kMrYesToAll = 10;
 constexpr TModalResult kMrClose = 11;
 
+// The frame a form gets from the desktop (headless forms have none; the
+// live display maps it to decorations and resizability).
+enum class TFormBorderStyle : uint8_t { kNone, kSingle, kSizeable, kDialog, kToolWindow, kSizeToolWin };
+// Where a form places itself each time it is shown.
+enum class TPosition : uint8_t {
+  kDesigned,         // its own bounds
+  kScreenCenter,     // centred on the screen
+  kMainFormCenter,   // centred on the screen's main form
+  kOwnerFormCenter,  // centred on its owner (on the screen without one)
+};
+enum class TWindowState : uint8_t { kNormal, kMinimized, kMaximized };
+
 class TCustomForm : public TWinControl {
  public:
   // Registers with screen, or with the current screen when nullptr.
@@ -84,6 +96,37 @@ class TCustomForm : public TWinControl {
   bool SetActiveControl(TWinControl* c);
   bool Active() const;
 
+  // Moves the focus to the next (previous) control with TabStop that can
+  // take it, in tab order (the order controls were added, depth first),
+  // wrapping around. False when there is none.
+  bool SelectNext(bool forward = true);
+  // Tab and Shift+Tab move the focus; other keys go to the controls.
+  bool DialogKey(uint16_t key, TShiftState shift) override;
+
+  // ---- frame and placement ----------------------------------------------------
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle s) { border_style_ = s; }
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p) { position_ = p; }
+  // The form that owns this one (it stays above its owner and may be
+  // centred on it); cleared when the owner dies.
+  TCustomForm* Owner() const { return owner_; }
+  void SetOwner(TCustomForm* owner) { owner_ = owner != this ? owner : nullptr; }
+  // The size the form never goes below (0: no limit).
+  int MinWidth() const { return min_width_; }
+  int MinHeight() const { return min_height_; }
+  void SetMinSize(int width, int height);
+  // Maximized takes the whole screen; back to normal restores the bounds
+  // the form had before.
+  TWindowState WindowState() const { return window_state_; }
+  void SetWindowState(TWindowState s);
+  // Translucency (0 = clear .. 255 = opaque), applied by the display while
+  // AlphaBlend is on.
+  bool AlphaBlend() const { return alpha_blend_; }
+  void SetAlphaBlend(bool on) { alpha_blend_ = on; }
+  uint8_t AlphaBlendValue() const { return alpha_value_; }
+  void SetAlphaBlendValue(uint8_t v) { alpha_value_ = v; }
+
   // The client area's picture as last painted (Update()).
   const TBitmap& Surface() const { return surface_; }
   // Paints the damaged area into Surface() now (nothing while hidden).
@@ -111,6 +154,7 @@ class TCustomForm : public TWinControl {
   virtual void Deactivate();
   // Runs OnClose; returns the action.
   virtual TCloseAction DoClose(TCloseAction action);
+  void ConstrainSize(int& width, int& height) const override;
 
  private:
   friend class TControl;
@@ -120,9 +164,21 @@ class TCustomForm : public TWinControl {
   void AddDamage(const TRect& r);
   // Runs OnCloseQuery/OnClose and applies the action; false when refused.
   bool CloseWithAction(bool modal_close, TCloseAction* taken);
+  void ApplyPosition();
 
   TScreen* screen_ = nullptr;
   TWinControl* active_control_ = nullptr;
+  TCustomForm* owner_ = nullptr;
+  TFormBorderStyle border_style_ = TFormBorderStyle::kSizeable;
+  TPosition position_ = TPosition::kDesigned;
+  TWindowState window_state_ = TWindowState::kNormal;
+  TRect restore_bounds_;
+  int min_width_ = 0;
+  int min_height_ = 0;
+  bool alpha_blend_ = false;
+  uint8_t alpha_value_ = 255;
+  bool in_exit_ = false;
+  uint32_t focus_requests_ = 0;
   TModalResult modal_result_ = kMrNone;
   bool modal_ = false;
   bool key_preview_ = false;

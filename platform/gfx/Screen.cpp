@@ -85,6 +85,10 @@ void TScreen::BringFormToFront(TCustomForm* form) {
 void TScreen::ActivateForm(TCustomForm* form) {
   if (form == nullptr || !form->Visible()) return;
   BringFormToFront(form);
+  // Forms it owns stay above it.
+  for (TCustomForm* f : std::vector<TCustomForm*>(forms_)) {
+    if (f != form && f->Visible() && f->Owner() == form) BringFormToFront(f);
+  }
   if (TCustomForm* modal = ModalForm(); modal != nullptr && modal != form) {
     BringFormToFront(modal);  // the modal form stays on top
   }
@@ -315,6 +319,18 @@ bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
   if (form == nullptr) return false;
   TControl* target = form;
   if (TWinControl* c = form->ActiveControl(); c != nullptr && c->CanFocus()) target = c;
+  if (type == EventType::kKeyPress && swallow_press_) {
+    // The character of a key the form used as a dialog key.
+    swallow_press_ = false;
+    return true;
+  }
+  if (type == EventType::kKeyDown) {
+    swallow_press_ = false;
+    if (IsDialogKey(form, target, key, shift)) {
+      swallow_press_ = true;
+      return true;
+    }
+  }
   Event e{type, 0, 0, TMouseButton::kLeft, shift, key};
   if (form->KeyPreview() && target != form) {
     if (!Deliver(form, e) || e.key == 0) return true;
@@ -323,6 +339,16 @@ bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
   }
   Deliver(target, e);
   return true;
+}
+
+bool TScreen::IsDialogKey(TCustomForm* form, TControl* target, uint32_t key, TShiftState shift) {
+  if (key != kVkTab && key != kVkReturn && key != kVkEscape) return false;
+  if (target != form && static_cast<TWinControl*>(target)->WantsKey(static_cast<uint16_t>(key), shift)) return false;
+  dispatch_stack_.push_back(form);
+  bool used = form->DialogKey(static_cast<uint16_t>(key), shift);
+  dispatch_stack_.pop_back();
+  if (dispatch_stack_.empty()) FlushGraveyard();
+  return used;
 }
 
 bool TScreen::KeyDown(uint16_t key, TShiftState shift) { return DispatchKey(EventType::kKeyDown, key, shift); }

@@ -14,7 +14,10 @@
 //   The wheel goes to the control under the mouse and up its parents until
 //   one handles it.
 // - Keys go to the active form's active control (the form itself when there
-//   is none); with KeyPreview the form's handlers see them first.
+//   is none); with KeyPreview the form's handlers see them first. Before
+//   that, Tab, Return and Escape that the control does not want go to the
+//   form as dialog keys (focus moves, default and cancel buttons); a key the
+//   form used gives no KeyDown and no character.
 //
 // The first screen made while none exists becomes the current one; forms
 // made without a screen register with it. GUI thread only.
@@ -143,6 +146,7 @@ class TScreen {
   bool Deliver(TControl* c, Event& e, bool* used = nullptr);
   bool DispatchMouse(EventType type, int x, int y, TMouseButton button, TShiftState shift);
   bool DispatchKey(EventType type, uint32_t key, TShiftState shift);
+  bool IsDialogKey(TCustomForm* form, TControl* target, uint32_t key, TShiftState shift);
   void UpdateHover(TControl* now);
   TCustomForm* InputForm() const;
 
@@ -160,6 +164,7 @@ class TScreen {
   TPoint mouse_;
   TShiftState held_ = 0;
   TCursor cursor_ = kCrDefault;
+  bool swallow_press_ = false;
 };
 
 // Every live screen (normally one); a dying control tells each.

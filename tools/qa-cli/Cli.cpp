@@ -13,7 +13,7 @@
 namespace qa::cli {
 namespace {
 
-constexpr std::array<CliCommand, 12> kCommands = {{
+constexpr std::array<CliCommand, 13> kCommands = {{
     {"list", "", "print every stock of the stock lists: code, name, pinyin initials", &CmdList, false},
     {"make-demo", "N [SEED]", "write a sample \"StockCode.dat\" of N stocks", &CmdMakeDemo, true},
     {"login", "[--wait SECONDS]", "connect to the quote server, log in, print the window messages", &CmdLogin, false},
@@ -30,6 +30,8 @@ constexpr std::array<CliCommand, 12> kCommands = {{
      &CmdSettings, false},
     {"indicator-params", "[--signal]", "print the chart parameter block the settings give, field by field",
      &CmdIndicatorParams, false},
+    {"gallery", "--png FILE [--events FILE]", "show every standard control on one form, run an event script",
+     &CmdGallery, false},
 }};
 
 void PrintUsage(std::ostream& os) {

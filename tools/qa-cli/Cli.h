@@ -61,5 +61,6 @@ int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdSettings(CliContext& ctx, CliArgs args);
 int CmdIndicatorParams(CliContext& ctx, CliArgs args);
+int CmdGallery(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -1,0 +1,220 @@
+// Tool bars (layout, run-time buttons, check groups, drop-down buttons) and
+// the cool bar (rows, widths, minimum sizes, visibility, moving bands).
+#include "platform/gfx/ToolBars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/gfx/GuiFixture.h"
+
+namespace qa {
+namespace {
+
+class ToolBarsTest : public test::GuiTest {
+ protected:
+  ToolBarsTest() {
+    form_.SetBounds(0, 0, 400, 300);
+    form_.Show();
+  }
+  TForm form_;
+};
+
+TEST_F(ToolBarsTest, ButtonsLineUpAndComeAndGoAtRunTime) {
+  auto& bar = form_.Add<TToolBar>();
+  EXPECT_EQ(bar.BoundsRect(), Bounds(0, 0, 400, 29));
+  TToolButton& b1 = bar.AddButton(TToolButtonStyle::kButton, "one");
+  TToolButton& sep = bar.AddButton(TToolButtonStyle::kSeparator);
+  TToolButton& b2 = bar.AddButton(TToolButtonStyle::kDropDown, "two");
+  TToolButton& b3 = bar.AddButton(TToolButtonStyle::kButton, "three");
+  EXPECT_EQ(b1.BoundsRect(), Bounds(0, 0, 23, 22));
+  EXPECT_EQ(sep.BoundsRect(), Bounds(23, 0, 8, 22));
+  EXPECT_EQ(b2.BoundsRect(), Bounds(31, 0, 23 + 14, 22));
+  EXPECT_EQ(b3.Left(), 68);
+  bar.DeleteButton(&b2);
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(bar.ButtonCount(), 3);
+  EXPECT_EQ(b3.Left(), 31);
+  b1.SetVisible(false);
+  EXPECT_EQ(sep.Left(), 0);
+
+  // Captions widen the buttons; a narrow wrapable bar breaks into rows.
+  b1.SetVisible(true);
+  bar.SetShowCaptions(true);
+  EXPECT_EQ(b3.Width(), 5 * 6 + 8);
+  bar.SetAutoSize(true);
+  bar.SetAlign(TAlign::kNone);
+  bar.SetWidth(50);
+  EXPECT_EQ(b3.BoundsRect(), Bounds(0, 22, 38, 22));
+  EXPECT_EQ(bar.Height(), 44);
+}
+
+TEST_F(ToolBarsTest, GroupedCheckButtonsAreExclusive) {
+  auto& bar = form_.Add<TToolBar>();
+  std::vector<TToolButton*> b;
+  for (int i = 0; i < 3; ++i) {
+    b.push_back(&bar.AddButton(TToolButtonStyle::kCheck));
+    b.back()->SetGrouped(true);
+  }
+  TToolButton& lone = bar.AddButton(TToolButtonStyle::kCheck);
+  int clicks = 0;
+  b[1]->SetOnClick([&](TControl&) { ++clicks; });
+  struct Step {
+    TToolButton* click;
+    const char* downs;  // b0 b1 b2 lone
+  };
+  const Step steps[] = {
+      {b[0], "1000"}, {b[1], "0100"}, {b[1], "0100"},  // a grouped button stays down
+      {&lone, "0101"}, {&lone, "0100"}, {b[2], "0010"},
+  };
+  for (const Step& s : steps) {
+    screen_.Click(s.click->Left() + 5, 5);
+    std::string downs;
+    for (TToolButton* x : {b[0], b[1], b[2], &lone}) downs += x->Down() ? '1' : '0';
+    EXPECT_EQ(downs, s.downs);
+  }
+  EXPECT_EQ(clicks, 2);
+  b[2]->SetAllowAllUp(true);
+  screen_.Click(b[2]->Left() + 5, 5);
+  EXPECT_FALSE(b[2]->Down());
+}
+
+TEST_F(ToolBarsTest, DropDownArrowRaisesItsEventAndMenuNotAClick) {
+  auto& bar = form_.Add<TToolBar>();
+  bar.SetAlign(TAlign::kNone);
+  bar.SetBounds(0, 100, 400, 29);
+  TToolButton& dd = bar.AddButton(TToolButtonStyle::kDropDown, "dd");
+  auto* menu = reinterpret_cast<TPopupMenu*>(0x1234);  // never used but as a key
+  dd.SetDropdownMenu(menu);
+  std::vector<std::string> log;
+  dd.SetOnClick([&](TControl&) { log.push_back("click"); });
+  dd.SetOnDropDown([&](TControl&) { log.push_back("dropdown"); });
+  SetDropdownMenuHandler([&](TPopupMenu& m, TPoint p) {
+    log.push_back(&m == menu ? "menu" : "other");
+    log.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+  });
+  screen_.Click(dd.Left() + dd.Width() - 3, 105);  // the arrow
+  screen_.Click(dd.Left() + 3, 105);               // the button part
+  SetDropdownMenuHandler(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"dropdown", "menu", "0,122", "click"}));
+}
+
+class CoolBarTest : public ToolBarsTest {
+ protected:
+  CoolBarTest() {
+    cool_ = &form_.Add<TCoolBar>();
+    for (int i = 0; i < 4; ++i) {
+      auto& p = cool_->Add<TPanel>();
+      p.SetName("p" + std::to_string(i));
+      p.SetHeight(20);
+      panels_.push_back(&p);
+    }
+  }
+  TCoolBar* cool_ = nullptr;
+  std::vector<TPanel*> panels_;
+};
+
+TEST_F(CoolBarTest, BandsFillRowsAndKeepTheirMinimumSizes) {
+  cool_->SetAutoSize(true);
+  struct BandSpec {
+    bool brk;
+    int min_w, min_h, width;
+  };
+  const BandSpec spec[] = {{true, 100, 25, 150}, {false, 50, 30, 80}, {true, 200, 20, 200}, {false, 40, 0, 500}};
+  for (int i = 0; i < 4; ++i) {
+    TCoolBand& band = cool_->AddBand(panels_[i]);
+    band.SetBreak(spec[i].brk);
+    band.SetMinWidth(spec[i].min_w);
+    band.SetMinHeight(spec[i].min_h);
+    band.SetWidth(spec[i].width);
+  }
+  // Row 0: bands 0 and 1, 30 + 4 high; band 1 takes the rest of the row.
+  // Row 1: bands 2 and 3; band 3 asks 500 but the row is 400: the last
+  // band gives way first, never below its minimum (40 + grip).
+  EXPECT_EQ(cool_->RowCount(), 2);
+  EXPECT_EQ(cool_->Band(0)->BandRect(), Bounds(0, 0, 150, 34));
+  EXPECT_EQ(cool_->Band(1)->BandRect(), Bounds(150, 0, 250, 34));
+  EXPECT_EQ(cool_->Band(2)->BandRect(), Bounds(0, 34, 210, 24));
+  EXPECT_EQ(cool_->Band(3)->BandRect(), Bounds(210, 34, 190, 24));
+  EXPECT_EQ(cool_->Height(), 58);
+  // The control sits right of the grip, as wide as the band allows.
+  EXPECT_EQ(panels_[0]->BoundsRect(), Bounds(10, 2, 138, 20));
+
+  // Hiding a band hides its control and closes the gap.
+  cool_->Band(1)->SetVisible(false);
+  EXPECT_FALSE(panels_[1]->Visible());
+  EXPECT_EQ(cool_->Band(0)->BandRect(), Bounds(0, 0, 400, 29));
+  EXPECT_EQ(cool_->Height(), 53);
+
+  // Moving a band: band 3 to the front starts row 0 (the first band always
+  // breaks); band 0 follows it on the same row only if it has no Break.
+  cool_->Band(3)->SetIndex(0);
+  EXPECT_EQ(cool_->Band(0)->Control(), panels_[3]);
+  EXPECT_EQ(cool_->FindBand(panels_[0])->Index(), 1);
+  EXPECT_EQ(cool_->RowCount(), 3);
+  cool_->FindBand(panels_[0])->SetBreak(false);
+  EXPECT_EQ(cool_->RowCount(), 2);
+  EXPECT_EQ(cool_->BandAtPos({5, 5}), cool_->Band(0));
+}
+
+TEST_F(CoolBarTest, UserDragsBandsByTheirGrips) {
+  cool_->SetAutoSize(true);
+  const int widths[] = {150, 80, 200, 100};
+  for (int i = 0; i < 4; ++i) {
+    TCoolBand& band = cool_->AddBand(panels_[i]);
+    band.SetBreak(i % 2 == 0);
+    band.SetMinWidth(40);
+    band.SetWidth(widths[i]);
+  }
+  // Rows (y 0..28 and 29..57): p0 p1 | p2 p3. The grip is the band's first 10 pixels.
+  int changes = 0;
+  cool_->SetOnChange([&](TControl&) { ++changes; });
+  auto order = [&] {
+    std::string s;
+    for (int i = 0; i < cool_->BandCount(); ++i) {
+      s += (cool_->Band(i)->Break() && i > 0 ? "| " : "") + cool_->Band(i)->Control()->Name() + " ";
+    }
+    return s;
+  };
+  struct Step {
+    TPoint from, to;
+    const char* order;
+  };
+  const Step steps[] = {
+      {{155, 10}, {300, 40}, "p0 | p2 p3 p1 "},  // down, right of p3's start: after it
+      {{5, 10}, {5, -5}, "p0 | p2 p3 p1 "},      // p0 alone on its row: above is the same row
+      {{205, 40}, {-3, 10}, "p3 p0 | p2 p1 "},   // up, left of p0: takes the row's start
+      {{5, 40}, {5, 200}, "p3 p0 | p1 | p2 "},   // below the last row: a row of its own
+  };
+  for (const Step& s : steps) {
+    screen_.Drag(s.from, s.to, 1);
+    EXPECT_EQ(order(), s.order) << s.from.x << "," << s.from.y;
+  }
+  EXPECT_EQ(changes, 4);
+  // Sideways: the band before gives width.
+  TCoolBand* p0 = cool_->FindBand(panels_[0]);
+  TCoolBand* p3 = cool_->FindBand(panels_[3]);
+  EXPECT_EQ(p0->BandRect().left, 100);
+  screen_.Drag({105, 5}, {65, 5}, 1);
+  EXPECT_EQ(p3->Width(), 60);
+  EXPECT_EQ(p0->BandRect().left, 60);
+  screen_.Drag({65, 5}, {0, 5}, 1);  // never below the minimum (40 + grip)
+  EXPECT_EQ(p3->Width(), 50);
+}
+
+TEST_F(CoolBarTest, BandTakesAControlFromAnotherParent) {
+  auto& outside = form_.Add<TPanel>();
+  TCoolBand& band = cool_->AddBand();
+  band.SetControl(&outside);
+  EXPECT_EQ(outside.Parent(), cool_);
+  EXPECT_EQ(cool_->FindBand(&outside), &band);
+  TCoolBand& other = cool_->AddBand(&outside);  // a control shows on one band only
+  EXPECT_EQ(band.Control(), nullptr);
+  EXPECT_EQ(other.Control(), &outside);
+  cool_->DeleteBand(other.Index());
+  EXPECT_EQ(cool_->FindBand(&outside), nullptr);
+}
+
+}  // namespace
+}  // namespace qa

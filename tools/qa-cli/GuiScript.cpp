@@ -1,0 +1,243 @@
+#include "tools/qa-cli/GuiScript.h"
+
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Loop.h"
+#include "platform/gfx/Control.h"
+#include "platform/gfx/Event.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Fonts.h"
+#include "platform/gfx/Screen.h"
+
+namespace qa::cli {
+namespace {
+
+bool Int(const std::string& s, int* v) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Reads n integers; an optional last word "right" picks the right button.
+bool Coords(GuiScriptContext& ctx, GuiScriptArgs args, size_t n, int* v, TMouseButton* button) {
+  bool ok = args.size() == n || (button != nullptr && args.size() == n + 1 && args[n] == "right");
+  for (size_t i = 0; ok && i < n; ++i) ok = Int(args[i], &v[i]);
+  if (!ok) {
+    ctx.err << "expected " << n << " numbers" << (button != nullptr ? " [right]" : "") << '\n';
+    return false;
+  }
+  if (button != nullptr) *button = args.size() > n ? TMouseButton::kRight : TMouseButton::kLeft;
+  return true;
+}
+
+bool CmdClick(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[2];
+  TMouseButton b;
+  if (!Coords(ctx, args, 2, v, &b)) return false;
+  ctx.screen.MouseMove(v[0], v[1]);
+  ctx.screen.Click(v[0], v[1], b);
+  return true;
+}
+
+bool CmdDblClick(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[2];
+  if (!Coords(ctx, args, 2, v, nullptr)) return false;
+  ctx.screen.MouseMove(v[0], v[1]);
+  ctx.screen.DoubleClick(v[0], v[1]);
+  return true;
+}
+
+bool CmdDrag(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[4];
+  TMouseButton b;
+  if (!Coords(ctx, args, 4, v, &b)) return false;
+  ctx.screen.Drag({v[0], v[1]}, {v[2], v[3]}, 8, b);
+  return true;
+}
+
+bool CmdMove(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[2];
+  if (!Coords(ctx, args, 2, v, nullptr)) return false;
+  ctx.screen.MouseMove(v[0], v[1]);
+  return true;
+}
+
+bool CmdWheel(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[3];
+  if (!Coords(ctx, args, 3, v, nullptr)) return false;
+  ctx.screen.MouseWheel(v[0], v[1], v[2] * 120);
+  return true;
+}
+
+bool CmdKey(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  uint16_t key = 0;
+  uint8_t shift = 0;
+  char32_t ch = 0;
+  if (args.size() != 1 || !ParseKeyName(args[0], &key, &shift, &ch)) {
+    ctx.err << "unknown key\n";
+    return false;
+  }
+  ctx.screen.KeyDown(key, shift);
+  if (ch != 0) ctx.screen.KeyPress(ch);
+  ctx.screen.KeyUp(key, shift);
+  return true;
+}
+
+bool CmdType(GuiScriptContext& ctx, GuiScriptArgs, std::string_view rest) {
+  for (size_t i = 0; i < rest.size();) ctx.screen.KeyPress(NextUtf8Char(rest, i));
+  return true;
+}
+
+bool CmdWait(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int ms = 0;
+  if (args.size() != 1 || !Int(args[0], &ms) || ms < 0) {
+    ctx.err << "wait needs milliseconds\n";
+    return false;
+  }
+  if (!ctx.loop.AdvanceClock(ms)) {
+    ctx.err << "wait needs the fake clock\n";
+    return false;
+  }
+  return true;
+}
+
+bool CmdPng(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  if (args.size() != 1) {
+    ctx.err << "png needs a file\n";
+    return false;
+  }
+  ctx.screen.UpdateAll();
+  if (!SaveControlToPng(ctx.form, args[0])) {
+    ctx.err << "cannot write " << args[0] << '\n';
+    return false;
+  }
+  return true;
+}
+
+constexpr std::array<GuiScriptCommand, 9> kCommands = {{
+    {"click", &CmdClick},
+    {"dblclick", &CmdDblClick},
+    {"drag", &CmdDrag},
+    {"move", &CmdMove},
+    {"wheel", &CmdWheel},
+    {"key", &CmdKey},
+    {"type", &CmdType},
+    {"wait", &CmdWait},
+    {"png", &CmdPng},
+}};
+
+struct NamedKey {
+  std::string_view name;
+  uint16_t key;
+  char32_t ch;
+};
+
+constexpr NamedKey kKeys[] = {
+    {"Left", kVkLeft, 0},      {"Right", kVkRight, 0},    {"Up", kVkUp, 0},          {"Down", kVkDown, 0},
+    {"Home", kVkHome, 0},      {"End", kVkEnd, 0},        {"PageUp", kVkPrior, 0},   {"PageDown", kVkNext, 0},
+    {"Esc", kVkEscape, 27},    {"Escape", kVkEscape, 27}, {"Enter", kVkReturn, 13},  {"Return", kVkReturn, 13},
+    {"Tab", kVkTab, 0},        {"Space", kVkSpace, ' '},  {"Back", kVkBack, 8},      {"Backspace", kVkBack, 8},
+    {"Delete", kVkDelete, 0},  {"Del", kVkDelete, 0},     {"Insert", kVkInsert, 0},  {"Ins", kVkInsert, 0},
+    {"Apps", kVkApps, 0},      {"+", kVkAdd, '+'},        {"-", kVkSubtract, '-'},   {"*", kVkMultiply, '*'},
+    {"/", kVkDivide, '/'},     {"Pause", kVkPause, 0},
+};
+
+}  // namespace
+
+std::span<const GuiScriptCommand> GuiScriptCommands() { return kCommands; }
+
+bool ParseKeyName(std::string_view name, uint16_t* key, uint8_t* shift, char32_t* ch) {
+  *shift = 0;
+  // Modifiers first; a lone "+" is the key itself.
+  for (;;) {
+    size_t plus = name.find('+');
+    if (plus == std::string_view::npos || plus == 0 || plus + 1 >= name.size()) break;
+    std::string_view mod = name.substr(0, plus);
+    if (mod == "Ctrl") {
+      *shift |= kSsCtrl;
+    } else if (mod == "Shift") {
+      *shift |= kSsShift;
+    } else if (mod == "Alt") {
+      *shift |= kSsAlt;
+    } else {
+      return false;
+    }
+    name.remove_prefix(plus + 1);
+  }
+  for (const NamedKey& k : kKeys) {
+    if (k.name == name) {
+      *key = k.key;
+      *ch = (*shift & (kSsCtrl | kSsAlt)) ? 0 : k.ch;
+      return true;
+    }
+  }
+  if (name.size() >= 2 && name[0] == 'F') {
+    int n = 0;
+    auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+    if (ec == std::errc() && p == name.data() + name.size() && n >= 1 && n <= 24) {
+      *key = static_cast<uint16_t>(kVkF1 + n - 1);
+      *ch = 0;
+      return true;
+    }
+  }
+  if (name.size() == 1) {
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      *key = static_cast<uint16_t>(c);
+      if (*shift & kSsAlt) {
+        *ch = 0;
+      } else if (*shift & kSsCtrl) {
+        *ch = c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c - 'A' + 1) : 0;
+      } else if (c >= 'A' && c <= 'Z') {
+        *ch = (*shift & kSsShift) ? c : c - 'A' + 'a';
+      } else {
+        *ch = c;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RunGuiScriptLine(GuiScriptContext& ctx, std::string_view line, int line_number) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos || line[start] == '#') return true;
+  line.remove_prefix(start);
+  size_t sp = line.find(' ');
+  std::string_view name = line.substr(0, sp);
+  std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
+  std::vector<std::string> args;
+  std::istringstream words{std::string(rest)};
+  for (std::string w; words >> w;) args.push_back(w);
+  for (const GuiScriptCommand& c : GuiScriptCommands()) {
+    if (c.name != name) continue;
+    if (!c.run(ctx, args, rest)) {
+      ctx.err << "line " << line_number << ": " << line << '\n';
+      return false;
+    }
+    ctx.loop.PumpUntilIdle();
+    ctx.screen.UpdateAll();
+    return true;
+  }
+  ctx.err << "line " << line_number << ": unknown command " << name << '\n';
+  return false;
+}
+
+bool RunGuiScriptFile(GuiScriptContext& ctx, const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    ctx.err << "qa-cli: cannot read " << path << '\n';
+    return false;
+  }
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!RunGuiScriptLine(ctx, line, ++n)) return false;
+  }
+  return true;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,62 @@
+// The event scripts that drive a headless form from qa-cli (one command a
+// line, '#' starts a comment, coordinates are screen pixels):
+//
+//   click X Y [right]          press and release
+//   dblclick X Y               a double-click
+//   drag X1 Y1 X2 Y2 [right]   press, move in steps, release
+//   move X Y                   the mouse moves there
+//   wheel X Y D                D notches (positive: away from the user)
+//   key NAME                   a key with modifiers: "Left", "PageDown",
+//                              "Esc", "F2", "+", "Apps", "Ctrl+Down",
+//                              "Shift+Tab", "A", "Enter"...
+//   type TEXT                  the characters of TEXT (the rest of the line)
+//   wait MS                    the fake clock moves on MS milliseconds
+//   png FILE                   the form's picture as a PNG
+//
+// After every line the loop runs until idle and the screen repaints. The
+// table of commands is GuiScriptCommands(); a window that needs more (a
+// message-box answer...) adds a row there.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qa {
+class MessageLoop;
+class TScreen;
+class TCustomForm;
+}  // namespace qa
+
+namespace qa::cli {
+
+struct GuiScriptContext {
+  TScreen& screen;
+  MessageLoop& loop;
+  TCustomForm& form;  // what "png" saves
+  std::ostream& out;
+  std::ostream& err;
+};
+
+using GuiScriptArgs = std::span<const std::string>;
+struct GuiScriptCommand {
+  std::string_view name;
+  // The rest of the line split at blanks; false (with a message on err) on
+  // wrong arguments.
+  bool (*run)(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view rest);
+};
+std::span<const GuiScriptCommand> GuiScriptCommands();
+
+// A key name ("Ctrl+Down", "F2", "+", "a") as a virtual key and shift state,
+// and the character it types (0 for none). False for an unknown name.
+bool ParseKeyName(std::string_view name, uint16_t* key, uint8_t* shift, char32_t* ch);
+
+// Runs one line; false on a bad line (reported on err with its number).
+bool RunGuiScriptLine(GuiScriptContext& ctx, std::string_view line, int line_number);
+// Runs the script file; false when it cannot be read or a line is bad.
+bool RunGuiScriptFile(GuiScriptContext& ctx, const std::string& path);
+
+}  // namespace qa::cli
