@@ -106,3 +106,45 @@ TEST_F(CoolBarLayoutTest, SmallerLayoutLeavesHigherSections) {
 
 }  // namespace
 }  // namespace qa
+
+#include "platform/gfx/StdControls.h"
+#include "platform/gfx/ToolBars.h"
+
+namespace qa {
+namespace {
+
+// The layout over the real cool bar control, through its adapter.
+TEST_F(CoolBarLayoutTest, RestoresTheBandsOfACoolBar) {
+  auto make_bar = [](TCoolBar& bar, std::vector<std::string> names) {
+    bar.SetBounds(0, 0, 600, 60);
+    for (const std::string& n : names) {
+      TPanel& p = bar.Add<TPanel>();
+      p.SetName(n);
+      bar.AddBand(&p).SetWidth(100);
+    }
+  };
+  TCoolBar saved;
+  make_bar(saved, {"Main", "Period", "Search"});
+  saved.Band(1)->SetBreak(false);
+  saved.Band(2)->SetVisible(false);
+  saved.Band(0)->SetWidth(180);
+  TCoolBandsOf<TCoolBar> saved_bands(saved);
+  SaveCoolBarLayout(cfg_, "CoolBar", saved_bands);
+
+  TCoolBar loaded;
+  make_bar(loaded, {"Search", "Main", "Period"});
+  TCoolBandsOf<TCoolBar> bands(loaded);
+  LoadCoolBarLayout(cfg_, "CoolBar", bands);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bands.ControlName(i), saved_bands.ControlName(i));
+    EXPECT_EQ(bands.Break(i), saved_bands.Break(i));
+    EXPECT_EQ(bands.Visible(i), saved_bands.Visible(i));
+  }
+  EXPECT_EQ(bands.Width(0), saved_bands.Width(0));
+  EXPECT_EQ(FindCoolBandByControl("Period", bands), 1);
+  EXPECT_EQ(FindCoolBandByControl("Nothing", bands), -1);
+}
+
+}  // namespace
+}  // namespace qa
