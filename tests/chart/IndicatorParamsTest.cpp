@@ -29,10 +29,11 @@ TEST(IndicatorParams, DefaultLineSets) {
   EXPECT_EQ(p.RsiLines.Days[1], 12);
   for (int i = 2; i < 7; ++i) EXPECT_EQ(p.RsiLines.Days[i], 0) << i;
   EXPECT_EQ(p.RsiLines.Colors[5], 0x8000u);
-  // The 60-line sets: 1..30 then nothing, the 30 colours twice.
+  // The 60-line sets: 1..30 then nothing, each its own 30 colours twice.
   for (int i = 0; i < 60; ++i) {
     EXPECT_EQ(p.RsiTestLines.Days[i], i < 30 ? i + 1 : 0) << i;
-    EXPECT_EQ(p.ZwxTestLines.Colors[i], kThirtyLineColors[i % 30]) << i;
+    EXPECT_EQ(p.RsiTestLines.Colors[i], kThirtyLineColors[i % 30]) << i;
+    EXPECT_EQ(p.ZwxTestLines.Colors[i], kZwx2LineColors[i % 30]) << i;
   }
   EXPECT_EQ(p.RsiTestLines.Colors[29], 0x775172u);
   // ZWX days fixed: odd, even, then 200, 300, 21.

@@ -147,3 +147,50 @@ TEST_F(QaCliChartTest, WithoutAServerTheLocalDataAlone) {
 
 }  // namespace
 }  // namespace qa::cli
+
+namespace qa::cli {
+namespace {
+
+// The program folder's indicator settings reach the charts at start-up: the
+// MACD days of [MACD] and the rising-candle colour of [Color].
+TEST_F(QaCliChartTest, SettingsOfTheProgramFolderReachValuesAndPicture) {
+  constexpr TColor kRising = 0x4080FF;  // BGR: no other default colour of the chart
+  const std::string png_default = dir_.Sub("default.png");
+  const CliRun plain =
+      Run({"chart", code_text_, "--panes", "0", "--size", "600x400", "--days", "60", "--png", png_default});
+  ASSERT_EQ(plain.status, kExitOk) << plain.err;
+
+  dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()) + "[MACD]\nFastDays=5\n[Color]\nUpKline=$4080FF\n");
+  const CliRun macd = Run({"values", code_text_, "--pane", "3"});
+  ASSERT_EQ(macd.status, kExitOk) << macd.err;
+  const std::vector<std::string> lines = Lines(macd.out);
+  ASSERT_EQ(lines.size(), 301u);
+  const TDayList bars = ServerBars();
+  TOutputList want(bars.size()), old(bars.size());
+  CalculateMACD(bars, 5, 26, 9, want);
+  CalculateMACD(bars, 12, 26, 9, old);
+  for (size_t b : {size_t{40}, size_t{299}}) {
+    const std::vector<std::string> cells = Cells(lines[b + 1]);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1], delphi::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
+    EXPECT_NE(cells[1], delphi::FormatFixed(old[b].MacdDif / 1000, 3)) << b;
+  }
+
+  const std::string png = dir_.Sub("settings.png");
+  const CliRun chart = Run({"chart", code_text_, "--panes", "0", "--size", "600x400", "--days", "60", "--png", png});
+  ASSERT_EQ(chart.status, kExitOk) << chart.err;
+  auto count = [&](const std::string& path) {
+    TBitmap picture;
+    EXPECT_TRUE(picture.LoadFromFile(path));
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = 0; x < picture.Width(); ++x) n += picture.Pixel(x, y) == kRising;
+    }
+    return n;
+  };
+  EXPECT_GT(count(png), 100);
+  EXPECT_EQ(count(png_default), 0);
+}
+
+}  // namespace
+}  // namespace qa::cli

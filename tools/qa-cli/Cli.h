@@ -62,6 +62,8 @@ int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
 int CmdOtherMarket(CliContext& ctx, CliArgs args);
+int CmdSettings(CliContext& ctx, CliArgs args);
+int CmdIndicatorParams(CliContext& ctx, CliArgs args);
 int CmdGallery(CliContext& ctx, CliArgs args);
 int CmdPlates(CliContext& ctx, CliArgs args);
 int CmdFeatureFile(CliContext& ctx, CliArgs args);

@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "chart/ChartLibrary.h"
+#include "chart/GlobalParamsLoad.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/files/LocalDataStore.h"
 #include "core/files/StockManagerHooks.h"
+#include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 
 namespace qa::cli {
@@ -24,6 +27,8 @@ void StartUp() {
   RegisterStockManagerHooks();
   InitLocalDataGlobals();
   InitChartLibrary();
+  FreeGlobalConfigs();
+  LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
 
   TStockManager& manager = GetStockManager();
@@ -40,6 +45,9 @@ void StartUp() {
   if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) (void)marker->LoadAllData();
 }
 
-void ShutDown() { CloseProgramLog(); }
+void ShutDown() {
+  FreeGlobalConfigs();
+  CloseProgramLog();
+}
 
 }  // namespace qa::cli

@@ -16,14 +16,18 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // After the program folder is set, in this order: the program log (an empty
 // file when none exists); the stock list's names for the code-text helpers;
 // the local data (folders, global data lock, block stores, the stock data
-// store and the history-file loader); the chart library's hooks; the quote
+// store and the history-file loader); the chart library's hooks; the
+// settings store of the program folder (stores opened for another folder by
+// an earlier command of the process are freed first), from which the
+// indicator and signal parameter blocks are filled and pushed to the charts;
+// the quote
 // stores (with the real-time name and minute-bar lookups). Then, holding the
 // global data lock: "StockCode.dat" when it exists, the newest whole-market
 // history files ("qazxsj.*"), the dates of the per-date files, the per-date
 // files of the last kStartupHistoryDays days, and all local data of the
 // marker stock 490001.
 void StartUp();
-// "程序正常关闭." in the program log.
+// Frees the settings stores, then "程序正常关闭." in the program log.
 void ShutDown();
 
 }  // namespace qa::cli
