@@ -1,5 +1,6 @@
 #include "chart/ChartLibrary.h"
 
+#include "chart/ClassicPanes.h"
 #include "chart/DrawItemZB.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateData.h"
@@ -33,6 +34,7 @@ void InitChartLibrary() {
   RegisterPaneDrawItems();
   RegisterVolumePanes();
   RegisterOscillatorPanes();
+  RegisterClassicPanes();
 }
 
 }  // namespace qa
