@@ -2,6 +2,7 @@
 
 #include "chart/ClassicPanes.h"
 #include "chart/DrawItemZB.h"
+#include "chart/FormulaPanes.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateData.h"
 #include "chart/StockFunction.h"
@@ -35,6 +36,7 @@ void InitChartLibrary() {
   RegisterVolumePanes();
   RegisterOscillatorPanes();
   RegisterClassicPanes();
+  RegisterFormulaPanes();
 }
 
 }  // namespace qa
