@@ -51,16 +51,17 @@ double TStockCalculateArrayPane::GetLineValue(int bar, int line) {
   return ValueAt(static_cast<size_t>(bar), line);
 }
 
-std::string TStockCalculateArrayPane::LineTitle(size_t bar, int line) const {
+std::string TStockCalculateArrayPane::LineLabel(int line) const { return lines_[static_cast<size_t>(line)].Name; }
+
+std::string TStockCalculateArrayPane::ValueText(size_t bar, int line) const {
   const double v = ValueAt(bar, line);
-  std::string value;
   switch (value_text_) {
-    case TValueText::kFixed2: value = delphi::Format("%.2f", {v}); break;
-    case TValueText::kFixed2Thousandths: value = delphi::Format("%.2f", {v / 1000}); break;
-    case TValueText::kPrice: value = delphi::Format(PriceFormat(), {v}); break;
-    case TValueText::kPriceThousandths: value = delphi::Format(PriceFormat(), {v / 1000}); break;
+    case TValueText::kFixed2: return delphi::Format("%.2f", {v});
+    case TValueText::kFixed2Thousandths: return delphi::Format("%.2f", {v / 1000});
+    case TValueText::kPrice: return delphi::Format(PriceFormat(), {v});
+    case TValueText::kPriceThousandths: return delphi::Format(PriceFormat(), {v / 1000});
   }
-  return PadRight(lines_[static_cast<size_t>(line)].Name + value, value_width_);
+  return {};
 }
 
 void TStockCalculateArrayPane::GetDataTitles(int bar, TDataTitles& titles) {
@@ -74,7 +75,8 @@ void TStockCalculateArrayPane::GetDataTitles(int bar, TDataTitles& titles) {
   const std::string date_text = date_eight_digits_ ? delphi::Format("%.8d", {date}) : std::to_string(date);
   titles.push_back({PadRight(date_text, date_width_), IndicatorParams().DataColor});
   for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
-    titles.push_back({LineTitle(static_cast<size_t>(bar), i), lines_[static_cast<size_t>(i)].Color});
+    titles.push_back({PadRight(LineLabel(i) + ValueText(static_cast<size_t>(bar), i), value_width_),
+                      lines_[static_cast<size_t>(i)].Color});
   }
 }
 
@@ -379,12 +381,6 @@ double TStockCalculateCR::ValueAt(size_t bar, int line) const {
   }
 }
 
-std::string TStockCalculateCR::LineTitle(size_t bar, int line) const {
-  const std::string value = delphi::Format("%.2f", {ValueAt(bar, line)});
-  if (line == 0) return PadRight(" CR " + value, value_width_);
-  return PadRight(delphi::Format(" MA%d %s", {line, value}), value_width_);
-}
-
 // ---- ASI -----------------------------------------------------------------------------
 
 TStockCalculateASI::TStockCalculateASI(TPaneHost& chart) : TStockCalculateArrayPane(chart, 1000) {
@@ -452,7 +448,8 @@ double TStockCalculateWvad::ValueAt(size_t bar, int line) const {
 // ---- MIKE ----------------------------------------------------------------------------
 
 TStockCalculateMIKE::TStockCalculateMIKE(TPaneHost& chart) : TStockCalculateArrayPane(chart, 1000) {
-  lines_ = {{"WR", 0xFFFF}, {"MR", 0xFF00FF}, {"SR", 0xFF00}, {"WS", 0xFFFFFF}, {"MS", 0xFF0000}, {"SS", 0xFF}};
+  lines_ = {{" WR ", 0xFFFF}, {" MR ", 0xFF00FF}, {" SR ", 0xFF00},
+            {" WS ", 0xFFFFFF}, {" MS ", 0xFF0000}, {" SS ", 0xFF}};
   value_text_ = TValueText::kPriceThousandths;
   value_width_ = 10;
   date_eight_digits_ = true;
@@ -475,11 +472,6 @@ void TStockCalculateMIKE::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   if (data_.empty()) return;
   TStockCalculateArrayPane::GetDataTitles(bar, titles);
-}
-
-std::string TStockCalculateMIKE::LineTitle(size_t bar, int line) const {
-  const std::string value = delphi::Format(PriceFormat(), {ValueAt(bar, line) / 1000});
-  return PadRight(delphi::Format(" %s %s", {lines_[static_cast<size_t>(line)].Name, value}), value_width_);
 }
 
 void TStockCalculateMIKE::DrawCurves() {
@@ -524,7 +516,7 @@ double TStockCalculateBRAR::ValueAt(size_t bar, int line) const {
 // ---- WR ------------------------------------------------------------------------------
 
 TStockCalculateWR::TStockCalculateWR(TPaneHost& chart) : TStockCalculateArrayPane(chart, 1) {
-  lines_ = {{"WR1", 0xFFFFFF}, {"WR2", 0xFFFF}};
+  lines_ = {{"", 0xFFFFFF}, {"", 0xFFFF}};  // labels carry the day counts
   value_width_ = 16;
   date_eight_digits_ = true;
 }
@@ -550,10 +542,8 @@ void TStockCalculateWR::ScanRange() {
 
 double TStockCalculateWR::ValueAt(size_t bar, int line) const { return line == 0 ? first_[bar] : second_[bar]; }
 
-std::string TStockCalculateWR::LineTitle(size_t bar, int line) const {
-  const int32_t days = line == 0 ? IndicatorParams().WrDays : IndicatorParams().WrDays2;
-  const std::string value = delphi::Format("%.2f", {ValueAt(bar, line)});
-  return PadRight(delphi::Format(" WR%d  %s", {days, value}), value_width_);
+std::string TStockCalculateWR::LineLabel(int line) const {
+  return delphi::Format(" WR%d  ", {line == 0 ? IndicatorParams().WrDays : IndicatorParams().WrDays2});
 }
 
 // ---- EXPMA ---------------------------------------------------------------------------

@@ -55,6 +55,10 @@ class TStockCalculateArrayPane : public TStockCalculate {
   TStockCalculateArrayPane(TPaneHost& chart, int divisor);
 
   const std::vector<TArrayLine>& Lines() const { return lines_; }
+  // The text before a line's value in the data titles.
+  virtual std::string LineLabel(int line) const;
+  // A line's value at a bar inside the array as the data titles write it.
+  std::string ValueText(size_t bar, int line) const;
   // Bars in the result array (0 before the first Calculate).
   virtual size_t ResultCount() const = 0;
   double GetLineValue(int bar, int line) override;
@@ -66,8 +70,6 @@ class TStockCalculateArrayPane : public TStockCalculate {
  protected:
   // Value of line `line` at a bar inside the array.
   virtual double ValueAt(size_t bar, int line) const = 0;
-  // Title of one line for a bar (name and formatted value, padded).
-  virtual std::string LineTitle(size_t bar, int line) const;
   // Draws every line; candle panes draw their candles first.
   void DrawLines();
   // A dotted line in kLevelLineColor at `value`, only strictly inside the
@@ -216,7 +218,6 @@ class TStockCalculateCR : public TStockCalculateArrayPane {
 
  protected:
   double ValueAt(size_t bar, int line) const override;
-  std::string LineTitle(size_t bar, int line) const override;
 
  private:
   TCRArray data_;
@@ -277,7 +278,6 @@ class TStockCalculateMIKE : public TStockCalculateArrayPane {
 
  protected:
   double ValueAt(size_t bar, int line) const override;
-  std::string LineTitle(size_t bar, int line) const override;
 
  private:
   TMIKEArray data_;
@@ -306,10 +306,11 @@ class TStockCalculateWR : public TStockCalculateArrayPane {
   std::string GetTitle() override;
   void ScanRange() override;
   size_t ResultCount() const override { return first_.size(); }
+  // " WR<days>  " with the line's day count.
+  std::string LineLabel(int line) const override;
 
  protected:
   double ValueAt(size_t bar, int line) const override;
-  std::string LineTitle(size_t bar, int line) const override;
 
  private:
   TDoubleArray first_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -285,6 +286,9 @@ TEST(ClassicPanesTest, EveryPanePaints) {
     EXPECT_TRUE(titles.empty()) << id;
     Chart c(&bars, id);
     c.Paint();
+    if (const char* keep = std::getenv("QA_CHART_PNG_DIR")) {
+      c.host.Bitmap().SaveToPng(std::string(keep) + "/pane_" + std::to_string(id) + ".png");
+    }
   }
   struct Row {
     int id, line;
