@@ -155,23 +155,27 @@ TDoubleArray Cross(const TDoubleArray& a, const TDoubleArray& b) {
 TDoubleArray Forecast(const TDoubleArray& a, int32_t n) {
   TDoubleArray out(a.size(), 0.0);
   if (n <= 0) return out;
+  const size_t window = static_cast<size_t>(n);
+  // Sums of y and of x * y over the window, x = 0 at its oldest point, kept
+  // as the window grows and then slides.
+  double sy = 0, sxy = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    const size_t m = std::min(i + 1, static_cast<size_t>(n));
-    if (m < 2) continue;  // one point: no spread of x
-    const size_t start = i + 1 - m;
-    double sy = 0, sxy = 0;
-    for (size_t j = 0; j < m; ++j) {
-      sy += a[start + j];
-      sxy += static_cast<double>(j) * a[start + j];
+    size_t m;
+    if (i < window) {
+      m = i + 1;
+      sxy += static_cast<double>(i) * a[i];
+      sy += a[i];
+    } else {
+      m = window;
+      sy += a[i] - a[i - window];
+      sxy += static_cast<double>(window) * a[i] - sy;
     }
+    if (m < 2) continue;  // one point: no spread of x
     const double md = static_cast<double>(m);
     const double sx = md * (md - 1) / 2;
     const double sxx = (md - 1) * md * (2 * md - 1) / 6;
-    const double den = md * sxx - sx * sx;
-    if (den == 0) continue;
-    const double slope = (md * sxy - sx * sy) / den;
-    const double intercept = (sy - slope * sx) / md;
-    out[i] = intercept + slope * (md - 1);
+    const double slope = (md * sxy - sx * sy) / (md * sxx - sx * sx);
+    out[i] = (sy - slope * sx) / md + slope * (md - 1);
   }
   return out;
 }
@@ -325,25 +329,52 @@ void CalculateNXFJ(const TDayList& bars, RDataRecords_GS& out) {
   using namespace formula;
   out.clear();
   if (bars.empty()) return;
-  const TDoubleArray c = Close(bars), o = Open(bars), h = High(bars), l = Low(bars), v = Volume(bars);
-  const TDoubleArray l4 = MulK(l, 4);
-  const TDoubleArray p = Ema(DivK(Add({&h, &l4, &o, &c}), 7), 5);
-  const TDoubleArray d = Sub(Ema(p, 13), Ema(p, 34));
-  const TDoubleArray e = MulK(Sub(d, Ema(d, 5)), 5);
-  const TDoubleArray f = If(NotGreater(e, p), p, e);
-  const TDoubleArray g = IfK(AtLeastK(e, 1000), 1000, f);
+  const size_t count = bars.size();
+  // The element-wise words are fused into the loops below; the words with
+  // a memory (EMA, FORECAST, SUM, MA, CROSS, COUNT) are the vocabulary's.
+  TDoubleArray c(count), o(count), l(count), mid(count), vc(count), v(count);
+  for (size_t i = 0; i < count; ++i) {
+    const RBaseSection& b = bars[i]->base;
+    c[i] = b.close / 1000.0;
+    o[i] = b.open / 1000.0;
+    l[i] = b.low / 1000.0;
+    mid[i] = (b.high / 1000.0 + 4 * l[i] + o[i] + c[i]) / 7;
+    v[i] = VolumeToLots(bars[i]->code, static_cast<double>(b.volume));
+    vc[i] = v[i] * c[i];
+  }
+  TDoubleArray p = Ema(mid, 5);
+  TDoubleArray d = Ema(p, 13);
+  {
+    const TDoubleArray slow = Ema(p, 34);
+    for (size_t i = 0; i < count; ++i) d[i] -= slow[i];
+  }
+  TDoubleArray g = Ema(d, 5);
+  for (size_t i = 0; i < count; ++i) {
+    const double e = (d[i] - g[i]) * 5;
+    g[i] = e >= 1000 ? 1000 : (e <= p[i] ? p[i] : e);
+  }
   TDoubleArray w = Forecast(Forecast(g, 34), 10);
-  TDoubleArray r = Div(Sum(Mul(v, c), 7), Sum(v, 7));
-  const TDoubleArray x = Cross(Ma(c, 5), Ma(c, 20));
-  const TDoubleArray y = EqualsK(Count(x, 60), 2);
+  TDoubleArray r = Sum(vc, 7);
+  {
+    const TDoubleArray vs = Sum(v, 7);
+    for (size_t i = 0; i < count; ++i) r[i] = vs[i] == 0 ? 0 : r[i] / vs[i];
+  }
+  TDoubleArray x = Cross(Ma(c, 5), Ma(c, 20));
+  TDoubleArray arrows = Count(x, 60);
+  TDoubleArray above(count), below(count);
+  for (size_t i = 0; i < count; ++i) {
+    arrows[i] = x[i] == 1 && arrows[i] == 2 ? 1 : 0;
+    above[i] = c[i] > w[i] ? 1 : 0;
+    below[i] = c[i] < w[i] ? 1 : 0;
+  }
 
   out.resize(6);
-  out[0] = {false, "持股", 0xFF, 1, TGsKind::kLine, 0, {}, {p, {}}, ""};
-  out[1] = {false, "分水岭", 0xFFFF, 2, TGsKind::kLine, 0, {}, {w, {}}, ""};
+  out[0] = {false, "持股", 0xFF, 1, TGsKind::kLine, 0, {}, {std::move(p), {}}, ""};
+  out[1] = {false, "分水岭", 0xFFFF, 2, TGsKind::kLine, 0, {}, {std::move(w), {}}, ""};
   out[2] = {false, "参考线", 0x8000, 1, TGsKind::kLine, 0, {}, {std::move(r), {}}, ""};
-  out[3] = {true, "", 0xFF, 9, TGsKind::kStick, 1, Greater(c, w), {o, c}, ""};
-  out[4] = {true, "", 0x8000, 9, TGsKind::kStick, 0, Less(c, w), {o, c}, ""};
-  out[5] = {true, "", 0xFF, 1, TGsKind::kBuyArrow, 0, And(x, y), {l, {}}, ""};
+  out[3] = {true, "", 0xFF, 9, TGsKind::kStick, 1, std::move(above), {o, c}, ""};
+  out[4] = {true, "", 0x8000, 9, TGsKind::kStick, 0, std::move(below), {std::move(o), std::move(c)}, ""};
+  out[5] = {true, "", 0xFF, 1, TGsKind::kBuyArrow, 0, std::move(arrows), {std::move(l), {}}, ""};
 }
 
 void CalculateATR(const TDayList& bars, int32_t days, RDataRecords_GS& out) {

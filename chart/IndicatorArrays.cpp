@@ -69,17 +69,25 @@ void MeanDeviation(const TDoubleArray& values, TDoubleArray& out, int32_t days) 
 void CalculateCCI(const TDayList& bars, int32_t days, TDoubleArray& out) {
   const size_t count = bars.size();
   out.assign(count, 0.0);
-  if (count == 0) return;
+  if (count == 0 || days < 1 || count < static_cast<size_t>(days)) return;
+  // Where the mean deviation exists (from bar N - 1 on) the moving average
+  // is the full-window mean, so one pass gives both.
   TDoubleArray tp(count);
   for (size_t i = 0; i < count; ++i) {
     const RBaseSection& b = Base(bars, i);
     tp[i] = (static_cast<double>(b.close) + b.high + b.low) / 3;
   }
-  const TDoubleArray ma = MovingAverageD(tp, days);
-  TDoubleArray md;
-  MeanDeviation(tp, md, days);
-  for (size_t i = 0; i < count; ++i) {
-    if (md[i] != 0) out[i] = (tp[i] - ma[i]) / (md[i] * 0.015);
+  const size_t n = static_cast<size_t>(days);
+  double sum = 0;
+  for (size_t i = 0; i + 1 < n; ++i) sum += tp[i];
+  for (size_t j = n - 1; j < count; ++j) {
+    sum += tp[j];
+    if (j >= n) sum -= tp[j - n];
+    const double mean = sum / days;
+    double dev = 0;
+    for (size_t k = j + 1 - n; k <= j; ++k) dev += std::fabs(tp[k] - mean);
+    const double md = dev / days;
+    if (md != 0) out[j] = (tp[j] - mean) / (md * 0.015);
   }
 }
 
@@ -208,21 +216,18 @@ void CalculateVR(const TDayList& bars, int32_t days, int32_t average_days, TVRAr
   out.assign(count, TVRRecord{});
   if (count == 0) return;
   if (days >= 1) {
+    // Sliding sums of the up, down and flat volumes of the window.
+    const size_t n = static_cast<size_t>(days);
+    double sums[3] = {0, 0, 0};  // up, down, flat
+    auto side = [&bars](size_t k) {
+      const RBaseSection& b = Base(bars, k);
+      return b.close > b.prev_close ? 0 : b.close < b.prev_close ? 1 : 2;
+    };
     for (size_t i = 0; i < count; ++i) {
-      double up = 0, down = 0, flat = 0;
-      for (size_t k = WindowStart(i, days); k <= i; ++k) {
-        const RBaseSection& b = Base(bars, k);
-        const double v = static_cast<double>(b.volume);
-        if (b.close > b.prev_close) {
-          up += v;
-        } else if (b.close < b.prev_close) {
-          down += v;
-        } else {
-          flat += v;
-        }
-      }
-      const double den = flat + 2 * down;
-      if (den != 0) out[i].Vr = (flat + 2 * up) / den * 100;
+      sums[side(i)] += static_cast<double>(Base(bars, i).volume);
+      if (i >= n) sums[side(i - n)] -= static_cast<double>(Base(bars, i - n).volume);
+      const double den = sums[2] + 2 * sums[1];
+      if (den != 0) out[i].Vr = (sums[2] + 2 * sums[0]) / den * 100;
     }
   }
   if (average_days < 1) return;

@@ -73,6 +73,23 @@ TEST(FormulaWords, Table) {
     ASSERT_EQ(r.got.size(), r.want.size()) << r.what;
     for (size_t i = 0; i < r.got.size(); ++i) EXPECT_NEAR(r.got[i], r.want[i], 1e-12) << r.what << " at " << i;
   }
+  // FORECAST over a long series: the least-squares line of each window.
+  TDoubleArray walk(3000);
+  for (size_t i = 0; i < walk.size(); ++i) walk[i] = 10 + std::sin(i * 0.37) * 3 + (i % 17) * 0.01;
+  const TDoubleArray f = Forecast(walk, 34);
+  for (size_t i : {1u, 20u, 33u, 34u, 1000u, 2999u}) {
+    const size_t m = std::min<size_t>(i + 1, 34);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t j = 0; j < m; ++j) {
+      const double y = walk[i + 1 - m + j];
+      sx += j;
+      sy += y;
+      sxx += double(j) * j;
+      sxy += j * y;
+    }
+    const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    EXPECT_NEAR(f[i], (sy - slope * sx) / m + slope * (m - 1), 1e-9) << i;
+  }
   EXPECT_EQ(NetFlow(std::vector<double>{5, 3}), 2);
   EXPECT_EQ(NetFlow(std::vector<double>{5}), 0);
   EXPECT_EQ(ToTenThousands(25000), 2.5);
