@@ -1,6 +1,6 @@
 // The array indicators over 10,000 bars, one benchmark each, the bull/bear
-// divide's formula outputs (all of that pane's Calculate), and the floor:
-// one pass that sums the closes.
+// divide's formula outputs and its pane's Calculate, and the floor: one pass
+// that sums the closes.
 #include "chart/IndicatorArrays.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,9 @@
 #include <memory>
 #include <random>
 
+#include "chart/CreateStockCalculate.h"
 #include "chart/FormulaPanes.h"
+#include "tests/chart/PaneTestHost.h"
 
 namespace qa {
 namespace {
@@ -97,6 +99,22 @@ void BM_MIKE(benchmark::State& s) { Run<TMIKEArray>(s, [](const TDayList& b, aut
 void BM_SAR(benchmark::State& s) { Run<TSARDataArray>(s, [](const TDayList& b, auto& o) { CalculateSAR(b, o, 4); }); }
 void BM_NXFJ(benchmark::State& s) { Run<RDataRecords_GS>(s, [](const TDayList& b, auto& o) { CalculateNXFJ(b, o); }); }
 void BM_ATR(benchmark::State& s) { Run<RDataRecords_GS>(s, [](const TDayList& b, auto& o) { CalculateATR(b, 14, o); }); }
+
+// The bull/bear divide pane's Calculate on a chart stand-in (what a chart
+// runs after each data change).
+void BM_NXFJPaneCalculate(benchmark::State& state) {
+  RegisterFormulaPanes();
+  testing_pane::TestHost host(480, 260, /*recording=*/true);
+  host.source_.Data.Bars = &Bars();
+  host.source_.Data.StockCode = "600000";
+  std::unique_ptr<TStockCalculate> pane = CreateStockCalculate(host, 79);
+  host.pane_ = pane.get();
+  for (auto _ : state) {
+    pane->Calculate();
+    benchmark::DoNotOptimize(static_cast<TStockCalculate_GS&>(*pane).Outputs().data());
+  }
+}
+BENCHMARK(BM_NXFJPaneCalculate);
 
 BENCHMARK(BM_EMA);
 BENCHMARK(BM_MeanDeviation);

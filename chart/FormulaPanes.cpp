@@ -119,8 +119,13 @@ TDoubleArray Ema(const TDoubleArray& a, int32_t n) {
   if (n <= 0) return TDoubleArray(a.size(), 0.0);
   if (n == 1 || a.empty()) return a;
   TDoubleArray out(a.size());
-  out[0] = a[0];
-  for (size_t i = 1; i < a.size(); ++i) out[i] = (2 * a[i] + (n - 1) * out[i - 1]) / (n + 1);
+  const double w_new = 2.0 / (n + 1), w_old = static_cast<double>(n - 1) / (n + 1);
+  double prev = a[0];
+  out[0] = prev;
+  for (size_t i = 1; i < a.size(); ++i) {
+    prev = w_new * a[i] + w_old * prev;
+    out[i] = prev;
+  }
   return out;
 }
 
