@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/StockCode.h"
 #include "platform/Delphi.h"
 
 namespace qa {
@@ -22,11 +23,6 @@ TDoubleArray Closes(const TDayList& bars) {
 size_t WindowStart(size_t i, int32_t days) {
   const size_t n = static_cast<size_t>(days);
   return i + 1 >= n ? i + 1 - n : 0;
-}
-
-// Index codes: Shanghai 490001..499999, Shenzhen 399000..399999.
-bool IsIndexCode(int32_t code) {
-  return (code >= 490001 && code <= 499999) || (code >= 399000 && code <= 399999);
 }
 
 }  // namespace
@@ -111,7 +107,8 @@ void CalculateEMV(const TDayList& bars, int32_t days, int32_t average_days, TEMV
   const size_t count = bars.size();
   out.assign(count, TEMVRecord{});
   if (count == 0) return;
-  const double unit = IsIndexCode(bars[0]->code) ? 1.0 : 10000.0;
+  const int32_t code = bars[0]->code;
+  const double unit = IsShanghaiIndexCode(code) || IsShenzhenIndexCode(code) ? 1.0 : 10000.0;
   TDoubleArray raw(count, 0.0);
   for (size_t i = 1; i < count; ++i) {
     const RBaseSection& b = Base(bars, i);
