@@ -122,7 +122,9 @@ TEST(FormulaPanes, AtrAndBullBearOutputs) {
   for (size_t i = 0; i < flat.size(); ++i) {
     // The outer forecast's window holds the inner one's first point (0)
     // for its first ten bars.
-    if (i >= 10) EXPECT_NEAR(out[1].Values[0][i], out[0].Values[0][i], 1e-9) << i;
+    if (i >= 10) {
+      EXPECT_NEAR(out[1].Values[0][i], out[0].Values[0][i], 1e-9) << i;
+    }
     EXPECT_EQ(out[5].Condition[i], 0) << i;
   }
   EXPECT_NEAR(out[0].Values[0][149], 12.34, 1e-9);
@@ -243,7 +245,9 @@ TEST(FormulaPanes, SticksTextAndArrows) {
     if (r.op == DrawCall::Op::kLine) {
       const bool vertical = calls[0]->points[0].x == calls[0]->points[1].x;
       EXPECT_EQ(vertical, r.vertical);
-      if (r.vertical) EXPECT_EQ(calls[0]->points[0].x, x);
+      if (r.vertical) {
+        EXPECT_EQ(calls[0]->points[0].x, x);
+      }
     } else {
       EXPECT_EQ(calls[0]->brush.style == BrushStyle::kClear, r.style == 1);
       EXPECT_EQ(calls[0]->rect.left + calls[0]->rect.right, 2 * x);
