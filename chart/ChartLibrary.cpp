@@ -1,6 +1,8 @@
 #include "chart/ChartLibrary.h"
 
+#include "chart/ClassicPanes.h"
 #include "chart/DrawItemZB.h"
+#include "chart/FormulaPanes.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateData.h"
 #include "chart/StockFunction.h"
@@ -33,6 +35,8 @@ void InitChartLibrary() {
   RegisterPaneDrawItems();
   RegisterVolumePanes();
   RegisterOscillatorPanes();
+  RegisterClassicPanes();
+  RegisterFormulaPanes();
 }
 
 }  // namespace qa

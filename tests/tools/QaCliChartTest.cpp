@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/IndicatorArrays.h"
 #include "chart/StockFunction.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
@@ -113,6 +114,43 @@ TEST_F(QaCliChartTest, ValuesOfMacdAndVolumeFromTheServersBars) {
   const std::vector<std::string> last = Cells(vl[300]);
   ASSERT_EQ(last.size(), 5u);
   EXPECT_EQ(last[1], delphi::FormatFixed(static_cast<double>(bars[299]->base.volume) / 100, 0));
+}
+
+// The array and formula panes print their lines as their titles name them.
+TEST_F(QaCliChartTest, ValuesOfTheArrayAndFormulaPanes) {
+  const struct {
+    const char* id;
+    const char* header;
+  } rows[] = {
+      {"15", "日期\tTRIX\tTMA"},
+      {"17", "日期\t开\t高\t低\t收\tEMA12\tEMA50"},
+      {"19", "日期\tCCI"},
+      {"24", "日期\tCR\tMA1\tMA2\tMA3\tMA4"},
+      {"28", "日期\tWR\tMR\tSR\tWS\tMS\tSS"},
+      {"30", "日期\tWR10\tWR6"},
+      {"79", "日期\t持股\t分水岭\t参考线"},
+      {"90", "日期\tMTR\tATR"},
+  };
+  for (const auto& r : rows) {
+    const CliRun run = Run({"values", code_text_, "--pane", r.id});
+    ASSERT_EQ(run.status, kExitOk) << r.id << " " << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 301u) << r.id;
+    EXPECT_EQ(lines[0], r.header) << r.id;
+    if (std::string(r.id) == "19") {
+      const TDayList bars = ServerBars();
+      TDoubleArray cci;
+      CalculateCCI(bars, 14, cci);
+      for (size_t b : {size_t{5}, size_t{150}, size_t{299}}) {
+        EXPECT_EQ(Cells(lines[b + 1])[1], delphi::FormatFixed(cci[b], 2)) << b;
+      }
+    }
+  }
+  const std::string png = dir_.Sub("classic.png");
+  const CliRun chart = Run({"chart", code_text_, "--panes", "15,17,19,21,24,28,79,90", "--size", "600x900", "--png", png});
+  ASSERT_EQ(chart.status, kExitOk) << chart.err;
+  TBitmap picture;
+  EXPECT_TRUE(picture.LoadFromFile(png));
 }
 
 TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/CreateStockCalculate.h"
 #include "core/Log.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -122,6 +123,9 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The chart library's RSI calculation (chart).
   TDoubleArray rsi;
   EXPECT_TRUE(CalculateRSIArray(made->DayList(), 6, rsi, true, false));
+  // The array and formula panes of the pane factory (chart).
+  EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
+  EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
 
   // The lookups go with the quote stores.
   FreeQuoteStores();

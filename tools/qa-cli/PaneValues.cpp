@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "chart/ClassicPanes.h"
+#include "chart/FormulaPanes.h"
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateKLineBase.h"
 #include "chart/VolumePanes.h"
@@ -19,6 +21,12 @@ struct Column {
 };
 
 std::string Fixed(double v, int decimals) { return delphi::FormatFixed(v, decimals); }
+
+std::string Trimmed(std::string s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 }  // namespace
 
@@ -106,6 +114,29 @@ bool PaneValueTable(TStockCalculate& pane, TPaneTable& table) {
   } else if (dynamic_cast<TStockCalculateEnergy*>(&pane) != nullptr) {
     auto value = line(0);
     cols.push_back({"能量值", [value](int b) { return Fixed(value(b), 0); }});
+  } else if (auto* a = dynamic_cast<TStockCalculateArrayPane*>(&pane)) {
+    // As the data titles: each line's label and value text.
+    if (a->ResultCount() >= static_cast<size_t>(pane.DisplayedCount())) {
+      for (int i = 0; i < static_cast<int>(a->Lines().size()); ++i) {
+        cols.push_back({Trimmed(a->LineLabel(i)), [a, i](int b) { return a->ValueText(static_cast<size_t>(b), i); }});
+      }
+    }
+  } else if (auto* gs = dynamic_cast<TStockCalculate_GS*>(&pane)) {
+    for (int i = 0; i < static_cast<int>(gs->Outputs().size()); ++i) {
+      if (gs->Outputs()[static_cast<size_t>(i)].Hidden) continue;
+      auto value = line(i);
+      cols.push_back({gs->Outputs()[static_cast<size_t>(i)].Name, [value](int b) { return Fixed(value(b), 2); }});
+    }
+  } else if (dynamic_cast<TStockCalculateEXPMA*>(&pane) != nullptr) {
+    cols.push_back({"开", [&](int b) { return price(bar_of(b).base.open); }});
+    cols.push_back({"高", [&](int b) { return price(bar_of(b).base.high); }});
+    cols.push_back({"低", [&](int b) { return price(bar_of(b).base.low); }});
+    cols.push_back({"收", [&](int b) { return price(bar_of(b).base.close); }});
+    for (int i = 0; i < TStockCalculateEXPMA::kLines; ++i) {
+      if (p.ExpmaLines.Days[i] == 0) continue;
+      auto value = line(i);
+      cols.push_back({"EMA" + std::to_string(p.ExpmaLines.Days[i]), [value, price](int b) { return price(value(b)); }});
+    }
   } else if (dynamic_cast<TStockCalculateKLineBase*>(&pane) != nullptr) {
     cols.push_back({"开", [&](int b) { return price(bar_of(b).base.open); }});
     cols.push_back({"高", [&](int b) { return price(bar_of(b).base.high); }});
