@@ -128,6 +128,7 @@ struct TIniFile::Document {
 
   // Reloads when the file changed behind our back. REQUIRES: mu held.
   void Refresh() {
+    if (batch > 0 && loaded) return;  // the document is the truth inside a bracket
     const FileId now = StatFile(path);
     if (loaded && now == id) return;
     if (!now.exists) {
@@ -160,6 +161,10 @@ struct TIniFile::Document {
   // Writes the whole document to the file. REQUIRES: mu held.
   // Throws EIniFileException naming display_path on failure.
   void Store(const std::string& display_path) {
+    if (batch > 0) {
+      dirty = true;
+      return;
+    }
     std::string text;
     bool ok = ini.Save(text, false) >= 0;
     // A private file's temporary copy is 0600 from its first byte: it may
@@ -181,6 +186,8 @@ struct TIniFile::Document {
   FileId id;
   bool loaded = false;
   bool private_mode = false;
+  int batch = 0;       // open write brackets
+  bool dirty = false;  // written inside a bracket, not stored yet
 };
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
@@ -239,6 +246,20 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (doc_->ini.SetValue(Z(section).c_str(), Z(key).c_str(), v.c_str()) < 0) {
     throw EIniFileException("Unable to write to " + path_);
   }
+  doc_->Store(path_);
+}
+
+void TIniFile::BeginUpdate() {
+  std::lock_guard<std::mutex> lock(doc_->mu);
+  doc_->Refresh();
+  ++doc_->batch;
+}
+
+void TIniFile::EndUpdate() {
+  std::lock_guard<std::mutex> lock(doc_->mu);
+  if (doc_->batch == 0) return;
+  if (--doc_->batch > 0 || !doc_->dirty) return;
+  doc_->dirty = false;
   doc_->Store(path_);
 }
 

@@ -4,8 +4,9 @@
 // - Section and key names compare without regard to ASCII case; a key keeps
 //   the spelling it was first written with, and keys and sections keep their
 //   order in the file (new ones are appended).
-// - Every write changes the file at once (atomic replace of the whole file);
-//   nothing is buffered and there is nothing to flush. A write the system
+// - Every write changes the file at once (atomic replace of the whole file),
+//   except inside a write bracket (BeginUpdate/EndUpdate), which stores the
+//   file once at its end. A write the system
 //   refuses throws EIniFileException "Unable to write to <path>".
 // - A read never fails: a missing file, section or key gives the default.
 //   A text value is read back with at most 2047 characters. An empty value
@@ -88,6 +89,16 @@ class TIniFile {
   void DeleteKey(std::string_view section, std::string_view key);
   // Writes are immediate; kept for callers written against buffered files.
   void UpdateFile() {}
+
+  // A write bracket: between BeginUpdate and the matching EndUpdate, writes
+  // of this process to the file change the shared document only, and
+  // EndUpdate stores the file once (one atomic replace for hundreds of
+  // keys). Brackets nest; the outermost EndUpdate writes. Inside a bracket
+  // the document is not reloaded from the file. EndUpdate throws
+  // EIniFileException when the file cannot be written (the document is
+  // then reloaded from the file on the next operation).
+  void BeginUpdate();
+  void EndUpdate();
 
   // Maximum number of characters a value is read back with.
   static constexpr size_t kMaxValueChars = 2047;

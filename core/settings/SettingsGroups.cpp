@@ -6,6 +6,7 @@
 #include "core/settings/LineSections.h"
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
+#include "platform/IniFile.h"
 
 namespace qa {
 namespace {
@@ -44,7 +45,9 @@ bool ExportSettingsGroup(TConfigFile_XM& f, int group, TSyncRecords& out) {
   return false;
 }
 
-bool ImportSettingsGroup(TConfigFile_XM& f, int group, const TSyncRecords& r) {
+namespace {
+
+bool ImportGroupSections(TConfigFile_XM& f, int group, const TSyncRecords& r) {
   if (group == kSyncGroupXTSZ) {
     f.GetWLSZ().ImportSync(r);
     f.GetKXSZ().ImportSync(r);
@@ -66,6 +69,26 @@ bool ImportSettingsGroup(TConfigFile_XM& f, int group, const TSyncRecords& r) {
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool ImportSettingsGroup(TConfigFile_XM& f, int group, const TSyncRecords& r) {
+  // Hundreds of keys: one rewrite of the file at the end, not one per key.
+  TIniFile& ini = f.IniFile();
+  ini.BeginUpdate();
+  bool ok = false;
+  try {
+    ok = ImportGroupSections(f, group, r);
+  } catch (...) {
+    try {
+      ini.EndUpdate();
+    } catch (const EIniFileException&) {
+    }
+    throw;
+  }
+  ini.EndUpdate();
+  return ok;
 }
 
 }  // namespace qa

@@ -153,6 +153,28 @@ TEST_F(IniFileTest, EveryWriteReachesTheFileAndOtherObjectsAtOnce) {
   EXPECT_EQ(later.ReadInteger("S", "FromB", 0), 2);
 }
 
+// A bracket keeps every write in the shared document and stores the file
+// once, at the outermost EndUpdate; objects on the file see the writes at
+// once all the same.
+TEST_F(IniFileTest, WriteBracketStoresTheFileOnceAtItsEnd) {
+  TIniFile a(Path());
+  TIniFile b(Path());
+  a.WriteInteger("S", "Before", 1);
+  const std::string before = FileText();
+  a.BeginUpdate();
+  a.WriteInteger("S", "K1", 1);
+  b.BeginUpdate();  // nested, through another object on the same file
+  b.WriteInteger("S", "K2", 2);
+  b.EndUpdate();
+  EXPECT_EQ(FileText(), before);
+  EXPECT_EQ(b.ReadInteger("S", "K1", 0), 1);
+  a.EndUpdate();
+  EXPECT_EQ(FileText(), "[S]\nBefore=1\nK1=1\nK2=2\n");
+  a.EndUpdate();  // unmatched: nothing
+  a.WriteInteger("S", "After", 3);  // immediate again
+  EXPECT_NE(FileText().find("After=3"), std::string::npos);
+}
+
 TEST_F(IniFileTest, ChangesByAnotherProgramAreSeen) {
   TIniFile ini(Path());
   ini.WriteString("S", "K", "old");
