@@ -53,7 +53,7 @@ case "$cmd" in
   test)
     install_missing
     start=$(date +%s)
-    configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON
+    configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON -DQA_UNITY=ON
     echo "build time: $(( $(date +%s) - start )) s"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

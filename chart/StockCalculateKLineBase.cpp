@@ -13,7 +13,7 @@
 namespace qa {
 namespace {
 
-bool g_two_row_titles = false;
+bool g_price_titles_two_rows = false;
 
 constexpr int kMaxMADays = 999;
 
@@ -23,8 +23,8 @@ std::string Price(std::string_view format, double thousandths) {
 
 }  // namespace
 
-void SetPriceLineTitlesTwoRows(bool on) { g_two_row_titles = on; }
-bool PriceLineTitlesTwoRows() { return g_two_row_titles; }
+void SetPriceLineTitlesTwoRows(bool on) { g_price_titles_two_rows = on; }
+bool PriceLineTitlesTwoRows() { return g_price_titles_two_rows; }
 
 TStockCalculateKLineBase::TStockCalculateKLineBase(TPaneHost& chart) : TStockCalculateEx(chart) {
   SetValueFormat("%.2f");
@@ -34,7 +34,7 @@ TStockCalculateKLineBase::TStockCalculateKLineBase(TPaneHost& chart) : TStockCal
     items_->ExRightsMarks.SetVisible(true);
     items_->BarAnnotations.SetVisible(true);
     items_->CustomPeriodHint.Enabled = true;
-    if (g_two_row_titles) {
+    if (g_price_titles_two_rows) {
       items_->LineTitleStrip.StripHeight = 26;
       items_->LineTitleStrip.Rows = 2;
     } else {

@@ -10,10 +10,10 @@ namespace qa {
 
 namespace {
 
-int32_t Count(const TDayList& bars) { return static_cast<int32_t>(bars.size()); }
+int32_t BarsIn(const TDayList& bars) { return static_cast<int32_t>(bars.size()); }
 
 // A bar's date: its date field when positive, else its key date.
-int32_t BarDate(const RDataRecord_STK_DAY& bar) { return bar.date > 0 ? bar.date : bar.key_date; }
+int32_t ShownBarDate(const RDataRecord_STK_DAY& bar) { return bar.date > 0 ? bar.date : bar.key_date; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ int TStockImageProperty::CursorStep() const {
 
 bool TStockImageProperty::CoversList(const TDayList* bars) const {
   if (bars == nullptr) return false;
-  const int32_t count = Count(*bars);
+  const int32_t count = BarsIn(*bars);
   return first_index_ >= 0 && first_index_ < count && count >= end_index_;
 }
 
@@ -66,7 +66,7 @@ int32_t TStockImageProperty::ZoomInCount(const TPaneHost& chart) const {
 int32_t TStockImageProperty::ZoomOutCount(const TPaneHost& chart) const {
   if (!IsOwner(chart)) return visible_count_;
   const TDayList* bars = chart.PaneBars();
-  if (bars == nullptr || Count(*bars) < visible_count_) return visible_count_;
+  if (bars == nullptr || BarsIn(*bars) < visible_count_) return visible_count_;
   return std::min(visible_count_ + kMaxKLineNumber, visible_count_ * 5 / 4);
 }
 
@@ -84,7 +84,7 @@ void TStockImageProperty::RangeChanged() {
 void TStockImageProperty::SetFirstIndex(TPaneHost& chart, int32_t i) {
   if (!IsOwner(chart)) return;
   const TDayList* bars = chart.PaneBars();
-  const int32_t count = bars == nullptr ? 0 : Count(*bars);
+  const int32_t count = bars == nullptr ? 0 : BarsIn(*bars);
   if (count == 0 || i < 0 || i >= count) i = 0;
   const bool changed = i != first_index_;
   first_index_ = i;
@@ -95,7 +95,7 @@ void TStockImageProperty::SetFirstIndex(TPaneHost& chart, int32_t i) {
 void TStockImageProperty::SetEndIndex(TPaneHost& chart, int32_t i) {
   if (!IsOwner(chart)) return;
   const TDayList* bars = chart.PaneBars();
-  const int32_t count = bars == nullptr ? 0 : Count(*bars);
+  const int32_t count = bars == nullptr ? 0 : BarsIn(*bars);
   i = count == 0 ? 0 : std::clamp(i, 0, count);
   const bool changed = i != end_index_;
   end_index_ = i;
@@ -105,7 +105,7 @@ void TStockImageProperty::SetEndIndex(TPaneHost& chart, int32_t i) {
 
 void TStockImageProperty::ShowLast(TPaneHost& chart, const TDayList& bars) {
   if (!IsOwner(chart)) return;
-  SetEndIndex(chart, Count(bars));
+  SetEndIndex(chart, BarsIn(bars));
   SetFirstIndex(chart, end_index_ - visible_count_);
 }
 
@@ -132,7 +132,7 @@ void TStockImageProperty::EnsureRange(TPaneHost& chart, const TDayList* bars) {
   if (!IsOwner(chart)) return;
   if (bars == nullptr) {
     ResetRange(chart);
-  } else if (end_index_ <= 0 || end_index_ > Count(*bars)) {
+  } else if (end_index_ <= 0 || end_index_ > BarsIn(*bars)) {
     ShowLast(chart, *bars);
   }
 }
@@ -142,7 +142,7 @@ void TStockImageProperty::ScrollTo(TPaneHost& chart, int32_t index, int32_t colu
   const TDayList* bars = chart.PaneBars();
   if (bars == nullptr) return;
   const int64_t end = int64_t{index} + visible_count_ - column;
-  if (end > Count(*bars)) {
+  if (end > BarsIn(*bars)) {
     ShowLast(chart, *bars);
   } else if (int64_t{index} - column < 0) {
     ShowFirst(chart);
@@ -171,17 +171,17 @@ void TStockImageProperty::SetCursor(const TPaneHost& chart, int32_t column, cons
     return;
   }
   cursor_column_ = column;
-  cursor_date_ = BarDate(*bar);
+  cursor_date_ = ShownBarDate(*bar);
   cursor_time_ = bar->time;
 }
 
 int32_t TStockImageProperty::FindBarByTime(const TDayList& bars, int32_t date, int32_t time) {
   int32_t low = 0;
-  int32_t high = Count(bars) - 1;
+  int32_t high = BarsIn(bars) - 1;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
     const RDataRecord_STK_DAY& bar = *bars[static_cast<size_t>(mid)];
-    const int32_t bar_date = BarDate(bar);
+    const int32_t bar_date = ShownBarDate(bar);
     int order;  // <0: the bar is earlier than the target, >0 later, 0 match
     if (bar_date != date) {
       order = bar_date < date ? -1 : 1;
@@ -208,7 +208,7 @@ void TStockImageProperty::RelocateCursor(TPaneHost& chart, bool reset) {
     ResetRange(chart);
     return;
   }
-  const int32_t count = Count(*bars);
+  const int32_t count = BarsIn(*bars);
   if (!HasCursor()) {
     ScrollTo(chart, count, 0);
     return;

@@ -19,7 +19,7 @@ namespace qa {
 
 namespace {
 
-bool g_two_row_titles = false;
+bool g_volume_titles_two_rows = false;
 TVirtualVolumeSource g_virtual_source;
 TOpeningVolumeRequester g_opening_requester;
 
@@ -68,8 +68,8 @@ int IsoWeekday(int32_t ymd) {
 
 }  // namespace
 
-void SetVolumeLineTitlesTwoRows(bool on) { g_two_row_titles = on; }
-bool VolumeLineTitlesTwoRows() { return g_two_row_titles; }
+void SetVolumeLineTitlesTwoRows(bool on) { g_volume_titles_two_rows = on; }
+bool VolumeLineTitlesTwoRows() { return g_volume_titles_two_rows; }
 
 void SetVirtualVolumeSource(TVirtualVolumeSource source) { g_virtual_source = std::move(source); }
 const TVirtualVolumeSource& VirtualVolumeSource() { return g_virtual_source; }

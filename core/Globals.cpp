@@ -11,8 +11,8 @@ CriticalSection& GlobalDataLock() {
   return *lock;
 }
 
-Event& ProgramStopEvent() {
-  static Event* event = new Event(/*manual_reset=*/true, /*initially_set=*/false);
+SyncEvent& ProgramStopEvent() {
+  static SyncEvent* event = new SyncEvent(/*manual_reset=*/true, /*initially_set=*/false);
   return *event;
 }
 

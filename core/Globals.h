@@ -15,9 +15,9 @@
 namespace qa {
 
 class CriticalSection;
-class Event;
+class SyncEvent;
 
 CriticalSection& GlobalDataLock();
-Event& ProgramStopEvent();
+SyncEvent& ProgramStopEvent();
 
 }  // namespace qa

@@ -88,7 +88,7 @@ class TThreadEx : public Thread {
   virtual void DoWork();
 
  private:
-  Event wake_{/*manual_reset=*/true, /*initially_set=*/false};
+  SyncEvent wake_{/*manual_reset=*/true, /*initially_set=*/false};
   std::atomic<TDateTime> last_work_{0};
   Callback on_done_;
   Callback on_destroy_;
@@ -150,7 +150,7 @@ class TThreadManager_XM {
   struct Slot {
     std::unique_ptr<TThreadEx_XM> thread;
     std::atomic<bool> finished{false};
-    Event ended{/*manual_reset=*/true, /*initially_set=*/false};
+    SyncEvent ended{/*manual_reset=*/true, /*initially_set=*/false};
   };
   Slot* FindSlot(const TThreadEx& thread) const;
 

@@ -54,12 +54,16 @@ std::string WithSlashes(std::string_view s) {
 // Index of the last separator, or npos.
 size_t LastSep(std::string_view path) { return path.find_last_of("/\\"); }
 
+}  // namespace
+
 std::string ErrnoText(const char* what, int err) {
   std::string s(what);
   s += ": ";
   s += std::strerror(err);
   return s;
 }
+
+namespace {
 
 // Errors that another attempt may cure: a lock held elsewhere, an
 // interrupted call, descriptor exhaustion.

@@ -12,6 +12,9 @@
 
 namespace qa {
 
+// "<what>: <the system's text of err>" (error texts of file and socket calls).
+std::string ErrnoText(const char* what, int err);
+
 // ---- program folder -------------------------------------------------------
 
 // The program folder: QA_HOME when set, else the folder of the executable

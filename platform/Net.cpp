@@ -13,15 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
+
 namespace qa {
 namespace {
-
-std::string ErrnoText(const char* what, int err) {
-  std::string text = what;
-  text += ": ";
-  text += std::strerror(err);
-  return text;
-}
 
 void SetError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);

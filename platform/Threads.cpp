@@ -13,11 +13,11 @@ thread_local const Thread* t_current = nullptr;
 
 }  // namespace
 
-// ---- Event ------------------------------------------------------------------
+// ---- SyncEvent ------------------------------------------------------------------
 
-Event::Event(bool manual_reset, bool initially_set) : manual_(manual_reset), set_(initially_set) {}
+SyncEvent::SyncEvent(bool manual_reset, bool initially_set) : manual_(manual_reset), set_(initially_set) {}
 
-void Event::Set() {
+void SyncEvent::Set() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     set_ = true;
@@ -32,14 +32,14 @@ void Event::Set() {
   for (const auto& hook : hooks_) hook.second();
 }
 
-int Event::AddSetHook(std::function<void()> hook) {
+int SyncEvent::AddSetHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(hooks_mu_);
   const int id = next_hook_++;
   hooks_.emplace_back(id, std::move(hook));
   return id;
 }
 
-void Event::RemoveSetHook(int id) {
+void SyncEvent::RemoveSetHook(int id) {
   std::lock_guard<std::mutex> lock(hooks_mu_);
   for (auto it = hooks_.begin(); it != hooks_.end(); ++it) {
     if (it->first == id) {
@@ -49,17 +49,17 @@ void Event::RemoveSetHook(int id) {
   }
 }
 
-void Event::Reset() {
+void SyncEvent::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
   set_ = false;
 }
 
-bool Event::IsSet() const {
+bool SyncEvent::IsSet() const {
   std::lock_guard<std::mutex> lock(mu_);
   return set_;
 }
 
-bool Event::WaitFor(int64_t timeout_ms) {
+bool SyncEvent::WaitFor(int64_t timeout_ms) {
   std::unique_lock<std::mutex> lock(mu_);
   const auto is_set = [this] { return set_; };
   if (timeout_ms < 0) {

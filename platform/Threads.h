@@ -16,9 +16,9 @@ namespace qa {
 
 // Manual- or auto-reset event with a timed wait (real time: waits in worker
 // threads are woken by Set, tests never rely on the time-out elapsing).
-class Event {
+class SyncEvent {
  public:
-  explicit Event(bool manual_reset = true, bool initially_set = false);
+  explicit SyncEvent(bool manual_reset = true, bool initially_set = false);
   void Set();
   void Reset();
   bool IsSet() const;
@@ -81,7 +81,7 @@ class Thread {
   const std::string& name() const { return name_; }
   std::thread::id id() const { return thread_.get_id(); }
   // Wakes a thread that waits on wake_event() (set by RequestStop too).
-  Event& wake_event() { return wake_; }
+  SyncEvent& wake_event() { return wake_; }
 
  protected:
   // The thread's work. Subclasses override; the default runs the function
@@ -97,7 +97,7 @@ class Thread {
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> finished_{false};
-  Event wake_{false, false};
+  SyncEvent wake_{false, false};
 };
 
 // Subclasses that override Execute must call RequestStop() and Join() in their

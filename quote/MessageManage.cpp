@@ -63,7 +63,7 @@ struct MessageStores {
   TMessageManage stock_hints;
 };
 
-MessageStores& Stores() {
+MessageStores& MessageStoreSet() {
   static MessageStores stores;
   return stores;
 }
@@ -71,15 +71,15 @@ MessageStores& Stores() {
 }  // namespace
 
 TStockMessageManage& GetDayMessages(int channel) {
-  return channel == kMessageChannelHints ? Stores().day_hints : Stores().day_messages;
+  return channel == kMessageChannelHints ? MessageStoreSet().day_hints : MessageStoreSet().day_messages;
 }
 
 TMessageManage& GetStockMessages(int channel) {
-  return channel == kMessageChannelHints ? Stores().stock_hints : Stores().stock_messages;
+  return channel == kMessageChannelHints ? MessageStoreSet().stock_hints : MessageStoreSet().stock_messages;
 }
 
 void ClearMessageStores() {
-  MessageStores& s = Stores();
+  MessageStores& s = MessageStoreSet();
   s.day_messages.Clear();
   s.day_messages.SetListDate(0);
   s.stock_messages.Clear();

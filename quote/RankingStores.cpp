@@ -14,7 +14,6 @@
 
 namespace qa {
 
-using delphi::DateToYmd;
 using delphi::DayOfWeek;
 using delphi::EncodeDate;
 using delphi::IsValidDate;
@@ -314,7 +313,7 @@ int32_t GetDay(int32_t date, int n) {
       if (y > 9999) return date;
     }
   }
-  return DateToYmd(EncodeDate(y, m, d) + n);
+  return delphi::DateToYmd(EncodeDate(y, m, d) + n);
 }
 
 int32_t GetNextDay(int32_t date) {

@@ -5,24 +5,24 @@
 namespace qa {
 namespace {
 
-TResultWindowHooks& Hooks() {
+TResultWindowHooks& WindowHooks() {
   static TResultWindowHooks hooks;
   return hooks;
 }
 
 }  // namespace
 
-void SetResultWindowHooks(TResultWindowHooks hooks) { Hooks() = std::move(hooks); }
+void SetResultWindowHooks(TResultWindowHooks hooks) { WindowHooks() = std::move(hooks); }
 
-const TResultWindowHooks& GetResultWindowHooks() { return Hooks(); }
+const TResultWindowHooks& GetResultWindowHooks() { return WindowHooks(); }
 
 HWND VisibleSummaryWindow() {
-  const auto& hook = Hooks().visible_summary_window;
+  const auto& hook = WindowHooks().visible_summary_window;
   return hook ? hook() : 0;
 }
 
 HWND KplWindow() {
-  const auto& hook = Hooks().kpl_window;
+  const auto& hook = WindowHooks().kpl_window;
   return hook ? hook() : 0;
 }
 

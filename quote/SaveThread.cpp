@@ -48,7 +48,7 @@ bool TSaveStockData::WaitForWork() {
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     // The stop event wins over a pending signal.
-    Event* stop = stop_event_.load(std::memory_order_acquire);
+    SyncEvent* stop = stop_event_.load(std::memory_order_acquire);
     if (StopRequested() || (stop != nullptr && stop->IsSet())) return false;
     if (signalled_) return true;
     if (stop == nullptr) {

@@ -34,7 +34,7 @@ class TSaveStockData final : public Thread {
   ~TSaveStockData() override;
 
   // The program-wide stop event; not owned, kept alive by the owner. Before Start.
-  void SetStopEvent(Event* event) { stop_event_.store(event, std::memory_order_release); }
+  void SetStopEvent(SyncEvent* event) { stop_event_.store(event, std::memory_order_release); }
   // The owner's window (kept for the owner; the thread does not use it).
   void SetOwnerWindow(HWND window) { owner_.store(window, std::memory_order_release); }
   HWND OwnerWindow() const { return owner_.load(std::memory_order_acquire); }
@@ -65,7 +65,7 @@ class TSaveStockData final : public Thread {
   std::condition_variable cv_;
   bool signalled_ = false;
   std::atomic<bool> busy_{false};
-  std::atomic<Event*> stop_event_{nullptr};
+  std::atomic<SyncEvent*> stop_event_{nullptr};
   std::atomic<HWND> owner_{0};
   std::function<void()> pass_;
   int stop_poll_ms_ = 100;

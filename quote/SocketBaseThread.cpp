@@ -92,9 +92,9 @@ void TSocketBaseThread::SetAfterConnect(TBaseSocket::Notify callback) {
   after_connect_ = std::move(callback);
 }
 
-void TSocketBaseThread::SetStopEvent(Event* event) {
+void TSocketBaseThread::SetStopEvent(SyncEvent* event) {
   std::lock_guard<std::mutex> guard(stop_mu_);
-  Event* old = stop_event_.load(std::memory_order_acquire);
+  SyncEvent* old = stop_event_.load(std::memory_order_acquire);
   if (old == event) return;
   if (old != nullptr) old->RemoveSetHook(stop_hook_);
   stop_hook_ = 0;
@@ -259,7 +259,7 @@ void TSocketBaseThread::Execute() {
       wake_.Clear();
       // A stop set before the Clear keeps the handle signalled, so that no
       // wait of this pass (a UDP receive) outlasts it.
-      if (Event* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
+      if (SyncEvent* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
       ProcessQueue();
       socket_->Poll();
       const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;
@@ -291,7 +291,7 @@ void TSocketBaseThread::Execute() {
       // Wakes on arriving bytes, a queued command or a stop request; the
       // time-out bounds how late the owner's stop event is seen.
       WaitReadable(socket_->ReadableFd(), wake_.fd(), kIdleWaitMs);
-      Event* stop = StopEvent();
+      SyncEvent* stop = StopEvent();
       if (stop != nullptr && stop->IsSet()) break;
     }
   }

@@ -112,8 +112,8 @@ class TSocketBaseThread : public Thread {
   // The loop ends once this event is set: setting it wakes the worker from
   // any wait (the idle wait, a UDP receive). The owner keeps the event alive
   // while it is installed; nullptr: none.
-  void SetStopEvent(Event* event);
-  Event* StopEvent() const { return stop_event_.load(std::memory_order_acquire); }
+  void SetStopEvent(SyncEvent* event);
+  SyncEvent* StopEvent() const { return stop_event_.load(std::memory_order_acquire); }
   void SetServerName(const std::string& name);
   std::string ServerName() const;
 
@@ -189,7 +189,7 @@ class TSocketBaseThread : public Thread {
 
   HWND current_window_ = 0;  // worker only
   std::atomic<HWND> default_window_{0};
-  std::atomic<Event*> stop_event_{nullptr};
+  std::atomic<SyncEvent*> stop_event_{nullptr};
   std::mutex stop_mu_;  // the installed event's wake hook
   int stop_hook_ = 0;
 

@@ -19,22 +19,22 @@ namespace {
 constexpr int kStoredKinds[] = {1, 2, 3, 4, 5, 6, 8, 10, 11};
 
 template <class R>
-struct TypeTag {
+struct StoreTypeTag {
   using Record = R;
 };
 
 template <class F>
 void VisitStoreKind(int kind, F&& f) {
   switch (kind) {
-    case 1: f(TypeTag<RDataRecords_STK_ORG_K>{}); break;
-    case 2: f(TypeTag<RDataRecords_STK_ZX_K>{}); break;
-    case 3: f(TypeTag<RDataRecords_STK_DX_K>{}); break;
-    case 4: f(TypeTag<RDataRecords_STK_RSI_K>{}); break;
-    case 5: f(TypeTag<RDataRecords_STK_LEVEL_K>{}); break;
+    case 1: f(StoreTypeTag<RDataRecords_STK_ORG_K>{}); break;
+    case 2: f(StoreTypeTag<RDataRecords_STK_ZX_K>{}); break;
+    case 3: f(StoreTypeTag<RDataRecords_STK_DX_K>{}); break;
+    case 4: f(StoreTypeTag<RDataRecords_STK_RSI_K>{}); break;
+    case 5: f(StoreTypeTag<RDataRecords_STK_LEVEL_K>{}); break;
     case 6:
     case 10:
-    case 11: f(TypeTag<RDataRecords_STK_DYWQ_GDD_K>{}); break;
-    case 8: f(TypeTag<RDataRecords_STK_BS_K>{}); break;
+    case 11: f(StoreTypeTag<RDataRecords_STK_DYWQ_GDD_K>{}); break;
+    case 8: f(StoreTypeTag<RDataRecords_STK_BS_K>{}); break;
     default: break;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/settings/SectionKeys.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SyncGroups.h"
 #include "platform/IniFile.h"
@@ -10,11 +11,12 @@
 namespace qa {
 namespace {
 
+using section_keys::AsInt;
+using section_keys::AsColor;
+
 constexpr std::string_view kColor = "Color";
 constexpr std::string_view kFysz = "StockParamCondition";
 
-int32_t AsInt(TColor c) { return static_cast<int32_t>(c); }
-TColor AsColor(int32_t v) { return static_cast<TColor>(v); }
 
 // One colour key of a scheme in "Color" and its field in the indicator block.
 struct ColorKey {

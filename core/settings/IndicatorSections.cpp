@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings/SectionKeys.h"
 #include "core/IndicatorMap.h"
 #include "core/settings/ColorSections.h"
 #include "core/settings/ConfigFile.h"
@@ -13,6 +14,10 @@
 
 namespace qa {
 namespace {
+
+using section_keys::AsInt;
+using section_keys::AsColor;
+using section_keys::Key;
 
 constexpr std::string_view kParam = "PARAM";
 constexpr std::string_view kSignal = "Signal";
@@ -28,10 +33,7 @@ constexpr TColor kFyColors[5] = {0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0x0000F
 constexpr TColor kQkxColors[7] = {0x00FFFF, 0x0000FF, 0xFFFFFF, 0xFF0000, 0xFF00FF, 0x008000, 0x800080};
 constexpr int32_t kNoDays[7] = {};
 
-std::string Key(std::string_view word, int i) { return std::string(word) + std::to_string(i); }
 
-int32_t AsInt(TColor c) { return static_cast<int32_t>(c); }
-TColor AsColor(int32_t v) { return static_cast<TColor>(v); }
 
 // One integer key through the records: (section, key) with the current value
 // as default.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/settings/SectionKeys.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Delphi.h"
 #include "platform/IniFile.h"
@@ -10,15 +11,16 @@
 namespace qa {
 namespace {
 
+using section_keys::AsInt;
+using section_keys::AsColor;
+using section_keys::Key;
+
 constexpr TColor kFiveColors[5] = {0x00FFFF, 0xFF00FF, 0xFFFFFF, 0xFF0000, 0x0000FF};
 constexpr int32_t kAverageDays[3] = {5, 30, 120};
 constexpr TColor kZwxColors[23] = {0xFFFF80, 0x00FFFF, 0xFF00FF, 0x00FF00, 0xFF0000, 0x808000, 0xC0DCC0, 0x94AC55,
                                    0xB5F7E2, 0xF5B6BB, 0x8080FF, 0x008080, 0xFFFFFF, 0x0000FF, 0x000080, 0xC0C0C0,
                                    0x86C2FF, 0xB4E3F8, 0xEFF8B4, 0xF8ADFE, 0x86A4FD, 0x0381CB, 0xD2CCDF};
 
-std::string Key(std::string_view word, int i) { return std::string(word) + std::to_string(i); }
-int32_t AsInt(TColor c) { return static_cast<int32_t>(c); }
-TColor AsColor(int32_t v) { return static_cast<TColor>(v); }
 
 int32_t ClampWidth(int32_t w) { return std::clamp(w, 1, 5); }
 

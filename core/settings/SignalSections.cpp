@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings/SectionKeys.h"
 #include "core/Period.h"
 #include "core/Vocabulary.h"
 #include "platform/IniFile.h"
@@ -10,6 +11,9 @@
 namespace qa {
 namespace {
 
+using section_keys::AsInt;
+using section_keys::AsColor;
+
 constexpr const char* kShowSwitchKeys[kDywqShowFlagCount] = {"ZBFH", "ZBXH", "ZBWB",     "LSAN",     "ZQTS",
                                                              "JYTS", "FDTS", "FDTSZBWB", "BFDTSZBXH"};
 constexpr const char* kCalcTypeNames[5] = {"GD", "DD", "HNT", "FYSS", "ZNJG"};
@@ -17,8 +21,6 @@ constexpr const char* kGddrqPeriods[kGddrqPeriodCount] = {"DAY", "DAY2", "DAY3",
 constexpr TConfigItem_DYWQ_GDDRQ::Pair kGddrqDefaults[kGddrqPeriodCount] = {
     {0xFFFF80, 0x8080FF}, {0x00FFFF, 0x008080}, {0xFF00FF, 0xFFFFFF}, {0x00FF00, 0x0000FF}};
 
-int32_t AsInt(TColor c) { return static_cast<int32_t>(c); }
-TColor AsColor(int32_t v) { return static_cast<TColor>(v); }
 
 std::vector<std::string> SplitCommas(std::string_view text) {
   std::vector<std::string> out;

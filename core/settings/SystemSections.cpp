@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/settings/SectionKeys.h"
 #include "core/Log.h"
 #include "core/Vocabulary.h"
 #include "core/settings/SyncGroups.h"
@@ -15,7 +16,8 @@
 namespace qa {
 namespace {
 
-constexpr std::string_view kSetting = "Setting";
+using section_keys::kSetting;
+
 constexpr std::string_view kServer = "Server";
 constexpr std::string_view kMnsj = "MNSJ";
 constexpr std::string_view kGltj = "DYWQ_GLTJ";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/settings/SectionKeys.h"
 #include "core/Vocabulary.h"
 #include "core/settings/SyncGroups.h"
 #include "platform/IniFile.h"
@@ -10,10 +11,11 @@
 namespace qa {
 namespace {
 
-constexpr std::string_view kSetting = "Setting";
+using section_keys::Key;
+using section_keys::kSetting;
+
 constexpr int32_t kDefaultPaneTypes[] = {0, 2, 3, 6, 10};
 
-std::string Key(std::string_view word, int i) { return std::string(word) + std::to_string(i); }
 
 }  // namespace
 

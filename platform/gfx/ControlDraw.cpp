@@ -13,6 +13,12 @@ Canvas& MeasureCanvas() {
   return picture.GetCanvas();
 }
 
+Canvas& MeasureCanvas(const Font& font) {
+  Canvas& c = MeasureCanvas();
+  c.SetFont(font);
+  return c;
+}
+
 TSize MeasureText(const Font& font, std::string_view text) {
   Canvas& c = MeasureCanvas();
   c.SetFont(font);

@@ -13,6 +13,8 @@ namespace qa {
 
 // A canvas for measuring text outside painting (GUI thread).
 Canvas& MeasureCanvas();
+// The same canvas with `font` selected.
+Canvas& MeasureCanvas(const Font& font);
 // Text extent in a font, measured on MeasureCanvas.
 TSize MeasureText(const Font& font, std::string_view text);
 // Height of one line of text in the font.

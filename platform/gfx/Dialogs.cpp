@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -20,12 +21,6 @@ constexpr int kMaxTextWidth = 400;
 
 DialogProvider* g_provider = nullptr;
 
-Canvas& MeasureCanvas(const Font& font) {
-  thread_local TBitmap picture(1, 1);
-  Canvas& c = picture.GetCanvas();
-  c.SetFont(font);
-  return c;
-}
 
 std::string ColorText(TColor c) {
   char buf[16];

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 
@@ -14,12 +15,6 @@ std::map<std::string, HintWindowFactory>& Registry() {
   return r;
 }
 
-Canvas& MeasureCanvas(const Font& font) {
-  thread_local TBitmap picture(1, 1);
-  Canvas& c = picture.GetCanvas();
-  c.SetFont(font);
-  return c;
-}
 
 }  // namespace
 

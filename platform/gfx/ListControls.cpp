@@ -8,7 +8,7 @@
 namespace qa {
 
 namespace {
-constexpr int kEdge = 2;
+constexpr int kListEdge = 2;
 }  // namespace
 
 int TStringItems::IndexOf(std::string_view text) const {
@@ -111,11 +111,11 @@ void TListBox::SetItemHeight(int px) {
 }
 
 bool TListBox::NeedsScrollBar() const {
-  return items_.Count() * ItemHeight() > Height() - 2 * kEdge;
+  return items_.Count() * ItemHeight() > Height() - 2 * kListEdge;
 }
 
 TRect TListBox::ListRect() const {
-  TRect r = ClientRect().Inflate(-kEdge, -kEdge);
+  TRect r = ClientRect().Inflate(-kListEdge, -kListEdge);
   if (NeedsScrollBar()) r.right -= kScrollBarSize;
   return r;
 }

@@ -8,7 +8,7 @@
 namespace qa {
 
 namespace {
-constexpr int kEdge = 2;
+constexpr int kViewEdge = 2;
 constexpr int kCheckWidth = 18;
 }  // namespace
 
@@ -183,10 +183,10 @@ int TListView::RowHeight() const {
   return h;
 }
 
-bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kEdge - kHeaderHeight; }
+bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kViewEdge - kHeaderHeight; }
 
 TRect TListView::RowsRect() const {
-  TRect r{kEdge, kEdge + kHeaderHeight, Width() - kEdge, Height() - kEdge};
+  TRect r{kViewEdge, kViewEdge + kHeaderHeight, Width() - kViewEdge, Height() - kViewEdge};
   if (NeedsBar()) r.right -= kScrollBarSize;
   return r;
 }
@@ -223,8 +223,8 @@ void TListView::ToggleCheck(TListItem* item) {
 }
 
 int TListView::ColumnBorderAt(int x, int y) const {
-  if (y < kEdge || y >= kEdge + kHeaderHeight) return -1;
-  int right = kEdge;
+  if (y < kViewEdge || y >= kViewEdge + kHeaderHeight) return -1;
+  int right = kViewEdge;
   for (int c = 0; c < ColumnCount(); ++c) {
     right += columns_[c].width;
     if (x >= right - 3 && x <= right + 3) return c;
@@ -263,8 +263,8 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     SetCursor(kCrSizeWE);
   } else if (button == TMouseButton::kLeft && !(shift & kSsDouble)) {
     TRect rows = RowsRect();
-    if (y >= kEdge && y < kEdge + kHeaderHeight) {
-      int cx = kEdge;
+    if (y >= kViewEdge && y < kViewEdge + kHeaderHeight) {
+      int cx = kViewEdge;
       for (int c = 0; c < ColumnCount(); ++c) {
         if (x >= cx && x < cx + columns_[c].width) {
           if (on_column_click_) on_column_click_(*this, c);
@@ -320,9 +320,9 @@ void TListView::Paint(Canvas& canvas) {
   canvas.SetBrushColor(Color());
   canvas.FillRect(r);
   // The header.
-  int x = kEdge;
+  int x = kViewEdge;
   for (const TListColumn& c : columns_) {
-    TRect h{x, kEdge, x + c.width, kEdge + kHeaderHeight};
+    TRect h{x, kViewEdge, x + c.width, kViewEdge + kHeaderHeight};
     DrawButtonFace(canvas, h, false);
     canvas.SetBrushStyle(BrushStyle::kClear);
     canvas.SetFontColor(kColorBtnText);
@@ -330,7 +330,7 @@ void TListView::Paint(Canvas& canvas) {
                     kDtSingleLine | kDtVCenter | kDtEndEllipsis | kDtNoPrefix);
     x += c.width;
   }
-  if (x < Width() - kEdge) DrawButtonFace(canvas, {x, kEdge, Width() - kEdge, kEdge + kHeaderHeight}, false);
+  if (x < Width() - kViewEdge) DrawButtonFace(canvas, {x, kViewEdge, Width() - kViewEdge, kViewEdge + kHeaderHeight}, false);
   TRect rows = RowsRect();
   if (NeedsBar()) {
     DrawVScrollBar(canvas, {rows.right, rows.top, rows.right + kScrollBarSize, rows.bottom}, top_, VisibleRows(),

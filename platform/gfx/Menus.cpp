@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 
@@ -9,12 +10,6 @@ namespace qa {
 
 namespace {
 
-Canvas& MeasureCanvas(const Font& font) {
-  thread_local TBitmap picture(1, 1);
-  Canvas& c = picture.GetCanvas();
-  c.SetFont(font);
-  return c;
-}
 
 // The code point at s[i] (UTF-8); i moves past it. Bad bytes read as
 // themselves.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gfx/ControlDraw.h"
+#include "platform/gfx/Image.h"
 
 namespace qa {
 
@@ -15,12 +17,6 @@ uint32_t AlignmentFlag(TAlignment a) {
   }
 }
 
-// Text is measured on a one-pixel picture of the GUI thread: controls size
-// themselves outside painting (a label's AutoSize).
-Canvas& MeasureCanvas() {
-  thread_local TBitmap picture(1, 1);
-  return picture.GetCanvas();
-}
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace qa {
 namespace {
 
 TEST(EventTest, ManualResetStaysSetUntilReset) {
-  Event e(true, false);
+  SyncEvent e(true, false);
   EXPECT_FALSE(e.IsSet());
   EXPECT_FALSE(e.WaitFor(0));
   e.Set();
@@ -19,11 +19,11 @@ TEST(EventTest, ManualResetStaysSetUntilReset) {
   EXPECT_TRUE(e.IsSet());
   e.Reset();
   EXPECT_FALSE(e.WaitFor(0));
-  EXPECT_TRUE(Event(true, true).IsSet());
+  EXPECT_TRUE(SyncEvent(true, true).IsSet());
 }
 
 TEST(EventTest, AutoResetReleasesOneWait) {
-  Event e(false, true);
+  SyncEvent e(false, true);
   EXPECT_TRUE(e.WaitFor(0));
   EXPECT_FALSE(e.IsSet());
   EXPECT_FALSE(e.WaitFor(0));
@@ -34,7 +34,7 @@ TEST(EventTest, AutoResetReleasesOneWait) {
 }
 
 TEST(EventTest, WakesAWaiterOnAnotherThread) {
-  Event go(false, false), done(true, false);
+  SyncEvent go(false, false), done(true, false);
   std::thread t([&] {
     if (go.WaitFor(-1)) done.Set();
   });
@@ -64,7 +64,7 @@ TEST(CriticalSectionTest, RecursiveAndExclusive) {
 TEST(ThreadTest, StopWakesTheBodyAndJoinWaits) {
   Thread t("worker");
   std::atomic<int> passes{0};
-  Event started(true, false);
+  SyncEvent started(true, false);
   t.SetBody([&](Thread& self) {
     while (!self.StopRequested()) {
       ++passes;

@@ -67,7 +67,7 @@ class SaveThreadTest : public ::testing::Test {
 
   FakeClock clock_{45000.5};  // the pause after a pass advances it
   ScopedClock scoped_{clock_};
-  Event stop_{/*manual_reset=*/true, /*initially_set=*/false};
+  SyncEvent stop_{/*manual_reset=*/true, /*initially_set=*/false};
   Passes passes_;
   TSaveStockData thread_;
 };

@@ -308,7 +308,7 @@ TEST(SocketThreadQueueTest, DropsCommandsBeyondTheLimit) {
 }
 
 TEST(SocketThreadStopTest, ASetStopEventEndsTheLoopAfterItsFirstIdlePass) {
-  Event stop(true, true);
+  SyncEvent stop(true, true);
   ProbeThread thread;
   thread.SetStopEvent(&stop);
   ASSERT_TRUE(thread.Start());

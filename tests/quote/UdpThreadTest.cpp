@@ -58,7 +58,7 @@ class UdpThreadTest : public test::QuoteServerTest {
 
   std::atomic<bool> hold_pings_{false};
   TServerInfoList& list_ = GetServerInfoList();
-  Event stop_;
+  SyncEvent stop_;
   int frames_ = 0;  // GUI thread
   std::vector<int64_t> trips_;
   std::unique_ptr<TUdpThread> thread_;

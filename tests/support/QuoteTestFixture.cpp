@@ -11,7 +11,7 @@ namespace qa::test {
 
 bool PumpUntil(MessageLoop& loop, const std::function<bool()>& done, int bound_ms) {
   std::atomic<bool> expired{false};
-  Event finished;
+  SyncEvent finished;
   std::thread watchdog([&] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
     while (!finished.WaitFor(2)) {
