@@ -5,10 +5,92 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/RecordTypes.h"
+#include "core/StockType.h"
+#include "platform/Delphi.h"
 
 namespace qa {
 
 class TDataList_JHJJ;
+class TDataList_DYWQ_ZQTS_B;
+class TStock;
+class TStockList_DX_QS;
+class TStockManager;
+
+// ---- record arrays ---------------------------------------------------------------------
+// True for a missing or empty list, or when the base section is all zero in
+// the first, the middle (count div 2) and the last record.
+bool RecordListIsBlank(const TDayList* days);
+// The 1-based place of the record among its code's records by date-time:
+// the records of its code whose date-time is not after its own.
+int CountSameKeyUpTo(const std::vector<RDataRecords_SCLD>& records, const RDataRecords_SCLD& record);
+// a + b x c.
+int32_t ScaledOffset(int32_t a, int32_t b, int8_t c);
+// Choices 0 "日期" (both the given date), 1 "最近" (both the number), 2..6
+// the real-time date and that date less 7, 30, 90, 360 or 180 calendar days.
+void GetDateRangeBounds(int choice, int32_t number, int32_t date, int32_t& newest, int32_t& oldest);
+inline constexpr const char* kDateRangeNames[7] = {"日期", "最近", "1周内", "1个月内", "3个月内", "1年内", "半年内"};
+
+// ---- stocks ----------------------------------------------------------------------------
+// The stock's name is not empty and begins with none of "ST", "*ST", "SST", "S*ST".
+bool IsListedNonSt(int32_t code);
+// LoadAllData of the stock while holding the global data lock.
+bool ReloadStockLocked(TStock& stock);
+int CountUnnamedStocks(const TStockManager& manager);
+// The real-time store has no quote of the code, or its open and high are 0.
+bool IsUntradedToday(int32_t code);
+// Key date and volume of the last day of the Shanghai benchmark index in the
+// whole-market history files (loaded under the global data lock); 0 and 0
+// when anything is missing.
+void ReadBenchmarkLastDay(int32_t& date, int64_t& volume);
+
+// ---- short-term rankings ------------------------------------------------------------------
+// One entry of a short-term ranking (the 20-byte record of TStockList_DX_QS).
+struct RShortTermEntry {
+  int32_t code = 0;
+  int32_t date = 0;
+  int32_t count = 0;  // > 0 buy signal, < 0 sell signal
+  double ratio = 0;   // close / short-term third value - 1
+};
+RDataRecords_DX_QS ToRecord(const RShortTermEntry& e);
+RShortTermEntry FromRecord(const RDataRecords_DX_QS& r);
+// q = v div 100, r = v mod 100: q 10101 gives r, q 90109 gives -r, else 0.
+int32_t ShortTermSignalCount(int32_t v);
+double RatioMinusOne(double a, double b);
+void AddShortTermStat(TStockList_DX_QS& list, const RDataRecord_STK_DAY* day);
+// Period 0 day, 1 week, 2 month: the entry of every listed A share, B share,
+// ChiNext stock and index (index kinds 22) on that date, from the local files
+// (read under the global data lock).
+void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date);
+// Kinds 0 buy counts, 1 sell counts, 2 rising ratio, 3 falling ratio.
+bool TopCodes(const TStockList_DX_QS& list, int kind, int n, std::vector<int32_t>& out);
+// The top codes of the day (0), week (1) or month (2) ranking.
+using TShortTermTopFn = std::function<bool(int cache, int kind, int n, std::vector<int32_t>& out)>;
+// n = 20 for kinds 0 and 1, 30 for 2 and 3 (50 for choice above 2). Choices 0..2:
+// that cache's top stocks; above 2: the day list's stocks also in the week and month lists.
+void ShortTermTopStocks(int kind, int choice, std::vector<TStock*>& list, const TShortTermTopFn& top);
+
+// ---- cycle hints (ZQTS) -----------------------------------------------------------------
+void CopyZqtsList(const TDataList_DYWQ_ZQTS_B& source, TDataList_DYWQ_ZQTS_B& target, bool clear);
+RDataRecord_DYWQ_ZQTS_B ZqtsRecordToItem(const RDataRecords_DYWQ_ZQTS& record);
+void LoadZqtsRecords(TDataList_DYWQ_ZQTS_B& list, const std::vector<RDataRecords_DYWQ_ZQTS>& records, bool clear);
+void SetZqtsList(TDataList_DYWQ_ZQTS_B& list, uint8_t type, int32_t code, bool clear,
+                 const std::vector<RDataRecords_DYWQ_ZQTS>& records);
+// add mode: replace = false. The stamp is the file's write time when loaded.
+bool LoadZqtsFile(const std::string& path, TDataList_DYWQ_ZQTS_B& list, bool replace, TDateTime& stamp);
+// The list of (code text, list's type) from "STK" then "Temp"; `shared` (the
+// data manager's list) is added when it is of the same type and code.
+void RefreshZqtsList(TDataList_DYWQ_ZQTS_B& list, const std::string& code_text, TDateTime& stamp1,
+                     TDateTime& stamp2, const TDataList_DYWQ_ZQTS_B* shared = nullptr);
+// Period names of the comma-separated period codes other than `own`, comma-joined.
+std::string OtherPeriodNames(const std::string& text, const std::string& own);
+void SortNumericStrings(std::vector<std::string>& texts);
+// Runs of consecutive integers become "a~b"; unchanged unless ascending.
+void CompactNumberRanges(std::vector<std::string>& texts);
 
 // Copies the records of the source into the target (emptied first when
 // `clear`).
