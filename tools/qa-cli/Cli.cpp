@@ -39,6 +39,12 @@ constexpr CliCommand kCommands[] = {
     {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
      &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
+    {"short-term-top", "KIND DATE [--choice N]", "print the short-term ranking of a date from the local files",
+     &CmdShortTermTop, false},
+    {"minute-line", "CODE DATE --days N", "print the minute line of the trading days before a date",
+     &CmdMinuteLine, false},
+    {"volume-estimate", "CODE [--at TIME]", "print the projected volume of the last day, week and month bar",
+     &CmdVolumeEstimate, false},
 };
 
 void PrintUsage(std::ostream& os) {
