@@ -138,6 +138,36 @@ void ReadBenchmarkLastDay(int32_t& date, int64_t& volume) {
   }
 }
 
+void StocksFromStrings(const std::vector<std::string>& texts, std::vector<TStock*>& list) {
+  list.clear();
+  const TStockManager& m = GetStockManager();
+  for (const std::string& t : texts) {
+    if (TStock* s = m.FindStockByCode(t)) list.push_back(s);
+  }
+}
+
+namespace {
+void AddOnce(std::vector<TStock*>& list, TStock* s) {
+  if (s != nullptr && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+}
+}  // namespace
+
+void StocksFromCodeTexts(std::vector<TStock*>& list, const std::vector<std::string>& texts) {
+  list.clear();
+  for (const std::string& t : texts) AddOnce(list, GetStockManager().FindStockByCode(t));
+}
+
+void FillStockListFromCodes(std::vector<TStock*>& list, const std::vector<int32_t>& codes) {
+  list.clear();
+  for (int32_t c : codes) AddOnce(list, GetStockManager().FindStockByIntCode(c));
+}
+
+bool CheckStockNames(const TStockManager& manager, const std::function<void()>& reset_list_date,
+                     const std::string& path) {
+  if (CountUnnamedStocks(manager) > 0 && reset_list_date) reset_list_date();
+  return manager.SaveStockCodeFile(path);
+}
+
 // ---- short-term rankings ------------------------------------------------------------------
 
 RDataRecords_DX_QS ToRecord(const RShortTermEntry& e) {

@@ -4,7 +4,10 @@
 // GUI thread; no lock of their own.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +50,70 @@ bool IsUntradedToday(int32_t code);
 // whole-market history files (loaded under the global data lock); 0 and 0
 // when anything is missing.
 void ReadBenchmarkLastDay(int32_t& date, int64_t& volume);
+
+// Clears the list, then adds the stock of each code text that the stock
+// manager knows (repeats kept).
+void StocksFromStrings(const std::vector<std::string>& texts, std::vector<TStock*>& list);
+// Clears the list, then adds the stock of each known code text / integer
+// code once.
+void StocksFromCodeTexts(std::vector<TStock*>& list, const std::vector<std::string>& texts);
+void FillStockListFromCodes(std::vector<TStock*>& list, const std::vector<int32_t>& codes);
+// Clears the target, then appends every item of the source.
+template <class T>
+void CopyList(const std::vector<T>& source, std::vector<T>& target) {
+  target.assign(source.begin(), source.end());
+}
+// Deletes (from the end) every item whose `name` equals one of
+// names[0..last]; returns how many went.
+template <class Item>
+int RemoveItemsNamed(std::vector<Item>& list, const std::vector<std::string>& names, int last) {
+  int removed = 0;
+  const int top = std::min(last, static_cast<int>(names.size()) - 1);
+  for (size_t i = list.size(); i-- > 0;) {
+    for (int k = 0; k <= top; ++k) {
+      if (list[i].name == names[static_cast<size_t>(k)]) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        ++removed;
+        break;
+      }
+    }
+  }
+  return removed;
+}
+// Index of the first item with that name; -1.
+template <class Item>
+int FindListItemByName(const std::vector<Item>& list, const std::string& name) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+// The list is there and holds at least n items.
+template <class List>
+bool ListHasAtLeast(const List* list, int n) {
+  return list != nullptr && list->Count() > 0 && list->Count() >= n;
+}
+// Binary search of a list ordered by the first int32 of its records.
+template <class List>
+bool FindIntKey(const List& list, int32_t value, int& index) {
+  int lo = 0, hi = list.Count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    int32_t key = 0;
+    std::memcpy(&key, list.Items(mid), sizeof(key));
+    if (key < value) lo = mid + 1; else hi = mid;
+  }
+  index = lo;
+  if (lo >= list.Count()) return false;
+  int32_t key = 0;
+  std::memcpy(&key, list.Items(lo), sizeof(key));
+  return key == value;
+}
+// Checks the stock names when the main window closes: with unnamed stocks
+// the cached stock-list date is reset (through `reset_list_date`) so that the
+// next login asks for a new list; then the list is written to `path`.
+bool CheckStockNames(const TStockManager& manager, const std::function<void()>& reset_list_date,
+                     const std::string& path);
 
 // ---- short-term rankings ------------------------------------------------------------------
 // One entry of a short-term ranking (the 20-byte record of TStockList_DX_QS).

@@ -107,6 +107,42 @@ TEST_F(StockListHelpersTest, TopStocksOfAllThreeListsAndListedNames) {
   EXPECT_TRUE(IsUntradedToday(600101));
 }
 
+TEST_F(StockListHelpersTest, StockListsFromCodesAndNamedItems) {
+  std::vector<TStock*> list{nullptr};
+  StocksFromStrings({"600101", "nope", "600101"}, list);
+  EXPECT_EQ(list.size(), 2u);  // repeats kept, unknown codes left out
+  StocksFromCodeTexts(list, {"600101", "600102", "600101"});
+  EXPECT_EQ(list.size(), 2u);  // repeats skipped
+  FillStockListFromCodes(list, {600106, 1, 600106, 600101});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->Code(), 600106);
+
+  struct Named {
+    int32_t a = 0, b = 0;
+    std::string name;
+  };
+  std::vector<Named> items{{1, 0, "x"}, {2, 0, "y"}, {3, 0, "x"}, {4, 0, "z"}};
+  EXPECT_EQ(FindListItemByName(items, "x"), 0);
+  EXPECT_EQ(FindListItemByName(items, "w"), -1);
+  EXPECT_EQ(RemoveItemsNamed(items, {"x", "z"}, 0), 2);  // only names[0..0]
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].name, "z");
+  std::vector<Named> copy{{9, 9, "old"}};
+  CopyList(items, copy);
+  EXPECT_EQ(copy.size(), 2u);
+
+  TStockList_DX_QS dx;
+  for (int32_t code : {5, 9, 12}) dx.Update(ToRecord({code, 1, 0, 0}));
+  int index = -1;
+  EXPECT_TRUE(FindIntKey(dx, 9, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(FindIntKey(dx, 10, index));
+  EXPECT_EQ(index, 2);
+  EXPECT_TRUE(ListHasAtLeast(&dx, 3));
+  EXPECT_FALSE(ListHasAtLeast(&dx, 4));
+  EXPECT_FALSE(ListHasAtLeast<TStockList_DX_QS>(nullptr, 0));
+}
+
 TEST(RecordArrayHelpersTest, BlankListsSameKeyCountsAndRanges) {
   auto days_with = [](std::vector<int32_t> closes) {
     auto list = std::make_unique<TDayList>();
