@@ -110,6 +110,24 @@ bool IsUntradedToday(int32_t code) {
   return q.open == 0 && q.high == 0;
 }
 
+bool FindFjxx(const TData_STK_FJXX& store, int32_t code, int32_t date, RDataRecords_STK_FJXX_A& out) {
+  RDataRecords_STK_FJXX_A key{};
+  key.code = code;
+  key.date = date;
+  int index = 0;
+  if (!store.ListRef().Find(key, index)) return false;
+  out = *store.ListRef().Items(index);
+  return true;
+}
+
+bool FjxxVolumeAmount(const TData_STK_FJXX& store, int32_t code, int32_t date, int64_t& volume, int64_t& amount) {
+  RDataRecords_STK_FJXX_A r{};
+  if (!FindFjxx(store, code, date, r)) return false;
+  volume = r.volume;
+  amount = r.amount;
+  return true;
+}
+
 void ReadBenchmarkLastDay(int32_t& date, int64_t& volume) {
   date = 0;
   volume = 0;

@@ -23,6 +23,7 @@ class TDataList_DYWQ_ZQTS_B;
 class TStock;
 class TStockList_DX_QS;
 class TStockManager;
+class TData_STK_FJXX;
 
 // ---- record arrays ---------------------------------------------------------------------
 // True for a missing or empty list, or when the base section is all zero in
@@ -46,6 +47,9 @@ bool ReloadStockLocked(TStock& stock);
 int CountUnnamedStocks(const TStockManager& manager);
 // The real-time store has no quote of the code, or its open and high are 0.
 bool IsUntradedToday(int32_t code);
+// The after-hours record of (code, date) in the after-hours cache.
+bool FindFjxx(const TData_STK_FJXX& store, int32_t code, int32_t date, RDataRecords_STK_FJXX_A& out);
+bool FjxxVolumeAmount(const TData_STK_FJXX& store, int32_t code, int32_t date, int64_t& volume, int64_t& amount);
 // Key date and volume of the last day of the Shanghai benchmark index in the
 // whole-market history files (loaded under the global data lock); 0 and 0
 // when anything is missing.

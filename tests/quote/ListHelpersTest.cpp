@@ -14,6 +14,7 @@
 #include "core/files/RecordFile.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
+#include "quote/ReplyCaches.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {
@@ -194,6 +195,18 @@ TEST(RecordArrayHelpersTest, BlankListsSameKeyCountsAndRanges) {
   SortNumericStrings(s);
   EXPECT_EQ(s, (std::vector<std::string>{"x", "3", "9", "10"}));
   EXPECT_EQ(ScaledOffset(100, 7, -2), 86);
+}
+
+TEST(RecordArrayHelpersTest, AfterHoursLookups) {
+  TData_STK_FJXX store;
+  store.Put({300750, 20240103, 153000, 0, 120, 1200});
+  RDataRecords_STK_FJXX_A r{};
+  EXPECT_TRUE(FindFjxx(store, 300750, 20240103, r));
+  EXPECT_FALSE(FindFjxx(store, 300750, 20240102, r));
+  int64_t volume = 0, amount = 0;
+  ASSERT_TRUE(FjxxVolumeAmount(store, 300750, 20240103, volume, amount));
+  EXPECT_EQ(volume, 120);
+  EXPECT_EQ(amount, 1200);
 }
 
 TEST(RecordArrayHelpersTest, DateRangeBoundsByChoice) {
