@@ -12,6 +12,11 @@
 #include "core/StockManager.h"
 #include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
+#include "core/Globals.h"
+#include "core/StockDataStore.h"
+#include "platform/Threads.h"
+#include "quote/IntradayHelpers.h"
+#include <thread>
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
@@ -195,6 +200,45 @@ TEST(RecordArrayHelpersTest, BlankListsSameKeyCountsAndRanges) {
   SortNumericStrings(s);
   EXPECT_EQ(s, (std::vector<std::string>{"x", "3", "9", "10"}));
   EXPECT_EQ(ScaledOffset(100, 7, -2), 86);
+}
+
+// A store that notes, for every load, whether the loading thread holds the
+// global data lock (another thread then cannot take it).
+class LockProbeStore : public IStockDataStore {
+ public:
+  int loads = 0;
+  int loads_unlocked = 0;
+  bool LoadStoreBlocks(TStock&, int) override { return Note(); }
+  bool LoadStkFile(TStock&, int) override { return Note(); }
+  void DeleteStkFiles(const TStock&, int) override {}
+  void ClearStoreBlocks(int32_t, int) override {}
+
+ private:
+  bool Note() {
+    ++loads;
+    bool free = false;
+    std::thread other([&] {
+      free = GlobalDataLock().TryEnter();
+      if (free) GlobalDataLock().Leave();
+    });
+    other.join();
+    if (free) ++loads_unlocked;
+    return false;
+  }
+};
+
+TEST_F(StockListHelpersTest, LocalFilesLoadUnderTheGlobalDataLock) {
+  LockProbeStore probe;
+  IStockDataStore* before = GetStockDataStore();
+  SetStockDataStore(&probe);
+  (void)GetStockManager().AddStockByCode(300750, "宁德时代", 0);
+  EnsureDaysLoaded(300750);
+  TStockList_DX_QS list;
+  CollectShortTermStats(list, 0, 20240105);
+  SetStockDataStore(before);
+  (void)GetStockManager().RemoveStock("300750", true);
+  EXPECT_GT(probe.loads, 6);
+  EXPECT_EQ(probe.loads_unlocked, 0);
 }
 
 TEST(RecordArrayHelpersTest, AfterHoursLookups) {
