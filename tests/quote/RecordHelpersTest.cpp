@@ -11,6 +11,9 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "quote/GridCells.h"
+#include "quote/ToolButtons.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/ToolBars.h"
 
 namespace qa {
 namespace {
@@ -232,6 +235,22 @@ TEST(GridCellsTest, CellsAndTheExportColumn) {
   grid.SetCellText(2, 1, "x");
   GridColumnTexts(grid, texts);
   EXPECT_EQ(texts, (std::vector<std::string>{"1.235", "x"}));
+}
+
+TEST(ToolButtonsTest, FreesButtonsAndHandsTheMenusBack) {
+  TToolBar bar;
+  TPopupMenu m1, m2;
+  bar.AddButton().SetDropdownMenu(&m1);
+  bar.AddButton();
+  bar.AddButton().SetDropdownMenu(&m2);
+  std::vector<TPopupMenu*> freed;
+  FreeToolButtonsAndMenus(bar, [&](TPopupMenu* m) { freed.push_back(m); });
+  EXPECT_EQ(bar.ButtonCount(), 0);
+  EXPECT_EQ(freed, (std::vector<TPopupMenu*>{&m2, &m1}));  // from the last button
+  bar.AddButton();
+  bar.AddButton();
+  FreeToolButtons(bar);
+  EXPECT_EQ(bar.ButtonCount(), 0);
 }
 
 }  // namespace
