@@ -60,6 +60,25 @@ double GetDouble(const RDataRecords_CLGPC_JZ_B& e, size_t offset) {
 
 // ---- filters and counters -----------------------------------------------------------
 
+namespace {
+TStockRangeTest g_range_test;
+}  // namespace
+
+void SetStockRangeTest(TStockRangeTest test) { g_range_test = std::move(test); }
+bool CodePassesRange(int32_t code, uint8_t range) { return !g_range_test || g_range_test(code, range); }
+
+std::vector<RDataRecords_ZNM> FilterZnmByRange(uint8_t range, const std::vector<RDataRecords_ZNM>& records) {
+  return KeepIf(records, [&](const RDataRecords_ZNM& r) { return CodePassesRange(r.code, range); });
+}
+
+std::vector<RDataRecords_PZYG> FilterPzygByRange(uint8_t range, const std::vector<RDataRecords_PZYG>& records) {
+  return KeepIf(records, [&](const RDataRecords_PZYG& r) { return CodePassesRange(r.value, range); });
+}
+
+std::vector<RDataRecords_ZTB> FilterZtbByRange(uint8_t range, const std::vector<RDataRecords_ZTB>& records) {
+  return KeepIf(records, [&](const RDataRecords_ZTB& r) { return CodePassesRange(r.key2, range); });
+}
+
 std::vector<RDataRecords_ZNM> FilterZnmByPeriodName(const std::vector<std::string>& names,
                                                     const std::vector<RDataRecords_ZNM>& records) {
   return KeepIf(records, [&](const RDataRecords_ZNM& r) { return NameListed(names, r); });

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ class TDataList_DYWQ_GDDRQ;
 class TDataList_CLGPC_JZ_B;
 
 // ---- filters and counters -----------------------------------------------------------
+// The stock-range test of the result lists (range byte: 1 A shares, 2 B
+// shares, 3 indexes, 4 other securities, 5 the main window's stocks, 9 the
+// my-stock list, others all). The signal-record code registers it; until
+// then every code passes.
+using TStockRangeTest = std::function<bool(int32_t code, uint8_t range)>;
+void SetStockRangeTest(TStockRangeTest test);
+bool CodePassesRange(int32_t code, uint8_t range);
+std::vector<RDataRecords_ZNM> FilterZnmByRange(uint8_t range, const std::vector<RDataRecords_ZNM>& records);
+std::vector<RDataRecords_PZYG> FilterPzygByRange(uint8_t range, const std::vector<RDataRecords_PZYG>& records);
+// The code of a ZTB record is the int32 at 4.
+std::vector<RDataRecords_ZTB> FilterZtbByRange(uint8_t range, const std::vector<RDataRecords_ZTB>& records);
 std::vector<RDataRecords_ZNM> FilterZnmByPeriodName(const std::vector<std::string>& names,
                                                     const std::vector<RDataRecords_ZNM>& records);
 std::vector<RDataRecords_XYJG> FilterXyjgByPeriodName(const std::vector<std::string>& names,
