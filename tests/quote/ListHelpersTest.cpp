@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/Period.h"
 #include "core/RecordList.h"
 #include "core/SignalList.h"
 #include "core/Stock.h"
@@ -196,6 +197,9 @@ TEST(RecordArrayHelpersTest, BlankListsSameKeyCountsAndRanges) {
     CompactNumberRanges(t);
     EXPECT_EQ(t, c.out);
   }
+  const std::string week = PeriodDayName(kPeriodWeek, 0);
+  EXPECT_EQ(OtherPeriodNames("D,W,C5,bad", week), PeriodDayName(kPeriodDay, 0) + "," + PeriodDayName(kPeriodCustom, 5));
+  EXPECT_EQ(OtherPeriodNames("", week), "");
   std::vector<std::string> s{"10", "9", "x", "3"};
   SortNumericStrings(s);
   EXPECT_EQ(s, (std::vector<std::string>{"x", "3", "9", "10"}));

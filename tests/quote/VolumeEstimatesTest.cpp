@@ -7,6 +7,11 @@
 #include "core/TradeTime.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
+#include "core/StockCode.h"
+#include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace qa {
 namespace {
@@ -164,6 +169,30 @@ TEST(CallAuctionValuesTest, DailyWeeklyAndNDayBars) {
   EXPECT_EQ(JhjjSumLastN(list, kCode, 20240106, 3, 0), 0);  // no record of that date
   EXPECT_EQ(JhjjSumBetween(list, kCode, 20240107, 20240104, 0), 4 + 8);
   EXPECT_EQ(JhjjSumSamePeriod(list, kCode, kPeriodMonth, 20240109, 0), 63);
+}
+
+TEST(CallAuctionValuesTest, BarsTakeTheCodesFileAndTodaysTicks) {
+  test::TempDir dir(true);
+  const std::vector<RDataRecords_JHJJ> stored{{kCode, 20240102, 10, 1}, {kCode, 20240103, 20, 2}};
+  ASSERT_TRUE(WriteJhjjFile(GetStkKindFileName(79, FormatCode6(kCode), false, ""), stored));
+  // Today's record comes from the ticks while the real-time and tick dates agree.
+  GetRealTimeData().SetDate(20240104);
+  THqDataRecord t{};
+  t.code = kCode;
+  t.date = 20240104;
+  t.time = 92500;
+  t.price = 1000;
+  t.volume = 40;
+  GetHqDataStore().Update(t, -1, false, false);
+  const TDayList bars = Bars({{20240102, 0}, {20240103, 0}, {20240104, 0}});
+  std::vector<double> out;
+  JhjjValuesOfBars(kCode, kPeriodDay, 1, out, 0, &bars);
+  EXPECT_EQ(out, (std::vector<double>{10, 20, 40}));
+  JhjjValuesOfBars(kCode, kPeriodMin5, 1, out, 0, &bars);
+  EXPECT_TRUE(out.empty());  // minute periods have none
+  JhjjValuesOfBars(0, kPeriodDay, 1, out, 0, &bars);
+  EXPECT_TRUE(out.empty());
+  FreeQuoteStores();
 }
 
 }  // namespace
