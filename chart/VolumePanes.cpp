@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/gfx/Canvas.h"
+#include "quote/VolumeEstimates.h"
 
 namespace qa {
 
@@ -28,7 +29,6 @@ constexpr int kLineTitleWidth = 14;
 constexpr int64_t kOpeningRequestIntervalMs = 30000;
 // Bars before the running one whose highest volume caps a projection.
 constexpr int kCapLookback = 90;
-constexpr double kCapFactor = 1.5;
 constexpr TColor kProjectionColor = 0xFFFF;  // yellow
 
 int32_t BarDate(const RDataRecord_STK_DAY& d) { return d.date > 0 ? d.date : d.key_date; }
@@ -46,24 +46,6 @@ const RDataRecord_ZBZ* RecordOf(const TOutputList& list, int index) {
 // "MA<N> <text> " padded to the line-title width.
 std::string LineTitle(int32_t days, const std::string& value) {
   return PadRight(delphi::Format("MA%d %s ", {days, value}), kLineTitleWidth);
-}
-
-// Days of the month of a yyyymmdd date.
-int DaysInMonthOf(int32_t ymd) {
-  const int y = ymd / 10000;
-  const int m = ymd / 100 % 100;
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 30;
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-  return kDays[m - 1];
-}
-
-// Monday 1 .. Sunday 7; 0 for no valid date.
-int IsoWeekday(int32_t ymd) {
-  const std::optional<TDateTime> dt = delphi::YmdToDate(ymd);
-  if (!dt) return 0;
-  const int d = delphi::DayOfWeek(*dt);  // 1 = Sunday
-  return d == 1 ? 7 : d - 1;
 }
 
 }  // namespace
@@ -88,57 +70,32 @@ int64_t OpeningVolumeOf(const RDataRecord_STK_DAY& day, int kind) {
 // ---- projection ------------------------------------------------------------------
 
 int64_t ProjectVolume(const TVolumeProjectionInput& in, const TTradeTime& clock) {
-  const double mpd = clock.MinutesPerDay();
-  const double volume = static_cast<double>(in.volume);
-  // Trading minutes of the current day so far; at least one so that the
-  // first seconds of the day do not divide by zero.
-  const double elapsed = std::max(1, clock.MinuteOrdinal(in.time));
-  double projected = 0;
+  // The estimates are the quote side's (quote/VolumeEstimates.h); the pane
+  // only chooses one by period and hands over what its sources know.
+  int64_t estimate = 0;
   switch (in.period) {
-    case kPeriodDay: {
-      const double auction = static_cast<double>(in.auction_volume);
-      projected = auction + (volume - auction) * mpd / elapsed;
+    case kPeriodDay:
+      estimate = EstimateDayVolumeOf(clock, in.time, in.volume, in.auction_volume);
       break;
-    }
-    case kPeriodWeek: {
-      const int weekday = IsoWeekday(in.date);
-      if (weekday < 1 || weekday > 5) return 0;
-      projected = volume / ((weekday - 1) * mpd + elapsed) * 5 * mpd;
+    case kPeriodWeek:
+      estimate = EstimateWeekVolumeOf(clock, in.time, in.date, in.volume);
       break;
-    }
-    case kPeriodMonth: {
-      const int day = in.date % 100;
-      if (day < 1) return 0;
-      projected = volume / ((day - 1) * mpd + elapsed) * DaysInMonthOf(in.date) * mpd;
+    case kPeriodMonth:
+      estimate = EstimateMonthVolumeOf(clock, in.time, in.date, in.volume);
       break;
-    }
-    case kPeriodCustom: {
-      if (in.custom_days <= 1) {
-        const double auction = static_cast<double>(in.auction_volume);
-        projected = auction + (volume - auction) * mpd / elapsed;
-        break;
+    case kPeriodCustom:
+      estimate = in.custom_days <= 1
+                     ? EstimateDayVolumeOf(clock, in.time, in.volume, in.auction_volume)
+                     : EstimateMultiDayVolumeOf(clock, in.time, in.custom_days, in.days_in_group, in.volume);
+      break;
+    default:
+      if (IsMinutePeriod(in.period) && in.period != kPeriodMin1) {
+        estimate = EstimateMinuteBarVolumeOf(clock, in.time, in.period, in.volume,
+                                             in.first_bar_of_day ? in.auction_volume : 0);
       }
-      if (in.days_in_group < 1) return 0;
-      projected = volume / (mpd * (in.days_in_group - 1) + elapsed) * in.custom_days * mpd;
       break;
-    }
-    default: {
-      if (!IsMinutePeriod(in.period) || in.period == kPeriodMin1) return 0;
-      int minutes = PeriodMinutes(in.period);
-      const int seconds = clock.SecondsIntoBar(in.time, minutes);
-      if (seconds <= 0 || minutes <= 0) return 0;
-      double base = volume;
-      if (in.first_bar_of_day) base = std::max(0.0, volume - static_cast<double>(in.auction_volume));
-      projected = base / seconds * 60 * minutes;
-      break;
-    }
   }
-  if (!std::isfinite(projected)) return 0;
-  int64_t result = delphi::Round(projected);
-  if (result <= in.volume) return 0;
-  const int64_t cap = delphi::Round(static_cast<double>(in.highest_volume) * kCapFactor);
-  if (result > cap && cap > in.volume) result = cap;
-  return result;
+  return CapVolumeEstimateOf(in.volume, in.highest_volume, estimate);
 }
 
 // ---- TStockCalculate_LT ----------------------------------------------------------
@@ -359,13 +316,8 @@ void TStockCalculateAmount_V::Project() {
   in.time = time;
   in.volume = d->base.volume;
   if (source.AuctionVolume) in.auction_volume = source.AuctionVolume(StockCode());
-  if (IsMinutePeriod(period)) {
-    const RDataRecord_STK_DAY* before = BarOf(bars, index - 1);
-    in.first_bar_of_day = before == nullptr || BarDate(*before) != BarDate(*d);
-  }
-  for (int32_t k = std::max(0, index - kCapLookback); k <= index; ++k) {
-    in.highest_volume = std::max(in.highest_volume, (*bars)[static_cast<size_t>(k)]->base.volume);
-  }
+  if (IsMinutePeriod(period)) in.first_bar_of_day = IsFirstBarOfDay(*bars, index);
+  in.highest_volume = MaxVolumeOfLast(*bars, index, kCapLookback);
   virtual_volume_ = ProjectVolume(in, clock);
   if (virtual_volume_ > 0) {
     virtual_bar_ = index;

@@ -71,7 +71,7 @@ struct TVolumeProjectionInput {
 };
 // The projected volume of the running bar, capped: 0 when there is none or
 // it does not exceed the actual volume; above 1.5 x highest_volume it is cut
-// to that value while that still exceeds the actual volume.
+// to trunc(1.5 x highest_volume) while that still exceeds the actual volume.
 int64_t ProjectVolume(const TVolumeProjectionInput& in, const TTradeTime& clock);
 
 // The volume-type pane base: shows the chart's indicator-switch button, and

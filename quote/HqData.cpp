@@ -116,6 +116,11 @@ bool TStockHqData::InsertInOrder(const THqDataRecord& tick) {
   return true;
 }
 
+void TStockHqData::AppendPoints(const THqDataRecordArray& points) {
+  std::lock_guard<CriticalSection> guard(lock_);
+  ticks_.insert(ticks_.end(), points.begin(), points.end());
+}
+
 void TStockHqData::Classify(size_t i) {
   const THqDataRecord& t = ticks_[i];
   if (i == 0) {

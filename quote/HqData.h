@@ -71,6 +71,9 @@ class TStockHqData {
   bool Update(const THqDataRecord& tick, bool count);
   // Empties the ticks, zeroes inner and outer volume, then resets the extension.
   void Clear();
+  // Appends records at the end as they are, under the lock (the points of a
+  // minute copy joined by another session's points).
+  void AppendPoints(const THqDataRecordArray& points);
 
   int TickCount() const;
   // Copies the i-th tick; false outside 0..TickCount-1.

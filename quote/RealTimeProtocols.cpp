@@ -79,27 +79,15 @@ void RealTimeToDayBar(int32_t date, const RRealTimeRecord& record, RDataRecords_
   out.base.amount = record.amount;
 }
 
-void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> bytes, size_t stride) {
-  if (stride < RDataRecords_RT_FJXX::kSize) return;
-  std::vector<RDataRecords_RT_FJXX>& records = RealTimeScratch();
-  const size_t n = bytes.size() / stride;
-  records.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    ByteReader r(bytes.subspan(i * stride, RDataRecords_RT_FJXX::kSize));
-    (void)records[i].DecodeFrom(r);  // the stride was checked
-  }
-  bool any_after_hours = false;
-
-  // 1. The after-hours values of every record.
-  TData_STK_FJXX& after_hours = *DataManager().GetData_STK_FJXX();
+void PutFjxxRecords(TData_STK_FJXX& after_hours, int32_t date, int32_t time,
+                    std::span<const RDataRecords_RT_FJXX> records) {
   for (const RDataRecords_RT_FJXX& r : records) {
     after_hours.Put({r.quote.code, date, time, 0, r.after_hours_volume, r.after_hours_amount});
-    any_after_hours = any_after_hours || r.after_hours_volume > 0;
   }
+}
 
-  // 2. Today's bar of every stock that has quotes; its after-hours values go
-  //    into that bar.
-  TStockManager& manager = GetStockManager();
+void PutQuotesIntoDays(TStockManager& manager, int32_t date, int32_t time,
+                       std::span<const RDataRecords_RT_FJXX> records) {
   std::vector<RDataRecords_STK_FJXX_A> fjxx;
   RDataRecords_STK_ORG_K bar;
   for (const RDataRecords_RT_FJXX& r : records) {
@@ -113,38 +101,57 @@ void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> b
   if (!fjxx.empty()) {
     ApplyFjxxRecords([&manager](int32_t code) { return manager.FindStockByIntCode(code); }, fjxx);
   }
+}
 
-  // 3. The real-time store, cleared on a new date.
-  TRealTimeData& real_time = GetRealTimeData();
+void PutRealTimeRecords(TRealTimeData& real_time, int32_t date, int32_t time,
+                        std::span<const RDataRecords_RT_FJXX> records) {
   OneNotification(real_time, [&] {
     if (real_time.Date() != date) real_time.Clear();
     real_time.SetDate(date);
     real_time.SetTime(time);
     for (const RDataRecords_RT_FJXX& r : records) real_time.Update(r.quote, false);
   });
+}
 
-  // 4. The after-hours tick store: ticks of the after-hours volume and
-  //    amount; one notification, and only when a tick was stored (a new
-  //    date alone, or a push repeating stored ticks, tells nobody).
-  THqData& after_ticks = *DataManager().GetHqData();
+void PutAfterHoursTicks(THqData& after_ticks, int32_t date, int32_t time,
+                        std::span<const RDataRecords_RT_FJXX> records) {
   after_ticks.UpdateDateByHq(date, false);
-  if (any_after_hours) {
-    bool stored = false;
-    for (const RDataRecords_RT_FJXX& r : records) {
-      if (r.after_hours_volume <= 0) continue;
-      THqDataRecord tick = RealTimeToTick(r.quote, date, time);
-      tick.volume = r.after_hours_volume;
-      tick.amount = r.after_hours_amount;
-      stored = after_ticks.Update(tick, r.quote.prev_close, false, true) || stored;
-    }
-    if (stored) after_ticks.Changed();
+  bool stored = false;
+  for (const RDataRecords_RT_FJXX& r : records) {
+    if (r.after_hours_volume <= 0) continue;
+    THqDataRecord tick = RealTimeToTick(r.quote, date, time);
+    tick.volume = r.after_hours_volume;
+    tick.amount = r.after_hours_amount;
+    stored = after_ticks.Update(tick, r.quote.prev_close, false, true) || stored;
   }
+  if (stored) after_ticks.Changed();
+}
 
-  // 5. The global tick store.
-  THqData& ticks = GetHqDataStore();
+void PutTicks(THqData& ticks, int32_t date, int32_t time, std::span<const RDataRecords_RT_FJXX> records) {
   OneNotification(ticks, [&] {
     for (const RDataRecords_RT_FJXX& r : records) (void)ticks.UpdateFromRealTime(date, time, r.quote);
   });
+}
+
+void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> bytes, size_t stride) {
+  if (stride < RDataRecords_RT_FJXX::kSize) return;
+  std::vector<RDataRecords_RT_FJXX>& records = RealTimeScratch();
+  const size_t n = bytes.size() / stride;
+  records.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    ByteReader r(bytes.subspan(i * stride, RDataRecords_RT_FJXX::kSize));
+    (void)records[i].DecodeFrom(r);  // the stride was checked
+  }
+  // 1. The after-hours values of every record. 2. Today's bar of every stock
+  // that has quotes, with its after-hours values. 3. The real-time store,
+  // cleared on a new date. 4. The after-hours tick store: one notification,
+  // and only when a tick was stored (a new date alone, or a push repeating
+  // stored ticks, tells nobody). 5. The global tick store.
+  PutFjxxRecords(*DataManager().GetData_STK_FJXX(), date, time, records);
+  PutQuotesIntoDays(GetStockManager(), date, time, records);
+  PutRealTimeRecords(GetRealTimeData(), date, time, records);
+  PutAfterHoursTicks(*DataManager().GetHqData(), date, time, records);
+  PutTicks(GetHqDataStore(), date, time, records);
 }
 
 // --- TStockProtocol_RT ---------------------------------------------------------------

@@ -28,11 +28,15 @@
 #include <span>
 #include <string_view>
 
+#include "quote/RealTimeData.h"
 #include "quote/StockProtocol.h"
 
 namespace qa {
 
 class TTimer;
+class TData_STK_FJXX;
+class TStockManager;
+class THqData;
 struct RRealTimeRecord;
 struct RDataRecords_STK_ORG_K;
 
@@ -49,6 +53,19 @@ void RealTimeToDayBar(int32_t date, const RRealTimeRecord& record, RDataRecords_
 // real-time store, the after-hours tick store and the global tick store.
 // GUI thread.
 void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> records, size_t stride);
+// Its steps, in that order: the after-hours cache; today's bars (and their
+// after-hours values) of the stocks with quotes; the real-time store (a new
+// date empties it first; one notification for the batch); the after-hours
+// ticks; the ticks (one notification).
+void PutFjxxRecords(TData_STK_FJXX& after_hours, int32_t date, int32_t time,
+                    std::span<const RDataRecords_RT_FJXX> records);
+void PutQuotesIntoDays(TStockManager& manager, int32_t date, int32_t time,
+                       std::span<const RDataRecords_RT_FJXX> records);
+void PutRealTimeRecords(TRealTimeData& real_time, int32_t date, int32_t time,
+                        std::span<const RDataRecords_RT_FJXX> records);
+void PutAfterHoursTicks(THqData& after_ticks, int32_t date, int32_t time,
+                        std::span<const RDataRecords_RT_FJXX> records);
+void PutTicks(THqData& ticks, int32_t date, int32_t time, std::span<const RDataRecords_RT_FJXX> records);
 
 // The pushed real-time records (frame 18), with the stall watch.
 class TStockProtocol_RT : public TStockProtocol {

@@ -13,6 +13,7 @@
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
 #include "quote/HqData.h"
+#include "quote/IntradayHelpers.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/StockListProtocols.h"
@@ -151,6 +152,11 @@ void InitOtherMarketLibraries(HWND app_window, std::string store_file, std::stri
       g_libs.provider->SetPointer(g_libs.provider_root, "onhandledata", reinterpret_cast<intptr_t>(&OnHandleData));
     }
   }
+  // The minute line of past days takes a fund's own average line.
+  SetAverageLineProvider([](const TStockHqDataEx& ext, std::vector<int32_t>& out) {
+    const auto* fund = dynamic_cast<const TStockHqDataEx_JJ*>(&ext);
+    return fund != nullptr && fund->GetAverages(out);
+  });
   g_closing.store(false, std::memory_order_release);
   g_libs_made.store(true, std::memory_order_release);
 }

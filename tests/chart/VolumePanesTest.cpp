@@ -291,5 +291,45 @@ TEST(VolumePanesTest, PaintedBarsAndLinePassWhereTheyMust) {
   }
 }
 
+// The projected bar is drawn as a dotted yellow outline from the projected
+// volume down to 0: its top lies at the volume the estimate gives (day bar at
+// 10:30 with a 500-share opening auction: 500 + 240 x 7500 / 60 = 30500, cut
+// to 1.5 x 8000 = 12000, as before the estimates moved to the quote side).
+TEST(VolumePanesTest, ProjectedBarOutlineStandsAtTheEstimate) {
+  const TDayList bars = Fixture8();
+  TVirtualVolumeSource source;
+  source.TradeMoment = [](int32_t& date, int32_t& time) {
+    date = 20240109;
+    time = 103000;
+    return true;
+  };
+  source.AuctionVolume = [](std::string_view) { return int64_t{500}; };
+  SetVirtualVolumeSource(source);
+  Chart c(&bars, 60);
+  c.host.LayoutObject().SetVisibleCount(c.host, kMinVisibleCount);
+  c.Paint();
+  test::TempDir dir;
+  const std::string path = KeepPng(c.host.Bitmap(), dir, "volume_projected.png");
+  ASSERT_EQ(dynamic_cast<TStockCalculateAmount_V&>(*c.pane).VirtualVolume(), 12000);
+  Canvas& canvas = c.host.Bitmap().GetCanvas();
+  const TChartScale& s = c.pane->ChartScale();
+  int top = -1;
+  for (int y = c.pane->PlotTop(); y < c.pane->PlotBottom() && top < 0; ++y) {
+    for (int x = s.BodyLeft(7); x <= s.BodyRight(7); ++x) {
+      if (canvas.GetPixel(x, y) == TColor{0xFFFF}) {
+        top = y;
+        break;
+      }
+    }
+  }
+  // The outline's top edge may lie under the grid line of the pane's top
+  // value; its sides start right below it.
+  const int y12000 = s.ValueToY(12000);
+  EXPECT_GE(top, y12000) << path;
+  EXPECT_LE(top, y12000 + 1) << path;
+  EXPECT_EQ(canvas.GetPixel(s.BodyLeft(7), y12000 + 1), TColor{0xFFFF}) << path;
+  SetVirtualVolumeSource({});
+}
+
 }  // namespace
 }  // namespace qa

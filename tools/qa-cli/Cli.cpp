@@ -46,6 +46,12 @@ constexpr CliCommand kCommands[] = {
     {"ping", "[--port N] [--wait MS]", "ping every listed server over UDP, print the trip times", &CmdPing, false},
     {"server-list", "[--port N] [--wait MS]", "fetch the server list over UDP and print it", &CmdServerList, false},
     {"messages", "CODE", "log in, print the stock's information messages", &CmdMessages, false},
+    {"short-term-top", "KIND DATE [--choice N]", "print the short-term ranking of a date from the local files",
+     &CmdShortTermTop, false},
+    {"minute-line", "CODE DATE --days N", "print the minute line of the trading days before a date",
+     &CmdMinuteLine, false},
+    {"volume-estimate", "CODE [--at TIME]", "print the projected volume of the last day, week and month bar",
+     &CmdVolumeEstimate, false},
 };
 
 void PrintUsage(std::ostream& os) {
