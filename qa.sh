@@ -16,6 +16,8 @@ PACKAGES=(
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
+  fonts-arphic-uming fonts-arphic-ukai
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool imagemagick x11-apps
 )
 
 install_missing() {
