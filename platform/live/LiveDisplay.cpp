@@ -116,6 +116,10 @@ struct LiveDisplay::Impl : FormDisplay {
     Impl* owner = nullptr;
     bool grabbed = false;
     bool present_pending = false;
+    // The desktop's sizes count once the window has taken the size we
+    // asked for (before that they are GTK's defaults).
+    bool settled = false;
+    TRect asked;
   };
 
   MessageLoop* loop = nullptr;
@@ -201,6 +205,15 @@ struct LiveDisplay::Impl : FormDisplay {
     gtk_widget_set_opacity(w->window, f.AlphaBlend() ? f.AlphaBlendValue() / 255.0 : 1.0);
     if (Win* o = f.Owner() != nullptr ? Find(*f.Owner()) : nullptr) gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
     gtk_window_set_modal(gw, f.Modal());
+    Place(w);
+  }
+
+  void Place(Win* w) {
+    TCustomForm& f = *w->form;
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    w->asked = f.BoundsRect();
+    w->settled = false;
+    gtk_window_set_default_size(gw, std::max(1, f.Width()), std::max(1, f.Height()));
     gtk_window_move(gw, f.Left(), f.Top());
     gtk_window_resize(gw, std::max(1, f.Width()), std::max(1, f.Height()));
   }
@@ -263,8 +276,7 @@ struct LiveDisplay::Impl : FormDisplay {
   void FormBoundsChanged(TCustomForm& f) override {
     Win* w = Find(f);
     if (w == nullptr || syncing) return;
-    gtk_window_move(GTK_WINDOW(w->window), f.Left(), f.Top());
-    gtk_window_resize(GTK_WINDOW(w->window), std::max(1, f.Width()), std::max(1, f.Height()));
+    Place(w);
   }
 
   void FormPainted(TCustomForm& f, const std::vector<TRect>& damage) override {
@@ -463,6 +475,10 @@ struct LiveDisplay::Impl : FormDisplay {
     int x = e->x, y = e->y;
     if (gtk_widget_get_window(widget) != nullptr) {
       gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    }
+    if (!w->settled) {
+      if (e->width != w->asked.Width() || e->height != w->asked.Height()) return FALSE;
+      w->settled = true;
     }
     if (x == f.Left() && y == f.Top() && e->width == f.Width() && e->height == f.Height()) return FALSE;
     self->syncing = true;

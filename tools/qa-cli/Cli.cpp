@@ -39,6 +39,8 @@ constexpr CliCommand kCommands[] = {
     {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
      &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
+    {"window", "chart CODE [chart options] [--ready] [--headless-png FILE [--mouse X,Y]]",
+     "show one stock's charts in a window on the desktop (headless: a PNG)", &CmdWindow, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -65,5 +65,6 @@ int CmdOtherMarket(CliContext& ctx, CliArgs args);
 int CmdGallery(CliContext& ctx, CliArgs args);
 int CmdPlates(CliContext& ctx, CliArgs args);
 int CmdFeatureFile(CliContext& ctx, CliArgs args);
+int CmdWindow(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
