@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
 #   ./qa.sh run    install what is missing, build, and run the end-to-end demo
+#   ./qa.sh show   the demo, then its chart in a window on the desktop
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
 #   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run the
@@ -52,6 +53,13 @@ case "$cmd" in
     cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
     ;;
+  show)
+    # The demo with the live chart window at its end (needs a display).
+    install_missing
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
+    QA_DEMO_SHOW=1 exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
+    ;;
   test)
     install_missing
     start=$(date +%s)
@@ -90,7 +98,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: ./qa.sh run | test | bench | tsan" >&2
+    echo "usage: ./qa.sh run | show | test | bench | tsan" >&2
     exit 2
     ;;
 esac
