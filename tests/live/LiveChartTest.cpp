@@ -281,3 +281,32 @@ TEST_F(LiveChartTest, WindowMatchesTheHeadlessRenderAndFollowsMouseAndKeys) {
 
 }  // namespace
 }  // namespace qa::cli
+
+namespace qa::cli {
+namespace {
+
+// A message box shown live is answered from the desktop's keyboard, while a
+// worker's Synchronize is served by its modal loop.
+TEST(LiveMessageBoxTest, ReturnAnswersOkWhileSynchronizeRuns) {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(xvfb.Started());
+  const std::string number = xvfb.WaitLine("");
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+  Child box({QA_CLI_PATH, "window", "message", "继续吗? Go on?", "--ready"},
+            {{"DISPLAY", display}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  ASSERT_TRUE(box.Started());
+  const std::string ready = box.WaitLine("ready ");
+  ASSERT_FALSE(ready.empty());
+  // The worker's call ran on the GUI thread while the box waits.
+  ASSERT_FALSE(box.WaitLine("synchronized").empty());
+  // Keys go to the window under the pointer (no window manager).
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", ready.substr(6), "10", "10", "key", "Return"}, display), 0);
+  EXPECT_EQ(box.WaitLine("result "), "result 1");
+}
+
+}  // namespace
+}  // namespace qa::cli

@@ -1,3 +1,5 @@
+// window message TEXT [--ready]: see WindowMessage below.
+//
 // window chart CODE [--period P] [--days N] [--panes ID,ID,...] [--size WxH]
 //        [--adjust] [--ready] [--headless-png FILE [--mouse X,Y]] [--png FILE]
 // Shows the stacked charts of one stock (as `chart` draws them) as chart
@@ -11,10 +13,12 @@
 // a display the command says so and writes the headless picture to the
 // --png FILE (default "window-CODE.png").
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/ChartLibrary.h"
@@ -26,6 +30,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "platform/Loop.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
@@ -148,7 +153,56 @@ class ChartForm : public TForm {
 
 }  // namespace
 
+// window message TEXT [--ready]: a message box shown live (OK button); a
+// worker thread calls Synchronize while it shows ("synchronized" is printed
+// from the GUI thread), and the pressed button's id is printed at the end
+// ("result N").
+int WindowMessage(CliContext& ctx, CliArgs args) {
+  bool ready = false;
+  bool ok = args.size() >= 2;
+  for (size_t i = 2; ok && i < args.size(); ++i) ok = args[i] == "--ready" && (ready = true);
+  if (!ok) {
+    ctx.err << "usage: qa-cli [--home DIR] window message TEXT [--ready]\n";
+    return kExitUsage;
+  }
+  if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
+    ctx.err << "qa-cli: window needs a process without a GUI loop\n";
+    return kExitFailure;
+  }
+  MessageLoop loop;
+  std::string why = "no display";
+  std::unique_ptr<LiveDisplay> display = WantLiveDisplay() ? LiveDisplay::Open(loop, &why) : nullptr;
+  if (!display) {
+    ctx.err << "qa-cli: " << why << '\n';
+    return kExitFailure;
+  }
+  TRect desk = display->MonitorRect();
+  TScreen screen(desk.Width(), desk.Height());
+  std::atomic<bool> worker_done{false};
+  std::thread worker;
+  bool started = false;
+  display->SetOnPresented([&](TCustomForm& f) {
+    if (started) return;
+    started = true;
+    if (ready) ctx.out << "ready " << display->WindowId(f) << std::endl;
+    worker = std::thread([&] {
+      loop.Synchronize([&] { ctx.out << "synchronized" << std::endl; });
+      worker_done = true;
+      loop.Wake();
+    });
+  });
+  display->Attach(screen);
+  const int result = MessageBox(args[1], "qa-cli", kMbOk);
+  if (worker.joinable()) {
+    loop.ServeSynchronizeUntil([&] { return worker_done.load(); });
+    worker.join();
+  }
+  ctx.out << "result " << result << std::endl;
+  return kExitOk;
+}
+
 int CmdWindow(CliContext& ctx, CliArgs args) {
+  if (!args.empty() && args[0] == "message") return WindowMessage(ctx, args);
   int32_t code = 0;
   TChartPictureOptions options;
   int32_t custom_days = 10;
