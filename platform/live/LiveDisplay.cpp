@@ -14,8 +14,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Loop.h"
+#include "platform/Sinks.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+#include "platform/live/LiveServices.h"
 #include "platform/gfx/Display.h"
+#include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 
@@ -34,6 +38,8 @@ struct WakeSource {
   GPollFD poll;
   int64_t deadline_ms;  // steady time; -1: none
   bool fired;
+  MessageLoop* loop;
+  int wait_depth;  // g_main_depth() inside our own Wait; -1 outside
 };
 
 gboolean WakePrepare(GSource* s, gint* timeout) {
@@ -62,6 +68,13 @@ gboolean WakeDispatch(GSource* s, GSourceFunc, gpointer) {
   }
   w->deadline_ms = -1;
   w->fired = true;
+  if (w->wait_depth != g_main_depth()) {
+    // A loop of GTK's own (a file dialog, a clipboard wait): our messages,
+    // synchronised calls and timers are served from here.
+    w->loop->ProcessMessages();
+    int64_t due = w->loop->NextTimerDueMs();
+    w->deadline_ms = due;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -134,9 +147,22 @@ struct LiveDisplay::Impl : FormDisplay {
   guint last_press_button = 0;
   double last_press_x = -1e9, last_press_y = -1e9;
   double scroll_rest = 0;
+  GtkClipboardText clipboard;
+  CanberraSoundPlayer sound;
+  GtkDialogs dialogs;
+  DialogProvider* saved_dialogs = nullptr;
+  GtkIMContext* im = nullptr;
+  Win* im_win = nullptr;  // the window the input method is attached to
 
   ~Impl() override {
     SetFormDisplay(nullptr);
+    SetClipboard(nullptr);
+    SetSoundPlayer(nullptr);
+    SetDialogProvider(saved_dialogs);
+    if (im != nullptr) {
+      gtk_im_context_set_client_window(im, nullptr);
+      g_object_unref(im);
+    }
     for (auto& [f, w] : wins) gtk_widget_destroy(w->window);
     wins.clear();
     if (loop != nullptr) loop->SetWaitHooks(nullptr, nullptr);
@@ -168,7 +194,10 @@ struct LiveDisplay::Impl : FormDisplay {
   void Wait(int64_t max_wait_ms) {
     wake->fired = false;
     wake->deadline_ms = max_wait_ms < 0 ? -1 : GetClock().SteadyMs() + max_wait_ms;
+    const int saved = wake->wait_depth;
+    wake->wait_depth = g_main_depth() + 1;  // the depth our dispatch runs at
     g_main_context_iteration(nullptr, max_wait_ms != 0);
+    wake->wait_depth = saved;
   }
 
   Win* Find(const TCustomForm& f) {
@@ -253,6 +282,57 @@ struct LiveDisplay::Impl : FormDisplay {
     return raw;
   }
 
+  // ---- input method ----------------------------------------------------------------
+  // The focused control when it takes composed text.
+  ImeClient* ImeTarget() {
+    if (screen == nullptr) return nullptr;
+    return dynamic_cast<ImeClient*>(screen->ActiveControl());
+  }
+
+  // Follows the focus: the context sits on the active form's window and
+  // knows where the caret is.
+  void FollowFocus() {
+    if (im == nullptr || screen == nullptr) return;
+    TCustomForm* active = screen->ActiveForm();
+    Win* w = active != nullptr ? Find(*active) : nullptr;
+    ImeClient* client = ImeTarget();
+    if (w != im_win) {
+      if (im_win != nullptr) gtk_im_context_focus_out(im);
+      gtk_im_context_set_client_window(im, w != nullptr ? gtk_widget_get_window(w->area) : nullptr);
+      im_win = w;
+      if (w != nullptr && client != nullptr) gtk_im_context_focus_in(im);
+    }
+    if (w != nullptr && client != nullptr) {
+      TRect caret = client->ImeCaretRect();
+      GdkRectangle r{caret.left - w->form->Left(), caret.top - w->form->Top(), std::max(1, caret.Width()),
+                     std::max(1, caret.Height())};
+      gtk_im_context_set_cursor_location(im, &r);
+    }
+  }
+
+  static void OnImCommit(GtkIMContext*, gchar* text, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->screen == nullptr || text == nullptr) return;
+    std::string s(text);
+    self->Guard("input method", [&] {
+      // Composed text arrives as typed characters.
+      size_t i = 0;
+      while (i < s.size()) self->screen->KeyPress(NextUtf8Char(s, i));
+    });
+  }
+
+  static void OnImPreedit(GtkIMContext* ctx, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    gchar* text = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(ctx, &text, nullptr, &cursor);
+    std::string s = text != nullptr ? text : "";
+    g_free(text);
+    self->Guard("input method", [&] {
+      if (ImeClient* c = self->ImeTarget()) c->ImeSetPreedit(s, cursor);
+    });
+  }
+
   // ---- FormDisplay ------------------------------------------------------------
   void FormShown(TCustomForm& f) override {
     Win* w = Find(f);
@@ -290,6 +370,10 @@ struct LiveDisplay::Impl : FormDisplay {
   void FormDestroyed(TCustomForm& f) override {
     auto it = wins.find(&f);
     if (it == wins.end()) return;
+    if (it->second.get() == im_win) {
+      gtk_im_context_set_client_window(im, nullptr);
+      im_win = nullptr;
+    }
     Ungrab(it->second.get());
     gtk_widget_destroy(it->second->window);
     wins.erase(it);
@@ -433,6 +517,10 @@ struct LiveDisplay::Impl : FormDisplay {
     uint16_t vk = VirtualKeyFromGdkKey(plain);
     if (vk == 0) vk = VirtualKeyFromGdkKey(e->keyval);
     TShiftState mods = KeyMods(e->state);
+    self->FollowFocus();
+    if (self->im != nullptr && self->ImeTarget() != nullptr && gtk_im_context_filter_keypress(self->im, e)) {
+      return TRUE;  // the input method took it (composing, or committed)
+    }
     self->Guard("key", [&] {
       if (e->type == GDK_KEY_PRESS) {
         if (vk != 0) self->screen->KeyDown(vk, mods);
@@ -459,6 +547,7 @@ struct LiveDisplay::Impl : FormDisplay {
     if (self->screen == nullptr || self->screen->IsPopup(w->form) || !w->form->Visible()) return FALSE;
     if (self->screen->ModalForm() != nullptr && self->screen->ModalForm() != w->form) return FALSE;
     self->Guard("focus", [&] { w->form->Show(); });
+    self->FollowFocus();
     return FALSE;
   }
 
@@ -521,8 +610,17 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
   impl->wake->deadline_ms = -1;
   g_source_add_poll(s, &impl->wake->poll);
   g_source_set_can_recurse(s, TRUE);
+  impl->wake->loop = &loop;
+  impl->wake->wait_depth = -1;
   g_source_attach(s, nullptr);
   Impl* raw = impl.get();
+  SetClipboard(&impl->clipboard);
+  SetSoundPlayer(&impl->sound);
+  impl->saved_dialogs = GetDialogProvider();
+  SetDialogProvider(&impl->dialogs);
+  impl->im = gtk_im_multicontext_new();
+  g_signal_connect(impl->im, "commit", G_CALLBACK(Impl::OnImCommit), raw);
+  g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(Impl::OnImPreedit), raw);
   int fd = impl->wake_fd;
   loop.SetWaitHooks([raw](int64_t ms) { raw->Wait(ms); },
                     [fd] {
