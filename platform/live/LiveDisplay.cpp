@@ -200,8 +200,9 @@ struct LiveDisplay::Impl : FormDisplay {
     wake->wait_depth = saved;
   }
 
-  Win* Find(const TCustomForm& f) {
-    auto it = wins.find(&f);
+  // By address only: the form may be gone (then it is not found).
+  Win* Find(const TCustomForm* f) {
+    auto it = wins.find(f);
     return it == wins.end() ? nullptr : it->second.get();
   }
 
@@ -232,7 +233,7 @@ struct LiveDisplay::Impl : FormDisplay {
     geo.min_height = std::max(1, f.MinHeight());
     gtk_window_set_geometry_hints(gw, nullptr, &geo, GDK_HINT_MIN_SIZE);
     gtk_widget_set_opacity(w->window, f.AlphaBlend() ? f.AlphaBlendValue() / 255.0 : 1.0);
-    if (Win* o = f.Owner() != nullptr ? Find(*f.Owner()) : nullptr) gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
+    if (Win* o = f.Owner() != nullptr ? Find(f.Owner()) : nullptr) gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
     gtk_window_set_modal(gw, f.Modal());
     Place(w);
   }
@@ -294,7 +295,7 @@ struct LiveDisplay::Impl : FormDisplay {
   void FollowFocus() {
     if (im == nullptr || screen == nullptr) return;
     TCustomForm* active = screen->ActiveForm();
-    Win* w = active != nullptr ? Find(*active) : nullptr;
+    Win* w = active != nullptr ? Find(active) : nullptr;
     ImeClient* client = ImeTarget();
     if (w != im_win) {
       if (im_win != nullptr) gtk_im_context_focus_out(im);
@@ -335,7 +336,7 @@ struct LiveDisplay::Impl : FormDisplay {
 
   // ---- FormDisplay ------------------------------------------------------------
   void FormShown(TCustomForm& f) override {
-    Win* w = Find(f);
+    Win* w = Find(&f);
     if (w == nullptr) w = Create(f);
     ApplyFrame(w);
     if (f.WindowState() == TWindowState::kMaximized) gtk_window_maximize(GTK_WINDOW(w->window));
@@ -347,20 +348,20 @@ struct LiveDisplay::Impl : FormDisplay {
   }
 
   void FormHidden(TCustomForm& f) override {
-    Win* w = Find(f);
+    Win* w = Find(&f);
     if (w == nullptr) return;
     Ungrab(w);
     gtk_widget_hide(w->window);
   }
 
   void FormBoundsChanged(TCustomForm& f) override {
-    Win* w = Find(f);
+    Win* w = Find(&f);
     if (w == nullptr || syncing) return;
     Place(w);
   }
 
   void FormPainted(TCustomForm& f, const std::vector<TRect>& damage) override {
-    Win* w = Find(f);
+    Win* w = Find(&f);
     if (w == nullptr) return;
     for (const TRect& r : RectsToCopy(damage, f.Surface().Width(), f.Surface().Height())) {
       gtk_widget_queue_draw_area(w->area, r.left, r.top, r.Width(), r.Height());
@@ -412,7 +413,7 @@ struct LiveDisplay::Impl : FormDisplay {
   static gboolean OnPresented(gpointer data) {
     auto* form = static_cast<TCustomForm*>(data);
     for (Impl* self : Alive()) {
-      Win* w = self->Find(*form);
+      Win* w = self->Find(form);
       if (w == nullptr) continue;
       w->present_pending = false;
       gdk_display_sync(gtk_widget_get_display(w->window));
@@ -434,6 +435,7 @@ struct LiveDisplay::Impl : FormDisplay {
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // GTK's own double clicks
     TPoint p = self->ToScreen(w, e->x, e->y);
     TShiftState mods = KeyMods(e->state);
+    const TCustomForm* form = w->form;  // w dies with the form
     self->Guard("mouse", [&] {
       if (e->type == GDK_BUTTON_PRESS) {
         gint dbl_time = 400, dbl_dist = 5;
@@ -456,7 +458,7 @@ struct LiveDisplay::Impl : FormDisplay {
         self->screen->MouseUp(p.x, p.y, b, mods);
       }
     });
-    if (self->Find(*w->form) == w) self->UpdateCursor(w);
+    if (self->Find(form) == w) self->UpdateCursor(w);
     return TRUE;
   }
 
@@ -465,8 +467,9 @@ struct LiveDisplay::Impl : FormDisplay {
     Impl* self = w->owner;
     if (self->screen == nullptr) return FALSE;
     TPoint p = self->ToScreen(w, e->x, e->y);
+    const TCustomForm* form = w->form;  // w dies with the form
     self->Guard("mouse", [&] { self->screen->MouseMove(p.x, p.y, KeyMods(e->state)); });
-    if (self->Find(*w->form) == w) self->UpdateCursor(w);
+    if (self->Find(form) == w) self->UpdateCursor(w);
     return TRUE;
   }
 
@@ -669,7 +672,7 @@ void LiveDisplay::Attach(TScreen& screen) {
 }
 
 unsigned long LiveDisplay::WindowId(const TCustomForm& form) const {
-  Impl::Win* w = impl_->Find(form);
+  Impl::Win* w = impl_->Find(&form);
   if (w == nullptr) return 0;
   return X11WindowId(gtk_widget_get_window(w->window));
 }
