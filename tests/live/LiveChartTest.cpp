@@ -212,7 +212,8 @@ TEST(LiveMessageBoxTest, ReturnAnswersOkWhileSynchronizeRuns) {
   const std::string number = xvfb.WaitLine("");
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   const std::string display = ":" + number;
-  Child box({QA_CLI_PATH, "window", "message", "继续吗? Go on?", "--ready"},
+  test::TempDir home;  // the program log goes there
+  Child box({QA_CLI_PATH, "--home", home.path(), "window", "message", "继续吗? Go on?", "--ready"},
             {{"DISPLAY", display}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
   ASSERT_TRUE(box.Started());
   const std::string ready = box.WaitLine("ready ");
