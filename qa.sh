@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
 #   ./qa.sh run    install what is missing, build, and run the end-to-end demo
+#   ./qa.sh show   the demo, then its chart in a window on the desktop
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
 #   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run the
@@ -16,6 +17,8 @@ PACKAGES=(
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
+  fonts-arphic-uming fonts-arphic-ukai
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool imagemagick x11-apps
 )
 
 install_missing() {
@@ -49,6 +52,13 @@ case "$cmd" in
     cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
     cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
+    ;;
+  show)
+    # The demo with the live chart window at its end (needs a display).
+    install_missing
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
+    QA_DEMO_SHOW=1 exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
     ;;
   test)
     install_missing
@@ -88,7 +98,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: ./qa.sh run | test | bench | tsan" >&2
+    echo "usage: ./qa.sh run | show | test | bench | tsan" >&2
     exit 2
     ;;
 esac

@@ -74,6 +74,14 @@ struct MessageLoop::Impl {
   std::function<void(const std::string&)> on_exception;
   std::function<bool(Message&)> message_filter;
 
+  std::function<void(int64_t)> wait_hook;
+  std::function<void()> wake_hook;
+
+  void Notify() {
+    wake_cv.notify_all();
+    if (wake_hook) wake_hook();
+  }
+
   bool HasWork(bool syncs_only) const {  // REQUIRES: mu held
     return !syncs.empty() || (!syncs_only && !posted.empty());
   }
@@ -160,7 +168,7 @@ bool MessageLoop::PostMessage(HWND window, uint32_t msg, int64_t wparam, int64_t
       p.message.wparam = wparam;
       p.message.lparam = lparam;
       p.message.payload = std::move(payload);
-      impl_->wake_cv.notify_one();
+      impl_->Notify();
       return true;
     }
   }
@@ -206,7 +214,7 @@ void MessageLoop::PostThreadTask(std::function<void()> task) {
   Posted& p = impl_->posted.emplace_back();
   p.seq = impl_->next_seq++;
   p.task = std::move(task);
-  impl_->wake_cv.notify_one();
+  impl_->Notify();
 }
 
 bool MessageLoop::Synchronize(const std::function<void()>& call) {
@@ -226,7 +234,7 @@ bool MessageLoop::Synchronize(const std::function<void()>& call) {
   if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
   sc.seq = impl_->next_seq++;
   impl_->syncs.push_back(&sc);
-  impl_->wake_cv.notify_one();
+  impl_->Notify();
   impl_->sync_cv.wait(lock, [&] {
     return sc.state == SyncCall::kDone || sc.state == SyncCall::kCancelled;
   });
@@ -340,6 +348,17 @@ void MessageLoop::WaitForWork(bool syncs_only, int64_t max_wait_ms) {
     return impl_->HasWork(syncs_only) || impl_->wake_pending ||
            (!syncs_only && impl_->quit.load(std::memory_order_relaxed));
   };
+  if (!syncs_only && impl_->wait_hook) {
+    if (!ready()) {
+      // Work arriving after this check calls the wake hook, which ends the
+      // backend's wait.
+      lock.unlock();
+      impl_->wait_hook(max_wait_ms);
+      lock.lock();
+    }
+    impl_->wake_pending = false;
+    return;
+  }
   if (max_wait_ms < 0) {
     impl_->wake_cv.wait(lock, ready);
   } else if (max_wait_ms > 0) {
@@ -375,7 +394,7 @@ void MessageLoop::Quit(int exit_code) {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->quit.store(true);
   }
-  impl_->wake_cv.notify_all();
+  impl_->Notify();
 }
 
 bool MessageLoop::QuitRequested() const { return impl_->quit.load(); }
@@ -385,7 +404,7 @@ void MessageLoop::Wake() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->wake_pending = true;
   }
-  impl_->wake_cv.notify_all();
+  impl_->Notify();
 }
 
 void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
@@ -415,6 +434,12 @@ void MessageLoop::RemoveIdleHandler(int id) {
   auto& hs = impl_->idle_handlers;
   hs.erase(std::remove_if(hs.begin(), hs.end(), [id](const auto& h) { return h.first == id; }),
            hs.end());
+}
+
+void MessageLoop::SetWaitHooks(std::function<void(int64_t)> wait, std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->wait_hook = std::move(wait);
+  impl_->wake_hook = std::move(wake);
 }
 
 void MessageLoop::SetExceptionHandler(std::function<void(const std::string&)> handler) {
@@ -450,7 +475,7 @@ void MessageLoop::BeginShutdown() {
     impl_->syncs.clear();
   }
   impl_->sync_cv.notify_all();
-  impl_->wake_cv.notify_all();
+  impl_->Notify();
 }
 
 bool MessageLoop::ShuttingDown() const { return impl_->shutting_down.load(); }

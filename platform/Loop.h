@@ -149,6 +149,12 @@ class MessageLoop {
   // Sees every window message before its window does (the application's
   // OnMessage); returning true keeps it from the window. GUI thread only.
   void SetMessageFilter(std::function<bool(Message&)> filter);
+  // A display backend's wait: wait(max_wait_ms) stands in for the GUI
+  // thread's wait for work in Run and RunUntil (-1: no timer is due; 0: do
+  // not block) and may return early; wake() is called, from any thread,
+  // whenever work arrives or Quit or Wake is called. Empty functions give
+  // the loop's own wait back. Set on the GUI thread before workers start.
+  void SetWaitHooks(std::function<void(int64_t max_wait_ms)> wait, std::function<void()> wake);
   // Receives the text of an exception that escaped a handler, task, timer
   // tick or synchronised call; the loop goes on. Default: standard error.
   void SetExceptionHandler(std::function<void(const std::string&)> handler);

@@ -69,6 +69,10 @@ INI
   echo "\$ qa-cli values $CODE --pane 3 | tail -3"
   "$QA_CLI" --home "$HOME_DIR" values "$CODE" --pane 3 | tail -3
   run chart "$CODE" --png "$HOME_DIR/chart.png"
+  if [ "${QA_DEMO_SHOW:-}" = 1 ]; then
+    # "./qa.sh show": the same chart in a window on the desktop, until closed.
+    run window chart "$CODE"
+  fi
   stop_server
 fi
 echo "demo finished"

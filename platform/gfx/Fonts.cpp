@@ -10,6 +10,8 @@ namespace qa {
 namespace {
 
 constexpr const char* kCjkFamily = "WenQuanYi Micro Hei";
+constexpr const char* kSongFamily = "AR PL UMing CN";  // the Song (Ming) face
+constexpr const char* kKaiFamily = "AR PL UKai CN";    // the Kai (brush) face
 
 std::atomic<bool> g_stable{false};
 
@@ -26,9 +28,12 @@ constexpr FaceAlias kAliases[] = {
     {"MS Shell Dlg 2", "DejaVu Sans"},       {"Courier New", "DejaVu Sans Mono"},
     {"Courier", "DejaVu Sans Mono"},         {"Fixedsys", "DejaVu Sans Mono"},
     {"Consolas", "DejaVu Sans Mono"},        {"Lucida Console", "DejaVu Sans Mono"},
-    {"Times New Roman", "DejaVu Serif"},     {"SimSun", kCjkFamily},
-    {"NSimSun", kCjkFamily},                 {"SimHei", kCjkFamily},
-    {"KaiTi", kCjkFamily},                   {"KaiTi_GB2312", kCjkFamily},
+    {"Times New Roman", "DejaVu Serif"},     {"SimSun", kSongFamily},
+    {"NSimSun", kSongFamily},                {"SimHei", kCjkFamily},
+    {"KaiTi", kKaiFamily},                   {"KaiTi_GB2312", kKaiFamily},
+    {"宋体", kSongFamily},                   {"新宋体", kSongFamily},
+    {"楷体", kKaiFamily},                    {"楷体_GB2312", kKaiFamily},
+    {"微软雅黑", kCjkFamily},                {"黑体", kCjkFamily},
     {"FangSong", kCjkFamily},                {"FangSong_GB2312", kCjkFamily},
     {"Microsoft YaHei", kCjkFamily},         {"Microsoft YaHei UI", kCjkFamily},
 };
@@ -85,6 +90,11 @@ std::string Resolve(std::string_view face) {
   if (wanted) {
     std::string f = MatchFamily(wanted, &exact);
     if (exact) return f;
+    // A Chinese face whose own stand-in is not installed: the common one.
+    if (!ascii || wanted == kSongFamily || wanted == kKaiFamily) {
+      f = MatchFamily(kCjkFamily, &exact);
+      if (exact) return f;
+    }
   } else if (!face.empty()) {
     std::string f = MatchFamily(std::string(face), &exact);
     if (exact) return f;

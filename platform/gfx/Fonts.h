@@ -1,7 +1,9 @@
 // Fonts: the program's face names ("宋体", "楷体_GB2312", "微软雅黑", "黑体",
 // "MS Sans Serif", "Arial", "Tahoma", "Courier New"...) mapped to fonts that
-// are installed here (WenQuanYi Micro Hei for Chinese faces, DejaVu for the
-// Latin ones), and the stable-metrics mode of unit tests.
+// are installed here (AR PL UMing for the Song faces, AR PL UKai for the Kai
+// faces, WenQuanYi Micro Hei for the other Chinese faces, DejaVu for the Latin
+// ones), and the stable-metrics mode of unit tests. Both display backends
+// draw through this one map.
 //
 // Stable metrics: a process-wide switch that makes every CairoCanvas measure
 // text with a fixed advance per character instead of a real font, so tests of
@@ -19,9 +21,10 @@
 
 namespace qa {
 
-// The installed family that stands in for a face name: a Chinese face (or any
-// name with non-ASCII characters) gives "WenQuanYi Micro Hei" when it is
-// installed; Latin faces give a DejaVu family. Falls back to fontconfig's
+// The installed family that stands in for a face name: "宋体" gives
+// "AR PL UMing CN", "楷体_GB2312" "AR PL UKai CN", and any other Chinese face
+// (or any name with non-ASCII characters) "WenQuanYi Micro Hei", which also
+// stands in when an AR PL face is missing; Latin faces give a DejaVu family. Falls back to fontconfig's
 // choice for "sans-serif". Cached; thread-safe.
 std::string ResolveFontFamily(std::string_view face);
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa {
 
 namespace {
+
+FormDisplay* g_display = nullptr;
 
 TCustomForm::ModalHook& Hook() {
   static TCustomForm::ModalHook hook;
@@ -31,7 +34,11 @@ TCustomForm::TCustomForm(TScreen* screen) : screen_(screen != nullptr ? screen :
   if (screen_ != nullptr) screen_->AddForm(this);
 }
 
+void SetFormDisplay(FormDisplay* display) { g_display = display; }
+FormDisplay* GetFormDisplay() { return g_display; }
+
 TCustomForm::~TCustomForm() {
+  if (g_display != nullptr) g_display->FormDestroyed(*this);
   if (menu_ != nullptr) menu_->FormGone();
   if (screen_ != nullptr) {
     for (int i = 0; i < screen_->FormCount(); ++i) {
@@ -54,11 +61,18 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     ApplyPosition();
     DoShow();
+    if (g_display != nullptr && Visible()) g_display->FormShown(*this);
     if (screen_ != nullptr && Visible()) screen_->ActivateForm(this);
   } else {
     DoHide();
+    if (g_display != nullptr) g_display->FormHidden(*this);
     if (screen_ != nullptr) screen_->FormHidden(this);
   }
+}
+
+void TCustomForm::BoundsChanged(const TRect& old_bounds) {
+  TWinControl::BoundsChanged(old_bounds);
+  if (g_display != nullptr && Visible()) g_display->FormBoundsChanged(*this);
 }
 
 void TCustomForm::DoShow() {
@@ -310,6 +324,7 @@ void TCustomForm::UpdateSurface() {
     PaintTree(*this, surface_.GetCanvas(), {0, 0}, all, damage);
   }
   ClearDamage();
+  if (g_display != nullptr) g_display->FormPainted(*this, damage);
 }
 
 int64_t TCustomForm::WndProc(Message& m) {

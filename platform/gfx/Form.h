@@ -172,6 +172,7 @@ class TCustomForm : public TWinControl {
   // Runs OnClose; returns the action.
   virtual TCloseAction DoClose(TCloseAction action);
   void ConstrainSize(int& width, int& height) const override;
+  void BoundsChanged(const TRect& old_bounds) override;
 
  private:
   friend class TControl;

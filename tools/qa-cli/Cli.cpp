@@ -52,6 +52,8 @@ constexpr CliCommand kCommands[] = {
      &CmdMinuteLine, false},
     {"volume-estimate", "CODE [--at TIME]", "print the projected volume of the last day, week and month bar",
      &CmdVolumeEstimate, false},
+    {"window", "chart CODE [chart options] [--ready] [--headless-png FILE [--mouse X,Y]]",
+     "show one stock's charts in a window on the desktop (headless: a PNG)", &CmdWindow, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -73,5 +73,6 @@ int CmdFeatureFile(CliContext& ctx, CliArgs args);
 int CmdPing(CliContext& ctx, CliArgs args);
 int CmdServerList(CliContext& ctx, CliArgs args);
 int CmdMessages(CliContext& ctx, CliArgs args);
+int CmdWindow(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -11,16 +11,17 @@ namespace {
 
 TEST(FontsTest, ProgramFacesMapToInstalledFonts) {
   const std::pair<const char*, const char*> faces[] = {
-      {"宋体", "WenQuanYi Micro Hei"},       {"楷体_GB2312", "WenQuanYi Micro Hei"},
+      {"宋体", "AR PL UMing CN"},            {"楷体_GB2312", "AR PL UKai CN"},
       {"微软雅黑", "WenQuanYi Micro Hei"},   {"黑体", "WenQuanYi Micro Hei"},
-      {"SimSun", "WenQuanYi Micro Hei"},     {"MS Sans Serif", "DejaVu Sans"},
+      {"SimSun", "AR PL UMing CN"},          {"MS Sans Serif", "DejaVu Sans"},
+      {"新细明体", "WenQuanYi Micro Hei"},  // any other Chinese face
       {"arial", "DejaVu Sans"},              {"Tahoma", "DejaVu Sans"},
       {"Courier New", "DejaVu Sans Mono"},
   };
   for (auto [face, family] : faces) EXPECT_EQ(ResolveFontFamily(face), family) << face;
   EXPECT_FALSE(ResolveFontFamily("No Such Face").empty());
   EXPECT_EQ(FontFamilyList("Arial"), "DejaVu Sans,WenQuanYi Micro Hei");
-  EXPECT_EQ(FontFamilyList("宋体"), "WenQuanYi Micro Hei");
+  EXPECT_EQ(FontFamilyList("宋体"), "AR PL UMing CN,WenQuanYi Micro Hei");
 }
 
 TEST(FontsTest, StableMetrics) {

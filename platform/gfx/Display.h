@@ -1,0 +1,32 @@
+// The display a form shows on. Headless (the default) there is none: forms
+// only keep their pictures. A live display backend registers itself here and
+// hears what it must mirror on the desktop: a form showing, hiding, moving
+// or resizing, repainting (with the rectangles that changed) and dying.
+// GUI thread only; the calls come after the form's own state has changed.
+#pragma once
+
+#include <vector>
+
+#include "platform/gfx/GfxTypes.h"
+
+namespace qa {
+
+class TCustomForm;
+
+class FormDisplay {
+ public:
+  virtual ~FormDisplay() = default;
+  virtual void FormShown(TCustomForm& form) = 0;
+  virtual void FormHidden(TCustomForm& form) = 0;
+  virtual void FormBoundsChanged(TCustomForm& form) = 0;
+  // damage: the client rectangles just repainted into the form's Surface().
+  virtual void FormPainted(TCustomForm& form, const std::vector<TRect>& damage) = 0;
+  virtual void FormDestroyed(TCustomForm& form) = 0;
+};
+
+// The registered display, or nullptr (headless). The caller keeps it alive
+// until it sets nullptr again.
+void SetFormDisplay(FormDisplay* display);
+FormDisplay* GetFormDisplay();
+
+}  // namespace qa

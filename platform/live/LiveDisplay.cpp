@@ -1,0 +1,684 @@
+// The live display on GTK 3: windows, input and the loop's waits.
+#include "platform/live/LiveDisplay.h"
+
+#include <gtk/gtk.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+
+#include "platform/Clock.h"
+#include "platform/Loop.h"
+#include "platform/Sinks.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+#include "platform/live/LiveServices.h"
+#include "platform/gfx/Display.h"
+#include "platform/gfx/Fonts.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+
+namespace qa {
+
+// X11Id.cpp: the X headers' macros stay out of this file.
+unsigned long X11WindowId(GdkWindow* window);
+
+namespace {
+
+// The GSource that ends the loop's waits: it polls the wake handle (an
+// eventfd written by the loop's wake hook) and times out at the deadline the
+// loop gave for its next timer.
+struct WakeSource {
+  GSource source;
+  GPollFD poll;
+  int64_t deadline_ms;  // steady time; -1: none
+  bool fired;
+  MessageLoop* loop;
+  int wait_depth;  // g_main_depth() inside our own Wait; -1 outside
+};
+
+gboolean WakePrepare(GSource* s, gint* timeout) {
+  auto* w = reinterpret_cast<WakeSource*>(s);
+  if (w->deadline_ms < 0) {
+    *timeout = -1;
+    return FALSE;
+  }
+  int64_t left = w->deadline_ms - GetClock().SteadyMs();
+  *timeout = left > 0 ? static_cast<gint>(std::min<int64_t>(left, 1 << 30)) : 0;
+  return left <= 0;
+}
+
+gboolean WakeCheck(GSource* s) {
+  auto* w = reinterpret_cast<WakeSource*>(s);
+  if ((w->poll.revents & G_IO_IN) != 0) return TRUE;
+  return w->deadline_ms >= 0 && GetClock().SteadyMs() >= w->deadline_ms;
+}
+
+gboolean WakeDispatch(GSource* s, GSourceFunc, gpointer) {
+  auto* w = reinterpret_cast<WakeSource*>(s);
+  uint64_t n = 0;
+  if ((w->poll.revents & G_IO_IN) != 0) {
+    ssize_t got = read(w->poll.fd, &n, sizeof n);
+    (void)got;
+  }
+  w->deadline_ms = -1;
+  w->fired = true;
+  if (w->wait_depth != g_main_depth()) {
+    // A loop of GTK's own (a file dialog, a clipboard wait): our messages,
+    // synchronised calls and timers are served from here.
+    w->loop->ProcessMessages();
+    int64_t due = w->loop->NextTimerDueMs();
+    w->deadline_ms = due;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_wake_funcs = {WakePrepare, WakeCheck, WakeDispatch, nullptr, nullptr, nullptr};
+
+const char* CursorName(TCursor c) {
+  switch (c) {
+    case kCrNone: return "none";
+    case kCrCross: return "crosshair";
+    case kCrIBeam: return "text";
+    case kCrSizeNESW: return "nesw-resize";
+    case kCrSizeNS: return "ns-resize";
+    case kCrSizeNWSE: return "nwse-resize";
+    case kCrSizeWE: return "ew-resize";
+    case kCrHourGlass: return "wait";
+    case kCrDrag: return "alias";
+    case kCrNoDrop: return "no-drop";
+    case kCrHSplit: return "col-resize";
+    case kCrVSplit: return "row-resize";
+    case kCrNo: return "not-allowed";
+    case kCrAppStart: return "progress";
+    case kCrHelp: return "help";
+    case kCrHandPoint: return "pointer";
+    case kCrSizeAll: return "move";
+    default: return "default";
+  }
+}
+
+TShiftState KeyMods(guint state) {
+  TShiftState s = 0;
+  if (state & GDK_SHIFT_MASK) s |= kSsShift;
+  if (state & GDK_CONTROL_MASK) s |= kSsCtrl;
+  if (state & GDK_MOD1_MASK) s |= kSsAlt;
+  return s;
+}
+
+bool ButtonOf(guint b, TMouseButton* out) {
+  if (b == 1) *out = TMouseButton::kLeft;
+  else if (b == 2) *out = TMouseButton::kMiddle;
+  else if (b == 3) *out = TMouseButton::kRight;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+struct LiveDisplay::Impl : FormDisplay {
+  struct Win {
+    TCustomForm* form = nullptr;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    Impl* owner = nullptr;
+    bool grabbed = false;
+    bool present_pending = false;
+    // The desktop's sizes count once the window has taken the size we
+    // asked for (before that they are GTK's defaults).
+    bool settled = false;
+    TRect asked;
+  };
+
+  MessageLoop* loop = nullptr;
+  TScreen* screen = nullptr;
+  int wake_fd = -1;
+  WakeSource* wake = nullptr;
+  std::map<const TCustomForm*, std::unique_ptr<Win>> wins;
+  std::function<void(TCustomForm&)> on_presented;
+  bool syncing = false;  // bounds coming from the desktop
+  // Double-click detection, as the headless screen injects it.
+  guint32 last_press_time = 0;
+  guint last_press_button = 0;
+  double last_press_x = -1e9, last_press_y = -1e9;
+  double scroll_rest = 0;
+  GtkClipboardText clipboard;
+  CanberraSoundPlayer sound;
+  GtkDialogs dialogs;
+  DialogProvider* saved_dialogs = nullptr;
+  GtkIMContext* im = nullptr;
+  Win* im_win = nullptr;  // the window the input method is attached to
+
+  ~Impl() override {
+    SetFormDisplay(nullptr);
+    SetClipboard(nullptr);
+    SetSoundPlayer(nullptr);
+    SetDialogProvider(saved_dialogs);
+    if (im != nullptr) {
+      gtk_im_context_set_client_window(im, nullptr);
+      g_object_unref(im);
+    }
+    for (auto& [f, w] : wins) gtk_widget_destroy(w->window);
+    wins.clear();
+    if (loop != nullptr) loop->SetWaitHooks(nullptr, nullptr);
+    if (wake != nullptr) {
+      g_source_destroy(&wake->source);
+      g_source_unref(&wake->source);
+    }
+    if (wake_fd >= 0) close(wake_fd);
+  }
+
+  // Runs fn for a GTK callback: nothing escapes into GTK; the error is
+  // logged and shown in the error box once the callback has returned.
+  template <class Fn>
+  void Guard(const char* where, Fn&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      ReportError(where, e.what());
+    } catch (...) {
+      ReportError(where, "unknown exception");
+    }
+  }
+  void ReportError(const char* where, const std::string& what) {
+    std::string text = std::string("exception in ") + where + ": " + what;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (loop != nullptr) loop->PostThreadTask([text] { MessageBox(text, "Error", kMbOk | kMbIconError); });
+  }
+
+  void Wait(int64_t max_wait_ms) {
+    wake->fired = false;
+    wake->deadline_ms = max_wait_ms < 0 ? -1 : GetClock().SteadyMs() + max_wait_ms;
+    const int saved = wake->wait_depth;
+    wake->wait_depth = g_main_depth() + 1;  // the depth our dispatch runs at
+    g_main_context_iteration(nullptr, max_wait_ms != 0);
+    wake->wait_depth = saved;
+  }
+
+  // By address only: the form may be gone (then it is not found).
+  Win* Find(const TCustomForm* f) {
+    auto it = wins.find(f);
+    return it == wins.end() ? nullptr : it->second.get();
+  }
+
+  TPoint ToScreen(Win* w, double x, double y) const {
+    return {w->form->Left() + static_cast<int>(x), w->form->Top() + static_cast<int>(y)};
+  }
+
+  void UpdateCursor(Win* w) {
+    GdkWindow* gw = gtk_widget_get_window(w->area);
+    if (gw == nullptr || screen == nullptr) return;
+    GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gw), CursorName(screen->CurrentCursor()));
+    gdk_window_set_cursor(gw, c);
+    if (c != nullptr) g_object_unref(c);
+  }
+
+  void ApplyFrame(Win* w) {
+    TCustomForm& f = *w->form;
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    gtk_window_set_title(gw, f.Caption().c_str());
+    TFormBorderStyle b = f.BorderStyle();
+    gtk_window_set_decorated(gw, b != TFormBorderStyle::kNone);
+    gtk_window_set_resizable(gw, b == TFormBorderStyle::kSizeable || b == TFormBorderStyle::kSizeToolWin);
+    if (b == TFormBorderStyle::kDialog) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (b == TFormBorderStyle::kToolWindow || b == TFormBorderStyle::kSizeToolWin)
+      gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_UTILITY);
+    GdkGeometry geo{};
+    geo.min_width = std::max(1, f.MinWidth());
+    geo.min_height = std::max(1, f.MinHeight());
+    gtk_window_set_geometry_hints(gw, nullptr, &geo, GDK_HINT_MIN_SIZE);
+    gtk_widget_set_opacity(w->window, f.AlphaBlend() ? f.AlphaBlendValue() / 255.0 : 1.0);
+    if (Win* o = f.Owner() != nullptr ? Find(f.Owner()) : nullptr) gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
+    gtk_window_set_modal(gw, f.Modal());
+    Place(w);
+  }
+
+  void Place(Win* w) {
+    TCustomForm& f = *w->form;
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    w->asked = f.BoundsRect();
+    w->settled = false;
+    gtk_window_set_default_size(gw, std::max(1, f.Width()), std::max(1, f.Height()));
+    gtk_window_move(gw, f.Left(), f.Top());
+    gtk_window_resize(gw, std::max(1, f.Width()), std::max(1, f.Height()));
+  }
+
+  Win* Create(TCustomForm& f) {
+    bool popup = screen != nullptr && screen->IsPopup(&f);
+    auto w = std::make_unique<Win>();
+    w->form = &f;
+    w->owner = this;
+    w->window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    w->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(w->area, TRUE);
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                       GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_container_add(GTK_CONTAINER(w->window), w->area);
+    Win* raw = w.get();
+    g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), raw);
+    g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), raw);
+    g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButton), raw);
+    g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), raw);
+    g_signal_connect(w->area, "scroll-event", G_CALLBACK(OnScroll), raw);
+    g_signal_connect(w->area, "enter-notify-event", G_CALLBACK(OnCrossing), raw);
+    g_signal_connect(w->area, "leave-notify-event", G_CALLBACK(OnCrossing), raw);
+    g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), raw);
+    g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), raw);
+    g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocusIn), raw);
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), raw);
+    g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), raw);
+    g_signal_connect(w->window, "map-event", G_CALLBACK(OnMap), raw);
+    if (popup || f.Caption().empty() == false) {
+    }
+    if (popup) {
+      gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+    }
+    wins[&f] = std::move(w);
+    return raw;
+  }
+
+  // ---- input method ----------------------------------------------------------------
+  // The focused control when it takes composed text.
+  ImeClient* ImeTarget() {
+    if (screen == nullptr) return nullptr;
+    return dynamic_cast<ImeClient*>(screen->ActiveControl());
+  }
+
+  // Follows the focus: the context sits on the active form's window and
+  // knows where the caret is.
+  void FollowFocus() {
+    if (im == nullptr || screen == nullptr) return;
+    TCustomForm* active = screen->ActiveForm();
+    Win* w = active != nullptr ? Find(active) : nullptr;
+    ImeClient* client = ImeTarget();
+    if (w != im_win) {
+      if (im_win != nullptr) gtk_im_context_focus_out(im);
+      gtk_im_context_set_client_window(im, w != nullptr ? gtk_widget_get_window(w->area) : nullptr);
+      im_win = w;
+      if (w != nullptr && client != nullptr) gtk_im_context_focus_in(im);
+    }
+    if (w != nullptr && client != nullptr) {
+      TRect caret = client->ImeCaretRect();
+      GdkRectangle r{caret.left - w->form->Left(), caret.top - w->form->Top(), std::max(1, caret.Width()),
+                     std::max(1, caret.Height())};
+      gtk_im_context_set_cursor_location(im, &r);
+    }
+  }
+
+  static void OnImCommit(GtkIMContext*, gchar* text, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->screen == nullptr || text == nullptr) return;
+    std::string s(text);
+    self->Guard("input method", [&] {
+      // Composed text arrives as typed characters.
+      size_t i = 0;
+      while (i < s.size()) self->screen->KeyPress(NextUtf8Char(s, i));
+    });
+  }
+
+  static void OnImPreedit(GtkIMContext* ctx, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    gchar* text = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(ctx, &text, nullptr, &cursor);
+    std::string s = text != nullptr ? text : "";
+    g_free(text);
+    self->Guard("input method", [&] {
+      if (ImeClient* c = self->ImeTarget()) c->ImeSetPreedit(s, cursor);
+    });
+  }
+
+  // ---- FormDisplay ------------------------------------------------------------
+  void FormShown(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr) w = Create(f);
+    ApplyFrame(w);
+    if (f.WindowState() == TWindowState::kMaximized) gtk_window_maximize(GTK_WINDOW(w->window));
+    if (f.WindowState() == TWindowState::kMinimized) gtk_window_iconify(GTK_WINDOW(w->window));
+    bool popup = screen != nullptr && screen->IsPopup(&f);
+    gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup);
+    gtk_widget_show_all(w->window);
+    if (!popup) gtk_widget_grab_focus(w->area);
+  }
+
+  void FormHidden(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr) return;
+    Ungrab(w);
+    gtk_widget_hide(w->window);
+  }
+
+  void FormBoundsChanged(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr || syncing) return;
+    Place(w);
+  }
+
+  void FormPainted(TCustomForm& f, const std::vector<TRect>& damage) override {
+    Win* w = Find(&f);
+    if (w == nullptr) return;
+    for (const TRect& r : RectsToCopy(damage, f.Surface().Width(), f.Surface().Height())) {
+      gtk_widget_queue_draw_area(w->area, r.left, r.top, r.Width(), r.Height());
+    }
+  }
+
+  void FormDestroyed(TCustomForm& f) override {
+    auto it = wins.find(&f);
+    if (it == wins.end()) return;
+    if (it->second.get() == im_win) {
+      gtk_im_context_set_client_window(im, nullptr);
+      im_win = nullptr;
+    }
+    Ungrab(it->second.get());
+    gtk_widget_destroy(it->second->window);
+    wins.erase(it);
+  }
+
+  void Ungrab(Win* w) {
+    if (!w->grabbed) return;
+    w->grabbed = false;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w->window));
+    if (seat != nullptr) gdk_seat_ungrab(seat);
+  }
+
+  // ---- GTK callbacks --------------------------------------------------------------
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    w->owner->Guard("paint", [&] {
+      const TBitmap& bmp = w->form->Surface();
+      if (bmp.Empty()) return;
+      // The surface only reads the pixels; Cairo's API is not const.
+      cairo_surface_t* src = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bmp.Bits())), CAIRO_FORMAT_ARGB32, bmp.Width(),
+          bmp.Height(), bmp.Width() * 4);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, src, 0, 0);
+      cairo_paint(cr);  // GTK has clipped to the damaged area
+      cairo_surface_destroy(src);
+      if (!w->present_pending) {
+        w->present_pending = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT, OnPresented, w->form, nullptr);
+      }
+    });
+    return TRUE;
+  }
+
+  // After the copy reached the display server.
+  static gboolean OnPresented(gpointer data) {
+    auto* form = static_cast<TCustomForm*>(data);
+    for (Impl* self : Alive()) {
+      Win* w = self->Find(form);
+      if (w == nullptr) continue;
+      w->present_pending = false;
+      gdk_display_sync(gtk_widget_get_display(w->window));
+      if (self->on_presented) self->Guard("presented", [&] { self->on_presented(*form); });
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  static std::vector<Impl*>& Alive() {
+    static std::vector<Impl*> all;
+    return all;
+  }
+
+  static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    TMouseButton b;
+    if (!ButtonOf(e->button, &b) || self->screen == nullptr) return FALSE;
+    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // GTK's own double clicks
+    TPoint p = self->ToScreen(w, e->x, e->y);
+    TShiftState mods = KeyMods(e->state);
+    const TCustomForm* form = w->form;  // w dies with the form
+    self->Guard("mouse", [&] {
+      if (e->type == GDK_BUTTON_PRESS) {
+        gint dbl_time = 400, dbl_dist = 5;
+        g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &dbl_time, "gtk-double-click-distance",
+                     &dbl_dist, nullptr);
+        bool dbl = e->button == self->last_press_button && e->time - self->last_press_time <= guint32(dbl_time) &&
+                   std::abs(e->x_root - self->last_press_x) <= dbl_dist &&
+                   std::abs(e->y_root - self->last_press_y) <= dbl_dist;
+        if (dbl) {
+          self->last_press_button = 0;
+          self->screen->MouseDoubleDown(p.x, p.y, b, mods);
+        } else {
+          self->last_press_button = e->button;
+          self->last_press_time = e->time;
+          self->last_press_x = e->x_root;
+          self->last_press_y = e->y_root;
+          self->screen->MouseDown(p.x, p.y, b, mods);
+        }
+      } else {
+        self->screen->MouseUp(p.x, p.y, b, mods);
+      }
+    });
+    if (self->Find(form) == w) self->UpdateCursor(w);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen == nullptr) return FALSE;
+    TPoint p = self->ToScreen(w, e->x, e->y);
+    const TCustomForm* form = w->form;  // w dies with the form
+    self->Guard("mouse", [&] { self->screen->MouseMove(p.x, p.y, KeyMods(e->state)); });
+    if (self->Find(form) == w) self->UpdateCursor(w);
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen == nullptr) return FALSE;
+    int notches = 0;
+    if (e->direction == GDK_SCROLL_UP) notches = 1;
+    else if (e->direction == GDK_SCROLL_DOWN) notches = -1;
+    else if (e->direction == GDK_SCROLL_SMOOTH) {
+      self->scroll_rest -= e->delta_y;
+      notches = static_cast<int>(self->scroll_rest);
+      self->scroll_rest -= notches;
+    }
+    if (notches == 0) return TRUE;
+    TPoint p = self->ToScreen(w, e->x, e->y);
+    self->Guard("wheel", [&] { self->screen->MouseWheel(p.x, p.y, notches * 120, KeyMods(e->state)); });
+    return TRUE;
+  }
+
+  static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen == nullptr || e->mode != GDK_CROSSING_NORMAL) return FALSE;
+    self->Guard("mouse", [&] {
+      if (e->type == GDK_ENTER_NOTIFY) {
+        TPoint p = self->ToScreen(w, e->x, e->y);
+        self->screen->MouseMove(p.x, p.y, KeyMods(e->state));
+      } else if ((self->screen->ButtonsHeld() & kSsButtons) == 0) {
+        // Off every window: the hovered control hears it leave.
+        self->screen->MouseMove(-1000000, -1000000, KeyMods(e->state));
+      }
+    });
+    return FALSE;
+  }
+
+  static gboolean OnKey(GtkWidget* widget, GdkEventKey* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen == nullptr) return FALSE;
+    // The key's own number, whatever shift does to it (Shift+1 is still '1').
+    guint plain = e->keyval;
+    GdkKeymap* map = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
+    gdk_keymap_translate_keyboard_state(map, e->hardware_keycode,
+                                        static_cast<GdkModifierType>(e->state & GDK_MOD2_MASK), e->group, &plain,
+                                        nullptr, nullptr, nullptr);
+    uint16_t vk = VirtualKeyFromGdkKey(plain);
+    if (vk == 0) vk = VirtualKeyFromGdkKey(e->keyval);
+    TShiftState mods = KeyMods(e->state);
+    self->FollowFocus();
+    if (self->im != nullptr && self->ImeTarget() != nullptr && gtk_im_context_filter_keypress(self->im, e)) {
+      return TRUE;  // the input method took it (composing, or committed)
+    }
+    self->Guard("key", [&] {
+      if (e->type == GDK_KEY_PRESS) {
+        if (vk != 0) self->screen->KeyDown(vk, mods);
+        char32_t ch = 0;
+        if (!(mods & kSsAlt)) {
+          if ((mods & kSsCtrl) && vk >= 'A' && vk <= 'Z') {
+            ch = vk - 'A' + 1;
+          } else if (!(mods & kSsCtrl)) {
+            ch = gdk_keyval_to_unicode(e->keyval);
+            if (ch == 0x7f) ch = 0;
+          }
+        }
+        if (ch != 0) self->screen->KeyPress(ch);
+      } else if (vk != 0) {
+        self->screen->KeyUp(vk, mods);
+      }
+    });
+    return TRUE;
+  }
+
+  static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen == nullptr || self->screen->IsPopup(w->form) || !w->form->Visible()) return FALSE;
+    if (self->screen->ModalForm() != nullptr && self->screen->ModalForm() != w->form) return FALSE;
+    self->Guard("focus", [&] { w->form->Show(); });
+    self->FollowFocus();
+    return FALSE;
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    w->owner->Guard("close", [&] { w->form->Close(); });
+    return TRUE;  // the form decides; its display hook hides the window
+  }
+
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    TCustomForm& f = *w->form;
+    int x = e->x, y = e->y;
+    if (gtk_widget_get_window(widget) != nullptr) {
+      gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    }
+    if (!w->settled) {
+      if (e->width != w->asked.Width() || e->height != w->asked.Height()) return FALSE;
+      w->settled = true;
+    }
+    if (x == f.Left() && y == f.Top() && e->width == f.Width() && e->height == f.Height()) return FALSE;
+    self->syncing = true;
+    self->Guard("resize", [&] { f.SetBounds(x, y, e->width, e->height); });
+    self->syncing = false;
+    return FALSE;
+  }
+
+  static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (self->screen != nullptr && self->screen->IsPopup(w->form) && !w->grabbed) {
+      // A click outside the popup comes to us and closes it.
+      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+      if (seat != nullptr && gdk_seat_grab(seat, gtk_widget_get_window(widget), GDK_SEAT_CAPABILITY_ALL_POINTING,
+                                           TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS) {
+        w->grabbed = true;
+      }
+    }
+    return FALSE;
+  }
+};
+
+std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* error) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    if (error != nullptr) *error = "cannot open the display";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->loop = &loop;
+  impl->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (impl->wake_fd < 0) {
+    if (error != nullptr) *error = "cannot make the wake handle";
+    return nullptr;
+  }
+  GSource* s = g_source_new(&g_wake_funcs, sizeof(WakeSource));
+  impl->wake = reinterpret_cast<WakeSource*>(s);
+  impl->wake->poll.fd = impl->wake_fd;
+  impl->wake->poll.events = G_IO_IN;
+  impl->wake->deadline_ms = -1;
+  g_source_add_poll(s, &impl->wake->poll);
+  g_source_set_can_recurse(s, TRUE);
+  impl->wake->loop = &loop;
+  impl->wake->wait_depth = -1;
+  g_source_attach(s, nullptr);
+  Impl* raw = impl.get();
+  SetClipboard(&impl->clipboard);
+  SetSoundPlayer(&impl->sound);
+  impl->saved_dialogs = GetDialogProvider();
+  SetDialogProvider(&impl->dialogs);
+  impl->im = gtk_im_multicontext_new();
+  g_signal_connect(impl->im, "commit", G_CALLBACK(Impl::OnImCommit), raw);
+  g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(Impl::OnImPreedit), raw);
+  int fd = impl->wake_fd;
+  loop.SetWaitHooks([raw](int64_t ms) { raw->Wait(ms); },
+                    [fd] {
+                      uint64_t one = 1;
+                      ssize_t put = write(fd, &one, sizeof one);
+                      (void)put;
+                    });
+  Impl::Alive().push_back(raw);
+  return std::unique_ptr<LiveDisplay>(new LiveDisplay(std::move(impl)));
+}
+
+LiveDisplay::LiveDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+LiveDisplay::~LiveDisplay() {
+  std::erase(Impl::Alive(), impl_.get());
+  impl_.reset();
+}
+
+TRect LiveDisplay::MonitorRect() const {
+  GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (m == nullptr) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  GdkRectangle r{0, 0, 1920, 1080};
+  if (m != nullptr) gdk_monitor_get_geometry(m, &r);
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+TRect LiveDisplay::WorkArea() const {
+  GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (m == nullptr) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  if (m == nullptr) return MonitorRect();
+  GdkRectangle r;
+  gdk_monitor_get_workarea(m, &r);
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+void LiveDisplay::Attach(TScreen& screen) {
+  impl_->screen = &screen;
+  SetFormDisplay(impl_.get());
+  for (int i = screen.FormCount() - 1; i >= 0; --i) {
+    TCustomForm* f = screen.Forms(i);
+    if (f->Visible()) {
+      impl_->FormShown(*f);
+      f->Invalidate();
+    }
+  }
+}
+
+unsigned long LiveDisplay::WindowId(const TCustomForm& form) const {
+  Impl::Win* w = impl_->Find(&form);
+  if (w == nullptr) return 0;
+  return X11WindowId(gtk_widget_get_window(w->window));
+}
+
+void LiveDisplay::SetOnPresented(std::function<void(TCustomForm&)> handler) {
+  impl_->on_presented = std::move(handler);
+}
+
+}  // namespace qa

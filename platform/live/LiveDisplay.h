@@ -1,0 +1,70 @@
+// The live display: every visible form of a TScreen as a GTK window holding
+// one drawing area, input from the desktop into the screen, and the message
+// loop waiting inside GLib's main loop. Headless stays the default: the
+// program opens a LiveDisplay only when WantLiveDisplay() says so.
+//
+// GUI thread only (the thread of the loop).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxTypes.h"
+
+namespace qa {
+
+class MessageLoop;
+class TCustomForm;
+class TScreen;
+
+// Live when a display is named (X11 or Wayland) and QA_HEADLESS is not set;
+// the arguments are the values of $DISPLAY, $WAYLAND_DISPLAY and
+// $QA_HEADLESS (nullptr: unset). Empty values count as unset.
+bool ChooseLiveDisplay(const char* display, const char* wayland, const char* headless);
+// ChooseLiveDisplay on this process's environment.
+bool WantLiveDisplay();
+
+// The virtual-key number of a GDK key value (the X key symbol), 0 for keys
+// without one. Letters give their upper-case code whatever the case.
+uint16_t VirtualKeyFromGdkKey(uint32_t keyval);
+
+// The rectangles of a repaint that are copied to the window: each damaged
+// rectangle clipped to the surface, empty ones dropped, one covered by
+// another dropped.
+std::vector<TRect> RectsToCopy(const std::vector<TRect>& damage, int width, int height);
+
+class LiveDisplay {
+ public:
+  // Opens the default display and attaches the loop's waits to GLib's main
+  // context. nullptr (with the reason in error) when there is no display.
+  static std::unique_ptr<LiveDisplay> Open(MessageLoop& loop, std::string* error);
+  // Closes every window and gives the loop its own waits back.
+  ~LiveDisplay();
+  LiveDisplay(const LiveDisplay&) = delete;
+  LiveDisplay& operator=(const LiveDisplay&) = delete;
+
+  // The primary monitor's size and work area (desktop coordinates).
+  TRect MonitorRect() const;
+  TRect WorkArea() const;
+
+  // Mirrors screen's forms from now on (one screen per display).
+  void Attach(TScreen& screen);
+
+  // The X window id of a form's window (0 when it has none or the display
+  // is not X11).
+  unsigned long WindowId(const TCustomForm& form) const;
+  // Called each time a form's window has shown a repaint on the screen (the
+  // copy is done and the display server has it).
+  void SetOnPresented(std::function<void(TCustomForm& form)> handler);
+
+  struct Impl;
+
+ private:
+  explicit LiveDisplay(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qa

@@ -1,0 +1,71 @@
+// The live display inside this process on a virtual X server: the loop's
+// waits run in GLib's main loop (a worker's post and a timer end them), the
+// desktop clipboard round-trips text, and a form's window shows its picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/Loop.h"
+#include "platform/Sinks.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "platform/live/LiveDisplay.h"
+#include "tests/live/LiveTools.h"
+
+// GTK, GDK, GLib and fontconfig keep process-wide caches they never free;
+// only their own allocations are exempt (this test program only).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libpango-1.0.so\nleak:libatk-1.0.so\n"
+         "leak:libatk-bridge-2.0.so\nleak:libdbus-1.so\n";
+}
+
+namespace qa {
+namespace {
+
+TEST(LiveInProcessTest, LoopClipboardAndWindow) {
+  if (!test::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  test::Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(xvfb.Started());
+  const std::string number = xvfb.WaitLine("");
+  ASSERT_FALSE(number.empty());
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(display) << why;
+  EXPECT_EQ(display->MonitorRect().Width(), 640);
+
+  // The desktop's clipboard is installed and round-trips Chinese text.
+  Clipboard().SetText("上证指数 000001");
+  EXPECT_TRUE(Clipboard().HasText());
+  EXPECT_EQ(Clipboard().GetText(), "上证指数 000001");
+
+  // A form shows in a window of its size; its picture reaches the screen.
+  {
+    TScreen screen(640, 480);
+    display->Attach(screen);
+    TForm form(&screen);
+    form.SetBounds(20, 30, 200, 100);
+    bool presented = false;
+    display->SetOnPresented([&](TCustomForm& f) { presented = presented || &f == &form; });
+    form.Show();
+    EXPECT_TRUE(loop.RunUntil([&] { return presented; }));
+    EXPECT_NE(display->WindowId(form), 0u);
+  }
+  // A worker's post ends the wait inside GLib; the task quits the loop
+  // (for good: last).
+  std::thread worker([&] { loop.PostThreadTask([&] { loop.Quit(3); }); });
+  EXPECT_EQ(loop.Run(), 3);
+  worker.join();
+
+  display.reset();
+  EXPECT_EQ(&Clipboard(), static_cast<IClipboard*>(&HeadlessClipboard()));
+}
+
+}  // namespace
+}  // namespace qa

@@ -1,0 +1,50 @@
+// The display backend's wait hooks: the loop hands its waits to the backend
+// with the time to the next timer, and every arrival of work wakes it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Loop.h"
+
+namespace qa {
+namespace {
+
+TEST(LoopWaitHooksTest, WaitsGoToTheBackendAndWorkWakesIt) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  MessageLoop loop;
+  std::vector<int64_t> waits;
+  std::atomic<int> wakes{0};
+  int ticks = 0;
+  TTimer timer(&loop);
+  timer.SetInterval(250);
+  timer.SetOnTimer([&] {
+    ++ticks;
+    timer.SetEnabled(false);
+    // A worker's post wakes the backend; the task then quits the loop.
+    std::thread([&] { loop.PostThreadTask([&] { loop.Quit(7); }); }).join();
+  });
+  loop.SetWaitHooks(
+      [&](int64_t max_wait_ms) {
+        waits.push_back(max_wait_ms);
+        ASSERT_LT(waits.size(), 10u);
+        if (max_wait_ms > 0) clock.Advance(max_wait_ms);  // the backend's time-out
+      },
+      [&] { ++wakes; });
+  EXPECT_EQ(loop.Run(), 7);
+  EXPECT_EQ(ticks, 1);
+  ASSERT_FALSE(waits.empty());
+  EXPECT_EQ(waits.front(), 250);  // timed out at the timer
+  EXPECT_GE(wakes.load(), 2);     // the worker's post and Quit
+  // Without hooks the loop waits on its own again.
+  loop.SetWaitHooks(nullptr, nullptr);
+  loop.PostThreadTask([&] { ticks = 10; });
+  loop.ProcessMessages();
+  EXPECT_EQ(ticks, 10);
+}
+
+}  // namespace
+}  // namespace qa
