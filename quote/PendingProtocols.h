@@ -15,6 +15,7 @@
 #include "quote/StockProtocol.h"
 // The built handlers of the same registry, so that users of the whole set
 // need this header alone.
+#include "quote/DywqProtocols.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockListProtocols.h"
@@ -55,12 +56,6 @@ QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
 // News and stock information.
 QA_PENDING(TStockProtocol_XWZX, TStockProtocol_JX, 179, 1677);
 QA_PENDING(TStockProtocol_STKZX, TStockProtocol_JX, 178, 1678);
-// Signal values.
-QA_PENDING(TStockProtocol_DYWQ_ZB, TStockProtocol_JGTJ, 202, 1703);
-QA_PENDING(TStockProtocol_DYWQ_ZB_A, TStockProtocol_JX, 212, 1714);
-QA_PENDING(TStockProtocol_DYWQ_XX, TStockProtocol_JX, 208, 1709);
-QA_PENDING(TStockProtocol_DYWQ_GLTJ_Version, TStockProtocol_JX, 247, 1671);
-QA_PENDING(TStockProtocol_DYWQ_GLTJ, TStockProtocol_JX, 248, 1672);
 // Signal pick lists.
 QA_PENDING(TStockProtocol_PZYG, TStockProtocol_JGTJ, 188, 1687);
 QA_PENDING(TStockProtocol_TGHD, TStockProtocol_JX, 189, 1688);

@@ -26,4 +26,9 @@ HWND KplWindow() {
   return hook ? hook() : 0;
 }
 
+HWND SignalResultWindow(int signal_type) {
+  const auto& hook = Hooks().signal_result_window;
+  return hook ? hook(signal_type) : 0;
+}
+
 }  // namespace qa
