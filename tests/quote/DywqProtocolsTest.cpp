@@ -13,6 +13,7 @@
 #include "quote/PendingProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"
+#include "tests/support/DywqScript.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/ReplyTestKit.h"
 
@@ -216,6 +217,90 @@ TEST_F(DywqProtocolsTest, StatisticsVersionAndData) {
   SetDywqStatList(nullptr);
   EXPECT_EQ(lists.images, std::vector<std::string>{"abc"});
   EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2}));
+}
+
+}  // namespace
+}  // namespace qa
+
+namespace qa {
+namespace {
+
+// Splits encoded frames into (command, payload).
+std::vector<std::pair<uint8_t, std::string>> SplitFrames(const std::string& bytes) {
+  std::vector<std::pair<uint8_t, std::string>> out;
+  size_t at = 0;
+  while (at + 10 <= bytes.size()) {
+    const uint8_t command = static_cast<uint8_t>(bytes[at + 1]);
+    uint32_t len = 0;
+    for (int i = 3; i >= 0; --i) len = (len << 8) | static_cast<uint8_t>(bytes[at + 2 + static_cast<size_t>(i)]);
+    out.emplace_back(command, bytes.substr(at + 6, len));
+    at += 10 + len;
+  }
+  return out;
+}
+
+class DywqScriptRoundTrip : public test::ReplyFixture {
+ protected:
+  // Sends what the client queued to the script and offers the answers back.
+  void Exchange() {
+    host_.RunQueue();
+    for (const auto& [command, payload] : SplitFrames(host_.sent)) {
+      for (const std::string& frame : script_.Answer(command, payload)) {
+        for (const auto& [reply, body] : SplitFrames(frame)) {
+          TStockProtocol* handler = nullptr;
+          switch (reply) {
+            case 202: handler = &Registry().DYWQ_ZB(); break;
+            case 212: handler = &Registry().DYWQ_ZB_A(); break;
+            case 208: handler = &Registry().DYWQ_XX(); break;
+            case 247: handler = &Registry().DYWQ_GLTJ_Version(); break;
+            case 248: handler = &Registry().DYWQ_GLTJ(); break;
+          }
+          ASSERT_NE(handler, nullptr);
+          EXPECT_TRUE(handler->OfferBody(AsBytes(body))) << int(reply);
+        }
+      }
+    }
+    host_.sent.clear();
+  }
+  test::DywqScript script_;
+};
+
+TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
+  host_.connected = true;
+  script_.SetSignals(47, {{600000, 0, 0, 20240102, 150000, 1, 2}, {600001, 3, 300, 20240103, 150000, 1, 3},
+                          {600002, 0, 0, 20231229, 150000, 1, 1}});
+  script_.SetItems(47, {{600000, 0, 0, 20240102, 150000, 1, 2}, {600000, 1, 0, 20240105, 150000, 2, 1},
+                        {600001, 0, 0, 20240102, 150000, 1, 9}});
+  script_.SetHintTable(3, {test::DywqHintRecord(47, 1, "hint")});
+  script_.SetStatistics(8, "HIGH", "LOW");
+  FakeStatList lists;
+  SetDywqStatList(&lists);
+  int version = 0;
+  Registry().DYWQ_GLTJ_Version().SetOnVersion([&](int32_t v) { version = v; });
+
+  Registry().DYWQ_ZB().Request(main_window_, 47, false, 20240101, 20240131);
+  Registry().DYWQ_ZB_A().Request(main_window_, 47, 0, 0, 600000, 20240101, 20240131, 0, false, 0);
+  Registry().DYWQ_XX().Request(2);
+  Registry().DYWQ_GLTJ_Version().Request(main_window_);
+  Registry().DYWQ_GLTJ().Request(main_window_);
+  Exchange();
+  SetDywqStatList(nullptr);
+
+  const auto& list = DataManager().GetStockData_DYWQ_ZB(47)->List();
+  ASSERT_EQ(list.Count(), 2);                 // the JSON form, within the dates
+  EXPECT_EQ(list.Items(1)->DateDays, 300);    // which the fixed rows could not carry
+  EXPECT_EQ(DataManager().GetStockData_DYWQ_ZB_A()->ListRef().Count(), 1);
+  EXPECT_EQ(GetDywqXxData().Version(), 3);
+  EXPECT_EQ(version, 8);
+  EXPECT_EQ(lists.images, (std::vector<std::string>{"HIGH"}));  // the fake holds kind 1 only
+
+  // The all-periods form answers in JSON with every period of the stock.
+  Registry().DYWQ_ZB_A().Request(main_window_, 47, 0, 0, 600000, 0, 0, 0, true, 0);
+  Exchange();
+  const auto& items = DataManager().GetStockData_DYWQ_ZB_A()->ListRef();
+  EXPECT_EQ(items.Count(), 2);
+  EXPECT_TRUE(items.MultiRecord);
+  GetDywqXxData().Replace(0, {});
 }
 
 }  // namespace
