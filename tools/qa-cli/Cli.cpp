@@ -39,6 +39,10 @@ constexpr CliCommand kCommands[] = {
     {"plates", "[--stocks NAME,...] [--png FILE]", "print the plate trees and the stocks of the named plates",
      &CmdPlates, false},
     {"feature-file", "PATH", "print a feature file as TAB-separated rows", &CmdFeatureFile, false},
+    {"signals", "TYPE [--from D --to D]", "log in, print the market's signal list of a signal type", &CmdSignals,
+     false},
+    {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",
+     &CmdSignalItems, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -65,5 +65,7 @@ int CmdOtherMarket(CliContext& ctx, CliArgs args);
 int CmdGallery(CliContext& ctx, CliArgs args);
 int CmdPlates(CliContext& ctx, CliArgs args);
 int CmdFeatureFile(CliContext& ctx, CliArgs args);
+int CmdSignals(CliContext& ctx, CliArgs args);
+int CmdSignalItems(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
