@@ -67,3 +67,4 @@ void BM_FloorStdSortByDate(benchmark::State& state) {
 BENCHMARK(BM_FloorStdSortByDate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+

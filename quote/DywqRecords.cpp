@@ -292,9 +292,12 @@ bool StockTextPassesRange(int range, std::string_view code_text) {
 // ---- filters --------------------------------------------------------------------------------
 
 namespace {
+// Counts first, so the copies go into one allocation of the right size.
 template <class Pred>
 std::vector<RDataRecord_DYWQ_ZB> CopyIf(std::span<const RDataRecord_DYWQ_ZB> records, Pred&& pred) {
+  const auto n = std::count_if(records.begin(), records.end(), pred);
   std::vector<RDataRecord_DYWQ_ZB> out;
+  out.reserve(static_cast<size_t>(n));
   for (const auto& r : records) {
     if (pred(r)) out.push_back(r);
   }
@@ -615,16 +618,45 @@ int CompareDywqForSort(const RDataRecord_DYWQ_ZB& a, const RDataRecord_DYWQ_ZB& 
 }
 
 void SortDywqRecords(std::vector<RDataRecord_DYWQ_ZB>& records, bool newest_first) {
-  // Sort indexes, then move the records once: the records carry strings.
-  std::vector<uint32_t> idx(records.size());
-  for (uint32_t i = 0; i < idx.size(); ++i) idx[i] = i;
-  std::stable_sort(idx.begin(), idx.end(), [&](uint32_t x, uint32_t y) {
-    return CompareDywqForSort(records[x], records[y], newest_first) < 0;
+  // Sort small keys (dates and times negated for newest first, the input
+  // index last so the order is stable), then move each record once.
+  struct Key {
+    int64_t when;
+    double length;
+    int32_t code;
+    int32_t value;
+    uint32_t index;
+  };
+  std::vector<Key> keys(records.size());
+  for (uint32_t i = 0; i < keys.size(); ++i) {
+    const auto& r = records[i];
+    const int64_t when = int64_t{r.ReportDate} * 1000000 + r.ReportTime;
+    keys[i] = {newest_first ? -when : when, PeriodLengthDays(r.DateType, r.DateDays), r.StockCode, r.SignalValue, i};
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.when != b.when) return a.when < b.when;
+    if (a.length != b.length) return a.length < b.length;
+    if (a.code != b.code) return a.code < b.code;
+    if (a.value != b.value) return a.value < b.value;
+    return a.index < b.index;
   });
-  std::vector<RDataRecord_DYWQ_ZB> sorted;
-  sorted.reserve(records.size());
-  for (uint32_t i : idx) sorted.push_back(std::move(records[i]));
-  records = std::move(sorted);
+  // Apply the permutation in place, cycle by cycle (swaps of records move
+  // their texts' pointers only; no second array of records is made).
+  std::vector<uint32_t> from(keys.size());
+  for (uint32_t i = 0; i < keys.size(); ++i) from[i] = keys[i].index;
+  for (uint32_t start = 0; start < from.size(); ++start) {
+    if (from[start] == start) continue;
+    uint32_t at = start;
+    RDataRecord_DYWQ_ZB held = std::move(records[start]);
+    while (from[at] != start) {
+      const uint32_t next = from[at];
+      records[at] = std::move(records[next]);
+      from[at] = at;
+      at = next;
+    }
+    records[at] = std::move(held);
+    from[at] = at;
+  }
 }
 
 }  // namespace qa
