@@ -31,4 +31,9 @@ HWND SignalResultWindow(int signal_type) {
   return hook ? hook(signal_type) : 0;
 }
 
+HWND VisibleMeridianPickWindow() {
+  const auto& hook = Hooks().visible_meridian_pick_window;
+  return hook ? hook() : 0;
+}
+
 }  // namespace qa

@@ -23,6 +23,9 @@ struct TResultWindowHooks {
   // The signal result window of a signal type (`GetSignalResultForm`), made
   // when missing; its handle, 0 when it cannot be made.
   std::function<HWND(int signal_type)> signal_result_window;
+  // The meridian-line real-time pick window (`TFrmZWX_SSXG`): its handle
+  // when the process-wide instance exists and is visible, else 0.
+  std::function<HWND()> visible_meridian_pick_window;
 };
 
 // Replaces the registered hooks (an empty hook unregisters that answer).
@@ -35,5 +38,7 @@ HWND VisibleSummaryWindow();
 HWND KplWindow();
 // The result window of the signal type, or 0.
 HWND SignalResultWindow(int signal_type);
+// The visible meridian pick window, or 0.
+HWND VisibleMeridianPickWindow();
 
 }  // namespace qa

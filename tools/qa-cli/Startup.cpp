@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "quote/QuoteStores.h"
+#include "quote/ThemeImages.h"
 
 namespace qa::cli {
 
@@ -25,6 +26,7 @@ void StartUp() {
   InitLocalDataGlobals();
   InitChartLibrary();
   MakeQuoteStores();
+  (void)LoadThemeImages();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
