@@ -17,6 +17,7 @@
 #include "quote/DywqRecords.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HistoryProtocols.h"
+#include "quote/PendingProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/StockListProtocols.h"
 #include "quote/StockPools.h"
@@ -129,6 +130,29 @@ void TRequestCommand_JHJJ::Run() {
   if (!Allow(60)) return;
   if (IsFileOfToday(GetStkKindFileName(79, text_, false, ""))) return;
   host_.Protocols().STKDATA().Request(0, text_, 79, 0, 0, 0, false);
+}
+
+void TRequestCommand_DYWQ_ZQTS::Run() {
+  if (!Allow(120)) return;
+  const int32_t code = delphi::StrToIntDef(text_, 0);
+  const int32_t from = IsFileOfToday(GetZqtsFileNameOfCode(code, signal_type_, false)) ? TodayYmd() : 0;
+  host_.Protocols().STKDATA().RequestTrend(0, text_, 76, signal_type_, from, from, 0);
+}
+
+void TRequestCommand_HLD::Run() {
+  if (!Allow(120)) return;
+  const int32_t from = IsFileOfToday(GetHldFileName(text_, false)) ? TodayYmd() : 0;
+  host_.Protocols().HLD().Request(0, text_, 0, from, from);
+}
+
+bool TRequestCommand_YJJB_CALC::Allow(int seconds) {
+  if (!host_.Protocols().YJJB_CALC().HasResult()) last_text_.clear();
+  return TRequestCommand_ZB::Allow(seconds);
+}
+
+void TRequestCommand_YJJB_CALC::Run() {
+  if (!Allow(30)) return;
+  host_.Protocols().YJJB_CALC().Request(0, text_);
 }
 
 // ---- date statistics -------------------------------------------------------------------------------

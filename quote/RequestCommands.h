@@ -132,6 +132,33 @@ class TRequestCommand_JHJJ : public TRequestCommand_ZB {
   void Run() override;
 };
 
+// The cycle hints of a stock (per signal type).
+class TRequestCommand_DYWQ_ZQTS : public TRequestCommand_ZB {
+ public:
+  TRequestCommand_DYWQ_ZQTS(IRequestCommandHost& host, uint8_t signal_type, int32_t delay = 1)
+      : TRequestCommand_ZB(host, delay), signal_type_(signal_type) {}
+  void Run() override;
+
+ private:
+  uint8_t signal_type_;
+};
+
+// The traffic-light values of a stock.
+class TRequestCommand_HLD : public TRequestCommand_ZB {
+ public:
+  using TRequestCommand_ZB::TRequestCommand_ZB;
+  void Run() override;
+};
+
+// The server's level calculation of a stock; asks the same code again while
+// no answer is held.
+class TRequestCommand_YJJB_CALC : public TRequestCommand_ZB {
+ public:
+  using TRequestCommand_ZB::TRequestCommand_ZB;
+  bool Allow(int seconds) override;
+  void Run() override;
+};
+
 // Whole-market date statistics (kinds 72, 73, 74), at most one request in
 // five minutes.
 class TDataCommand_RQTJ {

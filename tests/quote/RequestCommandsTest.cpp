@@ -236,6 +236,57 @@ TEST_F(RequestCommandsTest, CallAuctionSilentWhileTodaysFileExists) {
   EXPECT_TRUE(Sent(81).empty());
 }
 
+TEST_F(RequestCommandsTest, CodeCommandsAndTheirIntervals) {
+  const Arg arg("600000");
+  struct Case {
+    const char* name;
+    std::unique_ptr<TRequestCommand_ZB> command;
+    uint8_t frame;
+    int64_t repeat_seconds;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"HLD", std::make_unique<TRequestCommand_HLD>(*this), 218, 120});
+  cases.push_back({"ZQTS", std::make_unique<TRequestCommand_DYWQ_ZQTS>(*this, 47), 81, 120});
+  cases.push_back({"JHJJ", std::make_unique<TRequestCommand_JHJJ>(*this), 81, 60});
+  cases.push_back({"YJJB_CALC", std::make_unique<TRequestCommand_YJJB_CALC>(*this), 218, 0});
+  for (auto& c : cases) {
+    host_.sent.clear();
+    c.command->Arm(&arg, false);
+    Advance(2000);
+    c.command->Arm(&arg, false);
+    Advance(2000);
+    // The calculation is asked again while no answer is held.
+    EXPECT_EQ(Sent(c.frame).size(), c.repeat_seconds == 0 ? 2u : 1u) << c.name;
+    if (c.repeat_seconds > 0) {
+      Advance((c.repeat_seconds - 4) * 1000);
+      c.command->Arm(&arg, false);
+      Advance(2000);
+      EXPECT_EQ(Sent(c.frame).size(), 2u) << c.name;
+    }
+  }
+  const Arg none("abc");
+  TRequestCommand_HLD hld(*this);
+  host_.sent.clear();
+  hld.Arm(&none, false);
+  Advance(2000);
+  EXPECT_TRUE(host_.sent.empty());
+}
+
+TEST_F(RequestCommandsTest, JsonRequestBodies) {
+  Registry().HLD().Request(0, "600000", 0, 20240110, 20240110);
+  Registry().YJJB_CALC().Request(0, "600000");
+  Registry().YJJB_CALC().Cancel();
+  Registry().YJJB_CALC().Cancel();  // nothing held: nothing sent
+  const auto frames = Sent(218);
+  ASSERT_EQ(frames.size(), 3u);
+  const std::string hld_text = "600000,0,20240110,20240110";
+  EXPECT_EQ(frames[0], test::Le16(1) + test::Le16(1) + test::Le32(static_cast<uint32_t>(hld_text.size())) +
+                           test::Le16(1) + test::Le16(8) + test::LeI32(12) + test::LeI32(1) + hld_text);
+  EXPECT_EQ(frames[1], test::Le16(1) + test::Le16(0) + test::Le32(6) + test::Le16(1) + test::Le16(8) +
+                           test::LeI32(5) + test::LeI32(1) + "600000");
+  EXPECT_EQ(frames[2].size(), 20u);
+}
+
 TEST_F(RequestCommandsTest, DateStatisticsEveryFiveMinutes) {
   struct Case {
     int64_t gap_seconds;
