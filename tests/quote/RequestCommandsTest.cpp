@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "quote/PendingProtocols.h"
+#include "quote/RequestCommandSet.h"
 #include "quote/ReplyCaches.h"
 #include "quote/StockPools.h"
 #include "tests/support/ReplyTestKit.h"
@@ -285,6 +286,24 @@ TEST_F(RequestCommandsTest, JsonRequestBodies) {
   EXPECT_EQ(frames[1], test::Le16(1) + test::Le16(0) + test::Le32(6) + test::Le16(1) + test::Le16(8) +
                            test::LeI32(5) + test::LeI32(1) + "600000");
   EXPECT_EQ(frames[2].size(), 20u);
+}
+
+TEST_F(RequestCommandsTest, ProcessWideSetMakesEachCommandOnce) {
+  EXPECT_EQ(GetRequestCommands(), nullptr);
+  SetRequestCommandHost(this);
+  TRequestCommandSet* set = GetRequestCommands();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(&set->DYWQ_ZB_A(47), &set->DYWQ_ZB_A(47));
+  EXPECT_NE(&set->DYWQ_ZB_A(47), &set->DYWQ_ZB_A(48));
+  EXPECT_EQ(&set->HLD(), &set->HLD());
+  EXPECT_EQ(set->RQTJ(73)->Kind(), 73);
+  EXPECT_EQ(set->RQTJ(75), nullptr);
+  const Arg arg("600000");
+  set->DYWQ_ZB_A(47).Arm(&arg, false);
+  Advance(2000);
+  EXPECT_EQ(Sent(212).size(), 1u);
+  FreeRequestCommands();
+  EXPECT_EQ(GetRequestCommands(), nullptr);
 }
 
 TEST_F(RequestCommandsTest, DateStatisticsEveryFiveMinutes) {
