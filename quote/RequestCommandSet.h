@@ -44,6 +44,7 @@ class TRequestCommandSet {
   TRequestCommand_YJJB_CALC& YJJB_CALC();
   // kind 72, 73 or 74; nullptr for any other.
   TDataCommand_RQTJ* RQTJ(uint8_t kind);
+  TDataCommand_FYTJ& FYTJ() { return fytj_; }
   IRequestCommandHost& Host() { return host_; }
 
  private:
@@ -55,6 +56,7 @@ class TRequestCommandSet {
   std::unique_ptr<TRequestCommand_JHJJ> jhjj_;
   std::unique_ptr<TRequestCommand_YJJB_CALC> calc_;
   std::array<std::unique_ptr<TDataCommand_RQTJ>, 3> rqtj_;
+  TDataCommand_FYTJ fytj_;
 };
 
 // Sets the host the process-wide set uses (not owned; null: no commands).

@@ -163,6 +163,13 @@ void RunDateStatCommand(IRequestCommandHost& host, TDataCommand_RQTJ& command) {
   host.Protocols().STKDATA().Request(0, "0", command.kind_, date, date, 0, false);
 }
 
+void RequestFyStatistics(IRequestCommandHost& host, TDataCommand_FYTJ& command) {
+  if (!host.IsConnected() || !IsDueAfter(command.last_run, 300)) return;
+  host.Protocols().FYTJ().SetOnReceived(nullptr);
+  const int32_t date = IsFileOfToday(GetFyStatFileName()) ? TodayYmd() : 0;
+  host.Protocols().FYTJ().Request(0, 0, 0, date, date);
+}
+
 // ---- stock-pool signals ------------------------------------------------------------------------------
 
 TRequestCommand_YJJB_GPC::TRequestCommand_YJJB_GPC(IRequestCommandHost& host, uint8_t signal_type, int32_t date_a,

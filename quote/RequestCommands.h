@@ -174,6 +174,14 @@ class TDataCommand_RQTJ {
 };
 void RunDateStatCommand(IRequestCommandHost& host, TDataCommand_RQTJ& command);
 
+// The square/circle statistics, at most one request in five minutes.
+struct TDataCommand_FYTJ {
+  TDateTime last_run = 0;
+};
+// Clears the statistics handler's completion callback and asks the day table
+// from today (when "RodoStat.dat" was written today) or from the start.
+void RequestFyStatistics(IRequestCommandHost& host, TDataCommand_FYTJ& command);
+
 // The stock-pool signal types 141, 149, 150: a worker item that queries the
 // web services and stores the stock's items.
 class TRequestCommand_YJJB_GPC : public TThreadItem {

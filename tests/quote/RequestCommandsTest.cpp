@@ -319,6 +319,12 @@ TEST_F(RequestCommandsTest, DateStatisticsEveryFiveMinutes) {
     RunDateStatCommand(*this, command);
     EXPECT_EQ(Sent(81).size(), c.runs) << c.gap_seconds;
   }
+  host_.sent.clear();
+  TDataCommand_FYTJ fy;
+  RequestFyStatistics(*this, fy);
+  clock_.Advance(200 * 1000);
+  RequestFyStatistics(*this, fy);
+  EXPECT_EQ(Sent(112).size(), 1u);
   TDateTime stamp = 0;
   EXPECT_TRUE(IsDueAfter(stamp, 300));
   EXPECT_FALSE(IsDueAfter(stamp, 300));
