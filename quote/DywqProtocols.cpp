@@ -138,17 +138,23 @@ void TStockProtocol_DYWQ_ZB_A::Deliver() {
       item.SignalValue = value;
       items.push_back(std::move(item));
     }
+    for (auto& item : items) {
+      item.SignalType = type;
+      item.DateType = date_type;
+      item.DateDays = days;
+    }
   } else if (h.RecordSize == 1 && mark == kDywqJsonMark) {
-    (void)DywqItemsFromJson(GbkToUtf8(body.text()), type, items);
+    // Every item starts with the extension's type and period; its columns
+    // (the period of each item in the all-periods form) fill the rest.
+    RDataRecord_DYWQ_ZB_A fresh;
+    fresh.SignalType = type;
+    fresh.DateType = date_type;
+    fresh.DateDays = days;
+    (void)DywqItemsFromJson(GbkToUtf8(body.text()), fresh, items);
   } else {
     return;
   }
   if (items.empty()) return;
-  for (auto& item : items) {
-    if (h.RecordSize > 10) item.SignalType = type;
-    item.DateType = date_type;
-    item.DateDays = days;
-  }
 
   if (form == 0) {
     TDataList_DYWQ_ZB_A& list = DataManager().GetStockData_DYWQ_ZB_A()->ListRef();

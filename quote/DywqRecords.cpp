@@ -7,6 +7,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "core/Log.h"
@@ -155,6 +156,13 @@ bool DywqRecordsFromJson(std::string_view json, uint8_t signal_type, std::vector
 }
 
 bool DywqItemsFromJson(std::string_view json, uint8_t signal_type, std::vector<RDataRecord_DYWQ_ZB_A>& out) {
+  RDataRecord_DYWQ_ZB_A fresh;
+  fresh.SignalType = signal_type;
+  return DywqItemsFromJson(json, fresh, out);
+}
+
+bool DywqItemsFromJson(std::string_view json, const RDataRecord_DYWQ_ZB_A& fresh,
+                       std::vector<RDataRecord_DYWQ_ZB_A>& out) {
   std::optional<JsonRows> rows = ParseJsonRows(json, "DYWQ item reply");
   if (!rows) return false;
   const auto& p = rows->pos;
@@ -166,26 +174,28 @@ bool DywqItemsFromJson(std::string_view json, uint8_t signal_type, std::vector<R
     }
     reach = std::max(reach, p[c]);
   }
+  auto set_int = [](const nlohmann::json& row, int pos, auto& field) {
+    if (pos >= 0) field = static_cast<std::remove_reference_t<decltype(field)>>(CellInt(row, pos));
+  };
   for (const auto& row : rows->data) {
     if (!row.is_array() || static_cast<int>(row.size()) <= reach) continue;
-    RDataRecord_DYWQ_ZB_A r;
+    RDataRecord_DYWQ_ZB_A r = fresh;
     r.ReportDate = CellInt(row, p[cReportDate]);
     r.SignalValue = CellInt(row, p[cSignalValue]);
     if (r.ReportDate < 1 || r.SignalValue < 1) continue;
     r.ReportTime = CellInt(row, p[cReportTime]);
-    r.SignalType = signal_type;
     std::string name_a(Trim(Cell(row, p[cSignalNameA])));
     if (!name_a.empty()) {
       THLSignalType type_a;
       if (!FindSignalByCode(name_a, type_a)) continue;
       r.SignalType = static_cast<uint8_t>(type_a);
     }
-    r.SignalSign = static_cast<uint8_t>(CellInt(row, p[cSignalSign]));
-    r.SellDate = CellInt(row, p[cSellDate]);
-    r.SellTime = CellInt(row, p[cSellTime]);
-    r.DateType = static_cast<uint8_t>(CellInt(row, p[cDateType]));
-    r.DateDays = CellInt(row, p[cDateDays]);
-    r.ShowSignalValue = std::string(Trim(Cell(row, p[cShowSignalValue])));
+    set_int(row, p[cSignalSign], r.SignalSign);
+    set_int(row, p[cSellDate], r.SellDate);
+    set_int(row, p[cSellTime], r.SellTime);
+    set_int(row, p[cDateType], r.DateType);
+    set_int(row, p[cDateDays], r.DateDays);
+    if (p[cShowSignalValue] >= 0) r.ShowSignalValue = std::string(Trim(Cell(row, p[cShowSignalValue])));
     out.push_back(std::move(r));
   }
   return true;

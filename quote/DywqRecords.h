@@ -42,6 +42,10 @@ bool DywqRecordsFromJson(std::string_view json, uint8_t signal_type, std::vector
 // non-empty SignalNameA names no known signal code is dropped (a known one
 // gives the item's SignalType; else `signal_type`).
 bool DywqItemsFromJson(std::string_view json, uint8_t signal_type, std::vector<RDataRecord_DYWQ_ZB_A>& out);
+// The same with every item starting as `fresh` (its SignalType standing for
+// `signal_type`): a column the reply does not name leaves that field alone.
+bool DywqItemsFromJson(std::string_view json, const RDataRecord_DYWQ_ZB_A& fresh,
+                       std::vector<RDataRecord_DYWQ_ZB_A>& out);
 
 // The fixed-layout row: int32 StockCode, uint8 DateType, uint8 DateDays,
 // int32 ReportTime, uint8 SignalSign, a spare byte, int32 ReportDate, uint16

@@ -298,8 +298,9 @@ TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
   Registry().DYWQ_ZB_A().Request(main_window_, 47, 0, 0, 600000, 0, 0, 0, true, 0);
   Exchange();
   const auto& items = DataManager().GetStockData_DYWQ_ZB_A()->ListRef();
-  EXPECT_EQ(items.Count(), 2);
+  ASSERT_EQ(items.Count(), 2);
   EXPECT_TRUE(items.MultiRecord);
+  EXPECT_EQ(items.Items(1)->DateType, 1);  // each item keeps its own period
   GetDywqXxData().Replace(0, {});
 }
 
