@@ -78,7 +78,9 @@ TEST_F(DywqProtocolsTest, GoldenRequestBodies) {
 
 TEST_F(DywqProtocolsTest, SignalListRepliesTable) {
   const HWND result_window = MakeWindow();
-  SetResultWindowHooks({.signal_result_window = [&](int) { return result_window; }});
+  TResultWindowHooks hooks;
+  hooks.signal_result_window = [&](int) { return result_window; };
+  SetResultWindowHooks(std::move(hooks));
   const std::string json = R"({"Field":["StockCode","DateType","DateDays","ReportDate","ReportTime","SignalSign",)"
                            R"("SignalValue"],"Data":[["600000","0","0","20240102","150000","1","2"]]})";
   struct Case {

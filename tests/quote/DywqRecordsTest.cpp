@@ -63,6 +63,7 @@ constexpr const char* kAllColumns =
     R"("Field":["stockcode","DateType","DateDays","ReportDate","ReportTime","SignalSign","SignalValue")";
 
 TEST(DywqRecords, JsonRowsTable) {
+  test::TempDir dir(true);  // the program log takes the refusals
   struct Case {
     const char* name;
     std::string json;
@@ -123,6 +124,7 @@ TEST(DywqRecords, JsonOptionalColumns) {
 }
 
 TEST(DywqRecords, JsonItemRows) {
+  test::TempDir dir(true);
   const std::string json =
       R"({"Field":["ReportDate","ReportTime","SignalValue","SignalSign","SignalNameA"],"Data":[)"
       R"(["20240102","0","2","1",""],["20240103","0","2","1","FXTS"],["20240104","0","2","1","NOPE"],)"

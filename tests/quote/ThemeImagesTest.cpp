@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/gfx/Image.h"
 #include "quote/ResultWindows.h"
 
@@ -21,7 +23,9 @@ TEST(ThemeImages, EveryNamedPictureLoads) {
 
 TEST(ResultWindowHooks, MeridianPickWindow) {
   EXPECT_EQ(VisibleMeridianPickWindow(), 0);
-  SetResultWindowHooks({.visible_meridian_pick_window = [] { return HWND{12}; }});
+  TResultWindowHooks hooks;
+  hooks.visible_meridian_pick_window = [] { return HWND{12}; };
+  SetResultWindowHooks(std::move(hooks));
   EXPECT_EQ(VisibleMeridianPickWindow(), 12);
   SetResultWindowHooks({});
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "core/Period.h"
 #include "core/StockCode.h"
@@ -46,7 +47,9 @@ int CmdSignals(CliContext& ctx, CliArgs args) {
   QuoteSession session(ctx);
   if (!session.LogIn()) return kExitFailure;
   // The answer goes to the signal type's result window: here, the session's.
-  SetResultWindowHooks({.signal_result_window = [&](int) { return session.Window(); }});
+  TResultWindowHooks hooks;
+  hooks.signal_result_window = [&](int) { return session.Window(); };
+  SetResultWindowHooks(std::move(hooks));
   struct Unhook {
     ~Unhook() { SetResultWindowHooks({}); }
   } unhook;
