@@ -227,8 +227,18 @@ class TStockList_DYWQ_ZB
   void SetSignalType(uint8_t type) noexcept { order().signal_type = type; }
 };
 
-// Its users search it and choose insert places.
-class TDataList_DYWQ_ZB_A : public TDataList_MR<RDataRecord_DYWQ_ZB_A> {};
+// Its users search it and choose insert places. The attributes say whose
+// items it holds: the stock, the period (code and custom day count), the
+// signal type, and whether one date may hold several items (set for lists
+// of every period of a stock and for signal types with several items a day).
+class TDataList_DYWQ_ZB_A : public TDataList_MR<RDataRecord_DYWQ_ZB_A> {
+ public:
+  uint8_t SignalType = 1;
+  uint8_t DateType = 0;
+  int32_t DateDays = 0;
+  int32_t StockCode = 0;
+  bool MultiRecord = false;
+};
 
 class TDataList_DYWQ_ZB_C : public TDataList_MR<RDataRecords_DYWQ_ZB_C> {};
 

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "quote/BodyReader.h"
 #include "quote/StockProtocol.h"
 // The built handlers of the same registry, so that users of the whole set
 // need this header alone.
+#include "quote/DywqProtocols.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/NewsProtocols.h"
 #include "quote/RealTimeProtocols.h"
@@ -43,6 +45,20 @@ class TPendingJsonProtocol : public TStockProtocol_JSON {
     std::string_view text;
     (void)ReadText(text);
   }
+
+ protected:
+  // A JSON request: header (version 1, the mode, the text's length, record
+  // size 1, extension 8), the subtype, format 1, then the text.
+  void SendJsonRequest(HWND window, uint16_t mode, std::string_view text) {
+    std::string body;
+    body.reserve(kJsonHeaderSize + text.size());
+    RBodyHeaderEx{kMinVersion, mode, static_cast<uint32_t>(text.size()), 1, 8}.EncodeTo(body);
+    ByteWriter w(body);
+    w.PutI32(Subtype());
+    w.PutI32(kJsonFormatRequest);
+    body.append(text);
+    (void)SendRequest(window, body);
+  }
 };
 
 #define QA_PENDING(name, base, frame, code)                                      \
@@ -53,12 +69,6 @@ class TPendingJsonProtocol : public TStockProtocol_JSON {
 
 // Stock list, company data and status (the rest are built).
 QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
-// Signal values.
-QA_PENDING(TStockProtocol_DYWQ_ZB, TStockProtocol_JGTJ, 202, 1703);
-QA_PENDING(TStockProtocol_DYWQ_ZB_A, TStockProtocol_JX, 212, 1714);
-QA_PENDING(TStockProtocol_DYWQ_XX, TStockProtocol_JX, 208, 1709);
-QA_PENDING(TStockProtocol_DYWQ_GLTJ_Version, TStockProtocol_JX, 247, 1671);
-QA_PENDING(TStockProtocol_DYWQ_GLTJ, TStockProtocol_JX, 248, 1672);
 // Signal pick lists.
 QA_PENDING(TStockProtocol_PZYG, TStockProtocol_JGTJ, 188, 1687);
 QA_PENDING(TStockProtocol_TGHD, TStockProtocol_JX, 189, 1688);
@@ -95,11 +105,34 @@ class TStockProtocol_YJJB_CALC final : public TPendingJsonProtocol {
  public:
   explicit TStockProtocol_YJJB_CALC(TStockProtocolOwner& owner)
       : TPendingJsonProtocol(owner, "TStockProtocol_YJJB_CALC", 1720, 5) {}
+  // Keeps the text as the last request and sends it (mode 0).
+  void Request(HWND window, std::string_view text) {
+    last_request_.assign(text);
+    SendJsonRequest(window, kBodyModePushed, text);
+  }
+  // Forgets a held last request and sends an empty text, with no window.
+  void Cancel() {
+    if (last_request_.empty()) return;
+    last_request_.clear();
+    SendJsonRequest(0, kBodyModePushed, {});
+  }
+  const std::string& LastRequest() const { return last_request_; }
+  // Whether an answer was taken (not before its reading lands).
+  bool HasResult() const { return false; }
+
+ private:
+  std::string last_request_;
 };
 class TStockProtocol_HLD final : public TPendingJsonProtocol {
  public:
   explicit TStockProtocol_HLD(TStockProtocolOwner& owner)
       : TPendingJsonProtocol(owner, "TStockProtocol_HLD", 1722, 12) {}
+  // "code,first,second,third" (mode 1).
+  void Request(HWND window, std::string_view code_text, int32_t first, int32_t second, int32_t third) {
+    std::string text(code_text);
+    text += ',' + std::to_string(first) + ',' + std::to_string(second) + ',' + std::to_string(third);
+    SendJsonRequest(window, kBodyModeAnswer, text);
+  }
 };
 class TStockProtocol_GDD_FST final : public TPendingJsonProtocol {
  public:

@@ -26,4 +26,14 @@ HWND KplWindow() {
   return hook ? hook() : 0;
 }
 
+HWND SignalResultWindow(int signal_type) {
+  const auto& hook = Hooks().signal_result_window;
+  return hook ? hook(signal_type) : 0;
+}
+
+HWND VisibleMeridianPickWindow() {
+  const auto& hook = Hooks().visible_meridian_pick_window;
+  return hook ? hook() : 0;
+}
+
 }  // namespace qa

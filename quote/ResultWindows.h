@@ -20,6 +20,12 @@ struct TResultWindowHooks {
   // The opening volume-ratio pick window (`GetKplForm`), made on first use;
   // its handle, 0 when it cannot be made.
   std::function<HWND()> kpl_window;
+  // The signal result window of a signal type (`GetSignalResultForm`), made
+  // when missing; its handle, 0 when it cannot be made.
+  std::function<HWND(int signal_type)> signal_result_window;
+  // The meridian-line real-time pick window (`TFrmZWX_SSXG`): its handle
+  // when the process-wide instance exists and is visible, else 0.
+  std::function<HWND()> visible_meridian_pick_window;
 };
 
 // Replaces the registered hooks (an empty hook unregisters that answer).
@@ -30,5 +36,9 @@ const TResultWindowHooks& GetResultWindowHooks();
 HWND VisibleSummaryWindow();
 // The pick window, or 0.
 HWND KplWindow();
+// The result window of the signal type, or 0.
+HWND SignalResultWindow(int signal_type);
+// The visible meridian pick window, or 0.
+HWND VisibleMeridianPickWindow();
 
 }  // namespace qa

@@ -5,6 +5,7 @@
 #include "core/Period.h"
 #include "core/StockManager.h"
 #include "platform/Text.h"
+#include "quote/FeatureRoutines.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -216,16 +217,9 @@ std::unique_ptr<TStock> BuildMinuteStock(uint8_t period, std::string_view code, 
   RStockMinDatas bars;
   store->GetBars(bars);
   for (const RStockMinData& b : bars) {
-    RDataRecords_STK_ORG_K org{};
+    RDataRecords_STK_ORG_K org;
+    MinuteBarToOrg(b, org);
     org.code = stock->Code();
-    org.date = (b.date % 10000) * 10000 + b.time / 100;
-    org.base.prev_close = b.prev_close;
-    org.base.open = b.open;
-    org.base.close = b.close;
-    org.base.high = b.high;
-    org.base.low = b.low;
-    org.base.volume = b.volume;
-    org.base.amount = b.amount;
     if (stock->DayCount() > 0 && stock->LastDay()->key_date >= org.date) continue;
     stock->AppendBaseRecord(org, 2, b.date, b.time);
   }

@@ -12,11 +12,13 @@
 #include "core/StockManager.h"
 #include "core/files/LocalDataStore.h"
 #include "core/TradeTime.h"
+#include "quote/ChartRequests.h"
 #include "quote/MinData.h"
 #include "quote/QuoteStores.h"
 #include "quote/ReplyHooks.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
+#include "quote/outside/ChartRequestSink.h"
 #include "quote/outside/OtherMarket.h"
 #include "quote/outside/OtherMarketData.h"
 #include "tools/qa-cli/QuoteSession.h"
@@ -98,6 +100,21 @@ bool LoadChartMinuteBars(CliContext& ctx, int32_t code, uint8_t period, TDayList
   return true;
 }
 
+namespace {
+// The price pane of a day-bar chart, as the request routines see it.
+class DayBarPane final : public IChartPaneData {
+ public:
+  uint8_t PaneType() const override { return 0; }
+  uint8_t PeriodClass() const override { return 0; }
+  int NeededBars() const override { return kChartRequestBars; }
+  bool HasBars() const override { return false; }
+  int BarCount() const override { return 0; }
+  int32_t BarDate(int) const override { return 0; }
+  int FirstVisibleBar() const override { return 0; }
+  void RequestOwnData(std::string_view, bool) override {}
+};
+}  // namespace
+
 bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
   out = {};
   InitLocalDataGlobals();
@@ -124,8 +141,14 @@ bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
     SetReplyHooks(hooks);
     if (session.LogIn()) {
       const TDateTime before = stock->GetKindStatus(1).update_time;
+      // The chart's refresh: its price pane asks for what it needs.
+      ServiceThreadRequestSink sink(session.Thread());
+      DayBarPane pane;
+      IChartPaneData* const panes[] = {&pane};
+      const std::string code_text = FormatCode6(code);
       session.Ask([&] {
-        session.Thread().RequestHistoryData(session.Window(), FormatCode6(code), 1, 0, 0, kChartRequestBars);
+        stock->SetStatusDate(0);  // each run of the command asks afresh, whatever the local data say
+        RequestPanesData(sink, 0, code_text, panes);
       });
       out.online = session.WaitFor([&] { return stock->GetKindStatus(1).update_time != before; },
                                    QuoteSession::kAnswerTimeoutMs, "no day bars from the server");

@@ -54,6 +54,10 @@ constexpr CliCommand kCommands[] = {
      &CmdVolumeEstimate, false},
     {"window", "chart CODE [chart options] [--ready] [--headless-png FILE [--mouse X,Y]]",
      "show one stock's charts in a window on the desktop (headless: a PNG)", &CmdWindow, false},
+    {"signals", "TYPE [--from D --to D]", "log in, print the market's signal list of a signal type", &CmdSignals,
+     false},
+    {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",
+     &CmdSignalItems, false},
 };
 
 void PrintUsage(std::ostream& os) {

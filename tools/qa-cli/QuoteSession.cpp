@@ -15,6 +15,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/MessageManage.h"
 #include "quote/QuoteStores.h"
+#include "quote/RequestCommandSet.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
@@ -60,6 +61,9 @@ QuoteSession::QuoteSession(CliContext& ctx) : ctx_(ctx) {
   thread_->SetDefaultWindow(window_);
   // Answers of the other-market provider look at this thread's connection.
   SetOtherMarketServiceThread(thread_.get());
+  // The panes' request commands go to this thread.
+  command_host_ = std::make_unique<TServiceCommandHost>(*thread_);
+  SetRequestCommandHost(command_host_.get());
   // The program loads the stock list it has before it connects.
   const std::string list = ProgramPath("StockCode.dat");
   if (FileExists(list)) (void)GetStockManager().LoadStockCodeFile(list);
@@ -70,6 +74,8 @@ QuoteSession::~QuoteSession() {
   thread_->SetAutoReconnect(false);
   thread_->StopAndJoin();
   SetOtherMarketServiceThread(nullptr);
+  FreeRequestCommands();
+  command_host_.reset();
   controller_.reset();
   thread_.reset();
   loop_.CloseWindow(window_);

@@ -23,6 +23,7 @@ namespace qa {
 class TStockServiceThread;
 class TConnectionController;
 class TConfigFile_Sys;
+class TServiceCommandHost;
 }  // namespace qa
 
 namespace qa::cli {
@@ -83,6 +84,7 @@ class QuoteSession {
   MessageLoop loop_;
   std::unique_ptr<TStockServiceThread> thread_;
   std::unique_ptr<TConnectionController> controller_;
+  std::unique_ptr<TServiceCommandHost> command_host_;
   HWND window_ = 0;
   std::function<void(const Message&)> on_message_;
   std::vector<std::pair<uint32_t, int64_t>> received_;

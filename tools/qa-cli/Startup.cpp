@@ -19,6 +19,7 @@
 #include "platform/Threads.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/ThemeImages.h"
 
 namespace qa::cli {
 
@@ -30,6 +31,7 @@ void StartUp() {
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
+  (void)LoadThemeImages();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");

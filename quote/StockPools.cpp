@@ -1,0 +1,49 @@
+#include "quote/StockPools.h"
+
+#include <atomic>
+
+namespace qa {
+
+namespace {
+std::atomic<IStockPoolQueries*> g_queries{nullptr};
+constexpr const char* kNoService = "stock-pool service not available";
+}  // namespace
+
+void SetStockPoolQueries(IStockPoolQueries* queries) { g_queries.store(queries); }
+IStockPoolQueries* GetStockPoolQueries() { return g_queries.load(); }
+
+bool RequestRegionBaseStock(int32_t pool, TDateTime from, TDateTime to, std::string& error, TQaPoolObjects& result,
+                            const std::string& code) {
+  result.clear();
+  IStockPoolQueries* q = g_queries.load();
+  if (q == nullptr) {
+    error = kNoService;
+    return false;
+  }
+  return q->RequestRegionBaseStock(pool, from, to, error, result, code);
+}
+
+bool RequestRegionPlusStock(int32_t pool, TDateTime from, TDateTime to, std::string& error, TQaPoolObjects& result,
+                            const std::string& code) {
+  result.clear();
+  IStockPoolQueries* q = g_queries.load();
+  if (q == nullptr) {
+    error = kNoService;
+    return false;
+  }
+  return q->RequestRegionPlusStock(pool, from, to, error, result, code);
+}
+
+bool RequestUserStockPoolStock(const std::string& user_id, const std::string& pool, const std::string& code,
+                               std::string& error, TQaPoolObjects& result, bool distinct, int order_side,
+                               TDateTime to, TDateTime from) {
+  result.clear();
+  IStockPoolQueries* q = g_queries.load();
+  if (q == nullptr) {
+    error = kNoService;
+    return false;
+  }
+  return q->RequestUserStockPoolStock(user_id, pool, code, error, result, distinct, order_side, to, from);
+}
+
+}  // namespace qa

@@ -1,0 +1,180 @@
+#include "tests/support/DywqScript.h"
+
+#include "platform/Text.h"
+#include "tests/support/WireBytes.h"
+
+namespace qa::test {
+
+namespace {
+
+bool InRange(int32_t date, int32_t first, int32_t last) {
+  return (first <= 0 || date >= first) && (last <= 0 || date <= last);
+}
+int32_t I32(std::string_view p, size_t off) {
+  if (off + 4 > p.size()) return 0;
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[off + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(v);
+}
+uint8_t U8(std::string_view p, size_t off) { return off < p.size() ? static_cast<uint8_t>(p[off]) : 0; }
+uint16_t U16(std::string_view p, size_t off) {
+  return off + 2 <= p.size() ? static_cast<uint16_t>(U8(p, off) | (U8(p, off + 1) << 8)) : 0;
+}
+std::string ExBody(uint16_t version, uint16_t mode, uint32_t count, uint16_t size, std::string_view ext,
+                   std::string_view data) {
+  return Le16(version) + Le16(mode) + Le32(count) + Le16(size) + Le16(static_cast<uint16_t>(ext.size())) +
+         std::string(ext) + std::string(data);
+}
+std::string Q(int64_t v) { return "\"" + std::to_string(v) + "\""; }
+
+}  // namespace
+
+std::string DywqHintRecord(uint8_t type, uint16_t number, std::string_view gbk_text) {
+  std::string text(gbk_text.substr(0, 400));
+  text.resize(400, '\0');
+  return std::string(1, static_cast<char>(type)) + Le16(number) + text;
+}
+
+DywqScript::DywqScript(QuoteTestServer& server) : DywqScript(server, Options{}) {}
+
+DywqScript::DywqScript(QuoteTestServer& server, Options options) : options_(options) {
+  for (uint8_t command : {uint8_t{202}, uint8_t{212}, uint8_t{208}, uint8_t{247}, uint8_t{248}}) {
+    server.SetHandler(command,
+                      [this, command](Session&, const ReceivedFrame& f) { return Answer(command, f.payload); });
+  }
+}
+
+void DywqScript::SetSignals(uint8_t type, std::vector<Row> rows) {
+  std::lock_guard lock(mu_);
+  signals_[type] = std::move(rows);
+}
+void DywqScript::SetItems(uint8_t type, std::vector<Row> rows) {
+  std::lock_guard lock(mu_);
+  items_[type] = std::move(rows);
+}
+void DywqScript::SetHintTable(int32_t version, std::vector<std::string> records) {
+  std::lock_guard lock(mu_);
+  hint_version_ = version;
+  hints_ = std::move(records);
+}
+void DywqScript::SetStatistics(int32_t version, std::string high_image, std::string low_image) {
+  std::lock_guard lock(mu_);
+  stat_version_ = version;
+  high_image_ = std::move(high_image);
+  low_image_ = std::move(low_image);
+}
+
+std::vector<std::string> DywqScript::Answer(uint8_t command, std::string_view payload) const {
+  switch (command) {
+    case 202:
+      return AnswerList(payload);
+    case 212:
+      return AnswerItems(payload);
+    case 208:
+      return AnswerHints(payload);
+    case 247: {
+      std::lock_guard lock(mu_);
+      return {EncodeFrame(247, LeI32(stat_version_))};
+    }
+    case 248: {
+      std::lock_guard lock(mu_);
+      return {EncodeFrame(248, std::string("\x01\0\0\0", 4) + LeI32(static_cast<int32_t>(high_image_.size())) +
+                                   high_image_),
+              EncodeFrame(248, std::string("\x02\0\0\0", 4) + LeI32(static_cast<int32_t>(low_image_.size())) +
+                                   low_image_)};
+    }
+    default:
+      return {};
+  }
+}
+
+// Request: ex header (12), type u8, first i32, last i32, force u8, mark i32.
+std::vector<std::string> DywqScript::AnswerList(std::string_view p) const {
+  if (p.size() < 26) return {};
+  const uint16_t mode = U16(p, 2);
+  const uint8_t type = U8(p, 12);
+  const int32_t first = I32(p, 13), last = I32(p, 17), mark = I32(p, 22);
+  const std::string_view ext = p.substr(12, 14);
+  std::vector<Row> rows;
+  {
+    std::lock_guard lock(mu_);
+    auto it = signals_.find(type);
+    if (it != signals_.end()) {
+      for (const Row& r : it->second)
+        if (InRange(r.date, first, last)) rows.push_back(r);
+    }
+  }
+  if (mark == 99 && !options_.fixed_lists) {
+    std::string json =
+        R"({"Field":["StockCode","DateType","DateDays","ReportDate","ReportTime","SignalSign","SignalValue"],"Data":[)";
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Row& r = rows[i];
+      json += (i ? "," : "") + ("[" + Q(r.code) + "," + Q(r.date_type) + "," + Q(r.date_days) + "," + Q(r.date) +
+                                "," + Q(r.time) + "," + Q(r.sign) + "," + Q(r.value) + "]");
+    }
+    json += "]}";
+    std::string gbk = Utf8ToGbk(json);
+    std::string reply_ext(ext);
+    return {EncodeFrame(202, ExBody(2, mode, static_cast<uint32_t>(gbk.size()), 1, reply_ext, gbk))};
+  }
+  std::string data;
+  for (const Row& r : rows) {
+    data += LeI32(r.code) + std::string(1, static_cast<char>(r.date_type)) +
+            std::string(1, static_cast<char>(r.date_days)) + LeI32(r.time) + std::string(1, static_cast<char>(r.sign)) +
+            std::string(1, '\0') + LeI32(r.date) + Le16(static_cast<uint16_t>(r.value));
+  }
+  std::string reply_ext(ext);
+  reply_ext.replace(10, 4, LeI32(0));
+  return {EncodeFrame(202, ExBody(2, mode, static_cast<uint32_t>(rows.size()), 18, reply_ext, data))};
+}
+
+// Request: ex header (12), type, period, days, code, first, second, third
+// i16, mark i32, all-periods u8, form u8.
+std::vector<std::string> DywqScript::AnswerItems(std::string_view p) const {
+  if (p.size() < 38) return {};
+  const uint16_t mode = U16(p, 2);
+  const uint8_t type = U8(p, 12), period = U8(p, 13);
+  const int32_t days = I32(p, 14), code = I32(p, 18), first = I32(p, 22), second = I32(p, 26);
+  const bool all = U8(p, 36) != 0;
+  const std::string_view ext = p.substr(12, 26);
+  std::vector<Row> rows;
+  {
+    std::lock_guard lock(mu_);
+    auto it = items_.find(type);
+    if (it != items_.end()) {
+      for (const Row& r : it->second) {
+        if (r.code != code || !InRange(r.date, first, second)) continue;
+        if (!all && (r.date_type != period || r.date_days != days)) continue;
+        rows.push_back(r);
+      }
+    }
+  }
+  if (all) {
+    std::string json = R"({"Field":["ReportDate","ReportTime","SignalSign","SignalValue","DateType","DateDays"],"Data":[)";
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Row& r = rows[i];
+      json += (i ? "," : "") + ("[" + Q(r.date) + "," + Q(r.time) + "," + Q(r.sign) + "," + Q(r.value) + "," +
+                                Q(r.date_type) + "," + Q(r.date_days) + "]");
+    }
+    json += "]}";
+    return {EncodeFrame(212, ExBody(3, mode, static_cast<uint32_t>(json.size()), 1, ext, json))};
+  }
+  std::string data;
+  for (const Row& r : rows) {
+    data += LeI32(r.date) + LeI32(r.time) + std::string(1, static_cast<char>(r.sign)) +
+            Le16(static_cast<uint16_t>(r.value));
+  }
+  return {EncodeFrame(212, ExBody(3, mode, static_cast<uint32_t>(rows.size()), 11, ext, data))};
+}
+
+// Request: record header (10) with a 4-byte extension: the held version.
+std::vector<std::string> DywqScript::AnswerHints(std::string_view p) const {
+  const int32_t held = I32(p, 10);
+  std::lock_guard lock(mu_);
+  if (hint_version_ <= held || hints_.empty()) return {};
+  std::string data;
+  for (const std::string& r : hints_) data += r;
+  return {EncodeFrame(208, RecordBodyOf(1, 0, static_cast<uint16_t>(hints_.size()), 403, LeI32(hint_version_), data))};
+}
+
+}  // namespace qa::test
