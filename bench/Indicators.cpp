@@ -14,44 +14,15 @@
 #include <random>
 #include <vector>
 
+#include "bench/RandomWalkBars.h"
 #include "chart/ChartLibrary.h"
 #include "chart/OutputRecord.h"
 
 namespace qa {
 namespace {
 
-constexpr int kBars = 10000;
-
-// A random walk of kBars day bars with an ex-rights gap about every 250 bars.
-const TDayList& Bars() {
-  static const TDayList bars = [] {
-    TDayList list;
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> step(-150, 150);
-    std::uniform_int_distribution<int> wick(0, 120);
-    std::uniform_int_distribution<int> gap(0, 249);
-    std::uniform_int_distribution<int64_t> volume(100000, 5000000);
-    int32_t close = 10000;
-    for (int i = 0; i < kBars; ++i) {
-      auto r = std::make_unique<RDataRecord_STK_DAY>();
-      r->code = 600000;
-      r->key_date = r->date = 20000101 + i;
-      const int32_t prev = gap(rng) == 0 ? close * 9 / 10 : close;
-      const int32_t c = std::max(prev + step(rng), 100);
-      r->base.prev_close = prev;
-      r->base.open = prev;
-      r->base.close = c;
-      r->base.high = std::max(prev, c) + wick(rng);
-      r->base.low = std::max(std::min(prev, c) - wick(rng), 1);
-      r->base.volume = volume(rng);
-      r->base.amount = r->base.volume * c / 1000;
-      list.push_back(std::move(r));
-      close = c;
-    }
-    return list;
-  }();
-  return bars;
-}
+using bench::kBars;
+const TDayList& Bars() { return bench::RandomWalkBars(); }
 
 TOutputList& Outputs() {
   static TOutputList out(kBars, RDataRecord_ZBZ{});

@@ -27,12 +27,12 @@ HWND KplWindow() {
 }
 
 HWND SignalResultWindow(int signal_type) {
-  const auto& hook = Hooks().signal_result_window;
+  const auto& hook = WindowHooks().signal_result_window;
   return hook ? hook(signal_type) : 0;
 }
 
 HWND VisibleMeridianPickWindow() {
-  const auto& hook = Hooks().visible_meridian_pick_window;
+  const auto& hook = WindowHooks().visible_meridian_pick_window;
   return hook ? hook() : 0;
 }
 
