@@ -9,6 +9,7 @@
 #include "core/RecordList.h"
 #include "core/SignalList.h"
 #include "core/files/FeatureFiles.h"
+#include "quote/DywqRecords.h"
 #include "quote/ListHelpers.h"
 
 namespace qa {
@@ -65,7 +66,9 @@ TStockRangeTest g_range_test;
 }  // namespace
 
 void SetStockRangeTest(TStockRangeTest test) { g_range_test = std::move(test); }
-bool CodePassesRange(int32_t code, uint8_t range) { return !g_range_test || g_range_test(code, range); }
+bool CodePassesRange(int32_t code, uint8_t range) {
+  return g_range_test ? g_range_test(code, range) : StockPassesRange(range, code);
+}
 
 std::vector<RDataRecords_ZNM> FilterZnmByRange(uint8_t range, const std::vector<RDataRecords_ZNM>& records) {
   return KeepIf(records, [&](const RDataRecords_ZNM& r) { return CodePassesRange(r.code, range); });

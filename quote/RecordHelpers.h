@@ -29,8 +29,8 @@ class TDataList_CLGPC_JZ_B;
 // ---- filters and counters -----------------------------------------------------------
 // The stock-range test of the result lists (range byte: 1 A shares, 2 B
 // shares, 3 indexes, 4 other securities, 5 the main window's stocks, 9 the
-// my-stock list, others all). The signal-record code registers it; until
-// then every code passes.
+// my-stock list, others all): StockPassesRange of the signal records unless
+// a test is set (tests replace it; an empty test restores the default).
 using TStockRangeTest = std::function<bool(int32_t code, uint8_t range)>;
 void SetStockRangeTest(TStockRangeTest test);
 bool CodePassesRange(int32_t code, uint8_t range);

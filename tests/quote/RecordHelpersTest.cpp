@@ -91,13 +91,14 @@ TEST(RecordHelpersTest, FiltersAndCounters) {
 
 TEST(RecordHelpersTest, RangeFiltersUseTheRegisteredTest) {
   const std::vector<RDataRecords_PZYG> pz{Pzyg(1, 1, 600000), Pzyg(1, 2, 900901), Pzyg(1, 3, 600001)};
-  EXPECT_EQ(FilterPzygByRange(1, pz).size(), 3u);  // nothing registered: every code passes
-  SetStockRangeTest([](int32_t code, uint8_t range) { return range != 1 || code < 900000; });
+  // By default the signal records' range test: range 1 keeps the A shares.
   EXPECT_EQ(CodesOf(FilterPzygByRange(1, pz)), (std::vector<int32_t>{600000, 600001}));
+  SetStockRangeTest([](int32_t code, uint8_t range) { return range != 1 || code != 600001; });
+  EXPECT_EQ(CodesOf(FilterPzygByRange(1, pz)), (std::vector<int32_t>{600000, 900901}));
   EXPECT_EQ(FilterPzygByRange(0, pz).size(), 3u);
   RDataRecords_ZTB z{};
   z.key1 = 20240103;
-  z.key2 = 900901;
+  z.key2 = 600001;
   EXPECT_TRUE(FilterZtbByRange(1, {z}).empty());
   SetStockRangeTest({});
 }
