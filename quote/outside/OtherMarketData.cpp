@@ -1,5 +1,6 @@
 #include "quote/outside/OtherMarketData.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "quote/IntradayHelpers.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
+#include "quote/RequestCommands.h"
 #include "quote/StockListProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -120,8 +122,6 @@ Libraries g_libs;                       // made once, read-only until freed
 std::atomic<bool> g_libs_made{false};
 std::atomic<bool> g_closing{false};     // callbacks return at once
 std::atomic<TStockServiceThread*> g_service_thread{nullptr};
-std::mutex g_newest_mu;
-std::function<int32_t()> g_newest_date;
 
 void EnsureLibraries() {
   if (!g_libs_made.load(std::memory_order_acquire)) InitOtherMarketLibraries();
@@ -213,11 +213,6 @@ void SetOtherMarketServiceThread(TStockServiceThread* thread) {
 }
 
 TStockServiceThread* OtherMarketServiceThread() { return g_service_thread.load(std::memory_order_acquire); }
-
-void SetNewestDataDateSource(std::function<int32_t()> source) {
-  std::lock_guard lock(g_newest_mu);
-  g_newest_date = std::move(source);
-}
 
 // ---- store calls --------------------------------------------------------------------------
 
@@ -528,12 +523,7 @@ void CurrentDataDate(int32_t& date, int32_t& time) {
     time = rt.Time();
     return;
   }
-  int32_t newest = 0;
-  {
-    std::lock_guard lock(g_newest_mu);
-    if (g_newest_date) newest = g_newest_date();
-  }
-  if (newest > date) date = newest;
+  date = std::max(date, LatestDataDate(date));
 }
 
 namespace {

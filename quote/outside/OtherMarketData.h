@@ -129,9 +129,6 @@ QaObject StockDataRoot();
 // answers look at (registered where the thread is made; nullptr clears).
 void SetOtherMarketServiceThread(TStockServiceThread* thread);
 TStockServiceThread* OtherMarketServiceThread();
-// The main program's newest data date (0 when unknown); registered by the
-// program, read by CurrentDataDate.
-void SetNewestDataDateSource(std::function<int32_t()> source);
 
 // ---- store calls ----------------------------------------------------------------------
 // A data object of the store for the code and type (6 with the period's
@@ -161,7 +158,7 @@ bool RequestOtherTicks(std::string_view code, bool trend, bool drop_local = fals
 bool ReadOtherBars(std::string_view code, uint8_t period);
 bool RequestOtherAgain(int type);
 // Today and now (market time), or the real-time store's later date and time,
-// or the program's later newest data date with now.
+// or the program's later newest data date (LatestDataDate) with now.
 void CurrentDataDate(int32_t& date, int32_t& time);
 // ReadOtherStockList of the groups 4, 5 and 6.
 void LoadOtherMarketLists(TStockManager& manager);

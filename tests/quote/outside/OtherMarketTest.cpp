@@ -10,6 +10,7 @@
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "quote/RequestCommands.h"
 #include "platform/Loop.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
@@ -138,13 +139,13 @@ TEST(OtherMarketDateTest, CurrentDataDateTakesTheLaterOfTodayTheStoreAndTheProgr
   for (const Case& c : cases) {
     GetRealTimeData().SetDate(c.store_date);
     GetRealTimeData().SetTime(c.store_time);
-    SetNewestDataDateSource([&c] { return c.newest; });
+    SetLatestDataDateHook([&c](int32_t today) { return std::max(today, c.newest); });
     int32_t date = 0, time = 0;
     CurrentDataDate(date, time);
     EXPECT_EQ(date, c.date) << c.store_date << " " << c.newest;
     EXPECT_EQ(time, c.time) << c.store_date << " " << c.newest;
   }
-  SetNewestDataDateSource(nullptr);
+  SetLatestDataDateHook(nullptr);
   FreeQuoteStores();
 }
 
