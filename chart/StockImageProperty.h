@@ -50,8 +50,7 @@ class TDrawItem {
 inline constexpr int32_t kMinVisibleCount = 20;
 inline constexpr int32_t kMaxVisibleCount = 10000;
 inline constexpr int32_t kDefaultVisibleCount = 100;
-// The largest visible-bar setting the views allow (MaxKLineNumber).
-inline constexpr int32_t kMaxKLineNumber = 300;
+// kMaxKLineNumber (core/StockType.h): the largest visible-bar setting.
 
 class TStockImageProperty : public TDrawItem {
  public:

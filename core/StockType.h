@@ -219,6 +219,10 @@ inline const uint8_t* DayBytes(const RDataRecord_STK_DAY& d) {
 // others are inserted or removed.
 using TDayList = std::vector<std::unique_ptr<RDataRecord_STK_DAY>>;
 
+// MaxKLineNumber: the largest visible-bar setting the chart views allow, and
+// the bars a chart's data request asks at least.
+inline constexpr int32_t kMaxKLineNumber = 300;
+
 // ---- History record kinds (history files, block stores, history replies) ----
 // Each begins with the stock code at 0 and the date at 4.
 

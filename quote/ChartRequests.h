@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/StockType.h"
 #include "platform/Loop.h"
 
 namespace qa {
@@ -62,8 +63,7 @@ class IChartRequestSink {
 
 using DataKindSet = std::bitset<80>;
 
-// Bars a mode-0 request asks at least.
-inline constexpr int32_t kMaxKLineNumber = 300;
+// A mode-0 request asks at least kMaxKLineNumber bars (core/StockType.h).
 
 // The data kind a pane of that type and period class needs.
 int PaneDataKind(uint8_t pane_type, uint8_t period_class);

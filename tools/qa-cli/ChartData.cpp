@@ -4,8 +4,11 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <vector>
 
 #include "chart/ChartLibrary.h"
+#include "chart/ChartPicture.h"
+#include "chart/StockImageProperty.h"
 #include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
@@ -35,6 +38,55 @@ class NullBuffer : public std::streambuf {
 };
 
 }  // namespace
+
+namespace {
+
+bool ParseIds(std::string_view text, std::vector<int>& ids) {
+  ids.clear();
+  while (!text.empty()) {
+    const size_t comma = text.find(',');
+    int32_t id = 0;
+    if (!ParseInt(text.substr(0, comma), id) || id < 0 || id > 255) return false;
+    ids.push_back(id);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return !ids.empty() && ids.size() <= 16;
+}
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+  constexpr int kMaxSide = 10000;
+  const size_t x = text.find('x');
+  int32_t a = 0, b = 0;
+  if (x == std::string_view::npos || !ParseInt(text.substr(0, x), a) || !ParseInt(text.substr(x + 1), b)) return false;
+  if (a < 100 || b < 100 || a > kMaxSide || b > kMaxSide) return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+}  // namespace
+
+bool TakeChartOption(CliArgs args, size_t& i, TChartPictureOptions& options, int32_t& custom_days, bool& ok) {
+  const std::string& a = args[i];
+  const bool has_value = i + 1 < args.size();
+  if (a == "--period" && has_value) {
+    ok = ParseChartPeriod(args[++i], options.Period, custom_days);
+  } else if (a == "--days" && has_value) {
+    ok = ParseInt(args[++i], options.VisibleCount) && options.VisibleCount >= kMinVisibleCount &&
+         options.VisibleCount <= kMaxVisibleCount;
+  } else if (a == "--panes" && has_value) {
+    ok = ParseIds(args[++i], options.PaneTypes);
+  } else if (a == "--size" && has_value) {
+    ok = ParseSize(args[++i], options.Width, options.Height);
+  } else if (a == "--adjust") {
+    options.Adjust = true;
+    ok = true;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days) {
   int value = -1;

@@ -13,6 +13,7 @@
 
 namespace qa {
 class TStock;
+struct TChartPictureOptions;
 }
 
 namespace qa::cli {
@@ -40,6 +41,13 @@ struct ChartStock {
 
 // Period of `text`: a number 0..14 or a letter code ("D", "W", "M5", "C10").
 bool ParseChartPeriod(std::string_view text, uint8_t& period, int32_t& custom_days);
+
+// The options `chart` and `window chart` share: --period P, --days N,
+// --panes ID,ID,... (0..255, at most 16), --size WxH (100..10000) and
+// --adjust. When args[i] is one of them, takes it (and its value, moving i
+// past it), sets `ok` to whether it was well formed and returns true; else
+// returns false and leaves everything alone.
+bool TakeChartOption(CliArgs args, size_t& i, TChartPictureOptions& options, int32_t& custom_days, bool& ok);
 
 // The minute bars of a minute period, as the chart views take them: logs
 // in, asks for the stock's bars of the period's length (the road of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -129,6 +130,12 @@ std::string Absolute(const std::string& dir) {
 }  // namespace
 
 std::span<const CliCommand> Commands() { return kCommands; }
+
+bool ParseInt(std::string_view text, int32_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::string home = DefaultHome();

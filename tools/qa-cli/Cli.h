@@ -11,6 +11,7 @@
 // Cli.cpp.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -48,6 +49,9 @@ std::span<const CliCommand> Commands();
 // and runs the command between the program's start-up and shutdown
 // (Startup.h). Returns the exit status.
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// A whole decimal number and nothing else (the commands' numeric arguments).
+bool ParseInt(std::string_view text, int32_t& out);
 
 // ---- commands ----
 int CmdList(CliContext& ctx, CliArgs args);

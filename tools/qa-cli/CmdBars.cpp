@@ -23,11 +23,6 @@
 namespace qa::cli {
 namespace {
 
-bool ParseInt(const std::string& text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
 
 // Records in the per-stock file of the kind.
 int64_t FileRecords(int kind, int32_t code) {

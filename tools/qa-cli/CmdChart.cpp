@@ -23,40 +23,6 @@
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
-namespace {
-
-constexpr int kMaxSide = 10000;
-
-bool ParseInt(std::string_view text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool ParseIds(std::string_view text, std::vector<int>& ids) {
-  ids.clear();
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    int32_t id = 0;
-    if (!ParseInt(text.substr(0, comma), id) || id < 0 || id > 255) return false;
-    ids.push_back(id);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return !ids.empty() && ids.size() <= 16;
-}
-
-bool ParseSize(std::string_view text, int& w, int& h) {
-  const size_t x = text.find('x');
-  int32_t a = 0, b = 0;
-  if (x == std::string_view::npos || !ParseInt(text.substr(0, x), a) || !ParseInt(text.substr(x + 1), b)) return false;
-  if (a < 100 || b < 100 || a > kMaxSide || b > kMaxSide) return false;
-  w = a;
-  h = b;
-  return true;
-}
-
-}  // namespace
 
 int CmdChart(CliContext& ctx, CliArgs args) {
   int32_t code = 0;
@@ -67,20 +33,8 @@ int CmdChart(CliContext& ctx, CliArgs args) {
   const bool other = !args.empty() && IsPrefixedCode(args[0]) && MarketGroupOfCodeText(args[0]).has_value();
   bool ok = !args.empty() && (other || (ParseInt(args[0], code) && code > 0));
   for (size_t i = 1; ok && i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (a == "--period" && has_value) {
-      ok = ParseChartPeriod(args[++i], options.Period, custom_days);
-    } else if (a == "--days" && has_value) {
-      ok = ParseInt(args[++i], options.VisibleCount) && options.VisibleCount >= kMinVisibleCount &&
-           options.VisibleCount <= kMaxVisibleCount;
-    } else if (a == "--panes" && has_value) {
-      ok = ParseIds(args[++i], options.PaneTypes);
-    } else if (a == "--size" && has_value) {
-      ok = ParseSize(args[++i], options.Width, options.Height);
-    } else if (a == "--adjust") {
-      options.Adjust = true;
-    } else if (a == "--png" && has_value) {
+    if (TakeChartOption(args, i, options, custom_days, ok)) continue;
+    if (args[i] == "--png" && i + 1 < args.size()) {
       png = args[++i];
     } else {
       ok = false;

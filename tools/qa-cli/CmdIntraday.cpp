@@ -40,11 +40,6 @@
 namespace qa::cli {
 namespace {
 
-bool ParseInt(std::string_view text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
 
 bool ValidYmd(int32_t ymd) { return delphi::YmdToDate(ymd).has_value(); }
 

@@ -23,11 +23,6 @@
 namespace qa::cli {
 namespace {
 
-bool ParseInt(std::string_view text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
 
 }  // namespace
 

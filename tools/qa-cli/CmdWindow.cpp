@@ -40,29 +40,12 @@
 namespace qa::cli {
 namespace {
 
-bool ParseInt(std::string_view text, int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
 
 bool ParsePair(std::string_view text, char sep, int32_t& a, int32_t& b) {
   const size_t at = text.find(sep);
   return at != std::string_view::npos && ParseInt(text.substr(0, at), a) && ParseInt(text.substr(at + 1), b);
 }
 
-bool ParseIds(std::string_view text, std::vector<int>& ids) {
-  ids.clear();
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    int32_t id = 0;
-    if (!ParseInt(text.substr(0, comma), id) || id < 0 || id > 255) return false;
-    ids.push_back(id);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return !ids.empty() && ids.size() <= 16;
-}
 
 // The charts of one stock stacked on a form; the arrow keys move the cursor
 // bar and zoom.
@@ -211,21 +194,10 @@ int CmdWindow(CliContext& ctx, CliArgs args) {
   int32_t mouse_x = 0, mouse_y = 0;
   bool ok = args.size() >= 2 && args[0] == "chart" && ParseInt(args[1], code) && code > 0;
   for (size_t i = 2; ok && i < args.size(); ++i) {
+    if (TakeChartOption(args, i, options, custom_days, ok)) continue;
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
-    if (a == "--period" && has_value) {
-      ok = ParseChartPeriod(args[++i], options.Period, custom_days);
-    } else if (a == "--days" && has_value) {
-      ok = ParseInt(args[++i], options.VisibleCount) && options.VisibleCount >= kMinVisibleCount &&
-           options.VisibleCount <= kMaxVisibleCount;
-    } else if (a == "--panes" && has_value) {
-      ok = ParseIds(args[++i], options.PaneTypes);
-    } else if (a == "--size" && has_value) {
-      ok = ParsePair(args[++i], 'x', options.Width, options.Height) && options.Width >= 100 &&
-           options.Height >= 100 && options.Width <= 10000 && options.Height <= 10000;
-    } else if (a == "--adjust") {
-      options.Adjust = true;
-    } else if (a == "--ready") {
+    if (a == "--ready") {
       ready = true;
     } else if (a == "--headless-png" && has_value) {
       headless_png = args[++i];
