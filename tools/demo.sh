@@ -69,6 +69,8 @@ INI
   echo "\$ qa-cli values $CODE --pane 3 | tail -3"
   "$QA_CLI" --home "$HOME_DIR" values "$CODE" --pane 3 | tail -3
   run chart "$CODE" --png "$HOME_DIR/chart.png"
+  # A view of the display area on a headless form: the demo graph tree.
+  run view graphs --code "$CODE" --png "$HOME_DIR/view-graphs.png"
   if [ "${QA_DEMO_SHOW:-}" = 1 ]; then
     # "./qa.sh show": the same chart in a window on the desktop, until closed.
     run window chart "$CODE"

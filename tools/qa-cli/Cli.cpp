@@ -55,6 +55,8 @@ constexpr CliCommand kCommands[] = {
      &CmdVolumeEstimate, false},
     {"window", "chart CODE [chart options] [--ready] [--headless-png FILE [--mouse X,Y]]",
      "show one stock's charts in a window on the desktop (headless: a PNG)", &CmdWindow, false},
+    {"view", "KIND [ARGS] [--size WxH] [--events FILE] [--dump] (--png FILE | --live)",
+     "build one view of the display area on a form: a PNG, or live on the desktop", &CmdView, false},
     {"signals", "TYPE [--from D --to D]", "log in, print the market's signal list of a signal type", &CmdSignals,
      false},
     {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",

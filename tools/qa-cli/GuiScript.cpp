@@ -60,6 +60,22 @@ bool CmdDrag(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
   return true;
 }
 
+// The right-button forms: "rclick X Y", "rdrag X1 Y1 X2 Y2".
+bool CmdRightClick(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[2];
+  if (!Coords(ctx, args, 2, v, nullptr)) return false;
+  ctx.screen.MouseMove(v[0], v[1]);
+  ctx.screen.Click(v[0], v[1], TMouseButton::kRight);
+  return true;
+}
+
+bool CmdRightDrag(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
+  int v[4];
+  if (!Coords(ctx, args, 4, v, nullptr)) return false;
+  ctx.screen.Drag({v[0], v[1]}, {v[2], v[3]}, 8, TMouseButton::kRight);
+  return true;
+}
+
 bool CmdMove(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
   int v[2];
   if (!Coords(ctx, args, 2, v, nullptr)) return false;
@@ -181,10 +197,12 @@ bool CmdAnswer(GuiScriptContext& ctx, GuiScriptArgs args, std::string_view) {
   return false;
 }
 
-constexpr std::array<GuiScriptCommand, 12> kCommands = {{
+constexpr std::array<GuiScriptCommand, 14> kCommands = {{
     {"click", &CmdClick},
     {"dblclick", &CmdDblClick},
     {"drag", &CmdDrag},
+    {"rclick", &CmdRightClick},
+    {"rdrag", &CmdRightDrag},
     {"move", &CmdMove},
     {"wheel", &CmdWheel},
     {"key", &CmdKey},

@@ -4,6 +4,8 @@
 //   click X Y [right]          press and release
 //   dblclick X Y               a double-click
 //   drag X1 Y1 X2 Y2 [right]   press, move in steps, release
+//   rclick X Y                 click X Y right
+//   rdrag X1 Y1 X2 Y2          drag X1 Y1 X2 Y2 right
 //   move X Y                   the mouse moves there
 //   wheel X Y D                D notches (positive: away from the user)
 //   key NAME                   a key with modifiers: "Left", "PageDown",

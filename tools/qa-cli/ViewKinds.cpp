@@ -1,0 +1,22 @@
+#include "tools/qa-cli/ViewKinds.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr ViewKind kKinds[] = {
+    {"graphs", "[--code CODE]", "a small graph tree: panels, text rows, a splitter, mouse and codes forwarded",
+     &BuildGraphsView},
+};
+
+}  // namespace
+
+std::span<const ViewKind> ViewKinds() { return kKinds; }
+
+const ViewKind* FindViewKind(std::string_view name) {
+  for (const ViewKind& k : kKinds) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+}  // namespace qa::cli

@@ -1,0 +1,64 @@
+// The view kinds of `qa-cli view KIND [ARGS]`: each builds one view of the
+// display area on the command's form, as the main window will, so the view
+// can be rendered to a PNG, driven by input and shown live.
+//
+// Adding a kind: write its builder in a file of its own (View<Kind>.cpp),
+// declare it below and add a row to the table in ViewKinds.cpp.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/IndicatorBlocks.h"
+
+namespace qa {
+class TForm;
+}
+
+namespace qa::cli {
+
+// One built view. Destroyed before its form.
+class CliView {
+ public:
+  virtual ~CliView() = default;
+  // --dump: the kind's state lines.
+  virtual void Dump(std::ostream& out) const { (void)out; }
+  // --export FILE; false (error says why) when the kind has nothing to
+  // export or the file cannot be written.
+  virtual bool Export(const std::string& path, std::string& error) {
+    (void)path;
+    error = "this view has nothing to export";
+    return false;
+  }
+};
+
+struct ViewBuildContext {
+  TForm& form;                    // the view fills its client area
+  const RDataRecord_ZBCS& style;  // the global colour block
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// The kind's own arguments (after KIND, before the common options). Returns
+// null with a message in error on wrong arguments.
+using ViewBuildFn = std::unique_ptr<CliView> (*)(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                 std::string& error);
+
+struct ViewKind {
+  std::string_view name;
+  std::string_view args;     // synopsis of the kind's own arguments
+  std::string_view summary;  // one line
+  ViewBuildFn build;
+};
+
+std::span<const ViewKind> ViewKinds();
+const ViewKind* FindViewKind(std::string_view name);
+
+// ---- kinds ----
+std::unique_ptr<CliView> BuildGraphsView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                         std::string& error);
+
+}  // namespace qa::cli
