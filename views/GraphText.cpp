@@ -31,7 +31,7 @@ void DrawAlignedText(Canvas& canvas, const TRect& rect, std::string_view text, i
 namespace {
 
 template <typename T>
-TColor UpDown(const RDataRecord_ZBCS& block, T value, T reference) {
+TColor PickUpDownColor(const RDataRecord_ZBCS& block, T value, T reference) {
   if (value > reference) return block.UpFontColor;
   if (value < reference) return block.DownFontColor;
   return block.LastCloseFontColor;
@@ -40,19 +40,19 @@ TColor UpDown(const RDataRecord_ZBCS& block, T value, T reference) {
 }  // namespace
 
 TColor GetUpDownColor(int32_t value, int32_t reference) {
-  return UpDown(GlobalIndicatorParams(), value, reference);
+  return PickUpDownColor(GlobalIndicatorParams(), value, reference);
 }
 
 TColor GetUpDownColor(const RDataRecord_ZBCS& block, int32_t value, int32_t reference) {
-  return UpDown(block, value, reference);
+  return PickUpDownColor(block, value, reference);
 }
 
 TColor GetUpDownColorF(double value, double reference) {
-  return UpDown(GlobalIndicatorParams(), value, reference);
+  return PickUpDownColor(GlobalIndicatorParams(), value, reference);
 }
 
 TColor GetUpDownColorF(const RDataRecord_ZBCS& block, double value, double reference) {
-  return UpDown(block, value, reference);
+  return PickUpDownColor(block, value, reference);
 }
 
 }  // namespace qa

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
+#include "tests/support/TempDir.h"
 
 namespace qa {
 namespace {
@@ -261,6 +263,7 @@ TEST_F(GraphTreeTest, HiddenAncestorStopsPaintingOnNotification) {
 }
 
 TEST(GraphOwnershipTest, GraphsLeaveTheirCompositeAndControlsFollowOwnership) {
+  test::TempDir dir(true);  // the program log goes here
   std::vector<std::string> log;
   TCompositeStockGraph root;  // does not own its children
   auto a = std::make_unique<RecordingLeaf>("A", &log);
@@ -268,7 +271,21 @@ TEST(GraphOwnershipTest, GraphsLeaveTheirCompositeAndControlsFollowOwnership) {
   root.AddGraph(a.get());
   root.AddGraph(b.get());
   root.AddGraph(nullptr);
-  root.AddGraph(&root);  // cannot contain itself
+  root.AddGraph(&root);  // cannot contain itself: refused and logged
+  ASSERT_EQ(root.ChildCount(), 2);
+  EXPECT_NE(dir.Read("QaStock.log").find("TCompositeStockGraph不能包含自身"), std::string::npos);
+
+  // A child failing to paint while the panel is resized is logged; the
+  // resize goes on.
+  {
+    struct FailingLeaf : TStockGraph {
+      void Paint() override { throw std::runtime_error("no picture"); }
+    } failing;
+    root.AddGraph(&failing);
+    root.SetWidth(321);
+    EXPECT_EQ(root.GetWidth(), 321);
+    EXPECT_NE(dir.Read("QaStock.log").find("重画出错：no picture"), std::string::npos);
+  }
   ASSERT_EQ(root.ChildCount(), 2);
 
   // A destroyed child leaves the list and takes its control off the panel.

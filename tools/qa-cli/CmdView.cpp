@@ -158,7 +158,7 @@ bool ParseOptions(CliArgs args, ViewOptions& o, std::string& error) {
   return true;
 }
 
-void PrintUsage(std::ostream& err, const std::string& error) {
+void PrintViewUsage(std::ostream& err, const std::string& error) {
   if (!error.empty()) err << "qa-cli: " << error << '\n';
   err << "usage: qa-cli [--home DIR] view KIND [ARGS] [--size WxH] [--settle MS] [--events FILE]\n"
          "         [--click X,Y[,dbl|right]] [--drag X1,Y1,X2,Y2] [--keys K,...] [--dump] [--export FILE]\n"
@@ -194,7 +194,7 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
     std::string error;
     std::unique_ptr<CliView> view = o.kind->build(build, o.kind_args, error);
     if (!view) {
-      PrintUsage(ctx.err, error);
+      PrintViewUsage(ctx.err, error);
       return kExitUsage;
     }
     form.Show();
@@ -247,7 +247,7 @@ int RunLive(CliContext& ctx, const ViewOptions& o) {
     std::string error;
     std::unique_ptr<CliView> view = o.kind->build(build, o.kind_args, error);
     if (!view) {
-      PrintUsage(ctx.err, error);
+      PrintViewUsage(ctx.err, error);
       return kExitUsage;
     }
     form.Show();
@@ -275,7 +275,7 @@ int CmdView(CliContext& ctx, CliArgs args) {
   ViewOptions o;
   std::string error;
   if (!ParseOptions(args, o, error)) {
-    PrintUsage(ctx.err, error);
+    PrintViewUsage(ctx.err, error);
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
