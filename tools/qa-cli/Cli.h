@@ -80,5 +80,8 @@ int CmdMessages(CliContext& ctx, CliArgs args);
 int CmdWindow(CliContext& ctx, CliArgs args);
 int CmdSignals(CliContext& ctx, CliArgs args);
 int CmdSignalItems(CliContext& ctx, CliArgs args);
+int CmdSync(CliContext& ctx, CliArgs args);
+int CmdLabels(CliContext& ctx, CliArgs args);
+int CmdExportDays(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
