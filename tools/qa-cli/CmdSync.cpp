@@ -64,9 +64,11 @@ int CmdSync(CliContext& ctx, CliArgs args) {
     ctx.err << "usage: qa-cli [--home DIR] sync upload|download KIND (0-4)\n";
     return kExitUsage;
   }
+  // A fresh plate manager of this program folder, as at start-up.
+  FreeStockPlateManager();
+  (void)GetStockPlateManager().UserPlates().Load();
   std::string records;
   if (upload) {
-    (void)GetStockPlateManager().UserPlates().Load();
     records = ExportSyncKind(GetSysConfig(), kind);
   }
   QuoteSession session(ctx);
