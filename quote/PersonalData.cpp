@@ -144,7 +144,7 @@ void ImportAutoShowFlags(TConfigItem_ZDXS& section, std::span<const RDataRecords
     bool on = GetSwitch(section, i);
     for (size_t k = 0; k < records.size(); ++k) {
       if (record_names[k] == names[i]) {
-        on = records[k].flag == 1;
+        on = records[k].flag != 0;
         break;
       }
     }

@@ -154,6 +154,17 @@ TEST_F(SignalLabelsTest, SourcesInOrderAndTheShorterSet) {
   day_->gdd_day[1] = 3;
   day_->bzt_day.first_mark = 33;
   TDataManager& dm = DataManager();
+  RDataRecords_ZNM horse{};
+  horse.code = kCode;
+  horse.date = kDate;
+  dm.GetStockData_ZNM()->Put(std::span(&horse, 1));
+  RDataRecords_XYJG pick{};
+  pick.code = kCode;
+  pick.date = kDate;
+  RDataRecords_XYJG other = pick;
+  other.code = kCode + 1;
+  const RDataRecords_XYJG picks[] = {other, pick};
+  dm.GetStockData_XYJG()->Put(picks);
   const RDataRecords_TS risk{kDate, kCode, 'C'};
   dm.GetStockData_TS_C()->Put(kDate, std::span(&risk, 1), false);
   const RDataRecords_KPL_3 kpl{{kCode, 150}};
@@ -163,7 +174,7 @@ TEST_F(SignalLabelsTest, SourcesInOrderAndTheShorterSet) {
   SetSignalLabelCaches(std::move(c));
 
   EXPECT_EQ(Collect(true),
-            "量化预测|量化预测|1\n风险提示|风险提示|2\n开盘量比荐股|开盘量比荐股|3\n中线|中线买入信号|1\n"
+            "智能马|智能马|1\nXY荐股|XY荐股|1\n量化预测|量化预测|1\n风险提示|风险提示|2\n开盘量比荐股|开盘量比荐股|3\n中线|中线买入信号|1\n"
             "短线|短线卖出信号|2\n碧波通宝高低点|低点|1\ndezav|大赢阵|1\n");
   std::vector<std::string> texts;
   SignalLabelTexts(stock_, texts, kDate);

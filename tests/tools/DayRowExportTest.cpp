@@ -13,6 +13,7 @@
 
 #include "chart/ChartLibrary.h"
 #include "core/IndicatorBlocks.h"
+#include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
@@ -23,6 +24,7 @@
 #include "platform/Coding.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/gfx/Screen.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 
@@ -121,6 +123,24 @@ TEST_F(DayRowExportTest, GoldenFile) {
   const std::vector<const TStock*> none;
   ASSERT_TRUE(ExportDayRows(&none, kDate, dir_.Sub("empty.txt"), params));
   EXPECT_EQ(dir_.Read("empty.txt"), Utf8ToGbk(DayRowsHeader()) + "\r\n");
+}
+
+// The hourglass shows while rows are computed and the default cursor comes
+// back also when the file cannot be written.
+TEST_F(DayRowExportTest, HourglassWhileWorkingDefaultAfterFailure) {
+  TScreen screen;
+  static TCursor seen = kCrDefault;
+  SetRsiArrayFunction([](const TDayList& bars, int32_t, TDoubleArray& out, bool) {
+    seen = TScreen::Current()->Cursor();
+    out.assign(bars.size(), 50.0);
+    return true;
+  });
+  const std::vector<const TStock*> stocks = {GetStockManager().AddStockByCode(600000, "浦发银行", 0)};
+  dir_.Write("taken/x", "");
+  EXPECT_FALSE(ExportDayRows(&stocks, kDate, dir_.Sub("taken"), DefaultIndicatorParams()));
+  EXPECT_EQ(seen, kCrHourGlass);
+  EXPECT_EQ(screen.Cursor(), kCrDefault);
+  InitChartLibrary();
 }
 
 TEST_F(DayRowExportTest, CliExportAndLabels) {
