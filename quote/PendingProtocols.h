@@ -19,6 +19,7 @@
 #include "quote/DywqProtocols.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/NewsProtocols.h"
+#include "quote/PersonalDataProtocol.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockListProtocols.h"
 
@@ -94,9 +95,8 @@ QA_PENDING(TStockProtocol_SLTJ_ZDF, TStockProtocol_JX, 211, 1713);
 QA_PENDING(TStockProtocol_GPZT_CS, TStockProtocol_JX, 213, 1715);
 QA_PENDING(TStockProtocol_ZXSS, TStockProtocol_JX, 214, 1716);
 QA_PENDING(TStockProtocol_ZWX_DLYSS, TStockProtocol_JX, 216, 1718);
-// Data notices and personal-data synchronisation.
+// Data notices.
 QA_PENDING(TStockProtocol_SJTZ, TStockProtocol_JGTJ, 203, 1704);
-QA_PENDING(TStockProtocol_GXHSJTB, TStockProtocol_JX, 210, 1712);
 
 #undef QA_PENDING
 

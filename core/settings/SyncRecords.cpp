@@ -22,18 +22,12 @@ std::string_view RawTrimmed(const char (&f)[kFieldSize]) {
   return Trim(std::string_view(f, FixedFieldLength(Bytes(f))));
 }
 
-// A name as a record holds it: GBK, cut at the field width, trimmed.
-std::string FieldForm(std::string_view utf8) {
-  const std::string gbk = Utf8ToGbk(utf8);
-  return std::string(Trim(CutGbk(gbk, kFieldSize)));
-}
-
-// Compares in GBK, so a look-up converts its two names once, not every record;
-// a name longer than the field finds the record made from it.
+// Compares in GBK, so a look-up converts its two names once, not every record.
+// The names are not cut: one longer than a field never equals a stored field.
 const RDataRecords_GXHSJTB_XMCS* Find(const TSyncRecords& records, std::string_view section,
                                       std::string_view key) {
-  const std::string gbk_section = FieldForm(section);
-  const std::string gbk_key = FieldForm(key);
+  const std::string gbk_section = Utf8ToGbk(section);
+  const std::string gbk_key = Utf8ToGbk(key);
   for (const auto& r : records) {
     if (RawTrimmed(r.section) == gbk_section && RawTrimmed(r.key) == gbk_key) return &r;
   }
@@ -77,6 +71,53 @@ RDataRecords_GXHSJTB_XMCS MakeSyncRecord(std::string_view section, std::string_v
   WriteFixedField(key, Bytes(r.key));
   WriteFixedField(value, Bytes(r.value));
   return r;
+}
+
+void FillSettingRecord(std::string_view section, std::string_view key, std::string_view value,
+                       RDataRecords_GXHSJTB_XMCS& out) {
+  out = MakeSyncRecord(section, key, value);
+}
+
+std::string FindSettingValue(const TSyncRecords& records, std::string_view section, std::string_view key,
+                             std::string_view def) {
+  const auto* r = Find(records, section, key);
+  return r ? SyncRecordValue(*r) : std::string(def);
+}
+
+bool RDataRecords_GXHSJTB_ZDXS::DecodeFrom(ByteReader& r) {
+  return r.GetBytes(name, sizeof name) && r.GetU8(flag);
+}
+void RDataRecords_GXHSJTB_ZDXS::EncodeTo(ByteWriter& w) const {
+  w.PutBytes(name, sizeof name);
+  w.PutU8(flag);
+}
+bool RDataRecords_GXHSJTB_ZXG::DecodeFrom(ByteReader& r) { return r.GetI32(code); }
+void RDataRecords_GXHSJTB_ZXG::EncodeTo(ByteWriter& w) const { w.PutI32(code); }
+bool RDataRecords_GXHSJTB_ZXBK::DecodeFrom(ByteReader& r) {
+  return r.GetI32(code) && r.GetBytes(plate, sizeof plate);
+}
+void RDataRecords_GXHSJTB_ZXBK::EncodeTo(ByteWriter& w) const {
+  w.PutI32(code);
+  w.PutBytes(plate, sizeof plate);
+}
+
+RDataRecords_GXHSJTB_ZDXS MakeAutoShowRecord(std::string_view name, bool shown) {
+  RDataRecords_GXHSJTB_ZDXS r{};
+  WriteFixedField(name, r.name);
+  r.flag = shown ? 1 : 0;
+  return r;
+}
+std::string AutoShowRecordName(const RDataRecords_GXHSJTB_ZDXS& r) {
+  return std::string(Trim(ReadFixedField(r.name)));
+}
+RDataRecords_GXHSJTB_ZXBK MakeUserPlateRecord(int32_t code, std::string_view plate) {
+  RDataRecords_GXHSJTB_ZXBK r{};
+  r.code = code;
+  WriteFixedField(plate, r.plate);
+  return r;
+}
+std::string UserPlateRecordName(const RDataRecords_GXHSJTB_ZXBK& r) {
+  return std::string(Trim(ReadFixedField(r.plate)));
 }
 
 std::string SyncRecordSection(const RDataRecords_GXHSJTB_XMCS& r) { return ReadFixedField(Bytes(r.section)); }
@@ -133,26 +174,22 @@ void AddSyncStringSetting(TSyncRecords& records, std::string_view section, std::
 
 bool ReadSyncBoolSetting(const TSyncRecords& records, std::string_view section, std::string_view key,
                          bool def) {
-  const auto* r = Find(records, section, key);
-  return r ? SyncRecordValue(*r) == "1" : def;
+  return FindSettingValue(records, section, key, def ? "1" : "0") == "1";
 }
 
 int32_t ReadSyncIntSetting(const TSyncRecords& records, std::string_view section,
                            std::string_view key, int32_t def) {
-  const auto* r = Find(records, section, key);
-  return r ? ParseSyncInt(SyncRecordValue(*r)) : def;
+  return ParseSyncInt(FindSettingValue(records, section, key, SyncIntText(def)));
 }
 
 double ReadSyncFloatSetting(const TSyncRecords& records, std::string_view section,
                             std::string_view key, double def) {
-  const auto* r = Find(records, section, key);
-  return r ? delphi::StrToFloatDef(SyncRecordValue(*r), def) : def;
+  return delphi::StrToFloatDef(FindSettingValue(records, section, key, delphi::FloatToStr(def)), def);
 }
 
 std::string ReadSyncStringSetting(const TSyncRecords& records, std::string_view section,
                                   std::string_view key, std::string_view def) {
-  const auto* r = Find(records, section, key);
-  return r ? SyncRecordValue(*r) : std::string(def);
+  return FindSettingValue(records, section, key, def);
 }
 
 }  // namespace qa

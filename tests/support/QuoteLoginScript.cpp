@@ -53,6 +53,12 @@ QuoteLoginScript::QuoteLoginScript(QuoteTestServer& server) {
   server.SetDefaultHandler([](Session&, const ReceivedFrame&) { return std::vector<std::string>{}; });
 }
 
+std::string QuoteLoginScript::UserOfSession(int session) const {
+  std::lock_guard<std::mutex> g(mu_);
+  const auto it = session_users_.find(session);
+  return it == session_users_.end() ? std::string() : it->second;
+}
+
 void QuoteLoginScript::RequireCredentials(std::string user_id, std::string password) {
   std::lock_guard<std::mutex> g(mu_);
   check_credentials_ = true;
@@ -71,7 +77,11 @@ std::vector<std::string> QuoteLoginScript::OnLogin(Session& s, const ReceivedFra
       result = 1;
     }
   }
-  if (result == 0) accepted_.fetch_add(1);
+  if (result == 0) {
+    accepted_.fetch_add(1);
+    std::lock_guard<std::mutex> g(mu_);
+    session_users_[s.id()] = UserIdOf(f.payload);
+  }
   s.state() = result == 0;  // logged in
   for (int left = drops_left_.load(); left > 0;) {
     if (drops_left_.compare_exchange_weak(left, left - 1)) {

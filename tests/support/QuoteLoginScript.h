@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class QuoteLoginScript {
   // Logins and automatic logins answered with result 0.
   int accepted() const { return accepted_.load(); }
 
+  // The user id of the session's last accepted login; empty when none.
+  std::string UserOfSession(int session) const;
+
   // The user id field (blanks trimmed) of a 106-byte login body.
   static std::string UserIdOf(const std::string& body);
   static std::string PasswordOf(const std::string& body);
@@ -63,7 +67,8 @@ class QuoteLoginScript {
   std::atomic<int> heartbeats_{0};
   std::atomic<int> accepted_{0};
   std::atomic<int> drops_left_{0};
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  std::map<int, std::string> session_users_;
   bool check_credentials_ = false;
   std::string user_id_;
   std::string password_;

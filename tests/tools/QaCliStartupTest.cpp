@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/ChartServices.h"
 #include "chart/CreateStockCalculate.h"
 #include "core/Log.h"
 #include "core/Period.h"
@@ -16,6 +17,7 @@
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
@@ -24,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "quote/MinData.h"
+#include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
@@ -90,7 +93,31 @@ class QaCliStartupTest : public ::testing::Test {
 TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   GetStockManager().ClearStocks();
   FreeQuoteStores();
+  dir_.Write("MyStock.dat", "600000\r\n999999\r\n");
+  RDataRecords_KXBZ mark{};
+  mark.date = 20240627;
+  mark.kind = 4;
+  ASSERT_TRUE(WriteKxbzFile(GetKxbzFileName(kListed), std::span(&mark, 1)));
   StartUp();
+
+  // The charts' K-line annotations: the stock's event marks with their
+  // default texts (chart and quote).
+  TBarAnnotations annotations;
+  ASSERT_TRUE(ChartServices().LoadBarAnnotations);
+  ChartServices().LoadBarAnnotations("600000", annotations);
+  ASSERT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(annotations[0].Tag, "涨");
+  EXPECT_EQ(annotations[0].Text, "20240627涨停");
+
+  // The my-stock list of "MyStock.dat" behind the personal-data hooks
+  // (known codes only), and the indicator parameters reloaded into the
+  // charts.
+  std::vector<RDataRecords_GXHSJTB_ZXG> mine;
+  ExportMyStockCodes(mine);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].code, kListed);
+  EXPECT_TRUE(PersonalDataHooks().save_my_stocks);
+  EXPECT_TRUE(PersonalDataHooks().load_indicator_params);
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);
@@ -133,6 +160,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
+  EXPECT_FALSE(PersonalDataHooks().my_stocks);
+  SetChartServices({});
 }
 
 // The newest whole-market file and last week's per-date file reach the

@@ -61,6 +61,10 @@ constexpr CliCommand kCommands[] = {
      false},
     {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",
      &CmdSignalItems, false},
+    {"sync", "upload|download KIND", "log in, upload or download personal data of a kind (0-4)", &CmdSync, false},
+    {"labels", "CODE DATE [--live]", "print a stock's signal labels and event marks of a day", &CmdLabels, false},
+    {"export-days", "DATE FILE [CODE...]", "write the day rows of stocks (all without codes) for a date",
+     &CmdExportDays, false},
 };
 
 void PrintUsage(std::ostream& os) {

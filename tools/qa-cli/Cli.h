@@ -81,5 +81,8 @@ int CmdWindow(CliContext& ctx, CliArgs args);
 int CmdView(CliContext& ctx, CliArgs args);
 int CmdSignals(CliContext& ctx, CliArgs args);
 int CmdSignalItems(CliContext& ctx, CliArgs args);
+int CmdSync(CliContext& ctx, CliArgs args);
+int CmdLabels(CliContext& ctx, CliArgs args);
+int CmdExportDays(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

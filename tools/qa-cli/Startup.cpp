@@ -6,6 +6,7 @@
 
 #include "chart/ChartLibrary.h"
 #include "chart/GlobalParamsLoad.h"
+#include "chart/KlineMarkAnnotations.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Stock.h"
@@ -20,6 +21,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
+#include "tools/qa-cli/MyStocks.h"
 
 namespace qa::cli {
 
@@ -28,6 +30,7 @@ void StartUp() {
   RegisterStockManagerHooks();
   InitLocalDataGlobals();
   InitChartLibrary();
+  InstallKlineMarkAnnotations();
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
@@ -45,9 +48,11 @@ void StartUp() {
     if (date >= oldest) manager.LoadDateHistoryFiles(date);
   }
   if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) (void)marker->LoadAllData();
+  RegisterMyStockHooks();
 }
 
 void ShutDown() {
+  UnregisterMyStockHooks();
   FreeGlobalConfigs();
   CloseProgramLog();
 }

@@ -16,7 +16,8 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // After the program folder is set, in this order: the program log (an empty
 // file when none exists); the stock list's names for the code-text helpers;
 // the local data (folders, global data lock, block stores, the stock data
-// store and the history-file loader); the chart library's hooks; the
+// store and the history-file loader); the chart library's hooks and the
+// charts' K-line annotations (the stocks' event marks); the
 // settings store of the program folder (stores opened for another folder by
 // an earlier command of the process are freed first), from which the
 // indicator and signal parameter blocks are filled and pushed to the charts;
@@ -25,9 +26,10 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // global data lock: "StockCode.dat" when it exists, the newest whole-market
 // history files ("qazxsj.*"), the dates of the per-date files, the per-date
 // files of the last kStartupHistoryDays days, and all local data of the
-// marker stock 490001.
+// marker stock 490001. Last, the my-stock list of "MyStock.dat" with the
+// personal-data hooks over it (MyStocks.h).
 void StartUp();
-// Frees the settings stores, then "程序正常关闭." in the program log.
+// Drops the personal-data hooks, frees the settings stores, then "程序正常关闭." in the program log.
 void ShutDown();
 
 }  // namespace qa::cli
