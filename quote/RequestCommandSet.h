@@ -65,5 +65,8 @@ void SetRequestCommandHost(IRequestCommandHost* host);
 // The process-wide set; nullptr while no host is set.
 TRequestCommandSet* GetRequestCommands();
 void FreeRequestCommands();
+// Frees the commands made so far and keeps the host (the data manager's
+// end): the next use makes them afresh.
+void FreeRequestCommandObjects();
 
 }  // namespace qa
