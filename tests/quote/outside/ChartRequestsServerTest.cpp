@@ -1,6 +1,7 @@
-// The chart-data requests as they reach the quote test server: the program's
-// sink (the service thread with the other-market router) against a server
-// that answers day bars from a synthetic market and records every frame.
+// The chart-data requests and the request commands as they reach the quote
+// test server: the program's sink (the service thread with the other-market
+// router) and command host against a server that answers day bars from a
+// synthetic market and records every frame.
 // Time runs on a FakeClock, across midnight where the daily reset matters.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeProtocols.h"
+#include "quote/RequestCommandSet.h"
 #include "quote/ReplyCaches.h"
 #include "quote/Socket.h"
 #include "quote/StockServiceThread.h"
@@ -375,6 +377,58 @@ TEST_F(ChartRequestsServerTest, StrategyListsAskOncePerSecondWhileTheirCacheIsEm
   EXPECT_FALSE(RequestStrategyHoldings(sink_, w, 7));
   EXPECT_TRUE(RequestStrategyHoldings(sink_, w, 9));
   EXPECT_EQ(Sent(), Frames{"204 2,9,0,0"});
+}
+
+class Arg : public IRequestArgument {
+ public:
+  explicit Arg(std::string code) : code_(std::move(code)) {}
+  std::string CodeText() const override { return code_; }
+  uint8_t PeriodCode() const override { return 0; }
+  int32_t CustomDays() const override { return 0; }
+
+ private:
+  std::string code_;
+};
+
+size_t CountOf(const Frames& frames, const std::string& command) {
+  size_t n = 0;
+  for (const std::string& f : frames) n += f == command || f.rfind(command + ' ', 0) == 0;
+  return n;
+}
+
+// The commands of the program's set over the service thread: armings
+// debounced to one frame a second after the last, the stock-pool types
+// handed to the worker and never to the server, the date statistics at most
+// every five minutes.
+TEST_F(ChartRequestsServerTest, RequestCommandsReachTheServerThroughTheServiceThread) {
+  server_.SetSilent(true);
+  TServiceCommandHost host(thread_);
+  TRequestCommandSet set(host);
+  const Arg arg(code_);
+  for (int i = 0; i < 10; ++i) {
+    set.DYWQ_ZB_A(47).Arm(&arg, false);
+    ASSERT_TRUE(loop_.AdvanceClock(90));
+  }
+  ASSERT_TRUE(loop_.AdvanceClock(1000));  // the first tick falls short of a second since the last arming
+  EXPECT_EQ(CountOf(Sent(), "212"), 0u);
+  ASSERT_TRUE(loop_.AdvanceClock(1000));
+  EXPECT_EQ(CountOf(Sent(), "212"), 1u);
+  set.DYWQ_ZB_A(47).Arm(&arg, false);  // the same request within two minutes
+  ASSERT_TRUE(loop_.AdvanceClock(2000));
+  EXPECT_EQ(CountOf(Sent(), "212"), 0u);
+
+  for (uint8_t type : {141, 149, 150}) set.DYWQ_ZB_A(type).Arm(&arg, false);
+  ASSERT_TRUE(loop_.AdvanceClock(2000));
+  EXPECT_EQ(Sent(), Frames{});
+
+  TDataCommand_RQTJ& stats = *set.RQTJ(72);
+  RunDateStatCommand(host, stats);
+  clock_->Advance(200 * 1000);
+  RunDateStatCommand(host, stats);
+  EXPECT_EQ(Sent(), Frames{"81 72,0,0,0,0"});
+  clock_->Advance(101 * 1000);  // 301 seconds after the first
+  RunDateStatCommand(host, stats);
+  EXPECT_EQ(Sent(), Frames{"81 72,0,0,0,0"});
 }
 
 }  // namespace
