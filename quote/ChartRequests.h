@@ -5,9 +5,9 @@
 // windows. Requests only queue work: replies come through the
 // handlers and the charts re-read their stock later.
 //
-// The chart's panes are seen through IChartPaneData (chart implements it);
-// requests leave through IChartRequestSink, which the service thread answers
-// in the program (quote/outside/ChartRequestSink.h) and tests record.
+// The chart's panes are seen through IChartPaneData (chart/ChartPaneData.h
+// wraps a chart control); requests leave through IChartRequestSink, which
+// the service thread answers in the program (quote/outside/ChartRequestSink.h).
 //
 // GUI thread only.
 #pragma once

@@ -13,8 +13,10 @@
 #include "core/RecordTypes.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "core/files/DataPaths.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
+#include "platform/Clock.h"
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "quote/ChartRequests.h"
@@ -144,6 +146,7 @@ class ChartRequestsServerTest : public test::QuoteServerTest {
 
   // What reached the server since the last call: everything sent before a
   // closing marker (frame 134), which the service thread sends after them.
+  // Heartbeats (sent whenever the fake clock jumps) are left out.
   Frames Sent(std::vector<std::string>* payloads = nullptr) {
     thread_.RequestNewestData(0);
     EXPECT_TRUE(test::PumpUntil(loop_, [&] {
@@ -153,6 +156,7 @@ class ChartRequestsServerTest : public test::QuoteServerTest {
     Frames out;
     for (const auto& f : server_.frames()) {
       if (f.command == 134) break;
+      if (f.command == kFrameHeartbeat) continue;
       out.push_back(Describe(f));
       if (payloads != nullptr) payloads->push_back(f.payload);
     }
@@ -429,6 +433,21 @@ TEST_F(ChartRequestsServerTest, RequestCommandsReachTheServerThroughTheServiceTh
   clock_->Advance(101 * 1000);  // 301 seconds after the first
   RunDateStatCommand(host, stats);
   EXPECT_EQ(Sent(), Frames{"81 72,0,0,0,0"});
+
+  // The call auction: nothing while today's file exists, however often armed.
+  // Files are dated by the real clock, so the fake one moves to today.
+  clock_->SetMarketNow(SystemClock().MarketNow());
+  set.JHJJ().Arm(&arg, false);
+  ASSERT_TRUE(loop_.AdvanceClock(2000));
+  EXPECT_EQ(Sent(), Frames{"81 79," + code_ + ",0,0,0"});
+  const std::string path = GetStkKindFileName(79, code_, false, "");
+  (void)dir_.Write(path.substr(dir_.path().size() + 1), "x");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(loop_.AdvanceClock(61 * 1000));
+    set.JHJJ().Arm(&arg, false);
+    ASSERT_TRUE(loop_.AdvanceClock(2000));
+  }
+  EXPECT_EQ(Sent(), Frames{});
 }
 
 }  // namespace
