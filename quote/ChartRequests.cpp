@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/RecordTypes.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -13,7 +14,6 @@
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
-#include "core/RecordTypes.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ReplyCaches.h"
