@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/RecordTypes.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -13,7 +14,9 @@
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/ReplyCaches.h"
 
 namespace qa {
 
@@ -216,6 +219,80 @@ void RequestQuoteWithRelated(IChartRequestSink& sink, HWND window, std::string_v
   }
   if (benchmark != code_text) sink.RequestMinuteTrendIfStale(window, benchmark);
   if (use_derived) sink.RequestMinuteTrend(window, derived);
+}
+
+// ---- strategy stock pools ---------------------------------------------------------------------
+
+namespace {
+
+enum : uint16_t { kListStrategies = 0, kListNetValues = 1, kListHoldings = 2, kListTrades = 3, kListIndexBars = 4 };
+constexpr int32_t kTradesFrom = 20140101;
+
+// yyyymmdd `years` earlier; 29 February falls back to the 28th.
+int32_t YmdYearsBefore(int32_t ymd, int years) {
+  const int32_t y = ymd / 10000 - years, md = ymd % 10000;
+  const int32_t out = y * 10000 + md;
+  if (delphi::YmdToDate(out)) return out;
+  return y * 10000 + md / 100 * 100 + 28;
+}
+
+int32_t PlusDays(int32_t ymd, int days) {
+  const std::optional<TDateTime> d = delphi::YmdToDate(ymd);
+  return d ? delphi::DateToYmd(delphi::IncDay(*d, days)) : ymd;
+}
+
+// The newest date of the strategy's information record, today when it is no
+// valid date; nullopt without the record.
+std::optional<int32_t> StrategyDate(int32_t key) {
+  RDataRecords_CLGPC_XX record{};
+  if (!DataManager().GetStockData_CLPGC_XX()->FindRecord(key, record)) return std::nullopt;
+  const int32_t date = StrategyNewestDate(record);
+  return delphi::YmdToDate(date) ? date : TodayYmd();
+}
+
+}  // namespace
+
+int32_t StrategyNewestDate(const RDataRecords_CLGPC_XX& record) {
+  constexpr size_t kAt = 34 - sizeof(record.id);
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(record.data[kAt + i]) << (8 * i);
+  return static_cast<int32_t>(v);
+}
+
+void RequestStrategyPools(IChartRequestSink& sink, HWND window) {
+  if (!sink.IsConnected()) return;
+  TDataManager& manager = DataManager();
+  if (manager.GetStockData_CLPGC_XX()->NeedsRequest()) {
+    sink.RequestStrategyList(sink.MainWindow(), kListStrategies, 0, 0, 0);
+  }
+  if (manager.GetStockData_STK_RX_A()->NeedsRequest(kStrategyBenchmarkCode)) {
+    const int32_t today = TodayYmd();
+    sink.RequestStrategyList(window, kListIndexBars, kStrategyBenchmarkCode, YmdYearsBefore(today, 2), today);
+  }
+}
+
+bool RequestStrategyHoldings(IChartRequestSink& sink, HWND window, int32_t key) {
+  if (!sink.IsConnected() || !DataManager().GetStockData_CLPGC_CG()->NeedsRequest(key)) return false;
+  sink.RequestStrategyList(window, kListHoldings, key, 0, 0);
+  return true;
+}
+
+bool RequestStrategyTrades(IChartRequestSink& sink, HWND window, int32_t key) {
+  if (!sink.IsConnected()) return false;
+  // The record is looked up first: a missing one must not use up the
+  // cache's one request a second.
+  const std::optional<int32_t> newest = StrategyDate(key);
+  if (!newest || !DataManager().GetStockData_CLPGC_JY()->NeedsRequest(key)) return false;
+  sink.RequestStrategyList(window, kListTrades, key, kTradesFrom, *newest);
+  return true;
+}
+
+bool RequestStrategyNetValues(IChartRequestSink& sink, HWND window, int32_t key) {
+  if (!sink.IsConnected()) return false;
+  const std::optional<int32_t> newest = StrategyDate(key);
+  if (!newest || !DataManager().GetStockData_CLPGC_JZ()->NeedsRequest(key)) return false;
+  sink.RequestStrategyList(window, kListNetValues, key, PlusDays(YmdYearsBefore(*newest, 1), 1), *newest);
+  return true;
 }
 
 // ---- text helpers -------------------------------------------------------------------------------

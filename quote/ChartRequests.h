@@ -1,12 +1,13 @@
 // Chart-data and quote requests: which data kinds the panes of a chart need,
 // whether the stock already received each kind today, and the history
 // requests that follow; the intraday helpers (past days' ticks, a stock with
-// its benchmark index). Requests only queue work: replies come through the
+// its benchmark index) and the strategy stock-pool lists of the result
+// windows. Requests only queue work: replies come through the
 // handlers and the charts re-read their stock later.
 //
-// The chart's panes are seen through IChartPaneData (chart implements it);
-// requests leave through IChartRequestSink, which the service thread answers
-// in the program (quote/outside/ChartRequestSink.h) and tests record.
+// The chart's panes are seen through IChartPaneData (chart/ChartPaneData.h
+// wraps a chart control); requests leave through IChartRequestSink, which
+// the service thread answers in the program (quote/outside/ChartRequestSink.h).
 //
 // GUI thread only.
 #pragma once
@@ -24,6 +25,7 @@
 namespace qa {
 
 class TPastTickTarget;
+struct RDataRecords_CLGPC_XX;
 
 // What a chart pane tells the request routines.
 class IChartPaneData {
@@ -59,6 +61,9 @@ class IChartRequestSink {
   virtual void RequestMinuteTrendIfStale(HWND window, std::string_view code) = 0;
   virtual void RequestMinuteTrend(HWND window, std::string_view code) = 0;
   virtual void RequestPastTicks(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) = 0;
+  // A strategy stock-pool list (frame 204): kind 0 the strategies, 1 net
+  // values, 2 holdings, 3 trades, 4 index day bars; key, from-date, to-date.
+  virtual void RequestStrategyList(HWND window, uint16_t kind, int32_t key, int32_t from, int32_t to) = 0;
 };
 
 using DataKindSet = std::bitset<80>;
@@ -93,6 +98,23 @@ void SetPastTicksHeldHook(std::function<bool(int32_t code, int32_t date)> hook);
 void RequestPastDayTicks(IChartRequestSink& sink, TPastTickTarget* view, int32_t code, int32_t date, int32_t count);
 
 void RequestQuoteWithRelated(IChartRequestSink& sink, HWND window, std::string_view code_text, bool with_derived);
+
+// Strategy stock-pool lists. Each is asked only while the cache it fills is
+// empty, at most once a second per cache and key, and only when connected.
+// The strategies to the main window (all values 0), and the day bars of the
+// index 399300 of the last two years to `window`.
+void RequestStrategyPools(IChartRequestSink& sink, HWND window);
+inline constexpr int32_t kStrategyBenchmarkCode = 399300;
+// The holdings of the strategy `key`. True when asked.
+bool RequestStrategyHoldings(IChartRequestSink& sink, HWND window, int32_t key);
+// Its trades from 20140101 to the newest date of its information record
+// (today when that is no valid date); nothing without the record.
+bool RequestStrategyTrades(IChartRequestSink& sink, HWND window, int32_t key);
+// Its net values of the year up to that newest date; nothing without the
+// record.
+bool RequestStrategyNetValues(IChartRequestSink& sink, HWND window, int32_t key);
+// The newest net-value date of a strategy information record (bytes 34..37).
+int32_t StrategyNewestDate(const RDataRecords_CLGPC_XX& record);
 
 // One line per distinct non-empty text, first-seen order, "\n"-separated.
 std::string MergeUniqueStrings(std::span<const std::string> first, std::span<const std::string> second);

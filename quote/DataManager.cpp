@@ -6,6 +6,7 @@
 
 #include "quote/HqData.h"
 #include "quote/ReplyCaches.h"
+#include "quote/RequestCommandSet.h"
 
 namespace qa {
 
@@ -33,7 +34,51 @@ TDataManager::TDataManager() {
 }
 
 TDataManager::~TDataManager() {
+  FreeRequestCommandObjects();
   if (g_manager == this) g_manager = nullptr;
+}
+
+// ---- request commands -------------------------------------------------------------------
+
+namespace {
+bool IsSignalType(int type) { return type >= 0 && type < TDataManager::kSignalTypes; }
+}  // namespace
+
+TRequestCommand_DYWQ_ZB_A* TDataManager::GetRequestCommandDywqZbA(int type) {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr && IsSignalType(type) ? &set->DYWQ_ZB_A(static_cast<uint8_t>(type)) : nullptr;
+}
+TRequestCommand_DYWQ_ZQTS* TDataManager::GetRequestCommand_DYWQ_ZQTS(int type) {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr && IsSignalType(type) ? &set->DYWQ_ZQTS(static_cast<uint8_t>(type)) : nullptr;
+}
+TRequestCommand_HLD* TDataManager::GetRequestCommand_HLD() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? &set->HLD() : nullptr;
+}
+TRequestCommand_JHJJ* TDataManager::GetRequestCommand_JHJJ() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? &set->JHJJ() : nullptr;
+}
+TRequestCommand_YJJB_CALC* TDataManager::GetRequestCommand_YJJB_CALC() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? &set->YJJB_CALC() : nullptr;
+}
+TDataCommand_RQTJ* TDataManager::GetDataCommand_RQTJ_ZXRQ() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? set->RQTJ(72) : nullptr;
+}
+TDataCommand_RQTJ* TDataManager::GetDataCommand_RQTJ_YJRQ() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? set->RQTJ(73) : nullptr;
+}
+TDataCommand_RQTJ* TDataManager::GetDataCommand_RQTJ_GDDRQ() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? set->RQTJ(74) : nullptr;
+}
+TDataCommand_FYTJ* TDataManager::GetDataCommand_FYTJ() {
+  TRequestCommandSet* set = GetRequestCommands();
+  return set != nullptr ? &set->FYTJ() : nullptr;
 }
 
 THqData* TDataManager::GetHqData() { return Make(hq_); }

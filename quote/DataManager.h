@@ -50,6 +50,13 @@ class TStockData_YSS_PZ;
 class TData_HLD;
 class TData_STK_FJXX;
 class TData_JHJJ;
+class TRequestCommand_DYWQ_ZB_A;
+class TRequestCommand_DYWQ_ZQTS;
+class TRequestCommand_HLD;
+class TRequestCommand_JHJJ;
+class TRequestCommand_YJJB_CALC;
+class TDataCommand_RQTJ;
+class TDataCommand_FYTJ;
 
 // The program's SMS sender. Errors are the sender's to log; nothing returns.
 class TTelMessageSender {
@@ -199,6 +206,21 @@ class TDataManager : public TDataManager_Base {
   TData_HLD* GetData_HLD();
   TData_STK_FJXX* GetData_STK_FJXX();
   TData_JHJJ* GetData_JHJJ();
+
+  // The request commands, kept by the process-wide command set
+  // (quote/RequestCommandSet.h) and made on first use: nullptr while the
+  // set has no service host yet, or for a signal type outside 0 to 155. The
+  // manager frees them at its end.
+  TRequestCommand_DYWQ_ZB_A* GetRequestCommandDywqZbA(int type);
+  TRequestCommand_DYWQ_ZQTS* GetRequestCommand_DYWQ_ZQTS(int type);
+  TRequestCommand_HLD* GetRequestCommand_HLD();
+  TRequestCommand_JHJJ* GetRequestCommand_JHJJ();
+  TRequestCommand_YJJB_CALC* GetRequestCommand_YJJB_CALC();
+  // The date-statistics commands of kinds 72, 73 and 74.
+  TDataCommand_RQTJ* GetDataCommand_RQTJ_ZXRQ();
+  TDataCommand_RQTJ* GetDataCommand_RQTJ_YJRQ();
+  TDataCommand_RQTJ* GetDataCommand_RQTJ_GDDRQ();
+  TDataCommand_FYTJ* GetDataCommand_FYTJ();
 
   TDataSource_Timer* GetTimer1000();
   TDataSource_Timer* GetTimer2000();

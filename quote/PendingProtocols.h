@@ -89,7 +89,6 @@ QA_PENDING(TStockProtocol_YSS_LB_PZ, TStockProtocol_JGTJ, 184, 1683);
 QA_PENDING(TStockProtocol_KPL, TStockProtocol_JX, 186, 1685);
 QA_PENDING(TStockProtocol_KPL_LB, TStockProtocol_JGTJ, 187, 1686);
 QA_PENDING(TStockProtocol_ZWX_XG_A, TStockProtocol_JX, 200, 1700);
-QA_PENDING(TStockProtocol_CLGPC, TStockProtocol_JX, 204, 1705);
 QA_PENDING(TStockProtocol_TPGP, TStockProtocol_JX, 205, 1706);
 QA_PENDING(TStockProtocol_SLTJ_ZDF, TStockProtocol_JX, 211, 1713);
 QA_PENDING(TStockProtocol_GPZT_CS, TStockProtocol_JX, 213, 1715);
@@ -99,6 +98,34 @@ QA_PENDING(TStockProtocol_ZWX_DLYSS, TStockProtocol_JX, 216, 1718);
 QA_PENDING(TStockProtocol_SJTZ, TStockProtocol_JGTJ, 203, 1704);
 
 #undef QA_PENDING
+
+// Strategy stock-pool lists: list kind 0 the strategies, 1 net values, 2
+// holdings, 3 trades, 4 index day bars. Replies are taken and dropped until
+// the strategy caches are filled from them.
+class TStockProtocol_CLGPC final : public TPendingProtocol<TStockProtocol_JX, 204, 1705> {
+ public:
+  static constexpr uint16_t kMaxListKind = 127;
+  static constexpr size_t kRequestSize = 22;
+  static constexpr uint16_t kVersion = 1;
+  explicit TStockProtocol_CLGPC(TStockProtocolOwner& owner) : TPendingProtocol(owner, "TStockProtocol_CLGPC") {}
+  // Version 1, the list kind, three 16-bit zeros, then the three values
+  // (key, from-date, to-date). A list kind above 127 sends nothing.
+  bool Request(HWND window, uint16_t kind, int32_t first, int32_t second, int32_t third) {
+    if (kind > kMaxListKind) return false;
+    std::string body;
+    body.reserve(kRequestSize);
+    ByteWriter w(body);
+    w.PutU16(kVersion);
+    w.PutU16(kind);
+    for (int i = 0; i < 3; ++i) w.PutU16(0);
+    w.PutI32(first);
+    w.PutI32(second);
+    w.PutI32(third);
+    return SendRequest(window, body);
+  }
+  bool RequestKind(HWND window, uint16_t kind) { return Request(window, kind, 0, 0, 0); }
+  bool RequestFor(HWND window, uint16_t kind, int32_t value) { return Request(window, kind, value, 0, 0); }
+};
 
 // JSON data (frame 218, by subtype).
 class TStockProtocol_YJJB_CALC final : public TPendingJsonProtocol {

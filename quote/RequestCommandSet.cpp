@@ -85,6 +85,8 @@ TRequestCommandSet* GetRequestCommands() {
   return Set().get();
 }
 
+void FreeRequestCommandObjects() { Set().reset(); }
+
 void FreeRequestCommands() {
   Set().reset();
   g_host = nullptr;

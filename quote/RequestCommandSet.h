@@ -1,4 +1,5 @@
-// The request commands of the program, made on first use and kept until
+// The request commands of the program, made on first use (the data
+// manager's getters hand them out) and kept until the data manager ends or
 // FreeRequestCommands: one signal-item and one cycle-hint command per signal
 // type, one traffic-light, call-auction and level-calculation command, the
 // three date-statistics commands (kinds 72, 73, 74). The service side is the
@@ -65,5 +66,8 @@ void SetRequestCommandHost(IRequestCommandHost* host);
 // The process-wide set; nullptr while no host is set.
 TRequestCommandSet* GetRequestCommands();
 void FreeRequestCommands();
+// Frees the commands made so far and keeps the host (the data manager's
+// end): the next use makes them afresh.
+void FreeRequestCommandObjects();
 
 }  // namespace qa

@@ -1,5 +1,6 @@
 #include "quote/outside/ChartRequestSink.h"
 
+#include "quote/PendingProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -28,6 +29,10 @@ void ServiceThreadRequestSink::RequestMinuteTrend(HWND window, std::string_view 
 }
 void ServiceThreadRequestSink::RequestPastTicks(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) {
   thread_.Protocols().HQ_STK().RequestForView(view, code, days, date);
+}
+void ServiceThreadRequestSink::RequestStrategyList(HWND window, uint16_t kind, int32_t key, int32_t from,
+                                                   int32_t to) {
+  (void)thread_.Protocols().CLGPC().Request(window, kind, key, from, to);
 }
 
 }  // namespace qa

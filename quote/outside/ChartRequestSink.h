@@ -23,6 +23,7 @@ class ServiceThreadRequestSink final : public IChartRequestSink {
   void RequestMinuteTrendIfStale(HWND window, std::string_view code) override;
   void RequestMinuteTrend(HWND window, std::string_view code) override;
   void RequestPastTicks(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) override;
+  void RequestStrategyList(HWND window, uint16_t kind, int32_t key, int32_t from, int32_t to) override;
 
  private:
   TStockServiceThread& thread_;

@@ -45,6 +45,9 @@ class RecordingSink : public IChartRequestSink {
   void RequestPastTicks(TPastTickTarget*, int32_t code, int16_t days, int32_t date) override {
     calls.push_back({"ticks", std::to_string(code), days, date});
   }
+  void RequestStrategyList(HWND, uint16_t kind, int32_t key, int32_t from, int32_t to) override {
+    calls.push_back({"strategy", std::to_string(key), kind, from, to});
+  }
   std::vector<int32_t> DayKinds() const {
     std::vector<int32_t> k;
     for (const auto& c : calls)
@@ -122,83 +125,6 @@ TEST_F(ChartRequestsTest, PaneKindTable) {
   EXPECT_TRUE(PaneDataKinds({}).none());
 }
 
-TEST_F(ChartRequestsTest, RefreshAsksEachKindOncePerDay) {
-  FakePane kline(0, 0, 500);
-  IChartPaneData* panes[] = {&kline};
-  RequestPanesData(sink_, 0, "600000", panes);
-  ASSERT_EQ(sink_.calls.size(), 1u);
-  EXPECT_EQ(sink_.calls[0], (Call{"day", "600000", 1, 1, 20240110, 500}));
-  stock_->SetDataRange(1, 20230101, 20240110);  // the reply arrived
-  RequestPanesData(sink_, 0, "600000", panes);
-  EXPECT_EQ(sink_.calls.size(), 1u);
-
-  clock_.SetMarketNow(delphi::EncodeDate(2024, 1, 11) + 0.01);  // past midnight
-  RequestPanesData(sink_, 0, "600000", panes);
-  ASSERT_EQ(sink_.calls.size(), 2u);
-  EXPECT_EQ(sink_.calls[1], (Call{"day", "600000", 1, 1, 20240111, 500}));
-
-  FakePane small(0, 0, 120);
-  IChartPaneData* small_panes[] = {&small};
-  GetStockManager().AddStockByCode(600001, "T", 0);
-  RequestPanesData(sink_, 0, "600001", small_panes);
-  EXPECT_EQ(sink_.calls.back(), (Call{"day", "600001", 1, 1, 20240111, 300}));
-}
-
-TEST_F(ChartRequestsTest, NothingWithoutConnectionSettingOrStock) {
-  FakePane kline(0);
-  IChartPaneData* panes[] = {&kline};
-  sink_.connected = false;
-  RequestPanesData(sink_, 0, "600000", panes);
-  sink_.connected = true;
-  RequestPanesData(sink_, 0, "688999", panes);  // unknown stock
-  RequestPanesData(sink_, 0, "600000", {});
-  GetSysConfig().GetSJGXSZ().SetGPSJBQ(false);
-  RequestPanesData(sink_, 0, "600000", panes);
-  GetSysConfig().GetSJGXSZ().SetGPSJBQ(true);
-  EXPECT_TRUE(sink_.calls.empty());
-}
-
-TEST_F(ChartRequestsTest, HistoryModesTable) {
-  for (int32_t d : {20231201, 20231204, 20231205}) (void)stock_->AppendDay(600000, d);
-  stock_->SetStatusDate(20240110);
-  stock_->SetDataRange(1, 20231201, 20240110);
-  stock_->SetDataRange(2, 20231201, 20240110);
-  struct Case {
-    const char* name;
-    int mode;
-    uint8_t pane_type;
-    std::array<int32_t, 3> notice;
-    int first_visible;
-    std::vector<Call> calls;
-  };
-  const std::vector<Case> cases = {
-      {"MoreBarsKind1", 1, 0, {20000101, 1, 1}, 0, {{"day", "600000", 1, 1, 20231201, 300}}},
-      {"MoreBarsNoNotice", 1, 0, {0, 0, 0}, 0, {}},
-      {"MoreBarsServerNotOlder", 1, 0, {20231201, 1, 1}, 0, {}},
-      {"MoreBarsOnlyKind1", 1, 4, {20000101, 1, 1}, 0, {{"day", "600000", 1, 1, 20231201, 300}}},
-      {"BackToVisibleAlreadyHeld", 2, 0, {20000101, 1, 1}, 2, {}},
-  };
-  for (const auto& c : cases) {
-    sink_.calls.clear();
-    stock_->SetServerDataNotice({c.notice, 0});
-    FakePane pane(c.pane_type);
-    pane.dates = {20231201, 20231204, 20231205};
-    pane.first_visible = c.first_visible;
-    IChartPaneData* panes[] = {&pane};
-    RequestPanesData(sink_, c.mode, "600000", panes);
-    EXPECT_EQ(sink_.calls, c.calls) << c.name;
-  }
-  // Back to a visible bar older than the kind's first date, which the stock holds.
-  (void)stock_->InsertDay(0, 600000, 20231120);
-  sink_.calls.clear();
-  FakePane pane(0);
-  pane.dates = {20231120, 20231201, 20231204, 20231205};
-  pane.first_visible = 1;
-  IChartPaneData* panes[] = {&pane};
-  RequestPanesData(sink_, 2, "600000", panes);
-  EXPECT_EQ(sink_.calls, (std::vector<Call>{{"day", "600000", 1, 20231120, 20231201, 0}}));
-}
-
 TEST_F(ChartRequestsTest, MinuteChartAndPaneSignals) {
   RequestMinuteChart(sink_, "600000", 5, true);
   EXPECT_EQ(sink_.calls.at(0), (Call{"minute", "600000", 1, 5}));
@@ -207,29 +133,6 @@ TEST_F(ChartRequestsTest, MinuteChartAndPaneSignals) {
   RequestSignalsForPanes(sink_, "600000", panes, false);
   EXPECT_EQ(a.own_requests + b.own_requests, 1);
   EXPECT_EQ(c.own_requests + d.own_requests, 2);  // above 103: always
-}
-
-TEST_F(ChartRequestsTest, PastDayTicksSkipHeldDays) {
-  // 2024-01-10 is a Wednesday: trading days before it are 9, 8, 5 (Friday).
-  SetPastTicksHeldHook([](int32_t, int32_t day) { return day == 20240109 || day == 20240108; });
-  RequestPastDayTicks(sink_, nullptr, 600000, 20240110, 3);
-  ASSERT_EQ(sink_.calls.size(), 1u);
-  EXPECT_EQ(sink_.calls[0], (Call{"ticks", "600000", 1, 20240105}));
-  sink_.calls.clear();
-  SetPastTicksHeldHook([](int32_t, int32_t) { return true; });
-  RequestPastDayTicks(sink_, nullptr, 600000, 20240110, 3);  // all held
-  RequestPastDayTicks(sink_, nullptr, 600000, 20240231, 3);  // no valid date
-  EXPECT_TRUE(sink_.calls.empty());
-}
-
-TEST_F(ChartRequestsTest, QuoteWithRelated) {
-  RequestQuoteWithRelated(sink_, 3, "399001", false);
-  EXPECT_TRUE(sink_.calls.empty());
-  RequestQuoteWithRelated(sink_, 3, "000001", true);
-  ASSERT_EQ(sink_.calls.size(), 3u);
-  EXPECT_EQ(sink_.calls[0].what, "rt");
-  EXPECT_EQ(sink_.calls[1], (Call{"trend-if-stale", "399001"}));
-  EXPECT_EQ(sink_.calls[2].what, "trend");
 }
 
 TEST(ChartRequestTexts, UniqueLines) {

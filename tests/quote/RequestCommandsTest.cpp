@@ -12,6 +12,7 @@
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "quote/DataManager.h"
 #include "quote/PendingProtocols.h"
 #include "quote/RequestCommandSet.h"
 #include "quote/ReplyCaches.h"
@@ -302,8 +303,31 @@ TEST_F(RequestCommandsTest, ProcessWideSetMakesEachCommandOnce) {
   set->DYWQ_ZB_A(47).Arm(&arg, false);
   Advance(2000);
   EXPECT_EQ(Sent(212).size(), 1u);
+
+  // The data manager hands out the same commands.
+  TDataManager& manager = DataManager();
+  EXPECT_EQ(manager.GetRequestCommandDywqZbA(47), &set->DYWQ_ZB_A(47));
+  EXPECT_EQ(manager.GetRequestCommandDywqZbA(156), nullptr);
+  EXPECT_EQ(manager.GetRequestCommand_DYWQ_ZQTS(3), &set->DYWQ_ZQTS(3));
+  EXPECT_EQ(manager.GetRequestCommand_DYWQ_ZQTS(-1), nullptr);
+  EXPECT_EQ(manager.GetRequestCommand_HLD(), &set->HLD());
+  EXPECT_EQ(manager.GetRequestCommand_JHJJ(), &set->JHJJ());
+  EXPECT_EQ(manager.GetRequestCommand_YJJB_CALC(), &set->YJJB_CALC());
+  EXPECT_EQ(manager.GetDataCommand_RQTJ_ZXRQ()->Kind(), 72);
+  EXPECT_EQ(manager.GetDataCommand_RQTJ_YJRQ()->Kind(), 73);
+  EXPECT_EQ(manager.GetDataCommand_RQTJ_GDDRQ()->Kind(), 74);
+  EXPECT_EQ(manager.GetDataCommand_FYTJ(), &set->FYTJ());
+  // Its end frees them; the host stays and makes them afresh.
+  FreeDataManager();
+  ASSERT_NE(GetRequestCommands(), nullptr);
+  host_.sent.clear();
+  GetRequestCommands()->DYWQ_ZB_A(47).Arm(&arg, false);  // no last request: sent at once
+  Advance(2000);
+  EXPECT_EQ(Sent(212).size(), 1u);
+
   FreeRequestCommands();
   EXPECT_EQ(GetRequestCommands(), nullptr);
+  EXPECT_EQ(DataManager().GetRequestCommand_HLD(), nullptr);
 }
 
 TEST_F(RequestCommandsTest, DateStatisticsEveryFiveMinutes) {

@@ -165,6 +165,35 @@ TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {
   EXPECT_EQ(picture.Height(), 600);
 }
 
+// The charts' panes ask for the data kinds they need: the day-bar history
+// requests (frame 81, "kind,code,first,last,count") of the stock, in kind order.
+TEST_F(QaCliChartTest, PanesAskForTheDataKindsTheyNeed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> kinds;
+  };
+  const std::string png = dir_.Sub("kinds.png");
+  const Case cases[] = {
+      {{"values", code_text_, "--pane", "3"}, {1}},
+      {{"values", code_text_, "--pane", "4"}, {1, 2, 4}},  // mid-term signals add ZX and FY
+      {{"chart", code_text_, "--panes", "0,50", "--period", "W", "--png", png}, {1, 10}},
+      {{"chart", code_text_, "--panes", "0,50", "--period", "M", "--png", png}, {1, 11}},
+  };
+  for (const Case& c : cases) {
+    server_.ClearFrames();
+    const CliRun r = Run(c.args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    std::vector<int> kinds;
+    for (const test::ReceivedFrame& f : server_.FramesWithCommand(81)) {
+      if (f.payload.size() <= 16) continue;
+      const std::string text = f.payload.substr(16);
+      const size_t comma = text.find(',');
+      if (text.compare(comma + 1, code_text_.size() + 1, code_text_ + ",") == 0) kinds.push_back(std::stoi(text));
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.args[0] << " " << c.args[3];
+  }
+}
+
 TEST_F(QaCliChartTest, WithoutAServerTheLocalDataAlone) {
   // A first run stores the server's bars in the program folder, as the
   // program does for a shown stock; the second finds no server.

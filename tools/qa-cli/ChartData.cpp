@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "chart/ChartLibrary.h"
+#include "chart/ChartPaneData.h"
 #include "chart/ChartPicture.h"
+#include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -152,22 +154,8 @@ bool LoadChartMinuteBars(CliContext& ctx, int32_t code, uint8_t period, TDayList
   return true;
 }
 
-namespace {
-// The price pane of a day-bar chart, as the request routines see it.
-class DayBarPane final : public IChartPaneData {
- public:
-  uint8_t PaneType() const override { return 0; }
-  uint8_t PeriodClass() const override { return 0; }
-  int NeededBars() const override { return kChartRequestBars; }
-  bool HasBars() const override { return false; }
-  int BarCount() const override { return 0; }
-  int32_t BarDate(int) const override { return 0; }
-  int FirstVisibleBar() const override { return 0; }
-  void RequestOwnData(std::string_view, bool) override {}
-};
-}  // namespace
-
-bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
+bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& options, int32_t custom_days,
+                    ChartStock& out) {
   out = {};
   InitLocalDataGlobals();
   InitChartLibrary();
@@ -193,14 +181,23 @@ bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out) {
     SetReplyHooks(hooks);
     if (session.LogIn()) {
       const TDateTime before = stock->GetKindStatus(1).update_time;
-      // The chart's refresh: its price pane asks for what it needs.
+      // The charts' refresh: their panes, holding the local bars, ask for the
+      // data kinds they need. The charts live only for the request, so no
+      // pane holds the bars while the replies change them.
       ServiceThreadRequestSink sink(session.Thread());
-      DayBarPane pane;
-      IChartPaneData* const panes[] = {&pane};
       const std::string code_text = FormatCode6(code);
       session.Ask([&] {
+        TChartPictureOptions chart_options = options;
+        chart_options.StockCode = code_text;
+        TChartPicture charts(chart_options);
+        TChartPaneList panes;
+        for (size_t i = 0; i < charts.ChartCount(); ++i) {
+          if (chart_options.Period == kPeriodCustom) charts.Chart(i).SetCustomDays(custom_days);
+          panes.Add(charts.Chart(i));
+        }
+        charts.SetBars(&stock->DayList());
         stock->SetStatusDate(0);  // each run of the command asks afresh, whatever the local data say
-        RequestPanesData(sink, 0, code_text, panes);
+        RequestPanesData(sink, 0, code_text, panes.Panes());
       });
       out.online = session.WaitFor([&] { return stock->GetKindStatus(1).update_time != before; },
                                    QuoteSession::kAnswerTimeoutMs, "no day bars from the server");

@@ -18,21 +18,20 @@ struct TChartPictureOptions;
 
 namespace qa::cli {
 
-// At least this many bars of each requested kind, as a view's refresh asks.
-inline constexpr int32_t kChartRequestBars = 300;
-
 struct ChartStock {
   TStock* stock = nullptr;  // owned by the stock manager
   bool online = false;      // a server answered and its bars are merged
 };
 
 // Loads the stock of `code` (added to the stock manager when the stock list
-// does not know it) with its local data, then logs in and merges kind 1
-// (plus `extra_kinds`, a list of kinds) from the server. When no server
-// answers, says so on standard error and keeps the local data. Messages of
-// the session are not printed. False (with a line on standard error) only
-// for a code that names no stock.
-[[nodiscard]] bool LoadChartStock(CliContext& ctx, int32_t code, ChartStock& out);
+// does not know it) with its local data, then logs in and, as a chart view's
+// refresh does, lets the panes of the charts `options` describe (holding the
+// local bars) ask for every data kind they need, and merges the answers.
+// When no server answers, says so on standard error and keeps the local
+// data. Messages of the session are not printed. False (with a line on
+// standard error) only for a code that names no stock.
+[[nodiscard]] bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& options,
+                                  int32_t custom_days, ChartStock& out);
 
 // The same for a code of another market (a prefixed code text): its day
 // bars come from the other-market libraries (no quote server). False (with a

@@ -56,7 +56,7 @@ int CmdChart(CliContext& ctx, CliArgs args) {
     }
     if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
   } else {
-    if (!(other ? LoadOtherChartStock(ctx, args[0], cs) : LoadChartStock(ctx, code, cs))) return kExitFailure;
+    if (!(other ? LoadOtherChartStock(ctx, args[0], cs) : LoadChartStock(ctx, code, options, custom_days, cs))) return kExitFailure;
     bars = &cs.stock->DayList();
   }
   options.StockCode = other ? args[0] : FormatCode6(code);

@@ -48,18 +48,18 @@ int CmdValues(CliContext& ctx, CliArgs args) {
     return kExitUsage;
   }
 
+  options.PaneTypes = {pane_id};
   ChartStock cs;
   TDayList minute_bars;
   const TDayList* bars = &minute_bars;
   if (IsMinutePeriod(options.Period)) {
     if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
   } else {
-    if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+    if (!LoadChartStock(ctx, code, options, custom_days, cs)) return kExitFailure;
     bars = &cs.stock->DayList();
   }
   options.StockCode = FormatCode6(code);
   options.IndicatorParams = GlobalIndicatorParams();
-  options.PaneTypes = {pane_id};
   TChartPicture picture(options);
   if (options.Period == kPeriodCustom) picture.Chart(0).SetCustomDays(custom_days);
   picture.SetBars(bars);

@@ -226,7 +226,7 @@ int CmdWindow(CliContext& ctx, CliArgs args) {
   if (IsMinutePeriod(options.Period)) {
     if (!LoadChartMinuteBars(ctx, code, options.Period, minute_bars)) return kExitFailure;
   } else {
-    if (!LoadChartStock(ctx, code, cs)) return kExitFailure;
+    if (!LoadChartStock(ctx, code, options, custom_days, cs)) return kExitFailure;
     bars = &cs.stock->DayList();
   }
   options.StockCode = FormatCode6(code);
