@@ -134,7 +134,8 @@ void TDrawItem_KXQJTJ::EndDrag() {
   Dragging = false;
   StartPoint = {-1, -1};
   CurrentPoint = {-1, -1};
-  if (TScreen* screen = TScreen::Current(); screen != nullptr && was) screen->ReleaseCursor();
+  if (!was) return;  // nothing drawn, nothing held
+  if (TScreen* screen = TScreen::Current()) screen->ReleaseCursor();
   Chart().Invalidate();
 }
 
