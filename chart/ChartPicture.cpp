@@ -31,8 +31,13 @@ TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(opt
   const std::vector<int>& heights = heights_;
   int top = 0;
   for (size_t i = 0; i < options_.PaneTypes.size(); ++i) {
-    auto chart = std::make_unique<TStockImage>(nullptr);
-    chart->SetVisible(false);  // painted on request only
+    TStockImage* chart = nullptr;
+    if (options_.Parent != nullptr) {
+      chart = &options_.Parent->Add<TStockImage>(nullptr);
+    } else {
+      chart = owned_.emplace_back(std::make_unique<TStockImage>(nullptr)).get();
+      chart->SetVisible(false);  // painted on request only
+    }
     if (!charts_.empty()) chart->SetLayout(&charts_.front()->LayoutObject());
     chart->SetBounds(0, top, options_.Width, heights[i]);
     chart->SetIndicatorParams(options_.IndicatorParams);
@@ -43,17 +48,23 @@ TChartPicture::TChartPicture(const TChartPictureOptions& options) : options_(opt
     chart->SetPaneType(static_cast<uint8_t>(std::clamp(options_.PaneTypes[i], 0, 255)));
     tops_.push_back(top);
     top += heights[i];
-    charts_.push_back(std::move(chart));
+    charts_.push_back(chart);
   }
 }
 
 TChartPicture::~TChartPicture() {
   // Borrowers first: the first chart owns the shared layout object.
-  while (charts_.size() > 1) charts_.pop_back();
+  if (options_.Parent != nullptr) {
+    for (auto it = charts_.rbegin(); it != charts_.rend(); ++it) {
+      std::unique_ptr<TControl> gone = options_.Parent->RemoveControl(*it);
+    }
+    return;
+  }
+  while (owned_.size() > 1) owned_.pop_back();
 }
 
 void TChartPicture::SetBars(const TDayList* bars) {
-  for (auto& chart : charts_) chart->SetBars(bars);
+  for (TStockImage* chart : charts_) chart->SetBars(bars);
   if (charts_.empty()) return;
   TStockImage& owner = *charts_.front();
   if (options_.VisibleCount > 0) owner.SetVisibleCount(options_.VisibleCount);
@@ -61,7 +72,7 @@ void TChartPicture::SetBars(const TDayList* bars) {
 }
 
 void TChartPicture::Paint() {
-  for (auto& chart : charts_) chart->Redraw();
+  for (TStockImage* chart : charts_) chart->Redraw();
   composed_ = false;
 }
 

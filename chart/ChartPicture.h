@@ -20,6 +20,7 @@
 namespace qa {
 
 class TStockImage;
+class TWinControl;
 
 struct TChartPictureOptions {
   std::string StockCode;
@@ -30,6 +31,10 @@ struct TChartPictureOptions {
   std::vector<int> PaneTypes = {0, 2, 3};
   int32_t VisibleCount = 0;  // bars shown; 0 keeps the chart's default
   RDataRecord_ZBCS IndicatorParams = DefaultIndicatorParams();
+  // When set, the charts are shown on this control (at its top left) and
+  // take input from it; it must outlive the picture. Else they are hidden
+  // and painted on request only.
+  TWinControl* Parent = nullptr;
 };
 
 // The band heights of `count` stacked charts in `height` pixels: with more
@@ -63,7 +68,8 @@ class TChartPicture {
 
  private:
   TChartPictureOptions options_;
-  std::vector<std::unique_ptr<TStockImage>> charts_;
+  std::vector<TStockImage*> charts_;
+  std::vector<std::unique_ptr<TStockImage>> owned_;
   std::vector<int> tops_;
   std::vector<int> heights_;
   mutable TBitmap picture_;

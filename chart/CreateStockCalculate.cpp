@@ -164,6 +164,10 @@ TPaneClassMaker RegisterPaneClass(std::string_view class_name, TPaneClassMaker m
 
 bool IsPaneClassRegistered(std::string_view class_name) { return Makers().count(class_name) > 0; }
 
+bool IsPaneTypeInstalled(int id) {
+  return id >= 0 && id < kPaneTypeCount && IsPaneClassRegistered(PaneClassName(id));
+}
+
 std::unique_ptr<TStockCalculate> CreateStockCalculate(TPaneHost& chart, int id) {
   return Make(chart, PaneClassName(id), PaneClassArgument(id));
 }

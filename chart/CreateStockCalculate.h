@@ -39,6 +39,10 @@ int PaneClassArgument(int id);
 // can put it back.
 TPaneClassMaker RegisterPaneClass(std::string_view class_name, TPaneClassMaker maker);
 bool IsPaneClassRegistered(std::string_view class_name);
+// Whether pane type `id` draws a pane of its own class; false for an id
+// whose class is not installed yet (it falls back to the candle pane) and
+// for ids outside the table. The views show their not-available box then.
+bool IsPaneTypeInstalled(int id);
 
 // Makes the pane of `id` with the chart as its chart, attaches it (it takes
 // the chart's stock, period, adjustment, parameters and bars) and returns it.

@@ -91,8 +91,8 @@ class TPaneHost {
   virtual bool ShowLineTitles() const = 0;
 
   // ---- the chart's clickable items in the title strip ----
-  // kSwitchButtonWidth while the indicator-switch button is enabled and
-  // shown, else 0.
+  // kSwitchButtonWidth while the indicator-switch button is active (enabled,
+  // with a click handler, on a showing chart with a pane), else 0.
   virtual int SwitchButtonWidth() const { return 0; }
   virtual void SetSwitchButtonEnabled(bool /*on*/) {}
   // Draws the indicator-parameter icon, then the switch button with

@@ -156,7 +156,6 @@ bool TStockCalculate::HitRegionMark(int /*x*/, int /*y*/, int& bar) {
   return false;
 }
 
-bool TStockCalculate::HitMessageMark(int x, int y, int& bar) { return overlays_->HitMessageMark(x, y, bar); }
 
 std::string TStockCalculate::GetTitle() { throw EAbstractError(); }
 
@@ -197,7 +196,7 @@ void TStockCalculate::DrawCurves() { throw EAbstractError(); }
 
 void TStockCalculate::DrawPriceBars() {
   DrawCandles();
-  if (display_message_sign_ && Period() == kPeriodDay) overlays_->DrawMessageMarks(ImageCanvas());
+  if (display_message_sign_ && Period() == kPeriodDay) DrawMessageMarks();
 }
 
 void TStockCalculate::Layout() {

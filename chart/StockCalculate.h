@@ -41,6 +41,7 @@ namespace qa {
 
 class Canvas;
 class TPaneHost;
+struct RDataRecord_STK_XX;
 class TStockCalculate;
 class TStockImageProperty;
 class TDrawItem_TX_BTQY;
@@ -79,12 +80,6 @@ class TPaneOverlays {
   // Paint step after the curves: ex-rights marks, bar annotations and the
   // DYWQ items.
   virtual void DrawMarks(Canvas& /*canvas*/) {}
-  // The stock-message marks over the bars (day period only).
-  virtual void DrawMessageMarks(Canvas& /*canvas*/) {}
-  virtual bool HitMessageMark(int /*x*/, int /*y*/, int& bar) {
-    bar = -1;
-    return false;
-  }
   // Prefix of the moving-average line captions.
   virtual std::string_view LineTitlePrefix() const { return "MA"; }
 };
@@ -143,6 +138,8 @@ class TStockCalculate : public TStockCalculate_Data {
   virtual void FlashTick();
   virtual void DrawFlash(bool phase);
   virtual bool HitRegionMark(int x, int y, int& bar);
+  // The bar under a message mark at (x, y), trying the bar under x first,
+  // then its neighbours as far as a mark is wide.
   virtual bool HitMessageMark(int x, int y, int& bar);
   // Abstract.
   virtual std::string GetTitle();
@@ -277,6 +274,20 @@ class TStockCalculate : public TStockCalculate_Data {
 
   bool DisplayMessageSign() const { return display_message_sign_; }
   void SetDisplayMessageSign(bool on);
+
+  // ---- stock-message marks ("◆" over the bars that have information
+  // messages in the process-wide store; day bars of codes of this market)
+  // The mark's rectangle over `column`; `grow` widens it to the right and
+  // up and down (the hit test uses 1).
+  TRect MarkRect(int column, int grow) const;
+  void DrawMessageMark(int column);
+  // Marks every visible bar that has messages: from DrawPriceBars.
+  void DrawMessageMarks();
+  // The messages of displayed bar `index`: those dated on or after its
+  // date for the last displayed bar (news of the days after it belongs to
+  // it), else those of that very date. Empty without a store entry.
+  std::vector<const RDataRecord_STK_XX*> MessagesOfBar(int index) const;
+  bool BarHasMessages(int index) const;
   int MarkWidth() const { return mark_width_; }
   int MarkHeight() const { return mark_height_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chart/ChartItems.h"
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
 #include "chart/StockCalculate.h"
@@ -151,6 +152,9 @@ void TDrawItem_ZQS::Update(int x) {
 
 TStockImage::TStockImage(TWinControl* owner) : owner_(owner) {
   RegisterPaneDrawItems();
+  interval_selection_ = std::make_unique<TDrawItem_KXQJTJ>(*this);
+  param_icon_ = std::make_unique<TDrawItem_ZBCSSZ>(*this);
+  switch_button_ = std::make_unique<TDrawItem_ZBQH>(*this);
   title_area_ = std::make_unique<TDrawItem_TX_BTQY>(this);
   layout_ = new TStockImageProperty(this);
   cursor_titles_ = std::make_unique<TDrawItem_DTBT>(*this);
@@ -165,6 +169,7 @@ TStockImage::TStockImage(TWinControl* owner) : owner_(owner) {
 TStockImage::~TStockImage() {
   value_label_->Label().Release(*this);
   days_label_->Label().Release(*this);
+  lines_.clear();
   pane_.reset();
   SetLayout(nullptr);
   title_area_.reset();
@@ -256,7 +261,15 @@ TPaneAttachSource TStockImage::AttachSource() const {
   return s;
 }
 
-int TStockImage::SwitchButtonWidth() const { return switch_enabled_ ? kSwitchButtonWidth : 0; }
+int TStockImage::SwitchButtonWidth() const { return switch_button_->ButtonSpace(); }
+
+void TStockImage::SetSwitchButtonEnabled(bool on) { switch_button_->Enabled = on; }
+
+void TStockImage::DrawChartItems(std::string_view switch_caption, const TRect& strip) {
+  Canvas& canvas = ImageCanvas();
+  param_icon_->Draw(canvas);
+  switch_button_->Draw(canvas, strip, switch_caption);
+}
 
 void TStockImage::SetLayout(TStockImageProperty* layout) {
   if (layout_ == layout) return;
@@ -432,6 +445,7 @@ void TStockImage::Redraw() {
   }
   layout_->EnsureRange(*this, PaneBars());
   if (pane_) pane_->Paint();
+  DrawLines();
   if (framed_) {
     Canvas& c = bitmap.GetCanvas();
     c.Save();
@@ -492,6 +506,8 @@ void TStockImage::Paint(Canvas& canvas) {
 }
 
 void TStockImage::PaintOverlay(Canvas& canvas) {
+  PaintToolPreview(canvas);
+  interval_selection_->PaintOverlay(canvas);
   if (cross_x_ == -1 && cross_y_ == -1) return;
   const TDrawItem_TX_BTQY& area = *title_area_;
   canvas.SetPenMode(PenMode::kXor);
@@ -653,6 +669,11 @@ void TStockImage::SetCrossMode(bool on) {
 bool TStockImage::CrossReady() const { return IsShowing() && BarPitch() > 0; }
 
 void TStockImage::MoveCursor(int column, int x, int y) {
+  MoveCrossCursor(column, x, y);
+  if (hl_signal_mode_) RaiseHLSignal(x, 0);
+}
+
+void TStockImage::MoveCrossCursor(int column, int x, int y) {
   if (x == cross_x_ && y == cross_y_) {
     SetCursorColumn(column);
     return;
@@ -739,13 +760,9 @@ int TStockImage::FractionToY(double f) const {
 // ---------------------------------------------------------------------------
 // Mouse
 
-TRect TStockImage::SwitchButtonRect() const {
-  if (!switch_enabled_) return {};
-  const int right = Width() - title_area_->RightMargin;
-  return {right - kSwitchButtonWidth, 0, right, title_area_->TopBandHeight()};
-}
+TRect TStockImage::SwitchButtonRect() const { return switch_button_->Rect(); }
 
-bool TStockImage::OnSwitchButton(int x, int y) const { return SwitchButtonRect().Contains({x, y}); }
+void TStockImage::SetOnSwitchClick(TChartEvent handler) { switch_button_->SetOnClick(std::move(handler)); }
 
 void TStockImage::ReportPoint(int x, int y) {
   PostToOwner(owner_, kMsgCrossClick, x, y);
@@ -755,8 +772,9 @@ void TStockImage::ReportPoint(int x, int y) {
 void TStockImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TImage::MouseDown(button, shift, x, y);
   if (!Visible() || Parent() == nullptr) return;
-  if (button == TMouseButton::kLeft && OnSwitchButton(x, y)) return;
+  if (button == TMouseButton::kLeft && switch_button_->HitTest(x, y)) return;
   DoMouseDown(button, shift, x, y);
+  interval_selection_->MouseDown(button, x, y);
 }
 
 void TStockImage::MouseMove(TShiftState shift, int x, int y) {
@@ -767,39 +785,76 @@ void TStockImage::MouseMove(TShiftState shift, int x, int y) {
     return;
   }
   TImage::MouseMove(shift, x, y);
-  if (!Visible() || Parent() == nullptr || OnSwitchButton(x, y)) return;
+  if (!Visible() || Parent() == nullptr || switch_button_->HitTest(x, y)) return;
   DoMouseMove(shift, x, y);
+  interval_selection_->MouseMove(shift, x, y);
 }
 
 void TStockImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  interval_selection_->MouseUp(button, x, y);
   TImage::MouseUp(button, shift, x, y);
   if (!Visible() || Parent() == nullptr) return;
-  if (button == TMouseButton::kLeft && OnSwitchButton(x, y)) {
-    if (on_switch_click_) on_switch_click_(*this);
-    return;
-  }
+  if (switch_button_->Click(button, x, y)) return;
   DoMouseUp(button, shift, x, y);
+  (void)param_icon_->Click(button, x, y);
 }
 
-void TStockImage::DoMouseDown(TMouseButton button, TShiftState /*shift*/, int x, int y) {
-  if (!cross_mode_ || button != TMouseButton::kLeft) return;
-  if (TScreen* screen = TScreen::Current()) {
-    saved_cursor_ = screen->Cursor();
-    screen->SetCursor(kCrHandPoint);
+void TStockImage::CrossMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (cross_mode_ && button == TMouseButton::kLeft) {
+    if (TScreen* screen = TScreen::Current()) {
+      saved_cursor_ = screen->Cursor();
+      screen->SetCursor(kCrHandPoint);
+    }
+    ReportPoint(x, y);
   }
-  ReportPoint(x, y);
+  MessageMouseDown(button, x, y);
+  if (cross_mode_ && button == TMouseButton::kLeft) CheckRegion(shift, x, y);
 }
 
-void TStockImage::DoMouseMove(TShiftState shift, int x, int y) {
+void TStockImage::CrossMouseMove(TShiftState shift, int x, int y) {
   if (pane_) pane_->MouseMove(shift, x, y);
   if (cross_mode_ && (shift & kSsLeft) != 0) ReportPoint(x, y);
+  MessageMouseMove(shift, x, y);
+  if (cross_mode_) CheckRegion(shift, x, y);
 }
 
-void TStockImage::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+void TStockImage::CrossMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (pane_) pane_->MouseUp(button, shift, x, y);
   if (cross_mode_ && button == TMouseButton::kLeft) {
     if (TScreen* screen = TScreen::Current()) screen->SetCursor(saved_cursor_);
   }
+  HideRegionHint();
+}
+
+void TStockImage::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::kLeft) {
+    CrossMouseDown(button, shift, x, y);
+    return;
+  }
+  // The view shows the cross cursor while a tool is chosen; any other
+  // cursor means the user went on to something else.
+  if (TScreen* screen = TScreen::Current(); screen != nullptr && screen->Cursor() != kCrCross) SetDrawTool(kToolNone);
+  if (tool_ == kToolNone) {
+    CrossMouseDown(button, shift, x, y);
+    return;
+  }
+  LineMouseDown(x, y);
+}
+
+void TStockImage::DoMouseMove(TShiftState shift, int x, int y) {
+  if (tool_ == kToolNone) {
+    CrossMouseMove(shift, x, y);
+    return;
+  }
+  LineMouseMove(shift, x, y);
+}
+
+void TStockImage::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::kLeft || tool_ == kToolNone) {
+    CrossMouseUp(button, shift, x, y);
+    return;
+  }
+  LineMouseUp(x, y);
 }
 
 }  // namespace qa

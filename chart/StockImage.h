@@ -22,6 +22,15 @@
 // coordinates), kMsgCursorBar with the key date of the bar under the
 // crosshair (wParam).
 //
+// Upper levels (chart/StockImageLevels.cpp): stock-message marks over the
+// bars, a click handing their messages to OnDisplayMessage; region hints of
+// the region-level pane (OnRegionHint, OnRegionHintHide); drawing tools,
+// whose finished lines are kept as fractions of the plot and drawn into the
+// bitmap at every redraw while their previews, like the crosshair, go over
+// the shown picture (PaintOverlay); and the high/low signal of the cursor
+// bar (OnHLSignal). The interval selection, the indicator-parameter icon
+// and the switch button take clicks and drags (chart/ChartItems.h).
+//
 // Ownership: the chart owns its pane, its title area, its own layout object
 // (while it is that object's Owner) and its cursor items; the bars, repair
 // marks and simulation specs belong to the view. GUI thread only.
@@ -32,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/IndicatorParams.h"
 #include "chart/PaneHost.h"
@@ -46,6 +56,10 @@ class TDrawItem_TX_BTQY;
 class TDataList_GJXF;
 class TDataList_MNSJ;
 class TStockImage;
+class TDrawItem_KXQJTJ;
+class TDrawItem_ZBCSSZ;
+class TDrawItem_ZBQH;
+struct RDataRecord_STK_XX;
 
 inline constexpr uint32_t kMsgCrossClick = 1126;
 inline constexpr uint32_t kMsgCursorBar = 1141;
@@ -141,12 +155,43 @@ class TDrawItem_ZQS : public TDrawItem_GPTX {
   TCursorLabel label_;
 };
 
+// A line the user drew with a drawing tool: the tool and its two points as
+// fractions of the plot (0 at PlotLeft / PlotTop, 1 at PlotRight / the
+// plot's bottom), so it keeps its place when the chart is resized, paged
+// or zoomed.
+struct TDrawnLine {
+  uint8_t Tool = 0;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool operator==(const TDrawnLine&) const = default;
+};
+
+// Drawing tools (SetDrawTool).
+inline constexpr int kToolNone = 0;
+inline constexpr int kToolLine = 1;
+inline constexpr int kToolHorizontal = 2;
+inline constexpr int kToolPercent = 3;
+inline constexpr int kToolGolden = 4;
+inline constexpr int kToolClearAll = 5;
+// A press-drag-release longer than this (in x or y) finishes a line in one
+// gesture; a shorter one waits for a second click.
+inline constexpr int kLineDragFinish = 80;
+
+// The pane types whose high/low signal the chart reports with a pane kind.
+inline constexpr uint8_t kRegionLevelPaneType = 48;
+inline constexpr uint8_t kHighSignalPaneType = 50;
+inline constexpr uint8_t kLowSignalPaneType = 51;
+
 // ---- the chart control ----
 
 class TStockImage : public TImage, public TPaneHost {
  public:
   using TCrossClickEvent = std::function<void(TStockImage& sender, int x, int y)>;
   using TChartEvent = std::function<void(TStockImage& sender)>;
+  using TMessageList = std::vector<const RDataRecord_STK_XX*>;
+  using TDisplayMessageEvent = std::function<void(TStockImage& sender, const TMessageList& messages)>;
+  using TRegionHintEvent =
+      std::function<void(TStockImage& sender, TPoint screen_point, int kind, const std::string& text)>;
+  using THLSignalEvent = std::function<void(TStockImage& sender, int x, int signal, int pane_kind, int flag)>;
 
   // `owner` receives the chart's messages (may be null). Installs the
   // candle pane (pane type 0) with the default parameter blocks.
@@ -175,7 +220,8 @@ class TStockImage : public TImage, public TPaneHost {
   TPaneAttachSource AttachSource() const override;
   bool ShowLineTitles() const override { return show_line_titles_; }
   int SwitchButtonWidth() const override;
-  void SetSwitchButtonEnabled(bool on) override { switch_enabled_ = on; }
+  void SetSwitchButtonEnabled(bool on) override;
+  void DrawChartItems(std::string_view switch_caption, const TRect& strip) override;
 
   // ---- layout object and title area ----
   // Frees the current layout object when this chart owns it, then uses
@@ -324,11 +370,45 @@ class TStockImage : public TImage, public TPaneHost {
   TDrawItem_ZBZ_Y& ValueLabel() { return *value_label_; }
   TDrawItem_ZQS& DaysLabel() { return *days_label_; }
 
-  // ---- indicator-switch button ----
-  // Where the button sits while enabled: the right 85 pixels of the title
-  // strip; empty otherwise.
+  // ---- clickable and dragged items ----
+  TDrawItem_KXQJTJ& IntervalSelection() { return *interval_selection_; }
+  TDrawItem_ZBCSSZ& ParamIcon() { return *param_icon_; }
+  TDrawItem_ZBQH& SwitchButton() { return *switch_button_; }
+  // Where the switch button was last drawn (empty while it is not shown).
   TRect SwitchButtonRect() const;
-  void SetOnSwitchClick(TChartEvent handler) { on_switch_click_ = std::move(handler); }
+  void SetOnSwitchClick(TChartEvent handler);
+
+  // ---- stock-message marks ----
+  // Also sets the pane's flag (the pane keeps room for the marks).
+  void SetDisplayMessageSign(bool on);
+  // A left click on a mark hands the messages of its bar to the handler.
+  void SetOnDisplayMessage(TDisplayMessageEvent handler) { on_display_message_ = std::move(handler); }
+
+  // ---- region hints (region-level pane only) ----
+  void SetOnRegionHint(TRegionHintEvent handler) { on_region_hint_ = std::move(handler); }
+  void SetOnRegionHintHide(TChartEvent handler) { on_region_hint_hide_ = std::move(handler); }
+  int32_t LastRegionBar() const { return last_region_bar_; }
+  void CheckRegion(TShiftState shift, int x, int y);
+  void ShowRegionAt(TShiftState shift, int x, int y);
+  void ShowRegionHint(int x, int y, int kind, std::string text, int bar);
+  void HideRegionHint();
+
+  // ---- drawing tools ----
+  uint8_t Tool() const { return tool_; }
+  int32_t Stage() const { return stage_; }
+  // Chooses a tool (stage 1); kToolClearAll chooses none and removes every
+  // drawn line.
+  void SetDrawTool(int tool);
+  const std::vector<TDrawnLine>& Lines() const { return lines_; }
+  // Draws a tool's shape between two points in chart coordinates.
+  void DrawShape(Canvas& canvas, int tool, TPoint p1, TPoint p2) const;
+
+  // ---- high/low signal of the cursor bar ----
+  bool HLSignalMode() const { return hl_signal_mode_; }
+  void SetHLSignalMode(bool on) { hl_signal_mode_ = on; }
+  void SetOnHLSignal(THLSignalEvent handler) { on_hl_signal_ = std::move(handler); }
+  // x = -1: the last displayed bar.
+  void RaiseHLSignal(int x, int flag);
 
   // The picture as shown (bitmap plus cursor values, without the
   // crosshair).
@@ -359,8 +439,24 @@ class TStockImage : public TImage, public TPaneHost {
   void HideLabels() { UpdateLabels(-1, -1); }
   void InvalidateLines(int x, int y);
   void ReportPoint(int x, int y);
-  bool OnSwitchButton(int x, int y) const;
   void RelocateCursor(bool reset);
+  // The crosshair level of MoveCursor.
+  void MoveCrossCursor(int column, int x, int y);
+  // The mouse handling below the drawing tools (crosshair, message marks,
+  // region hints).
+  void CrossMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void CrossMouseMove(TShiftState shift, int x, int y);
+  void CrossMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void MessageMouseDown(TMouseButton button, int x, int y);
+  void MessageMouseMove(TShiftState shift, int x, int y);
+  bool MessageMarksActive() const;
+  // Drawing tools.
+  void LineMouseDown(int x, int y);
+  void LineMouseMove(TShiftState shift, int x, int y);
+  void LineMouseUp(int x, int y);
+  void FinishLine(int x, int y);
+  void DrawLines();
+  void PaintToolPreview(Canvas& canvas) const;
 
   TWinControl* owner_;
   TStockImageProperty* layout_ = nullptr;
@@ -397,8 +493,25 @@ class TStockImage : public TImage, public TPaneHost {
   std::unique_ptr<TDrawItem_ZBZ_Y> value_label_;
   std::unique_ptr<TDrawItem_ZQS> days_label_;
 
-  bool switch_enabled_ = false;
-  TChartEvent on_switch_click_;
+  std::unique_ptr<TDrawItem_KXQJTJ> interval_selection_;
+  std::unique_ptr<TDrawItem_ZBCSSZ> param_icon_;
+  std::unique_ptr<TDrawItem_ZBQH> switch_button_;
+
+  TDisplayMessageEvent on_display_message_;
+  TRegionHintEvent on_region_hint_;
+  TChartEvent on_region_hint_hide_;
+  int32_t last_region_bar_ = -1;
+
+  uint8_t tool_ = 0;
+  int32_t stage_ = 1;
+  int start_x_ = 0;
+  int start_y_ = 0;
+  int last_x_ = -1;
+  int last_y_ = -1;
+  std::vector<TDrawnLine> lines_;
+
+  bool hl_signal_mode_ = false;
+  THLSignalEvent on_hl_signal_;
   bool framed_ = false;
   mutable TBitmap shown_;
   mutable bool shown_stale_ = false;

@@ -10,6 +10,7 @@
 #include "core/files/FeatureFiles.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
+#include "quote/DywqStatLists.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
@@ -238,13 +239,6 @@ void TStockProtocol_DYWQ_XX::Deliver() {
 
 // ---- frames 247 and 248 --------------------------------------------------------------------------
 
-namespace {
-std::atomic<IDywqStatList*> g_stat_list{nullptr};
-}  // namespace
-
-void SetDywqStatList(IDywqStatList* list) { g_stat_list.store(list); }
-IDywqStatList* GetDywqStatList() { return g_stat_list.load(); }
-
 TStockProtocol_DYWQ_GLTJ_Version::TStockProtocol_DYWQ_GLTJ_Version(TStockProtocolOwner& owner)
     : TStockProtocol_JX(owner, "TStockProtocol_DYWQ_GLTJ_Version", 247, 1671) {}
 
@@ -271,8 +265,8 @@ void TStockProtocol_DYWQ_GLTJ::Deliver() {
     WriteLog("DYWQ statistics: image length " + std::to_string(length) + " past the body, dropped");
     return;
   }
-  if (IDywqStatList* lists = GetDywqStatList(); lists != nullptr && length > 0) {
-    if (IDywqStatListN* list = lists->FindByKind(kind)) {
+  if (length > 0) {
+    if (TDataList_DYWQ_GLTJ_N* list = GetDywqStatList().FindByKind(kind)) {
       if (!list->ImportData(AsChars(image))) WriteLog("DYWQ statistics: image of kind " + std::to_string(kind) + " refused");
     }
   }

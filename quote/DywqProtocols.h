@@ -83,23 +83,6 @@ class TStockProtocol_DYWQ_XX : public TStockProtocol_JX {
   void Deliver() override;
 };
 
-// The high/low statistics lists, completed by the statistics unit, which
-// installs its list set here when it starts.
-class IDywqStatListN {
- public:
-  virtual ~IDywqStatListN() = default;
-  // Rebuilds the list from the packed image; false when its length is wrong.
-  virtual bool ImportData(std::string_view image) = 0;
-};
-class IDywqStatList {
- public:
-  virtual ~IDywqStatList() = default;
-  // The list of a kind (1 high signals, 2 low signals), or null.
-  virtual IDywqStatListN* FindByKind(int kind) = 0;
-};
-// Not owned; null until installed.
-void SetDywqStatList(IDywqStatList* list);
-IDywqStatList* GetDywqStatList();
 
 // Statistics version (frame 247).
 class TStockProtocol_DYWQ_GLTJ_Version : public TStockProtocol_JX {
@@ -114,6 +97,8 @@ class TStockProtocol_DYWQ_GLTJ_Version : public TStockProtocol_JX {
 };
 
 // Statistics data (frame 248): kind u8, int32 length L at 4, L image bytes.
+// The image goes to the list of its kind in GetDywqStatList
+// (quote/DywqStatLists.h).
 class TStockProtocol_DYWQ_GLTJ : public TStockProtocol_JX {
  public:
   explicit TStockProtocol_DYWQ_GLTJ(TStockProtocolOwner& owner);

@@ -19,14 +19,19 @@ std::unique_ptr<TFrmImage>& Instance() {
 TFrmImage::TFrmImage() {
   SetName("FrmImage");
   SetCaption("图片资源");
+  img_jjdb_ = &AddPicture("imgJJDB", "JJDB");
+  img_zbsz_ = &AddPicture("imgZBSZ", "ZBSZ");
+}
+
+TImage& TFrmImage::AddPicture(const char* name, const char* asset) {
   TImage& img = Add<TImage>();
-  img.SetName("imgJJDB");
+  img.SetName(name);
   img.SetAutoSize(true);
-  if (!LoadResourceBitmap("JJDB", img.Bitmap())) {
-    GetDebugLog().LogValue("TFrmImage", "picture JJDB missing");
+  if (!LoadResourceBitmap(asset, img.Bitmap())) {
+    GetDebugLog().LogValue("TFrmImage", std::string("picture ") + asset + " missing");
   }
   img.PictureChanged();
-  img_jjdb_ = &img;
+  return img;
 }
 
 TFrmImage::~TFrmImage() = default;

@@ -3,7 +3,9 @@
 // signal-picture table hand out. `GetFrmImage` makes it on first use (no
 // owner, not shown). Pictures come from the program's own assets.
 //
-// Pictures so far: `imgJJDB`, the picture of signal type 114 (asset "JJDB").
+// Pictures so far: `imgJJDB`, the picture of signal type 114 (asset "JJDB");
+// `imgZBSZ`, the indicator-parameter icon charts draw left of a pane (asset
+// "ZBSZ").
 // The views add the rest of the window's pictures.
 //
 // GUI thread only.
@@ -21,9 +23,13 @@ class TFrmImage : public TForm {
   ~TFrmImage() override;
 
   TImage& imgJJDB() { return *img_jjdb_; }
+  TImage& imgZBSZ() { return *img_zbsz_; }
 
  private:
-  TImage* img_jjdb_ = nullptr;  // a child of the form
+  TImage& AddPicture(const char* name, const char* asset);
+
+  TImage* img_jjdb_ = nullptr;  // children of the form
+  TImage* img_zbsz_ = nullptr;
 };
 
 // The process's picture window, made on first use.

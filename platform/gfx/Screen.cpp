@@ -111,6 +111,7 @@ void TScreen::ActivateForm(TCustomForm* form) {
     BringFormToFront(modal);  // the modal form stays on top
   }
   if (form == active_form_) return;
+  ReleaseCursor();
   TCustomForm* old = active_form_;
   active_form_ = form;
   if (old != nullptr) old->Deactivate();
@@ -133,6 +134,7 @@ void TScreen::FormHidden(TCustomForm* form) {
     return;
   }
   if (active_form_ != form) return;
+  ReleaseCursor();
   active_form_ = nullptr;
   form->Deactivate();
   if (TCustomForm* next = FrontForm(form)) ActivateForm(next);
@@ -275,7 +277,18 @@ void TScreen::UpdateHover(TControl* now) {
   }
 }
 
+void TScreen::ConfineCursor(const TRect& r) {
+  if (r.IsEmpty()) return;
+  clip_ = r;
+  confined_ = true;
+}
+
 bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, TShiftState shift) {
+  if (confined_) {
+    x = std::clamp(x, clip_.left, clip_.right - 1);
+    y = std::clamp(y, clip_.top, clip_.bottom - 1);
+    if (type == EventType::kMouseUp) confined_ = false;
+  }
   mouse_ = {x, y};
   bool press = type == EventType::kMouseDown || type == EventType::kDblClick;
   if (press) held_ |= ButtonFlag(button);

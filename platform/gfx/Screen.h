@@ -102,6 +102,18 @@ class TScreen {
   void SetCapture(TControl* c) { capture_ = c; }
   // The control under the mouse at the last move.
   TControl* HoverControl() const { return hover_; }
+
+  // Confines the mouse to r (screen coordinates), as a chart does during a
+  // drag: every mouse position that comes in is clamped into r. The
+  // confinement ends at the next button release anywhere, when the active
+  // form changes and when the program loses the focus (FocusLost), so a
+  // release that never arrives cannot leave the mouse trapped.
+  void ConfineCursor(const TRect& r);
+  void ReleaseCursor() { confined_ = false; }
+  bool CursorConfined() const { return confined_; }
+  const TRect& CursorClip() const { return clip_; }
+  // The display backend reports that the program's windows lost the focus.
+  void FocusLost() { ReleaseCursor(); }
   // The control that would get a mouse event at p, or nullptr.
   TControl* ControlAt(TPoint p) const;
 
@@ -223,6 +235,8 @@ class TScreen {
   TShiftState held_ = 0;
   TCursor cursor_ = kCrDefault;
   bool swallow_press_ = false;
+  bool confined_ = false;
+  TRect clip_;
 };
 
 // Every live screen (normally one); a dying control tells each.

@@ -271,6 +271,7 @@ struct LiveDisplay::Impl : FormDisplay {
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKey), raw);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKey), raw);
     g_signal_connect(w->window, "focus-in-event", G_CALLBACK(OnFocusIn), raw);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusOut), raw);
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), raw);
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), raw);
     g_signal_connect(w->window, "map-event", G_CALLBACK(OnMap), raw);
@@ -551,6 +552,14 @@ struct LiveDisplay::Impl : FormDisplay {
     if (self->screen->ModalForm() != nullptr && self->screen->ModalForm() != w->form) return FALSE;
     self->Guard("focus", [&] { w->form->Show(); });
     self->FollowFocus();
+    return FALSE;
+  }
+
+  // A confined mouse (a chart's drag) is let go whenever a window of the
+  // program loses the focus: the release may never come to us.
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    if (w->owner->screen != nullptr) w->owner->screen->FocusLost();
     return FALSE;
   }
 

@@ -438,15 +438,7 @@ TEST_F(StockImageTest, CrossClicksArePostedToTheOwnerOnlyInCrossMode) {
   }
   EXPECT_TRUE(found);
 
-  // The switch button takes a left click before the crosshair does.
-  chart_->SetSwitchButtonEnabled(true);
-  int switched = 0;
-  chart_->SetOnSwitchClick([&](TStockImage&) { ++switched; });
-  const TRect r = chart_->SwitchButtonRect();
-  p = chart_->ClientToScreen({r.left + 5, r.top + 5});
-  screen_.Click(p.x, p.y);
-  EXPECT_EQ(switched, 1);
-  EXPECT_EQ(clicks, 1);
+  // The switch button's own click is tested with the chart's items.
 }
 
 TEST_F(StockImageTest, SuspendedRedrawsLeaveThePictureAlone) {

@@ -10,6 +10,7 @@
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+#include "quote/DywqStatLists.h"
 #include "quote/PendingProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"
@@ -192,13 +193,18 @@ TEST_F(DywqProtocolsTest, HintTableVersionGate) {
   GetDywqXxData().Replace(0, {});
 }
 
-class FakeStatList : public IDywqStatList, public IDywqStatListN {
+// Installs a codec that records the images given to the high list.
+class FakeStatList {
  public:
-  IDywqStatListN* FindByKind(int kind) override { return kind == 1 ? this : nullptr; }
-  bool ImportData(std::string_view image) override {
-    images.emplace_back(image);
-    return true;
+  void Install() {
+    SetDywqStatCodec({[this](TDataList_DYWQ_GLTJ_N& list, std::string_view image) {
+                        if (list.Kind() != kDywqStatKindHigh) return false;
+                        images.emplace_back(image);
+                        return true;
+                      },
+                      nullptr});
   }
+  static void Uninstall() { SetDywqStatCodec({}); }
   std::vector<std::string> images;
 };
 
@@ -210,15 +216,17 @@ TEST_F(DywqProtocolsTest, StatisticsVersionAndData) {
   EXPECT_EQ(versions, std::vector<int>{17});
 
   const std::string data = "\x01\0\0\0"s + LeI32(3) + "abc";
-  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes(data)));  // no list installed: callback only
+  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes(data)));  // no codec installed: refused, callback only
+  EXPECT_FALSE(GetDywqStatList().FindByKind(kDywqStatKindHigh)->ImportData("abc"));
   FakeStatList lists;
-  SetDywqStatList(&lists);
+  lists.Install();
   ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes(data)));
-  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x02\0\0\0"s + LeI32(1) + "z")));  // no list of kind 2
+  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x02\0\0\0"s + LeI32(1) + "z")));  // the low list refuses
+  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x07\0\0\0"s + LeI32(1) + "z")));  // no list of kind 7
   ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x01\0\0\0"s + LeI32(9) + "ab")));  // short: dropped
-  SetDywqStatList(nullptr);
+  FakeStatList::Uninstall();
   EXPECT_EQ(lists.images, std::vector<std::string>{"abc"});
-  EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2, 7}));
 }
 
 }  // namespace
@@ -276,7 +284,7 @@ TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
   script_.SetHintTable(3, {test::DywqHintRecord(47, 1, "hint")});
   script_.SetStatistics(8, "HIGH", "LOW");
   FakeStatList lists;
-  SetDywqStatList(&lists);
+  lists.Install();
   int version = 0;
   Registry().DYWQ_GLTJ_Version().SetOnVersion([&](int32_t v) { version = v; });
 
@@ -286,7 +294,7 @@ TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
   Registry().DYWQ_GLTJ_Version().Request(main_window_);
   Registry().DYWQ_GLTJ().Request(main_window_);
   Exchange();
-  SetDywqStatList(nullptr);
+  FakeStatList::Uninstall();
 
   const auto& list = DataManager().GetStockData_DYWQ_ZB(47)->List();
   ASSERT_EQ(list.Count(), 2);                 // the JSON form, within the dates

@@ -16,6 +16,8 @@ TEST(FrmImageTest, HiddenWindowHoldsItsPictureAndIsMadeOnce) {
   EXPECT_EQ(form.imgJJDB().Name(), "imgJJDB");
   EXPECT_EQ(form.imgJJDB().Bitmap().Width(), 20);
   EXPECT_EQ(form.imgJJDB().Bitmap().Height(), 20);
+  EXPECT_EQ(form.imgZBSZ().Name(), "imgZBSZ");
+  EXPECT_EQ(form.imgZBSZ().Bitmap().Width(), 14);  // the indicator-parameter icon
   FreeFrmImage();
 }
 

@@ -194,6 +194,27 @@ TEST_F(QaCliChartTest, PanesAskForTheDataKindsTheyNeed) {
   }
 }
 
+TEST_F(QaCliChartTest, EventScriptDrawsLinesAndTakesTheIntervalSelection) {
+  const std::string png = dir_.Sub("events.png");
+  dir_.Write("events.txt",
+             "tool 2\nclick 300 200\n"                     // a horizontal line at y 200
+             "tool 0\ndrag 200 150 500 150 right\n"         // an interval selection
+             "zoom 1\npage -1\n");                        // lines keep their place
+  const CliRun r = Run({"chart", code_text_, "--panes", "0", "--size", "800x600", "--days", "100", "--events",
+                        dir_.Sub("events.txt"), "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0].rfind("interval " + code_text_ + " ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], png);
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(png));
+  for (int x : {100, 400, 700}) EXPECT_EQ(picture.Pixel(x, 200), 0x00FFFFu) << x;
+
+  dir_.Write("bad.txt", "tool 9\n");
+  EXPECT_EQ(Run({"chart", code_text_, "--events", dir_.Sub("bad.txt"), "--png", png}).status, kExitFailure);
+}
+
 TEST_F(QaCliChartTest, WithoutAServerTheLocalDataAlone) {
   // A first run stores the server's bars in the program folder, as the
   // program does for a shown stock; the second finds no server.

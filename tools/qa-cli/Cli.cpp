@@ -28,7 +28,7 @@ constexpr CliCommand kCommands[] = {
     {"quotes", "CODE...", "log in, subscribe, print the first real-time push", &CmdQuotes, false},
     {"ticks", "CODE", "log in, download the day's ticks of one stock", &CmdTicks, false},
     {"minutes", "CODE MINUTES", "log in, download one stock's minute bars", &CmdMinutes, false},
-    {"chart", "CODE [--period P] [--days N] [--panes ID,...] [--size WxH] [--adjust] --png FILE",
+    {"chart", "CODE [--period P] [--days N] [--panes ID,...] [--size WxH] [--adjust] [--events FILE] --png FILE",
      "draw stacked charts of one stock into a PNG", &CmdChart, false},
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},

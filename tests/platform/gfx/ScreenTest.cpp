@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,34 @@ TEST_F(ScreenTest, CaptureKeepsTheDragAndTheRelease) {
   // No click: the release was outside. Afterwards moves go where the mouse is.
   screen_.MouseMove(InP(150, 80).x, InP(150, 80).y);
   EXPECT_EQ(rec_.Take(), (Log{"P:move(150,80)"}));
+}
+
+TEST_F(ScreenTest, ConfinedMouseIsClampedUntilAnyReleaseOrActivation) {
+  const TPoint corner = InP(0, 0);
+  const TRect clip{corner.x, corner.y, corner.x + 100, corner.y + 50};
+  struct Case {
+    const char* name;
+    std::function<void()> let_go;
+  };
+  TForm other(&screen_);
+  other.SetBounds(600, 400, 100, 100);
+  for (const Case& c : {Case{"release of another button", [&] { screen_.MouseUp(0, 0, TMouseButton::kMiddle); }},
+                        Case{"focus lost", [&] { screen_.FocusLost(); }},
+                        Case{"another form activated", [&] { other.Show(); }}}) {
+    SCOPED_TRACE(c.name);
+    form_.Show();
+    screen_.MouseDown(corner.x + 10, corner.y + 10, TMouseButton::kRight);
+    screen_.ConfineCursor(clip);
+    rec_.Take();
+    screen_.MouseMove(0, 1000);  // far outside: held at the clip's bottom-left corner
+    EXPECT_EQ(screen_.CursorPos(), (TPoint{clip.left, clip.bottom - 1}));
+    c.let_go();
+    EXPECT_FALSE(screen_.CursorConfined());
+    screen_.MouseMove(0, 1000);
+    EXPECT_EQ(screen_.CursorPos(), (TPoint{0, 1000}));
+    screen_.MouseUp(0, 1000, TMouseButton::kRight);
+    other.Hide();
+  }
 }
 
 TEST_F(ScreenTest, ClicksAndDoubleClicks) {

@@ -1,0 +1,132 @@
+// The statistics of the DYWQ high-point and low-point signals: per signal
+// kind a list of level records (reliability, and per day span the rise and
+// fall probabilities of each price range with a risk and a profit level).
+//
+// The process-wide pair (`GetDywqStatList`, made on first use) holds the low
+// list (kind 2) at index 0 and the high list (kind 1) at index 1, empty with
+// data version -1 at first. The frame-248 handler hands each new image to
+// the list of its kind (ImportData); the high/low view reads records by
+// level (FindRecord, CopyData).
+//
+// The image and file forms belong to the signal subsystem: until it
+// installs its codec (SetDywqStatCodec) ImportData refuses every image and
+// SaveToFiles writes nothing, both answering false.
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qa {
+
+// One price range of a day span.
+struct RSignalRecord_DYWQ_GLTJ_Cell {
+  int32_t RangePercent = 0;     // 0: the overall success rate
+  int32_t RiseProbability = 0;  // per mille
+  int32_t FallProbability = 0;  // per mille
+  bool operator==(const RSignalRecord_DYWQ_GLTJ_Cell&) const = default;
+};
+
+// One day span of a level.
+struct RSignalRecord_DYWQ_GLTJ_1 {
+  int32_t DayCount = 0;
+  std::vector<RSignalRecord_DYWQ_GLTJ_Cell> Cells;
+  int32_t RiskLevel = 0;    // 0..8
+  int32_t ProfitLevel = 0;  // 0..8
+  bool operator==(const RSignalRecord_DYWQ_GLTJ_1&) const = default;
+};
+
+// One level's statistics.
+struct RSignalRecord_DYWQ_GLTJ_N {
+  int32_t Level = 0;
+  int32_t Reliability = 0;  // 0..100
+  std::vector<RSignalRecord_DYWQ_GLTJ_1> Rows;
+  bool operator==(const RSignalRecord_DYWQ_GLTJ_N&) const = default;
+};
+
+inline constexpr int kDywqStatKindHigh = 1;
+inline constexpr int kDywqStatKindLow = 2;
+
+// The records of one signal kind, sorted by level, one per level.
+class TDataList_DYWQ_GLTJ_N {
+ public:
+  explicit TDataList_DYWQ_GLTJ_N(int kind) : kind_(kind) {}
+
+  int Kind() const { return kind_; }
+  int32_t DataVersion() const { return data_version_; }
+  void SetDataVersion(int32_t v) { data_version_ = v; }
+
+  int Count() const { return static_cast<int>(records_.size()); }
+  // REQUIRES: 0 <= i < Count().
+  const RSignalRecord_DYWQ_GLTJ_N& Items(int i) const { return records_[static_cast<size_t>(i)]; }
+  // The record of a level, null when there is none.
+  const RSignalRecord_DYWQ_GLTJ_N* FindRecord(int32_t level) const;
+  // Puts a copy in its place by level; an existing record of that level is
+  // replaced.
+  void Put(RSignalRecord_DYWQ_GLTJ_N record);
+  void Clear() { records_.clear(); }
+
+  // A deep copy of source into target; false (logged) when source is null.
+  static bool CopyData(const RSignalRecord_DYWQ_GLTJ_N* source, RSignalRecord_DYWQ_GLTJ_N& target);
+
+  // Rebuilds the list from a packed image (frame 248); false while no codec
+  // is installed or when the codec refuses the image.
+  [[nodiscard]] bool ImportData(std::string_view image);
+
+ private:
+  int kind_;
+  int32_t data_version_ = -1;
+  std::vector<RSignalRecord_DYWQ_GLTJ_N> records_;
+};
+
+class TItemList_DYWQ_GLTJ {
+ public:
+  TItemList_DYWQ_GLTJ();
+
+  // 0 the low list, 1 the high list; null for any other index.
+  TDataList_DYWQ_GLTJ_N* GetList(int index);
+  // The list of kind 1 (high) or 2 (low); null for any other kind.
+  TDataList_DYWQ_GLTJ_N* FindByKind(int kind);
+
+  int32_t DataVersion() const { return data_version_; }
+  // Stores the version and copies it into both lists.
+  void SetDataVersion(int32_t version);
+  // Copies the pair's own version back into both lists.
+  void RestoreListVersions();
+  // Both lists carry `version`.
+  bool HasVersion(int32_t version) const;
+  // Writes both lists to their files (high first, the low one only when
+  // that worked); false while no codec is installed.
+  [[nodiscard]] bool SaveToFiles(std::string_view key_text);
+
+  // The numbers of day rows and range columns of computed statistics (the
+  // high/low view's row and column counts).
+  int DayRows() const { return day_rows_; }
+  int RangeColumns() const { return range_columns_; }
+
+ private:
+  TDataList_DYWQ_GLTJ_N low_{kDywqStatKindLow};
+  TDataList_DYWQ_GLTJ_N high_{kDywqStatKindHigh};
+  int32_t data_version_ = -1;
+  int day_rows_ = 5;
+  int range_columns_ = 4;
+};
+
+// The process-wide pair, made on first use.
+TItemList_DYWQ_GLTJ& GetDywqStatList();
+
+// The image and file forms of the lists, installed by the signal subsystem.
+struct TDywqStatCodec {
+  // Clears the list and reads the image; true only for a whole image.
+  std::function<bool(TDataList_DYWQ_GLTJ_N& list, std::string_view image)> Import;
+  // Writes the list to its file with the key text.
+  std::function<bool(const TDataList_DYWQ_GLTJ_N& list, std::string_view key_text)> Save;
+};
+void SetDywqStatCodec(TDywqStatCodec codec);
+
+}  // namespace qa
