@@ -41,16 +41,16 @@ TDataManager::~TDataManager() {
 // ---- request commands -------------------------------------------------------------------
 
 namespace {
-bool IsSignalType(int type) { return type >= 0 && type < TDataManager::kSignalTypes; }
+bool IsCommandSignalType(int type) { return type >= 0 && type < TDataManager::kSignalTypes; }
 }  // namespace
 
 TRequestCommand_DYWQ_ZB_A* TDataManager::GetRequestCommandDywqZbA(int type) {
   TRequestCommandSet* set = GetRequestCommands();
-  return set != nullptr && IsSignalType(type) ? &set->DYWQ_ZB_A(static_cast<uint8_t>(type)) : nullptr;
+  return set != nullptr && IsCommandSignalType(type) ? &set->DYWQ_ZB_A(static_cast<uint8_t>(type)) : nullptr;
 }
 TRequestCommand_DYWQ_ZQTS* TDataManager::GetRequestCommand_DYWQ_ZQTS(int type) {
   TRequestCommandSet* set = GetRequestCommands();
-  return set != nullptr && IsSignalType(type) ? &set->DYWQ_ZQTS(static_cast<uint8_t>(type)) : nullptr;
+  return set != nullptr && IsCommandSignalType(type) ? &set->DYWQ_ZQTS(static_cast<uint8_t>(type)) : nullptr;
 }
 TRequestCommand_HLD* TDataManager::GetRequestCommand_HLD() {
   TRequestCommandSet* set = GetRequestCommands();
