@@ -10,7 +10,6 @@
 namespace qa {
 namespace {
 
-const RBaseSection& Base(const TDayList& bars, size_t i) { return bars[i]->base; }
 
 int32_t OrDefault(int32_t days, int32_t def) { return days >= 1 ? days : def; }
 

@@ -9,7 +9,6 @@
 namespace qa {
 namespace {
 
-const RBaseSection& Base(const TDayList& bars, size_t i) { return bars[i]->base; }
 
 // Closes as doubles (thousandths).
 TDoubleArray Closes(const TDayList& bars) {

@@ -13,7 +13,6 @@ size_t BarCount(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
   return std::min(bars.size(), outputs.size());
 }
 
-const RBaseSection& Base(const TDayList& bars, size_t i) { return bars[i]->base; }
 
 int32_t OrDefault(int32_t days, int32_t def) { return days >= 1 ? days : def; }
 

@@ -219,6 +219,9 @@ inline const uint8_t* DayBytes(const RDataRecord_STK_DAY& d) {
 // others are inserted or removed.
 using TDayList = std::vector<std::unique_ptr<RDataRecord_STK_DAY>>;
 
+// The price section of bar i.
+inline const RBaseSection& Base(const TDayList& bars, size_t i) { return bars[i]->base; }
+
 // MaxKLineNumber: the largest visible-bar setting the chart views allow, and
 // the bars a chart's data request asks at least.
 inline constexpr int32_t kMaxKLineNumber = 300;
