@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/ChartServices.h"
 #include "chart/CreateStockCalculate.h"
 #include "core/Log.h"
 #include "core/Period.h"
@@ -126,6 +127,10 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The array and formula panes of the pane factory (chart).
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
+  // The chart's pictures of signal types (quote's built-in pictures).
+  ASSERT_TRUE(ChartServices().SignalPicture);
+  EXPECT_NE(ChartServices().SignalPicture(0), nullptr);
+  EXPECT_EQ(ChartServices().SignalPicture(2), nullptr);
 
   // The lookups go with the quote stores.
   FreeQuoteStores();

@@ -59,6 +59,9 @@ constexpr CliCommand kCommands[] = {
      false},
     {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",
      &CmdSignalItems, false},
+    {"wizard", "TEXT", "print the keyboard wizard's lines for a typed text", &CmdWizard, false},
+    {"voice", "CODE [NAME...]", "play the voice alerts of a stock's newest day, print the files played", &CmdVoice,
+     false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -80,5 +80,7 @@ int CmdMessages(CliContext& ctx, CliArgs args);
 int CmdWindow(CliContext& ctx, CliArgs args);
 int CmdSignals(CliContext& ctx, CliArgs args);
 int CmdSignalItems(CliContext& ctx, CliArgs args);
+int CmdWizard(CliContext& ctx, CliArgs args);
+int CmdVoice(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

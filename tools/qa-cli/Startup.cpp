@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/ChartLibrary.h"
+#include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -20,6 +21,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
+#include "quote/VoiceAlerts.h"
 
 namespace qa::cli {
 
@@ -28,6 +30,10 @@ void StartUp() {
   RegisterStockManagerHooks();
   InitLocalDataGlobals();
   InitChartLibrary();
+  // The chart's pictures of signal types: the built-in signal pictures.
+  TChartServices services = ChartServices();
+  services.SignalPicture = &SignalPicture;
+  SetChartServices(std::move(services));
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();

@@ -16,7 +16,8 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // After the program folder is set, in this order: the program log (an empty
 // file when none exists); the stock list's names for the code-text helpers;
 // the local data (folders, global data lock, block stores, the stock data
-// store and the history-file loader); the chart library's hooks; the
+// store and the history-file loader); the chart library's hooks and the
+// chart's signal pictures; the
 // settings store of the program folder (stores opened for another folder by
 // an earlier command of the process are freed first), from which the
 // indicator and signal parameter blocks are filled and pushed to the charts;
