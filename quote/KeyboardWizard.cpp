@@ -81,18 +81,30 @@ void FillKeyboardWizard(TWizardLines& out, std::string_view text, bool stocks_on
     if (stock->IsDerivedIndex()) continue;
     const std::string& code = stock->CodeText();
     // Plain six-digit codes show as they are; others take the display rule.
-    const bool plain = code.size() == 6 && IsDigits(code);
-    const bool prefixed = !plain && IsPrefixedCode(code);
-    if (!plain) display = DisplayCodeText(code, true);
-    const std::string_view shown = plain ? std::string_view(code) : std::string_view(display);
+    const bool numeric = IsDigits(code);
+    const bool plain = numeric && code.size() == 6;
+    const bool prefixed = !numeric && IsPrefixedCode(code);
+    // The display form only where the code is no plain six-digit code and
+    // it is needed (matched by code, or listed).
+    bool shown_ready = plain;
+    auto shown = [&]() -> std::string_view {
+      if (plain) return code;
+      if (!shown_ready) {
+        display = numeric ? DisplayCodeOfInt(stock->Code(), true) : DisplayCodeText(code, true);
+        shown_ready = true;
+      }
+      return display;
+    };
     bool match = false;
     if (!by_letters || prefixed) {
-      match = text.size() <= shown.size() && (StartsWithText(shown, text) || EndsWithText(shown, text));
+      const std::string_view s = shown();
+      match = text.size() <= s.size() && (by_letters ? StartsWithText(s, text) || EndsWithText(s, text)
+                                                     : s.starts_with(text) || s.ends_with(text));
     }
     if (!match && by_letters) match = stock->MatchInitials(letters, matched);
     if (!match) continue;
     TWizardLine& line = out.Next();
-    line.text.assign(shown);
+    line.text.assign(shown());
     line.text += ' ';
     line.text += stock->Name();
     line.stock = stock;

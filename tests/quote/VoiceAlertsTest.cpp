@@ -106,6 +106,7 @@ TEST_F(VoiceAlertsTest, StockAlertsPlayInOrderOnTheRecordingPlayer) {
       {"mid-term sell", {.m = 9010901}, nullptr, {"ZxSale.wav"}},
       {"short-term when mid-term is quiet", {.s = 9010901}, nullptr, {"DxSale.wav"}},
       {"circle 4 from the calculation", {.marks = "\x01\x01\x01\x64\x01"}, nullptr, {"yuan4.wav"}},
+      {"circle with source 3 is silent", {.marks = "\x01\x01\x01\x64\x01", .fy_source = 3}, nullptr, {}},
       {"circle 1 needs a signal above the middle",
        {.m = 4000000, .s = 4000000, .marks = "\x64\x01\x01\x01\x01"}, nullptr, {}},
       {"circle 1 with a signal above the middle",
