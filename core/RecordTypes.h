@@ -26,6 +26,8 @@ namespace qa {
 
 class ByteReader;
 class ByteWriter;
+class TButton;  // platform/gfx/Buttons.h
+class TLabel;   // platform/gfx/StdControls.h
 
 #pragma pack(push, 1)
 
@@ -180,10 +182,6 @@ struct RDataRecords_TXXH_B {
   static constexpr size_t kSize = 4 * 4;
 };
 
-struct RDataRecords_ZQKJ {
-  uint8_t data[17];
-  static constexpr size_t kSize = 17;
-};
 
 // Signal record of the credit and smart-pick lists (XYJG, ZNM).
 struct RDataRecords_XYJG {
@@ -388,6 +386,18 @@ struct RDataRecords_DYWQ_ZQTS {
 
 #pragma pack(pop)
 
+// Period-button entry of the signal result windows: a period (0 with day
+// count -1 is the all-periods entry), its button and count label (owned by
+// the buttons' parent control) and the count shown (-1: not counted). An
+// in-memory entry: never stored or sent.
+struct RDataRecords_ZQKJ {
+  uint8_t period = 0;
+  int32_t days = 0;      // N of a custom period, else 0
+  TButton* button = nullptr;
+  TLabel* label = nullptr;
+  int32_t count = -1;
+};
+
 // One simulated-bar entry of a view: a day count (value) and a change in
 // percent (amount); the double sits at 8 (natural alignment).
 struct RDataRecords_MNSJ {
@@ -547,7 +557,6 @@ QA_CHECK_LIST_RECORD(RDataRecords_KXBZ_A, kKxbzARecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_KXHX, kKxhxRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_TXXH_A, kTxxhARecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_TXXH_B, kTxxhBRecordSize);
-QA_CHECK_LIST_RECORD(RDataRecords_ZQKJ, kZqkjRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_MNSJ, kMnsjRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_ZWX_DLYSS_B, kZwxDlyssBRecordSize);
 QA_CHECK_LIST_RECORD(RDataRecords_XYJG, kXyjgRecordSize);

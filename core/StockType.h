@@ -474,7 +474,6 @@ inline constexpr size_t kKxbzARecordSize = 197;          // RDataRecords_KXBZ_A
 inline constexpr size_t kKxhxRecordSize = 40;            // RDataRecords_KXHX
 inline constexpr size_t kTxxhARecordSize = 20;           // RDataRecords_TXXH_A
 inline constexpr size_t kTxxhBRecordSize = 16;           // RDataRecords_TXXH_B
-inline constexpr size_t kZqkjRecordSize = 17;            // RDataRecords_ZQKJ
 inline constexpr size_t kZwxDlyssBRecordSize = 24;       // RDataRecords_ZWX_DLYSS_B
 inline constexpr size_t kPzygBRecordSize = 8;            // RDataRecords_PZYG_B
 inline constexpr size_t kScldRecordSize = 29;            // RDataRecords_SCLD

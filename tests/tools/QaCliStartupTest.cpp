@@ -153,6 +153,10 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The array and formula panes of the pane factory (chart).
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
+  // The chart's pictures of signal types (quote's built-in pictures).
+  ASSERT_TRUE(ChartServices().SignalPicture);
+  EXPECT_NE(ChartServices().SignalPicture(0), nullptr);
+  EXPECT_EQ(ChartServices().SignalPicture(2), nullptr);
 
   // The lookups go with the quote stores.
   FreeQuoteStores();

@@ -65,6 +65,9 @@ constexpr CliCommand kCommands[] = {
     {"labels", "CODE DATE [--live]", "print a stock's signal labels and event marks of a day", &CmdLabels, false},
     {"export-days", "DATE FILE [CODE...]", "write the day rows of stocks (all without codes) for a date",
      &CmdExportDays, false},
+    {"wizard", "TEXT", "print the keyboard wizard's lines for a typed text", &CmdWizard, false},
+    {"voice", "CODE [NAME...]", "play the voice alerts of a stock's newest day, print the files played", &CmdVoice,
+     false},
 };
 
 void PrintUsage(std::ostream& os) {

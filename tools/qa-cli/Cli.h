@@ -84,5 +84,7 @@ int CmdSignalItems(CliContext& ctx, CliArgs args);
 int CmdSync(CliContext& ctx, CliArgs args);
 int CmdLabels(CliContext& ctx, CliArgs args);
 int CmdExportDays(CliContext& ctx, CliArgs args);
+int CmdWizard(CliContext& ctx, CliArgs args);
+int CmdVoice(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/ChartLibrary.h"
+#include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
 #include "chart/KlineMarkAnnotations.h"
 #include "core/Globals.h"
@@ -21,6 +22,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
+#include "quote/VoiceAlerts.h"
 #include "tools/qa-cli/MyStocks.h"
 
 namespace qa::cli {
@@ -31,6 +33,10 @@ void StartUp() {
   InitLocalDataGlobals();
   InitChartLibrary();
   InstallKlineMarkAnnotations();
+  // The chart's pictures of signal types: the built-in signal pictures.
+  TChartServices services = ChartServices();
+  services.SignalPicture = &SignalPicture;
+  SetChartServices(std::move(services));
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();

@@ -18,6 +18,7 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // the local data (folders, global data lock, block stores, the stock data
 // store and the history-file loader); the chart library's hooks and the
 // charts' K-line annotations (the stocks' event marks); the
+// chart's signal pictures; the
 // settings store of the program folder (stores opened for another folder by
 // an earlier command of the process are freed first), from which the
 // indicator and signal parameter blocks are filled and pushed to the charts;
