@@ -35,7 +35,7 @@ void DrawGridText(Canvas& canvas, const TRect& rect, const std::string& text, in
   canvas.TextRect(rect, x, y, text);
 }
 
-void Line(Canvas& canvas, int x1, int y1, int x2, int y2) {
+void GridLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
   canvas.MoveTo(x1, y1);
   canvas.LineTo(x2, y2);
 }
@@ -59,11 +59,11 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
 
   // 1. Grid lines; the text rectangle lies inside them.
   canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
-  Line(canvas, rect.left, rect.top, rect.left, rect.bottom - 1);
-  Line(canvas, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+  GridLine(canvas, rect.left, rect.top, rect.left, rect.bottom - 1);
+  GridLine(canvas, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
   TRect text_rect{rect.left + 1, rect.top, rect.right, rect.bottom - 1};
   if (grid_row == 0) {
-    Line(canvas, rect.left, rect.top, rect.right, rect.top);
+    GridLine(canvas, rect.left, rect.top, rect.right, rect.top);
     text_rect.top += 1;
   }
 
@@ -102,7 +102,7 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
   // 5. The right edge of the last column.
   if (col == g->ColCount() - 1) {
     canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
-    Line(canvas, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
+    GridLine(canvas, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
   }
 }
 

@@ -61,7 +61,7 @@ struct SortEntry {
   double number;          // the cell's Text as a number (kind 1), 0 when none
 };
 
-int Sign(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
+int GridSign(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
 
 // How row a compares with row b, by the sort kind of a's cell.
 int CompareCells(const SortEntry& a, const SortEntry& b) {
@@ -70,8 +70,8 @@ int CompareCells(const SortEntry& a, const SortEntry& b) {
       int c = a.cell->Text.compare(b.cell->Text);  // ordinal, case-sensitive
       return c > 0 ? 1 : c < 0 ? -1 : 0;
     }
-    case 1: return Sign(a.number, b.number);
-    case 2: return Sign(a.cell->Value, b.cell->Value);
+    case 1: return GridSign(a.number, b.number);
+    case 2: return GridSign(a.cell->Value, b.cell->Value);
     default: return 0;
   }
 }

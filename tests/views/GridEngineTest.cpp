@@ -13,6 +13,7 @@
 #include "quote/GridCells.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
+#include "views/GridDump.h"
 
 namespace qa {
 namespace {
@@ -232,6 +233,22 @@ TEST_F(GridTest, ResultHelpersFillTheGrid) {
   GridColumnTexts(grid_, texts);
   EXPECT_EQ(texts, (std::vector<std::string>{"000001", "300750", "600000"}));
   EXPECT_EQ(grid_.CellText(0, 1), "代码");
+}
+
+}  // namespace
+}  // namespace qa
+
+namespace qa {
+namespace {
+
+TEST_F(GridTest, DumpLinesDescribeSortRowsAndColumns) {
+  Fill({{"600000", "甲", "1"}, {"000001", "乙", "2"}});
+  grid_.SetIniSection("");
+  grid_.SortBy(3, kSortDescending);
+  grid_.ColumnMoved(4, 3);
+  EXPECT_EQ(GridDumpLines(grid_), (std::vector<std::string>{"sort 3 desc", "rows 2", "col 0 0 40 序号",
+                                                            "col 1 40 60 代码", "col 2 100 60 名称",
+                                                            "col 3 160 64 涨跌幅", "col 4 224 64 最新"}));
 }
 
 }  // namespace
