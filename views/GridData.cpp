@@ -55,23 +55,27 @@ const TCellData* TGridData::Cell(int row, int col) const {
 
 namespace {
 
+// One row's sort key, copied out of its cell so the comparisons read one
+// small array instead of chasing row pointers.
 struct SortEntry {
-  int row;                // index into the table before the sort
-  const TCellData* cell;  // the row's cell of the sort column
-  double number;          // the cell's Text as a number (kind 1), 0 when none
+  double number;             // the cell's Text as a number (kind 1), 0 when none
+  double value;              // the cell's Value
+  const std::string* text;   // the cell's Text
+  int row;                   // index into the table before the sort
+  uint8_t kind;              // the cell's SortKind
 };
 
 int GridSign(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
 
 // How row a compares with row b, by the sort kind of a's cell.
 int CompareCells(const SortEntry& a, const SortEntry& b) {
-  switch (a.cell->SortKind) {
+  switch (a.kind) {
     case 0: {
-      int c = a.cell->Text.compare(b.cell->Text);  // ordinal, case-sensitive
+      int c = a.text->compare(*b.text);  // ordinal, case-sensitive
       return c > 0 ? 1 : c < 0 ? -1 : 0;
     }
     case 1: return GridSign(a.number, b.number);
-    case 2: return GridSign(a.cell->Value, b.cell->Value);
+    case 2: return GridSign(a.value, b.value);
     default: return 0;
   }
 }
@@ -117,12 +121,12 @@ void TGridData::SortRows(int col, uint8_t direction) {
   bool numbers = false;
   for (int r = 0; r < n; ++r) {
     const TCellData& cell = (*rows_[r])[col];
-    entries[r] = {r, &cell, 0};
+    entries[r] = {0, cell.Value, &cell.Text, r, cell.SortKind};
     numbers = numbers || cell.SortKind == 1;
   }
   // Kind 1 compares both texts as numbers: convert each text once.
   if (numbers) {
-    for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(e.cell->Text, 0);
+    for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
   }
   if (direction == kSortDescending) {
     QuickSort<true>(entries, 0, n - 1);
