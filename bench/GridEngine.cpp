@@ -59,6 +59,29 @@ void BM_SortByKind1(benchmark::State& state) {
 }
 BENCHMARK(BM_SortByKind1)->Unit(benchmark::kMicrosecond);
 
+// The same rows sorted by their Value (kind 2): the sort without the
+// text-to-number conversion.
+void BM_SortByKind2(benchmark::State& state) {
+  const std::vector<double> numbers = Numbers();
+  TGrid grid;
+  grid.SetHeaderRows(1);
+  grid.SetHeader(std::vector<std::string>(kCols, "列"));
+  grid.SetRowCount(kRows + 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int r = 0; r < kRows; ++r) {
+      TCellData& c = *grid.GetGridCell(r, 3);
+      c.Value = numbers[r];
+      c.SortKind = 2;
+    }
+    state.ResumeTiming();
+    grid.SortBy(3, kSortAscending);
+    benchmark::DoNotOptimize(grid.GetGridCell(0, 3));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortByKind2)->Unit(benchmark::kMicrosecond);
+
 void BM_SortFloor_StdSortDoubles(benchmark::State& state) {
   const std::vector<double> numbers = Numbers();
   std::vector<double> v;
