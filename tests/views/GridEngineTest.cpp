@@ -67,6 +67,30 @@ TEST_F(GridTest, HeaderDoubleClickSortsAndShowsTheDirection) {
   EXPECT_FALSE(grid_.HasSortOrder());
 }
 
+TEST_F(GridTest, WideHeadersMayBeLeftAligned) {
+  grid_.LeftAlignWideHeaders = true;
+  grid_.SetColWidth(3, 201);
+  grid_.SetColWidth(4, 200);
+  struct Case {
+    int col;
+    std::string text;
+    int x;  // the text's left edge in a cell from 0 to 100
+  };
+  const Case cases[] = {{3, "  最新", 1 + 2}, {4, "涨跌幅", -1}};
+  for (const Case& c : cases) {
+    RecordingCanvas canvas;
+    grid_.DrawCell(canvas, c.col, 0, {0, 0, 100, 24}, kGdFixed);
+    const DrawCall* text = nullptr;
+    for (const DrawCall& call : canvas.Calls()) {
+      if (call.op == DrawCall::Op::kTextRect) text = &call;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, c.text);
+    const int centred = 1 + (99 - canvas.TextWidth(c.text)) / 2;
+    EXPECT_EQ(text->points[0].x, c.x < 0 ? centred : c.x) << c.col;
+  }
+}
+
 TEST_F(GridTest, EnterAndDoubleClickSelectDataRowsOnly) {
   Fill({{"600000"}, {"000001"}, {"300750"}});
   std::vector<int> selected;
