@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
@@ -24,7 +26,7 @@ class GridLayoutTest : public test::GridTest {
     return out;
   }
 
-  test::TempDir dir_;
+  test::TempDir dir_{true};  // program folder: the log of a bad column order lands here
   TIniFile ini_{dir_.Sub("QaStock.ini")};
 };
 
@@ -85,6 +87,7 @@ TEST_F(GridLayoutTest, ReloadForcesFixedWidthsAndChecksTheMap) {
     for (int i = 0; i < 5; ++i) widths.push_back(grid_.GetColWidth(i));
     EXPECT_EQ(widths, (std::vector<int>{40, 60, 60, 102, 103})) << c.name;
   }
+  EXPECT_NE(dir_.Read(ExtractFileName(ProgramLogPath())).find("表格列顺序无效[TestGrid]"), std::string::npos);
   // A new header is the identity again.
   grid_.SetHeader({"a", "b", "c", "d", "e"});
   EXPECT_EQ(grid_.ColumnMap(), (std::vector<int>{0, 1, 2, 3, 4}));
