@@ -776,6 +776,15 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   TCustomControl::MouseUp(button, shift, x, y);
 }
 
+void TCustomGrid::CancelMode() {
+  if (state_ == TGridState::kNormal && bar_drag_axis_ < 0) return;
+  state_ = TGridState::kNormal;
+  bar_drag_axis_ = -1;
+  if (MouseCapture()) SetMouseCapture(false);
+  SetCursor(kCrDefault);
+  Invalidate();
+}
+
 bool TCustomGrid::MouseWheel(TShiftState shift, int delta, TPoint pos) {
   if (TCustomControl::MouseWheel(shift, delta, pos)) return true;
   int notches = delta / 120;
@@ -878,6 +887,14 @@ void TCustomGrid::Resize() {
 
 void TCustomDrawGrid::DrawCell(Canvas& canvas, int col, int row, const TRect& rect, TGridDrawState state) {
   if (on_draw_cell_) on_draw_cell_(*this, canvas, col, row, rect, state);
+}
+
+void TCustomDrawGrid::ColSizeChanged() {
+  if (on_col_size_changed_) on_col_size_changed_(*this);
+}
+
+void TCustomDrawGrid::RowSizeChanged() {
+  if (on_row_size_changed_) on_row_size_changed_(*this);
 }
 
 bool TCustomDrawGrid::SelectCell(int col, int row) {

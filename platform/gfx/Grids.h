@@ -37,8 +37,9 @@
 //     border inside the fixed rows the cursor is the sizing cursor; a press
 //     there captures the mouse and a tracking line follows it; the release
 //     applies the width when above 1 pixel and then always calls
-//     ColSizeChanged. Row sizing (goRowSizing) is the same in the fixed
-//     columns, with RowSizeChanged.
+//     ColSizeChanged (the draw grid's OnColSizeChanged). Row sizing
+//     (goRowSizing) is the same in the fixed columns, with RowSizeChanged
+//     (OnRowSizeChanged).
 //  9. Column moving (goColMoving): a press on a fixed-row cell of a
 //     non-fixed column and a release over another column moves the column
 //     there (never into the fixed columns), then ColumnMoved (OnColumnMoved)
@@ -163,6 +164,9 @@ class TCustomGrid : public TCustomControl {
   TRect VertScrollBarRect() const;
   TRect HorzScrollBarRect() const;
   TGridState GridState() const { return state_; }
+  // Ends a sizing, moving or selecting press without applying it (the
+  // grid loses the mouse, as when a drag of the grid itself starts).
+  void CancelMode();
 
   // ---- moving ----------------------------------------------------------------------------
   // Moves a column (row) with its size to another index; fires
@@ -264,14 +268,22 @@ class TCustomDrawGrid : public TCustomGrid {
   using TSelectCellEvent = std::function<void(TCustomDrawGrid& sender, int col, int row, bool& can_select)>;
   void SetOnDrawCell(TDrawCellEvent h) { on_draw_cell_ = std::move(h); }
   void SetOnSelectCell(TSelectCellEvent h) { on_select_cell_ = std::move(h); }
+  // The user finished resizing a column (row) with the mouse: every release
+  // of a sizing press, also at an unchanged size. Sizes set in code fire
+  // nothing.
+  void SetOnColSizeChanged(TNotifyEvent h) { on_col_size_changed_ = std::move(h); }
+  void SetOnRowSizeChanged(TNotifyEvent h) { on_row_size_changed_ = std::move(h); }
 
  protected:
   void DrawCell(Canvas& canvas, int col, int row, const TRect& rect, TGridDrawState state) override;
   bool SelectCell(int col, int row) override;
+  void ColSizeChanged() override;
+  void RowSizeChanged() override;
 
  private:
   TDrawCellEvent on_draw_cell_;
   TSelectCellEvent on_select_cell_;
+  TNotifyEvent on_col_size_changed_, on_row_size_changed_;
 };
 
 class TDrawGrid : public TCustomDrawGrid {};

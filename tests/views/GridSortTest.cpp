@@ -1,0 +1,173 @@
+// The cell table's sort: the three sort kinds both ways, the order the
+// quicksort gives equal keys, and columns that mix sort kinds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "views/GridData.h"
+
+namespace qa {
+namespace {
+
+// One column of cells; the row's Key names it so the order can be read back.
+TGridData Table(const std::vector<TCellData>& cells) {
+  TGridData t;
+  t.SetColCount(1);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    t.AddRow();
+    TCellData& c = *t.Cell(static_cast<int>(i), 0);
+    c = cells[i];
+    if (c.Key.empty()) c.Key = c.Text;
+  }
+  return t;
+}
+
+std::vector<std::string> Keys(const TGridData& t) {
+  std::vector<std::string> out;
+  for (int r = 0; r < t.RowCount(); ++r) out.push_back(t.Cell(r, 0)->Key);
+  return out;
+}
+
+TCellData Text(std::string text, uint8_t kind) {
+  TCellData c;
+  c.Text = std::move(text);
+  c.SortKind = kind;
+  return c;
+}
+
+TCellData Number(std::string key, double value) {
+  TCellData c;
+  c.Key = std::move(key);
+  c.Value = value;
+  c.SortKind = 2;
+  return c;
+}
+
+TEST(GridSortTest, KindsAndDirections) {
+  struct Case {
+    const char* name;
+    std::vector<TCellData> cells;
+    uint8_t direction;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"numbers: no number counts 0", {Text("10.5", 1), Text("abc", 1), Text("-3", 1)}, kSortAscending, {"-3", "abc", "10.5"}},
+      {"numbers descending", {Text("10.5", 1), Text("abc", 1), Text("-3", 1)}, kSortDescending, {"10.5", "abc", "-3"}},
+      {"numbers are no texts", {Text("9", 1), Text("10", 1), Text("100", 1)}, kSortAscending, {"9", "10", "100"}},
+      {"texts ordinal", {Text("10.5", 0), Text("abc", 0), Text("-3", 0)}, kSortAscending, {"-3", "10.5", "abc"}},
+      {"texts case-sensitive", {Text("b", 0), Text("B", 0), Text("a", 0)}, kSortAscending, {"B", "a", "b"}},
+      {"texts descending", {Text("9", 0), Text("10", 0), Text("100", 0)}, kSortDescending, {"9", "100", "10"}},
+      {"values", {Number("x", 2.5), Number("y", -1), Number("z", 0)}, kSortAscending, {"y", "z", "x"}},
+      {"values descending", {Number("x", 2.5), Number("y", -1), Number("z", 0)}, kSortDescending, {"x", "z", "y"}},
+      {"other kinds compare equal", {Text("b", 7), Text("a", 7)}, kSortAscending, {"a", "b"}},
+      {"no direction: no sort", {Text("b", 0), Text("a", 0)}, kSortNone, {"b", "a"}},
+  };
+  for (const Case& c : cases) {
+    TGridData t = Table(c.cells);
+    t.SortRows(0, c.direction);
+    EXPECT_EQ(Keys(t), c.want) << c.name;
+  }
+}
+
+// Users see the quicksort's order of equal keys, not a stable one.
+TEST(GridSortTest, EqualKeysTakeTheQuicksortOrder) {
+  TGridData t = Table({Number("A", 1), Number("B", 1), Number("C", 1)});
+  t.SortRows(0, kSortAscending);
+  EXPECT_EQ(Keys(t), (std::vector<std::string>{"C", "B", "A"}));
+  TGridData u = Table({Number("A", 2), Number("B", 1), Number("C", 2), Number("D", 1), Number("E", 2)});
+  u.SortRows(0, kSortAscending);
+  EXPECT_EQ(Keys(u), (std::vector<std::string>{"D", "B", "E", "A", "C"}));
+}
+
+TEST(GridSortTest, ColumnOutsideTheTableLeavesTheRows) {
+  TGridData t = Table({Text("b", 0), Text("a", 0)});
+  t.SortRows(1, kSortAscending);
+  t.SortRows(-1, kSortAscending);
+  EXPECT_EQ(Keys(t), (std::vector<std::string>{"b", "a"}));
+}
+
+// A consistent column ends in key order, both ways, at every size.
+TEST(GridSortTest, ConsistentColumnsEndInOrder) {
+  std::mt19937 rng(7);
+  for (uint8_t kind : {1, 2}) {
+    for (int n : {2, 3, 17, 200}) {
+      for (uint8_t dir : {kSortAscending, kSortDescending}) {
+        std::vector<TCellData> cells;
+        for (int i = 0; i < n; ++i) {
+          double v = static_cast<int>(rng() % 50) - 25;
+          TCellData c = kind == 1 ? Text(std::to_string(v), 1) : Number(std::to_string(i), v);
+          c.Value = v;
+          c.Key = std::to_string(i);
+          cells.push_back(c);
+        }
+        TGridData t = Table(cells);
+        t.SortRows(0, dir);
+        for (int r = 1; r < n; ++r) {
+          double a = t.Cell(r - 1, 0)->Value, b = t.Cell(r, 0)->Value;
+          EXPECT_TRUE(dir == kSortAscending ? a <= b : a >= b) << int(kind) << " n=" << n << " row " << r;
+        }
+      }
+    }
+  }
+}
+
+// Each comparison uses the kind of its first row's cell, so a column mixing
+// kinds compares inconsistently; the sort must stay inside the table (ASan)
+// and keep every row.
+TEST(GridSortTest, MixedColumnStaysInsideTheTable) {
+  std::mt19937 rng(11);
+  const char* texts[] = {"", "abc", "-3", "10.5", "9", "ZZ", "0", "1e3", "  7 ", "中文"};
+  for (int n = 2; n <= 80; n += 3) {
+    for (uint8_t dir : {kSortAscending, kSortDescending}) {
+      std::vector<TCellData> cells;
+      for (int i = 0; i < n; ++i) {
+        TCellData c = Text(texts[rng() % 10], static_cast<uint8_t>(rng() % 4));
+        c.Value = static_cast<double>(rng() % 7) - 3;
+        c.Key = std::to_string(i);
+        cells.push_back(c);
+      }
+      TGridData t = Table(cells);
+      t.SortRows(0, dir);
+      std::vector<std::string> keys = Keys(t);
+      std::sort(keys.begin(), keys.end());
+      std::vector<std::string> all;
+      for (int i = 0; i < n; ++i) all.push_back(std::to_string(i));
+      std::sort(all.begin(), all.end());
+      EXPECT_EQ(keys, all) << "n=" << n;
+    }
+  }
+}
+
+TEST(GridSortTest, ResizeResetsEveryCellAndColumnChangeEmpties) {
+  TGridData t;
+  t.SetColCount(2);
+  t.DefaultFontColor = 0x123456;
+  t.Resize(3);
+  TCellData& c = *t.Cell(1, 1);
+  c = Number("k", 5);
+  c.Text = "x";
+  c.Flags = 1;
+  c.BackColor = 0xFF;
+  t.Resize(2);
+  EXPECT_EQ(t.RowCount(), 2);
+  const TCellData& r = *t.Cell(1, 1);
+  EXPECT_EQ(r.Text, "");
+  EXPECT_EQ(r.Key, "");
+  EXPECT_EQ(r.Value, 0);
+  EXPECT_EQ(r.SortKind, 0);
+  EXPECT_EQ(r.Flags, 0);
+  EXPECT_EQ(r.BackColor, kColorBlack);
+  EXPECT_EQ(r.FontColor, 0x123456u);
+  EXPECT_EQ(r.Alignment, 2);
+  EXPECT_EQ(t.Cell(2, 0), nullptr);
+  EXPECT_EQ(t.Cell(0, 2), nullptr);
+  EXPECT_EQ(t.Cell(-1, 0), nullptr);
+  t.SetColCount(3);
+  EXPECT_EQ(t.RowCount(), 0);
+}
+
+}  // namespace
+}  // namespace qa

@@ -1,0 +1,198 @@
+// Painting of the grid cells, and the top of the chain: refill on
+// notification, text export and the cell interface.
+#include <exception>
+#include <fstream>
+#include <ios>
+
+#include "core/Log.h"
+#include "platform/gfx/Canvas.h"
+#include "views/GridEngine.h"
+
+namespace qa {
+
+namespace {
+
+constexpr int kWideHeaderWidth = 200;
+
+// Text in rect, vertically centred when it is lower than the rectangle;
+// alignment 0 starts 2 pixels from the left edge, 1 centres, 2 ends 2
+// pixels from the right edge; a text wider than the rectangle starts at its
+// left edge. Clipped to the rectangle, whose background the brush fills.
+void DrawGridText(Canvas& canvas, const TRect& rect, const std::string& text, int32_t alignment, TColor color) {
+  canvas.SetFontColor(color);
+  const TSize size = canvas.TextExtent(text);
+  int x = rect.left;
+  int y = rect.top;
+  if (size.cy < rect.Height()) y += (rect.Height() - size.cy) / 2;
+  if (size.cx < rect.Width()) {
+    switch (alignment) {
+      case 0: x += 2; break;
+      case 1: x += (rect.Width() - size.cx) / 2; break;
+      case 2: x = rect.right - size.cx - 2; break;
+      default: break;
+    }
+  }
+  canvas.TextRect(rect, x, y, text);
+}
+
+void GridLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+}
+
+}  // namespace
+
+// ---- TGrid_Cell -----------------------------------------------------------------------------
+
+std::string TGrid_Cell::ShownText(int grid_row, int data_col) const {
+  if (RowNumbers && data_col == 0) return std::to_string(grid_row) + " ";
+  const TCellData* cell = GetCellData(grid_row, data_col);
+  return cell != nullptr ? cell->Text : std::string();
+}
+
+void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) {
+  TDrawGridEx* g = GetGridControl();
+  if (g == nullptr) return;
+  // What the window's background erase leaves under a cell painted nothing.
+  canvas.SetBrushColor(g->Color());
+  canvas.FillRect(rect);
+
+  // 1. Grid lines; the text rectangle lies inside them.
+  canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
+  GridLine(canvas, rect.left, rect.top, rect.left, rect.bottom - 1);
+  GridLine(canvas, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+  TRect text_rect{rect.left + 1, rect.top, rect.right, rect.bottom - 1};
+  if (grid_row == 0) {
+    GridLine(canvas, rect.left, rect.top, rect.right, rect.top);
+    text_rect.top += 1;
+  }
+
+  // 2. Font and colours (宋体 9 points bold; the face maps to a CJK font, so
+  // the GB2312 character set needs no setting of its own).
+  Font font;
+  font.name = "宋体";
+  font.SetSize(9);
+  font.bold = true;
+  canvas.SetFont(font);
+  canvas.SetFontColor(style_.GridContentColor);
+  canvas.SetBrushColor(style_.GridBackColor);
+
+  if (grid_row == 0 && header_rows_ > 0) {
+    // 3. Header: the caption with the sort mark.
+    const int c = DataColumn(col);
+    std::string caption = c >= 0 && c < static_cast<int>(captions_.size()) ? captions_[c] : std::string();
+    if (c >= 0 && c == sort_column_) {
+      if (sort_direction_ == kSortAscending) caption += "▲";
+      if (sort_direction_ == kSortDescending) caption += "▼";
+    }
+    if (LeftAlignWideHeaders && g->ColWidths(col) > kWideHeaderWidth) {
+      DrawGridText(canvas, text_rect, "  " + caption, 0, style_.GridTitleColor);
+    } else {
+      DrawGridText(canvas, text_rect, caption, 1, style_.GridTitleColor);
+    }
+  } else {
+    // 4. Data cell. One bad cell never stops the painting of the rest.
+    try {
+      PaintDataCell(canvas, col, grid_row, text_rect, state);
+    } catch (const std::exception& e) {
+      WriteLog("表格绘制出错(" + std::to_string(grid_row) + "," + std::to_string(col) + ")：" + e.what());
+    }
+  }
+
+  // 5. The right edge of the last column.
+  if (col == g->ColCount() - 1) {
+    canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
+    GridLine(canvas, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
+  }
+}
+
+void TGrid_Cell::PaintDataCell(Canvas& canvas, int col, int grid_row, const TRect& text_rect, TGridDrawState state) {
+  const int c = DataColumn(col);
+  const TCellData* cell = GetCellData(grid_row, c);
+  if (cell == nullptr) return;  // empty table, a row or column outside it
+  TColor back = style_.GridBackColor;
+  if (cell->Flags & kCellOwnBackColor) back = cell->BackColor;
+  if ((state & kGdSelected) && Focused() && ShowSelection()) back = style_.GridSelectBackColor;
+  canvas.SetBrushColor(back);
+  canvas.FillRect(text_rect);
+
+  TColor color = cell->FontColor;
+  if (RowNumbers && c == 0) color = style_.GridContentColor;
+  TDrawCellTextArgs args{*this, canvas, grid_row - header_rows_, c, text_rect, ShownText(grid_row, c), color,
+                         cell->Alignment};
+  if (on_draw_cell_text_) {
+    on_draw_cell_text_(args);
+    if (args.handled) return;
+    canvas.SetBrushColor(back);
+  }
+  DrawGridText(canvas, text_rect, args.text, args.alignment, args.font_color);
+}
+
+// ---- TGrid ----------------------------------------------------------------------------------
+
+void TGrid::Update() {
+  if (!IsShowing()) return;
+  FillData();
+  Redraw();
+}
+
+void TGrid::Redraw() {
+  if (TDrawGridEx* g = GetGridControl()) g->SetColor(style_.GridBackColor);
+  TGrid_Cell::Redraw();
+}
+
+void TGrid::RowSelected(int grid_row) {
+  if (grid_row == 0 && header_rows_ > 0) return;
+  TGrid_Cell::RowSelected(grid_row);
+}
+
+void TGrid::SaveToTextFile(const std::string& path) const {
+  std::ofstream out;
+  out.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+  out.open(path, std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+  std::string line;
+  for (const std::string& caption : captions_) {
+    line += caption;
+    line += '\t';
+  }
+  line += "\r\n";
+  out << line;
+  const bool numbers = RowNumbers && GetColCount() > 0;
+  for (int r = 0; r < Cells.RowCount(); ++r) {
+    const TRowData& row = *Cells.Row(r);
+    line.clear();
+    for (int c = 0; c < Cells.ColCount(); ++c) {
+      if (c == 0 && numbers && row[0].Text.empty()) {
+        line += std::to_string(r + 1);
+      } else {
+        line += row[c].Text;
+      }
+      line += '\t';
+    }
+    line += "\r\n";
+    out << line;
+  }
+  out.close();
+}
+
+void TGrid::SetCellText(int row, int column, const std::string& text) {
+  if (TCellData* cell = GetCellData(row, column)) cell->Text = text;
+}
+
+void TGrid::SetCellColor(int row, int column, uint32_t color) {
+  if (TCellData* cell = GetCellData(row, column)) cell->FontColor = color;
+}
+
+void TGrid::SetCellKind(int row, int column, int32_t kind) {
+  if (TCellData* cell = GetCellData(row, column)) cell->Alignment = kind;
+}
+
+void TGrid::SetCellFormat(int row, int column, uint8_t format) {
+  if (TCellData* cell = GetCellData(row, column)) cell->SortKind = format;
+}
+
+void TGrid::SetCellNumber(int row, int column, double number) {
+  if (TCellData* cell = GetCellData(row, column)) cell->Value = number;
+}
+
+}  // namespace qa
