@@ -164,6 +164,9 @@ TEST(LiveWebViewTest, LoopbackPageDocumentCompleteAndPressedLink) {
   }
   live.reset();
   loop.PumpUntilIdle();
+  // With the display closed, browsers are headless again.
+  TWebBrowser after;
+  EXPECT_NE(after.Fake(), nullptr);
 }
 
 }  // namespace
