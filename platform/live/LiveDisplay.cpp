@@ -286,7 +286,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), raw);
     g_signal_connect(w->window, "map-event", G_CALLBACK(OnMap), raw);
     g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), raw);
-    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusOut), raw);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusLeaves), raw);
     if (popup) {
       gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
@@ -488,7 +488,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   // The program lost the focus to another one: the popups close (checked
   // once the focus has settled; it moves between our windows too).
-  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  static gboolean OnFocusLeaves(GtkWidget*, GdkEventFocus*, gpointer data) {
     auto* w = static_cast<Win*>(data);
     g_idle_add_full(G_PRIORITY_DEFAULT, CheckFocusLost, w->owner, nullptr);
     return FALSE;
