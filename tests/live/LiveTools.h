@@ -112,13 +112,16 @@ inline int RunTool(const std::vector<std::string>& argv, const std::string& disp
 
 // The virtual X server of this test program's in-process tests: started
 // once (GTK keeps its connection to the first display it opens) and named
-// in $DISPLAY. Empty when Xvfb is missing or did not start.
+// in $DISPLAY. Empty when Xvfb is missing or did not start. It ends with
+// its last client, so it goes even when the test program dies (GTK's
+// connection is opened before any other and held to the end).
 inline std::string SharedDisplay() {
   static std::unique_ptr<Child> xvfb;
   static std::string display;
   if (xvfb == nullptr && OnPath("Xvfb")) {
     xvfb = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                                 "-terminate"},
         std::map<std::string, std::string>{});
     const std::string number = xvfb->Started() ? xvfb->WaitLine("") : "";
     if (!number.empty()) {
