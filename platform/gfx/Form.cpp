@@ -173,7 +173,7 @@ void TCustomForm::SetWindowState(TWindowState s) {
   window_state_ = s;
   if (s == TWindowState::kMaximized) {
     if (old == TWindowState::kNormal) restore_bounds_ = BoundsRect();
-    TRect all = screen_ != nullptr ? screen_->DesktopRect() : BoundsRect();
+    TRect all = screen_ != nullptr ? screen_->WorkArea() : BoundsRect();
     SetBoundsRect(all);
   } else if (s == TWindowState::kNormal && old == TWindowState::kMaximized && !restore_bounds_.IsEmpty()) {
     SetBoundsRect(restore_bounds_);

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
 
 namespace qa {
 
@@ -263,10 +264,36 @@ void TListBox::Paint(Canvas& canvas) {
 // TComboBox
 // ============================================================================
 
+// The open list of a combo box: a popup form holding a list box. Keys go
+// to the box (the screen gives an open popup every key); hidden by the
+// screen (a press outside), the box closes up.
+class TDropDownForm final : public TCustomForm {
+ public:
+  TDropDownForm(TScreen* screen, TComboBox& combo) : TCustomForm(screen), combo_(combo) {
+    SetName("dropdown");
+    list_ = &Add<TListBox>();
+    list_->SetTabStop(false);
+  }
+  TListBox& List() { return *list_; }
+
+ protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override { combo_.KeyDown(key, shift); }
+  void KeyPress(char32_t& key) override { combo_.KeyPress(key); }
+  void VisibleChanged() override {
+    TCustomForm::VisibleChanged();
+    if (!Visible() && combo_.drop_list_ != nullptr) combo_.SetDroppedDown(false);
+  }
+
+ private:
+  TComboBox& combo_;
+  TListBox* list_;
+};
+
 TComboBox::TComboBox() { SetBounds(0, 0, 145, 21); }
 
 TComboBox::~TComboBox() {
-  if (drop_list_ != nullptr && drop_host_ != nullptr) drop_host_->RemoveControl(drop_list_);
+  drop_list_ = nullptr;
+  drop_form_.reset();
 }
 
 int TComboBox::AddItem(std::string text, void* object) {
@@ -327,37 +354,39 @@ void TComboBox::TextChanged() {
 void TComboBox::SetDroppedDown(bool on) {
   if (on == DroppedDown()) return;
   if (!on) {
-    TListBox* list = drop_list_;
     drop_list_ = nullptr;
-    // Later: this may run inside the list's own click handler.
-    if (list->Parent() != nullptr) list->DeleteLater();
-    drop_host_ = nullptr;
+    // Hidden, not freed: this may run inside the list's own click handler.
+    if (drop_form_ != nullptr && drop_form_->Visible()) drop_form_->SetVisible(false);
     Invalidate();
     if (on_close_up_) on_close_up_(*this);
     return;
   }
   TCustomForm* form = ParentForm();
-  if (form == nullptr || !Showing()) return;
+  if (form == nullptr || form->Screen() == nullptr || !Showing()) return;
   if (on_drop_down_) on_drop_down_(*this);
-  auto& list = form->Add<TListBox>();
-  list.SetTabStop(false);
+  if (drop_form_ == nullptr || drop_form_->Screen() != form->Screen()) {
+    drop_form_ = std::make_unique<TDropDownForm>(form->Screen(), *this);
+    drop_form_->List().SetOnClick([this](TControl&) {
+      if (drop_list_ == nullptr) return;
+      int i = drop_list_->ItemIndex();
+      SetDroppedDown(false);
+      Pick(i);
+    });
+  }
+  TListBox& list = drop_form_->List();
   list.SetItems([&] {
     std::vector<std::string> v;
     for (const auto& it : items_.All()) v.push_back(it.text);
     return v;
   }());
-  int rows = std::clamp(items_.Count(), 1, drop_down_count_);
-  TPoint at = ClientToParent({0, Height()}, form);
-  list.SetBounds(at.x, at.y, Width(), rows * list.ItemHeight() + 4);
+  const int rows = std::clamp(items_.Count(), 1, drop_down_count_);
+  const int height = rows * list.ItemHeight() + 4;
+  const TPoint at = ClientToScreen({0, Height()});
+  drop_form_->SetBounds(at.x, at.y, Width(), height);
+  list.SetBounds(0, 0, Width(), height);
   list.SetItemIndex(item_index_);
-  list.SetOnClick([this](TControl&) {
-    if (drop_list_ == nullptr) return;
-    int i = drop_list_->ItemIndex();
-    SetDroppedDown(false);
-    Pick(i);
-  });
   drop_list_ = &list;
-  drop_host_ = form;
+  form->Screen()->ShowPopup(drop_form_.get(), "dropdown " + Name());
   Invalidate();
 }
 

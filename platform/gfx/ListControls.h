@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ class TListBox : public TCustomControl {
 
 enum class TComboBoxStyle : uint8_t { kDropDown, kDropDownList };
 
+class TDropDownForm;
+
 class TComboBox : public TCustomEdit {
  public:
   TComboBox();
@@ -113,7 +116,9 @@ class TComboBox : public TCustomEdit {
   void SetDropDownCount(int n) { drop_down_count_ = std::max(n, 1); }
   bool DroppedDown() const { return drop_list_ != nullptr; }
   void SetDroppedDown(bool on);
-  // The open list (nullptr while closed).
+  // The open list (nullptr while closed). It sits in a popup form of its
+  // own under the box (on the desktop a window of its own, free of the
+  // edges of the box's form); a press outside it closes it.
   TListBox* DropList() const { return drop_list_; }
 
   // The user picked an item (after OnChange).
@@ -134,6 +139,7 @@ class TComboBox : public TCustomEdit {
   void VisibleChanged() override;
 
  private:
+  friend class TDropDownForm;
   void Pick(int i);  // a user's choice
   TRect ButtonRect() const;
 
@@ -143,7 +149,7 @@ class TComboBox : public TCustomEdit {
   int drop_down_count_ = 8;
   bool setting_ = false;
   TListBox* drop_list_ = nullptr;
-  TWinControl* drop_host_ = nullptr;
+  std::unique_ptr<TDropDownForm> drop_form_;  // kept once made: a pick runs inside it
   TNotifyEvent on_select_, on_drop_down_, on_close_up_;
 };
 

@@ -35,9 +35,16 @@ std::vector<TScreen*>& Screens() {
 
 const std::vector<TScreen*>& AllScreens() { return Screens(); }
 
-TScreen::TScreen(int width, int height) : width_(width), height_(height) {
+TScreen::TScreen(int width, int height) : width_(width), height_(height), work_area_{0, 0, width, height} {
   Screens().push_back(this);
   if (g_current == nullptr) g_current = this;
+}
+
+void TScreen::SetDesktop(int width, int height, const TRect& work_area) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  work_area_ = work_area.Intersect(DesktopRect());
+  if (work_area_.IsEmpty()) work_area_ = DesktopRect();
 }
 
 TScreen::~TScreen() {

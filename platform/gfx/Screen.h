@@ -50,6 +50,12 @@ class TScreen {
   int Width() const { return width_; }
   int Height() const { return height_; }
   TRect DesktopRect() const { return {0, 0, width_, height_}; }
+  // The part of the desktop that windows use (less the desktop's panels);
+  // a maximised form fills it. The whole desktop unless told otherwise.
+  TRect WorkArea() const { return work_area_; }
+  // The desktop's size and work area (the live display sets them from the
+  // monitor); the work area is clipped to the desktop.
+  void SetDesktop(int width, int height, const TRect& work_area);
 
   // ---- forms -------------------------------------------------------------------
   // Forms, front first (hidden ones included).
@@ -206,6 +212,7 @@ class TScreen {
 
   int width_;
   int height_;
+  TRect work_area_;
   std::vector<TCustomForm*> forms_;  // front first
   std::vector<std::unique_ptr<TCustomForm>> owned_;
   std::vector<TCustomForm*> modal_;

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -18,6 +19,8 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/live/LiveServices.h"
+#include "platform/live/WebHost.h"
+#include "platform/gfx/WebBrowser.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
@@ -121,10 +124,11 @@ bool ButtonOf(guint b, TMouseButton* out) {
 
 }  // namespace
 
-struct LiveDisplay::Impl : FormDisplay {
+struct LiveDisplay::Impl : FormDisplay, WebHost {
   struct Win {
     TCustomForm* form = nullptr;
     GtkWidget* window = nullptr;
+    GtkWidget* overlay = nullptr;  // the area, with page views above it
     GtkWidget* area = nullptr;
     Impl* owner = nullptr;
     bool grabbed = false;
@@ -153,17 +157,22 @@ struct LiveDisplay::Impl : FormDisplay {
   DialogProvider* saved_dialogs = nullptr;
   GtkIMContext* im = nullptr;
   Win* im_win = nullptr;  // the window the input method is attached to
+  std::shared_ptr<WebHostLink> web_link = std::make_shared<WebHostLink>();
+  gulong monitor_signal = 0;
 
   ~Impl() override {
     SetFormDisplay(nullptr);
     SetClipboard(nullptr);
     SetSoundPlayer(nullptr);
     SetDialogProvider(saved_dialogs);
+    SetWebEngineFactory(nullptr);
+    web_link->host = nullptr;
+    if (monitor_signal != 0) g_signal_handler_disconnect(gdk_screen_get_default(), monitor_signal);
     if (im != nullptr) {
       gtk_im_context_set_client_window(im, nullptr);
       g_object_unref(im);
     }
-    for (auto& [f, w] : wins) gtk_widget_destroy(w->window);
+    for (auto& [f, w] : wins) DestroyWindow(w.get());
     wins.clear();
     if (loop != nullptr) loop->SetWaitHooks(nullptr, nullptr);
     if (wake != nullptr) {
@@ -185,7 +194,7 @@ struct LiveDisplay::Impl : FormDisplay {
       ReportError(where, "unknown exception");
     }
   }
-  void ReportError(const char* where, const std::string& what) {
+  void ReportError(const char* where, const std::string& what) override {
     std::string text = std::string("exception in ") + where + ": " + what;
     std::fprintf(stderr, "%s\n", text.c_str());
     if (loop != nullptr) loop->PostThreadTask([text] { MessageBox(text, "Error", kMbOk | kMbIconError); });
@@ -254,12 +263,14 @@ struct LiveDisplay::Impl : FormDisplay {
     w->form = &f;
     w->owner = this;
     w->window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    w->overlay = gtk_overlay_new();
     w->area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(w->area, TRUE);
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                        GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
                                        GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_container_add(GTK_CONTAINER(w->window), w->area);
+    gtk_container_add(GTK_CONTAINER(w->window), w->overlay);
+    gtk_container_add(GTK_CONTAINER(w->overlay), w->area);
     Win* raw = w.get();
     g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), raw);
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButton), raw);
@@ -275,8 +286,8 @@ struct LiveDisplay::Impl : FormDisplay {
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), raw);
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), raw);
     g_signal_connect(w->window, "map-event", G_CALLBACK(OnMap), raw);
-    if (popup || f.Caption().empty() == false) {
-    }
+    g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), raw);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusLeaves), raw);
     if (popup) {
       gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
     }
@@ -377,8 +388,69 @@ struct LiveDisplay::Impl : FormDisplay {
       im_win = nullptr;
     }
     Ungrab(it->second.get());
-    gtk_widget_destroy(it->second->window);
+    DestroyWindow(it->second.get());
     wins.erase(it);
+  }
+
+  // Page views leave the window first: their engines outlive it.
+  static void DestroyWindow(Win* w) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w->overlay));
+    for (GList* c = children; c != nullptr; c = c->next) {
+      if (c->data != w->area) gtk_container_remove(GTK_CONTAINER(w->overlay), GTK_WIDGET(c->data));
+    }
+    g_list_free(children);
+    gtk_widget_destroy(w->window);
+  }
+
+  // The screen's size and work area are the primary monitor's.
+  void TakeMonitor() {
+    if (screen == nullptr) return;
+    const TRect m = PrimaryRect(false), work = PrimaryRect(true);
+    screen->SetDesktop(m.Width(), m.Height(), work.Offset(-m.left, -m.top));
+  }
+  static void OnMonitorsChanged(GdkScreen*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->Guard("desktop", [&] { self->TakeMonitor(); });
+  }
+  static TRect PrimaryRect(bool work_area) {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkMonitor* m = gdk_display_get_primary_monitor(d);
+    if (m == nullptr) m = gdk_display_get_monitor(d, 0);
+    GdkRectangle r{0, 0, 1920, 1080};
+    if (m != nullptr) {
+      if (work_area) {
+        gdk_monitor_get_workarea(m, &r);
+      } else {
+        gdk_monitor_get_geometry(m, &r);
+      }
+    }
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+  }
+
+  // ---- WebHost ----------------------------------------------------------------------
+  GtkWidget* PageLayer(const TCustomForm& form) override {
+    Win* w = Find(&form);
+    return w != nullptr ? w->overlay : nullptr;
+  }
+
+  // ---- the pointer grab of popups --------------------------------------------------
+  // The topmost popup (menu, drop-down list; never a hint) holds the
+  // pointer: a press outside every window of ours comes to it, and the
+  // screen closes the popups. The grab goes with the popup that holds it,
+  // passing to the popup below while one shows.
+  bool TakesGrab(const Win* w) const {
+    if (screen == nullptr) return false;
+    const auto& popups = screen->Popups();
+    return std::find(popups.begin(), popups.end(), w->form) != popups.end();
+  }
+
+  void Grab(Win* w) {
+    GdkWindow* gw = gtk_widget_get_window(w->area);
+    if (gw == nullptr || !gdk_window_is_visible(gw)) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w->window));
+    for (auto& [f, other] : wins) other->grabbed = false;  // one grab a seat
+    w->grabbed = seat != nullptr && gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr,
+                                                  nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS;
   }
 
   void Ungrab(Win* w) {
@@ -386,6 +458,66 @@ struct LiveDisplay::Impl : FormDisplay {
     w->grabbed = false;
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w->window));
     if (seat != nullptr) gdk_seat_ungrab(seat);
+    if (screen == nullptr) return;
+    const auto& popups = screen->Popups();
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+      Win* below = Find(*it);
+      if (below != nullptr && below != w && gtk_widget_get_mapped(below->window)) {
+        Grab(below);
+        return;
+      }
+    }
+  }
+
+  bool PointerGrabbed() const {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkSeat* seat = d != nullptr ? gdk_display_get_default_seat(d) : nullptr;
+    return seat != nullptr && gdk_display_device_is_grabbed(d, gdk_seat_get_pointer(seat));
+  }
+
+  // Another program took the pointer: the popups close.
+  static gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    Impl* self = w->owner;
+    if (!w->grabbed) return FALSE;
+    w->grabbed = false;
+    self->Guard("popup", [&] {
+      if (self->screen != nullptr) self->screen->ClosePopups();
+    });
+    return FALSE;
+  }
+
+  // The program lost the focus to another one: the popups close (checked
+  // once the focus has settled; it moves between our windows too).
+  static gboolean OnFocusLeaves(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    g_idle_add_full(G_PRIORITY_DEFAULT, CheckFocusLost, w->owner, nullptr);
+    return FALSE;
+  }
+  static gboolean CheckFocusLost(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (std::find(Alive().begin(), Alive().end(), self) == Alive().end() || self->screen == nullptr) {
+      return G_SOURCE_REMOVE;
+    }
+    for (auto& [f, w] : self->wins) {
+      if (gtk_window_is_active(GTK_WINDOW(w->window))) return G_SOURCE_REMOVE;
+    }
+    // Without a window manager the focus follows the pointer: over a
+    // window of ours (a popup takes no focus) it has not left us.
+    GdkDisplay* d = gdk_display_get_default();
+    GdkSeat* seat = gdk_display_get_default_seat(d);
+    GdkWindow* under = seat != nullptr ? gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr)
+                                       : nullptr;
+    if (under != nullptr) {
+      GdkWindow* top = gdk_window_get_toplevel(under);
+      for (auto& [f, w] : self->wins) {
+        if (gtk_widget_get_window(w->window) == top) return G_SOURCE_REMOVE;
+      }
+    }
+    if (!self->screen->Popups().empty()) {
+      self->Guard("popup", [&] { self->screen->ClosePopups(); });
+    }
+    return G_SOURCE_REMOVE;
   }
 
   // ---- GTK callbacks --------------------------------------------------------------
@@ -437,6 +569,9 @@ struct LiveDisplay::Impl : FormDisplay {
     TPoint p = self->ToScreen(w, e->x, e->y);
     TShiftState mods = KeyMods(e->state);
     const TCustomForm* form = w->form;  // w dies with the form
+    if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form) && !gtk_widget_has_focus(w->area)) {
+      gtk_widget_grab_focus(w->area);  // back from a page view
+    }
     self->Guard("mouse", [&] {
       if (e->type == GDK_BUTTON_PRESS) {
         gint dbl_time = 400, dbl_dist = 5;
@@ -512,6 +647,9 @@ struct LiveDisplay::Impl : FormDisplay {
     auto* w = static_cast<Win*>(data);
     Impl* self = w->owner;
     if (self->screen == nullptr) return FALSE;
+    // A page view has the focus: the key is the page's.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window));
+    if (focus != nullptr && focus != w->area) return FALSE;
     // The key's own number, whatever shift does to it (Shift+1 is still '1').
     guint plain = e->keyval;
     GdkKeymap* map = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
@@ -588,16 +726,17 @@ struct LiveDisplay::Impl : FormDisplay {
     return FALSE;
   }
 
-  static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Win*>(data);
     Impl* self = w->owner;
-    if (self->screen != nullptr && self->screen->IsPopup(w->form) && !w->grabbed) {
-      // A click outside the popup comes to us and closes it.
-      GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
-      if (seat != nullptr && gdk_seat_grab(seat, gtk_widget_get_window(widget), GDK_SEAT_CAPABILITY_ALL_POINTING,
-                                           TRUE, nullptr, nullptr, nullptr, nullptr) == GDK_GRAB_SUCCESS) {
-        w->grabbed = true;
-      }
+    if (self->screen == nullptr || !self->screen->IsPopup(w->form)) return FALSE;
+    if (self->TakesGrab(w)) {
+      if (!w->grabbed) self->Grab(w);
+    } else if (GdkWindow* gw = gtk_widget_get_window(w->window)) {
+      // A hint takes no input: presses go to the window below it.
+      cairo_region_t* none = cairo_region_create();
+      gdk_window_input_shape_combine_region(gw, none, 0, 0);
+      cairo_region_destroy(none);
     }
     return FALSE;
   }
@@ -626,6 +765,8 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
   impl->wake->wait_depth = -1;
   g_source_attach(s, nullptr);
   Impl* raw = impl.get();
+  impl->web_link->host = raw;
+  SetWebEngineFactory([link = impl->web_link](TWebBrowser& browser) { return MakeWebKitEngine(browser, link); });
   SetClipboard(&impl->clipboard);
   SetSoundPlayer(&impl->sound);
   impl->saved_dialogs = GetDialogProvider();
@@ -651,25 +792,17 @@ LiveDisplay::~LiveDisplay() {
   impl_.reset();
 }
 
-TRect LiveDisplay::MonitorRect() const {
-  GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (m == nullptr) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
-  GdkRectangle r{0, 0, 1920, 1080};
-  if (m != nullptr) gdk_monitor_get_geometry(m, &r);
-  return {r.x, r.y, r.x + r.width, r.y + r.height};
-}
+TRect LiveDisplay::MonitorRect() const { return Impl::PrimaryRect(false); }
 
-TRect LiveDisplay::WorkArea() const {
-  GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (m == nullptr) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
-  if (m == nullptr) return MonitorRect();
-  GdkRectangle r;
-  gdk_monitor_get_workarea(m, &r);
-  return {r.x, r.y, r.x + r.width, r.y + r.height};
-}
+TRect LiveDisplay::WorkArea() const { return Impl::PrimaryRect(true); }
 
 void LiveDisplay::Attach(TScreen& screen) {
   impl_->screen = &screen;
+  impl_->TakeMonitor();
+  if (impl_->monitor_signal == 0) {
+    impl_->monitor_signal = g_signal_connect(gdk_screen_get_default(), "monitors-changed",
+                                             G_CALLBACK(Impl::OnMonitorsChanged), impl_.get());
+  }
   SetFormDisplay(impl_.get());
   for (int i = screen.FormCount() - 1; i >= 0; --i) {
     TCustomForm* f = screen.Forms(i);
@@ -685,6 +818,8 @@ unsigned long LiveDisplay::WindowId(const TCustomForm& form) const {
   if (w == nullptr) return 0;
   return X11WindowId(gtk_widget_get_window(w->window));
 }
+
+bool LiveDisplay::PointerGrabbed() const { return impl_->PointerGrabbed(); }
 
 void LiveDisplay::SetOnPresented(std::function<void(TCustomForm&)> handler) {
   impl_->on_presented = std::move(handler);

@@ -56,6 +56,8 @@ class LiveDisplay {
   // The X window id of a form's window (0 when it has none or the display
   // is not X11).
   unsigned long WindowId(const TCustomForm& form) const;
+  // Whether the pointer is grabbed (by a popup of ours, while one shows).
+  bool PointerGrabbed() const;
   // Called each time a form's window has shown a repaint on the screen (the
   // copy is done and the display server has it).
   void SetOnPresented(std::function<void(TCustomForm& form)> handler);

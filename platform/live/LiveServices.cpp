@@ -6,6 +6,8 @@
 #include <canberra.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/gfx/Dialogs.h"
@@ -73,7 +75,17 @@ void CanberraSoundPlayer::Play(const std::string& path) {
   auto* c = static_cast<ca_context*>(context_);
   ca_context_cancel(c, kSoundId);  // a later sound cuts the earlier one off
   int rc = ca_context_play(c, kSoundId, CA_PROP_MEDIA_FILENAME, path.c_str(), nullptr);
-  if (rc != CA_SUCCESS) std::fprintf(stderr, "sound: cannot play %s: %s\n", path.c_str(), ca_strerror(rc));
+  if (rc == CA_SUCCESS) return;
+  // A readable file of a playable kind that does not play: no device (the
+  // back end opens its device only now). Said once; sounds stop.
+  if (access(path.c_str(), R_OK) == 0 && rc != CA_ERROR_CORRUPT && rc != CA_ERROR_NOTSUPPORTED) {
+    std::fprintf(stderr, "sound: no output device (%s); sounds are not played\n", ca_strerror(rc));
+    ca_context_destroy(c);
+    context_ = nullptr;
+    failed_ = true;
+    return;
+  }
+  std::fprintf(stderr, "sound: cannot play %s: %s\n", path.c_str(), ca_strerror(rc));
 }
 
 void CanberraSoundPlayer::Stop() {

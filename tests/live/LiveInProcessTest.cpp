@@ -14,31 +14,26 @@
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
 
-// GTK, GDK, GLib and fontconfig keep process-wide caches they never free;
-// only their own allocations are exempt (this test program only).
+// GTK, GDK, GLib, WebKit and fontconfig keep process-wide caches they never
+// free; only their own allocations are exempt (this test program only).
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libpango-1.0.so\nleak:libatk-1.0.so\n"
-         "leak:libatk-bridge-2.0.so\nleak:libdbus-1.so\n";
+         "leak:libatk-bridge-2.0.so\nleak:libdbus-1.so\nleak:libwebkit2gtk-4.1.so\n"
+         "leak:libjavascriptcoregtk-4.1.so\nleak:libsoup-3.0.so\nleak:libcanberra.so\n";
 }
 
 namespace qa {
 namespace {
 
 TEST(LiveInProcessTest, LoopClipboardAndWindow) {
-  if (!test::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  test::Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty());
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("NO_AT_BRIDGE", "1", 1);
+  if (test::SharedDisplay().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
 
   MessageLoop loop;
   std::string why;
   std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
   ASSERT_TRUE(display) << why;
-  EXPECT_EQ(display->MonitorRect().Width(), 640);
+  EXPECT_EQ(display->MonitorRect().Width(), 800);
 
   // The desktop's clipboard is installed and round-trips Chinese text.
   Clipboard().SetText("上证指数 000001");
@@ -47,8 +42,10 @@ TEST(LiveInProcessTest, LoopClipboardAndWindow) {
 
   // A form shows in a window of its size; its picture reaches the screen.
   {
-    TScreen screen(640, 480);
+    TScreen screen;  // 1920x1080 until the monitor says otherwise
     display->Attach(screen);
+    EXPECT_EQ(screen.DesktopRect(), (TRect{0, 0, 800, 600}));
+    EXPECT_EQ(screen.WorkArea(), display->WorkArea());  // no panels on the virtual display
     TForm form(&screen);
     form.SetBounds(20, 30, 200, 100);
     bool presented = false;

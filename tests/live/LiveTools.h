@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -104,5 +109,66 @@ inline int RunTool(const std::vector<std::string>& argv, const std::string& disp
   c.WaitLine("\x01");  // to the end of its output
   return 0;
 }
+
+// The virtual X server of this test program's in-process tests: started
+// once (GTK keeps its connection to the first display it opens) and named
+// in $DISPLAY. Empty when Xvfb is missing or did not start. It ends with
+// its last client, so it goes even when the test program dies (GTK's
+// connection is opened before any other and held to the end).
+inline std::string SharedDisplay() {
+  static std::unique_ptr<Child> xvfb;
+  static std::string display;
+  if (xvfb == nullptr && OnPath("Xvfb")) {
+    xvfb = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                                 "-terminate"},
+        std::map<std::string, std::string>{});
+    const std::string number = xvfb->Started() ? xvfb->WaitLine("") : "";
+    if (!number.empty()) {
+      display = ":" + number;
+      setenv("DISPLAY", display.c_str(), 1);
+      setenv("NO_AT_BRIDGE", "1", 1);
+      // GTK's own input method (compose keys, Ctrl+Shift+U), whatever the
+      // machine's default.
+      setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+    }
+  }
+  return display;
+}
+
+// Calls wake once after a time-out, unless destroyed first; Expired() tells
+// whether it did. A bound on a loop that waits for the desktop.
+class Deadline {
+ public:
+  Deadline(std::chrono::milliseconds timeout, std::function<void()> wake) {
+    thread_ = std::thread([this, timeout, wake = std::move(wake)] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!cv_.wait_for(lock, timeout, [this] { return done_; })) {
+        expired_ = true;
+        lock.unlock();
+        wake();
+      }
+    });
+  }
+  ~Deadline() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  bool Expired() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return expired_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  bool expired_ = false;
+  std::thread thread_;
+};
 
 }  // namespace qa::test

@@ -169,6 +169,12 @@ TEST_F(FormKeysTest, PlacementMinimumSizeAndWindowState) {
   EXPECT_EQ(dialog.BoundsRect(), Bounds(0, 0, 1024, 768));
   dialog.SetWindowState(TWindowState::kNormal);
   EXPECT_EQ(dialog.BoundsRect(), Bounds(0, 0, 250, 50));
+  // Maximised, a form leaves the desktop's panels uncovered.
+  screen_.SetDesktop(1024, 768, {0, 24, 1024, 800});
+  EXPECT_EQ(screen_.WorkArea(), (TRect{0, 24, 1024, 768}));
+  dialog.SetWindowState(TWindowState::kMaximized);
+  EXPECT_EQ(dialog.BoundsRect(), Bounds(0, 24, 1024, 744));
+  dialog.SetWindowState(TWindowState::kNormal);
 
   // The owned form stays above its owner when the owner comes forward.
   owner.Show();

@@ -84,11 +84,15 @@ TEST_F(ListControlsTest, ComboBoxPicksFromItsListAndTypedText) {
   combo.SetText("日线");
   EXPECT_EQ(combo.ItemIndex(), 0);
 
-  // The arrow button opens the list under the box; a click picks.
+  // The arrow button opens the list under the box, in a popup of its own
+  // (free of the form's edges); a click picks.
   screen_.Click(10 + 140, 15);
   ASSERT_TRUE(combo.DroppedDown());
   TListBox* list = combo.DropList();
-  EXPECT_EQ(list->BoundsRect(), Bounds(10, 31, 145, 16 * 3 + 4));
+  ASSERT_EQ(screen_.Popups().size(), 1u);
+  EXPECT_EQ(list->ParentForm(), screen_.Popups()[0]);
+  EXPECT_EQ(list->ParentForm()->BoundsRect(), Bounds(10, 31, 145, 16 * 3 + 4));
+  EXPECT_EQ(list->ClientToScreen({0, 0}), (TPoint{10, 31}));
   screen_.Click(20, 31 + 2 + 16 * 2 + 5);
   loop_.PumpUntilIdle();
   EXPECT_FALSE(combo.DroppedDown());
@@ -108,6 +112,19 @@ TEST_F(ListControlsTest, ComboBoxPicksFromItsListAndTypedText) {
   EXPECT_EQ(combo.ItemIndex(), 1);
   EXPECT_FALSE(combo.DroppedDown());
   loop_.PumpUntilIdle();
+
+  // A press outside closes the list, picks nothing and goes nowhere else;
+  // it closes up the box.
+  int close_ups = 0;
+  combo.SetOnCloseUp([&](TControl&) { ++close_ups; });
+  screen_.PressKey(kVkDown, kSsAlt);
+  ASSERT_TRUE(combo.DroppedDown());
+  screen_.PressKey(kVkDown);
+  screen_.Click(300, 250);
+  EXPECT_FALSE(combo.DroppedDown());
+  EXPECT_TRUE(screen_.Popups().empty());
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(close_ups, 1);
 
   // A list-only box: a letter picks the next item starting with it.
   auto& kinds = form_.Add<TComboBox>();
