@@ -23,6 +23,7 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/gfx/HintWindow.h"
 #include "quote/MinData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -126,6 +127,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The array and formula panes of the pane factory (chart).
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
+  // The chart hint windows (views).
+  EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
 
   // The lookups go with the quote stores.
   FreeQuoteStores();

@@ -20,6 +20,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
+#include "views/HintWindowA.h"
 
 namespace qa::cli {
 
@@ -32,6 +33,7 @@ void StartUp() {
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
   (void)LoadThemeImages();
+  RegisterChartHintWindows();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
