@@ -25,6 +25,22 @@ constexpr std::string_view kArrowLists[2][4] = {
     {"ilSSXH_XSJT_Blue_DIF", "ilSSXH_XSJT_RED_DIF", "ilSSXH_XXJT_Blue_DIF", "ilSSXH_XXJT_Red_DIF"},
     {"ilSSXH_XSJT_Blue_BAR", "ilSSXH_XSJT_RED_BAR", "ilSSXH_XXJT_Blue_BAR", "ilSSXH_XXJT_Red_BAR"}};
 
+// Cuts the strip into list-sized pictures, keeping their transparency (the
+// list's own AddStrip draws them onto white).
+void AddStripKeepingAlpha(TImageList& list, const TBitmap& strip) {
+  const int w = list.Width();
+  const int h = std::min(list.Height(), strip.Height());
+  for (int i = 0; w > 0 && (i + 1) * w <= strip.Width(); ++i) {
+    TBitmap one(w, list.Height());
+    one.SetHasAlpha(strip.HasAlpha());
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* from = strip.Bits() + static_cast<size_t>(y) * strip.Width() + static_cast<size_t>(i) * w;
+      std::copy(from, from + w, one.Bits() + static_cast<size_t>(y) * w);
+    }
+    list.Add(one);
+  }
+}
+
 }  // namespace
 
 const std::vector<FrmImageEntry>& FrmImageTable() {
@@ -96,7 +112,7 @@ void TFrmImage::EnsurePictureTable() {
     }
     if (e.list) {
       auto list = std::make_unique<TImageList>(e.width, e.height);
-      if (have) list->AddStrip(loaded);
+      if (have) AddStripKeepingAlpha(*list, loaded);
       if (list->Count() != kListCount) {
         GetDebugLog().LogValue("TFrmImage", "image list " + std::string(e.name) + " has " +
                                                 std::to_string(list->Count()) + " pictures");
