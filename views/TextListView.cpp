@@ -140,33 +140,37 @@ void TTextListView::Place() {
 Canvas& TTextListView::MeasureCanvas() {
   Canvas& canvas = MeasureBitmap().GetCanvas();
   canvas.SetFont(font_);
-  if (ascii_widths_.empty() || !(measured_font_ == font_)) {
+  if (ascii_widths_.empty() || !(measured_font_ == font_) || measured_stable_ != StableFontMetrics()) {
     measured_font_ = font_;
+    measured_stable_ = StableFontMetrics();
     ascii_widths_.assign(128, -1);
     wide_widths_.clear();
+    line_height_ = std::max(1, canvas.TextHeight("A"));
   }
   return canvas;
 }
 
-int TTextListView::LineHeight() { return std::max(1, MeasureCanvas().TextHeight("A")); }
+int TTextListView::LineHeight() {
+  MeasureCanvas();
+  return line_height_;
+}
 
+// REQUIRES: MeasureCanvas was called since the font last changed.
 int TTextListView::CharWidth(char32_t c) {
-  Canvas& canvas = MeasureCanvas();
   if (c < 128) {
     int& w = ascii_widths_[c];
     if (w < 0) {
-      std::string s(1, static_cast<char>(c));
-      w = canvas.TextWidth(s);
+      const char s[1] = {static_cast<char>(c)};
+      w = MeasureBitmap().GetCanvas().TextWidth(std::string_view(s, 1));
     }
     return w;
   }
-  for (const auto& [ch, w] : wide_widths_) {
-    if (ch == c) return w;
-  }
+  auto it = wide_widths_.find(c);
+  if (it != wide_widths_.end()) return it->second;
   std::string s;
   AppendUtf8(s, c);
-  const int w = canvas.TextWidth(s);
-  if (wide_widths_.size() < 4096) wide_widths_.emplace_back(c, w);
+  const int w = MeasureBitmap().GetCanvas().TextWidth(s);
+  wide_widths_.emplace(c, w);
   return w;
 }
 
@@ -178,6 +182,7 @@ int TTextListView::WrapWidth() {
 }
 
 int TTextListView::WrapItem(TTextListItem& item, int w) {
+  MeasureCanvas();
   item.Lines.clear();
   std::string line;
   int line_width = 0;
@@ -208,7 +213,7 @@ int TTextListView::WrapItem(TTextListItem& item, int w) {
     prev = c;
   }
   if (!line.empty() || have_line || item.Lines.empty()) item.Lines.push_back(std::move(line));
-  return (LineHeight() + 2) * static_cast<int>(item.Lines.size());
+  return (line_height_ + 2) * static_cast<int>(item.Lines.size());
 }
 
 void TTextListView::Show() {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
@@ -142,7 +142,9 @@ class TTextListView {
   // Character widths of the current font, measured once each.
   Font measured_font_;
   std::vector<int> ascii_widths_;
-  std::vector<std::pair<char32_t, int>> wide_widths_;
+  std::unordered_map<char32_t, int> wide_widths_;
+  int line_height_ = 1;
+  bool measured_stable_ = false;
 };
 
 }  // namespace qa
