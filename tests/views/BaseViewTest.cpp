@@ -292,6 +292,58 @@ TEST(BaseViewTest, ChartStyleLayoutAndSidePanel) {
   EXPECT_EQ(view->ChartArea()->Control()->BoundsRect().right, view->Splitter()->Control()->Left());
 }
 
+class CountingSuspension : public IRedrawSuspension {
+ public:
+  void SetSuspended(bool on) override { calls.push_back(on); }
+  std::vector<bool> calls;
+};
+
+TEST(BaseViewTest, UpdatesStepsPromptsAndTheLeftStrip) {
+  MessageLoop loop;
+  TScreen screen{800, 600};
+  TForm form{&screen};
+  form.SetBounds(0, 0, 800, 500);
+  auto view = CreateView<LayoutView>(&form);
+  view->SetVisible(true);
+
+  CountingSuspension suspension;
+  SetRedrawSuspension(&suspension);
+  view->BeginUpdate();
+  view->EndUpdate();
+  SetRedrawSuspension(nullptr);
+  EXPECT_EQ(suspension.calls, (std::vector<bool>{true, false}));
+
+  std::vector<std::string> steps;
+  view->StepNext();  // no handler: nothing
+  view->SetOnStepStock([&](TBaseView&, int step, const std::string& code) {
+    steps.push_back(std::to_string(step) + " " + code);
+  });
+  view->SetStockCode("600000");
+  view->StepPrevious();
+  view->StepNext();
+  EXPECT_EQ(steps, (std::vector<std::string>{"-1 600000", "1 600000"}));
+
+  // Prompts once per new code, only when on and visible.
+  std::vector<std::string> prompts;
+  SetSignalPrompts([&](const std::string& code, const std::vector<std::string>&) { prompts.push_back(code); });
+  view->PlayPrompts("600000");
+  view->PlayPrompts("600000");
+  view->SetSoundPrompts(false);
+  view->PlayPrompts("000001");
+  view->SetSoundPrompts(true);
+  view->SetVisible(false);
+  view->PlayPrompts("000002");
+  view->SetVisible(true);
+  view->PlayPrompts("000003");
+  SetSignalPrompts(nullptr);
+  EXPECT_EQ(prompts, (std::vector<std::string>{"600000", "000003"}));
+
+  // The main window's tab strip moves into the left strip.
+  TStockGraphPanel& strip = form.Add<TStockGraphPanel>();
+  view->AttachLeftStrip(&strip);
+  EXPECT_EQ(strip.Parent(), view->LeftStrip()->GetControl());
+}
+
 TEST(BaseViewTest, FamilyTableLinksEveryClassToTheBase) {
   for (const ViewFamilyEntry& e : ViewFamily()) {
     SCOPED_TRACE(e.class_name);
