@@ -17,7 +17,7 @@ TEST(FrmImageTest, HiddenWindowHoldsItsPictureAndIsMadeOnce) {
   EXPECT_EQ(form.imgJJDB().Bitmap().Width(), 20);
   EXPECT_EQ(form.imgJJDB().Bitmap().Height(), 20);
   EXPECT_EQ(form.imgZBSZ().Name(), "imgZBSZ");
-  EXPECT_EQ(form.imgZBSZ().Bitmap().Width(), 14);  // the indicator-parameter icon
+  EXPECT_EQ(form.imgZBSZ().Bitmap().Width(), 35);  // the indicator-parameter icon, 35 x 16
   FreeFrmImage();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/gfx/HintWindow.h"
 #include "quote/MinData.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
@@ -157,6 +158,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ASSERT_TRUE(ChartServices().SignalPicture);
   EXPECT_NE(ChartServices().SignalPicture(0), nullptr);
   EXPECT_EQ(ChartServices().SignalPicture(2), nullptr);
+  // The chart hint windows (views).
+  EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
 
   // The lookups go with the quote stores.
   FreeQuoteStores();

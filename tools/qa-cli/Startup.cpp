@@ -23,6 +23,7 @@
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
+#include "views/HintWindowA.h"
 #include "tools/qa-cli/MyStocks.h"
 
 namespace qa::cli {
@@ -41,6 +42,7 @@ void StartUp() {
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
   (void)LoadThemeImages();
+  RegisterChartHintWindows();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");

@@ -23,7 +23,8 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // an earlier command of the process are freed first), from which the
 // indicator and signal parameter blocks are filled and pushed to the charts;
 // the quote
-// stores (with the real-time name and minute-bar lookups). Then, holding the
+// stores (with the real-time name and minute-bar lookups); the chart hint
+// windows. Then, holding the
 // global data lock: "StockCode.dat" when it exists, the newest whole-market
 // history files ("qazxsj.*"), the dates of the per-date files, the per-date
 // files of the last kStartupHistoryDays days, and all local data of the

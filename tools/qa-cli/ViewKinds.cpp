@@ -6,6 +6,10 @@ namespace {
 constexpr ViewKind kKinds[] = {
     {"graphs", "[--code CODE]", "a small graph tree: panels, text rows, a splitter, mouse and codes forwarded",
      &BuildGraphsView},
+    {"hints", "", "the chart hint windows of every class, a text-list hint box near the corner, a scrolling text pane",
+     &BuildHintsView},
+    {"pictures", "[--signal POS,STATE,KINDS ...]", "every picture and image list of the picture window, signal choices",
+     &BuildPicturesView},
 };
 
 }  // namespace
