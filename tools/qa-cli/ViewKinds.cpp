@@ -6,6 +6,10 @@ namespace {
 constexpr ViewKind kKinds[] = {
     {"graphs", "[--code CODE]", "a small graph tree: panels, text rows, a splitter, mouse and codes forwarded",
      &BuildGraphsView},
+    {"minute", "CODE [--days N] [--compact]", "the intraday minute chart with its data box (End, Left... move the cursor)",
+     &BuildMinuteView},
+    {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
+     &BuildTickListView},
 };
 
 }  // namespace

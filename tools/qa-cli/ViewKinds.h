@@ -60,5 +60,9 @@ const ViewKind* FindViewKind(std::string_view name);
 // ---- kinds ----
 std::unique_ptr<CliView> BuildGraphsView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error);
+std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                         std::string& error);
+std::unique_ptr<CliView> BuildTickListView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
 
 }  // namespace qa::cli
