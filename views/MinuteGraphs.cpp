@@ -6,12 +6,15 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/StockManager.h"
+#include "core/files/RecordFile.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
 #include "platform/Delphi.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Event.h"
 #include "quote/HqData.h"
+#include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/outside/OtherMarket.h"
@@ -403,6 +406,7 @@ void TMinuteLineStockGraph::Paint() {
   ComputeRanges();
   DrawFrames();
   const bool data = data_check_->MayDrawData();
+  DrawTitle();
   DrawPriceGrid();
   DrawVolumeGrid();
   DrawVerticalLines();
@@ -424,6 +428,19 @@ void TMinuteLineStockGraph::DrawFrames() {
   c.Rectangle(PriceRect);
   c.Rectangle(VolumeRect);
   c.SetFontColor(kYellow);
+}
+
+void TMinuteLineStockGraph::DrawTitle() {
+  if (!Compact || !ShowTitle || PlotRect.top < 20) return;
+  std::string name, display;
+  if (!GetCodeTextAndName(Code(), name, display, true) || name.empty()) return;
+  Canvas& c = ImageCanvas();
+  c.SetFontSize(9);
+  c.SetFontBold(false);
+  const TStock* stock = GetStockManager().FindStockByIntCode(CodeOfText(Code()));
+  c.SetFontColor(stock != nullptr && IsMyStock(stock) ? style_.TitleColor_ZXG : style_.TitleColor);
+  c.SetBrushStyle(BrushStyle::kClear);
+  c.TextOut(PlotRect.left + 1, (PlotRect.top - c.TextHeight(name)) / 2, name);
 }
 
 void TMinuteLineStockGraph::DrawPriceGrid() {

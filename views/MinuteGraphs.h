@@ -233,6 +233,7 @@ class TMinuteLineStockGraph : public TMinuteHqStockGraph {
   int ComputeSectionCount() const;
   bool OpenLeadIn(int32_t& open) const;
   void DrawFrames();
+  void DrawTitle();
   void DrawPriceGrid();
   void DrawVolumeGrid();
   void DrawVerticalLines();

@@ -326,6 +326,89 @@ TEST_F(MinuteChartTest, KeysMoveTheCursorAtLeastOnePixel) {
   EXPECT_LT(wide->CursorX, x0);
 }
 
+TEST_F(MinuteChartTest, MouseMovesTheCursorAndMouseUpFiresTheEvents) {
+  AddTicks(hq_, 600000, kDay, 101500);
+  auto g = Chart("600000");
+  std::vector<std::string> events;
+  g->OnHideHint = [&] { events.push_back("hide"); };
+  g->OnGraphMouseUp = [&](TMinuteLineStockGraph&, TMouseButton, TShiftState, int x, int) {
+    events.push_back("up " + std::to_string(x));
+  };
+  const int x10 = g->IndexToX(10);
+  g->MouseMove(g.get(), 0, x10, 100);
+  EXPECT_EQ(g->CursorX, -1) << "no button held";
+  g->MouseMove(nullptr, kSsLeft, x10, 100);
+  EXPECT_EQ(g->CursorX, -1) << "another sender";
+  g->MouseMove(g.get(), kSsLeft, x10, 100);
+  EXPECT_EQ(g->CursorX, x10);
+  g->MouseDown(TMouseButton::kRight, 0, g->IndexToX(20), 100);
+  EXPECT_EQ(g->CursorX, x10);
+  g->MouseDown(TMouseButton::kLeft, 0, g->IndexToX(20), 100);
+  EXPECT_EQ(g->CursorX, g->IndexToX(20));
+  // Right of the last record the cursor goes.
+  g->MouseMove(g.get(), kSsLeft, g->IndexToX(100), 100);
+  EXPECT_EQ(g->CursorX, -1);
+  g->MouseUp(TMouseButton::kLeft, 0, 7, 8);
+  EXPECT_EQ(events, (std::vector<std::string>{"hide", "up 7"}));
+}
+
+TEST_F(MinuteChartTest, CompactChartDrawsNoCursor) {
+  AddTicks(hq_, 600000, kDay, 101500);
+  auto g = Chart("600000");
+  g->Compact = true;
+  g->Redraw();
+  EXPECT_EQ(g->GridRowHeight, 20);
+  g->KeyDown(kVkEnd, 0);
+  const int x = g->CursorX;
+  ASSERT_GT(x, 0);
+  g->Redraw();
+  for (int y = g->PriceRect.top + 1; y < g->VolumeRect.bottom; y += 7) {
+    EXPECT_NE(g->ImageCanvas().GetPixel(x, y), style_.CurrentLineColor) << y;
+  }
+}
+
+TEST_F(MinuteChartTest, PrefixedCodesClimbTheLadderOfNarrowRanges) {
+  struct Row {
+    int32_t price;  // every tick
+    double high;
+  };
+  const Row rows[] = {
+      {10003, 10010},  // below 0.1%: the 0.1% range
+      {10015, 10020},  // below 0.2%
+      {10030, 10050},  // below 0.5%
+      {10080, 10100},  // below 1%
+      {10300, 10300},  // wider: as it is
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.price);
+    TStockHqData store;
+    store.SetCodeText("hk00700");
+    store.SetPrevClose(10000);
+    int t = 93000;
+    for (int i = 0; i < 10; ++i) {
+      THqDataRecord tick;
+      tick.date = kDay;
+      tick.time = t;
+      tick.price = r.price;
+      tick.volume = 100 * (i + 1);
+      tick.amount = tick.volume * 10;
+      (void)store.Update(tick, false);
+      TradeTimeShSz().NextMinute(t);
+    }
+    TMinuteLineStockGraph g;
+    g.SetWidth(600);
+    g.SetHeight(400);
+    g.SetCode("hk00700");
+    g.SetDays(5);
+    EXPECT_EQ(g.EffectiveDays(), 1);
+    g.SetHqData(&store);
+    EXPECT_EQ(g.Minutes().Count(), g.HqData().TickCount());
+    EXPECT_EQ(g.Minutes().StockCode, 0);
+    EXPECT_DOUBLE_EQ(g.PriceHigh, r.high);
+    EXPECT_DOUBLE_EQ(g.PriceLow, 20000 - r.high);
+  }
+}
+
 // Pixels of the painted chart.
 class MinutePictureTest : public MinuteChartTest {
  protected:
