@@ -122,7 +122,7 @@ TEST_F(MinuteChartTest, FiveDaysComeOldestFirstWithBlankMissingDays) {
                           loaded.push_back(date);
                           if (date == 20240103) return false;  // not in the cache
                           THqData day;
-                          AddTicks(day, code, date, 150000, kPrevClose, 10100);
+                          AddTicks(day, code, date, 140000, kPrevClose, 10100);  // ends early
                           THqDataRecordArray ticks;
                           (void)day.CopyTicks(code, ticks);
                           into.SetPrevClose(kPrevClose);
