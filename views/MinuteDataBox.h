@@ -3,6 +3,10 @@
 // its own minute list, built like the chart's from the same tick store, and
 // follows its subject even while hidden.
 //
+// The box owns its panel; while the panel sits on a parent's window control
+// that control holds it. REQUIRES: the parent outlives the box, or the box
+// is taken off first (SetParentGraph(nullptr)).
+//
 // GUI thread only.
 #pragma once
 
