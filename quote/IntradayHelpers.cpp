@@ -136,7 +136,9 @@ void BuildMultiDayMinuteLine(TMinuteLine& line, int32_t date, int days, bool wit
     }
     std::unique_ptr<TStockHqData> minutes;
     try {
-      minutes = day.MinuteCopy(false);
+      // A past day is over: its line runs to the close, so every day holds
+      // the clock's points and the days stay aligned.
+      minutes = day.MinuteCopy(true);
     } catch (const std::exception&) {
       minutes.reset();
     }

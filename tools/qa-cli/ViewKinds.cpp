@@ -10,6 +10,10 @@ constexpr ViewKind kKinds[] = {
      &BuildHintsView},
     {"pictures", "[--signal POS,STATE,KINDS ...]", "every picture and image list of the picture window, signal choices",
      &BuildPicturesView},
+    {"minute", "CODE [--days N] [--compact]", "the intraday minute chart with its data box (End, Left... move the cursor)",
+     &BuildMinuteView},
+    {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
+     &BuildTickListView},
 };
 
 }  // namespace

@@ -64,5 +64,9 @@ std::unique_ptr<CliView> BuildHintsView(ViewBuildContext& ctx, std::span<const s
                                         std::string& error);
 std::unique_ptr<CliView> BuildPicturesView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
+std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                         std::string& error);
+std::unique_ptr<CliView> BuildTickListView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
 
 }  // namespace qa::cli
