@@ -23,6 +23,8 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "quote/DataManager.h"
+#include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -76,6 +78,7 @@ class QaCliStartupTest : public ::testing::Test {
     ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240102"), old, false));
   }
   void TearDown() override {
+    FreeDataManager();
     FreeQuoteStores();
     GetStockManager().ClearStocks();
   }
@@ -127,12 +130,20 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
 
+  // The data manager's tick-history cache is the source of past ticks (quote).
+  ASSERT_NE(DataManagerIfAny(), nullptr);
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().Available));
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().LoadInto));
+  EXPECT_FALSE(TickHistorySource().Available(kListed, 20240627));
+
   // The lookups go with the quote stores.
   FreeQuoteStores();
   EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 0);
   ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
+  // The source goes with the data manager.
+  EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));
 }
 
 // The newest whole-market file and last week's per-date file reach the

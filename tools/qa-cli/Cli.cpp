@@ -59,6 +59,9 @@ constexpr CliCommand kCommands[] = {
      false},
     {"signal-items", "CODE TYPE [--period P] [--all]", "log in, print one stock's signal items, write the item file",
      &CmdSignalItems, false},
+    {"picks", "KIND [SUB] DATE", "log in, print one signal pick list of a date (PZYG, SSXH, ZTB, TS C|D|E, ...)",
+     &CmdPicks, false},
+    {"hint-text", "TYPE VALUE MODE", "print a DYWQ hint text, punctuated by mode 0, 1 or 2", &CmdHintText, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -80,5 +80,7 @@ int CmdMessages(CliContext& ctx, CliArgs args);
 int CmdWindow(CliContext& ctx, CliArgs args);
 int CmdSignals(CliContext& ctx, CliArgs args);
 int CmdSignalItems(CliContext& ctx, CliArgs args);
+int CmdPicks(CliContext& ctx, CliArgs args);
+int CmdHintText(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -17,6 +17,7 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
@@ -31,6 +32,9 @@ void StartUp() {
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
+  // The data manager, made early as in the program: it registers its
+  // tick-history cache as the source of past ticks.
+  (void)DataManager();
   (void)LoadThemeImages();
 
   TStockManager& manager = GetStockManager();
@@ -48,6 +52,7 @@ void StartUp() {
 }
 
 void ShutDown() {
+  FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();
 }
