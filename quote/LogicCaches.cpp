@@ -19,6 +19,7 @@
 #include "quote/ListHelpers.h"
 #include "quote/QuoteStores.h"
 #include "quote/ReplyCaches.h"
+#include "quote/RequestCommandSet.h"
 #include "quote/RequestCommands.h"
 #include "quote/SignalTextSource.h"
 
@@ -640,6 +641,10 @@ std::vector<uint8_t> TData_DYWQ_ZB_TX_N::Types() const {
     if (lists_[static_cast<size_t>(t)]) types.push_back(static_cast<uint8_t>(t));
   }
   return types;
+}
+
+void TData_DYWQ_ZB_TX_N::Arm(TRequestCommandSet& commands, const IRequestArgument* pane) const {
+  for (uint8_t t : Types()) commands.DYWQ_ZB_A(t).Arm(pane, false);
 }
 
 void TData_DYWQ_ZQTS::Replace(uint8_t type, int32_t code, const std::vector<RDataRecords_DYWQ_ZQTS>& records) {

@@ -25,6 +25,8 @@
 
 namespace qa {
 
+class IRequestArgument;
+class TRequestCommandSet;
 class TStockHqData;
 
 // ---- TGHD: hint codes by kind and date ------------------------------------------------
@@ -398,8 +400,11 @@ class TData_DYWQ_ZB_TX_N {
   bool HasAny() const;
   // For every type with a list, its items of the code, appended to out.
   void Build(std::string_view code_text, uint8_t period, std::vector<RDataRecord_DYWQ_ZB_A>& out);
-  // The types that have a list (for arming their request commands).
+  // The types that have a list.
   std::vector<uint8_t> Types() const;
+  // Arms the signal-item request command of every type that has a list for
+  // the pane.
+  void Arm(TRequestCommandSet& commands, const IRequestArgument* pane) const;
 
  private:
   std::array<std::unique_ptr<TData_DYWQ_ZB_TX>, kTypes> lists_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/StockManager.h"
+#include "core/Vocabulary.h"
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
@@ -19,6 +20,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/IntradayHelpers.h"
+#include "quote/LogicCaches.h"
 #include "quote/PendingProtocols.h"
 #include "tests/support/ReplyTestKit.h"
 
@@ -269,6 +271,29 @@ TEST_F(FileCachesTest, HistoryKindsFillTheFileCaches) {
   EXPECT_TRUE(minutes.Matches(600000, 4, 0, 103000, 20240102));
   EXPECT_TRUE(FileExists(GetLsanFileName(600000, 4, 0, 103000, 20240102)));
   EXPECT_EQ(notified, 1);
+}
+
+// Kind 76: the trailer names the stock and the signal; the cycle hints go
+// to the data manager's list and the stock's ".zqts" file.
+TEST_F(FileCachesTest, CycleHintsOfAKnownSignal) {
+  auto hint = [](int32_t value, const std::string& text) {
+    std::string t = text;
+    t.resize(200, '\0');
+    return LeI32(value) + t;
+  };
+  const std::string code = std::string(SignalTypeCode(47));
+  const std::string body = hint(1, "a") + hint(2, "b") + hint(600000, code);
+  ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(RecordBodyOf(4, 1, 3, 204, std::string(1, '\x4c'), body))));
+  const TDataList_DYWQ_ZQTS_B& list = DataManager().GetData_DYWQ_ZQTS()->List();
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.StockCode, 600000);
+  EXPECT_EQ(list.SignalType, 47);
+  EXPECT_TRUE(FileExists(GetZqtsFileNameOfCode(600000, 47, false)));
+  // An unknown signal code changes nothing.
+  const std::string unknown = hint(3, "c") + hint(600001, "NO_SUCH_SIGNAL");
+  ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(RecordBodyOf(4, 0, 2, 204, std::string(1, '\x4c'), unknown))));
+  EXPECT_EQ(list.StockCode, 600000);
+  EXPECT_FALSE(FileExists(GetZqtsFileNameOfCode(600001, 47, true)));
 }
 
 }  // namespace

@@ -221,6 +221,76 @@ TEST_F(LogicCachesTest, RadarKeepsOneDayAndHintCodesByKind) {
   EXPECT_EQ(tghd.LastDate(0), 0);
 }
 
+TEST_F(LogicCachesTest, OnlineSearchResultsGoStaleAfterTenMinutes) {
+  TStockData_ZXSS zxss(2);
+  zxss.SetRequestId(7);
+  RDataRecord_GPSSJG_A group;
+  group.kind = 1;
+  group.value = 5;
+  group.codes = {600000, 600001};
+  zxss.Update(8, 3, group);  // another request's answer
+  zxss.Update(7, 0, group);  // no key
+  TSearchQuery query;
+  query.all = true;
+  query.selection.kind = 1;
+  query.selection.value = 5;
+  EXPECT_FALSE(zxss.Has(query, 3));
+  zxss.Update(7, 3, group);
+  EXPECT_TRUE(zxss.HasData(query, 3));
+  std::vector<RDataRecords_ZWX_XG_A> out;
+  ASSERT_TRUE(zxss.Get(query, 3, out));
+  EXPECT_EQ(out.size(), 2u);
+  struct Step {
+    int64_t minutes;
+    bool kept;
+  } steps[] = {{10, true}, {1, false}};  // more than ten whole minutes
+  for (const Step& s : steps) {
+    clock_.Advance(s.minutes * 60 * 1000);
+    zxss.ResetIfStale(3);
+    EXPECT_EQ(zxss.Has(query, 3) && zxss.HasData(query, 3), s.kept) << s.minutes;
+  }
+
+  TStockData_ZWX_DLYSS dly;
+  TStockData_ZWX_DLYSS::Params params{};
+  params[0] = 1;
+  dly.Store(params, group);
+  EXPECT_TRUE(dly.HasData(params, query));
+  TStockData_ZWX_DLYSS::Params other = params;
+  other[1935] = 2;
+  EXPECT_FALSE(dly.Has(other, query));
+  dly.Store(other, group);  // other parameters start over
+  EXPECT_FALSE(dly.Has(params, query));
+  EXPECT_EQ(dly.Count(), 1);
+}
+
+TEST_F(LogicCachesTest, KeepInMemoryAndSignalTexts) {
+  TData_NCQL ncql;
+  ncql.Add(0, {0, "600000"});
+  ncql.Add(0, {0, "600000"});
+  ncql.Add(1, {0, "600001"});
+  ncql.Add(2, {1, "600002"});  // no such kind
+  EXPECT_EQ(ncql.List(0)->Count(), 1);
+  ncql.Add(0, {1, "600000"});  // the flag byte is part of the key
+  ncql.Add(0, {1, "600000"});
+  EXPECT_EQ(ncql.List(0)->Count(), 2);
+  EXPECT_EQ(ncql.List(2), nullptr);
+
+  std::vector<std::string> texts;
+  GetSignalTexts(600000, texts, 0);
+  EXPECT_TRUE(texts.empty());  // no label source yet
+  int32_t asked_date = 0;
+  SetSignalLabelsSource([&](int32_t code, int32_t date, uint8_t, TDataList_JGXH& out) {
+    asked_date = date;
+    if (code == 600000) {
+      out.Add({"\"趋势\"", "金叉", 1});
+      out.Add({"", "'放量'", 3});
+    }
+  });
+  GetSignalTexts(600000, texts, 0);
+  EXPECT_EQ(texts, (std::vector<std::string>{"趋势,金叉", "放量"}));
+  EXPECT_EQ(asked_date, 20240102);
+}
+
 // The alert list: a pass on every sixth tick only, never before the first
 // real-time reply of the day; alerts from the caches, the region levels and
 // the day's signal texts of the watched stocks and the indexes.
