@@ -552,10 +552,16 @@ void TStockData_ZXGLD::CollectAlerts(int32_t code, std::vector<RDataRecord_ZXGLD
     }
   }
   // 5. DYWQ alert signals of the date.
+  // The list is kept by date, then code: the code's run is found by search.
   if (const TStockData_DYWQ_ZB* zb = dm.GetStockData_DYWQ_ZB(kDywqAlertSignalType)) {
-    for (const RDataRecord_DYWQ_ZB& r : DywqRecordsOfDateAndCode(zb->List(), date_, code)) {
-      out.push_back(Alert(r.ReportTime, code, std::string(SignalTypeName(kDywqAlertSignalType)), r.DateType,
-                          r.DateDays));
+    const TStockList_DYWQ_ZB& list = zb->List();
+    int i = 0;
+    if (FindDywqRecordByDateAndCode(list, date_, code, i)) {
+      for (; i < list.Count() && list.Items(i)->ReportDate == date_ && list.Items(i)->StockCode == code; ++i) {
+        const RDataRecord_DYWQ_ZB& r = *list.Items(i);
+        out.push_back(Alert(r.ReportTime, code, std::string(SignalTypeName(kDywqAlertSignalType)), r.DateType,
+                            r.DateDays));
+      }
     }
   }
 }
@@ -580,16 +586,32 @@ void TStockData_ZXGLD::RunPass() {
       codes.push_back(index);
     }
   }
+  // The held alerts by code, so that the test for an equal alert (the list's
+  // Contains rule: code, text, period and a custom period's day count) looks
+  // at the alerts of one stock only; the alerts this pass adds for the stock
+  // join them.
+  auto by_code = [](const RDataRecord_ZXGLD* x, const RDataRecord_ZXGLD* y) { return x->code < y->code; };
+  std::vector<const RDataRecord_ZXGLD*> held(list_.begin(), list_.end());
+  std::sort(held.begin(), held.end(), by_code);
+  auto same = [](const RDataRecord_ZXGLD& x, const RDataRecord_ZXGLD& y) {
+    return x.code == y.code && x.text == y.text && x.period == y.period && (x.period != 3 || x.days == y.days);
+  };
   std::vector<RDataRecord_ZXGLD> alerts;
+  std::vector<const RDataRecord_ZXGLD*> added;
   for (int32_t code : codes) {
     alerts.clear();
+    added.clear();
     CollectAlerts(code, alerts);
+    RDataRecord_ZXGLD probe;
+    probe.code = code;
+    const auto [lo, hi] = std::equal_range(held.begin(), held.end(), &probe, by_code);
     for (RDataRecord_ZXGLD& a : alerts) {
       if (a.time == 0) {
-        if (list_.Contains(a)) continue;
+        const auto equal = [&](const RDataRecord_ZXGLD* h) { return same(*h, a); };
+        if (std::any_of(lo, hi, equal) || std::any_of(added.begin(), added.end(), equal)) continue;
         a.time = time_;
       }
-      (void)list_.AddUnique(a);
+      if (list_.AddUnique(a)) added.push_back(list_.FindRecord(a));
     }
   }
   SetActive(list_.Count() != before);
