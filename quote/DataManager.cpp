@@ -171,10 +171,10 @@ TTask_JSZT* TDataManager::GetTaskJSZT() {
 TTask_JSZT_BJ* TDataManager::GetTaskJSZTAlarm() {
   if (task_jszt_alarm_ == nullptr) {
     Make(task_jszt_alarm_);
+    // The first computation-state cache, unless a hook names another.
     const TStatusTaskHooks& hooks = GetStatusTaskHooks();
-    if (hooks.state_cache) {
-      if (TDataSourceE* cache = hooks.state_cache()) task_jszt_alarm_->AddSource(cache);
-    }
+    TDataSourceE* cache = hooks.state_cache ? hooks.state_cache() : GetStockData_JSZT();
+    if (cache != nullptr) task_jszt_alarm_->AddSource(cache);
   }
   return task_jszt_alarm_;
 }

@@ -89,7 +89,8 @@ struct TStatusTaskHooks {
   std::function<bool()> is_connected;
   // Sends the computation-state request without a requester window.
   std::function<void()> request_state;
-  // The first computation-state cache, which the alarm task listens to.
+  // The computation-state cache the alarm task listens to; unset: the data
+  // manager's first one (GetStockData_JSZT).
   std::function<TDataSourceE*()> state_cache;
   // The status value of a computation kind in that cache; false when the
   // cache holds no record of the kind.
@@ -261,8 +262,8 @@ class TDataManager : public TDataManager_Base {
   TDataSource_Timer* GetTimer2000();
   // The state task, listening to the 2000 ms timer.
   TTask_JSZT* GetTaskJSZT();
-  // The alarm task, listening to the first computation-state cache (the
-  // state_cache hook).
+  // The alarm task, listening to the first computation-state cache
+  // (GetStockData_JSZT, or the cache the state_cache hook names).
   TTask_JSZT_BJ* GetTaskJSZTAlarm();
 
   // Enables the 1000 ms timer, then the 2000 ms timer, then StartStatusTasks.
