@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/RegionLevelSignals.h"
 #include "core/StockManager.h"
 #include "core/Vocabulary.h"
+#include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "quote/DataManager.h"
@@ -289,6 +292,35 @@ TEST_F(LogicCachesTest, KeepInMemoryAndSignalTexts) {
   GetSignalTexts(600000, texts, 0);
   EXPECT_EQ(texts, (std::vector<std::string>{"趋势,金叉", "放量"}));
   EXPECT_EQ(asked_date, 20240102);
+}
+
+// The chart items' hint lists: traffic lights from their file, cycle hints
+// from the data manager's list of the same type and stock.
+TEST_F(LogicCachesTest, ChartHintListsFromFilesAndTheDataManager) {
+  const RDataRecords_HLD lights[] = {{20240102, 1, 2, 3}, {20240103, 0, 1, 0}};
+  ASSERT_TRUE(SaveHldFile(GetHldFileName("600000", false), lights));
+  TData_HLD_TX hld;
+  std::vector<RDataRecords_HLD> got;
+  ASSERT_TRUE(hld.GetItems("600000", got));
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(hld.List().Count(), 2);
+  EXPECT_FALSE(hld.GetItems("600001", got));
+  EXPECT_EQ(hld.List().Count(), 0);
+
+  RDataRecords_DYWQ_ZQTS hint{};
+  hint.value = 9;
+  std::memcpy(hint.text, "up", 2);
+  DataManager().GetData_DYWQ_ZQTS()->Replace(47, 600000, {hint});
+  TData_DYWQ_ZQTS_TX zqts(47);
+  zqts.Update("600000", false);
+  std::string text;
+  ASSERT_TRUE(TData_DYWQ_ZQTS_TX::GetText(zqts.List(), 9, text));
+  EXPECT_EQ(text, "up");
+  TData_DYWQ_ZQTS_TX other_type(48);
+  other_type.Update("600000", false);  // the manager's list is of type 47
+  EXPECT_EQ(other_type.List().Count(), 0);
+  zqts.Update("600000", true);
+  EXPECT_EQ(zqts.List().Count(), 0);
 }
 
 // The alert list: a pass on every sixth tick only, never before the first
