@@ -95,8 +95,9 @@ double TStockData_SCLD::LastTime() const {
 }
 
 bool TStockData_SCLD::HoldsOtherDayThan(int32_t date) const {
+  // A store without a valid date says nothing about the day.
   const std::optional<TDateTime> day = YmdHmsToDateTime(date, 0);
-  if (!day) return list_.Count() > 0;
+  if (!day) return false;
   for (const RDataRecords_SCLD* r : list_) {
     const double t = r->date_time;
     if (std::floor(t) != *day) return true;
@@ -343,8 +344,10 @@ void TStockData_FJTJ::BuildFromTicks(std::span<const THqDataRecord> ticks) {
   for (const THqDataRecord& tick : ticks) {
     int64_t volume = tick.volume;
     if (previous != nullptr) {
-      volume = static_cast<int64_t>(static_cast<uint32_t>(tick.volume)) -
-               static_cast<int64_t>(static_cast<uint32_t>(previous->volume));
+      // The low 32 bits of each as a signed integer, as the other tick
+      // volumes of the intraday helpers take them.
+      volume = int64_t{static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(tick.volume)))} -
+               static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(previous->volume)));
       if (volume < 0) volume = 0;
     }
     const int32_t v = static_cast<int32_t>(std::clamp<int64_t>(volume, 0, INT32_MAX));

@@ -209,6 +209,7 @@ TEST_F(LogicCachesTest, RadarKeepsOneDayAndHintCodesByKind) {
   EXPECT_EQ(radar.List().Count(), 2);
   EXPECT_FALSE(radar.HoldsOtherDayThan(20240102));
   EXPECT_TRUE(radar.HoldsOtherDayThan(20240103));
+  EXPECT_FALSE(radar.HoldsOtherDayThan(0));  // a store without a date drops nothing
   r.date_time = day1 + 1;
   radar.Put(r, day1 + 1);  // another day: the list starts again
   EXPECT_EQ(radar.List().Count(), 1);
