@@ -148,6 +148,7 @@ TStockData_ZXGLD* TDataManager::GetStockData_ZXGLD() {
 
 TData_DYWQ_ZQTS* TDataManager::GetData_DYWQ_ZQTS() { return Make(dywq_zqts_); }
 TData_NCQL* TDataManager::GetData_NCQL() { return Make(ncql_); }
+TData_HLD_TX* TDataManager::GetData_HLD_TX() { return Make(hld_tx_); }
 
 bool TDataManager::ShortTermDataReady() {
   for (int k = 0; k < 3; ++k) {

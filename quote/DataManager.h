@@ -72,6 +72,7 @@ class TStockData_ZWX_DLYSS;
 class TStockData_ZXGLD;
 class TData_DYWQ_ZQTS;
 class TData_NCQL;
+class TData_HLD_TX;
 
 // The program's SMS sender. Errors are the sender's to log; nothing returns.
 class TTelMessageSender {
@@ -253,6 +254,7 @@ class TDataManager : public TDataManager_Base {
   TStockData_ZXGLD* GetStockData_ZXGLD();
   TData_DYWQ_ZQTS* GetData_DYWQ_ZQTS();
   TData_NCQL* GetData_NCQL();
+  TData_HLD_TX* GetData_HLD_TX();
   // Each of the three short-term caches holds at least one record.
   bool ShortTermDataReady();
   // The three short-term caches, kinds 0, 1, 2, load the date.
@@ -329,6 +331,7 @@ class TDataManager : public TDataManager_Base {
   TStockData_ZXGLD* zxgld_ = nullptr;
   TData_DYWQ_ZQTS* dywq_zqts_ = nullptr;
   TData_NCQL* ncql_ = nullptr;
+  TData_HLD_TX* hld_tx_ = nullptr;
   TDataSource_Timer* timer1000_ = nullptr;
   TDataSource_Timer* timer2000_ = nullptr;
   TTask_JSZT* task_jszt_ = nullptr;
