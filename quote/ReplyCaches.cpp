@@ -214,8 +214,19 @@ void TStockData_PZYG::GetRecords(int32_t date, std::vector<RDataRecords_PZYG>& o
 
 void TStockData_PZYG::GetRecordsOfCode(int32_t date, int32_t code,
                                        std::vector<RDataRecords_PZYG>& out) const {
-  GetRecords(date, out);
-  std::erase_if(out, [&](const RDataRecords_PZYG& r) { return I32At<5>::Get(r) != code; });
+  out.clear();
+  int i;
+  if (!list_.Find(date, i)) return;
+  // The code is part of the order's key, so ordering the code's records
+  // alone gives what filtering the whole ordered date would.
+  std::vector<RDataRecords_PZYG> of_code;
+  for (const RDataRecords_PZYG& r : list_.Items(i)->records) {
+    if (I32At<5>::Get(r) == code) of_code.push_back(r);
+  }
+  if (of_code.empty()) return;
+  TStockList_PZYG ordered;
+  ordered.LoadFromArray(of_code);
+  ordered.SaveToArray(out);
 }
 
 int32_t TStockData_PZYG::LastDate() const {

@@ -15,6 +15,7 @@
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/LogicCaches.h"
 #include "quote/QuoteStores.h"
 #include "tests/support/TempDir.h"
 
@@ -76,7 +77,7 @@ TEST_F(DataManagerTest, StateTaskAsksEveryTwoMinutesWhileConnected) {
   hooks.request_state = [&] { ++requests; };
   SetStatusTaskHooks(hooks);
   TDataManager& dm = DataManager();
-  ASSERT_EQ(dm.OwnedCount(), 4u);  // two timers, two tasks
+  ASSERT_EQ(dm.OwnedCount(), 5u);  // two timers, two tasks, the first state cache
 
   loop_.AdvanceClock(118000);
   EXPECT_EQ(requests, 0);
@@ -111,6 +112,27 @@ TEST_F(DataManagerTest, AlarmTaskRunsAfterEachRefillOfTheStateCache) {
   EXPECT_EQ(sms.sent[0].first, "13800000000");
   EXPECT_EQ(sms.sent[0].second, "计算异常:" + std::string(CalcStateKindName(5)));
   FreeDataManager();  // the task goes before the cache it listens to
+}
+
+// Without a state_cache hook the alarm task listens to the data manager's
+// first computation-state cache, which the state reply refills.
+TEST_F(DataManagerTest, AlarmTaskListensToTheFirstStateCacheByDefault) {
+  Section().SetState(true);
+  Section().SetItems({{10.0 / 24, 5, 1, "13800000000"}});
+  RecordingSms sms;
+  TStatusTaskHooks hooks;
+  hooks.state_of = [](int kind, int32_t& status) {
+    status = 80000;
+    return kind == 5;
+  };
+  hooks.sms = &sms;
+  SetStatusTaskHooks(hooks);
+  DataManager();
+  clock_.SetMarketNow(kTuesday + 10.5 / 24);
+  const RDataRecords_JSZT state[] = {{5, {}, 0, 0, 80000, 0, 1, 0, {}}};
+  DataManager().GetStockData_JSZT()->Update(state, true, 0);
+  EXPECT_EQ(sms.sent.size(), 1u);
+  FreeDataManager();
 }
 
 struct AlarmCase {

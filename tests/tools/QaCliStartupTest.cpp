@@ -26,9 +26,12 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/HintWindow.h"
+#include "quote/DataManager.h"
+#include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
+#include "quote/SignalTextSource.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -80,6 +83,7 @@ class QaCliStartupTest : public ::testing::Test {
     ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240102"), old, false));
   }
   void TearDown() override {
+    FreeDataManager();
     FreeQuoteStores();
     GetStockManager().ClearStocks();
   }
@@ -161,6 +165,15 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The chart hint windows (views).
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
 
+  // The data manager's tick-history cache is the source of past ticks (quote).
+  ASSERT_NE(DataManagerIfAny(), nullptr);
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().Available));
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().LoadInto));
+  EXPECT_FALSE(TickHistorySource().Available(kListed, 20240627));
+  // The signal labels answer the alert list and the result windows' texts.
+  EXPECT_TRUE(static_cast<bool>(DaySignalTextsSource()));
+  EXPECT_TRUE(static_cast<bool>(SignalLabelsSource()));
+
   // The lookups go with the quote stores.
   FreeQuoteStores();
   EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 0);
@@ -169,6 +182,10 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ShutDown();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   SetChartServices({});
+  // The source goes with the data manager.
+  EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));
+  EXPECT_FALSE(static_cast<bool>(DaySignalTextsSource()));
+  EXPECT_FALSE(static_cast<bool>(SignalLabelsSource()));
 }
 
 // The newest whole-market file and last week's per-date file reach the

@@ -68,6 +68,9 @@ constexpr CliCommand kCommands[] = {
     {"wizard", "TEXT", "print the keyboard wizard's lines for a typed text", &CmdWizard, false},
     {"voice", "CODE [NAME...]", "play the voice alerts of a stock's newest day, print the files played", &CmdVoice,
      false},
+    {"picks", "KIND [SUB] DATE", "log in, print one signal pick list of a date (PZYG, SSXH, ZTB, TS C|D|E, ...)",
+     &CmdPicks, false},
+    {"hint-text", "TYPE VALUE MODE", "print a DYWQ hint text, punctuated by mode 0, 1 or 2", &CmdHintText, false},
 };
 
 void PrintUsage(std::ostream& os) {

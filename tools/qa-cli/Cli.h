@@ -86,5 +86,7 @@ int CmdLabels(CliContext& ctx, CliArgs args);
 int CmdExportDays(CliContext& ctx, CliArgs args);
 int CmdWizard(CliContext& ctx, CliArgs args);
 int CmdVoice(CliContext& ctx, CliArgs args);
+int CmdPicks(CliContext& ctx, CliArgs args);
+int CmdHintText(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -19,6 +19,7 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
@@ -41,6 +42,9 @@ void StartUp() {
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
+  // The data manager, made early as in the program: it registers its
+  // tick-history cache as the source of past ticks.
+  (void)DataManager();
   (void)LoadThemeImages();
   RegisterChartHintWindows();
 
@@ -61,6 +65,7 @@ void StartUp() {
 
 void ShutDown() {
   UnregisterMyStockHooks();
+  FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();
 }

@@ -29,6 +29,7 @@
 #include "platform/Clock.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/MarketScript.h"
+#include "tests/support/PickScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::QuoteLoginScript> login;
   std::unique_ptr<qa::test::MarketScript> script;
   std::unique_ptr<qa::test::InfoScript> info;
+  std::unique_ptr<qa::test::PickScript> picks;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -114,6 +116,23 @@ int main(int argc, char** argv) {
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;
     i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
     info = std::make_unique<qa::test::InfoScript>(server, i);
+    // Pick lists of the market's last trading day: the first stocks in turn.
+    picks = std::make_unique<qa::test::PickScript>(server);
+    const int32_t day = static_cast<int32_t>(quotes->TradingDays().back());
+    std::vector<int32_t> codes;
+    for (const auto& st : quotes->Stocks()) {
+      if (codes.size() < 9) codes.push_back(st.code);
+    }
+    auto code = [&](size_t k) { return codes.empty() ? 600000 : codes[k % codes.size()]; };
+    picks->SetRecords(188, 0, day, {qa::test::PzygRecord(1, 1, code(0)), qa::test::PzygRecord(2, 1, code(1))});
+    picks->SetRecords(193, 0, day, {qa::test::SsxhRecord(0, 1, code(2), 93500)});
+    picks->SetRecords(217, 0, day, {qa::test::ZtbRecord(day, code(3))});
+    for (uint8_t letter : {'C', 'D', 'E'}) picks->SetRecords(190, letter, day, {qa::test::TsRecord(code(4), 1)});
+    picks->SetRecords(192, 4, day, {qa::test::CodeRecord(code(5))});
+    picks->SetRecords(196, 0, day, {qa::test::XyjgRecord(code(6), 1, 1, 100000, day)});
+    picks->SetRecords(201, 0, day, {qa::test::XyjgRecord(code(7), 1, 1, 103000, day)});
+    picks->SetRecords(195, 0, day, {qa::test::SzxmRecord(code(8), 1)});
+    picks->SetRecords(199, 0, day, {qa::test::XyjgSyRecord(code(0), day, 150000)});
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
   }
