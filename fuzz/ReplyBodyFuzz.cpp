@@ -129,10 +129,6 @@ void ResetProcessState() {
 void InstallHooks() {
   qa::TReplyHooks hooks;
   hooks.is_code_shown = [](int32_t code) { return (code & 1) != 0; };
-  hooks.ex_rights = [](std::span<const qa::RDataRecords_CQCX> records) {
-    static volatile size_t seen = 0;
-    seen = seen + records.size();
-  };
   qa::SetReplyHooks(std::move(hooks));
 }
 

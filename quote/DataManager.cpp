@@ -4,7 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/files/DataPaths.h"
+#include "quote/ChartRequests.h"
+#include "quote/FileCaches.h"
 #include "quote/HqData.h"
+#include "quote/IntradayHelpers.h"
+#include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
 #include "quote/RequestCommandSet.h"
 
@@ -31,11 +36,31 @@ TDataManager::TDataManager() {
     g_manager = nullptr;
     throw;
   }
+  // Past ticks come from the tick-history cache (and the files its reply
+  // wrote), looked up through the manager that exists when they are asked.
+  SetTickHistorySource({
+      [](int32_t code, int32_t date) {
+        TDataManager* dm = DataManagerIfAny();
+        return dm != nullptr && dm->GetStockData_HQ_STK()->Available(code, date);
+      },
+      [](int32_t code, int32_t date, TStockHqData& into) {
+        TDataManager* dm = DataManagerIfAny();
+        return dm != nullptr && dm->GetStockData_HQ_STK()->LoadInto(code, date, into);
+      },
+  });
+  SetPastTicksHeldHook([](int32_t code, int32_t date) {
+    TDataManager* dm = DataManagerIfAny();
+    return dm != nullptr && dm->GetStockData_HQ_STK()->Available(code, date);
+  });
 }
 
 TDataManager::~TDataManager() {
   FreeRequestCommandObjects();
-  if (g_manager == this) g_manager = nullptr;
+  if (g_manager == this) {
+    g_manager = nullptr;
+    SetTickHistorySource({});
+    SetPastTicksHeldHook(nullptr);
+  }
 }
 
 // ---- request commands -------------------------------------------------------------------
@@ -129,6 +154,57 @@ TData_HLD* TDataManager::GetData_HLD() { return Make(hld_); }
 TData_STK_FJXX* TDataManager::GetData_STK_FJXX() { return Make(stk_fjxx_); }
 TData_JHJJ* TDataManager::GetData_JHJJ() { return Make(jhjj_); }
 
+TStockData_GPDM_RZRQ* TDataManager::GetStockData_GPDM_RZRQ() { return Make(gpdm_rzrq_); }
+TStockData_CQCX* TDataManager::GetStockData_CQCX() { return Make(cqcx_); }
+TStockData_HQ_STK* TDataManager::GetStockData_HQ_STK() { return Make(hq_stk_); }
+TStockData_HQ_LSAN* TDataManager::GetStockData_HQ_LSAN() { return Make(hq_lsan_); }
+TStockData_DYWQ_XX* TDataManager::GetStockData_DYWQ_XX() { return Make(dywq_xx_); }
+TData_DYWQ_ZB_C* TDataManager::GetData_DYWQ_ZB_C() { return Make(dywq_zb_c_); }
+TStockData_DYWQ_LSAN* TDataManager::GetStockData_DYWQ_LSAN() { return Make(dywq_lsan_); }
+TStockData_ZXRQ* TDataManager::GetStockData_ZXRQ_YJRQ() { return Make(zxrq_yjrq_, GetYjrqFileName()); }
+TStockData_ZXRQ* TDataManager::GetStockData_ZXRQ_ZXRQ() { return Make(zxrq_zxrq_, GetZxrqFileName()); }
+TStockData_DYWQ_GDDRQ* TDataManager::GetStockData_DYWQ_GDDRQ() { return Make(dywq_gddrq_, GetGddrqFileName()); }
+TStockData_TGHD* TDataManager::GetStockData_TGHD() { return Make(tghd_); }
+TStockData_SCLD* TDataManager::GetStockData_SCLD() { return Make(scld_); }
+TStockData_JSZT* TDataManager::GetStockData_JSZT() { return Make(jszt_); }
+TStockData_JSZT* TDataManager::GetStockData_JSZT_B() { return Make(jszt_b_); }
+TStockData_GPZT_CS* TDataManager::GetStockData_GPZT_CS() { return Make(gpzt_cs_); }
+
+TStockData_DX_QS* TDataManager::GetStockData_DX_QS(int key) {
+  if (key < 0 || key >= static_cast<int>(dx_qs_.size())) return nullptr;
+  return Make(dx_qs_[static_cast<size_t>(key)], key);
+}
+
+TStockData_SLTJ_ZDF* TDataManager::GetStockData_SLTJ_ZDF() { return Make(sltj_zdf_); }
+TStockData_SLTJ_ZDF_A* TDataManager::GetStockData_SLTJ_ZDF_A() { return Make(sltj_zdf_a_); }
+TStockData_TPGP* TDataManager::GetStockData_TPGP() { return Make(tpgp_); }
+
+TStockData_ZXSS* TDataManager::GetStockData_ZXSS(int type) {
+  const int key = type & 0x7F;
+  return Make(zxss_[static_cast<size_t>(key)], static_cast<uint8_t>(key));
+}
+
+TStockData_ZWX_DLYSS* TDataManager::GetStockData_ZWX_DLYSS() { return Make(zwx_dlyss_); }
+
+TStockData_ZXGLD* TDataManager::GetStockData_ZXGLD() {
+  if (zxgld_ == nullptr) Make(zxgld_)->AddSource(GetTimer1000());
+  return zxgld_;
+}
+
+TData_DYWQ_ZQTS* TDataManager::GetData_DYWQ_ZQTS() { return Make(dywq_zqts_); }
+TData_NCQL* TDataManager::GetData_NCQL() { return Make(ncql_); }
+
+bool TDataManager::ShortTermDataReady() {
+  for (int k = 0; k < 3; ++k) {
+    if (GetStockData_DX_QS(k)->List().Count() == 0) return false;
+  }
+  return true;
+}
+
+void TDataManager::CalcShortTermSearchData(int32_t date) {
+  for (int k = 0; k < 3; ++k) GetStockData_DX_QS(k)->Load(k, date);
+}
+
 TDataSource_Timer* TDataManager::GetTimer1000() { return Make(timer1000_, int64_t{1000}); }
 TDataSource_Timer* TDataManager::GetTimer2000() { return Make(timer2000_, int64_t{2000}); }
 
@@ -161,34 +237,48 @@ void TDataManager::StartStatusTasks() {
 }
 
 void TDataManager::ClearCaches() {
-  // The caches of later units (short-term trend, hint groups, online search,
-  // radar, alerts, states, ex-rights and the file-keeping caches) take their
-  // places in this order when they are added.
+  for (auto* c : dx_qs_) if (c) c->Clear();
   for (auto* c : xwzx_) if (c) c->Clear();
   for (auto* c : stkzx_) if (c) c->Clear();
+  if (tghd_) tghd_->Clear();
   for (auto* c : dywq_zb_) if (c) c->Clear();
+  for (int k = 0; k < 3; ++k) if (zxss_[static_cast<size_t>(k)]) zxss_[static_cast<size_t>(k)]->Clear();
   if (scrq_) scrq_->Clear();
   if (kpl_) kpl_->Clear();
   if (pzyg_) pzyg_->Clear();
   if (ts_d_) ts_d_->Clear();
   if (ts_c_) ts_c_->Clear();
   if (ts_e_) ts_e_->Clear();
+  if (scld_) scld_->Clear();
   if (yss_pz_) yss_pz_->Clear();
   if (ssxh_) ssxh_->Clear();
+  if (zxgld_) zxgld_->Clear();
   if (szxm_) szxm_->Clear();
   if (xyjg_) xyjg_->Clear();
   if (xyjg_sy_) xyjg_sy_->Clear();
+  if (jszt_) jszt_->Clear();
+  if (jszt_b_) jszt_b_->Clear();
+  if (cqcx_) cqcx_->Clear();
   if (zwx_xg_a_) zwx_xg_a_->Clear();
   if (znm_) znm_->Clear();
   if (dywq_zb_a_) dywq_zb_a_->Clear();
+  if (dywq_gddrq_) dywq_gddrq_->Clear();
   if (clpgc_xx_) clpgc_xx_->Clear();
   if (clpgc_jz_) clpgc_jz_->Clear();
   if (clpgc_cg_) clpgc_cg_->Clear();
   if (clpgc_jy_) clpgc_jy_->Clear();
   if (stk_rx_a_) stk_rx_a_->Clear();
+  if (tpgp_) tpgp_->Clear();
   if (kdj2_jztj_) kdj2_jztj_->Clear();
+  if (hq_stk_) hq_stk_->Clear();
   if (kxbz_) kxbz_->Clear();
+  if (zxrq_zxrq_) zxrq_zxrq_->Clear();
+  if (zxrq_yjrq_) zxrq_yjrq_->Clear();
+  if (gpzt_cs_) gpzt_cs_->Clear();
+  if (zwx_dlyss_) zwx_dlyss_->Clear();
   if (ztb_) ztb_->Clear();
+  if (dywq_zqts_) dywq_zqts_->Clear();
+  if (hq_lsan_) hq_lsan_->Clear();
   if (hq_) hq_->Clear();
   if (stk_fjxx_) stk_fjxx_->Clear();
   if (jhjj_) jhjj_->Clear();

@@ -57,6 +57,28 @@ class TRequestCommand_JHJJ;
 class TRequestCommand_YJJB_CALC;
 class TDataCommand_RQTJ;
 class TDataCommand_FYTJ;
+class TStockData_GPDM_RZRQ;
+class TStockData_CQCX;
+class TStockData_HQ_STK;
+class TStockData_HQ_LSAN;
+class TStockData_DYWQ_XX;
+class TData_DYWQ_ZB_C;
+class TStockData_DYWQ_LSAN;
+class TStockData_ZXRQ;
+class TStockData_DYWQ_GDDRQ;
+class TStockData_TGHD;
+class TStockData_SCLD;
+class TStockData_JSZT;
+class TStockData_GPZT_CS;
+class TStockData_DX_QS;
+class TStockData_SLTJ_ZDF;
+class TStockData_SLTJ_ZDF_A;
+class TStockData_TPGP;
+class TStockData_ZXSS;
+class TStockData_ZWX_DLYSS;
+class TStockData_ZXGLD;
+class TData_DYWQ_ZQTS;
+class TData_NCQL;
 
 // The program's SMS sender. Errors are the sender's to log; nothing returns.
 class TTelMessageSender {
@@ -168,7 +190,9 @@ class TDataManager : public TDataManager_Base {
   static constexpr int kSignalTypes = 156;
 
   // Throws std::runtime_error("Error") when a manager exists already. Starts
-  // the timers and, with the [QAJSZT] "State" switch on, the status tasks.
+  // the timers and, with the [QAJSZT] "State" switch on, the status tasks;
+  // registers its tick-history cache as the source of past ticks
+  // (SetTickHistorySource, SetPastTicksHeldHook), undone when it goes.
   TDataManager();
   ~TDataManager() override;
 
@@ -221,6 +245,38 @@ class TDataManager : public TDataManager_Base {
   TDataCommand_RQTJ* GetDataCommand_RQTJ_YJRQ();
   TDataCommand_RQTJ* GetDataCommand_RQTJ_GDDRQ();
   TDataCommand_FYTJ* GetDataCommand_FYTJ();
+  // The caches that keep files (quote/FileCaches.h).
+  TStockData_GPDM_RZRQ* GetStockData_GPDM_RZRQ();
+  TStockData_CQCX* GetStockData_CQCX();
+  TStockData_HQ_STK* GetStockData_HQ_STK();
+  TStockData_HQ_LSAN* GetStockData_HQ_LSAN();
+  TStockData_DYWQ_XX* GetStockData_DYWQ_XX();
+  TData_DYWQ_ZB_C* GetData_DYWQ_ZB_C();
+  TStockData_DYWQ_LSAN* GetStockData_DYWQ_LSAN();
+  TStockData_ZXRQ* GetStockData_ZXRQ_YJRQ();  // GetYjrqFileName
+  TStockData_ZXRQ* GetStockData_ZXRQ_ZXRQ();  // GetZxrqFileName
+  TStockData_DYWQ_GDDRQ* GetStockData_DYWQ_GDDRQ();
+
+  // The caches with logic of their own (quote/LogicCaches.h).
+  TStockData_TGHD* GetStockData_TGHD();
+  TStockData_SCLD* GetStockData_SCLD();
+  TStockData_JSZT* GetStockData_JSZT();    // filled by the computation-state reply
+  TStockData_JSZT* GetStockData_JSZT_B();  // filled by the data-notice reply
+  TStockData_GPZT_CS* GetStockData_GPZT_CS();
+  TStockData_DX_QS* GetStockData_DX_QS(int key);  // 0 to 2
+  TStockData_SLTJ_ZDF* GetStockData_SLTJ_ZDF();
+  TStockData_SLTJ_ZDF_A* GetStockData_SLTJ_ZDF_A();
+  TStockData_TPGP* GetStockData_TPGP();
+  TStockData_ZXSS* GetStockData_ZXSS(int type);  // type and 0x7F
+  TStockData_ZWX_DLYSS* GetStockData_ZWX_DLYSS();
+  // Made listening to the 1000 ms timer.
+  TStockData_ZXGLD* GetStockData_ZXGLD();
+  TData_DYWQ_ZQTS* GetData_DYWQ_ZQTS();
+  TData_NCQL* GetData_NCQL();
+  // Each of the three short-term caches holds at least one record.
+  bool ShortTermDataReady();
+  // The three short-term caches, kinds 0, 1, 2, load the date.
+  void CalcShortTermSearchData(int32_t date);
 
   TDataSource_Timer* GetTimer1000();
   TDataSource_Timer* GetTimer2000();
@@ -269,6 +325,30 @@ class TDataManager : public TDataManager_Base {
   TData_HLD* hld_ = nullptr;
   TData_STK_FJXX* stk_fjxx_ = nullptr;
   TData_JHJJ* jhjj_ = nullptr;
+  TStockData_GPDM_RZRQ* gpdm_rzrq_ = nullptr;
+  TStockData_CQCX* cqcx_ = nullptr;
+  TStockData_HQ_STK* hq_stk_ = nullptr;
+  TStockData_HQ_LSAN* hq_lsan_ = nullptr;
+  TStockData_DYWQ_XX* dywq_xx_ = nullptr;
+  TData_DYWQ_ZB_C* dywq_zb_c_ = nullptr;
+  TStockData_DYWQ_LSAN* dywq_lsan_ = nullptr;
+  TStockData_ZXRQ* zxrq_yjrq_ = nullptr;
+  TStockData_ZXRQ* zxrq_zxrq_ = nullptr;
+  TStockData_DYWQ_GDDRQ* dywq_gddrq_ = nullptr;
+  TStockData_TGHD* tghd_ = nullptr;
+  TStockData_SCLD* scld_ = nullptr;
+  TStockData_JSZT* jszt_ = nullptr;
+  TStockData_JSZT* jszt_b_ = nullptr;
+  TStockData_GPZT_CS* gpzt_cs_ = nullptr;
+  std::array<TStockData_DX_QS*, 3> dx_qs_{};
+  TStockData_SLTJ_ZDF* sltj_zdf_ = nullptr;
+  TStockData_SLTJ_ZDF_A* sltj_zdf_a_ = nullptr;
+  TStockData_TPGP* tpgp_ = nullptr;
+  std::array<TStockData_ZXSS*, 128> zxss_{};
+  TStockData_ZWX_DLYSS* zwx_dlyss_ = nullptr;
+  TStockData_ZXGLD* zxgld_ = nullptr;
+  TData_DYWQ_ZQTS* dywq_zqts_ = nullptr;
+  TData_NCQL* ncql_ = nullptr;
   TDataSource_Timer* timer1000_ = nullptr;
   TDataSource_Timer* timer2000_ = nullptr;
   TTask_JSZT* task_jszt_ = nullptr;

@@ -9,10 +9,12 @@
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/SignalSections.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/DywqRecords.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ReplyCaches.h"
@@ -200,11 +202,6 @@ void TStockProtocol_DYWQ_ZB_A::Deliver() {
 
 // ---- frame 208 ----------------------------------------------------------------------------------
 
-TStockData_DYWQ_XX& GetDywqXxData() {
-  static TStockData_DYWQ_XX data;
-  return data;
-}
-
 TStockProtocol_DYWQ_XX::TStockProtocol_DYWQ_XX(TStockProtocolOwner& owner)
     : TStockProtocol_JX(owner, "TStockProtocol_DYWQ_XX", 208, 1709) {}
 
@@ -222,7 +219,7 @@ void TStockProtocol_DYWQ_XX::Deliver() {
   if (!ParseRecordBody(Body(), body) || !body.Passes(kMinVersion, RDataRecords_DYWQ_XX::kSize)) return;
   int32_t version = 0;
   if (!BodyReader(body.extension).I32At(0, version)) return;
-  TStockData_DYWQ_XX& held = GetDywqXxData();
+  TStockData_DYWQ_XX& held = *DataManager().GetStockData_DYWQ_XX();
   if (version < held.Version()) return;
   std::vector<RDataRecords_DYWQ_XX> records;
   records.reserve(body.records.count());
@@ -231,9 +228,9 @@ void TStockProtocol_DYWQ_XX::Deliver() {
     RDataRecords_DYWQ_XX rec{};
     if (rec.DecodeFrom(r)) records.push_back(rec);
   }
-  held.Replace(version, std::move(records));
-  GetSysConfig().IniFile().WriteInteger("DYWQ_XX", "Version", version);
-  if (!SaveDywqXxDat(held.Records())) WriteLog("DYWQ hint table: cannot write the table file");
+  (void)held.Update(version, records);
+  GetSysConfig().GetDYWQ_XX().SetVersion(version);
+  if (!SaveDywqXxDat(held.List().SaveToArray())) WriteLog("DYWQ hint table: cannot write the table file");
 }
 
 // ---- frames 247 and 248 --------------------------------------------------------------------------

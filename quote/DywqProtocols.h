@@ -53,23 +53,6 @@ class TStockProtocol_DYWQ_ZB_A : public TStockProtocol_JX {
   std::atomic<HWND> item_window_{0};
 };
 
-// The signal hint table with its version.
-class TStockData_DYWQ_XX {
- public:
-  int32_t Version() const { return version_; }
-  const std::vector<RDataRecords_DYWQ_XX>& Records() const { return records_; }
-  void Replace(int32_t version, std::vector<RDataRecords_DYWQ_XX> records) {
-    version_ = version;
-    records_ = std::move(records);
-  }
-
- private:
-  int32_t version_ = 0;
-  std::vector<RDataRecords_DYWQ_XX> records_;
-};
-// The process-wide table (GUI thread).
-TStockData_DYWQ_XX& GetDywqXxData();
-
 // Signal hint table (frame 208).
 class TStockProtocol_DYWQ_XX : public TStockProtocol_JX {
  public:
@@ -78,8 +61,9 @@ class TStockProtocol_DYWQ_XX : public TStockProtocol_JX {
   explicit TStockProtocol_DYWQ_XX(TStockProtocolOwner& owner);
   // Asks for the table newer than held_version; no reply window.
   void Request(int32_t held_version);
-  // A table at least as new as the held one replaces it, its version goes to
-  // the settings section "DYWQ_XX" and the table to "Qadywqxx.dat".
+  // A table at least as new as the one the data manager's hint-text cache
+  // holds is merged into it (quote/FileCaches.h), its version goes to the
+  // settings section "DYWQ_XX" and the whole table to "Qadywqxx.dat".
   void Deliver() override;
 };
 

@@ -18,7 +18,13 @@
 #include "platform/Delphi.h"
 #include "platform/Threads.h"
 #include "quote/BodyReader.h"
+#include "core/SignalTypeSets.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SignalSections.h"
 #include "quote/DataManager.h"
+#include "quote/FileCaches.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/LogicCaches.h"
 #include "quote/MinData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -31,6 +37,8 @@ namespace qa {
 namespace {
 
 constexpr uint16_t kModeExtended = 500;
+// Frame 180: the codes open for margin trading (the character '1').
+constexpr int kMarginCodesKind = 49;
 
 // Records with EncodeTo/DecodeFrom: each from the first kSize bytes of its
 // wire record (the record size was checked against kSize).
@@ -51,6 +59,60 @@ void CopyRecords(const RecordSpan& records, std::vector<R>& out) {
 }
 
 TStock* FindStock(int32_t code) { return GetStockManager().FindStockByIntCode(code); }
+
+// Kind 76: the last record names the stock (int32) and the signal (a
+// 200-byte code text); the others replace that stock's cycle hints.
+void StoreZqtsTrailer(const RecordBody& body) {
+  const RecordSpan& wire = body.records;
+  if (wire.stride() < RDataRecords_DYWQ_ZQTS::kSize || wire.count() < 2) return;
+  std::vector<RDataRecords_DYWQ_ZQTS> records;
+  DecodeRecords(wire, records);
+  const RDataRecords_DYWQ_ZQTS trailer = records.back();
+  records.pop_back();
+  const char* text = reinterpret_cast<const char*>(trailer.text);
+  const std::string code_text(text, strnlen(text, sizeof(trailer.text)));
+  THLSignalType type{};
+  if (!FindSignalByCode(code_text, type)) return;
+  DataManager().GetData_DYWQ_ZQTS()->Replace(static_cast<uint8_t>(type), trailer.value, records);
+  (void)WriteZqtsFile(GetZqtsFileNameOfCode(trailer.value, static_cast<int>(type), body.header.Mode == kBodyModePushed),
+                      records);
+}
+
+// Kind 77: the int32 at byte 9 of the last record is the table version.
+void StoreDywqLsanTrailer(const RecordBody& body) {
+  const RecordSpan& wire = body.records;
+  if (wire.stride() < RDataRecords_DYWQ_ZB_C::kSize || wire.count() < 2) return;
+  std::vector<RDataRecords_DYWQ_ZB_C> records;
+  DecodeRecords(wire, records);
+  const int32_t version = records.back().date;
+  records.pop_back();
+  if (!DataManager().GetStockData_DYWQ_LSAN()->Merge(version, records)) return;
+  GetSysConfig().GetDYWQ_LSAN().SetVersion(version);
+  (void)WriteRecordArray<RDataRecords_DYWQ_ZB_C>(GetDywqAlFileName(), records, false);
+}
+
+// Kind 78 (mode 500 only): the last record keys the bars: date (0), time
+// (4), code (12), period code (16), period parameter (20).
+void StoreLsanTrailer(const RecordBody& body) {
+  if (body.header.Mode != kModeExtended) return;
+  const RecordSpan& wire = body.records;
+  if (wire.stride() < RDataRecords_MIN_STK::kSize) return;
+  TStockData_HQ_LSAN* cache = DataManager().GetStockData_HQ_LSAN();
+  if (wire.count() >= 2) {
+    std::vector<RDataRecords_MIN_STK> records;
+    DecodeRecords(wire, records);
+    const uint8_t* t = wire[wire.count() - 1].data();
+    const int32_t date = DecodeInt32(t);
+    const int32_t time = DecodeInt32(t + 4);
+    const int32_t code = DecodeInt32(t + 12);
+    const uint8_t period = t[16];
+    const int32_t days = DecodeInt32(t + 20);
+    records.pop_back();
+    cache->Set(code, period, days, time, date, records);
+    (void)WriteRecordArray<RDataRecords_MIN_STK>(GetLsanFileName(code, period, days, time, date), records, false);
+  }
+  cache->NotifyChanged();
+}
 
 // The bar kinds: route the records by the reply's shape.
 template <class R>
@@ -147,8 +209,37 @@ bool StoreKind(int kind, uint8_t per_date_mode, const RecordBody& body, TStockRa
       (void)WriteJhjjFile(GetStkKindFileName(79, FormatCode6(records.front().code), false, ""), records);
       return false;
     }
+    case 72:  // popularity dates of the zxrq file
+    case 73: {  // and of the yjrq file
+      if (wire.stride() < RDataRecords_ZXRQ::kSize) return false;
+      std::vector<RDataRecords_ZXRQ> records;
+      DecodeRecords(wire, records);
+      TStockData_ZXRQ* cache =
+          kind == 72 ? DataManager().GetStockData_ZXRQ_ZXRQ() : DataManager().GetStockData_ZXRQ_YJRQ();
+      cache->Update(records);
+      if (records.size() > 1) (void)cache->Save();
+      return false;
+    }
+    case 74: {  // DYWQ high/low popularity dates
+      if (wire.stride() < RDataRecords_DYWQ_GDDRQ::kSize) return false;
+      std::vector<RDataRecords_DYWQ_GDDRQ> records;
+      DecodeRecords(wire, records);
+      TStockData_DYWQ_GDDRQ* cache = DataManager().GetStockData_DYWQ_GDDRQ();
+      cache->Update(records);
+      if (records.size() > 1) (void)cache->Save();
+      return false;
+    }
+    case 76:
+      StoreZqtsTrailer(body);
+      return false;
+    case 77:
+      StoreDywqLsanTrailer(body);
+      return false;
+    case 78:
+      StoreLsanTrailer(body);
+      return false;
     default:
-      // Kinds whose caches do not exist here, and unknown kinds.
+      // Unknown kinds.
       return false;
   }
 }
@@ -287,8 +378,6 @@ void TStockProtocol_STKDATA::RefreshStep(const RecordBody& body) {
 void TStockProtocol_STKDATA::ExRightsStep(const RecordBody& body) {
   constexpr size_t kSize = RDataRecords_STK_ORG_K::kSize;
   if (body.extension.empty() || body.extension[0] != day_kind::kRx || body.header.RecordSize < kSize) return;
-  const auto& hook = GetReplyHooks().ex_rights;
-  if (!hook) return;
   std::vector<RDataRecords_CQCX> found;
   const RecordSpan& wire = body.records;
   for (size_t i = 1; i < wire.count(); ++i) {
@@ -303,7 +392,8 @@ void TStockProtocol_STKDATA::ExRightsStep(const RecordBody& body) {
     if (later_prev_close == earlier_close) continue;
     found.push_back({code, earlier_date, earlier_close, later_date, later_prev_close});
   }
-  if (!found.empty()) hook(found);
+  if (found.empty()) return;
+  DataManager().GetStockData_CQCX()->Put(found);
 }
 
 // --- TStockProtocol_STKDATA_Day ------------------------------------------------------
@@ -352,6 +442,13 @@ void TStockProtocol_STKDATA2::Deliver() {
   if (!ParseRecordBody(Body(), body)) return;
   if (body.header.Version < kMinVersion || body.header.RecordSize == 0 || body.extension.empty()) return;
   const int kind = body.extension[0];
+  if (kind == kMarginCodesKind) {
+    if (body.header.Count == 0 || body.header.RecordSize < 4) return;
+    std::vector<int32_t> codes(body.records.count());
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] = DecodeInt32(body.records[i].data());
+    DataManager().GetStockData_GPDM_RZRQ()->Replace(codes);
+    return;
+  }
   if (kind != day_kind::kBztd && kind != day_kind::kBztw && kind != day_kind::kBztm) return;
   if (body.header.Count == 0 || body.header.RecordSize < RStockDatas_BZT::kSize) return;
   if (body.extension.size() < 5) return;

@@ -17,9 +17,12 @@
 //   volume, 75 after-hours values: into the stocks' day records;
 // - 79 call-auction volumes of one stock: into its cache and per-stock file.
 // Other kinds are dropped. Frame 81 also refreshes today's bar of stocks
-// whose download was asked with the refresh flag, and reports ex-rights days
-// (a day whose previous close differs from the day before's close) to the
-// ex-rights hook (quote/ReplyHooks.h).
+// whose download was asked with the refresh flag, and keeps ex-rights days
+// (a day whose previous close differs from the day before's close) in the
+// ex-rights cache (quote/FileCaches.h). Frame 180 also carries the codes
+// open for margin trading (kind 49); kinds 72-74 and 76-78 of frame 81 fill
+// the date lists, the cycle hints, the DYWQ history cases and the minute-bar
+// history cache with their files.
 //
 // Frame 136 reply (no body header): minutes, count n, version (exactly 2),
 // unused, stock code (int32 each), then n bars: 44 bytes without code when the

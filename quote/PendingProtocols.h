@@ -20,6 +20,7 @@
 #include "quote/HistoryProtocols.h"
 #include "quote/NewsProtocols.h"
 #include "quote/PersonalDataProtocol.h"
+#include "quote/PickProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockListProtocols.h"
 
@@ -68,20 +69,6 @@ class TPendingJsonProtocol : public TStockProtocol_JSON {
     explicit name(TStockProtocolOwner& owner) : TPendingProtocol(owner, #name) {} \
   }
 
-// Stock list, company data and status (the rest are built).
-QA_PENDING(TStockProtocol_JSZT, TStockProtocol_JX, 197, 1697);
-// Signal pick lists.
-QA_PENDING(TStockProtocol_PZYG, TStockProtocol_JGTJ, 188, 1687);
-QA_PENDING(TStockProtocol_TGHD, TStockProtocol_JX, 189, 1688);
-QA_PENDING(TStockProtocol_TS, TStockProtocol_JGTJ, 190, 1689);
-QA_PENDING(TStockProtocol_SCLD, TStockProtocol_JX, 191, 1690);
-QA_PENDING(TStockProtocol_TGHD_SJ, TStockProtocol_JGTJ, 192, 1693);
-QA_PENDING(TStockProtocol_SSXH, TStockProtocol_JGTJ, 193, 1691);
-QA_PENDING(TStockProtocol_SZXM, TStockProtocol_JX, 195, 1694);
-QA_PENDING(TStockProtocol_XYJG, TStockProtocol_JGTJ, 196, 1696);
-QA_PENDING(TStockProtocol_XYJG_SY, TStockProtocol_JX, 199, 1699);
-QA_PENDING(TStockProtocol_ZNM, TStockProtocol_JGTJ, 201, 1702);
-QA_PENDING(TStockProtocol_ZTB, TStockProtocol_JGTJ, 217, 1719);
 // Searches, rankings and strategy lists.
 QA_PENDING(TStockProtocol_BZT_LB, TStockProtocol_JX, 252, 1676);
 QA_PENDING(TStockProtocol_YSS_LB, TStockProtocol_JX, 181, 1680);

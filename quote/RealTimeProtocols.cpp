@@ -19,6 +19,7 @@
 #include "platform/Loop.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
@@ -324,14 +325,20 @@ void TStockProtocol_HQ_STK::Deliver() {
   const int32_t code = DecodeInt32(body.extension.data());
   const int32_t date = DecodeInt32(body.extension.data() + 4);
   const int32_t last = DecodeInt32(body.extension.data() + 8);
-  // The past-quote file (25-byte records, packed) is written before anyone
-  // hears of the answer, so a receiver that reads it finds the new ticks.
-  if (!body.records.empty()) {
-    std::string bytes;
-    bytes.reserve(body.records.count() * kRecordSize);
-    for (size_t i = 0; i < body.records.count(); ++i) bytes.append(AsChars(body.records[i].first(kRecordSize)));
-    (void)WriteFileBuffer(GetHisHqFileName(code, date), AsBytes(bytes), false);
+  // The tick-history cache and the past-quote file (25-byte records, packed)
+  // are filled before anyone hears of the answer, so a receiver finds the
+  // new ticks in either.
+  std::vector<RDataRecords_HQ_STK> records(body.records.count());
+  std::string bytes;
+  bytes.reserve(body.records.count() * kRecordSize);
+  for (size_t i = 0; i < body.records.count(); ++i) {
+    const std::span<const uint8_t> wire = body.records[i].first(kRecordSize);
+    ByteReader r(wire);
+    (void)records[i].DecodeFrom(r);
+    bytes.append(AsChars(wire));
   }
+  DataManager().GetStockData_HQ_STK()->Set(code, date, records);
+  if (!records.empty()) (void)WriteFileBuffer(GetHisHqFileName(code, date), AsBytes(bytes), false);
   held_code_.store(code, std::memory_order_release);
   held_first_.store(date, std::memory_order_release);
   held_last_.store(last, std::memory_order_release);

@@ -1,9 +1,8 @@
 // What the data replies need of units built above the quote client: whether
-// an open view shows a stock, and where the ex-rights events found in
-// downloaded day bars go. The owners register their answers here at start-up;
-// the handlers ask through these functions and never link to view code. A
-// hook that is not registered answers "no view shows it" and "nobody keeps
-// ex-rights events".
+// an open view shows a stock, and who hears of a reply that could not be
+// saved. The owners register their answers here at start-up; the handlers
+// ask through these functions and never link to view code. A hook that is
+// not registered answers "no view shows it" and "nobody listens".
 //
 // GUI thread only: registration at start-up, questions from handlers whose
 // delivery runs on the GUI thread.
@@ -16,14 +15,10 @@
 
 namespace qa {
 
-struct RDataRecords_CQCX;
-
 struct TReplyHooks {
   // True when the six-digit text of the code is among the codes that the
   // open views show.
   std::function<bool(int32_t code)> is_code_shown;
-  // Takes the ex-rights events of one history reply (the ex-rights cache).
-  std::function<void(std::span<const RDataRecords_CQCX> records)> ex_rights;
   // Told of every downloaded reply whose data could not be saved: the file's
   // path and the cause (already in the program log).
   std::function<void(const std::string& path, const std::string& cause)> save_failed;

@@ -8,6 +8,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "core/settings/ConfigFile.h"
+#include "quote/FileCaches.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "quote/PendingProtocols.h"
@@ -180,16 +181,20 @@ TEST_F(DywqProtocolsTest, HintTableVersionGate) {
     return test::RecordBodyOf(1, 0, 1, 403, LeI32(version), rec);
   };
   ASSERT_TRUE(Registry().DYWQ_XX().OfferBody(Bytes(table(5, 10))));
-  EXPECT_EQ(GetDywqXxData().Version(), 5);
+  const TStockData_DYWQ_XX& held = *DataManager().GetStockData_DYWQ_XX();
+  EXPECT_EQ(held.Version(), 5);
   EXPECT_EQ(GetSysConfig().IniFile().ReadInteger("DYWQ_XX", "Version", 0), 5);
   std::vector<RDataRecords_DYWQ_XX> saved;
   ASSERT_TRUE(LoadDywqXxDat(saved));
   EXPECT_EQ(saved.size(), 1u);
   ASSERT_TRUE(Registry().DYWQ_XX().OfferBody(Bytes(table(4, 11))));  // older: ignored
-  EXPECT_EQ(GetDywqXxData().Records().at(0).kind, 10);
-  ASSERT_TRUE(Registry().DYWQ_XX().OfferBody(Bytes(table(5, 12))));  // same version: taken
-  EXPECT_EQ(GetDywqXxData().Records().at(0).kind, 12);
-  GetDywqXxData().Replace(0, {});
+  ASSERT_EQ(held.List().Count(), 1);
+  EXPECT_EQ(held.List().Items(0)->kind, 10);
+  ASSERT_TRUE(Registry().DYWQ_XX().OfferBody(Bytes(table(5, 12))));  // same version: merged in
+  ASSERT_EQ(held.List().Count(), 2);
+  EXPECT_EQ(held.List().Items(1)->kind, 12);
+  ASSERT_TRUE(LoadDywqXxDat(saved));
+  EXPECT_EQ(saved.size(), 2u);
 }
 
 class FakeStatList : public IDywqStatList, public IDywqStatListN {
@@ -292,7 +297,7 @@ TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
   ASSERT_EQ(list.Count(), 2);                 // the JSON form, within the dates
   EXPECT_EQ(list.Items(1)->DateDays, 300);    // which the fixed rows could not carry
   EXPECT_EQ(DataManager().GetStockData_DYWQ_ZB_A()->ListRef().Count(), 1);
-  EXPECT_EQ(GetDywqXxData().Version(), 3);
+  EXPECT_EQ(DataManager().GetStockData_DYWQ_XX()->Version(), 3);
   EXPECT_EQ(version, 8);
   EXPECT_EQ(lists.images, (std::vector<std::string>{"HIGH"}));  // the fake holds kind 1 only
 
@@ -303,7 +308,6 @@ TEST_F(DywqScriptRoundTrip, EveryFrameOfTheScriptReachesItsHandler) {
   ASSERT_EQ(items.Count(), 2);
   EXPECT_TRUE(items.MultiRecord);
   EXPECT_EQ(items.Items(1)->DateType, 1);  // each item keeps its own period
-  GetDywqXxData().Replace(0, {});
 }
 
 }  // namespace

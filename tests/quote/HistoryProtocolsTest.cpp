@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/MinData.h"
 #include "quote/PendingProtocols.h"
 #include "quote/QuoteStores.h"
@@ -70,12 +71,17 @@ class HistoryProtocolsTest : public test::ReplyFixture {
     for (int32_t code : {600000, 600001}) (void)GetStockManager().AddStockByCode(code, "S", 0);
     TReplyHooks hooks;
     hooks.is_code_shown = [](int32_t code) { return code == 600000; };
-    hooks.ex_rights = [this](std::span<const RDataRecords_CQCX> r) { ex_rights_.insert(ex_rights_.end(), r.begin(), r.end()); };
     SetReplyHooks(hooks);
   }
   FakeClock clock_{*delphi::YmdToDate(20240628) + 0.5};
   ScopedClock scoped_{clock_};
-  std::vector<RDataRecords_CQCX> ex_rights_;
+  // The ex-rights cache's records, emptied for the next step.
+  static std::vector<RDataRecords_CQCX> TakeExRights() {
+    TStockData_CQCX* cache = DataManager().GetStockData_CQCX();
+    std::vector<RDataRecords_CQCX> out = cache->List().SaveToArray();
+    cache->Clear();
+    return out;
+  }
 };
 
 TEST_F(HistoryProtocolsTest, OneStockBarsUpdateTheShownStockAndAlwaysItsFile) {
@@ -90,7 +96,7 @@ TEST_F(HistoryProtocolsTest, OneStockBarsUpdateTheShownStockAndAlwaysItsFile) {
   // Both stocks' date ranges of kind 1 are widened.
   EXPECT_EQ(GetStockManager().FindStockByIntCode(600001)->GetKindStatus(1).first_date, Day(0));
   EXPECT_EQ(GetStockManager().FindStockByIntCode(600001)->GetKindStatus(1).last_date, Day(299));
-  EXPECT_TRUE(ex_rights_.empty());
+  EXPECT_TRUE(TakeExRights().empty());
 }
 
 TEST_F(HistoryProtocolsTest, LongerWireRecordsAndFailingBodies) {
@@ -109,15 +115,15 @@ TEST_F(HistoryProtocolsTest, LongerWireRecordsAndFailingBodies) {
 
 TEST_F(HistoryProtocolsTest, SplitDayGivesOneExRightsRecord) {
   ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(HistoryBody(1, 30, 48, Bars(600000, 30, 17)))));
+  const std::vector<RDataRecords_CQCX> ex_rights_ = TakeExRights();
   ASSERT_EQ(ex_rights_.size(), 1u);
   EXPECT_EQ(ex_rights_[0].code, 600000);
   EXPECT_EQ(ex_rights_[0].date, Day(16));
   EXPECT_EQ(ex_rights_[0].next_date, Day(17));
   EXPECT_EQ(ex_rights_[0].next_prev_close * 2, ex_rights_[0].close);
   // The ex-rights step has no version test of its own.
-  ex_rights_.clear();
   ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(HistoryBody(1, 30, 48, Bars(600000, 30, 5), 3))));
-  EXPECT_EQ(ex_rights_.size(), 1u);
+  EXPECT_EQ(TakeExRights().size(), 1u);
 }
 
 TEST_F(HistoryProtocolsTest, OneDateOfTheMarketGoesToAPerDateFile) {

@@ -24,6 +24,7 @@
 #include "platform/IniFile.h"
 #include "quote/ConnectionController.h"
 #include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
@@ -89,7 +90,6 @@ class RepliesEndToEndTest : public test::QuoteServerTest, public ::testing::With
     controller_->SetAccount("user", "secret");
     TReplyHooks hooks;
     hooks.is_code_shown = [this](int32_t code) { return code == shown_; };
-    hooks.ex_rights = [this](std::span<const RDataRecords_CQCX> r) { ex_rights_.insert(ex_rights_.end(), r.begin(), r.end()); };
     SetReplyHooks(hooks);
     PickStocks();
   }
@@ -136,7 +136,6 @@ class RepliesEndToEndTest : public test::QuoteServerTest, public ::testing::With
   TStockServiceThread thread_{std::make_unique<TTcpSocket>()};
   std::unique_ptr<TConnectionController> controller_;
   int32_t shown_ = 0, other_ = 0, third_ = 0;
-  std::vector<RDataRecords_CQCX> ex_rights_;
 };
 
 TEST_P(RepliesEndToEndTest, MainRoad) {
@@ -171,6 +170,7 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
   ASSERT_TRUE(market_.DayBar(shown_, 20240628, 100000, newest));
   EXPECT_EQ(shown->LastDay()->base.close, newest.close);
   // The split day inside those bars gives one ex-rights record.
+  const std::vector<RDataRecords_CQCX> ex_rights_ = DataManager().GetStockData_CQCX()->List().SaveToArray();
   std::vector<RDataRecords_CQCX> of_shown;
   for (const RDataRecords_CQCX& r : ex_rights_) {
     if (r.code == shown_) of_shown.push_back(r);

@@ -25,6 +25,8 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "quote/DataManager.h"
+#include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
@@ -79,6 +81,7 @@ class QaCliStartupTest : public ::testing::Test {
     ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetHistoryFileName(1, "20240102"), old, false));
   }
   void TearDown() override {
+    FreeDataManager();
     FreeQuoteStores();
     GetStockManager().ClearStocks();
   }
@@ -154,6 +157,12 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculateTrix"));
   EXPECT_TRUE(IsPaneClassRegistered("TStockCalculate_ATR"));
 
+  // The data manager's tick-history cache is the source of past ticks (quote).
+  ASSERT_NE(DataManagerIfAny(), nullptr);
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().Available));
+  EXPECT_TRUE(static_cast<bool>(TickHistorySource().LoadInto));
+  EXPECT_FALSE(TickHistorySource().Available(kListed, 20240627));
+
   // The lookups go with the quote stores.
   FreeQuoteStores();
   EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 0);
@@ -162,6 +171,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ShutDown();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   SetChartServices({});
+  // The source goes with the data manager.
+  EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));
 }
 
 // The newest whole-market file and last week's per-date file reach the

@@ -65,6 +65,9 @@ constexpr CliCommand kCommands[] = {
     {"labels", "CODE DATE [--live]", "print a stock's signal labels and event marks of a day", &CmdLabels, false},
     {"export-days", "DATE FILE [CODE...]", "write the day rows of stocks (all without codes) for a date",
      &CmdExportDays, false},
+    {"picks", "KIND [SUB] DATE", "log in, print one signal pick list of a date (PZYG, SSXH, ZTB, TS C|D|E, ...)",
+     &CmdPicks, false},
+    {"hint-text", "TYPE VALUE MODE", "print a DYWQ hint text, punctuated by mode 0, 1 or 2", &CmdHintText, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -84,5 +84,7 @@ int CmdSignalItems(CliContext& ctx, CliArgs args);
 int CmdSync(CliContext& ctx, CliArgs args);
 int CmdLabels(CliContext& ctx, CliArgs args);
 int CmdExportDays(CliContext& ctx, CliArgs args);
+int CmdPicks(CliContext& ctx, CliArgs args);
+int CmdHintText(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

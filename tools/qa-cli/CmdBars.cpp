@@ -15,6 +15,8 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "platform/Files.h"
+#include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/ReplyHooks.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/Cli.h"
@@ -47,11 +49,6 @@ int CmdBars(CliContext& ctx, CliArgs args) {
   // The stock counts as shown by an open view.
   TReplyHooks hooks;
   hooks.is_code_shown = [code](int32_t c) { return c == code; };
-  hooks.ex_rights = [&ctx](std::span<const RDataRecords_CQCX> records) {
-    for (const RDataRecords_CQCX& r : records) {
-      ctx.out << "exrights " << FormatCode6(r.code) << ' ' << r.date << ' ' << r.next_date << '\n';
-    }
-  };
   std::string save_error;
   hooks.save_failed = [&save_error](const std::string& path, const std::string& cause) {
     if (save_error.empty()) save_error = "cannot save " + path + ": " + cause;
@@ -73,6 +70,10 @@ int CmdBars(CliContext& ctx, CliArgs args) {
   if (!save_error.empty()) {
     ctx.err << "qa-cli: " << save_error << '\n';
     return kExitFailure;
+  }
+  // The ex-rights days the program knows of the stock (this answer's among them).
+  for (const RDataRecords_CQCX* r : DataManager().GetStockData_CQCX()->List()) {
+    if (r->code == code) ctx.out << "exrights " << code_text << ' ' << r->date << ' ' << r->next_date << '\n';
   }
   ctx.out << "bars " << code_text << ' ' << kind << ' ' << FileRecords(kind, code) << '\n';
   return kExitOk;

@@ -18,6 +18,7 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
+#include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
@@ -34,6 +35,9 @@ void StartUp() {
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
+  // The data manager, made early as in the program: it registers its
+  // tick-history cache as the source of past ticks.
+  (void)DataManager();
   (void)LoadThemeImages();
 
   TStockManager& manager = GetStockManager();
@@ -53,6 +57,7 @@ void StartUp() {
 
 void ShutDown() {
   UnregisterMyStockHooks();
+  FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();
 }

@@ -22,14 +22,16 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // an earlier command of the process are freed first), from which the
 // indicator and signal parameter blocks are filled and pushed to the charts;
 // the quote
-// stores (with the real-time name and minute-bar lookups). Then, holding the
+// stores (with the real-time name and minute-bar lookups); the data manager
+// (which registers its tick-history cache for past ticks). Then, holding the
 // global data lock: "StockCode.dat" when it exists, the newest whole-market
 // history files ("qazxsj.*"), the dates of the per-date files, the per-date
 // files of the last kStartupHistoryDays days, and all local data of the
 // marker stock 490001. Last, the my-stock list of "MyStock.dat" with the
 // personal-data hooks over it (MyStocks.h).
 void StartUp();
-// Drops the personal-data hooks, frees the settings stores, then "程序正常关闭." in the program log.
+// Drops the personal-data hooks, frees the data manager and the settings
+// stores, then "程序正常关闭." in the program log.
 void ShutDown();
 
 }  // namespace qa::cli
