@@ -44,7 +44,10 @@ int32_t At(const BodyReader& r, size_t offset) {
 }  // namespace
 
 TStockProtocol_SJTZ::TStockProtocol_SJTZ(TStockProtocolOwner& owner)
-    : TStockProtocol_JGTJ(owner, "TStockProtocol_SJTZ", 203, static_cast<int32_t>(kMsgDataNotice)) {
+    : TStockProtocol_JGTJ(owner, "TStockProtocol_SJTZ", 203, static_cast<int32_t>(kMsgDataNotice)) {}
+
+void TStockProtocol_SJTZ::RestoreSavedStates() {
+  restored_ = true;
   static constexpr uint8_t kSaved[] = {'d', 'e', 'f', 'g', 'h', 'j', 's'};
   TConfigItem_JSZT& settings = GetSysConfig().GetJSZT();
   TStockData_JSZT& cache = *DataManager().GetStockData_JSZT_B();
@@ -76,6 +79,7 @@ bool TStockProtocol_SJTZ::ParseStateText(uint8_t kind, std::string_view text, RD
 }
 
 void TStockProtocol_SJTZ::Deliver() {
+  if (!restored_) RestoreSavedStates();
   const BodyReader r(Body());
   uint16_t version = 0, mode = 0;
   if (!r.U16At(0, version) || version < kMinVersion || !r.U16At(2, mode)) return;

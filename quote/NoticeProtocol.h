@@ -33,9 +33,12 @@ inline constexpr uint32_t kMsgDataNotice = 1704;
 class TStockProtocol_SJTZ final : public TStockProtocol_JGTJ {
  public:
   static constexpr uint16_t kMinVersion = 1;
-  // Restores the saved computation states of kinds 'd' to 'h', 'j' and 's'
-  // from the settings into the notice-filled computation-state cache.
   explicit TStockProtocol_SJTZ(TStockProtocolOwner& owner);
+  // Restores the saved computation states of kinds 'd' to 'h', 'j' and 's'
+  // from the settings into the notice-filled computation-state cache. Runs
+  // on the GUI thread before the first notice is handled (the handler set is
+  // made before the settings store may be), or when the owner calls it.
+  void RestoreSavedStates();
   void Deliver() override;
   // The kind byte of the last notice, bit 7 included.
   uint8_t LastKind() const { return last_kind_.load(std::memory_order_relaxed); }
@@ -47,6 +50,7 @@ class TStockProtocol_SJTZ final : public TStockProtocol_JGTJ {
  private:
   void DeliverText();
   std::atomic<uint8_t> last_kind_{0};
+  bool restored_ = false;
 };
 
 }  // namespace qa

@@ -152,7 +152,7 @@ TEST_F(NoticeProtocolTest, ComputationStates) {
   EXPECT_EQ(cache.List().Count(), 0);
 }
 
-// At creation the saved states come back into the cache.
+// Before the first notice the saved states come back into the cache.
 TEST_F(NoticeProtocolTest, RestoresSavedStates) {
   RDataRecords_JSZT r{};
   r.kind = 'g';
@@ -163,6 +163,7 @@ TEST_F(NoticeProtocolTest, RestoresSavedStates) {
   GetSysConfig().GetJSZT().SetTaskState('i', r);
   DataManager().GetStockData_JSZT_B()->Clear();
   TStockProtocol_SJTZ fresh(host_);
+  ASSERT_TRUE(fresh.OfferBody(Bytes(KindValue(2, 0))));
   RDataRecords_JSZT out{};
   EXPECT_TRUE(DataManager().GetStockData_JSZT_B()->Find('g', out));
   EXPECT_FALSE(DataManager().GetStockData_JSZT_B()->Find('i', out));

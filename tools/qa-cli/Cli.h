@@ -86,5 +86,8 @@ int CmdLabels(CliContext& ctx, CliArgs args);
 int CmdExportDays(CliContext& ctx, CliArgs args);
 int CmdPicks(CliContext& ctx, CliArgs args);
 int CmdHintText(CliContext& ctx, CliArgs args);
+int CmdHld(CliContext& ctx, CliArgs args);
+int CmdGddPoints(CliContext& ctx, CliArgs args);
+int CmdNotices(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
