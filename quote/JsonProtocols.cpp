@@ -121,26 +121,27 @@ class TJsonDataEx_HLD final : public TJsonDataEx {
   std::vector<RDataRecords_HLD> records;
 };
 
-// Reads the text; a text that is no JSON object is logged once.
+// Reads the text; a text that does not parse is logged.
 bool ReadLogged(TJsonDataEx& reader, const std::string& utf8, const char* who) {
-  json probe = json::parse(utf8.begin(), utf8.end(), nullptr, /*allow_exceptions=*/false);
-  if (probe.is_discarded() || !probe.is_object()) {
-    WriteLog(std::string(who) + ": JSON text unreadable, no rows taken");
-    reader.SetCount(0);
-    return false;
-  }
-  return ReadJsonTable(reader, utf8);
+  bool unreadable = false;
+  const bool ok = ReadJsonTable(reader, utf8, &unreadable);
+  if (unreadable) WriteLog(std::string(who) + ": JSON text unreadable, no rows taken");
+  return ok;
 }
 
 }  // namespace
 
 // ---- table reading ----------------------------------------------------------------------------------
 
-bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text) {
+bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text, bool* unreadable) {
   reader.SetCount(0);
+  if (unreadable) *unreadable = false;
   try {
     json root = json::parse(utf8_text.begin(), utf8_text.end(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object()) return false;
+    if (root.is_discarded() || !root.is_object()) {
+      if (unreadable) *unreadable = true;
+      return false;
+    }
     if (!reader.ReadHeader(&root)) {
       reader.SetCount(0);
       return false;

@@ -53,14 +53,15 @@ class TJsonDataEx {
   std::vector<std::string> columns_;
   std::vector<int> index_;     // position of each wanted column in "Field"; -1 absent
   std::vector<int> required_;  // positions in columns_; empty: every column
-  friend bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text);
+  friend bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text, bool* unreadable);
 };
 
 // Reads the UTF-8 text into the reader. False (and SetCount(0)) when the root
 // is no object, the header is refused, "Field" is not an array of non-empty
 // strings, a required column is missing, or anything throws. A "Data" that is
-// missing or no array gives success with no rows.
-bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text);
+// missing or no array gives success with no rows. unreadable, when given, is
+// set when the text does not parse as a JSON object.
+bool ReadJsonTable(TJsonDataEx& reader, std::string_view utf8_text, bool* unreadable = nullptr);
 
 // The reader of the intraday signal points (subtype 13).
 class TJsonDataEx_GDD_FST : public TJsonDataEx {
