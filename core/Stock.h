@@ -80,6 +80,24 @@ struct TServerDataNotice {
   bool operator==(const TServerDataNotice&) const = default;
 };
 
+// One level record of the server's calculation (32 bytes on the wire).
+struct TStockLevelDataKs {
+  int32_t code = 0;
+  int32_t report_date = 0;
+  int32_t start_date = 0;
+  int32_t start_time = 0;
+  int32_t start_price = 0;
+  int32_t max_price = 0;
+  int32_t min_price = 0;
+  uint8_t region_value = 0;
+  uint8_t level_value = 0;
+  uint8_t star_value = 0;
+  uint8_t spare = 0;
+  static constexpr size_t kSize = 7 * 4 + 4;
+  bool operator==(const TStockLevelDataKs&) const = default;
+};
+static_assert(sizeof(TStockLevelDataKs) == TStockLevelDataKs::kSize);
+
 // The 72-byte block of basic values, as stored in "StockData.10f".
 inline constexpr size_t kBasicValuesSize = 72;
 // Offsets inside it (packed: the report date is not aligned).
@@ -132,6 +150,16 @@ class TStock {
   }
   const TServerDataNotice& ServerDataNotice() const { return notice_; }
   void SetServerDataNotice(const TServerDataNotice& n) { notice_ = n; }
+  // The level records the server computed for the stock, with the source
+  // priority they came with. A lower source never replaces a higher one.
+  const std::vector<TStockLevelDataKs>& ServerLevels() const { return server_levels_; }
+  uint8_t ServerLevelsSource() const { return server_levels_source_; }
+  bool SetServerLevels(std::vector<TStockLevelDataKs> records, uint8_t source) {
+    if (source < server_levels_source_) return false;
+    server_levels_ = std::move(records);
+    server_levels_source_ = source;
+    return true;
+  }
 
   // ---- data extension ----
   TStockDataEx* DataEx() const { return data_ex_.get(); }
@@ -345,6 +373,8 @@ class TStock {
   std::string all_initials_;
   std::array<bool, kChangedFlagCount> changed_{};
   TServerDataNotice notice_;
+  std::vector<TStockLevelDataKs> server_levels_;
+  uint8_t server_levels_source_ = 0;
   TBasicValues basic_{};
   // Only the kinds that were set, ascending by kind: most stocks of a run
   // never have a kind set, and a full table of all kinds would make the

@@ -303,8 +303,29 @@ class TListCache {
   List list_;
 };
 class TStockData_DYWQ_ZB_A : public TListCache<TDataList_DYWQ_ZB_A> {};
-class TStockData_ZWX_XG_A : public TListCache<TDataList_ZWX_XG_A> {};
-class TData_HLD : public TListCache<TDataList_HLD> {};
+// The meridian-line picks and the two values the reply carries beside them.
+class TStockData_ZWX_XG_A : public TListCache<TDataList_ZWX_XG_A> {
+ public:
+  int32_t First() const { return first_; }
+  int32_t Second() const { return second_; }
+  void SetValues(int32_t first, int32_t second) {
+    first_ = first;
+    second_ = second;
+  }
+
+ private:
+  int32_t first_ = 0;
+  int32_t second_ = 0;
+};
+// The traffic-light values of one stock: the list and the code it holds.
+class TData_HLD : public TListCache<TDataList_HLD> {
+ public:
+  const std::string& Code() const { return code_; }
+  void SetCode(std::string code) { code_ = std::move(code); }
+
+ private:
+  std::string code_;
+};
 
 // K-line marks of many stocks: entries of a code followed by a K-line mark.
 class TStockData_KXBZ {

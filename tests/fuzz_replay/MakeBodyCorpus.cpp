@@ -132,6 +132,29 @@ std::string KindBody(uint8_t kind, size_t size, const std::vector<std::pair<int3
                                     std::string(1, static_cast<char>(kind)), records);
 }
 
+// Registry positions of the JSON handlers (the fuzz target's selectors
+// from 192 on) and the flag that writes their subtype.
+constexpr uint8_t kJsonLevels = 192 + 56;
+constexpr uint8_t kJsonLights = 192 + 57;
+constexpr uint8_t kJsonPoints = 192 + 58;
+constexpr uint8_t kJsonSubtype = 0x02;
+
+// A JSON body of a subtype (format 99; the text as given, GBK or not).
+std::string JsonBody(int32_t subtype, uint16_t mode, const std::string& text) {
+  std::string body;
+  auto le = [&](uint32_t v, int n) {
+    for (int b = 0; b < n; ++b) body += static_cast<char>((v >> (8 * b)) & 0xFF);
+  };
+  le(1, 2);
+  le(mode, 2);
+  le(static_cast<uint32_t>(text.size()), 4);
+  le(1, 2);
+  le(8, 2);
+  le(static_cast<uint32_t>(subtype), 4);
+  le(99, 4);
+  return body + text;
+}
+
 std::vector<std::pair<int32_t, int32_t>> Days(int32_t code, int n) {
   std::vector<std::pair<int32_t, int32_t>> keys;
   for (int i = 0; i < n; ++i) keys.emplace_back(code, kDate - n + 1 + i);
@@ -240,6 +263,37 @@ int main(int argc, char** argv) {
       Input().Add(kMinuteBars, qa::test::EncodeMinuteBody(15, 0, true, 0, MinuteBars(kCodeB, 3)), kViaFrame));
   add("minute-bars-five-fold",
       Input().Add(kMinuteBars, qa::test::EncodeMinuteBody(5, 0, false, kCodeA, MinuteBars(kCodeA, 301))));
+
+  // The JSON data replies: server levels, traffic lights and signal points
+  // of both header styles, and a text that is cut short.
+  add("json-levels",
+      Input().Add(kStockList, StockList({kCodeA}))
+          .Add(kJsonLevels,
+               JsonBody(5, 0,
+                        R"({"Field":["StockCode","ReportDate","StartDate","StartTime","StartPrice","MaxPrice",)"
+                        R"("MinPrice","RegionValue","LevelValue","StarValue"],"Data":[["600001","20240628","20240601",)"
+                        R"("930","1000","1100","900","1","2","3"]]})"),
+               kJsonSubtype));
+  add("json-lights",
+      Input().Add(kJsonLights,
+                  JsonBody(12, 1,
+                           R"({"StockCode":"600001","Field":["ReportDate","Value1","Value2","Value3"],)"
+                           R"("Data":[["20240628","1","2","3"],["20240627","4","5","6"]]})"),
+                  kJsonSubtype));
+  add("json-points-style0",
+      Input().Add(kJsonPoints,
+                  JsonBody(13, 0,
+                           R"({"SignalName":"fxts","DataDate":20240628,"Field":["StockCode","DateType",)"
+                           R"("ReportTime","SignalValue"],"Data":[["600001","D","93000","5"]]})"),
+                  kJsonSubtype));
+  add("json-points-style1",
+      Input().Add(kJsonPoints,
+                  JsonBody(13, 1,
+                           R"({"JsonStyle":1,"DateRange":"1Z","BeginDate":20240628,"EndDate":20240628,)"
+                           R"("StockCode":600001,"Field":["StockCode","DateType","ReportTime","SignalValue",)"
+                           R"("ReportDate","SignalName"],"Data":[["600001","C5","93000","5","20240628","fxts"]]})"),
+                  kJsonSubtype | kViaFrame));
+  add("json-cut-short", Input().Add(kJsonLights, JsonBody(12, 0, R"({"StockCode":"6000)"), kJsonSubtype));
 
   for (const auto& [name, input] : inputs) {
     if (!Write(out, name, input)) {

@@ -71,6 +71,10 @@ constexpr CliCommand kCommands[] = {
     {"picks", "KIND [SUB] DATE", "log in, print one signal pick list of a date (PZYG, SSXH, ZTB, TS C|D|E, ...)",
      &CmdPicks, false},
     {"hint-text", "TYPE VALUE MODE", "print a DYWQ hint text, punctuated by mode 0, 1 or 2", &CmdHintText, false},
+    {"hld", "CODE", "log in, print the traffic-light values of a stock and the file written", &CmdHld, false},
+    {"gdd-points", "CODE DATE", "log in, print the intraday high/low signal points of a stock and day",
+     &CmdGddPoints, false},
+    {"notices", "[--wait S] [--count N]", "log in, print the server's notices for S seconds", &CmdNotices, false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -88,5 +88,8 @@ int CmdWizard(CliContext& ctx, CliArgs args);
 int CmdVoice(CliContext& ctx, CliArgs args);
 int CmdPicks(CliContext& ctx, CliArgs args);
 int CmdHintText(CliContext& ctx, CliArgs args);
+int CmdHld(CliContext& ctx, CliArgs args);
+int CmdGddPoints(CliContext& ctx, CliArgs args);
+int CmdNotices(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
