@@ -330,11 +330,11 @@ TEST_F(LogicCachesTest, ChartHintListsFromFilesAndTheDataManager) {
 TEST_F(LogicCachesTest, WatchListAlertsOnEverySixthTick) {
   (void)GetStockManager().AddStockByCode(600000, "浦发银行", 0);
   (void)GetStockManager().AddStockByCode(399001, "深证成指", 0);
+  TDataManager& dm = DataManager();  // registers the real sources: these replace them
   SetWatchListSource([](std::vector<int32_t>& out) { out = {600000}; });
   SetDaySignalTextsSource([](int32_t code, TDateTime, std::vector<std::string>& out) {
     if (code == 600000) out.push_back("放量突破");
   });
-  TDataManager& dm = DataManager();
   const RDataRecords_PZYG pick[] = {{2, 3, {}, 600000}};
   dm.GetStockData_PZYG()->Put(20240102, pick);
   const RDataRecords_SSXH life[] = {{4, 1, 600000, 93500, 0}};
