@@ -15,25 +15,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WireBytes.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/CliServerTest.h"
 
 namespace qa::cli {
 namespace {
 
-class QaCliListsTest : public ::testing::Test {
+class QaCliListsTest : public CliServerTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
-  }
-  void TearDown() override { server_.Stop(); }
-  CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--home", dir_.path()});
-    return RunArgs(args);
-  }
-
-  test::TempDir dir_{true};
-  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
-  test::QuoteLoginScript login_{server_};
   test::ListScript script_{server_};
 };
 

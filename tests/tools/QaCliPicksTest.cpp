@@ -16,13 +16,14 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WireBytes.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/CliServerTest.h"
 
 namespace qa::cli {
 namespace {
 
 constexpr int32_t kDate = 20240102;
 
-class QaCliPicksTest : public ::testing::Test {
+class QaCliPicksTest : public CliServerTest {
  protected:
   void SetUp() override {
     script_.SetRecords(188, 0, kDate, {test::PzygRecord(1, 2, 600000), test::PzygRecord(1, 3, 600001)});
@@ -34,18 +35,9 @@ class QaCliPicksTest : public ::testing::Test {
     script_.SetRecords(201, 0, kDate, {test::XyjgRecord(600006, 3, 4, 110000, kDate)});
     script_.SetRecords(195, 0, kDate, {test::SzxmRecord(600007, 9)});
     script_.SetRecords(199, 0, kDate, {test::XyjgSyRecord(600008, kDate, 120000)});
-    ASSERT_TRUE(server_.Start());
-    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
-  }
-  void TearDown() override { server_.Stop(); }
-  CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--home", dir_.path()});
-    return RunArgs(args);
+    CliServerTest::SetUp();
   }
 
-  test::TempDir dir_{true};
-  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
-  test::QuoteLoginScript login_{server_};
   test::PickScript script_{server_};
 };
 

@@ -14,28 +14,20 @@
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/CliServerTest.h"
 
 namespace qa::cli {
 namespace {
 
-class QaCliSignalsTest : public ::testing::Test {
+class QaCliSignalsTest : public CliServerTest {
  protected:
   void SetUp() override {
     script_.SetSignals(47, {{600000, 0, 0, 20240102, 150000, 1, 2}, {600001, 3, 300, 20240105, 100000, 2, 1},
                             {600002, 0, 0, 20231229, 150000, 1, 3}});
     script_.SetItems(47, {{600000, 0, 0, 20240102, 150000, 1, 2}, {600000, 1, 0, 20240105, 150000, 2, 1}});
-    ASSERT_TRUE(server_.Start());
-    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
-  }
-  void TearDown() override { server_.Stop(); }
-  CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--home", dir_.path()});
-    return RunArgs(args);
+    CliServerTest::SetUp();
   }
 
-  test::TempDir dir_{true};
-  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
-  test::QuoteLoginScript login_{server_};
   test::DywqScript script_{server_};
 };
 

@@ -16,11 +16,12 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WireBytes.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/CliServerTest.h"
 
 namespace qa::cli {
 namespace {
 
-class QaCliSyncTest : public ::testing::Test {
+class QaCliSyncTest : public CliServerTest {
  protected:
   void SetUp() override {
     std::string list;
@@ -30,19 +31,10 @@ class QaCliSyncTest : public ::testing::Test {
           .EncodeTo(w);
     }
     dir_.Write("StockCode.dat", list);
-    ASSERT_TRUE(server_.Start());
-    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
-  }
-  void TearDown() override { server_.Stop(); }
-  CliRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--home", dir_.path()});
-    return RunArgs(args);
+    CliServerTest::SetUp();
   }
   size_t SyncFrames() const { return server_.FramesWithCommand(test::SyncScript::kFrame).size(); }
 
-  test::TempDir dir_{true};
-  test::QuoteTestServer server_{{.tcp = true, .udp = false}};
-  test::QuoteLoginScript login_{server_};
   test::SyncScript sync_{server_, &login_};
 };
 
