@@ -10,16 +10,6 @@ namespace {
 bool InRange(int32_t date, int32_t first, int32_t last) {
   return (first <= 0 || date >= first) && (last <= 0 || date <= last);
 }
-int32_t I32(std::string_view p, size_t off) {
-  if (off + 4 > p.size()) return 0;
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[off + static_cast<size_t>(i)]);
-  return static_cast<int32_t>(v);
-}
-uint8_t U8(std::string_view p, size_t off) { return off < p.size() ? static_cast<uint8_t>(p[off]) : 0; }
-uint16_t U16(std::string_view p, size_t off) {
-  return off + 2 <= p.size() ? static_cast<uint16_t>(U8(p, off) | (U8(p, off + 1) << 8)) : 0;
-}
 std::string ExBody(uint16_t version, uint16_t mode, uint32_t count, uint16_t size, std::string_view ext,
                    std::string_view data) {
   return Le16(version) + Le16(mode) + Le32(count) + Le16(size) + Le16(static_cast<uint16_t>(ext.size())) +
@@ -91,9 +81,9 @@ std::vector<std::string> DywqScript::Answer(uint8_t command, std::string_view pa
 // Request: ex header (12), type u8, first i32, last i32, force u8, mark i32.
 std::vector<std::string> DywqScript::AnswerList(std::string_view p) const {
   if (p.size() < 26) return {};
-  const uint16_t mode = U16(p, 2);
-  const uint8_t type = U8(p, 12);
-  const int32_t first = I32(p, 13), last = I32(p, 17), mark = I32(p, 22);
+  const uint16_t mode = LeU16At(p, 2);
+  const uint8_t type = LeU8At(p, 12);
+  const int32_t first = LeI32At(p, 13), last = LeI32At(p, 17), mark = LeI32At(p, 22);
   const std::string_view ext = p.substr(12, 14);
   std::vector<Row> rows;
   {
@@ -132,10 +122,10 @@ std::vector<std::string> DywqScript::AnswerList(std::string_view p) const {
 // i16, mark i32, all-periods u8, form u8.
 std::vector<std::string> DywqScript::AnswerItems(std::string_view p) const {
   if (p.size() < 38) return {};
-  const uint16_t mode = U16(p, 2);
-  const uint8_t type = U8(p, 12), period = U8(p, 13);
-  const int32_t days = I32(p, 14), code = I32(p, 18), first = I32(p, 22), second = I32(p, 26);
-  const bool all = U8(p, 36) != 0;
+  const uint16_t mode = LeU16At(p, 2);
+  const uint8_t type = LeU8At(p, 12), period = LeU8At(p, 13);
+  const int32_t days = LeI32At(p, 14), code = LeI32At(p, 18), first = LeI32At(p, 22), second = LeI32At(p, 26);
+  const bool all = LeU8At(p, 36) != 0;
   const std::string_view ext = p.substr(12, 26);
   std::vector<Row> rows;
   {
@@ -169,7 +159,7 @@ std::vector<std::string> DywqScript::AnswerItems(std::string_view p) const {
 
 // Request: record header (10) with a 4-byte extension: the held version.
 std::vector<std::string> DywqScript::AnswerHints(std::string_view p) const {
-  const int32_t held = I32(p, 10);
+  const int32_t held = LeI32At(p, 10);
   std::lock_guard lock(mu_);
   if (hint_version_ <= held || hints_.empty()) return {};
   std::string data;

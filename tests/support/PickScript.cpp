@@ -7,16 +7,6 @@
 namespace qa::test {
 namespace {
 
-int32_t I32(std::string_view p, size_t off) {
-  if (off + 4 > p.size()) return 0;
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[off + static_cast<size_t>(i)]);
-  return static_cast<int32_t>(v);
-}
-uint8_t U8(std::string_view p, size_t off) { return off < p.size() ? static_cast<uint8_t>(p[off]) : 0; }
-uint16_t U16(std::string_view p, size_t off) {
-  return off + 2 <= p.size() ? static_cast<uint16_t>(U8(p, off) | (U8(p, off + 1) << 8)) : 0;
-}
 std::string F64(double v) {
   uint64_t bits = 0;
   std::memcpy(&bits, &v, 8);
@@ -118,8 +108,8 @@ std::vector<std::string> PickScript::Answer(uint8_t command, std::string_view p)
   ListShape shape{};
   if (ShapeOf(command, shape)) {
     // Request: version, mode, count, size, extension length, extension.
-    const uint16_t mode = U16(p, 2);
-    const uint16_t ext_len = U16(p, 8);
+    const uint16_t mode = LeU16At(p, 2);
+    const uint16_t ext_len = LeU16At(p, 8);
     if (p.size() < 10u + ext_len) return {};
     const std::string ext(p.substr(10, ext_len));
     std::vector<std::string> records;
@@ -128,17 +118,17 @@ std::vector<std::string> PickScript::Answer(uint8_t command, std::string_view p)
       case 193:
       case 217:
       case 196:
-        records = RecordsOf(command, 0, I32(ext, 1), I32(ext, 5));
+        records = RecordsOf(command, 0, LeI32At(ext, 1), LeI32At(ext, 5));
         break;
       case 190:
       case 192:
-        records = RecordsOf(command, U8(ext, 0), I32(ext, 2), I32(ext, 6));
+        records = RecordsOf(command, LeU8At(ext, 0), LeI32At(ext, 2), LeI32At(ext, 6));
         break;
       case 199:
-        records = RecordsOf(command, 0, I32(ext, 0), I32(ext, 0));
+        records = RecordsOf(command, 0, LeI32At(ext, 0), LeI32At(ext, 0));
         break;
       case 201:
-        records = RecordsOf(command, 0, I32(ext, 0), I32(ext, 4));
+        records = RecordsOf(command, 0, LeI32At(ext, 0), LeI32At(ext, 4));
         break;
       default:
         break;
@@ -147,7 +137,7 @@ std::vector<std::string> PickScript::Answer(uint8_t command, std::string_view p)
   }
   switch (command) {
     case 195: {  // 2, 0, date, 0
-      const int32_t date = I32(p, 8);
+      const int32_t date = LeI32At(p, 8);
       const std::vector<std::string> records = RecordsOf(195, 0, date, date);
       return {EncodeFrame(195, LeI32(2) + LeI32(1) + LeI32(date) + LeI32(static_cast<int32_t>(records.size())) +
                                    Join(records))};

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qa::test {
 
@@ -22,6 +23,19 @@ inline std::string Le16(uint16_t v) { return LeBytes(v, 2); }
 inline std::string Le32(uint32_t v) { return LeBytes(v, 4); }
 inline std::string LeI32(int32_t v) { return Le32(static_cast<uint32_t>(v)); }
 inline std::string LeI64(int64_t v) { return LeBytes(static_cast<uint64_t>(v), 8); }
+
+// Little-endian fields of a received payload at `off`; 0 where the payload
+// is too short for the field.
+inline uint8_t LeU8At(std::string_view p, size_t off) { return off < p.size() ? static_cast<uint8_t>(p[off]) : 0; }
+inline uint16_t LeU16At(std::string_view p, size_t off) {
+  return off + 2 <= p.size() ? static_cast<uint16_t>(LeU8At(p, off) | (LeU8At(p, off + 1) << 8)) : 0;
+}
+inline int32_t LeI32At(std::string_view p, size_t off) {
+  if (off + 4 > p.size()) return 0;
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[off + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(v);
+}
 
 // A record body: version, mode, count, record size, extension length,
 // extension, records.
