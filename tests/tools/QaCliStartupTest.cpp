@@ -25,7 +25,10 @@
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Form.h"
 #include "platform/gfx/HintWindow.h"
+#include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
@@ -35,9 +38,27 @@
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "views/BaseView.h"
+#include "views/NavBar.h"
 
 namespace qa::cli {
 namespace {
+
+class ChartStyleView : public TStockView_GP_BM {
+ public:
+  using TStockView_GP_BM::TStockView_GP_BM;
+  void RequestData(int, const std::string&) override {}
+};
+
+// A chart-style view made now gets the period bar with captions from x = 28.
+bool ChartViewsGetThePeriodBar() {
+  MessageLoop loop;
+  TScreen screen{800, 600};
+  TForm form{&screen};
+  auto view = CreateView<ChartStyleView>(&form);
+  const auto* bar = dynamic_cast<const TNavBarStockGraph*>(view->PeriodBar());
+  return bar != nullptr && bar->CaptionLeft() == kPeriodBarCaptionLeft;
+}
 
 constexpr int32_t kListed = 600000;  // in "StockCode.dat"
 constexpr int32_t kNew = 2;          // only in the history files
@@ -164,6 +185,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(ChartServices().SignalPicture(2), nullptr);
   // The chart hint windows (views).
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
+  // The chart-style views' period bar (views).
+  EXPECT_TRUE(ChartViewsGetThePeriodBar());
 
   // The data manager's tick-history cache is the source of past ticks (quote).
   ASSERT_NE(DataManagerIfAny(), nullptr);
@@ -181,6 +204,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
+  EXPECT_FALSE(ChartViewsGetThePeriodBar());
   SetChartServices({});
   // The source goes with the data manager.
   EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));

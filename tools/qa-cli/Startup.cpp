@@ -25,6 +25,7 @@
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
 #include "views/HintWindowA.h"
+#include "views/NavBar.h"
 #include "tools/qa-cli/MyStocks.h"
 
 namespace qa::cli {
@@ -47,6 +48,7 @@ void StartUp() {
   (void)DataManager();
   (void)LoadThemeImages();
   RegisterChartHintWindows();
+  RegisterPeriodBar();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -65,6 +67,7 @@ void StartUp() {
 
 void ShutDown() {
   UnregisterMyStockHooks();
+  UnregisterPeriodBar();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

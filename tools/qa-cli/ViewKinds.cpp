@@ -14,6 +14,9 @@ constexpr ViewKind kKinds[] = {
      &BuildMinuteView},
     {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
      &BuildTickListView},
+    {"periodbar", "[--mode M] [--period P | --custom N]",
+     "the period bar of the K-line views (captions from x = 28) with a stand-in main window", &BuildPeriodBarView},
+    {"tabs", "", "the left view strip (vertical tabs) and a horizontal tab strip", &BuildTabsView},
 };
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "views/KlinePanelSchedule.h"
+
+#include <utility>
+
+#include "platform/Clock.h"
+#include "platform/Loop.h"
+
+namespace qa {
+namespace {
+
+constexpr int kRunOrder[] = {0, 2, 1};
+
+}  // namespace
+
+TPaneRequestScheduler::TPaneRequestScheduler(RunModeFn run_mode)
+    : run_mode_(std::move(run_mode)), timer_(std::make_unique<TTimer>()) {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(kRequestMergeMs);
+  timer_->SetOnTimer([this] { Run(); });
+}
+
+TPaneRequestScheduler::~TPaneRequestScheduler() = default;
+
+void TPaneRequestScheduler::Schedule(int mode) {
+  if (mode < 0 || mode > 2) return;
+  pending_ |= 1u << mode;
+  const int64_t now = TickCountMs();
+  const bool now_due = mode == 0 || Pending(0) || !scheduled_before_ || now - last_schedule_ms_ >= kRequestMergeMs;
+  scheduled_before_ = true;
+  last_schedule_ms_ = now;
+  if (now_due) {
+    Run();
+  } else if (!timer_->Enabled()) {
+    timer_->SetEnabled(true);
+  }
+}
+
+void TPaneRequestScheduler::Run() {
+  timer_->SetEnabled(false);
+  const uint32_t modes = pending_;
+  pending_ = 0;
+  for (const int mode : kRunOrder) {
+    if ((modes & (1u << mode)) != 0 && run_mode_) run_mode_(mode);
+  }
+}
+
+bool RequestModeWanted(int mode, bool day_based, bool wants_more_bars) {
+  switch (mode) {
+    case 0:
+      return true;
+    case 1:
+      return wants_more_bars;
+    case 2:
+      return day_based;
+    default:
+      return false;
+  }
+}
+
+TDelayedRefresh::TDelayedRefresh(int64_t interval_ms, std::function<void()> reload)
+    : reload_(std::move(reload)), timer_(std::make_unique<TTimer>()) {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(interval_ms);
+  timer_->SetOnTimer([this] {
+    timer_->SetEnabled(false);
+    if (reload_) reload_();
+  });
+}
+
+TDelayedRefresh::~TDelayedRefresh() = default;
+
+void TDelayedRefresh::Kick() {
+  if (enabled_ && !timer_->Enabled()) timer_->SetEnabled(true);
+}
+
+void TDelayedRefresh::SetEnabled(bool on) {
+  enabled_ = on;
+  if (!on) timer_->SetEnabled(false);
+}
+
+std::vector<int> PanePositions(int panes, int height, std::span<const int> saved) {
+  std::vector<int> out;
+  if (panes < 2) return out;
+  const int splitters = panes - 1;
+  const int least = (height / panes) / 2;
+  bool use_saved = static_cast<int>(saved.size()) >= splitters;
+  for (int i = 0, prev = 0; use_saved && i < splitters; ++i) {
+    if (saved[i] - prev < least) use_saved = false;
+    prev = saved[i];
+  }
+  if (use_saved && height - saved[splitters - 1] < least) use_saved = false;
+  out.reserve(splitters);
+  for (int i = 0; i < splitters; ++i) out.push_back(use_saved ? saved[i] : (height / panes) * (i + 1));
+  return out;
+}
+
+}  // namespace qa
