@@ -3,7 +3,6 @@
 // synthetic market or, without a server, from a synthetic day.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +88,13 @@ TEST(QaCliMinuteViewTest, TwoDaysFromTheServer) {
   const std::vector<int32_t>& days = market.TradingDays();
   EXPECT_EQ(q.code, 600000);
   EXPECT_EQ(q.last, days[days.size() - 2]);
-  // The answer reached the tick-history files the chart's past days read.
-  const std::string past_file = "600000_" + std::to_string(q.last) + ".hq";
-  bool stored = false;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-    stored = stored || (e.path().filename() == past_file && e.file_size() == 960 * test::kPastTickWireSize);
-  }
-  EXPECT_TRUE(stored) << past_file;
+  // The chart holds the past day's prices: its range covers that day.
+  test::QuoteBar before;
+  ASSERT_TRUE(market.DayBar(600000, q.last, script.MarketTime(), before));
+  const double high = std::stod(lines[5].substr(lines[5].find(' ') + 1));
+  const double low = std::stod(lines[6].substr(lines[6].find(' ') + 1));
+  EXPECT_GE(high, before.high) << r.out << before.low;
+  EXPECT_LE(low, before.low) << r.out << today.low << ' ' << today.high;
 }
 
 TEST(QaCliMinuteViewTest, PagedTickList) {

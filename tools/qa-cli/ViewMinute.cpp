@@ -22,6 +22,9 @@
 #include "core/Observer.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
+#include "core/files/DataPaths.h"
+#include "core/files/RecordFile.h"
+#include "platform/Files.h"
 #include "platform/gfx/Form.h"
 #include "quote/ChartRequests.h"
 #include "quote/DataManager.h"
@@ -91,6 +94,22 @@ struct DayTicks {
   THqDataRecordArray ticks;
 };
 
+// The past days' tick files of a code (name, bytes): the program's settings
+// empty the cache folders when the session ends, as at the program's exit.
+using PastDayFiles = std::vector<std::pair<std::string, std::string>>;
+
+void KeepPastDayFiles(int32_t code, PastDayFiles& out) {
+  const std::string folder = GetHisHqFolder();
+  for (const std::string& name : ListFiles(folder, FormatCode6(code) + "_*.hq")) {
+    std::string bytes;
+    if (ReadWholeFile(JoinPath(folder, name), bytes)) out.emplace_back(name, std::move(bytes));
+  }
+}
+
+void RestorePastDayFiles(const PastDayFiles& files) {
+  for (const auto& [name, bytes] : files) (void)WriteFileBuffer(JoinPath(GetHisHqFolder(), name), AsBytes(bytes), false);
+}
+
 void CopyTicksOut(int32_t code, DayTicks& out) {
   const TStockHqData* held = GetHqDataStore().FindByCode(code);
   if (held == nullptr) return;
@@ -107,7 +126,7 @@ void PutTicksBack(const DayTicks& day) {
 // after the other on the one connection, so the answers come back in order.
 // True when the server answered them.
 bool RequestIntradayData(CliContext& ctx, const std::string& code_text, int days, std::vector<DayTicks>& kept,
-                         int32_t& quote_date, int32_t& quote_time) {
+                         PastDayFiles& past, int32_t& quote_date, int32_t& quote_time) {
   const int32_t code = CodeOfText(code_text);
   NullBuffer null_buffer;
   std::ostream null_out(&null_buffer);
@@ -120,16 +139,22 @@ bool RequestIntradayData(CliContext& ctx, const std::string& code_text, int days
   TObserver watcher(&GetHqDataStore());
   int answers = 0;
   watcher.on_update_ = [&answers](TObserver*) { ++answers; };
+  // The quote brings the previous close; the trend and the ticks the day.
   session.Ask([&] {
+    sink.RequestRealTime(session.Window(), code_text);
     sink.RequestMinuteTrend(session.Window(), code_text);
     session.Thread().RequestTicks(session.Window(), code_text, 0);
   });
-  if (!session.WaitFor([&] { return answers >= 2; }, QuoteSession::kAnswerTimeoutMs, "no ticks from the server")) {
+  auto quote = [code] { return GetRealTimeData().FindByCode(code); };
+  if (!session.WaitFor([&] { return answers >= 2 && quote() != nullptr; }, QuoteSession::kAnswerTimeoutMs,
+                       "no ticks from the server")) {
     return false;
   }
   const TStockHqData* held = GetHqDataStore().FindByCode(code);
   if (held == nullptr || held->TickCount() == 0) return false;
-  const int32_t day = held->DisplayDate();
+  THqDataRecordArray day_ticks;
+  held->GetTicks(day_ticks);
+  const int32_t day = day_ticks.back().date;
   // An index's unweighted series draws its second line.
   const int32_t series = DerivedIndexCode(code);
   if (series > 0) {
@@ -149,9 +174,11 @@ bool RequestIntradayData(CliContext& ctx, const std::string& code_text, int days
       (void)session.WaitFor([&] { return heard.answers > 0; }, QuoteSession::kAnswerTimeoutMs,
                             "no past days from the server");
     }
+    KeepPastDayFiles(code, past);
   }
   kept.emplace_back();
   CopyTicksOut(code, kept.back());
+  if (kept.back().prev_close <= 0) kept.back().prev_close = quote()->prev_close;
   if (series > 0) {
     kept.emplace_back();
     CopyTicksOut(series, kept.back());
@@ -312,9 +339,10 @@ void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args) {
   if (IsPrefixedCode(code) || CodeOfText(code) <= 0 || days < 1 || days > 30) return;
   code = FormatCode6(CodeOfText(code));
   std::vector<DayTicks> kept;
+  PastDayFiles past;
   int32_t quote_date = 0;
   int32_t quote_time = 0;
-  if (!RequestIntradayData(ctx, code, days, kept, quote_date, quote_time)) {
+  if (!RequestIntradayData(ctx, code, days, kept, past, quote_date, quote_time)) {
     ctx.err << "qa-cli: no server answered; drawing a synthetic day from local data\n";
     return;
   }
@@ -323,6 +351,7 @@ void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args) {
   rt.SetDate(quote_date);
   if (quote_time > 0) rt.SetTime(quote_time);
   for (const DayTicks& day : kept) PutTicksBack(day);
+  RestorePastDayFiles(past);
 }
 
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
