@@ -15,6 +15,8 @@
 
 #include "core/StockCode.h"
 #include "platform/Coding.h"
+#include "quote/FileCaches.h"
+#include "quote/HqData.h"
 #include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -358,6 +360,16 @@ struct Exchange {
   void (*check)(const std::string& body);
 };
 
+std::string PastTickRequestBody(int32_t code, int32_t first, int32_t last) {
+  std::string ext;
+  ByteWriter w(ext);
+  w.PutI32(code);
+  w.PutI32(first);
+  w.PutI32(last);
+  w.PutU16(2);
+  return EncodeRecordBody(1, 0, 0, 0, ext, "");
+}
+
 std::vector<Exchange> AllExchanges() {
   const SyntheticQuotes& m = Market();
   const int32_t code = AStock();
@@ -486,6 +498,50 @@ std::vector<Exchange> AllExchanges() {
                  EXPECT_EQ(b.form, 5);
                  ASSERT_EQ(b.bars.size(), 48u);
                  EXPECT_EQ(b.bars, Market().MinuteBars(s_code, 5, 0, 0, 150000));
+               }});
+  x.push_back({"past day ticks", 207, PastTickRequestBody(code, days[days.size() - 3], days[days.size() - 2]), 207,
+               [](const std::string& body) {
+                 // Read as the client reads it.
+                 BodyView b;
+                 ASSERT_TRUE(DecodeRecordBody(body, b));
+                 ASSERT_EQ(b.extension.size(), 12u);
+                 ByteReader e(b.extension);
+                 int32_t code = 0, date = 0, last = 0;
+                 ASSERT_TRUE(e.GetI32(code) && e.GetI32(date) && e.GetI32(last));
+                 const std::vector<int32_t>& d = Market().TradingDays();
+                 EXPECT_EQ(code, s_code);
+                 EXPECT_EQ(date, d[d.size() - 2]);  // the newest day of the range
+                 const std::vector<QuoteTick> want = Market().DayTicks(s_code, date, 150000);
+                 ASSERT_EQ(want.size(), 960u);
+                 ASSERT_EQ(b.count, want.size());
+                 ASSERT_EQ(b.record_size, RDataRecords_HQ_STK::kSize);
+                 for (size_t i : {size_t{0}, size_t{517}, size_t{959}}) {
+                   ByteReader r(b.records.substr(i * b.record_size, b.record_size));
+                   RDataRecords_HQ_STK rec{};
+                   ASSERT_TRUE(rec.DecodeFrom(r));
+                   const THqDataRecord tick = HqStkToTick(code, date, rec);
+                   EXPECT_EQ(tick.time, want[i].time) << i;
+                   EXPECT_EQ(tick.price, want[i].price) << i;
+                   EXPECT_NEAR(static_cast<double>(tick.volume), static_cast<double>(want[i].volume),
+                               static_cast<double>(want[i].volume) * 1e-8 + 1) << i;
+                   EXPECT_NEAR(static_cast<double>(tick.amount), static_cast<double>(want[i].amount),
+                               static_cast<double>(want[i].amount) * 1e-6) << i;
+                   EXPECT_EQ(tick.bid, want[i].bid) << i;
+                   EXPECT_EQ(tick.ask, want[i].ask) << i;
+                 }
+               }});
+  x.push_back({"series ticks and trend", 17, EncodeTextBody(4, 0, "91490001,92399001"), 19,
+               [](const std::string& body) {
+                 uint8_t kind; std::vector<QuoteTick> v;
+                 ASSERT_TRUE(DecodeTickBody(body, kind, v));
+                 ASSERT_EQ(v.size(), 480u);
+                 const std::vector<QuoteTick> base = Market().Trend(kShenzhen, 150000);
+                 EXPECT_EQ(v[0].code, 91490001);
+                 EXPECT_EQ(v[240].code, 92399001);
+                 EXPECT_EQ(v[479].time, base[239].time);
+                 EXPECT_EQ(v[479].price, base[239].price + base[239].price * 3 / 2000);
+                 EXPECT_EQ(Market().DayTicks(91490001, Market().MarketDate(), 150000).size(), 960u);
+                 EXPECT_TRUE(Market().DayTicks(91600000, Market().MarketDate(), 150000).empty());
                }});
   return x;
 }
@@ -639,6 +695,7 @@ TEST_F(MarketScriptTest, UnreadableRequestsAreNotAnswered) {
   EXPECT_EQ(script_.AnswerBody(81, EncodeTextBody(4, 1, "1")), "");
   EXPECT_EQ(script_.AnswerBody(136, EncodeMinuteRequest({0, AStock(), 0, 0, 2, 0})), "");
   EXPECT_EQ(script_.AnswerBody(136, std::string(23, '\0')), "");
+  EXPECT_EQ(script_.AnswerBody(207, "short"), "");
   EXPECT_EQ(script_.AnswerBody(180, "x"), "");
   EXPECT_EQ(script_.AnswerBody(20, EncodeTextBody(1, 0, "999999,5")), "");
   EXPECT_EQ(script_.AnswerBody(206, EncodeTextBody(4, 0, "999999")), "");

@@ -323,6 +323,42 @@ bool DecodeTickBody(std::string_view payload, uint8_t& tick_kind, std::vector<Qu
   return ReadRecords(body, kTickWireSize, out, [](ByteReader& r, QuoteTick& t) { return GetTick(r, t); });
 }
 
+// ---- frame 207 ---------------------------------------------------------------------
+
+std::string EncodePastTickBody(uint16_t mode, int32_t code, int32_t date, int32_t last,
+                               std::span<const QuoteTick> ticks) {
+  const uint16_t count = Count16(ticks.size());
+  const std::string packed = PackRecords(ticks.first(count), kPastTickWireSize, [](ByteWriter& w, const QuoteTick& t) {
+    w.PutI32(t.time);
+    w.PutI32(t.price);
+    int64_t volume = std::max<int64_t>(t.volume, 0);
+    uint8_t scale = 0;
+    while (volume > static_cast<int64_t>(UINT32_MAX) && scale < 5) {
+      volume /= 10;
+      ++scale;
+    }
+    w.PutU32(static_cast<uint32_t>(std::min<int64_t>(volume, UINT32_MAX)));
+    const float amount = static_cast<float>(t.amount);
+    w.PutBytes(&amount, 4);
+    w.PutI32(t.bid);
+    w.PutI32(t.ask);
+    w.PutU8(scale);
+  });
+  std::string ext;
+  ByteWriter e(ext);
+  e.PutI32(code);
+  e.PutI32(date);
+  e.PutI32(last);
+  return EncodeRecordBody(kTickBodyVersion, mode, count, kPastTickWireSize, ext, packed);
+}
+
+bool DecodePastTickRequest(std::string_view payload, PastTickRequest& out) {
+  BodyView body;
+  if (!DecodeRecordBody(payload, body) || body.extension.size() < 14) return false;
+  ByteReader r(body.extension);
+  return r.GetI32(out.code) && r.GetI32(out.first) && r.GetI32(out.last) && r.GetU16(out.days);
+}
+
 // ---- frames 81 and 80 --------------------------------------------------------------
 
 std::string EncodeHistoryBody(uint16_t mode, uint8_t kind, std::span<const QuoteBar> bars) {

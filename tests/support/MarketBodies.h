@@ -144,6 +144,24 @@ struct MinuteBody {
 };
 [[nodiscard]] bool DecodeMinuteBody(std::string_view payload, MinuteBody& out);
 
+// ---- frame 207: one past day's ticks ----------------------------------------------
+// Record body, extension code, date, last date (int32 each); 25-byte records:
+// time, price (int32), volume mantissa (uint32), amount (float32), bid, ask
+// (int32), volume scale (uint8: volume = mantissa * 10^scale, scale 0..5).
+// Volumes and amounts are the day's running totals.
+inline constexpr size_t kPastTickWireSize = 4 * 6 + 1;
+std::string EncodePastTickBody(uint16_t mode, int32_t code, int32_t date, int32_t last,
+                               std::span<const QuoteTick> ticks);
+// The request: record body with no records, extension code, first date,
+// last date (int32 each) and days (uint16).
+struct PastTickRequest {
+  int32_t code = 0;
+  int32_t first = 0;
+  int32_t last = 0;
+  uint16_t days = 0;
+};
+[[nodiscard]] bool DecodePastTickRequest(std::string_view payload, PastTickRequest& out);
+
 // ---- request bodies ------------------------------------------------------------
 struct SignalRequest {
   uint16_t version = 0;

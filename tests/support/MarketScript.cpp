@@ -33,7 +33,8 @@ MarketScript::MarketScript(QuoteTestServer& server, const SyntheticQuotes& marke
 void MarketScript::Install() {
   auto handler = [this](Session& s, const ReceivedFrame& f) { return OnRequest(s, f); };
   for (uint8_t command : {kFrameStockList, kFrameSubscribe, kFrameUnsubscribe, kFrameRealTime, kFrameTrend,
-                          kFrameTicks, kFrameHistory, kFrameMarketDay, kFrameSignals, kFrameMinuteBars}) {
+                          kFrameTicks, kFrameHistory, kFrameMarketDay, kFrameSignals, kFrameMinuteBars,
+                          kFramePastTicks}) {
     server_.SetHandler(command, handler);
   }
 }
@@ -69,7 +70,8 @@ uint8_t MarketScript::ReplyCommand(uint8_t request) {
     case kFrameHistory:
     case kFrameMarketDay:
     case kFrameSignals:
-    case kFrameMinuteBars: return request;
+    case kFrameMinuteBars:
+    case kFramePastTicks: return request;
     default: return 0;
   }
 }
@@ -112,7 +114,11 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
     case kFrameTrend: {
       TextBody text;
       if (!DecodeTextBody(request, text)) return {};
-      const std::vector<int32_t> codes = KnownCodes(text.text);
+      std::vector<int32_t> codes;
+      for (const std::string& item : SplitDelimited(text.text)) {
+        const int32_t code = CodeOfText(item);
+        if (market_.HasTicks(code) && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+      }
       if (codes.empty()) return {};
       std::vector<QuoteTick> ticks;
       for (int32_t code : codes) {
@@ -128,7 +134,7 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       const std::vector<std::string> items = SplitDelimited(text.text);
       if (items.empty()) return {};
       const int32_t code = CodeOfText(items[0]);
-      if (market_.Find(code) == nullptr) return {};
+      if (!market_.HasTicks(code)) return {};
       const int32_t count = items.size() > 1 ? ParseInt(items[1]) : 0;
       std::vector<QuoteTick> ticks = market_.Ticks(code, now);
       if (count > 0 && ticks.size() > static_cast<size_t>(count)) ticks.erase(ticks.begin(), ticks.end() - count);
@@ -182,6 +188,17 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       }
       return EncodeMinuteBody(q.minutes, q.form, coded, q.code,
                               market_.MinuteBars(q.code, q.minutes, q.first, q.second, now));
+    }
+
+    case kFramePastTicks: {
+      PastTickRequest q;
+      if (!DecodePastTickRequest(request, q) || q.code <= 0) return {};
+      const std::vector<int32_t>& days = market_.TradingDays();
+      for (size_t i = days.size() - 1; i-- > 0;) {
+        if (days[i] > q.last || days[i] < q.first) continue;
+        return EncodePastTickBody(kModeAnswer, q.code, days[i], days[i], market_.DayTicks(q.code, days[i], now));
+      }
+      return EncodePastTickBody(kModeAnswer, q.code, q.last, q.last, {});
     }
 
     default:

@@ -14,12 +14,15 @@
 //                      request's mode is 1 and its text empty (mode 1)
 //   17 (codes) -> 19   the minute trend of every known code, tick kind 0
 //   20 "code,count" -> 21  the newest `count` ticks (all for count <= 0), tick kind 0
+//                      (17 and 20 know the derived series of the listed indexes too)
 //   81 "kind,code,first,last,count" -> 81  day bars (kinds 0 and 1, written as kind 1);
 //                      code 0 or empty: every stock on one date, as frame 80
 //   80 "kind,0,first,last,0" -> 80  every stock's day bar of the newest trading day in
 //                      [first, last] (0: open ends) that has traded
 //   180 (record request) -> 180  signal values (kinds 9, 12, 13) or margin codes (49)
 //   136 (24 bytes) -> 136  minute bars of the code on the minute days in [first, second]
+//   207 (code, first, last, days) -> 207  the ticks of one past day: the newest trading
+//                      day in [first, last] before the market date (none: an empty body)
 // Kinds without data are answered with an empty body of that kind; a request
 // whose body cannot be read, or whose sum is wrong, is recorded and not
 // answered. History and signal answers carry the request's mode word.
@@ -63,6 +66,7 @@ class MarketScript {
   static constexpr uint8_t kFrameMarketDay = 80;
   static constexpr uint8_t kFrameSignals = 180;
   static constexpr uint8_t kFrameMinuteBars = 136;
+  static constexpr uint8_t kFramePastTicks = 207;
   // The tick kind of the trend and tick answers.
   static constexpr uint8_t kTickKind = 0;
 

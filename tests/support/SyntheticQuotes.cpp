@@ -4,8 +4,10 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "core/StockCode.h"
+#include "quote/RealTimeData.h"
 
 namespace qa::test {
 namespace {
@@ -77,6 +79,22 @@ struct SyntheticQuotes::Scratch {
   DayPath path;
 };
 
+namespace {
+
+void AddProgramCodes(std::vector<TSampleStock>& stocks) {
+  std::vector<int32_t> codes;
+  for (std::string_view text : kIndexCodes) codes.push_back(CodeOfText(text));
+  codes.insert(codes.end(), {600000, 688001, 300001});
+  for (int32_t code : codes) {
+    if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
+    stocks.push_back({code, FormatCode6(code), "样本" + FormatCode6(code).substr(3)});
+  }
+  std::sort(stocks.begin(), stocks.end(),
+            [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
+}
+
+}  // namespace
+
 SyntheticQuotes::SyntheticQuotes() : SyntheticQuotes(Options{}) {}
 
 SyntheticQuotes::SyntheticQuotes(const Options& options) : options_(options) {
@@ -84,6 +102,7 @@ SyntheticQuotes::SyntheticQuotes(const Options& options) : options_(options) {
   options_.day_count = std::max(options_.day_count, 1);
   options_.minute_days = std::clamp(options_.minute_days, 1, options_.day_count);
   stocks_ = MakeSampleStocks(options_.stock_count, options_.seed);
+  if (options_.program_codes) AddProgramCodes(stocks_);
   for (size_t i = 0; i < stocks_.size(); ++i) index_.emplace(stocks_[i].code, i);
 
   days_.resize(static_cast<size_t>(options_.day_count));
@@ -289,8 +308,29 @@ std::vector<QuoteBar> SyntheticQuotes::MarketDay(int32_t date, int32_t now) cons
 }
 
 std::vector<QuoteTick> SyntheticQuotes::Ticks(int32_t code, int32_t now) const {
+  return DayTicks(code, MarketDate(), now);
+}
+
+int32_t SyntheticQuotes::SeriesBase(int32_t code) const {
+  for (int32_t offset : {91000000, 92000000}) {
+    const int32_t base = code - offset;
+    if (base > 0 && IsIndex(base) && DerivedIndexCode(base) == code && Find(base) != nullptr) return base;
+  }
+  return 0;
+}
+
+std::vector<QuoteTick> SyntheticQuotes::DayTicks(int32_t code, int32_t date, int32_t now) const {
+  if (const int32_t base = SeriesBase(code); base > 0) {
+    std::vector<QuoteTick> ticks = DayTicks(base, date, now);
+    for (QuoteTick& t : ticks) {
+      t.code = code;
+      t.price += t.price * 3 / 2000;
+    }
+    return ticks;
+  }
   std::vector<QuoteTick> out;
-  const int d = static_cast<int>(days_.size()) - 1;
+  const int d = DayIndex(date);
+  if (d < 0) return out;
   const int n = TicksAt(d, now);
   if (Find(code) == nullptr || n == 0) return out;
   auto scratch = std::make_unique<Scratch>();

@@ -109,6 +109,10 @@ class SyntheticQuotes {
     int32_t last_date = 20240628;  // yyyymmdd, a Friday
     int day_count = 600;         // at least 1
     int minute_days = 1;         // trading days of minute bars, ending at the market date
+    // The list also holds the program's twelve index codes (those asked for
+    // after login), 600000, a STAR (688001) and a ChiNext (300001) stock,
+    // whatever the pick.
+    bool program_codes = false;
   };
 
   SyntheticQuotes();
@@ -140,6 +144,15 @@ class SyntheticQuotes {
 
   // The market date's ticks at or before now (four a minute).
   std::vector<QuoteTick> Ticks(int32_t code, int32_t now) const;
+  // The base index of a derived series (index + 91000000 or + 92000000) of
+  // a listed index; 0 otherwise.
+  int32_t SeriesBase(int32_t code) const;
+  // A listed code or the derived series of a listed index: they have ticks.
+  bool HasTicks(int32_t code) const { return Find(code) != nullptr || SeriesBase(code) > 0; }
+  // The ticks of any trading day (a past day is complete); empty for an
+  // unknown code or a date that is no trading day. A derived series follows
+  // its index at 1.5 per mille above it, without bid and ask.
+  std::vector<QuoteTick> DayTicks(int32_t code, int32_t date, int32_t now) const;
   // The market date's minute trend: the last tick of every minute begun at
   // or before now.
   std::vector<QuoteTick> Trend(int32_t code, int32_t now) const;

@@ -1,5 +1,6 @@
 // `qa-cli view minute` and `view ticklist`: the intraday chart with its data
-// box and the tick lists rendered headless from a synthetic day.
+// box and the tick lists rendered headless, from the quote test server's
+// synthetic market or, without a server, from a synthetic day.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,11 @@
 
 #include "core/IndicatorBlocks.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/MarketBodies.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 
@@ -36,6 +42,59 @@ TEST(QaCliMinuteViewTest, ChartWithCursorAndBox) {
 
   const CliRun bad = RunArgs({"--home", dir.path(), "view", "minute", "--days", "0", "--png", png});
   EXPECT_EQ(bad.status, kExitUsage);
+}
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.stock_count = 20;
+  o.day_count = 30;
+  o.program_codes = true;
+  return o;
+}
+
+TEST(QaCliMinuteViewTest, TwoDaysFromTheServer) {
+  test::TempDir dir(true);
+  test::QuoteTestServer server;
+  test::QuoteLoginScript login(server);
+  test::SyntheticQuotes market(Market());
+  test::MarketScript script(server, market);
+  ASSERT_TRUE(server.Start());
+  dir.Write("QaStock.ini", TestServerSettings(server.tcp_port()));
+  const std::string png = dir.Sub("minute.png");
+  const CliRun r = RunArgs({"--home", dir.path(), "view", "minute", "600000", "--days", "2", "--size", "900x500",
+                            "--dump", "--png", png});
+  const std::vector<test::ReceivedFrame> trend = server.FramesWithCommand(test::MarketScript::kFrameTrend);
+  const std::vector<test::ReceivedFrame> ticks = server.FramesWithCommand(test::MarketScript::kFrameTicks);
+  const std::vector<test::ReceivedFrame> past = server.FramesWithCommand(test::MarketScript::kFramePastTicks);
+  server.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err.find("no server"), std::string::npos) << r.err;
+
+  // Two whole days of minutes, the previous close of the server's day.
+  test::QuoteBar today;
+  ASSERT_TRUE(market.DayBar(600000, market.MarketDate(), script.MarketTime(), today));
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 5u) << r.out;
+  EXPECT_EQ(lines[2], "records 484");
+  EXPECT_EQ(lines[3], "average 1");
+  EXPECT_EQ(lines[4], "prev-close " + std::to_string(today.prev_close));
+
+  // What the intraday view asks: the trend, all ticks and the day before.
+  EXPECT_EQ(trend.size(), 1u);
+  EXPECT_EQ(ticks.size(), 1u);
+  ASSERT_EQ(past.size(), 1u);
+  test::PastTickRequest q;
+  ASSERT_TRUE(test::DecodePastTickRequest(past[0].payload, q));
+  const std::vector<int32_t>& days = market.TradingDays();
+  EXPECT_EQ(q.code, 600000);
+  EXPECT_EQ(q.last, days[days.size() - 2]);
+  // The chart holds the past day's prices: its range covers that day.
+  test::QuoteBar before;
+  ASSERT_TRUE(market.DayBar(600000, q.last, script.MarketTime(), before));
+  const double high = std::stod(lines[5].substr(lines[5].find(' ') + 1));
+  const double low = std::stod(lines[6].substr(lines[6].find(' ') + 1));
+  EXPECT_GE(high, before.high) << r.out << before.low;
+  EXPECT_LE(low, before.low) << r.out << today.low << ' ' << today.high;
 }
 
 TEST(QaCliMinuteViewTest, PagedTickList) {

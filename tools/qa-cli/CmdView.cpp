@@ -282,8 +282,13 @@ int CmdView(CliContext& ctx, CliArgs args) {
     ctx.err << "qa-cli: view needs a process without a GUI loop\n";
     return kExitFailure;
   }
-  // The views show what the local data hold; nothing is requested yet.
-  ctx.err << "qa-cli: no server: local data\n";
+  if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView) {
+    // The intraday views first ask the server what the program's view asks.
+    PrepareIntradayData(ctx, o.kind_args);
+  } else {
+    // The other views show what the local data hold; nothing is requested.
+    ctx.err << "qa-cli: no server: local data\n";
+  }
   return o.live ? RunLive(ctx, o) : RunHeadless(ctx, o);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/IndicatorBlocks.h"
+#include "tools/qa-cli/Cli.h"
 
 namespace qa {
 class TForm;
@@ -66,6 +67,11 @@ std::unique_ptr<CliView> BuildPicturesView(ViewBuildContext& ctx, std::span<cons
                                            std::string& error);
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error);
+// Before the minute and tick-list views are built: logs in and asks for
+// what the intraday view asks (trend, all ticks, past days for --days N > 1).
+// Without a server says so on standard error; the views then draw a
+// synthetic day.
+void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildTickListView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
 std::unique_ptr<CliView> BuildPeriodBarView(ViewBuildContext& ctx, std::span<const std::string> args,

@@ -2,9 +2,11 @@
 // [--all]": the intraday chart with its data box on one composite, as the
 // intraday view places them, and the latest-ticks or the pageable tick list.
 //
-// Data: the ticks the process's tick store holds for the code (a live
-// session's); when it holds none, a synthetic day (09:30 to 15:00, previous
-// close 10.00) is put into the store so that the view can be rendered
+// Data: before the view is built, the command logs in and asks what the
+// intraday view asks: the minute trend, all the day's ticks and, for more
+// than one day, the past days' ticks (PrepareIntradayData). Without a server
+// the store holds no ticks for the code and a synthetic day (09:30 to 15:00,
+// previous close 10.00) is put into it so that the view can be rendered
 // headless. Keys sent to the form go to the chart (End, Home, Left, Right)
 // or to the list (Up, Down).
 #include <algorithm>
@@ -14,12 +16,25 @@
 #include <ostream>
 #include <string>
 
+#include <streambuf>
+#include <vector>
+
+#include "core/Observer.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
+#include "core/files/DataPaths.h"
+#include "core/files/RecordFile.h"
+#include "platform/Files.h"
 #include "platform/gfx/Form.h"
+#include "quote/ChartRequests.h"
+#include "quote/DataManager.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
+#include "quote/RealTimeProtocols.h"
+#include "quote/StockServiceThread.h"
+#include "quote/outside/ChartRequestSink.h"
+#include "tools/qa-cli/QuoteSession.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/MinuteDataBox.h"
 #include "views/MinuteGraphs.h"
@@ -29,6 +44,149 @@ namespace qa::cli {
 namespace {
 
 constexpr int32_t kSyntheticPrevClose = 10000;
+
+// Swallows the session's window-message lines.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Hears the past-day tick answers.
+class PastTicksHeard : public TPastTickTarget {
+ public:
+  void OnPastTicks(uint32_t, int64_t, int64_t) override { ++answers; }
+  int answers = 0;
+};
+
+// The program's sink, counting the past-day requests that leave.
+class CountingSink final : public IChartRequestSink {
+ public:
+  explicit CountingSink(IChartRequestSink& inner) : inner_(inner) {}
+  bool IsConnected() override { return inner_.IsConnected(); }
+  HWND MainWindow() override { return inner_.MainWindow(); }
+  void RequestDayData(HWND w, std::string_view code, int32_t kind, int32_t from, int32_t to, int32_t n) override {
+    inner_.RequestDayData(w, code, kind, from, to, n);
+  }
+  void RequestMinuteBarsSince(HWND w, std::string_view code, bool more, uint8_t period) override {
+    inner_.RequestMinuteBarsSince(w, code, more, period);
+  }
+  void RequestRealTime(HWND w, std::string_view codes) override { inner_.RequestRealTime(w, codes); }
+  void RequestMinuteTrendIfStale(HWND w, std::string_view code) override { inner_.RequestMinuteTrendIfStale(w, code); }
+  void RequestMinuteTrend(HWND w, std::string_view code) override { inner_.RequestMinuteTrend(w, code); }
+  void RequestPastTicks(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) override {
+    ++past_requests;
+    inner_.RequestPastTicks(view, code, days, date);
+  }
+  void RequestStrategyList(HWND w, uint16_t kind, int32_t key, int32_t from, int32_t to) override {
+    inner_.RequestStrategyList(w, kind, key, from, to);
+  }
+  int past_requests = 0;
+
+ private:
+  IChartRequestSink& inner_;
+};
+
+// What the server sent for the day, kept while the session frees the
+// process's stores.
+struct DayTicks {
+  int32_t prev_close = -1;
+  THqDataRecordArray ticks;
+};
+
+// The past days' tick files of a code (name, bytes): the program's settings
+// empty the cache folders when the session ends, as at the program's exit.
+using PastDayFiles = std::vector<std::pair<std::string, std::string>>;
+
+void KeepPastDayFiles(int32_t code, PastDayFiles& out) {
+  const std::string folder = GetHisHqFolder();
+  for (const std::string& name : ListFiles(folder, FormatCode6(code) + "_*.hq")) {
+    std::string bytes;
+    if (ReadWholeFile(JoinPath(folder, name), bytes)) out.emplace_back(name, std::move(bytes));
+  }
+}
+
+void RestorePastDayFiles(const PastDayFiles& files) {
+  for (const auto& [name, bytes] : files) (void)WriteFileBuffer(JoinPath(GetHisHqFolder(), name), AsBytes(bytes), false);
+}
+
+void CopyTicksOut(int32_t code, DayTicks& out) {
+  const TStockHqData* held = GetHqDataStore().FindByCode(code);
+  if (held == nullptr) return;
+  out.prev_close = held->PrevClose();
+  held->GetTicks(out.ticks);
+}
+
+void PutTicksBack(const DayTicks& day) {
+  THqData& hq = GetHqDataStore();
+  for (const THqDataRecord& tick : day.ticks) (void)hq.Update(tick, day.prev_close, false, false);
+}
+
+// The intraday view's requests through the program's request routines, one
+// after the other on the one connection, so the answers come back in order.
+// True when the server answered them.
+bool RequestIntradayData(CliContext& ctx, const std::string& code_text, int days, std::vector<DayTicks>& kept,
+                         PastDayFiles& past, int32_t& quote_date, int32_t& quote_time) {
+  const int32_t code = CodeOfText(code_text);
+  NullBuffer null_buffer;
+  std::ostream null_out(&null_buffer);
+  CliContext quiet{ctx.home, null_out, ctx.err};
+  PastTicksHeard heard;  // outlives the session that may still call it
+  QuoteSession session(quiet);
+  if (!session.LogIn()) return false;
+  ServiceThreadRequestSink sink(session.Thread());
+  // Every tick answer notifies the store once.
+  TObserver watcher(&GetHqDataStore());
+  int answers = 0;
+  watcher.on_update_ = [&answers](TObserver*) { ++answers; };
+  // The quote brings the previous close; the trend and the ticks the day.
+  session.Ask([&] {
+    sink.RequestRealTime(session.Window(), code_text);
+    sink.RequestMinuteTrend(session.Window(), code_text);
+    session.Thread().RequestTicks(session.Window(), code_text, 0);
+  });
+  auto quote = [code] { return GetRealTimeData().FindByCode(code); };
+  if (!session.WaitFor([&] { return answers >= 2 && quote() != nullptr; }, QuoteSession::kAnswerTimeoutMs,
+                       "no ticks from the server")) {
+    return false;
+  }
+  const TStockHqData* held = GetHqDataStore().FindByCode(code);
+  if (held == nullptr || held->TickCount() == 0) return false;
+  THqDataRecordArray day_ticks;
+  held->GetTicks(day_ticks);
+  const int32_t day = day_ticks.back().date;
+  // An index's unweighted series draws its second line.
+  const int32_t series = DerivedIndexCode(code);
+  if (series > 0) {
+    const std::string series_text = std::to_string(series);
+    session.Ask([&] {
+      sink.RequestMinuteTrend(session.Window(), series_text);
+      session.Thread().RequestTicks(session.Window(), series_text, 0);
+    });
+    // Without the series the chart goes without its second line.
+    (void)session.WaitFor([&] { return answers >= 4; }, QuoteSession::kAnswerTimeoutMs, "no derived series");
+  }
+  if (days > 1) {
+    CountingSink counting(sink);
+    session.Ask([&] { RequestPastDayTicks(counting, &heard, code, day, days - 1); });
+    // Nothing is asked when every past day is held already.
+    if (counting.past_requests > 0) {
+      (void)session.WaitFor([&] { return heard.answers > 0; }, QuoteSession::kAnswerTimeoutMs,
+                            "no past days from the server");
+    }
+    KeepPastDayFiles(code, past);
+  }
+  kept.emplace_back();
+  CopyTicksOut(code, kept.back());
+  if (kept.back().prev_close <= 0) kept.back().prev_close = quote()->prev_close;
+  if (series > 0) {
+    kept.emplace_back();
+    CopyTicksOut(series, kept.back());
+  }
+  quote_date = GetRealTimeData().Date() > 0 ? GetRealTimeData().Date() : day;
+  quote_time = GetRealTimeData().Time();
+  return true;
+}
 
 // A trading day of one tick a minute, when the store has none for the code.
 void EnsureTicks(const std::string& code_text) {
@@ -67,6 +225,12 @@ class MinuteView : public CliView {
  public:
   MinuteView(ViewBuildContext& ctx, const std::string& code, int days, bool compact)
       : chart_(&GetHqDataStore()), box_(&GetHqDataStore()) {
+    // Past days come from the data manager's tick-history cache and the
+    // files its answers wrote.
+    if (days > 1 && DataManagerIfAny() == nullptr) {
+      (void)DataManager();
+      own_data_manager_ = true;
+    }
     EnsureTicks(code);
     root_.PlaceOn(&ctx.form);
     root_.SetAlign(TAlign::kClient);
@@ -93,6 +257,7 @@ class MinuteView : public CliView {
     chart_.DataBox = nullptr;
     box_.SetParentGraph(nullptr);
     root_.RemoveGraph(&chart_);
+    if (own_data_manager_) FreeDataManager();
   }
 
   void Dump(std::ostream& out) const override {
@@ -115,6 +280,7 @@ class MinuteView : public CliView {
   TCompositeStockGraph root_;
   TMinuteLineStockGraph chart_;
   TMinuteDataStockGraph box_;
+  bool own_data_manager_ = false;
 };
 
 class TickListView : public CliView {
@@ -157,6 +323,36 @@ class TickListView : public CliView {
 bool ValidCode(const std::string& code) { return IsPrefixedCode(code) || CodeOfText(code) > 0; }
 
 }  // namespace
+
+void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args) {
+  std::string code;
+  int days = 1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--days" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (std::from_chars(v.data(), v.data() + v.size(), days).ptr != v.data() + v.size()) days = 1;
+    } else if (code.empty() && args[i].rfind("--", 0) != 0) {
+      code = args[i];
+    }
+  }
+  // Prefixed codes and wrong arguments: the view's builder speaks.
+  if (IsPrefixedCode(code) || CodeOfText(code) <= 0 || days < 1 || days > 30) return;
+  code = FormatCode6(CodeOfText(code));
+  std::vector<DayTicks> kept;
+  PastDayFiles past;
+  int32_t quote_date = 0;
+  int32_t quote_time = 0;
+  if (!RequestIntradayData(ctx, code, days, kept, past, quote_date, quote_time)) {
+    ctx.err << "qa-cli: no server answered; drawing a synthetic day from local data\n";
+    return;
+  }
+  // The session freed the stores: the answers go back in.
+  TRealTimeData& rt = GetRealTimeData();
+  rt.SetDate(quote_date);
+  if (quote_time > 0) rt.SetTime(quote_time);
+  for (const DayTicks& day : kept) PutTicksBack(day);
+  RestorePastDayFiles(past);
+}
 
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error) {

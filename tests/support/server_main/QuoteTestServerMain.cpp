@@ -9,8 +9,9 @@
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
-// quotes, trend, ticks, day bars, whole-market days, signal values and
-// minute bars. The market date defaults to today (market time; a weekend
+// quotes, trend, ticks, past days' ticks, day bars, whole-market days, signal
+// values and minute bars; its list always holds the program's twelve index
+// codes, 600000, a STAR and a ChiNext stock. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
 // --compress sends every market answer in a compressed envelope; --split N
 // writes everything in chunks of N bytes; --drop-after-login N closes the
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     q.seed = static_cast<uint64_t>(seed);
     q.stock_count = static_cast<int>(stocks);
     q.last_date = date > 0 ? static_cast<int32_t>(date) : qa::TodayYmd();
+    q.program_codes = true;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
     login->DropAfterLogins(static_cast<int>(drops));
