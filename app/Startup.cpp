@@ -1,9 +1,10 @@
-#include "tools/qa-cli/Startup.h"
+#include "app/Startup.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/MyStocks.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -26,9 +27,8 @@
 #include "quote/VoiceAlerts.h"
 #include "views/HintWindowA.h"
 #include "views/NavBar.h"
-#include "tools/qa-cli/MyStocks.h"
 
-namespace qa::cli {
+namespace qa::app {
 
 void StartUp() {
   InitProgramLog();
@@ -43,8 +43,8 @@ void StartUp() {
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
   MakeQuoteStores();
-  // The data manager, made early as in the program: it registers its
-  // tick-history cache as the source of past ticks.
+  // The data manager, made early: it registers its tick-history cache as the
+  // source of past ticks.
   (void)DataManager();
   (void)LoadThemeImages();
   RegisterChartHintWindows();
@@ -52,17 +52,28 @@ void StartUp() {
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
-  std::lock_guard<CriticalSection> hold(GlobalDataLock());
-  if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
-  manager.LoadMarketHistoryFiles();
-  (void)manager.ScanHistoryDates();
-  const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
-  // A copy: loading never adds dates, but the list is the manager's.
-  for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
-    if (date >= oldest) manager.LoadDateHistoryFiles(date);
+  {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
+    manager.LoadMarketHistoryFiles();
+    (void)manager.ScanHistoryDates();
+    const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
+    // A copy: loading never adds dates, but the list is the manager's.
+    for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
+      if (date >= oldest) manager.LoadDateHistoryFiles(date);
+    }
+    int32_t first = 0, newest = 0;
+    if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) {
+      (void)marker->LoadAllData();
+      for (const auto& day : marker->DayList()) {
+        if (first == 0) first = day->key_date;
+        newest = day->key_date;
+      }
+    }
+    SetLocalDataDates(first, newest);
   }
-  if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) (void)marker->LoadAllData();
   RegisterMyStockHooks();
+  CurrentStockList() = MyStocks();
 }
 
 void ShutDown() {
@@ -73,4 +84,4 @@ void ShutDown() {
   CloseProgramLog();
 }
 
-}  // namespace qa::cli
+}  // namespace qa::app

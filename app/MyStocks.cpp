@@ -1,0 +1,119 @@
+#include "app/MyStocks.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chart/GlobalParamsLoad.h"
+#include "chart/IndicatorParams.h"
+#include "core/Log.h"
+#include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "core/TextLines.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "quote/PersonalData.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
+#include "quote/RequestCommands.h"
+#include "quote/SignalTextSource.h"
+
+namespace qa::app {
+namespace {
+
+int32_t g_first_date = 0;
+int32_t g_newest_date = 0;
+
+bool SameCodeText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::vector<TStock*>& MyStocks() {
+  static std::vector<TStock*> list;
+  return list;
+}
+
+std::vector<TStock*>& CurrentStockList() {
+  static std::vector<TStock*> list;
+  return list;
+}
+
+void LoadMyStocks() {
+  MyStocks().clear();
+  std::vector<std::string> lines;
+  if (!ReadTextLines(ProgramPath(kMyStockFile), lines)) return;
+  for (const std::string& line : lines) {
+    if (TStock* s = GetStockManager().FindStockByCode(Trim(line))) MyStocks().push_back(s);
+  }
+}
+
+bool SaveMyStocks(const std::vector<TStock*>& list) {
+  std::vector<std::string> codes;
+  codes.reserve(list.size());
+  for (const TStock* s : list) codes.push_back(s->CodeText());
+  if (WriteTextLines(ProgramPath(kMyStockFile), codes)) return true;
+  WriteLog("自选股保存失败：" + std::string(kMyStockFile));
+  return false;
+}
+
+bool IsInMyStocks(const TStock* stock) {
+  const std::vector<TStock*>& mine = MyStocks();
+  return stock != nullptr && std::find(mine.begin(), mine.end(), stock) != mine.end();
+}
+
+bool SameAsMyStocks(const std::vector<TStock*>& list) {
+  if (list.size() != MyStocks().size()) return false;
+  return std::all_of(list.begin(), list.end(), [](const TStock* s) { return IsInMyStocks(s); });
+}
+
+TColor GetMyStockColor(std::string_view code_text, TColor colour) {
+  for (const TStock* s : MyStocks()) {
+    if (SameCodeText(s->CodeText(), code_text)) return GlobalIndicatorParams().TitleColor_ZXG;
+  }
+  return colour;
+}
+
+TColor GetMyStockColor(int32_t code, TColor colour) { return GetMyStockColor(FormatCode6(code), colour); }
+
+int32_t NewestDataDate() { return g_newest_date; }
+int32_t FirstDataDate() { return g_first_date; }
+void SetLocalDataDates(int32_t first, int32_t newest) {
+  g_first_date = first;
+  g_newest_date = newest;
+}
+
+int32_t LatestDataDate(int32_t date) {
+  const int32_t quotes = GetRealTimeData().Date();
+  return std::max({date, g_newest_date, quotes});
+}
+
+void RegisterMyStockHooks() {
+  LoadMyStocks();
+  TPersonalDataHooks hooks;
+  hooks.my_stocks = [] { return MyStocks(); };
+  hooks.set_my_stocks = [](const std::vector<TStock*>& stocks) { MyStocks() = stocks; };
+  hooks.save_my_stocks = [] { return SaveMyStocks(MyStocks()); };
+  hooks.load_indicator_params = [](TConfigFile_XM& file) { LoadGlobalParams(file); };
+  SetPersonalDataHooks(std::move(hooks));
+  SetWatchListSource([](std::vector<int32_t>& out) {
+    out.clear();
+    for (const TStock* s : MyStocks()) out.push_back(s->Code());
+  });
+  SetLatestDataDateHook([](int32_t today) { return LatestDataDate(today); });
+}
+
+void UnregisterMyStockHooks() {
+  SetPersonalDataHooks({});
+  SetWatchListSource({});
+  SetLatestDataDateHook({});
+  MyStocks().clear();
+  CurrentStockList().clear();
+}
+
+}  // namespace qa::app

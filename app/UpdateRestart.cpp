@@ -1,0 +1,108 @@
+#include "app/UpdateRestart.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "core/Log.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "platform/gfx/Dialogs.h"
+
+namespace qa::app {
+namespace {
+
+constexpr const char* kUpdateFailed = "升级失败，请重启计算机后重新升级或直接从网上升级。";
+constexpr const char* kUpdateFailedCaption = "升级错误";
+
+TStagedProgramCheck& Check() {
+  static TStagedProgramCheck check;
+  return check;
+}
+
+bool Verified(const std::string& path) {
+  if (Check() && Check()(path)) return true;
+  WriteLog("未通过校验的升级程序不启用：" + ExtractFileName(path));
+  return false;
+}
+
+// Copies from over to: a temporary file beside it (0755), synced and renamed
+// into place. On failure the target is unchanged.
+bool InstallProgramFile(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (!ReadWholeFile(from, bytes)) return false;
+  const std::string temp = JoinPath(ExtractFileDir(to), "." + ExtractFileName(to) + ".new");
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || !RenameFileAt(temp, to)) {
+    (void)DeleteFileAt(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetStagedProgramCheck(TStagedProgramCheck check) { Check() = std::move(check); }
+const TStagedProgramCheck& StagedProgramCheck() { return Check(); }
+
+TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name) {
+  TUpdateRestartEnv env;
+  env.program_dir = ProgramDir();
+  env.own_name = own_name;
+  env.start = [](const std::string& program, const std::vector<std::string>& args) {
+    return StartProgram(program, args);
+  };
+  env.wait = [](int64_t ms) { GetClock().SleepMs(ms); };
+  env.error_box = [](const std::string& text, const std::string& caption) {
+    (void)MessageBox(text, caption, kMbOk | kMbIconError);
+  };
+  return env;
+}
+
+bool SwapUpdaterFile(const TUpdateRestartEnv& env) {
+  const std::string staged = FindCaseInsensitive(env.program_dir, kStagedUpdaterName);
+  if (!FileExists(staged) || !Verified(staged)) return false;
+  const std::string target = FindCaseInsensitive(env.program_dir, kUpdaterName);
+  if (!InstallProgramFile(staged, target)) {
+    WriteLog(std::string("升级程序替换失败：") + kUpdaterName);
+    return false;
+  }
+  (void)DeleteFileAt(staged);
+  return true;
+}
+
+bool CheckUpdateRestart(const TUpdateRestartEnv& env) {
+  (void)SwapUpdaterFile(env);
+  (void)DeleteFileAt(FindCaseInsensitive(env.program_dir, "QaStock.tmp"));
+  if (SameText(env.own_name, kMainProgramName)) {
+    (void)DeleteFileAt(FindCaseInsensitive(env.program_dir, kStagedProgramName));
+    return true;
+  }
+  // A downloaded copy: let the copy that started it end first.
+  if (env.wait) env.wait(2000);
+  const std::string own = JoinPath(env.program_dir, env.own_name);
+  if (!Verified(own)) return false;
+  const std::string target = FindCaseInsensitive(env.program_dir, kMainProgramName);
+  if (InstallProgramFile(own, target) && env.start && env.start(target, {}) >= 0) return false;
+  WriteLog(kUpdateFailed);
+  if (env.error_box) env.error_box(kUpdateFailed, kUpdateFailedCaption);
+  return false;
+}
+
+}  // namespace qa::app

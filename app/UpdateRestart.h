@@ -1,0 +1,48 @@
+// The self-update hand-off at program start: a downloaded updater is moved
+// into place, and a downloaded copy of the program (started by the updater
+// under another name) puts itself in place of "QaStock.exe", starts it and
+// ends. A staged program is moved into place and started only when the
+// staged-program check passes; without a registered check never.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qa::app {
+
+inline constexpr const char* kMainProgramName = "QaStock.exe";
+inline constexpr const char* kStagedProgramName = "QaStock$.exe";
+inline constexpr const char* kUpdaterName = "QaUpdate.exe";
+inline constexpr const char* kStagedUpdaterName = "QaUpdate$.exe";
+
+// Checks a downloaded program file before it is put in place or started
+// (the update's signature check registers it). Unset: nothing passes.
+using TStagedProgramCheck = std::function<bool(const std::string& path)>;
+void SetStagedProgramCheck(TStagedProgramCheck check);
+const TStagedProgramCheck& StagedProgramCheck();
+
+// What the hand-off needs of the system (tests pass fakes).
+struct TUpdateRestartEnv {
+  std::string program_dir;  // the executable's folder (also the current folder)
+  std::string own_name;     // the executable's own file name
+  // Starts the program by argument vector; a pid >= 0 or -1.
+  std::function<int(const std::string& program, const std::vector<std::string>& args)> start;
+  std::function<void(int64_t ms)> wait;
+  std::function<void(const std::string& text, const std::string& caption)> error_box;
+};
+// The running process: the program folder, ProgramFileName, StartProgram,
+// the clock's wait and the message box.
+TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name);
+
+// Moves "QaUpdate$.exe" (any letter case) over "QaUpdate.exe" (mode 0755,
+// replaced atomically) when it passes the check; the staged file is deleted
+// only after a good move. A failed or refused move leaves both files (logged).
+// True when a file was moved.
+bool SwapUpdaterFile(const TUpdateRestartEnv& env);
+
+// False: this process handed over (or could not) and must end at once.
+bool CheckUpdateRestart(const TUpdateRestartEnv& env);
+
+}  // namespace qa::app
