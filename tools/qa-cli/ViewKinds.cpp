@@ -14,6 +14,8 @@ constexpr ViewKind kKinds[] = {
      &BuildMinuteView},
     {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
      &BuildTickListView},
+    {"grid", "[--rows N] [--sort COL[:desc]]", "a stock-list grid of N sample rows (--dump: sort, rows, columns; --export)",
+     &BuildGridView},
 };
 
 }  // namespace

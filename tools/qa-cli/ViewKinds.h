@@ -68,5 +68,7 @@ std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const 
                                          std::string& error);
 std::unique_ptr<CliView> BuildTickListView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
+std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                       std::string& error);
 
 }  // namespace qa::cli
