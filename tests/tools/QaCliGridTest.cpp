@@ -30,7 +30,7 @@ TEST(QaCliGridTest, SortedStockListDumpsExportsAndPaints) {
                             "600x400", "--stable-fonts", "--settle", "200", "--dump", "--export", txt, "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 8u) << r.out;
+  ASSERT_EQ(lines.size(), 9u) << r.out;
   EXPECT_EQ(lines[0], "sort 4 desc");
   EXPECT_EQ(lines[1], "rows 5");
   const char* captions[] = {"序号", "代码", "名称", "最新", "涨跌幅"};
@@ -38,7 +38,8 @@ TEST(QaCliGridTest, SortedStockListDumpsExportsAndPaints) {
     EXPECT_TRUE(lines[2 + i].starts_with("col " + std::to_string(i) + " ")) << lines[2 + i];
     EXPECT_TRUE(lines[2 + i].ends_with(std::string(" ") + captions[i])) << lines[2 + i];
   }
-  EXPECT_EQ(lines[7], png);
+  EXPECT_EQ(lines[7], txt);
+  EXPECT_EQ(lines[8], png);
 
   // Rows by falling change; the number column counts the shown order.
   EXPECT_EQ(ReadFile(txt),
