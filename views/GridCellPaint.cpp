@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "platform/gfx/Canvas.h"
+#include "views/GraphText.h"
 #include "views/GridEngine.h"
 
 namespace qa {
@@ -13,27 +14,6 @@ namespace qa {
 namespace {
 
 constexpr int kWideHeaderWidth = 200;
-
-// Text in rect, vertically centred when it is lower than the rectangle;
-// alignment 0 starts 2 pixels from the left edge, 1 centres, 2 ends 2
-// pixels from the right edge; a text wider than the rectangle starts at its
-// left edge. Clipped to the rectangle, whose background the brush fills.
-void DrawGridText(Canvas& canvas, const TRect& rect, const std::string& text, int32_t alignment, TColor color) {
-  canvas.SetFontColor(color);
-  const TSize size = canvas.TextExtent(text);
-  int x = rect.left;
-  int y = rect.top;
-  if (size.cy < rect.Height()) y += (rect.Height() - size.cy) / 2;
-  if (size.cx < rect.Width()) {
-    switch (alignment) {
-      case 0: x += 2; break;
-      case 1: x += (rect.Width() - size.cx) / 2; break;
-      case 2: x = rect.right - size.cx - 2; break;
-      default: break;
-    }
-  }
-  canvas.TextRect(rect, x, y, text);
-}
 
 void GridLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
   canvas.MoveTo(x1, y1);
@@ -86,9 +66,9 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
       if (sort_direction_ == kSortDescending) caption += "▼";
     }
     if (LeftAlignWideHeaders && g->ColWidths(col) > kWideHeaderWidth) {
-      DrawGridText(canvas, text_rect, "  " + caption, 0, style_.GridTitleColor);
+      DrawAlignedText(canvas, text_rect, "  " + caption, 0, style_.GridTitleColor);
     } else {
-      DrawGridText(canvas, text_rect, caption, 1, style_.GridTitleColor);
+      DrawAlignedText(canvas, text_rect, caption, 1, style_.GridTitleColor);
     }
   } else {
     // 4. Data cell. One bad cell never stops the painting of the rest.
@@ -125,7 +105,7 @@ void TGrid_Cell::PaintDataCell(Canvas& canvas, int col, int grid_row, const TRec
     if (args.handled) return;
     canvas.SetBrushColor(back);
   }
-  DrawGridText(canvas, text_rect, args.text, args.alignment, args.font_color);
+  DrawAlignedText(canvas, text_rect, args.text, args.alignment, args.font_color);
 }
 
 // ---- TGrid ----------------------------------------------------------------------------------

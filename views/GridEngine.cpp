@@ -18,7 +18,7 @@ class GridEngineControl final : public TDrawGridEx {
  public:
   explicit GridEngineControl(TGrid_Control* owner) : owner_(owner) {}
   ~GridEngineControl() override {
-    if (owner_ != nullptr) owner_->grid_ = nullptr;
+    if (owner_ != nullptr) owner_->ControlFreed();
   }
 
   TGrid_Control* owner_;
@@ -61,8 +61,10 @@ class GridEngineControl final : public TDrawGridEx {
 // ---- TGrid_Control --------------------------------------------------------------------------
 
 TGrid_Control::TGrid_Control(TSubjectData* subject1, TSubjectData* subject2)
-    : TGridGraphBase(subject1, subject2), own_(std::make_unique<GridEngineControl>(this)) {
-  grid_ = own_.get();
+    : TBaseStockGraph(subject1, subject2) {
+  auto control = std::make_unique<GridEngineControl>(this);
+  grid_ = control.get();
+  SetControl(std::move(control));
   grid_->SetDefaultRowHeight(24);
   grid_->SetDefaultDrawing(false);
   // No grid lines of its own: the cells draw theirs, so cells lie edge to edge.
@@ -79,24 +81,24 @@ TGrid_Control::TGrid_Control(TSubjectData* subject1, TSubjectData* subject2)
 TGrid_Control::~TGrid_Control() {
   if (grid_ == nullptr) return;
   grid_->owner_ = nullptr;
-  if (own_ == nullptr && !grid_->DeleteLater()) {
-    // Nobody else holds it (cannot happen while it has a parent).
-    grid_->Parent()->RemoveControl(grid_);
-  }
+  // The grid may die inside one of its control's handlers: a control on a
+  // window goes through the loop; a parentless one the graph base frees.
+  if (grid_->Parent() != nullptr && grid_->DeleteLater()) ForgetControl();
   grid_ = nullptr;
 }
 
-TControl* TGrid_Control::GetControl() const { return grid_; }
+void TGrid_Control::ControlFreed() {
+  grid_ = nullptr;
+  ForgetControl();
+}
+
+TWinControl* TGrid_Control::GetControl() { return grid_; }
 
 TDrawGridEx* TGrid_Control::GetGridControl() const { return grid_; }
 
 void TGrid_Control::SetParent(TWinControl* parent) {
   if (grid_ == nullptr || parent == nullptr) return;
-  if (own_ != nullptr) {
-    parent->InsertControl(std::move(own_));
-  } else {
-    grid_->SetParent(parent);
-  }
+  PlaceOn(parent);
 }
 
 void TGrid_Control::SetPopupMenu(TPopupMenu* menu) {

@@ -28,9 +28,10 @@
 // wide after a load.
 //
 // Ownership: the grid owns its table, its captions and its inner control.
-// Once placed on a parent window (SetParent) the control lives in that
-// window; the grid removes it when freed, and forgets it when the window
-// frees it first.
+// The grid is a graph (views/StockGraph.h): placed in a composite graph
+// (SetParentGraph) or on another window (SetParent) the control lives in
+// that window; the grid takes it back and frees it when freed, and forgets
+// it when the window frees it first.
 //
 // GUI thread only.
 #pragma once
@@ -45,7 +46,7 @@
 #include "quote/GridCells.h"
 #include "views/GridData.h"
 #include "views/GridDrawEx.h"
-#include "views/GridGraphBase.h"
+#include "views/StockGraph.h"
 
 namespace qa {
 
@@ -54,7 +55,7 @@ class TPopupMenu;
 class TGrid_Cell;
 class GridEngineControl;
 
-class TGrid_Control : public TGridGraphBase {
+class TGrid_Control : public TBaseStockGraph {
  public:
   using TRowSelectedEvent = std::function<void(TGrid_Control& sender, int grid_row)>;
   using TRowDragEvent = TDrawGridEx::TRowDragEvent;
@@ -62,11 +63,12 @@ class TGrid_Control : public TGridGraphBase {
   explicit TGrid_Control(TSubjectData* subject1 = nullptr, TSubjectData* subject2 = nullptr);
   ~TGrid_Control() override;
 
-  TControl* GetControl() const override;
-  // The inner draw grid; nullptr after its window freed it.
+  // The inner draw grid (no graph's control sits on it); nullptr after its
+  // window freed it.
+  TWinControl* GetControl() override;
   TDrawGridEx* GetGridControl() const;
 
-  // Places the inner control on parent (it then lives in that window).
+  // Places the inner control on a window that is no graph (PlaceOn).
   void SetParent(TWinControl* parent);
   void SetPopupMenu(TPopupMenu* menu);
   void SetFocus();
@@ -128,9 +130,10 @@ class TGrid_Control : public TGridGraphBase {
 
  private:
   friend class GridEngineControl;
+  // The control's window freed it.
+  void ControlFreed();
 
   GridEngineControl* grid_ = nullptr;
-  std::unique_ptr<GridEngineControl> own_;  // set while the control has no parent
   TRowSelectedEvent on_row_selected_;
 };
 

@@ -55,6 +55,11 @@ void TBaseStockGraph::SetControl(std::unique_ptr<TControl> control) {
   control_ = owned_.get();
 }
 
+void TBaseStockGraph::ForgetControl() {
+  (void)owned_.release();
+  control_ = nullptr;
+}
+
 void TBaseStockGraph::MoveControlTo(TWinControl* host) {
   if (control_ == nullptr) return;
   TWinControl* now = control_->Parent();

@@ -153,6 +153,8 @@ class TBaseStockGraph : public TObserver {
  protected:
   // Subclass constructors hand over the control they made.
   void SetControl(std::unique_ptr<TControl> control);
+  // The control's window freed it: the graph forgets it without touching it.
+  void ForgetControl();
 
   RDataRecord_ZBCS style_{};
 

@@ -17,6 +17,8 @@ constexpr ViewKind kKinds[] = {
     {"periodbar", "[--mode M] [--period P | --custom N]",
      "the period bar of the K-line views (captions from x = 28) with a stand-in main window", &BuildPeriodBarView},
     {"tabs", "", "the left view strip (vertical tabs) and a horizontal tab strip", &BuildTabsView},
+    {"grid", "[--rows N] [--sort COL[:desc]]", "a stock-list grid of N sample rows (--dump: sort, rows, columns; --export)",
+     &BuildGridView},
 };
 
 }  // namespace

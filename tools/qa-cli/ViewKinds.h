@@ -78,5 +78,7 @@ std::unique_ptr<CliView> BuildPeriodBarView(ViewBuildContext& ctx, std::span<con
                                             std::string& error);
 std::unique_ptr<CliView> BuildTabsView(ViewBuildContext& ctx, std::span<const std::string> args,
                                        std::string& error);
+std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                       std::string& error);
 
 }  // namespace qa::cli

@@ -1,0 +1,201 @@
+#include "views/StockGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "chart/IndicatorParams.h"
+#include "core/StockCode.h"
+#include "platform/Text.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ControlDraw.h"
+#include "quote/outside/DywqDll.h"
+#include "views/GraphText.h"
+
+namespace qa {
+
+namespace {
+
+constexpr uint8_t kSortByValue = 2;
+IMyStocks* g_my_stocks = nullptr;
+
+constexpr int32_t kAlignCenter = 1;
+constexpr int32_t kAlignRight = 2;
+constexpr const char* kDash = "---";
+// The "fixed by units" mode of the amount formats.
+constexpr int kAmountUnits = 0;
+
+std::string Percent2(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", x);
+  return buf;
+}
+
+}  // namespace
+
+void SetMyStocks(IMyStocks* provider) { g_my_stocks = provider; }
+IMyStocks* MyStocks() { return g_my_stocks; }
+
+TStockGrid::TStockGrid(TSubjectData* subject1, TSubjectData* subject2) : TGrid(subject1, subject2) {
+  SetHeaderRows(1);
+  RowNumbers = true;
+}
+
+void TStockGrid::SetStockList(const TStockPtrList* list) {
+  stock_list_ = list;
+  sort_column_ = -1;
+  is_my_stock_list_ = list != nullptr && g_my_stocks != nullptr && g_my_stocks->SameAsMyStocks(*list);
+  FillData();
+  Redraw();
+}
+
+void TStockGrid::RowSelected(int grid_row) {
+  TGrid::RowSelected(grid_row);
+  selected_row_ = grid_row;
+  const std::string code = GetRowCode(grid_row);
+  if (!code.empty() && on_stock_selected_) on_stock_selected_(*this, code);
+}
+
+std::string TStockGrid::GetRowCode(int grid_row) const {
+  if (grid_row < header_rows_) return {};
+  const TCellData* cell = GetCellData(grid_row, 1);
+  if (cell == nullptr) return {};
+  std::string key(Trim(cell->Key));
+  if (!key.empty()) return key;
+  if (cell->Value >= 1 && cell->Value < 2147483648.0) return FormatCode6(static_cast<int32_t>(cell->Value));
+  return std::string(Trim(cell->Text));
+}
+
+void TStockGrid::AutoFitColumn(int col) {
+  TDrawGridEx* g = GetGridControl();
+  if (g == nullptr || col < 0 || col >= GetColCount()) return;
+  Canvas& canvas = MeasureCanvas(g->GetFont());
+  int width = FixedColWidth;
+  for (int r = 0; r < Cells.RowCount(); ++r) {
+    const TCellData* cell = Cells.Cell(r, col);
+    if (cell != nullptr) width = std::max(width, canvas.TextExtent(cell->Text).cx);
+  }
+  if (GetColWidth(col) < width) SetColWidth(col, width + 2);
+}
+
+void TStockGrid::WriteCell(int row, int col, const std::string& text, TColor color, int32_t align, uint8_t sort_kind,
+                           double value) {
+  TCellData* cell = GetGridCell(row, col);
+  if (cell == nullptr) return;
+  cell->Text = text;
+  cell->FontColor = color;
+  cell->Alignment = align;
+  cell->SortKind = sort_kind;
+  if (sort_kind == kSortByValue) cell->Value = value;
+}
+
+void TStockGrid::SetTextCell(int row, int col, int32_t align, TColor color, const std::string& text) {
+  WriteCell(row, col, text, color, align, 0);
+}
+void TStockGrid::SetTextCellC(int row, int col, int32_t align, const std::string& text) {
+  WriteCell(row, col, text, style_.GridContentColor, align, 0);
+}
+void TStockGrid::SetNumberCell(int row, int col, int32_t align, TColor color, const std::string& text) {
+  WriteCell(row, col, text, color, align, 1);
+}
+void TStockGrid::SetNumberCellC(int row, int col, int32_t align, const std::string& text) {
+  WriteCell(row, col, text, style_.GridContentColor, align, 1);
+}
+void TStockGrid::SetValueCell(int row, int col, int32_t align, TColor color, double value, const std::string& text) {
+  WriteCell(row, col, text, color, align, kSortByValue, value);
+}
+void TStockGrid::SetValueCellC(int row, int col, int32_t align, double value, const std::string& text) {
+  WriteCell(row, col, text, style_.GridContentColor, align, kSortByValue, value);
+}
+
+void TStockGrid::SetPriceCell(int row, int col, const std::string& format, int32_t reference, int32_t value) {
+  WriteCell(row, col, FormatScaledValue(format, value), GetUpDownColor(value, reference), kAlignRight, 1);
+}
+
+void TStockGrid::SetChangeCell(int row, int col, const std::string& format, int32_t reference, int32_t value) {
+  const std::string text = value <= 0 ? kDash : FormatScaledValue(format, int64_t{value} - reference);
+  WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
+}
+
+void TStockGrid::SetChangePercentCell(int row, int col, int32_t reference, int32_t value) {
+  const std::string text = reference <= 0 || value <= 0
+                               ? kDash
+                               : Percent2((static_cast<double>(value) - reference) / reference * 100);
+  WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
+}
+
+void TStockGrid::SetAmplitudeCell(int row, int col, int32_t reference, int32_t low, int32_t high) {
+  const std::string text = reference <= 0 || low <= 0 || high <= 0
+                               ? kDash
+                               : Percent2((static_cast<double>(high) - low) / reference * 100);
+  WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
+}
+
+void TStockGrid::SetAmountShortCell(int row, int col, double value) {
+  WriteCell(row, col, FormatAmountShortOrDash(kAmountUnits, value), style_.GridContentColor, kAlignRight,
+            kSortByValue, value);
+}
+
+void TStockGrid::SetAmountFineCell(int row, int col, double value) {
+  WriteCell(row, col, FormatAmountFineOrDash(kAmountUnits, value), style_.GridContentColor, kAlignRight,
+            kSortByValue, value);
+}
+
+void TStockGrid::SetFloatCell(int row, int col, const std::string& format, double value, double guard) {
+  if (guard < 1) {
+    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+  } else {
+    WriteCell(row, col, FormatFloatWith(format, value), GetUpDownColorF(value, 0), kAlignRight, 1);
+  }
+}
+
+void TStockGrid::SetSignalCell(int row, int col, int32_t signal) {
+  const RDataRecord_ZBCS& block = GlobalIndicatorParams();
+  const TColor color = signal == kBuySignalValue    ? block.UpFontColor
+                       : signal == kSellSignalValue ? block.DownFontColor
+                                                    : style_.GridContentColor;
+  WriteCell(row, col, std::to_string(signal), color, kAlignRight, 1);
+}
+
+void TStockGrid::SetFyLevelCell(int row, int col, int32_t level) {
+  if (level == 0) {
+    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+    return;
+  }
+  const int32_t size = std::abs(level);
+  const std::string text = (level < 0 ? "方" : "圆") + std::to_string(size);
+  const TColor* colors = GlobalSignalParams().QaRsiColor;
+  const TColor color = size >= 1 && size <= 5 ? colors[size - 1] : style_.GridContentColor;
+  WriteCell(row, col, text, color, kAlignCenter, 0);
+}
+
+void TStockGrid::SetLetterCodeCell(int row, int col, int32_t n) {
+  WriteCell(row, col, n <= 0 ? std::string(kDash) : IndexToLetterCode(n), style_.GridContentColor, kAlignRight, 0);
+}
+
+void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
+  const RDataRecord_ZBCS& block = GlobalIndicatorParams();
+  if (level >= 1 && level <= 10) {
+    WriteCell(row, col, std::to_string(level), block.UpFontColor, kAlignRight, 1);
+  } else if (level >= 11 && level <= 20) {
+    WriteCell(row, col, std::to_string(level - 10), block.DownFontColor, kAlignRight, 1);
+  } else {
+    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+  }
+}
+
+void TStockGrid::SetRegionStarsCell(int row, int col, int32_t stars, int32_t level) {
+  const std::string text = level <= 0 || level > 20 ? std::string(kDash) : std::to_string(stars == 0 ? 1 : stars);
+  WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
+}
+
+void TStockGrid::SetRegionStateCell(int row, int col, int32_t state) {
+  if (state < 0) {
+    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+  } else {
+    WriteCell(row, col, "安全区", kColorRed, kAlignCenter, 0);
+  }
+}
+
+}  // namespace qa
