@@ -26,6 +26,10 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/HintWindow.h"
+#include "quote/MessageManage.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/Form.h"
+#include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
@@ -35,6 +39,8 @@
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "views/BaseView.h"
+#include "views/StockMessageFrm.h"
 
 namespace qa::cli {
 namespace {
@@ -164,6 +170,21 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(ChartServices().SignalPicture(2), nullptr);
   // The chart hint windows (views).
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
+  // The views' stock-message window: a view's message reply opens it.
+  {
+    TCustomForm::SetModalHook([](TCustomForm& f) { f.SetModalResult(kMrCancel); });
+    MessageLoop loop;
+    TScreen screen(800, 600);
+    TForm main(&screen);
+    TBaseView view(&main);
+    RDataRecord_STK_XX record;
+    record.Title = "标题";
+    view.ShowStockMessage({record});
+    TCustomForm::SetModalHook(nullptr);
+    ASSERT_NE(StockMessageWindowIfAny(), nullptr);
+    EXPECT_EQ(StockMessageWindowIfAny()->CopyText().substr(0, 8), "标题\r\n");
+    UnregisterStockMessageWindow();
+  }
 
   // The data manager's tick-history cache is the source of past ticks (quote).
   ASSERT_NE(DataManagerIfAny(), nullptr);

@@ -25,6 +25,7 @@
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
 #include "views/HintWindowA.h"
+#include "views/StockMessageFrm.h"
 #include "tools/qa-cli/MyStocks.h"
 
 namespace qa::cli {
@@ -47,6 +48,7 @@ void StartUp() {
   (void)DataManager();
   (void)LoadThemeImages();
   RegisterChartHintWindows();
+  RegisterStockMessageWindow();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -65,6 +67,7 @@ void StartUp() {
 
 void ShutDown() {
   UnregisterMyStockHooks();
+  UnregisterStockMessageWindow();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

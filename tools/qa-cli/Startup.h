@@ -24,7 +24,7 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // indicator and signal parameter blocks are filled and pushed to the charts;
 // the quote
 // stores (with the real-time name and minute-bar lookups); the chart hint
-// windows; the data manager (which registers its tick-history cache for past
+// windows; the views' stock-message window ("信息"); the data manager (which registers its tick-history cache for past
 // ticks) and the sources of its signal texts and hint texts. Then, holding the
 // global data lock: "StockCode.dat" when it exists, the newest whole-market
 // history files ("qazxsj.*"), the dates of the per-date files, the per-date
@@ -32,7 +32,7 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // marker stock 490001. Last, the my-stock list of "MyStock.dat" with the
 // personal-data hooks over it (MyStocks.h).
 void StartUp();
-// Drops the personal-data hooks, frees the data manager and the settings
+// Drops the personal-data hooks and the stock-message window, frees the data manager and the settings
 // stores, then "程序正常关闭." in the program log.
 void ShutDown();
 
