@@ -14,6 +14,10 @@ constexpr ViewKind kKinds[] = {
      &BuildMinuteView},
     {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
      &BuildTickListView},
+    {"f10", "CODE [--host URL]", "the company-profile page of the code in the program's browser (dump: navigations)",
+     &BuildF10View},
+    {"stockpool", "[--host URL] [--account A --password P] [--click TEXT ...]",
+     "the stock-pool page with the login; a click on a link with a stock code chooses it", &BuildStockPoolView},
 };
 
 }  // namespace

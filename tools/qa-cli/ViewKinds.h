@@ -66,6 +66,9 @@ std::unique_ptr<CliView> BuildPicturesView(ViewBuildContext& ctx, std::span<cons
                                            std::string& error);
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error);
+std::unique_ptr<CliView> BuildF10View(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
+std::unique_ptr<CliView> BuildStockPoolView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
 std::unique_ptr<CliView> BuildTickListView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
 
