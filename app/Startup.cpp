@@ -27,6 +27,7 @@
 #include "quote/VoiceAlerts.h"
 #include "views/HintWindowA.h"
 #include "views/NavBar.h"
+#include "views/StockMessageFrm.h"
 
 namespace qa::app {
 
@@ -49,6 +50,7 @@ void StartUp() {
   (void)LoadThemeImages();
   RegisterChartHintWindows();
   RegisterPeriodBar();
+  RegisterStockMessageWindow();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -79,6 +81,7 @@ void StartUp() {
 void ShutDown() {
   UnregisterMyStockHooks();
   UnregisterPeriodBar();
+  UnregisterStockMessageWindow();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

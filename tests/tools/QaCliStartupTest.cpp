@@ -29,6 +29,7 @@
 #include "platform/gfx/Form.h"
 #include "platform/gfx/HintWindow.h"
 #include "platform/gfx/Screen.h"
+#include "quote/MessageManage.h"
 #include "quote/DataManager.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
@@ -40,6 +41,7 @@
 #include "tests/tools/CliRun.h"
 #include "views/BaseView.h"
 #include "views/NavBar.h"
+#include "views/StockMessageFrm.h"
 
 namespace qa::cli {
 namespace {
@@ -187,6 +189,21 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
   // The chart-style views' period bar (views).
   EXPECT_TRUE(ChartViewsGetThePeriodBar());
+  // The views' stock-message window: a view's message reply opens it.
+  {
+    TCustomForm::SetModalHook([](TCustomForm& f) { f.SetModalResult(kMrCancel); });
+    MessageLoop loop;
+    TScreen screen(800, 600);
+    TForm main(&screen);
+    TBaseView view(&main);
+    RDataRecord_STK_XX record;
+    record.Title = "标题";
+    view.ShowStockMessage({record});
+    TCustomForm::SetModalHook(nullptr);
+    ASSERT_NE(StockMessageWindowIfAny(), nullptr);
+    EXPECT_EQ(StockMessageWindowIfAny()->CopyText().substr(0, 8), "标题\r\n");
+    UnregisterStockMessageWindow();
+  }
 
   // The data manager's tick-history cache is the source of past ticks (quote).
   ASSERT_NE(DataManagerIfAny(), nullptr);

@@ -19,6 +19,10 @@ constexpr ViewKind kKinds[] = {
     {"tabs", "", "the left view strip (vertical tabs) and a horizontal tab strip", &BuildTabsView},
     {"grid", "[--rows N] [--sort COL[:desc]]", "a stock-list grid of N sample rows (--dump: sort, rows, columns; --export)",
      &BuildGridView},
+    {"f10", "CODE [--host URL]", "the company-profile page of the code in the program's browser (dump: navigations)",
+     &BuildF10View},
+    {"stockpool", "[--host URL] [--account A --password P] [--click TEXT ...]",
+     "the stock-pool page with the login; a click on a link with a stock code chooses it", &BuildStockPoolView},
 };
 
 }  // namespace
