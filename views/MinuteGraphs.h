@@ -28,7 +28,7 @@ class TStockHqData;
 class TTradeTime;
 
 // The minute points a chart draws and the stock they belong to.
-struct TDataList_HQ_FST {
+struct TMinuteList_HQ_FST {
   int32_t StockCode = 0;
   std::string CodeText;
   std::string PriceFormat = "%.2f";
@@ -84,7 +84,7 @@ class TMinuteHqStockGraph : public THqStockGraph {
   int EffectiveDays() const;
 
   const TTradeTime& TradeTime() const { return *clock_; }
-  const TDataList_HQ_FST& Minutes() const { return minutes_; }
+  const TMinuteList_HQ_FST& Minutes() const { return minutes_; }
 
   // Index of the record of (date, time) after moving the time into the
   // sessions; by minute: the first record of that date whose minute is at
@@ -109,7 +109,7 @@ class TMinuteHqStockGraph : public THqStockGraph {
   // AvgPrice of the last day; true when any record took a value.
   bool FillIndexAverage();
 
-  TDataList_HQ_FST minutes_;
+  TMinuteList_HQ_FST minutes_;
 
  private:
   void ChooseClock(const TStockHqData* store);

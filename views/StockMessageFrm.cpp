@@ -19,7 +19,7 @@ constexpr int kButtonPanelHeight = 36;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
-std::unique_ptr<TStockMessageFrm>& Instance() {
+std::unique_ptr<TStockMessageFrm>& MessageFrmInstance() {
   static std::unique_ptr<TStockMessageFrm> form;
   return form;
 }
@@ -111,18 +111,18 @@ void TStockMessageFrm::CopyToClipboard() const { Clipboard().SetText(copy_text_)
 
 void RegisterStockMessageWindow() {
   SetStockMessageWindow([](TWinControl* owner, const std::vector<RDataRecord_STK_XX>& records) {
-    std::unique_ptr<TStockMessageFrm>& form = Instance();
+    std::unique_ptr<TStockMessageFrm>& form = MessageFrmInstance();
     if (form == nullptr) form = std::make_unique<TStockMessageFrm>();
     form->SetOwner(owner != nullptr ? owner->ParentForm() : nullptr);
     (void)form->ShowMessages(records);
   });
 }
 
-TStockMessageFrm* StockMessageWindowIfAny() { return Instance().get(); }
+TStockMessageFrm* StockMessageWindowIfAny() { return MessageFrmInstance().get(); }
 
 void UnregisterStockMessageWindow() {
   SetStockMessageWindow(nullptr);
-  Instance().reset();
+  MessageFrmInstance().reset();
 }
 
 }  // namespace qa

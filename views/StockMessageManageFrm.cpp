@@ -20,9 +20,9 @@ namespace qa {
 namespace {
 
 constexpr uint32_t kMsgFillAndShow = 0x0400 + 0x7A2;
-constexpr int kButtonPanelHeight = 36;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
+constexpr int kListButtonPanelHeight = 36;
+constexpr int kListButtonWidth = 75;
+constexpr int kListButtonHeight = 25;
 constexpr int kTreeWidth = 200;
 constexpr int kMessageImage = 2;
 constexpr int kMessageSelectedImage = 3;
@@ -47,7 +47,7 @@ TStockMessageManageFrm::TStockMessageManageFrm() : alive_(std::make_shared<TStoc
 
   button_panel_ = &Add<TPanel>();
   button_panel_->SetAlign(TAlign::kBottom);
-  button_panel_->SetHeight(kButtonPanelHeight);
+  button_panel_->SetHeight(kListButtonPanelHeight);
   button_panel_->SetBevelOuter(TBevelCut::kNone);
   close_ = &button_panel_->Add<TButton>();
   close_->SetCaption("关闭");
@@ -60,10 +60,10 @@ TStockMessageManageFrm::TStockMessageManageFrm() : alive_(std::make_shared<TStoc
   copy_->SetCaption("复制");
   copy_->SetOnClick([this](TControl&) { CopyToClipboard(); });
   button_panel_->SetOnResize([this](TControl&) {
-    const int top = (kButtonPanelHeight - kButtonHeight) / 2;
+    const int top = (kListButtonPanelHeight - kListButtonHeight) / 2;
     const int right = button_panel_->Width() - 10;
-    close_->SetBounds(right - kButtonWidth, top, kButtonWidth, kButtonHeight);
-    copy_->SetBounds(right - 2 * kButtonWidth - 10, top, kButtonWidth, kButtonHeight);
+    close_->SetBounds(right - kListButtonWidth, top, kListButtonWidth, kListButtonHeight);
+    copy_->SetBounds(right - 2 * kListButtonWidth - 10, top, kListButtonWidth, kListButtonHeight);
   });
 
   tree_ = &Add<TTreeView>();

@@ -101,7 +101,7 @@ TEST_F(MinuteChartTest, TodayStopsAtTheLastTradeUntilTheCloseOrForAnOldDay) {
     GetRealTimeData().SetDate(r.quote_date);
     GetRealTimeData().SetTime(r.quote_time);
     auto g = Chart("600000");
-    const TDataList_HQ_FST& m = g->Minutes();
+    const TMinuteList_HQ_FST& m = g->Minutes();
     ASSERT_EQ(m.Count(), r.expected);
     EXPECT_EQ(m[0].time, 93000);
     EXPECT_EQ(m.PrevClose, kPrevClose);
@@ -131,7 +131,7 @@ TEST_F(MinuteChartTest, FiveDaysComeOldestFirstWithBlankMissingDays) {
                         }});
   auto g = Chart("600000", 5);
   EXPECT_EQ(g->EffectiveDays(), 5);
-  const TDataList_HQ_FST& m = g->Minutes();
+  const TMinuteList_HQ_FST& m = g->Minutes();
   ASSERT_EQ(m.Count(), 1210);
   const int32_t dates[] = {20240101, 20240102, 20240103, 20240104, kDay};
   for (int d = 0; d < 5; ++d) {
@@ -170,7 +170,7 @@ TEST_F(MinuteChartTest, CompositeIndexDrawsItsUnweightedSeriesOfTheSameDay) {
   g->SetWidth(600);
   g->SetHeight(400);
   g->SetCode("490001");
-  const TDataList_HQ_FST& m = g->Minutes();
+  const TMinuteList_HQ_FST& m = g->Minutes();
   ASSERT_TRUE(m.HasAverage);
   ASSERT_EQ(m.Count(), 46);
   EXPECT_EQ(m[0].average, 2900000 - 30);
@@ -456,7 +456,7 @@ TEST_F(MinutePictureTest, GridLinesLeadInBarsAndCursor) {
   EXPECT_NE(Pixel(c, c.PriceRect.left, c.PriceToY(9970)), style_.ReadTimePriceColor);
 
   // Volume bars: the colour against the previous minute's price.
-  const TDataList_HQ_FST& m = c.Minutes();
+  const TMinuteList_HQ_FST& m = c.Minutes();
   for (int i : {1, 3, 7}) {
     const int32_t ref = m[i - 1].price;
     const TColor want = m[i].price > ref ? style_.UpFontColor

@@ -261,7 +261,7 @@ class MinuteView : public CliView {
   }
 
   void Dump(std::ostream& out) const override {
-    const TDataList_HQ_FST& m = chart_.Minutes();
+    const TMinuteList_HQ_FST& m = chart_.Minutes();
     out << "sections " << chart_.SectionCount << '\n'
         << "points " << chart_.PointCount() << '\n'
         << "records " << m.Count() << '\n'
