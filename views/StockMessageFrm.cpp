@@ -10,14 +10,12 @@
 #include "platform/gfx/StdControls.h"
 #include "quote/MessageManage.h"
 #include "views/BaseView.h"
+#include "views/MessageButtons.h"
 #include "views/TextListView.h"
 
 namespace qa {
 namespace {
 
-constexpr int kButtonPanelHeight = 36;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
 
 std::unique_ptr<TStockMessageFrm>& MessageFrmInstance() {
   static std::unique_ptr<TStockMessageFrm> form;
@@ -37,26 +35,10 @@ TStockMessageFrm::TStockMessageFrm() {
   SetPosition(TPosition::kOwnerFormCenter);
   SetKeyPreview(true);
 
-  button_panel_ = &Add<TPanel>();
-  button_panel_->SetAlign(TAlign::kBottom);
-  button_panel_->SetHeight(kButtonPanelHeight);
-  button_panel_->SetBevelOuter(TBevelCut::kNone);
-  copy_ = &button_panel_->Add<TButton>();
-  copy_->SetCaption("复制");
-  copy_->SetOnClick([this](TControl&) { CopyToClipboard(); });
-  close_ = &button_panel_->Add<TButton>();
-  close_->SetCaption("关闭");
-  close_->SetCancel(true);
-  close_->SetModalResult(kMrCancel);
-  close_->SetOnClick([this](TControl&) {
-    if (!Modal()) Close();
-  });
-  button_panel_->SetOnResize([this](TControl&) {
-    const int top = (kButtonPanelHeight - kButtonHeight) / 2;
-    const int right = button_panel_->Width() - 10;
-    close_->SetBounds(right - kButtonWidth, top, kButtonWidth, kButtonHeight);
-    copy_->SetBounds(right - 2 * kButtonWidth - 10, top, kButtonWidth, kButtonHeight);
-  });
+  const TMessageButtons bar = AddMessageButtons(*this, [this] { CopyToClipboard(); });
+  button_panel_ = bar.panel;
+  copy_ = bar.copy;
+  close_ = bar.close;
 
   text_panel_ = &Add<TPanel>();
   text_panel_->SetAlign(TAlign::kClient);

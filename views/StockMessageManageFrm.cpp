@@ -14,15 +14,13 @@
 #include "quote/DataProcessing.h"
 #include "quote/MessageManage.h"
 #include "quote/StockServiceThread.h"
+#include "views/MessageButtons.h"
 #include "views/TextListView.h"
 
 namespace qa {
 namespace {
 
 constexpr uint32_t kMsgFillAndShow = 0x0400 + 0x7A2;
-constexpr int kListButtonPanelHeight = 36;
-constexpr int kListButtonWidth = 75;
-constexpr int kListButtonHeight = 25;
 constexpr int kTreeWidth = 200;
 constexpr int kMessageImage = 2;
 constexpr int kMessageSelectedImage = 3;
@@ -45,26 +43,10 @@ TStockMessageManageFrm::TStockMessageManageFrm() : alive_(std::make_shared<TStoc
   SetBounds(0, 0, 640, 440);
   SetPosition(TPosition::kScreenCenter);
 
-  button_panel_ = &Add<TPanel>();
-  button_panel_->SetAlign(TAlign::kBottom);
-  button_panel_->SetHeight(kListButtonPanelHeight);
-  button_panel_->SetBevelOuter(TBevelCut::kNone);
-  close_ = &button_panel_->Add<TButton>();
-  close_->SetCaption("关闭");
-  close_->SetCancel(true);
-  close_->SetModalResult(kMrCancel);
-  close_->SetOnClick([this](TControl&) {
-    if (!Modal()) Close();
-  });
-  copy_ = &button_panel_->Add<TButton>();
-  copy_->SetCaption("复制");
-  copy_->SetOnClick([this](TControl&) { CopyToClipboard(); });
-  button_panel_->SetOnResize([this](TControl&) {
-    const int top = (kListButtonPanelHeight - kListButtonHeight) / 2;
-    const int right = button_panel_->Width() - 10;
-    close_->SetBounds(right - kListButtonWidth, top, kListButtonWidth, kListButtonHeight);
-    copy_->SetBounds(right - 2 * kListButtonWidth - 10, top, kListButtonWidth, kListButtonHeight);
-  });
+  const TMessageButtons bar = AddMessageButtons(*this, [this] { CopyToClipboard(); });
+  button_panel_ = bar.panel;
+  copy_ = bar.copy;
+  close_ = bar.close;
 
   tree_ = &Add<TTreeView>();
   tree_->SetAlign(TAlign::kLeft);
