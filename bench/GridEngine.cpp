@@ -38,24 +38,30 @@ std::vector<std::string> Texts(const std::vector<double>& numbers) {
   return t;
 }
 
-void BM_SortByKind1(benchmark::State& state) {
-  const std::vector<std::string> texts = Texts(Numbers());
+// Sorts column 3 of a grid of kRows rows, refilled before each pass (not
+// timed) by fill(cell, row).
+template <class Fill>
+void RunSortBench(benchmark::State& state, Fill fill) {
   TGrid grid;
   grid.SetHeaderRows(1);
   grid.SetHeader(std::vector<std::string>(kCols, "列"));
   grid.SetRowCount(kRows + 1);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int r = 0; r < kRows; ++r) {
-      TCellData& c = *grid.GetGridCell(r, 3);
-      c.Text = texts[r];
-      c.SortKind = 1;
-    }
+    for (int r = 0; r < kRows; ++r) fill(*grid.GetGridCell(r, 3), r);
     state.ResumeTiming();
     grid.SortBy(3, kSortAscending);
     benchmark::DoNotOptimize(grid.GetGridCell(0, 3));
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_SortByKind1(benchmark::State& state) {
+  const std::vector<std::string> texts = Texts(Numbers());
+  RunSortBench(state, [&](TCellData& c, int r) {
+    c.Text = texts[r];
+    c.SortKind = 1;
+  });
 }
 BENCHMARK(BM_SortByKind1)->Unit(benchmark::kMicrosecond);
 
@@ -63,22 +69,10 @@ BENCHMARK(BM_SortByKind1)->Unit(benchmark::kMicrosecond);
 // text-to-number conversion.
 void BM_SortByKind2(benchmark::State& state) {
   const std::vector<double> numbers = Numbers();
-  TGrid grid;
-  grid.SetHeaderRows(1);
-  grid.SetHeader(std::vector<std::string>(kCols, "列"));
-  grid.SetRowCount(kRows + 1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int r = 0; r < kRows; ++r) {
-      TCellData& c = *grid.GetGridCell(r, 3);
-      c.Value = numbers[r];
-      c.SortKind = 2;
-    }
-    state.ResumeTiming();
-    grid.SortBy(3, kSortAscending);
-    benchmark::DoNotOptimize(grid.GetGridCell(0, 3));
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  RunSortBench(state, [&](TCellData& c, int r) {
+    c.Value = numbers[r];
+    c.SortKind = 2;
+  });
 }
 BENCHMARK(BM_SortByKind2)->Unit(benchmark::kMicrosecond);
 
