@@ -305,6 +305,7 @@ void TStockProtocol_HQ_STK::RequestForView(TPastTickTarget* view, int32_t code, 
   if (!day) return;
   target_window_ = 0;
   target_view_ = view;
+  target_alive_ = view->Liveness();
   if (days > 1) {
     const int back = std::max(100, 10 * static_cast<int>(days));
     Request(code, delphi::DateToYmd(delphi::IncDay(*day, -back)), date, days);
@@ -343,7 +344,7 @@ void TStockProtocol_HQ_STK::Deliver() {
   held_first_.store(date, std::memory_order_release);
   held_last_.store(last, std::memory_order_release);
   if (target_window_ > 0) Post(target_window_, kMsgPastTicks, code, date);
-  if (target_view_ != nullptr) target_view_->OnPastTicks(kMsgPastTicks, code, date);
+  if (target_view_ != nullptr && !target_alive_.expired()) target_view_->OnPastTicks(kMsgPastTicks, code, date);
 }
 
 }  // namespace qa

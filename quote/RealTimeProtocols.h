@@ -134,11 +134,21 @@ class TStockProtocol_8X : public TStockProtocol_JX {
 
 // Where the past-tick answer goes when a view asked for it: the view gets
 // message 1708 (wParam code, lParam date) directly. Implemented by the
-// intraday history view; the handler does not own it.
+// intraday history view; the handler does not own it. The handler holds the
+// target's liveness token, so an answer arriving after the target is gone
+// reaches nobody even when the target never called ForgetView.
 class TPastTickTarget {
  public:
+  TPastTickTarget() = default;
+  TPastTickTarget(const TPastTickTarget&) {}
+  TPastTickTarget& operator=(const TPastTickTarget&) { return *this; }
   virtual ~TPastTickTarget() = default;
   virtual void OnPastTicks(uint32_t msg, int64_t code, int64_t date) = 0;
+  // Expires when the target is destroyed. GUI thread.
+  std::weak_ptr<const void> Liveness() const { return alive_; }
+
+ private:
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 // The ticks of one stock on past dates (frame 207).
@@ -172,6 +182,7 @@ class TStockProtocol_HQ_STK : public TStockProtocol_JX {
  private:
   HWND target_window_ = 0;
   TPastTickTarget* target_view_ = nullptr;
+  std::weak_ptr<const void> target_alive_;
   // The range of the last answer (Deliver writes; requests read).
   std::atomic<int32_t> held_code_{0};
   std::atomic<int32_t> held_first_{0};

@@ -246,10 +246,16 @@ std::vector<StockRecord> Ticks(std::string_view code, int32_t ymd, int32_t until
 }
 
 StockRecord QuoteAt(std::string_view code, int32_t ymd, int32_t hhnnss, bool simple) {
-  const int32_t day = TradingDayAtOrBefore(ymd);
+  int32_t day = TradingDayAtOrBefore(ymd);
   if (day != ymd) hhnnss = 0;  // a day off: the last day's close
+  std::vector<StockRecord> trend = Trend(code, day, hhnnss);
+  if (trend.empty()) {
+    // Before the day's session opens the quote is still the last day's close,
+    // as a real feed shows it.
+    day = PreviousTradingDay(day);
+    trend = Trend(code, day, 0);
+  }
   const StockRecord bar = DayBar(code, day);
-  const std::vector<StockRecord> trend = Trend(code, day, hhnnss);
   StockRecord r = Blank(day, trend.empty() ? 0 : trend.back().time);
   r.prev_close = bar.prev_close;
   if (trend.empty()) return r;

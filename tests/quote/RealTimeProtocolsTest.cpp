@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,12 @@ TEST_F(RealTimeProtocolsTest, PastTicksReachTheirWindowOrViewAndAreNotAskedTwice
   h.ForgetView(&view);
   ASSERT_TRUE(h.OfferBody(Bytes(RecordBodyOf(1, 0, 0, 25, LeI32(600002) + LeI32(20240601) + LeI32(20240601), ""))));
   EXPECT_EQ(view.calls.size(), 1u);
+  // Nor one destroyed without forgetting itself (ASan would catch the call).
+  {
+    auto gone = std::make_unique<RecordingView>();
+    h.RequestForView(gone.get(), 600003, 0, 20240601);
+  }
+  ASSERT_TRUE(h.OfferBody(Bytes(RecordBodyOf(1, 0, 0, 25, LeI32(600003) + LeI32(20240601) + LeI32(20240601), ""))));
 }
 
 TEST(RealTimeToDayBarTest, TakesThePricesAndDayTotals) {

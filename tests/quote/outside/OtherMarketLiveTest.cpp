@@ -124,6 +124,20 @@ TEST_F(OtherMarketLiveTest, QuotesReachTheStoreTheReadersAndTheStocksLastDay) {
   EXPECT_EQ(s->LastDay()->base.close, rt.last);
   EXPECT_NE(rt.last, day_close);
   EXPECT_FALSE(ReadQuote("zz999", q));
+
+  // Before the session opens (9:30) the quote is still the last day's close,
+  // not an empty record.
+  GetStockDataDll().SetInteger(StockDataRoot(), "markettime", 80000);
+  const int64_t again = OtherMarketCallbackCounts().received;
+  const std::string us[] = {"usABC"};
+  ASSERT_TRUE(RequestOtherQuotes(0, 0, us));
+  ASSERT_TRUE(Pump([&] { return OtherMarketCallbackCounts().received > again; }));
+  RDataRecord_RT_A early;
+  ASSERT_TRUE(GetRealTimeQuote(GetRealTimeData(), "usABC", early));
+  EXPECT_EQ(early.date, 20240104);
+  EXPECT_EQ(early.time, 160000);
+  EXPECT_GT(early.last, 0);
+  EXPECT_GT(early.volume, 0);
 }
 
 TEST_F(OtherMarketLiveTest, TicksAndTrendFeedTheTickStoreItsCopiesAndTheSessionClock) {
