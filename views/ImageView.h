@@ -87,6 +87,11 @@ class IBarDetailWindow {
 void SetBarDetailWindow(IBarDetailWindow* window);
 IBarDetailWindow* BarDetailWindow();
 
+// The program's windows of the K-line views (bar detail, history minutes,
+// custom days): registered at start-up, their windows freed at shutdown.
+void RegisterKlineViewWindows();
+void UnregisterKlineViewWindows();
+
 // ---- TBaseImageView -----------------------------------------------------------------------------
 
 class TBaseImageView : public TStockView_GP_BM {
