@@ -137,50 +137,39 @@ std::unique_ptr<TFrmLSFS>& Instance() {
 
 }  // namespace
 
-TFrmLSFS::TFrmLSFS(TScreen* screen) : TForm(screen) {
-  SetCaption("历史分时图");
-  SetBorderStyle(TFormBorderStyle::kSingle);
-  SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(kHistoryFormWidth, kHistoryFormHeight);
-  SetKeyPreview(true);
+THistoryDayPanel::THistoryDayPanel(TWinControl* host) {
   auto status = std::make_unique<TStatusBar>();
   status->SetAlign(TAlign::kBottom);
   status->SetHeight(19);
   status->SetSimplePanel(true);
-  status_ = static_cast<TStatusBar*>(InsertControl(std::move(status)));
-  view_ = std::make_unique<TStockView_LSFS>(this);
+  status_ = static_cast<TStatusBar*>(host->InsertControl(std::move(status)));
+  view_ = std::make_unique<TStockView_LSFS>(host);
   tick_observer_ = std::make_unique<TObserver>(&GetHqDataStore());
   tick_observer_->on_update_ = [this](TObserver*) {
-    if (Visible()) LoadDay();
+    if (visible_ && view_->DisplayPanel().Showing()) LoadDay();
   };
-  SetOnKeyDown([this](TControl&, uint16_t& key, TShiftState shift) {
-    if (key == kVkSpace) {
-      key = 0;
-      if (Modal()) {
-        SetModalResult(kMrCancel);
-      } else {
-        Close();
-      }
-      return;
-    }
-    view_->KeyDown(key, shift);
-  });
-  SetOnKeyPress([this](TControl&, char32_t& key) {
-    if (view_->KeyPress(key)) key = 0;
-  });
+  loop_ = MessageLoop::Current();
+  if (loop_ != nullptr) {
+    reply_window_ = loop_->RegisterWindow([this](Message& m) {
+      HandleReply(m.msg, view_->DisplayPanel().Showing());
+      return int64_t{0};
+    });
+  }
 }
 
-TFrmLSFS::~TFrmLSFS() {
+THistoryDayPanel::~THistoryDayPanel() {
+  if (loop_ != nullptr && reply_window_ != 0) loop_->CloseWindow(reply_window_);
   tick_observer_.reset();
   view_.reset();
 }
 
-void TFrmLSFS::SetServiceThread(TStockServiceThread* thread) {
+void THistoryDayPanel::SetServiceThread(TStockServiceThread* thread) {
+  if (thread == view_->ServiceThread() && own_service_) return;
   view_->SetServiceThread(thread);
   own_service_.reset();
 }
 
-IHistoryDayService* TFrmLSFS::Service() {
+IHistoryDayService* THistoryDayPanel::Service() {
   if (service_ != nullptr) return service_;
   TStockServiceThread* thread = view_->ServiceThread();
   if (thread == nullptr) return nullptr;
@@ -188,30 +177,30 @@ IHistoryDayService* TFrmLSFS::Service() {
   return own_service_.get();
 }
 
-const std::string& TFrmLSFS::StatusText() const { return status_->SimpleText(); }
+const std::string& THistoryDayPanel::StatusText() const { return status_->SimpleText(); }
 
-int32_t TFrmLSFS::Today() const { return GetRealTimeData().Date(); }
+int32_t THistoryDayPanel::Today() const { return GetRealTimeData().Date(); }
 
-bool TFrmLSFS::DayCached() const {
+bool THistoryDayPanel::DayCached() const {
   const TTickHistorySource& source = TickHistorySource();
   return source.Available && source.Available(code_, date_);
 }
 
-void TFrmLSFS::SetCaptionFor(const std::string& suffix) {
+void THistoryDayPanel::SetCaptionFor(const std::string& suffix) {
   TStock* stock = GetStockManager().FindStockByIntCode(code_);
   if (stock == nullptr) {
-    SetCaption("历史分时图");
-    return;
+    caption_ = "历史分时图";
+  } else {
+    caption_ = FormatCode6(code_) + "(" + stock->Name() + ") " + std::to_string(date_) + suffix;
   }
-  char date[16];
-  std::snprintf(date, sizeof date, "%d", static_cast<int>(date_));
-  SetCaption(FormatCode6(code_) + "(" + stock->Name() + ") " + date + suffix);
+  if (on_caption_) on_caption_(caption_);
 }
 
-void TFrmLSFS::ShowHistoryDay(const RDataRecord_STK_DAY& bar) {
+void THistoryDayPanel::ShowHistoryDay(const RDataRecord_STK_DAY& bar) {
   code_ = bar.code;
   date_ = bar.date > 0 ? bar.date : bar.key_date;
   prev_close_ = bar.base.prev_close;
+  visible_ = true;
   view_->ResetView();
   status_->SetSimpleText("");
   SetCaptionFor("");
@@ -219,7 +208,7 @@ void TFrmLSFS::ShowHistoryDay(const RDataRecord_STK_DAY& bar) {
   RequestDay();
 }
 
-void TFrmLSFS::LoadDay() {
+void THistoryDayPanel::LoadDay() {
   if (code_ <= 0 || date_ <= 0) return;
   if (date_ == Today()) {
     view_->ShowTicks(GetHqDataStore().FindByCode(code_));
@@ -239,41 +228,40 @@ void TFrmLSFS::LoadDay() {
   if (view_->ShowsData()) view_->ShowTicks(nullptr);
 }
 
-void TFrmLSFS::RequestDay() {
+void THistoryDayPanel::RequestDay() {
   IHistoryDayService* svc = Service();
   if (svc == nullptr || !svc->Connected()) return;
   if (code_ <= 0 || date_ <= 0 || date_ == Today() || DayCached()) return;
   status_->SetSimpleText(delphi::Format("正在请求%d数据", {date_}));
-  svc->RequestDayTicks(Handle(), code_, date_);
-  svc->RequestDaySignals(Handle(), code_, date_);
-  svc->RequestDayHighLow(Handle(), code_, date_);
+  svc->RequestDayTicks(reply_window_, code_, date_);
+  svc->RequestDaySignals(reply_window_, code_, date_);
+  svc->RequestDayHighLow(reply_window_, code_, date_);
 }
 
-int64_t TFrmLSFS::WndProc(Message& m) {
-  switch (m.msg) {
+void THistoryDayPanel::HandleReply(uint32_t msg, bool visible) {
+  if (!visible) return;
+  switch (msg) {
     case kMsgHistoryTicks:
-      if (Visible()) {
-        LoadDay();
-        if (DayCached()) {
-          status_->SetSimpleText(delphi::Format("%d数据接收完毕", {date_}));
-        } else {
-          status_->SetSimpleText(delphi::Format("%d无历史数据", {date_}));
-          SetCaptionFor("无数据");
-        }
+      LoadDay();
+      if (DayCached()) {
+        status_->SetSimpleText(delphi::Format("%d数据接收完毕", {date_}));
+      } else {
+        status_->SetSimpleText(delphi::Format("%d无历史数据", {date_}));
+        SetCaptionFor("无数据");
       }
-      return 0;
+      break;
     case kMsgHistorySignals:
-      if (Visible()) view_->Refresh();
-      return 0;
+      view_->Refresh();
+      break;
     case kMsgHistoryHighLow:
-      if (Visible()) LoadDay();
-      return 0;
+      LoadDay();
+      break;
     default:
-      return TForm::WndProc(m);
+      break;
   }
 }
 
-TModalResult TFrmLSFS::ShowDay() {
+void THistoryDayPanel::ShowView() {
   view_->BeginUpdate();
   view_->SetViewKind(6);
   view_->SetVisible(true);
@@ -281,6 +269,37 @@ TModalResult TFrmLSFS::ShowDay() {
   view_->Refresh();
   view_->BringToFront();
   view_->EndUpdate();
+}
+
+TFrmLSFS::TFrmLSFS(TScreen* screen) : TForm(screen) {
+  SetCaption("历史分时图");
+  SetBorderStyle(TFormBorderStyle::kSingle);
+  SetPosition(TPosition::kMainFormCenter);
+  SetClientSize(kHistoryFormWidth, kHistoryFormHeight);
+  SetKeyPreview(true);
+  day_ = std::make_unique<THistoryDayPanel>(this);
+  day_->SetOnCaption([this](const std::string& caption) { SetCaption(caption); });
+  SetOnKeyDown([this](TControl&, uint16_t& key, TShiftState shift) {
+    if (key == kVkSpace) {
+      key = 0;
+      if (Modal()) {
+        SetModalResult(kMrCancel);
+      } else {
+        Close();
+      }
+      return;
+    }
+    day_->View().KeyDown(key, shift);
+  });
+  SetOnKeyPress([this](TControl&, char32_t& key) {
+    if (day_->View().KeyPress(key)) key = 0;
+  });
+}
+
+TFrmLSFS::~TFrmLSFS() { day_.reset(); }
+
+TModalResult TFrmLSFS::ShowDay() {
+  day_->ShowView();
   return ShowModal();
 }
 

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/StockType.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "views/BaseView.h"
 
@@ -77,31 +79,40 @@ class IHistoryDayService {
   virtual void RequestDayHighLow(HWND window, int32_t code, int32_t date) = 0;
 };
 
-class TFrmLSFS : public TForm {
+// What the history-minute window shows and asks, on any host window: the
+// status bar at the host's bottom, the view filling the rest, and a
+// message window of its own for the replies.
+class THistoryDayPanel {
  public:
-  explicit TFrmLSFS(TScreen* screen = nullptr);
-  ~TFrmLSFS() override;
+  using CaptionEvent = std::function<void(const std::string& caption)>;
+  explicit THistoryDayPanel(TWinControl* host);
+  ~THistoryDayPanel();
+  THistoryDayPanel(const THistoryDayPanel&) = delete;
+  THistoryDayPanel& operator=(const THistoryDayPanel&) = delete;
 
   // Takes the bar's code, date and previous close, resets the view, clears
   // the status, sets the caption, loads the day and asks for it when
   // needed.
   void ShowHistoryDay(const RDataRecord_STK_DAY& bar);
-  // The window shown modally over its owner (redraws held meanwhile).
-  TModalResult ShowDay();
   // Loads the day into the view (today's store, the cache, or nothing).
   void LoadDay();
+  // Shows the view (redraws held meanwhile).
+  void ShowView();
+  // Messages 1708, 1721 and 1723, while `visible`.
+  void HandleReply(uint32_t msg, bool visible);
 
   // Null: the service thread (SetServiceThread); not owned.
   void SetService(IHistoryDayService* service) { service_ = service; }
   void SetServiceThread(TStockServiceThread* thread);
+  void SetOnCaption(CaptionEvent e) { on_caption_ = std::move(e); }
+  // Where the replies are posted.
+  HWND ReplyWindow() const { return reply_window_; }
 
   const std::string& StatusText() const;
+  const std::string& CaptionText() const { return caption_; }
   TStockView_LSFS& View() const { return *view_; }
   int32_t Code() const { return code_; }
   int32_t Date() const { return date_; }
-
- protected:
-  int64_t WndProc(Message& m) override;
 
  private:
   void SetCaptionFor(const std::string& suffix);
@@ -115,9 +126,31 @@ class TFrmLSFS : public TForm {
   std::unique_ptr<TObserver> tick_observer_;
   std::unique_ptr<IHistoryDayService> own_service_;
   IHistoryDayService* service_ = nullptr;
+  CaptionEvent on_caption_;
+  std::string caption_;
+  bool visible_ = false;
+  HWND reply_window_ = 0;
+  MessageLoop* loop_ = nullptr;
   int32_t code_ = 0;
   int32_t date_ = 0;
   int32_t prev_close_ = 0;
+};
+
+class TFrmLSFS : public TForm {
+ public:
+  explicit TFrmLSFS(TScreen* screen = nullptr);
+  ~TFrmLSFS() override;
+
+  void ShowHistoryDay(const RDataRecord_STK_DAY& bar) { day_->ShowHistoryDay(bar); }
+  // The window shown modally (redraws held while the view is prepared).
+  TModalResult ShowDay();
+  THistoryDayPanel& Day() const { return *day_; }
+  const std::string& StatusText() const { return day_->StatusText(); }
+  void SetService(IHistoryDayService* service) { day_->SetService(service); }
+  void SetServiceThread(TStockServiceThread* thread) { day_->SetServiceThread(thread); }
+
+ private:
+  std::unique_ptr<THistoryDayPanel> day_;
 };
 
 // The window of the run (made on first use) and its end.

@@ -234,7 +234,7 @@ TEST_F(WindowsTest, HistoryWindowAsksForAPastDayAndReportsAnEmptyAnswer) {
   DialogScript script;
   std::string status, caption;
   script.AnswerForm([&](TCustomForm& form) {
-    PostMessage(form.Handle(), kMsgHistoryTicks, 600000, 20240102);
+    PostMessage(f.Day().ReplyWindow(), kMsgHistoryTicks, 600000, 20240102);
     loop.PumpUntilIdle();
     status = f.StatusText();
     caption = form.Caption();
@@ -249,6 +249,9 @@ TEST_F(WindowsTest, HistoryWindowAsksForAPastDayAndReportsAnEmptyAnswer) {
   // A code no stock has: the plain caption.
   f.ShowHistoryDay(Bar(600999, 20240102, 20240102, 0));
   EXPECT_EQ(f.Caption(), "历史分时图");
+  // Replies to a hidden window change nothing.
+  f.Day().HandleReply(kMsgHistoryTicks, false);
+  EXPECT_EQ(f.StatusText(), "正在请求20240102数据");
 }
 
 }  // namespace
