@@ -180,7 +180,13 @@ void TFrmHQMX::ShowBarDetail(TWinControl* owner, TBaseImageView* view, const RDa
     SetBounds(at.x, at.y, Width(), Height());
     placed_ = true;
   }
+  // Owned by the owner's form, it stays above it while the focus goes back
+  // there.
+  TCustomForm* owner_form = nullptr;
+  for (TControl* c = owner; c != nullptr && owner_form == nullptr; c = c->Parent()) owner_form = c->AsForm();
+  if (owner_form != nullptr && owner_form != this) SetOwner(owner_form);
   Show();
+  if (owner_form != nullptr && owner_form != this && owner_form->Visible()) owner_form->Show();
 }
 
 TFrmHQMX& FrmHQMX() {

@@ -445,7 +445,10 @@ void TBaseImageView::OpenIntervalMenu(TStockImage& chart, int x, int y) {
 void TBaseImageView::ChartDblClick(TStockImage& chart) {
   active_ = &chart;
   if (OpenHistoryMinutes(&chart)) return;
-  if (on_pane_zoom_) on_pane_zoom_(*this, static_cast<int>(chart.Tag()));
+  // The chart's tag names its hint kind once a pane set it: find the index.
+  int index = 0;
+  while (index < kMaxImagePanes && charts_[static_cast<size_t>(index)] != &chart) ++index;
+  if (index < kMaxImagePanes && on_pane_zoom_) on_pane_zoom_(*this, index);
 }
 
 void TBaseImageView::ApplyPaneZoom(TBaseImageView& clicked, int index, TBaseImageView* other) {
@@ -871,7 +874,7 @@ void TImageDisplayBaseView::ShowHighLowPanel(bool show, TStockImage* chart, bool
 
 void TImageDisplayBaseView::BindImageEvents(TStockImage& chart) {
   TBaseImageView::BindImageEvents(chart);
-  if (chart.Tag() != 0) return;
+  if (&chart != &Chart(0)) return;
   // The cursor bar of the first chart fills the floating bar-detail window
   // while that window is open.
   chart.CursorBarReport().SetOnCursorBar([this](TStockImage&, int32_t key_date, const RDataRecord_STK_DAY* bar) {
