@@ -1,9 +1,9 @@
 // The K-line analysis view: loading a stock of 1,000 day bars into its three
 // panes (candles, amount, MACD) and repainting them, on a 1920x1080 form.
 // Figures:
-//   BM_ViewLoadRepaint  the view's Load (every pane takes the bars and
-//                       computes) and Refresh (the shown charts repaint)
-//   BM_ViewRepaint      the repaint alone
+//   BM_ViewLoad         the view's Load: every shown pane takes the bars,
+//                       computes and repaints (as after a code change)
+//   BM_ViewRepaint      the view's Refresh alone (the shown charts repaint)
 //   BM_ChartPaintFloor  the floor: the chart picture of the chart command
 //                       computing and painting the same three panes of the
 //                       same bars at the same size
@@ -97,16 +97,15 @@ struct ViewRig {
   std::unique_ptr<TImageDisplayView> view;
 };
 
-void BM_ViewLoadRepaint(benchmark::State& state) {
+void BM_ViewLoad(benchmark::State& state) {
   ViewRig rig;
   for (auto _ : state) {
     rig.view->Load("600000");
-    rig.view->Refresh();
     benchmark::DoNotOptimize(rig.view->Chart(0).Bitmap().Width());
   }
   state.counters["visible"] = rig.view->Chart(0).VisibleCount();
 }
-BENCHMARK(BM_ViewLoadRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ViewRepaint(benchmark::State& state) {
   ViewRig rig;

@@ -204,6 +204,7 @@ void TBaseImageView::Relayout() {
   last.SetBounds(0, top, width, std::max(height - top, 0));
   last.SetAlign(TAlign::kClient);
   last.SetVisible(true);
+  ChartsShown();
   relaying_ = false;
   Refresh();
 }
@@ -841,15 +842,35 @@ void TImageDisplayBaseView::Load(const std::string& code) {
 }
 
 void TImageDisplayBaseView::ShowStock(TStock* stock, const std::string& code) {
-  const int decimals = stock->PriceFormat() == "%.3f" ? 3 : 2;
-  const TDayList* bars = stock->DayList().empty() ? nullptr : &stock->DayList();
+  bars_decimals_ = stock->PriceFormat() == "%.3f" ? 3 : 2;
+  bars_ = stock->DayList().empty() ? nullptr : &stock->DayList();
+  bars_code_ = code;
   for (int i = 0; i < kMaxImagePanes; ++i) {
     TStockImage& c = Chart(i);
     c.SetStockCode(code);
-    c.SetDecimals(decimals);
-    c.SetBars(bars);
+    c.SetDecimals(bars_decimals_);
+    if (i < PaneCount()) {
+      c.SetBars(bars_);
+    } else if (c.Bars() != nullptr) {
+      c.SetBars(nullptr);  // never a list that may go away
+    }
   }
   for (int i = 0; i + 1 < PaneCount(); ++i) PaneSplitter(i).Invalidate();
+}
+
+void TImageDisplayBaseView::ChartsShown() {
+  if (bars_code_.empty()) return;
+  for (int i = 0; i < kMaxImagePanes; ++i) {
+    TStockImage& c = Chart(i);
+    if (i < PaneCount()) {
+      if (c.Bars() == bars_ && c.StockCode() == bars_code_) continue;
+      c.SetStockCode(bars_code_);
+      c.SetDecimals(bars_decimals_);
+      c.SetBars(bars_);
+    } else if (c.Bars() != nullptr) {
+      c.SetBars(nullptr);
+    }
+  }
 }
 
 void TImageDisplayBaseView::ImageActivated(TStockImage& chart) {

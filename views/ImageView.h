@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StockType.h"
 #include "views/BaseView.h"
 
 namespace qa {
@@ -176,6 +177,9 @@ class TBaseImageView : public TStockView_GP_BM {
   virtual void ReloadAfterPeriodStep() { SetStockCode(StockCode()); }
   // Mode 1 after the Down key (TImageDisplayBaseView).
   virtual void MoreBarsWanted() {}
+  // The shown charts were laid out, before they repaint (charts that were
+  // hidden take the current bars here).
+  virtual void ChartsShown() {}
   virtual void HideBarDetail() {}
   // The chart area's height for the panes (the tabs' strip excluded).
   int PaneAreaHeight() const;
@@ -283,6 +287,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   void ReloadAfterPeriodStep() override { SetStockCode(StockCode()); }
   void MoreBarsWanted() override { ScheduleRequest(1); }
   void HideBarDetail() override;
+  void ChartsShown() override;
   // The index view adds its own requests.
   virtual void RequestExtra(const std::string& code) { (void)code; }
   void ShowHighLowPanel(bool show, TStockImage* chart, bool from_activation);
@@ -300,6 +305,11 @@ class TImageDisplayBaseView : public TBaseImageView {
   std::unique_ptr<TCompositeStockGraph> side_content_;
   std::unique_ptr<TCompositeStockGraph> high_low_;
   std::unique_ptr<TStock> minute_stock_;
+  // What the shown charts hold; hidden charts hold no bars (they would
+  // compute for nothing) and take these when shown.
+  const TDayList* bars_ = nullptr;
+  std::string bars_code_;
+  int bars_decimals_ = 2;
   std::unique_ptr<IImageViewService> own_service_;
   IImageViewService* service_ = nullptr;
   std::vector<int> modes_run_;

@@ -367,6 +367,13 @@ TEST_F(ImageViewTest, StockAndIndexViewsSplitCodes) {
   stock_view->SetStockCode("399001");
   EXPECT_EQ(stock_view->Chart(0).StockCode(), "399001");
   ASSERT_NE(stock_view->Chart(0).Bars(), nullptr);
+  // Hidden charts hold no bars; a chart shown later takes them.
+  EXPECT_EQ(stock_view->Chart(3).Bars(), nullptr);
+  stock_view->SetPaneCount(4);
+  EXPECT_EQ(stock_view->Chart(3).Bars(), stock_view->Chart(0).Bars());
+  EXPECT_EQ(stock_view->Chart(3).StockCode(), "399001");
+  stock_view->SetPaneCount(2);
+  EXPECT_EQ(stock_view->Chart(3).Bars(), nullptr);
 
   auto index_view = Make<TImageDisplayZsView>();
   std::vector<int> switched;
