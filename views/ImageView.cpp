@@ -15,6 +15,8 @@
 #include "core/Log.h"
 #include "core/Observer.h"
 #include "core/Period.h"
+#include "core/RecordList.h"
+#include "core/SignalList.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -106,7 +108,11 @@ void SetImageSideColumnFactory(ImageSideColumnFactory factory) { SideColumnHook(
 
 // ---- TBaseImageView -----------------------------------------------------------------------------
 
-TBaseImageView::TBaseImageView(TWinControl* owner, int panes) : TStockView_GP_BM(owner), initial_panes_(panes) {}
+TBaseImageView::TBaseImageView(TWinControl* owner, int panes)
+    : TStockView_GP_BM(owner),
+      initial_panes_(panes),
+      repair_marks_(std::make_unique<TDataList_GJXF>()),
+      simulation_(std::make_unique<TDataList_MNSJ>()) {}
 
 TBaseImageView::~TBaseImageView() {
   // Charts 1..4 borrow chart 0's layout object: they go first.
@@ -259,8 +265,46 @@ TStockImage& TBaseImageView::ReferenceChart() const {
 
 // ---- operations ----
 
+void TBaseImageView::AddRepairMark(TPoint screen, uint8_t direction) {
+  TStockImage& lead = *charts_[0];
+  const int index = lead.BarIndexAtX(lead.ScreenToClient(screen).x);
+  if (index < 0) return;
+  const RDataRecords_GJXF mark{index, direction};
+  repair_marks_->UpdateArray(std::span(&mark, 1));
+  for (TStockImage* c : charts_) c->SetRepairMarks(repair_marks_.get());
+}
+
+void TBaseImageView::RemoveRepairMark(TPoint screen) {
+  TStockImage& lead = *charts_[0];
+  const int index = lead.BarIndexAtX(lead.ScreenToClient(screen).x);
+  if (index < 0 || !repair_marks_->DeleteKey(index)) return;
+  for (TStockImage* c : charts_) c->SetRepairMarks(repair_marks_.get());
+}
+
+void TBaseImageView::ClearRepairMarksQuietly() { repair_marks_->Clear(); }
+
+void TBaseImageView::RemoveAllRepairMarks() {
+  if (repair_marks_->Count() == 0) return;
+  repair_marks_->Clear();
+  for (TStockImage* c : charts_) c->SetRepairMarks(repair_marks_.get());
+}
+
+void TBaseImageView::SetSimulation(std::span<const RDataRecords_MNSJ> records) {
+  simulation_->LoadFromArray(records);
+  for (TStockImage* c : charts_) c->SetSimulation(simulation_.get());
+}
+
+void TBaseImageView::ClearSimulation() {
+  if (simulation_->Count() == 0) return;
+  simulation_->Clear();
+  for (TStockImage* c : charts_) c->SetSimulation(simulation_.get());
+}
+
+bool TBaseImageView::HasSimulation() const { return simulation_->Count() > 0; }
+
 void TBaseImageView::SetPeriod(uint8_t period) {
   if (auto* bar = dynamic_cast<TNavBarStockGraph*>(PeriodBar())) bar->SetPeriod(period);
+  if (period != period_) repair_marks_->Clear();  // emptied, not passed on
   period_ = period;
   for (TStockImage* c : charts_) c->SetPeriod(period);
 }
@@ -269,6 +313,7 @@ void TBaseImageView::SetCustomPeriod(int32_t days) {
   if (auto* bar = dynamic_cast<TNavBarStockGraph*>(PeriodBar())) bar->SetCustomDays(days);
   period_ = kPeriodCustom;
   custom_days_ = days;
+  repair_marks_->Clear();
   for (TStockImage* c : charts_) c->SetCustomDays(days);
 }
 
@@ -744,7 +789,10 @@ void TImageDisplayBaseView::SetVisible(bool visible) {
 }
 
 void TImageDisplayBaseView::SetStockCode(const std::string& code) {
-  if (code != StockCode()) ShowHighLowPanel(false, nullptr, false);
+  if (code != StockCode()) {
+    ShowHighLowPanel(false, nullptr, false);
+    ClearRepairMarksQuietly();
+  }
   TBaseImageView::SetStockCode(code);  // the debounced RequestData
   if (DomesticCode(code)) PushRealTimeToHq(code);
   reread_count_ = -1;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class TDelayedRefresh;
 class TTimer;
 class TObserver;
 class IChartRequestSink;
+class TDataList_GJXF;
+class TDataList_MNSJ;
+struct RDataRecords_MNSJ;
 struct RDataRecord_STK_DAY;
 
 inline constexpr int kMaxImagePanes = 5;
@@ -125,6 +129,16 @@ class TBaseImageView : public TStockView_GP_BM {
   // Opens the history-minute window for the cursor bar of `chart` (chart 0
   // when null); true when it opened.
   bool OpenHistoryMinutes(TStockImage* chart);
+  // Repair marks from the chart popup menu, at the screen point where the
+  // menu opened: the bar under it on chart 0, direction 1 up, 0 down.
+  void AddRepairMark(TPoint screen, uint8_t direction);
+  void RemoveRepairMark(TPoint screen);
+  void RemoveAllRepairMarks();
+  const TDataList_GJXF& RepairMarks() const { return *repair_marks_; }
+  // Simulated future bars for every chart.
+  void SetSimulation(std::span<const RDataRecords_MNSJ> records);
+  void ClearSimulation();
+  bool HasSimulation() const;
   // Hides the cursor and crosshair on every chart, with the hint.
   void HideChartCursor();
   // The popup menu of the interval statistics (not owned).
@@ -186,6 +200,8 @@ class TBaseImageView : public TStockView_GP_BM {
   void ChartMouseDown(TStockImage& chart, TMouseButton button, TShiftState shift, int x, int y);
   void ChartMouseUp(TStockImage& chart, TMouseButton button, TShiftState shift, int x, int y);
   void ChartDblClick(TStockImage& chart);
+  // A new stock or period: the marks go without telling the charts.
+  void ClearRepairMarksQuietly();
   void ResetZoomMemory() {
     zoom_index_ = -1;
     zoom_count_ = 0;
@@ -216,6 +232,8 @@ class TBaseImageView : public TStockView_GP_BM {
   bool relaying_ = false;
   TPopupMenu* interval_menu_ = nullptr;
   PaneZoomEvent on_pane_zoom_;
+  std::unique_ptr<TDataList_GJXF> repair_marks_;
+  std::unique_ptr<TDataList_MNSJ> simulation_;
 };
 
 // ---- TImageDisplayBaseView ----------------------------------------------------------------------

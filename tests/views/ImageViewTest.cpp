@@ -12,6 +12,8 @@
 
 #include "chart/StockImage.h"
 #include "core/Period.h"
+#include "core/RecordList.h"
+#include "core/SignalList.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
@@ -408,6 +410,33 @@ TEST_F(ImageViewTest, QuoteRefreshAndRereadReloadOnTheirTimers) {
   EXPECT_TRUE(v->QuoteRefresh().Timer().Enabled());
   loop.AdvanceClock(1);
   EXPECT_FALSE(v->QuoteRefresh().Timer().Enabled());
+}
+
+TEST_F(ImageViewTest, RepairMarksAndSimulatedBars) {
+  auto v = Make<TImageDisplayView>();
+  v->SetStockCode("600000");
+  loop.AdvanceClock(200);
+  TStockImage& lead = v->Chart(0);
+  const TPoint at = lead.ClientToScreen({lead.BarCenterX(10), 30});
+  v->AddRepairMark(at, 1);
+  v->AddRepairMark(at, 0);  // the same bar: one mark, the new direction
+  ASSERT_EQ(v->RepairMarks().Count(), 1);
+  EXPECT_EQ(v->RepairMarks()[0]->key, lead.FirstIndex() + 10);
+  EXPECT_EQ(v->RepairMarks()[0]->value, 0);
+  v->RemoveRepairMark(lead.ClientToScreen({lead.BarCenterX(11), 30}));
+  EXPECT_EQ(v->RepairMarks().Count(), 1);
+  v->RemoveRepairMark(at);
+  EXPECT_EQ(v->RepairMarks().Count(), 0);
+  v->AddRepairMark(at, 1);
+  loop.AdvanceClock(100);
+  v->SetStockCode("399001");
+  EXPECT_EQ(v->RepairMarks().Count(), 0);
+
+  const RDataRecords_MNSJ sim[] = {{5, 0, 3.0}, {3, 0, -1.0}};
+  v->SetSimulation(sim);
+  EXPECT_TRUE(v->HasSimulation());
+  v->ClearSimulation();
+  EXPECT_FALSE(v->HasSimulation());
 }
 
 TEST_F(ImageViewTest, HighLowPanelFollowsTheActivatedPaneType) {
