@@ -412,6 +412,31 @@ TEST_F(ImageViewTest, QuoteRefreshAndRereadReloadOnTheirTimers) {
   EXPECT_FALSE(v->QuoteRefresh().Timer().Enabled());
 }
 
+TEST_F(ImageViewTest, RightReleaseEndsToolsAndCrosshairMode) {
+  auto v = Make<TImageDisplayView>();
+  v->SetStockCode("600000");
+  loop.AdvanceClock(200);
+  TStockImage& c = v->Chart(1);
+  const TPoint p = c.ClientToScreen({200, 30});
+  // A left press activates the chart and switches crosshair mode on.
+  screen.Click(p.x, p.y);
+  EXPECT_EQ(v->ActiveIndex(), 1);
+  EXPECT_TRUE(v->CrossMode());
+  // Without "DrawCrossMode" the mode stays; with it a right release ends it.
+  screen.Click(p.x, p.y, TMouseButton::kRight);
+  EXPECT_TRUE(v->CrossMode());
+  GetSysConfig().IniFile().WriteInteger("Setting", "DrawCrossMode", 1);
+  screen.Click(p.x, p.y, TMouseButton::kRight);
+  EXPECT_FALSE(v->CrossMode());
+  EXPECT_FALSE(v->Chart(0).CrossMode());
+  // A drawing tool ends on a right release.
+  v->SetDrawTool(kToolLine);
+  EXPECT_EQ(v->Chart(2).Tool(), kToolLine);
+  screen.Click(p.x, p.y, TMouseButton::kRight);
+  EXPECT_EQ(v->DrawTool(), 0);
+  EXPECT_EQ(v->Chart(2).Tool(), 0);
+}
+
 TEST_F(ImageViewTest, RepairMarksAndSimulatedBars) {
   auto v = Make<TImageDisplayView>();
   v->SetStockCode("600000");
