@@ -197,7 +197,6 @@ void TBaseImageView::Relayout() {
   for (int i = 0; i + 1 < n; ++i) {
     TStockImage& c = *charts_[static_cast<size_t>(i)];
     TSplitter& s = *splitters_[static_cast<size_t>(i)];
-    positions_[static_cast<size_t>(i)] = p[static_cast<size_t>(i)];
     c.SetBounds(0, top, width, std::max(p[static_cast<size_t>(i)] - top, 0));
     c.SetAlign(TAlign::kTop);
     c.SetVisible(true);

@@ -128,6 +128,7 @@ void AddStock(int32_t code, const char* name, int bars) {
 class ImageViewTest : public ::testing::Test {
  protected:
   ImageViewTest() {
+    FreeGlobalConfigs();  // the settings of this test's program folder
     clock.SetMarketNow(*delphi::YmdToDate(20240102) + 10.0 / 24);
     form.SetBounds(0, 0, 1280, 800);
     form.Show();
@@ -184,8 +185,12 @@ TEST_F(ImageViewTest, SavedLayoutIsUsedOnlyWhenEveryPaneKeepsHalfItsShare) {
   auto v = Make<TImageDisplayView>();
   const int h = v->Chart(2).Top() + v->Chart(2).Height();
   const int share = h / 3;
-  EXPECT_EQ(v->SplitterPos(0), share);
-  EXPECT_EQ(v->SplitterPos(1), share * 2);
+  EXPECT_EQ(v->PaneSplitter(0).Top(), share);
+  EXPECT_EQ(v->PaneSplitter(1).Top(), share * 2);
+  EXPECT_EQ(v->Chart(1).Top(), share + 3);
+  // The saved positions stay as they were (a later, taller area may take
+  // them).
+  EXPECT_EQ(v->SplitterPos(0), 40);
 
   // Pane counts outside 1..5 change nothing.
   const auto before = PaneBoxes(*v);

@@ -90,6 +90,7 @@ TEST(BarDetailTest, PlacementKeepsTheCentreInsideTheWorkArea) {
 class WindowsTest : public ::testing::Test {
  protected:
   WindowsTest() {
+    FreeGlobalConfigs();  // the settings of this test's program folder
     clock.SetMarketNow(*delphi::YmdToDate(20240105) + 10.0 / 24);
     app.SetTitle(kTitle);
     owner.SetBounds(0, 0, 1000, 700);
