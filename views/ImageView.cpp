@@ -942,6 +942,11 @@ void TImageDisplayBaseView::ShowHighLowPanel(bool show, TStockImage* chart, bool
 
 void TImageDisplayBaseView::BindImageEvents(TStockImage& chart) {
   TBaseImageView::BindImageEvents(chart);
+  // The region hints of the region-level pane go to the view's hint box.
+  chart.SetOnRegionHint([this](TStockImage&, TPoint screen, int, const std::string& text) {
+    ShowHint(text, "", screen.x, screen.y, kColorBlack);
+  });
+  chart.SetOnRegionHintHide([this](TStockImage&) { HideHint(); });
   if (&chart != &Chart(0)) return;
   // The cursor bar of the first chart fills the floating bar-detail window
   // while that window is open.

@@ -32,6 +32,7 @@
 #include "tests/support/TempDir.h"
 #include "views/KlinePanelSchedule.h"
 #include "views/StockGraph.h"
+#include "views/TextListView.h"
 
 namespace qa {
 namespace {
@@ -467,6 +468,14 @@ TEST_F(ImageViewTest, RepairMarksAndSimulatedBars) {
   EXPECT_TRUE(v->HasSimulation());
   v->ClearSimulation();
   EXPECT_FALSE(v->HasSimulation());
+}
+
+TEST_F(ImageViewTest, RegionHintsGoToTheHintBox) {
+  auto v = Make<TImageDisplayView>();
+  v->Chart(1).ShowRegionHint(10, 10, 1, "区间提示", 5);
+  EXPECT_TRUE(v->HintList().Shown());
+  v->Chart(1).HideRegionHint();
+  EXPECT_FALSE(v->HintList().Shown());
 }
 
 TEST_F(ImageViewTest, HighLowPanelFollowsTheActivatedPaneType) {
