@@ -72,6 +72,7 @@ TEST_F(QaCliKlineViewTest, KeysMoveTheCursorAndStepThePeriod) {
   const CliRun run = Run({"view", "kline", code_, "--keys", "End,Left"});
   ASSERT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(run.err.find("no server"), std::string::npos) << run.err;
+  EXPECT_EQ(Line(run, "view"), "TImageDisplayView");
   EXPECT_EQ(Line(run, "period"), "0 0");
   EXPECT_EQ(Line(run, "panes"), "3");
   const std::vector<int32_t> dates = Dates();
@@ -131,6 +132,11 @@ TEST_F(QaCliKlineViewTest, TheSmallWindows) {
   const CliRun days = Run({"view", "customdays"});
   ASSERT_EQ(days.status, kExitOk) << days.err;
   EXPECT_EQ(Line(days, "days"), "16");
+
+  ASSERT_FALSE(index_.empty());
+  const CliRun index = Run({"view", "kline", index_});
+  ASSERT_EQ(index.status, kExitOk) << index.err;
+  EXPECT_EQ(Line(index, "view"), "TImageDisplayZsView");
 
   const CliRun bad = Run({"view", "kline", code_, "--period", "C100"});
   EXPECT_EQ(bad.status, kExitUsage);

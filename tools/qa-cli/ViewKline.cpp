@@ -126,6 +126,7 @@ class KlineView : public CliView {
 
   void Dump(std::ostream& out) const override {
     const TImageDisplayBaseView& v = *view_;
+    out << "view " << (v.IsIndexView() ? "TImageDisplayZsView" : "TImageDisplayView") << '\n';
     out << "period " << static_cast<int>(v.Period()) << ' ' << (v.Period() == kPeriodCustom ? v.CustomDays() : 0)
         << '\n';
     out << "panes " << v.PaneCount() << '\n';
