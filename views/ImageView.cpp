@@ -155,6 +155,13 @@ void TBaseImageView::AfterConstruction() {
   }
   for (int i = 1; i < kMaxImagePanes; ++i) charts_[static_cast<size_t>(i)]->SetLayout(&charts_[0]->LayoutObject());
 
+  if (auto* bar = dynamic_cast<TNavBarStockGraph*>(PeriodBar())) {
+    bar->SetCaptionLeft(kPeriodBarCaptionLeft);
+    bar->SetPeriod(period_);
+  }
+  // The left strip holds the main window's view tabs; until they come it
+  // shows the chart background.
+  LeftStrip()->Panel().SetEraseBackground(true);
   pane_count_ = std::clamp(initial_panes_, 1, kMaxImagePanes);
   active_ = charts_[0];
   LoadSettings();
@@ -759,6 +766,7 @@ void TImageDisplayBaseView::AfterConstruction() {
   // The high/low statistics panel takes the column's place for the high
   // and low signal panes.
   high_low_ = std::make_unique<TCompositeStockGraph>();
+  high_low_->Panel().SetEraseBackground(true);
   SidePanel()->AddGraph(high_low_.get());
   high_low_->SetAlign(TAlign::kClient);
   high_low_->SetVisible(false);
@@ -768,7 +776,10 @@ std::unique_ptr<TCompositeStockGraph> TImageDisplayBaseView::CreateSideContent()
   if (const ImageSideColumnFactory& make = SideColumnHook()) {
     if (auto column = make(*this, IsIndexView())) return column;
   }
-  return std::make_unique<TCompositeStockGraph>();
+  // An empty column in the chart background.
+  auto column = std::make_unique<TCompositeStockGraph>();
+  column->Panel().SetEraseBackground(true);
+  return column;
 }
 
 IImageViewService* TImageDisplayBaseView::Service() {

@@ -34,6 +34,7 @@
 #include "views/CustomDaysFrm.h"
 #include "views/HistoryMinuteFrm.h"
 #include "views/ImageView.h"
+#include "views/NavBarHost.h"
 
 namespace qa::cli {
 namespace {
@@ -68,6 +69,28 @@ class RecordingService final : public IImageViewService {
   SilentSink sink_;
 };
 
+// The main window as far as the period bar needs it: the K-line view mode;
+// a chosen period goes to the view, which reloads.
+class KlineHost final : public IMainViewHost {
+ public:
+  explicit KlineHost(TImageDisplayBaseView& view) : view_(view) {}
+  int ViewMode() const override { return kViewModeKline; }
+  void SetViewMode(int) override {}
+  void ApplyPeriod(uint8_t period) override {
+    view_.SetPeriod(period);
+    view_.SetStockCode(view_.StockCode());
+  }
+  void ApplyCustomDays(int days) override {
+    view_.SetCustomPeriod(days);
+    view_.SetStockCode(view_.StockCode());
+  }
+  int ActiveKlineType() override { return view_.GetIndicatorType(); }
+  void SetKlineType(int type) override { view_.SetImageType(static_cast<uint8_t>(type)); }
+
+ private:
+  TImageDisplayBaseView& view_;
+};
+
 TPoint FormPoint(TCustomForm& form, TControl& c) {
   const TPoint s = c.ClientToScreen({0, 0});
   const TPoint f = form.ClientToScreen({0, 0});
@@ -88,6 +111,8 @@ class KlineView : public CliView {
       view_ = CreateView<TImageDisplayView>(&ctx.form, panes);
     }
     view_->SetService(&service_);
+    host_ = std::make_unique<KlineHost>(*view_);
+    SetMainViewHost(host_.get());
     // As the main window binds it; there is one K-line view here.
     view_->SetOnPaneZoom([](TBaseImageView& v, int i) { TBaseImageView::ApplyPaneZoom(v, i, nullptr); });
     if (period == kPeriodCustom) {
@@ -119,6 +144,7 @@ class KlineView : public CliView {
     });
   }
   ~KlineView() override {
+    if (MainViewHost() == host_.get()) SetMainViewHost(nullptr);
     SetOpenHistoryDay(saved_open_);
     history_.reset();
     view_.reset();
@@ -149,6 +175,7 @@ class KlineView : public CliView {
   TForm& form_;
   RecordingService service_;
   std::unique_ptr<TImageDisplayBaseView> view_;
+  std::unique_ptr<KlineHost> host_;
   std::unique_ptr<TFrmLSFS> history_;
   OpenHistoryDayFn saved_open_;
 };
