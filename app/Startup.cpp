@@ -26,6 +26,7 @@
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
 #include "views/HintWindowA.h"
+#include "views/ImageView.h"
 #include "views/NavBar.h"
 #include "views/StockMessageFrm.h"
 
@@ -51,6 +52,7 @@ void StartUp() {
   RegisterChartHintWindows();
   RegisterPeriodBar();
   RegisterStockMessageWindow();
+  RegisterKlineViewWindows();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -82,6 +84,7 @@ void ShutDown() {
   UnregisterMyStockHooks();
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
+  UnregisterKlineViewWindows();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

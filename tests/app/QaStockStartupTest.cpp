@@ -23,6 +23,8 @@
 #include "quote/RequestCommands.h"
 #include "quote/SignalTextSource.h"
 #include "tests/support/TempDir.h"
+#include "views/ImageView.h"
+#include "views/NavBarHost.h"
 
 namespace qa::app {
 namespace {
@@ -84,8 +86,14 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   GetRealTimeData().SetDate(20240628);
   EXPECT_EQ(qa::LatestDataDate(0), 20240628);
   EXPECT_EQ(qa::LatestDataDate(20240701), 20240701);
+  // The K-line views' windows (views): custom days, bar detail, history day.
+  EXPECT_TRUE(AskCustomDays());
+  EXPECT_NE(BarDetailWindow(), nullptr);
+  EXPECT_TRUE(OpenHistoryDay());
 
   ShutDown();
+  EXPECT_FALSE(AskCustomDays());
+  EXPECT_EQ(BarDetailWindow(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());
   EXPECT_TRUE(MyStocks().empty());

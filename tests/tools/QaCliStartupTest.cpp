@@ -40,6 +40,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "views/BaseView.h"
+#include "views/ImageView.h"
+#include "views/NavBarHost.h"
 #include "views/NavBar.h"
 #include "views/StockMessageFrm.h"
 
@@ -189,6 +191,10 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
   // The chart-style views' period bar (views).
   EXPECT_TRUE(ChartViewsGetThePeriodBar());
+  // The K-line views' windows: custom days, bar detail, history day (views).
+  EXPECT_TRUE(AskCustomDays());
+  EXPECT_NE(BarDetailWindow(), nullptr);
+  EXPECT_TRUE(OpenHistoryDay());
   // The views' stock-message window: a view's message reply opens it.
   {
     TCustomForm::SetModalHook([](TCustomForm& f) { f.SetModalResult(kMrCancel); });

@@ -217,7 +217,8 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
       }
     }
     screen.UpdateAll();
-    if (!SaveFormPicture(screen, form, o.png)) {
+    TCustomForm* pictured = view->PictureForm() != nullptr ? view->PictureForm() : &form;
+    if (!SaveFormPicture(screen, *pictured, o.png)) {
       ctx.err << "qa-cli: cannot write " << o.png << '\n';
       result = kExitFailure;
     } else {
@@ -285,6 +286,9 @@ int CmdView(CliContext& ctx, CliArgs args) {
   if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView) {
     // The intraday views first ask the server what the program's view asks.
     PrepareIntradayData(ctx, o.kind_args);
+  } else if (o.kind->build == BuildKlineView || o.kind->build == BuildBarDetailView ||
+             o.kind->build == BuildHistoryView) {
+    PrepareKlineData(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

@@ -23,6 +23,13 @@ constexpr ViewKind kKinds[] = {
      &BuildF10View},
     {"stockpool", "[--host URL] [--account A --password P] [--click TEXT ...]",
      "the stock-pool page with the login; a click on a link with a stock code chooses it", &BuildStockPoolView},
+    {"kline", "CODE [--period P] [--panes N]",
+     "the K-line view (index view for an index code): keys, double-click pane zoom, Space opens the history window",
+     &BuildKlineView},
+    {"bardetail", "CODE DATE", "the bar-detail window of the code's bar of that date", &BuildBarDetailView},
+    {"history", "CODE DATE", "the history-minute window of the code on that date (dump: status, caption)",
+     &BuildHistoryView},
+    {"customdays", "[--days N]", "the custom-days dialog", &BuildCustomDaysView},
 };
 
 }  // namespace

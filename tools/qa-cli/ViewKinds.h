@@ -17,6 +17,7 @@
 
 namespace qa {
 class TForm;
+class TCustomForm;
 }
 
 namespace qa::cli {
@@ -25,6 +26,9 @@ namespace qa::cli {
 class CliView {
  public:
   virtual ~CliView() = default;
+  // The window the picture is taken of: the command's form when null (a
+  // kind that shows a window of its own returns it).
+  virtual TCustomForm* PictureForm() { return nullptr; }
   // --dump: the kind's state lines.
   virtual void Dump(std::ostream& out) const { (void)out; }
   // --export FILE; false (error says why) when the kind has nothing to
@@ -83,5 +87,16 @@ std::unique_ptr<CliView> BuildTabsView(ViewBuildContext& ctx, std::span<const st
                                        std::string& error);
 std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                        std::string& error);
+std::unique_ptr<CliView> BuildKlineView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                        std::string& error);
+std::unique_ptr<CliView> BuildBarDetailView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
+std::unique_ptr<CliView> BuildHistoryView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
+std::unique_ptr<CliView> BuildCustomDaysView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                             std::string& error);
+// Before the K-line kinds are built: the stock's local data and, when a
+// server answers, its bars (the road of the chart command).
+void PrepareKlineData(CliContext& ctx, std::span<const std::string> args);
 
 }  // namespace qa::cli
