@@ -96,7 +96,11 @@ void TStockView_FS::AfterConstruction() {
   trade_host_->Panel().SetTabStop(true);
 
   if (const MinuteSidePanelBuilder& build = MinuteSideBuilderHook()) side_graphs_ = build(SideKind(), *SidePanel());
-  if (side_graphs_ == nullptr) side_graphs_ = std::make_unique<IMinuteSidePanel>();
+  if (side_graphs_ == nullptr) {
+    side_graphs_ = std::make_unique<IMinuteSidePanel>();
+    SidePanel()->Panel().SetEraseBackground(true);
+  }
+  LeftStrip()->Panel().SetEraseBackground(true);
 
   const int days = MinuteDaysSetting().GetDays();
   chart_->SetDays(std::clamp(days, 1, kMinuteDaysMax));
@@ -136,15 +140,14 @@ void TStockView_FS::SetMode(int mode) {
     data_box_->SetVisible(false);
     trade_host_->SetVisible(true);
     trade_list_->SetCode(StockCode());
-    trade_list_->Update();
+    trade_list_->SetHqData(CodeStore());
     trade_host_->Redraw();
     (void)trade_host_->Panel().SetFocus();
   } else {
     trade_host_->SetVisible(false);
     data_box_->SetVisible(false);
     chart_->SetVisible(true);
-    chart_->Update();
-    chart_->Redraw();
+    chart_->SetHqData(CodeStore());
   }
   if (on_mode_changed_) on_mode_changed_(*this);
 }
@@ -155,12 +158,12 @@ void TStockView_FS::SetDays(int days, bool apply) {
   if (days > kMinuteDaysMax) days = kMinuteDaysMax;
   if (data_box_->Days() != days) {
     data_box_->SetDays(days);
-    if (apply) data_box_->Update();
+    if (apply) data_box_->SetHqData(CodeStore());
   }
   if (chart_->Days() != days) {
     chart_->SetDays(days);
     if (apply) {
-      chart_->Update();
+      chart_->SetHqData(CodeStore());
       RequestHistoryDays(code);
     }
   }
@@ -188,8 +191,12 @@ void TStockView_FS::OnPastTicks(uint32_t msg, int64_t code, int64_t date) {
 }
 
 void TStockView_FS::HistoryMinuteArrived() {
-  data_box_->Update();
-  chart_->Update();
+  data_box_->SetHqData(CodeStore());
+  chart_->SetHqData(CodeStore());
+}
+
+TStockHqData* TStockView_FS::CodeStore() const {
+  return StockCode().empty() ? nullptr : GetHqDataStore().FindByCodeText(StockCode());
 }
 
 void TStockView_FS::SetStockCode(const std::string& code) {

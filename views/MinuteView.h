@@ -41,6 +41,7 @@ class TMinuteLineStockGraph;
 class TMinuteDataStockGraph;
 class TStockGraph_FBHQ_B;
 class TConfigItem_DRFS;
+class TStockHqData;
 
 inline constexpr int kMinuteDaysMax = 10;
 inline constexpr int kInfoPanelHeight = 100;
@@ -144,6 +145,8 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   // Today's date for the history days (the quote date, else the market's).
   int32_t Today() const;
   HWND ReplyWindow() const;
+  // Today's tick store of the code, or null.
+  TStockHqData* CodeStore() const;
 
  private:
   std::unique_ptr<TMinuteLineStockGraph> chart_;

@@ -165,6 +165,8 @@ TStockRealTimeListView::TStockRealTimeListView(TWinControl* owner)
 TStockUpView::TStockUpView(TWinControl* owner)
     : TStockRealTimeListViewBase(owner, ListGridKind::kUpSort, kSectionRealTimeList) {}
 
+TStockUpView::~TStockUpView() = default;
+
 void TStockUpView::SetServiceThread(TStockServiceThread* thread) {
   TStockRealTimeListViewBase::SetServiceThread(thread);
   own_requests_.reset();

@@ -147,6 +147,7 @@ class TStockRealTimeListView : public TStockRealTimeListViewBase {
 class TStockUpView : public TStockRealTimeListViewBase {
  public:
   explicit TStockUpView(TWinControl* owner);
+  ~TStockUpView() override;
   // Stores the kind, binds its ranking store (31, 60-64; others keep the
   // binding), asks the first 50 rows and puts the first data row on top.
   void SetRankKind(int32_t kind);

@@ -74,7 +74,9 @@ TEST_F(ListViewTest, RowMovesPassOnlyInUnsortedOwnLists) {
     if (c.assigned) view.SetOnRowMoved([&](TStockGridView&, int from, int to) { moves.emplace_back(from, to); });
     view.GridRowDragged(2, 1);
     EXPECT_EQ(moves.size(), c.raised ? 1u : 0u);
-    if (c.raised) EXPECT_EQ(moves[0], std::make_pair(2, 1));
+    if (c.raised) {
+      EXPECT_EQ(moves[0], std::make_pair(2, 1));
+    }
   }
   // The grid's sort raises OnOrderChanged.
   TStockRealTimeListView view(&form);
