@@ -23,6 +23,18 @@ constexpr ViewKind kKinds[] = {
      &BuildF10View},
     {"stockpool", "[--host URL] [--account A --password P] [--click TEXT ...]",
      "the stock-pool page with the login; a click on a link with a stock code chooses it", &BuildStockPoolView},
+    {"minuteview", "CODE [--days N]",
+     "the intraday view of a stock or an index (F2 the trade list, Ctrl+Up/Down the days; dump: mode, days)",
+     &BuildMinuteViewsView},
+    {"multi", "4|9 [--list CODE,...]", "the multi-stock view paging through a stock list (dump: panels, focus)",
+     &BuildMultiStockView},
+    {"compare", "CODE", "the stock-comparison view: the code and three saved comparison codes (dump: panels)",
+     &BuildCompareView},
+    {"list", "analysis|realtime|daydata CODE|rank6 KIND|rank8 KIND",
+     "a list view of the display area (dump: the grid's state lines, focus)", &BuildListViewsView},
+    {"indexstrip", "", "the index strip of four index lines (dump: panels)", &BuildIndexStripView},
+    {"platemenu", "", "the system plates' menu popped up (dump: items with column breaks, chosen plates)",
+     &BuildPlateMenuView},
 };
 
 }  // namespace
