@@ -274,6 +274,11 @@ void TStockView_FS::Refresh() {
   if (Frame() != nullptr) Frame()->Redraw();
 }
 
+void TStockView_FS::ApplyStyle() {
+  TStockView_FS_BM::ApplyStyle();
+  data_box_->SetStyle(GlobalIndicatorParams());
+}
+
 // ---- TStockView_FS_PTGP -------------------------------------------------------------------------
 
 void TStockView_FS_PTGP::SetStockCode(const std::string& code) {

@@ -122,6 +122,8 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   void KeyDown(uint16_t key, TShiftState shift) override;
   bool KeyPress(char32_t key) override;
   void Refresh() override;
+  // The frame's graphs and the data box take the global colour block.
+  void ApplyStyle() override;
   // The past days arrived (message 1708): the box and the chart rebuild.
   void HistoryMinuteArrived();
   void OnPastTicks(uint32_t msg, int64_t code, int64_t date) override;
