@@ -24,12 +24,18 @@
 #include "quote/RankingStores.h"
 #include "quote/Socket.h"
 #include "quote/StockServiceThread.h"
+#include "core/StockPlate.h"
+#include "platform/gfx/Menus.h"
 #include "tests/support/MarketScript.h"
+#include "tests/support/PlateListScript.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/RankingScript.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
+#include "quote/RealTimeData.h"
+#include "views/DpPanel.h"
 #include "views/MinuteView.h"
+#include "views/PlateMenu.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
 
@@ -41,6 +47,7 @@ test::SyntheticQuotes::Options RankingMarket() {
   o.stock_count = 80;
   o.day_count = 20;
   o.last_date = 20240110;
+  o.view_index_codes = true;
   return o;
 }
 
@@ -73,6 +80,7 @@ class RankingViewsServerTest : public test::QuoteServerTest {
   test::SyntheticQuotes market_{RankingMarket()};
   test::MarketScript script_{server_, market_};
   test::RankingScript rankings_{server_, market_, 150000};
+  test::PlateListScript plates_{server_, 7, rankings_.Rankable()};
   // The program's reply handlers, which fill the stores.
   TStockServiceThread thread_{std::make_unique<TTcpSocket>(), std::make_unique<TStockProtocols_CLIENT_A>()};
   TScreen screen_{1280, 800};
@@ -112,6 +120,11 @@ TEST_F(RankingViewsServerTest, EightListRankingFillsEveryList) {
     EXPECT_EQ(store->GetEntry(9, list).code, rankings_.SortCode(83, list, 9));
   }
   for (int i = 0; i < kSortGridCount; ++i) EXPECT_EQ(view.SortGrid(i).Subject(), store);
+  // The five index quotes came with it: the index strip draws their lines.
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return GetRealTimeData().FindByCode(490046) != nullptr; }));
+  TDpPanel strip;
+  EXPECT_EQ(strip.Line(2).Parts().size(), 5u);  // 399005
+  EXPECT_TRUE(strip.Line(1).Parts().empty());   // 399001 was not asked
 }
 
 TEST_F(RankingViewsServerTest, TradeListReceivesEveryTickOfTheDay) {
@@ -136,6 +149,32 @@ TEST_F(RankingViewsServerTest, TradeListReceivesEveryTickOfTheDay) {
     return held != nullptr && static_cast<size_t>(held->TickCount()) >= all;
   }));
   EXPECT_TRUE(view->IsTradeList());
+}
+
+TEST_F(RankingViewsServerTest, ServerPlateListFillsTheMenuInColumnsOfThirty) {
+  TSysStockPlate sys;
+  sys.SetFileName(dir_.Sub("SysKS.dat"));
+  TMenuItem root("板块");
+  TStockPlateMenu menu(&sys);
+  menu.SetMenuItem(&root);
+  int32_t version = 0;
+  thread_.DataProtocols().GPBK().OnPlates = [&](auto&, int32_t a, int32_t b, std::span<const uint8_t> data) {
+    version = a;
+    EXPECT_EQ(b, static_cast<int32_t>(plates_.Entries().size()));
+    EXPECT_TRUE(sys.ReplaceFromServer(data));
+    sys.Notify();
+  };
+  thread_.RequestStockPlates(rec_.window);
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return version != 0; }));
+  EXPECT_EQ(version, 7);
+  ASSERT_EQ(root.Count(), 3);
+  const TMenuItem& industry = *root.Items(0);
+  EXPECT_EQ(industry.Caption(), "行业");
+  ASSERT_EQ(industry.Count(), test::PlateListScript::kIndustryPlates);
+  EXPECT_EQ(industry.Items(29)->Break(), TMenuBreak::kNone);
+  EXPECT_EQ(industry.Items(30)->Break(), TMenuBreak::kBarBreak);
+  EXPECT_EQ(industry.Items(30)->Caption(), "行业31");
+  EXPECT_EQ(root.Items(2)->Caption(), "自选");
 }
 
 }  // namespace
