@@ -28,9 +28,15 @@ MinuteSidePanelBuilder& MinuteSideBuilderHook() {
   return builder;
 }
 
+MinuteInfoPanelBuilder& MinuteInfoBuilderHook() {
+  static MinuteInfoPanelBuilder builder;
+  return builder;
+}
+
 }  // namespace
 
 void SetMinuteSidePanelBuilder(MinuteSidePanelBuilder builder) { MinuteSideBuilderHook() = std::move(builder); }
+void SetMinuteInfoPanelBuilder(MinuteInfoPanelBuilder builder) { MinuteInfoBuilderHook() = std::move(builder); }
 
 TConfigItem_DRFS& MinuteDaysSetting() { return GetSysConfig().GetDRFS(); }
 
@@ -52,6 +58,7 @@ TStockView_FS::~TStockView_FS() {
   if (chart_ != nullptr) chart_->DataBox = nullptr;
   if (data_box_ != nullptr) data_box_->SetParentGraph(nullptr);
   side_graphs_.reset();
+  info_contents_.reset();
   data_box_.reset();
   chart_.reset();
   trade_list_.reset();
@@ -71,6 +78,7 @@ void TStockView_FS::AfterConstruction() {
   area.AddGraph(info_panel_.get());
   info_panel_->SetVisible(false);
   info_mode_ = InfoModeOfView();
+  if (const MinuteInfoPanelBuilder& build = MinuteInfoBuilderHook()) info_contents_ = build(info_mode_, *info_panel_);
 
   chart_ = std::make_unique<TMinuteLineStockGraph>(store);
   chart_->SetAlign(TAlign::kClient);

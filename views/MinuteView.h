@@ -78,9 +78,18 @@ using MinuteSidePanelBuilder =
 // Null: empty side panels.
 void SetMinuteSidePanelBuilder(MinuteSidePanelBuilder builder);
 
-// The information panel under the chart: its list (stock view) or web
-// (index view) form.
+// The information panel under the chart (hidden, 100 pixels): its list or
+// web form. The stock information panel registers a builder that fills the
+// host composite; without one the host stays empty.
 enum class InfoPanelMode : uint8_t { kList, kWeb };
+class IMinuteInfoPanel {
+ public:
+  virtual ~IMinuteInfoPanel() = default;
+};
+using MinuteInfoPanelBuilder =
+    std::function<std::unique_ptr<IMinuteInfoPanel>(InfoPanelMode mode, TCompositeStockGraph& host)>;
+// Null: an empty host.
+void SetMinuteInfoPanelBuilder(MinuteInfoPanelBuilder builder);
 
 // The day count of the run (the program's TConfigItem_DRFS).
 TConfigItem_DRFS& MinuteDaysSetting();
@@ -139,6 +148,8 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   TCompositeStockGraph& TradeListHost() const { return *trade_host_; }
   TCompositeStockGraph& InfoPanel() const { return *info_panel_; }
   InfoPanelMode InfoMode() const { return info_mode_; }
+  // What the registered builder put into the information panel, or null.
+  IMinuteInfoPanel* InfoContents() const { return info_contents_.get(); }
   IMinuteSidePanel& SidePanelGraphs() const { return *side_graphs_; }
 
  protected:
@@ -157,6 +168,7 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   std::unique_ptr<TStockGraph_FBHQ_B> trade_list_;
   std::unique_ptr<TCompositeStockGraph> info_panel_;
   std::unique_ptr<IMinuteSidePanel> side_graphs_;
+  std::unique_ptr<IMinuteInfoPanel> info_contents_;
   std::unique_ptr<IViewRequests> own_requests_;
   IViewRequests* requests_override_ = nullptr;
   ModeChangedEvent on_mode_changed_;

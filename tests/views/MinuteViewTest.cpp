@@ -263,8 +263,23 @@ TEST_F(MinuteViewTest, EachViewSendsItsRequests) {
 }
 
 TEST_F(MinuteViewTest, LayoutHasTheHiddenInformationPanelAtTheBottom) {
+  std::vector<std::string> built;
+  SetMinuteInfoPanelBuilder([&](InfoPanelMode mode, TCompositeStockGraph& host) {
+    built.push_back(std::string(mode == InfoPanelMode::kWeb ? "web" : "list") + " " +
+                    std::to_string(host.GetHeight()));
+    return std::make_unique<IMinuteInfoPanel>();
+  });
+  SetMinuteSidePanelBuilder([&](MinuteSideKind kind, TCompositeStockGraph& side) {
+    built.push_back(std::string(kind == MinuteSideKind::kIndex ? "index" : "stock") + " " +
+                    std::to_string(side.GetWidth()));
+    return std::make_unique<IMinuteSidePanel>();
+  });
   auto stock = Make<TStockView_FS_PTGP>();
   auto index = Make<TStockView_FS_GPZS>();
+  SetMinuteInfoPanelBuilder(nullptr);
+  SetMinuteSidePanelBuilder(nullptr);
+  EXPECT_EQ(built, (std::vector<std::string>{"web 100", "stock 250", "list 100", "index 250"}));
+  EXPECT_NE(stock->InfoContents(), nullptr);
   for (TStockView_FS* v : {static_cast<TStockView_FS*>(stock.get()), static_cast<TStockView_FS*>(index.get())}) {
     EXPECT_EQ(v->ViewKind(), kViewModeMinute);
     EXPECT_FALSE(v->InfoPanel().GetVisible());
