@@ -93,6 +93,15 @@ void AddProgramCodes(std::vector<TSampleStock>& stocks) {
             [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
 }
 
+void AddViewIndexCodes(std::vector<TSampleStock>& stocks) {
+  for (int32_t code : {490001, 490003, 490046, 399001, 399003, 399005, 399006}) {
+    if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
+    stocks.push_back({code, FormatCode6(code), "指数" + FormatCode6(code).substr(3)});
+  }
+  std::sort(stocks.begin(), stocks.end(),
+            [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
+}
+
 }  // namespace
 
 SyntheticQuotes::SyntheticQuotes() : SyntheticQuotes(Options{}) {}
@@ -103,6 +112,7 @@ SyntheticQuotes::SyntheticQuotes(const Options& options) : options_(options) {
   options_.minute_days = std::clamp(options_.minute_days, 1, options_.day_count);
   stocks_ = MakeSampleStocks(options_.stock_count, options_.seed);
   if (options_.program_codes) AddProgramCodes(stocks_);
+  if (options_.view_index_codes) AddViewIndexCodes(stocks_);
   for (size_t i = 0; i < stocks_.size(); ++i) index_.emplace(stocks_[i].code, i);
 
   days_.resize(static_cast<size_t>(options_.day_count));

@@ -113,6 +113,9 @@ class SyntheticQuotes {
     // after login), 600000, a STAR (688001) and a ChiNext (300001) stock,
     // whatever the pick.
     bool program_codes = false;
+    // The list also holds the indexes of the ranking views and the index
+    // strip: 490001, 490003, 490046, 399001, 399003, 399005, 399006.
+    bool view_index_codes = false;
   };
 
   SyntheticQuotes();

@@ -30,6 +30,18 @@ constexpr ViewKind kKinds[] = {
     {"history", "CODE DATE", "the history-minute window of the code on that date (dump: status, caption)",
      &BuildHistoryView},
     {"customdays", "[--days N]", "the custom-days dialog", &BuildCustomDaysView},
+    {"minuteview", "CODE [--days N]",
+     "the intraday view of a stock or an index (F2 the trade list, Ctrl+Up/Down the days; dump: mode, days)",
+     &BuildMinuteViewsView},
+    {"multi", "4|9 [--list CODE,...]", "the multi-stock view paging through a stock list (dump: panels, focus)",
+     &BuildMultiStockView},
+    {"compare", "CODE", "the stock-comparison view: the code and three saved comparison codes (dump: panels)",
+     &BuildCompareView},
+    {"list", "analysis|realtime|daydata CODE|rank6 KIND|rank8 KIND",
+     "a list view of the display area (dump: the grid's state lines, focus)", &BuildListViewsView},
+    {"indexstrip", "", "the index strip of four index lines (dump: panels)", &BuildIndexStripView},
+    {"platemenu", "", "the system plates' menu popped up (dump: items with column breaks, chosen plates)",
+     &BuildPlateMenuView},
 };
 
 }  // namespace

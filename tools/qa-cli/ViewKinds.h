@@ -76,6 +76,9 @@ std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const 
 // Without a server says so on standard error; the views then draw a
 // synthetic day.
 void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args);
+// A synthetic trading day (one tick a minute) when the tick store holds no
+// ticks of the code.
+void EnsureIntradayTicks(const std::string& code_text);
 std::unique_ptr<CliView> BuildF10View(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
 std::unique_ptr<CliView> BuildStockPoolView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error);
@@ -98,5 +101,17 @@ std::unique_ptr<CliView> BuildCustomDaysView(ViewBuildContext& ctx, std::span<co
 // Before the K-line kinds are built: the stock's local data and, when a
 // server answers, its bars (the road of the chart command).
 void PrepareKlineData(CliContext& ctx, std::span<const std::string> args);
+std::unique_ptr<CliView> BuildMinuteViewsView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+std::unique_ptr<CliView> BuildMultiStockView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                             std::string& error);
+std::unique_ptr<CliView> BuildCompareView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
+std::unique_ptr<CliView> BuildListViewsView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
+std::unique_ptr<CliView> BuildIndexStripView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                             std::string& error);
+std::unique_ptr<CliView> BuildPlateMenuView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
 
 }  // namespace qa::cli

@@ -324,6 +324,8 @@ bool ValidCode(const std::string& code) { return IsPrefixedCode(code) || CodeOfT
 
 }  // namespace
 
+void EnsureIntradayTicks(const std::string& code_text) { EnsureTicks(code_text); }
+
 void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args) {
   std::string code;
   int days = 1;

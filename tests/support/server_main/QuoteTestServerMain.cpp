@@ -18,7 +18,9 @@
 // line right after each of the next N login answers. With --market it also answers the
 // UDP requests of the server dialogs (ping, server list, its version, probe)
 // and the stock information messages (one sample message of the first
-// stock).
+// stock). It also answers the six- and eight-list rankings (kinds 31, 60-64
+// and 81-84) and the system-plate list (a group of 31 plates); its list holds
+// the indexes of the ranking views and the index strip too.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,7 +33,9 @@
 #include "tests/support/InfoScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/PickScript.h"
+#include "tests/support/PlateListScript.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 
@@ -99,12 +103,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::MarketScript> script;
   std::unique_ptr<qa::test::InfoScript> info;
   std::unique_ptr<qa::test::PickScript> picks;
+  std::unique_ptr<qa::test::RankingScript> rankings;
+  std::unique_ptr<qa::test::PlateListScript> plates;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
     q.stock_count = static_cast<int>(stocks);
     q.last_date = date > 0 ? static_cast<int32_t>(date) : qa::TodayYmd();
     q.program_codes = true;
+    q.view_index_codes = true;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
     login->DropAfterLogins(static_cast<int>(drops));
@@ -113,6 +120,8 @@ int main(int argc, char** argv) {
     m.compress = compress;
     m.split_bytes = static_cast<size_t>(split);
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
+    rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
+    plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
     qa::test::InfoScript::Options i;
     i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;

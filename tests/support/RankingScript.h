@@ -1,0 +1,62 @@
+// Rankings for the quote test server, answered from a SyntheticQuotes model:
+//   26 (kind, start, count: int32 each) -> 26  the row ranking of kind 31 or
+//        60-64: int32 kind, int32 total (the market's stocks that are no
+//        index), int32 count, then per row int32 code and int16 row number,
+//        rows start .. start + count - 1 (fewer at the end; none past it);
+//        another kind is answered with total 0 and no rows
+//   25 (kind: int32)                    -> 25  the eight-list ranking of kind
+//        81-84: a record body (version 1, mode 1, 22-byte records, a 2-byte
+//        extension with the kind): nine lists of ten positions, each u8 list,
+//        u8 position, int32 code, int32 reference price (previous close),
+//        int32 price (last), int64 value; other kinds get no answer
+// The order of a kind is a fixed rotation of the stocks, so tests can name the
+// code of a row (RowCode, SortCode). Install next to MarketScript and
+// QuoteLoginScript (disjoint commands). Handlers run on the server thread;
+// the model must outlive the server's use of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+
+namespace qa::test {
+
+class RankingScript {
+ public:
+  static constexpr uint8_t kFrameRowRanking = 26;
+  static constexpr uint8_t kFrameSortRanking = 25;
+  static constexpr size_t kRowRecordSize = 4 + 2;
+  static constexpr size_t kSortRecordSize = 1 + 1 + 4 + 4 + 4 + 8;
+  static constexpr int kSortLists = 9;
+  static constexpr int kSortPositions = 10;
+
+  RankingScript(QuoteTestServer& server, const SyntheticQuotes& market, int32_t market_time = 150000);
+  RankingScript(const RankingScript&) = delete;
+  RankingScript& operator=(const RankingScript&) = delete;
+
+  // Whether the kinds have rankings.
+  static bool IsRowKind(int32_t kind);
+  static bool IsSortKind(int32_t kind);
+  // The rankable stocks (no indexes), in stock-list order.
+  const std::vector<int32_t>& Rankable() const { return rankable_; }
+  // The code at row (0-based) of a row ranking; 0 past its end.
+  int32_t RowCode(int32_t kind, int row) const;
+  // The code at (list, position) of an eight-list ranking.
+  int32_t SortCode(int32_t kind, int list, int position) const;
+
+  // The reply bodies (empty: no answer).
+  std::string RowRankingBody(std::string_view request) const;
+  std::string SortRankingBody(std::string_view request) const;
+
+ private:
+  QuoteTestServer& server_;
+  const SyntheticQuotes& market_;
+  int32_t market_time_;
+  std::vector<int32_t> rankable_;
+};
+
+}  // namespace qa::test

@@ -1,0 +1,195 @@
+// The list views and the index strip: the row-move gating, the ranking
+// kinds and their requests, the eight-list layout and focus cycling, the
+// day-data list, and the strip's lines.
+#include "views/StockGridView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Stock.h"
+#include "platform/Clock.h"
+#include "platform/Loop.h"
+#include "platform/Text.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/StdControls.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
+#include "quote/RealTimeData.h"
+#include "tests/support/TempDir.h"
+#include "tests/views/ViewRequestsFake.h"
+#include "views/DpPanel.h"
+#include "views/StockGraph.h"
+#include "views/StockGrid.h"
+
+namespace qa {
+namespace {
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  ListViewTest() {
+    form.SetBounds(0, 0, 1003, 600);
+    form.Show();
+  }
+  ~ListViewTest() override {
+    FreeQuoteStores();
+    FreeGlobalConfigs();
+  }
+  test::TempDir home{true};
+  FakeClock clock{0, 1000};
+  ScopedClock scoped{clock};
+  MessageLoop loop;
+  TScreen screen{1280, 800};
+  TForm form{&screen};
+  test::RecordingViewRequests requests;
+};
+
+TEST_F(ListViewTest, RowMovesPassOnlyInUnsortedOwnLists) {
+  struct Case {
+    const char* name;
+    bool flag;
+    bool sorted;
+    bool assigned;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"my stocks, unsorted", true, false, true, true},
+      {"sorted by a column", true, true, true, false},
+      {"not the user's list", false, false, true, false},
+      {"no event", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStockAnalyseDataListView view(&form);
+    view.Grid().SetColCount(3);
+    view.Grid().SetRowCount(4);
+    view.SetRowMoveFlag(c.flag);
+    if (c.sorted) view.Grid().SortBy(1, kSortAscending);
+    std::vector<std::pair<int, int>> moves;
+    if (c.assigned) view.SetOnRowMoved([&](TStockGridView&, int from, int to) { moves.emplace_back(from, to); });
+    view.GridRowDragged(2, 1);
+    EXPECT_EQ(moves.size(), c.raised ? 1u : 0u);
+    if (c.raised) {
+      EXPECT_EQ(moves[0], std::make_pair(2, 1));
+    }
+  }
+  // The grid's sort raises OnOrderChanged.
+  TStockRealTimeListView view(&form);
+  view.Grid().SetColCount(3);
+  int orders = 0;
+  view.SetOnOrderChanged([&](TStockGrid&) { ++orders; });
+  view.Grid().SortBy(2, kSortDescending);
+  view.Grid().Sort();
+  EXPECT_EQ(orders, 1);
+  EXPECT_STREQ(view.Section().c_str(), "MainStoctRealTimeListGrid");
+}
+
+TEST_F(ListViewTest, RankKindsBindTheirStoresAndAskFiftyRows) {
+  TStockUpView view(&form);
+  view.SetRequests(&requests);
+  view.SetRankKind(61);
+  EXPECT_EQ(view.Grid().Subject(), GetStockUpSortData(61));
+  EXPECT_EQ(view.RankKind(), 61);
+  // A kind without a store keeps the binding but still asks.
+  view.SetRankKind(70);
+  EXPECT_EQ(view.Grid().Subject(), GetStockUpSortData(61));
+  EXPECT_EQ(requests.lines, (std::vector<std::string>{"rank6 61 0 50", "rank6 70 0 50"}));
+  for (int kind : {31, 60, 62, 63, 64}) {
+    view.SetRankKind(kind);
+    EXPECT_EQ(view.Grid().Subject(), GetStockUpSortData(kind)) << kind;
+  }
+}
+
+TEST_F(ListViewTest, EightListsTileThreeByThreeAndCycleTheFocus) {
+  TStockMultiSortView view(&form);
+  view.SetRequests(&requests);
+  view.SetVisible(true);
+  ASSERT_EQ(view.DisplayPanel().Width(), 1003);
+  view.Refresh();
+  const int h = view.DisplayPanel().Height();
+  const int widths[] = {330, 330, 343};
+  const int lefts[] = {0, 330, 660};
+  for (int i = 0; i < kSortGridCount; ++i) {
+    SCOPED_TRACE(i);
+    const TStockGraphPanel& p = view.SortPanel(i);
+    EXPECT_EQ(p.Width(), widths[i % 3]);
+    EXPECT_EQ(p.Left(), lefts[i % 3]);
+    EXPECT_EQ(p.Top(), (h / 3) * (i / 3));
+    EXPECT_EQ(p.Height(), i / 3 == 2 ? h - 2 * (h / 3) : h / 3);
+    EXPECT_EQ(view.TitleLabel(i).Caption(), TStockMultiSortView::kTitles[static_cast<size_t>(i)]);
+    EXPECT_EQ(view.HintLabel(i).Caption(), "提示");
+    EXPECT_EQ(view.SortGrid(i).tag_, i);
+  }
+
+  view.SortGrid(8).SetFocus();
+  ASSERT_EQ(view.FocusedGrid(), 8);
+  EXPECT_TRUE(view.MoveFocusKey(kVkTab));
+  EXPECT_EQ(view.FocusedGrid(), 0);
+  EXPECT_TRUE(view.MoveFocusKey(kVkLeft));
+  EXPECT_EQ(view.FocusedGrid(), 8);
+  EXPECT_TRUE(view.MoveFocusKey(kVkRight));
+  EXPECT_EQ(view.FocusedGrid(), 0);
+  EXPECT_FALSE(view.MoveFocusKey(kVkDown));
+  EXPECT_EQ(view.FocusedGrid(), 0);
+
+  view.SetRankKind(82);
+  for (int i = 0; i < kSortGridCount; ++i) EXPECT_EQ(view.SortGrid(i).Subject(), GetStockSortData(82));
+  EXPECT_EQ(requests.lines,
+            (std::vector<std::string>{"list 0 490003,490046,399003,399005,399006", "rank8 82"}));
+}
+
+TEST_F(ListViewTest, IndexStripSplitsItsWidthAndLeavesUnquotedIndexesBlank) {
+  TDpPanel strip;
+  strip.AttachTo(&form);
+  strip.Strip().SetWidth(1003);
+  strip.Layout();
+  EXPECT_EQ(strip.Strip().GetHeight(), kDpPanelHeight);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(strip.Line(i).GetLeft(), 250 * i);
+    EXPECT_EQ(strip.Line(i).GetWidth(), i == 3 ? 253 : 250);
+  }
+
+  RRealTimeRecord r;
+  r.code = 399001;
+  const std::string gbk = Utf8ToGbk("深证成指");
+  std::memcpy(r.name, gbk.data(), std::min(gbk.size(), sizeof(r.name)));
+  r.prev_close = 10000000;
+  r.last = 10123450;
+  r.amount = 123456789000;
+  GetRealTimeData().Update(r, true);
+  EXPECT_TRUE(strip.Line(0).Parts().empty());  // 490001: no record
+  const std::vector<RDpTextPart> parts = strip.Line(1).Parts();
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[0].text, "深证");
+  EXPECT_EQ(parts[0].color, kDpNameColor);
+  EXPECT_EQ(parts[1].text, "10123.45");
+  EXPECT_EQ(parts[2].text, "123.45");
+  EXPECT_EQ(parts[3].text, "1.23%");
+  EXPECT_EQ(parts[4].color, kColorYellow);
+  EXPECT_EQ(parts[1].color, parts[2].color);
+
+  std::vector<std::string> chosen;
+  strip.SetOnSelectIndex([&](TDpPanel&, const std::string& code) { chosen.push_back(code); });
+  strip.Repaint();
+  const TPoint at = strip.Line(2).Image().ClientToScreen(TPoint{5, 5});
+  screen.DoubleClick(at.x, at.y);
+  EXPECT_EQ(chosen, std::vector<std::string>{"399005"});
+}
+
+TEST(LeadingGbkBytesTest, CutsOnACharacterBoundary) {
+  struct Case {
+    const char* text;
+    size_t bytes;
+    const char* cut;
+  };
+  const Case cases[] = {{"上证指数", 4, "上证"}, {"A股指数", 4, "A股"}, {"AB", 4, "AB"}, {"中小100", 4, "中小"}};
+  for (const Case& c : cases) EXPECT_EQ(LeadingGbkBytes(c.text, c.bytes), c.cut) << c.text;
+}
+
+}  // namespace
+}  // namespace qa

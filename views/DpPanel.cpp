@@ -1,0 +1,125 @@
+#include "views/DpPanel.h"
+
+#include <cstring>
+#include <utility>
+
+#include "chart/IndicatorParams.h"
+#include "core/StockCode.h"
+#include "platform/Text.h"
+#include "platform/gfx/Image.h"
+#include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
+#include "quote/RealTimeData.h"
+#include "views/GraphText.h"
+
+namespace qa {
+namespace {
+
+constexpr int kDpFirstX = 3;
+constexpr size_t kDpNameBytes = 4;
+
+std::string DpPriceText(int32_t thousandths) { return FormatFloatWith("%.2f", thousandths / 1000.0); }
+
+}  // namespace
+
+std::string LeadingGbkBytes(std::string_view utf8, size_t bytes) {
+  const std::string gbk = Utf8ToGbk(utf8);
+  return GbkToUtf8(CutGbk(gbk, bytes));
+}
+
+// ---- TStockGraph_ZSHQ ---------------------------------------------------------------------------
+
+TStockGraph_ZSHQ::TStockGraph_ZSHQ() : TStockGraph(&GetRealTimeData(), &GetStockUpDownCount()) {
+  SetRowHeight(kDpPanelHeight);
+  Image().SetOnDblClick([this](TControl&) {
+    if (on_double_click_) on_double_click_(*this);
+  });
+}
+
+std::vector<RDpTextPart> TStockGraph_ZSHQ::Parts() const {
+  std::vector<RDpTextPart> parts;
+  RRealTimeRecord r;
+  if (Code().empty() || !GetRealTimeData().GetRecordByText(Code(), r)) return parts;
+  const size_t name_len = strnlen(r.name, sizeof(r.name));
+  const std::string name = GbkToUtf8(CutGbk(std::string_view(r.name, name_len), kDpNameBytes));
+  const TColor color = GetUpDownColor(Style(), r.last, r.prev_close);
+  parts.push_back({name, kDpNameColor});
+  parts.push_back({DpPriceText(r.last), color});
+  parts.push_back({DpPriceText(r.last - r.prev_close), color});
+  parts.push_back({FormatChangePercent(r.prev_close, r.last), color});
+  parts.push_back({FormatAmountOfCode(r.code, true, 0, static_cast<double>(r.amount)), kColorYellow});
+  return parts;
+}
+
+void TStockGraph_ZSHQ::Paint() {
+  TStockGraph::Paint();
+  const std::vector<RDpTextPart> parts = Parts();
+  if (parts.empty()) return;
+  Canvas& c = ImageCanvas();
+  Font f = c.GetFont();
+  f.name = "宋体";
+  f.SetSize(12);
+  c.SetBrushStyle(BrushStyle::kClear);
+  int x = kDpFirstX;
+  for (const RDpTextPart& part : parts) {
+    f.color = part.color;
+    c.SetFont(f);
+    const std::string text = part.text + " ";
+    const int y = (kDpPanelHeight - c.TextHeight(text)) / 2;
+    c.TextOut(x, y, text);
+    x += c.TextWidth(text);
+  }
+}
+
+// ---- TDpPanel -----------------------------------------------------------------------------------
+
+TDpPanel::TDpPanel() : strip_(std::make_unique<TCompositeStockGraph>()) {
+  strip_->SetAlign(TAlign::kBottom);
+  strip_->SetHeight(kDpPanelHeight);
+  for (const char* code : kCodes) {
+    auto line = std::make_unique<TStockGraph_ZSHQ>();
+    line->SetHeight(kDpPanelHeight);
+    strip_->AddGraph(line.get());
+    line->SetCode(code);
+    line->SetOnDoubleClick([this](TStockGraph_ZSHQ& sender) {
+      if (on_select_index_) on_select_index_(*this, sender.Code());
+    });
+    lines_.push_back(std::move(line));
+  }
+  strip_->SetOnResize([this](TCompositeStockGraph&) { Layout(); });
+}
+
+TDpPanel::~TDpPanel() {
+  strip_->SetOnResize(nullptr);
+  lines_.clear();
+  strip_->PlaceOn(nullptr);
+}
+
+void TDpPanel::AttachTo(TWinControl* window) {
+  strip_->PlaceOn(window);
+  if (window != nullptr) {
+    strip_->SetAlign(TAlign::kBottom);
+    strip_->SetHeight(kDpPanelHeight);
+  }
+  Layout();
+}
+
+void TDpPanel::Layout() {
+  const int n = LineCount();
+  if (n == 0) return;
+  const int w = strip_->GetWidth();
+  const int each = w / n;
+  for (int i = 0; i < n; ++i) {
+    TStockGraph_ZSHQ& line = Line(i);
+    line.SetLeft(each * i);
+    line.SetTop(0);
+    line.SetWidth(i == n - 1 ? w - each * (n - 1) : each);
+    line.SetHeight(kDpPanelHeight);
+  }
+}
+
+void TDpPanel::ApplyStyle() { strip_->SetStyleAll(GlobalIndicatorParams()); }
+
+void TDpPanel::Repaint() { strip_->Redraw(); }
+
+}  // namespace qa

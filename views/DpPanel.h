@@ -1,0 +1,78 @@
+// The index strip at the bottom of the main window: one quote line for each
+// of four indexes ("490001", "399001", "399005", "399006"), each following
+// the real-time store and the up/down store. A double-click on a line raises
+// OnSelectIndex with its code.
+//
+// A line shows, from x = 3 with a blank after each part: the first four GBK
+// bytes of the index name (cut on a character boundary) in grey; the last
+// price, the change and the change percentage in the up/down colour of the
+// last price against the previous close; the amount in yellow. An index
+// without a real-time record leaves its part blank.
+//
+// GUI thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "views/StockGraph.h"
+
+namespace qa {
+
+inline constexpr int kDpPanelHeight = 24;
+inline constexpr TColor kDpNameColor = 11842740;  // 180-180-180
+
+// One coloured part of a line.
+struct RDpTextPart {
+  std::string text;
+  TColor color = 0;
+};
+
+class TStockGraph_ZSHQ : public TStockGraph {
+ public:
+  using SelectEvent = std::function<void(TStockGraph_ZSHQ& sender)>;
+  TStockGraph_ZSHQ();
+  // The parts the next paint draws (none without a record).
+  std::vector<RDpTextPart> Parts() const;
+  void Paint() override;
+  void SetOnDoubleClick(SelectEvent e) { on_double_click_ = std::move(e); }
+
+ private:
+  SelectEvent on_double_click_;
+};
+
+class TDpPanel {
+ public:
+  using SelectIndexEvent = std::function<void(TDpPanel& sender, const std::string& code)>;
+  static constexpr std::array<const char*, 4> kCodes = {"490001", "399001", "399005", "399006"};
+
+  TDpPanel();
+  ~TDpPanel();
+  TDpPanel(const TDpPanel&) = delete;
+  TDpPanel& operator=(const TDpPanel&) = delete;
+
+  // Puts the strip at the bottom of the window (null takes it off).
+  void AttachTo(TWinControl* window);
+  void ApplyStyle();
+  void Repaint();
+  // Each line W div n wide, the last the rest.
+  void Layout();
+
+  void SetOnSelectIndex(SelectIndexEvent e) { on_select_index_ = std::move(e); }
+  TCompositeStockGraph& Strip() const { return *strip_; }
+  TStockGraph_ZSHQ& Line(int i) const { return *lines_[static_cast<size_t>(i)]; }
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+
+ private:
+  std::unique_ptr<TCompositeStockGraph> strip_;
+  std::vector<std::unique_ptr<TStockGraph_ZSHQ>> lines_;
+  SelectIndexEvent on_select_index_;
+};
+
+// The first `bytes` GBK bytes of a UTF-8 text, cut on a character boundary.
+std::string LeadingGbkBytes(std::string_view utf8, size_t bytes);
+
+}  // namespace qa
