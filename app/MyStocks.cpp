@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings.h"
 #include "chart/GlobalParamsLoad.h"
 #include "chart/IndicatorParams.h"
 #include "core/Log.h"
@@ -13,6 +14,7 @@
 #include "core/TextLines.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "quote/DywqRecords.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -100,7 +102,16 @@ void RegisterMyStockHooks() {
   hooks.set_my_stocks = [](const std::vector<TStock*>& stocks) { MyStocks() = stocks; };
   hooks.save_my_stocks = [] { return SaveMyStocks(MyStocks()); };
   hooks.load_indicator_params = [](TConfigFile_XM& file) { LoadGlobalParams(file); };
+  hooks.reload_setting_values = [] { LoadSettings(); };
   SetPersonalDataHooks(std::move(hooks));
+  TDywqRangeHooks ranges = DywqRangeHooks();
+  ranges.in_my_stocks = [](int32_t code) {
+    for (const TStock* s : MyStocks()) {
+      if (s->Code() == code) return true;
+    }
+    return false;
+  };
+  SetDywqRangeHooks(std::move(ranges));
   SetWatchListSource([](std::vector<int32_t>& out) {
     out.clear();
     for (const TStock* s : MyStocks()) out.push_back(s->Code());
@@ -110,6 +121,9 @@ void RegisterMyStockHooks() {
 
 void UnregisterMyStockHooks() {
   SetPersonalDataHooks({});
+  TDywqRangeHooks ranges = DywqRangeHooks();
+  ranges.in_my_stocks = nullptr;
+  SetDywqRangeHooks(std::move(ranges));
   SetWatchListSource({});
   SetLatestDataDateHook({});
   MyStocks().clear();

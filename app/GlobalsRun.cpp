@@ -1,0 +1,56 @@
+#include "app/GlobalsRun.h"
+
+#include <string>
+
+#include "app/Forms.h"
+#include "app/Globals.h"
+#include "app/StartFrm.h"
+#include "app/Startup.h"
+#include "core/Log.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Application.h"
+#include "platform/gfx/Screen.h"
+#include "platform/live/LiveDisplay.h"
+#include "quote/HintCommand.h"
+
+namespace qa::app {
+
+TQaStockSession::TQaStockSession(MessageLoop& loop) : loop_(loop) {
+  std::string why = "no display";
+  if (WantLiveDisplay()) display_ = LiveDisplay::Open(loop_, &why);
+  const TRect desk = display_ ? display_->MonitorRect() : TRect{0, 0, 1920, 1080};
+  screen_ = std::make_unique<TScreen>(desk.Width(), desk.Height());
+  if (display_) display_->Attach(*screen_);
+  application_ = std::make_unique<TApplication>(screen_.get(), &loop_);
+}
+
+TQaStockSession::~TQaStockSession() {
+  if (started_) Finish();
+  hint_command_.reset();
+  application_.reset();
+  screen_.reset();
+  display_.reset();
+}
+
+bool TQaStockSession::Start(const TGlobalsEnv& env) {
+  started_ = true;
+  // The hooks and the program log; the local data come with the globals.
+  StartUp(false);
+  hint_command_ = std::make_unique<THintCommand_A>(application_.get());
+  RegisterAppForms();
+  ShowStartForm();
+  if (!InitApplicationGlobals(env)) return false;
+  WaitStartForm();
+  return true;
+}
+
+void TQaStockSession::Finish() {
+  if (!started_) return;
+  started_ = false;
+  WaitStartForm();
+  FreeApplicationGlobals();
+  hint_command_.reset();
+  ShutDown();
+}
+
+}  // namespace qa::app
