@@ -171,7 +171,6 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
     if (!extra.empty() && FileExists(extra)) (void)LoadCodeListFile(manager, 0, extra);
   } else {
     WriteLog(kStockListBrokenText);
-    if (env.report) env.report(std::string("box ") + kProgramTitle + ": " + kStockListBrokenText);
     box(kStockListBrokenText);
   }
   // 15. The other markets' lists.

@@ -94,7 +94,6 @@ TEST_F(GlobalsTest, FirstStartInAnEmptyFolder) {
   EXPECT_TRUE(Reported("ServerName=华北云服务器"));
   EXPECT_TRUE(Reported("KLineNumber=100"));
   EXPECT_TRUE(Reported("HighLowDataVersion=-1"));
-  EXPECT_TRUE(Reported(std::string("box ") + kProgramTitle + ": " + kStockListBrokenText));
 }
 
 TEST_F(GlobalsTest, StoredValuesAreReadAndNamesMatchWithoutCase) {

@@ -33,6 +33,7 @@
 #include "quote/DataManager.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
+#include "quote/DywqRecords.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
 #include "quote/SignalTextSource.h"
@@ -146,6 +147,10 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(mine[0].code, kListed);
   EXPECT_TRUE(PersonalDataHooks().save_my_stocks);
   EXPECT_TRUE(PersonalDataHooks().load_indicator_params);
+  EXPECT_TRUE(PersonalDataHooks().reload_setting_values);
+  // The my-stock range of the DYWQ filters.
+  EXPECT_TRUE(StockPassesRange(9, kListed));
+  EXPECT_FALSE(StockPassesRange(9, 999999));
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);
