@@ -39,7 +39,12 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
   hint_command_ = std::make_unique<THintCommand_A>(application_.get());
   RegisterAppForms();
   ShowStartForm();
-  if (!InitApplicationGlobals(env)) return false;
+  TGlobalsEnv run_env = env;
+  if (!run_env.box && !display_) {
+    // Headless nobody could answer a box: its text is in the program log.
+    run_env.box = [](const std::string& text, const std::string&) { GetDebugLog().Log(text); };
+  }
+  if (!InitApplicationGlobals(run_env)) return false;
   WaitStartForm();
   return true;
 }

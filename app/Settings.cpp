@@ -4,6 +4,10 @@
 #include <string>
 
 #include "chart/IndicatorParams.h"
+#include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "platform/Sinks.h"
 #include "core/Log.h"
 #include "core/settings/ColorSections.h"
 #include "core/settings/ConfigFile.h"
@@ -100,6 +104,26 @@ void RealTimeToDayBar(int32_t date, const RDataRecords_RT_FJXX& real_time, RData
   day.base.volume = q.volume;          // byte 112
   day.base.amount = q.amount;          // byte 120
 }
+
+bool StockMatchesKind(const TStock& stock, uint32_t groups) {
+  constexpr int kHongKong = 4, kUs = 5, kGlobal = 6;
+  // The "Z" item of the code lists marks a global index.
+  constexpr uint8_t kGlobalIndexListFlag = 0x02;
+  const int group = stock.MarketGroup();
+  if (group == kHongKong || group == kUs || group == kGlobal) {
+    uint32_t need = 1u << group;
+    if ((stock.ListFlags() & kGlobalIndexListFlag) != 0) need |= 1u << kGlobal;
+    return (groups & need) == need;
+  }
+  return IsKindOfCodeText(stock.CodeText(), groups);
+}
+
+bool StockCodeMatchesKind(std::string_view code_text, uint32_t groups) {
+  const TStock* stock = GetStockManager().FindStockByCode(code_text);
+  return stock == nullptr || StockMatchesKind(*stock, groups);
+}
+
+void CopyTextToClipboard(const std::string& text) { Clipboard().SetText(text); }
 
 std::string_view GetStrategyDescription(int kind) {
   for (const TStrategyText& t : kStrategyTexts) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/Features.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
 #include "chart/IndicatorParams.h"
 #include "core/Log.h"
 #include "core/settings/ConfigFile.h"
@@ -123,6 +125,51 @@ TEST_F(FeaturesTest, AFeatureNotInstalledAnswersByWhoAsked) {
     (void)ReadWholeFile(ProgramLogPath(), log);
     EXPECT_EQ(log.find("该功能暂未提供：均线搜索") != std::string::npos, c.logged);
   }
+}
+
+}  // namespace
+}  // namespace qa::app
+
+namespace qa::app {
+namespace {
+
+TEST(MarketKindTest, GroupsOfStocksAndCodes) {
+  TStockManager& m = GetStockManager();
+  m.ClearStocks();
+  TStock* hk = m.AddOrUpdate("hk00700", "腾讯", 4);
+  TStock* us = m.AddOrUpdate("usAAPL", "苹果", 5);
+  TStock* qq = m.AddOrUpdate("QQDJI", "道琼斯", 6);
+  ASSERT_TRUE(hk && us && qq);
+  us->SetListFlags(0x02);  // a US stock carrying the global-index flag
+  (void)m.AddStockByCode(600000, "浦发银行", 0);
+  (void)m.AddStockByCode(80830001, "北交", 3);
+  (void)m.AddStockByCode(77000700, "港股", 0);
+  constexpr uint32_t kBj = 1u << 3, kHk = 1u << 4, kUs = 1u << 5, kQq = 1u << 6;
+  struct Case {
+    const char* code;
+    uint32_t groups;
+    bool passes;
+  } cases[] = {
+      {"hk00700", kHk, true},         {"hk00700", kUs, false},
+      {"usAAPL", kUs, false},         {"usAAPL", kUs | kQq, true},  // both bits needed
+      {"QQDJI", kQq, true},           {"600000", kBj | kHk | kUs | kQq | 1u, false},
+      {"80830001", kBj, true},        {"80830001", kHk, false},
+      {"77000700", kHk, true},        {"sh999999", 0, true},  // not held: passes
+      {"HK00700", kHk, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StockCodeMatchesKind(c.code, c.groups), c.passes) << c.code << ' ' << c.groups;
+  m.ClearStocks();
+}
+
+TEST(FindInSortedListTest, HalvingSearchOnTheSecondField) {
+  struct R {
+    int32_t first, second;
+  };
+  const R list[] = {{9, 1}, {9, 3}, {9, 5}, {9, 7}};
+  auto key = [](const R& r) { return r.second; };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(FindInSortedList<R>(list, 2 * i + 1, key), i);
+  for (const int32_t missing : {0, 2, 8}) EXPECT_EQ(FindInSortedList<R>(list, missing, key), -1);
+  EXPECT_EQ(FindInSortedList<R>(std::span<const R>(), 1, key), -1);
 }
 
 }  // namespace
