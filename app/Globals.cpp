@@ -105,8 +105,17 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   report("UpdateIniFile", g.update_ini->FileName());
   // 6. The server list; the built-in servers are written when none is stored.
   if (!ReadServerList()) {
+    TIniFile& store = GetSysConfig().IniFile();
     try {
-      WriteServerList();
+      // One write of the file for all the keys.
+      store.BeginUpdate();
+      try {
+        WriteServerList();
+      } catch (...) {
+        store.EndUpdate();
+        throw;
+      }
+      store.EndUpdate();
     } catch (const EIniFileException& e) {
       WriteLog(std::string("服务器列表不能保存：") + e.what());
     }
@@ -219,7 +228,9 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   g.level_stat_version = -1;
   GetDywqStatList().SetDataVersion(-1);
   try {
-    sys.GetSJBB().SetHighLowDataVersion(-1);
+    if (sys.GetSJBB().GetHighLowDataVersion() != -1 || !g.main_ini->ValueExists("Setting", "HighLowDataVersion")) {
+      sys.GetSJBB().SetHighLowDataVersion(-1);
+    }
   } catch (const EIniFileException& e) {
     WriteLog(e.what());
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/Settings.h"
@@ -26,13 +27,9 @@ namespace {
 
 int32_t g_first_date = 0;
 int32_t g_newest_date = 0;
-
-bool SameCodeText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+// Bumped when the list is loaded afresh (its stocks may then be new objects
+// at the addresses of freed ones).
+uint64_t g_my_stock_loads = 0;
 
 }  // namespace
 
@@ -48,6 +45,7 @@ std::vector<TStock*>& CurrentStockList() {
 
 void LoadMyStocks() {
   MyStocks().clear();
+  ++g_my_stock_loads;
   std::vector<std::string> lines;
   if (!ReadTextLines(ProgramPath(kMyStockFile), lines)) return;
   for (const std::string& line : lines) {
@@ -74,11 +72,42 @@ bool SameAsMyStocks(const std::vector<TStock*>& list) {
   return std::all_of(list.begin(), list.end(), [](const TStock* s) { return IsInMyStocks(s); });
 }
 
-TColor GetMyStockColor(std::string_view code_text, TColor colour) {
-  for (const TStock* s : MyStocks()) {
-    if (SameCodeText(s->CodeText(), code_text)) return GlobalIndicatorParams().TitleColor_ZXG;
+namespace {
+
+std::string UpperCodeOfMyStocks(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return colour;
+  return out;
+}
+
+// The my-stock code texts (upper case) for the colour look-ups of the grids,
+// rebuilt whenever the list differs from the one it was made of (anyone may
+// change the list; comparing the pointers is far cheaper than a walk that
+// compares texts).
+const std::unordered_set<std::string>& MyStockCodeIndex() {
+  static std::vector<TStock*> made_of;
+  static uint64_t made_at_load = 0;
+  static std::unordered_set<std::string> codes;
+  const std::vector<TStock*>& mine = MyStocks();
+  if (made_at_load != g_my_stock_loads || made_of != mine) {
+    made_of = mine;
+    made_at_load = g_my_stock_loads;
+    codes.clear();
+    for (const TStock* s : mine) {
+      if (s != nullptr) codes.insert(UpperCodeOfMyStocks(s->CodeText()));
+    }
+  }
+  return codes;
+}
+
+}  // namespace
+
+TColor GetMyStockColor(std::string_view code_text, TColor colour) {
+  const std::unordered_set<std::string>& codes = MyStockCodeIndex();
+  if (codes.empty()) return colour;
+  return codes.count(UpperCodeOfMyStocks(code_text)) != 0 ? GlobalIndicatorParams().TitleColor_ZXG : colour;
 }
 
 TColor GetMyStockColor(int32_t code, TColor colour) { return GetMyStockColor(FormatCode6(code), colour); }
@@ -88,6 +117,17 @@ int32_t FirstDataDate() { return g_first_date; }
 void SetLocalDataDates(int32_t first, int32_t newest) {
   g_first_date = first;
   g_newest_date = newest;
+}
+
+void RaiseNewestDataDate(int32_t date) { g_newest_date = std::max(g_newest_date, date); }
+
+void FillStockListFromCodes(std::vector<TStock*>& list, const std::vector<int32_t>& codes) {
+  list.clear();
+  std::unordered_set<const TStock*> seen;
+  for (const int32_t code : codes) {
+    TStock* s = GetStockManager().FindStockByIntCode(code);
+    if (s != nullptr && seen.insert(s).second) list.push_back(s);
+  }
 }
 
 int32_t LatestDataDate(int32_t date) {
