@@ -52,7 +52,7 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
 void TQaStockSession::Finish() {
   if (!started_) return;
   started_ = false;
-  WaitStartForm();
+  FreeStartForm();
   FreeApplicationGlobals();
   hint_command_.reset();
   ShutDown();

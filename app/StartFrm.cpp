@@ -192,4 +192,9 @@ void WaitStartForm() {
 
 TStartFrm* StartForm() { return g_start_form; }
 
+void FreeStartForm() {
+  delete g_start_form;
+  g_start_form = nullptr;
+}
+
 }  // namespace qa::app

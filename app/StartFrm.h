@@ -78,5 +78,7 @@ void ShowStartForm(TStartFormEnv env = {});
 // splash's timer runs; then frees the splash.
 void WaitStartForm();
 TStartFrm* StartForm();
+// Frees the splash at once (the start-up ended early).
+void FreeStartForm();
 
 }  // namespace qa::app

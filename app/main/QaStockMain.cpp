@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
   qa::MessageLoop loop;
   const std::string own_name = qa::ExtractFileName(argv[0]);
   if (!qa::app::CheckUpdateRestart(qa::app::SystemUpdateRestartEnv(own_name))) return 0;
-  qa::app::TSingleRun single;
-  if (!single.Begin(qa::app::AskGoOnBesideRunningCopy)) return 0;
+  // The display first, so that the question below can be asked; without
+  // one nobody could answer it, and a second copy ends.
   qa::app::TQaStockSession session(loop);
+  qa::app::TSingleRun single;
+  if (!single.Begin([&session] { return session.Live() && qa::app::AskGoOnBesideRunningCopy(); })) return 0;
   if (!session.Start({})) return 0;
   // Until the main window exists, a close request (message 16) ends the run.
   const qa::HWND main_window = loop.RegisterWindow([&loop](qa::Message& m) -> int64_t {

@@ -64,8 +64,11 @@ TEST_F(QaCliOtherMarketTest, QuotesAPrefixedCodeThroughTheProviderCallback) {
   EXPECT_EQ(cells[0], "usBCD");
   EXPECT_EQ(cells[1], "美股BCD");
   EXPECT_EQ(cells[2].size(), 8u);
-  EXPECT_GT(std::stod(cells[4]), 0.0);
-  EXPECT_GT(std::stoll(cells[6]), 0);
+  // The provider runs on the wall clock: before the day's first trade the
+  // last price and the volume are still 0, the previous close never is.
+  EXPECT_GE(std::stod(cells[4]), 0.0);
+  EXPECT_GT(std::stod(cells[5]), 0.0);
+  EXPECT_GE(std::stoll(cells[6]), 0);
   const CliRun unknown = RunArgs({"--home", dir_.path(), "other-market", "quote", "hkNOPE"});
   EXPECT_EQ(unknown.status, kExitFailure);
 }
