@@ -72,3 +72,73 @@ TEST(QaCliFormCommandTest, WrongUse) {
 
 }  // namespace
 }  // namespace qa::cli
+
+#include "app/Forms.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+
+namespace qa::cli {
+namespace {
+
+// A form whose buttons open a dialog with an edit, and ask a question; the
+// caption shows what came back.
+class OpenerFormOfCliTest : public TCustomForm {
+ public:
+  OpenerFormOfCliTest() {
+    SetCaption("opener");
+    SetClientSize(300, 200);
+    TButton& open = Add<TButton>();
+    open.SetCaption("打开");
+    open.SetBounds(10, 10, 80, 24);
+    open.SetOnClick([this](TControl&) {
+      TCustomForm dialog;
+      dialog.SetCaption("对话框");
+      dialog.SetClientSize(200, 100);
+      TEdit& edit = dialog.Add<TEdit>();
+      edit.SetName("e");
+      TButton& ok = dialog.Add<TButton>();
+      ok.SetCaption("确定");
+      ok.SetTop(40);
+      ok.SetModalResult(kMrOk);
+      const TModalResult r = dialog.ShowModal();
+      SetCaption("got " + edit.Text() + " " + std::to_string(r));
+    });
+    TButton& ask = Add<TButton>();
+    ask.SetCaption("问");
+    ask.SetBounds(10, 40, 80, 24);
+    ask.SetOnClick([this](TControl&) {
+      SetCaption(MessageBox("继续？", "提问", kMbYesNo) == kIdYes ? "yes" : "no");
+    });
+  }
+};
+
+TEST(QaCliFormCommandTest, OptionsAfterAClickDriveTheDialogItOpened) {
+  app::RegisterFormClass("TOpenerOfCliTest",
+                         [](const std::string&) { return std::make_unique<OpenerFormOfCliTest>(); });
+  test::TempDir dir(true);
+  CliRun r = RunArgs({"--home", dir.path(), "form", "TOpenerOfCliTest", "--click", "打开", "--set", "e=abc",
+                      "--click", "确定", "--answer", "yes", "--click", "问", "--dump"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "dialog 对话框");
+  EXPECT_EQ(lines[1], "dialog 对话框 result 1");
+  EXPECT_EQ(lines[2], "box 提问: 继续？ -> yes");
+  EXPECT_EQ(lines[3].rfind("OpenerFormOfCliTest caption=\"yes\"", 0), 0u) << lines[3];
+  // Options that run out leave the dialog cancelled; a box without an
+  // answer is printed and closed its way out.
+  r = RunArgs({"--home", dir.path(), "form", "TOpenerOfCliTest", "--click", "打开", "--set", "e=x"});
+  lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[1], "dialog 对话框 result 2");
+  r = RunArgs({"--home", dir.path(), "form", "TOpenerOfCliTest", "--click", "问", "--dump"});
+  lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0], "box 提问: 继续？ -> UNSCRIPTED");
+  EXPECT_EQ(lines[1].rfind("OpenerFormOfCliTest caption=\"no\"", 0), 0u) << lines[1];
+  app::UnregisterFormClass("TOpenerOfCliTest");
+}
+
+}  // namespace
+}  // namespace qa::cli

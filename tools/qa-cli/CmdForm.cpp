@@ -5,8 +5,10 @@
 // form opened included): --set gives a control (by name) its text, --click
 // presses a control found by name or caption, --answer queues the button
 // (ok, cancel, yes, no) that the next message box gets. --wait runs the loop
-// until the form closes or S seconds pass. Every box is printed as
-// "box CAPTION: TEXT -> ANSWER". --dump prints the control tree, --png the
+// until the form closes or S seconds pass. A dialog that opens takes the
+// options that follow ("dialog CAPTION" ... "dialog CAPTION result N"; one
+// left open when they run out is cancelled). Every box is printed as
+// "box CAPTION: TEXT -> ANSWER" (UNSCRIPTED without an answer). --dump prints the control tree, --png the
 // picture. Exit 1 for an unknown class or control.
 #include <cxxabi.h>
 
@@ -15,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/Forms.h"
 #include "platform/Clock.h"
@@ -78,6 +81,111 @@ struct FormStep {
   std::string value;
 };
 
+// Runs the steps in order on the form that is active when each runs: a
+// modal form that shows meanwhile (a dialog a click opened) takes the steps
+// that follow, until one closes it; then the steps go on on the form below.
+class FormDriver {
+ public:
+  FormDriver(CliContext& ctx, TScreen& screen, MessageLoop& loop, std::vector<FormStep> steps)
+      : ctx_(ctx), screen_(screen), loop_(loop), steps_(std::move(steps)) {
+    saved_hook_ = TCustomForm::GetModalHook();
+    TCustomForm::SetModalHook([this](TCustomForm& form) { OnModal(form); });
+  }
+  ~FormDriver() { TCustomForm::SetModalHook(saved_hook_); }
+
+  // False when a step failed (status() says how).
+  bool Run(TCustomForm& form) {
+    while (status_ == kExitOk && next_ < steps_.size()) {
+      if (Done(form)) return true;
+      RunStep(form, steps_[next_++]);
+      loop_.PumpUntilIdle();
+    }
+    return status_ == kExitOk;
+  }
+  int status() const { return status_; }
+
+ private:
+  static bool Done(const TCustomForm& form) {
+    return form.Modal() ? form.ModalResult() != kMrNone : !form.Visible();
+  }
+
+  void OnModal(TCustomForm& form) {
+    if (auto* box = dynamic_cast<TMessageForm*>(&form)) {
+      if (box->ModalResult() != kMrNone) return;
+      int id = kIdCancel;
+      std::string answer = "UNSCRIPTED";
+      if (!answers_.empty()) {
+        id = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      if (box->PressButton(id)) {
+        answer = id == kIdOk ? "ok" : id == kIdYes ? "yes" : id == kIdNo ? "no" : "cancel";
+      } else {
+        box->SetModalResult(kMrCancel);
+      }
+      ctx_.out << "box " << box->Caption() << ": " << box->Text() << " -> " << answer << '\n';
+      return;
+    }
+    if (form.ModalResult() != kMrNone || driving_modal_ == &form) return;
+    TCustomForm* outer = driving_modal_;
+    driving_modal_ = &form;
+    ctx_.out << "dialog " << form.Caption() << '\n';
+    Run(form);
+    // Steps ran out (or failed) with the dialog still open: it is cancelled.
+    if (form.ModalResult() == kMrNone) form.SetModalResult(kMrCancel);
+    ctx_.out << "dialog " << form.Caption() << " result " << form.ModalResult() << '\n';
+    driving_modal_ = outer;
+  }
+
+  void Fail(const std::string& text, int status) {
+    ctx_.err << "qa-cli: " << text << '\n';
+    status_ = status;
+  }
+
+  void RunStep(TCustomForm& target, const FormStep& step) {
+    if (step.option == "--set") {
+      const size_t eq = step.value.find('=');
+      TControl* c = eq == std::string::npos ? nullptr : FindControlOfFormCmd(target, step.value.substr(0, eq));
+      if (c == nullptr) return Fail("no control " + step.value, kExitFailure);
+      if (auto* edit = dynamic_cast<TCustomEdit*>(c)) edit->SetText(step.value.substr(eq + 1));
+      else c->SetCaption(step.value.substr(eq + 1));
+    } else if (step.option == "--click") {
+      TControl* c = FindControlOfFormCmd(target, step.value);
+      if (c == nullptr) return Fail("no control " + step.value, kExitFailure);
+      if (auto* button = dynamic_cast<TButton*>(c)) {
+        button->Press();
+      } else {
+        const TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+        screen_.Click(at.x, at.y);
+      }
+    } else if (step.option == "--answer") {
+      int id = 0;
+      if (!BoxAnswerOfFormCmd(step.value, id)) return Fail("--answer takes ok, cancel, yes or no", kExitUsage);
+      answers_.push_back(id);
+    } else if (step.option == "--wait") {
+      int32_t seconds = 0;
+      if (!ParseInt(step.value, seconds) || seconds < 0) return Fail("--wait takes whole seconds", kExitUsage);
+      for (int64_t ms = 0; ms < int64_t{seconds} * 1000 && !Done(target); ms += 50) loop_.AdvanceClock(50);
+    } else if (step.option == "--dump") {
+      DumpControlOfFormCmd(target, 0, ctx_.out);
+    } else if (step.option == "--png") {
+      screen_.UpdateAll();
+      if (!SaveFormPicture(screen_, target, step.value)) return Fail("cannot write " + step.value, kExitFailure);
+      ctx_.out << step.value << '\n';
+    }
+  }
+
+  CliContext& ctx_;
+  TScreen& screen_;
+  MessageLoop& loop_;
+  std::vector<FormStep> steps_;
+  size_t next_ = 0;
+  std::vector<int> answers_;
+  TCustomForm* driving_modal_ = nullptr;
+  TCustomForm::ModalHook saved_hook_;
+  int status_ = kExitOk;
+};
+
 }  // namespace
 
 int CmdForm(CliContext& ctx, CliArgs args) {
@@ -115,14 +223,6 @@ int CmdForm(CliContext& ctx, CliArgs args) {
   TScreen screen(1280, 800);
   TApplication application(&screen, &loop);
   application.SetTitle("澜岳丰盈大趋势炒股软件 V1.0 2026 ");
-  DialogScript dialogs;
-  size_t printed_boxes = 0;
-  auto print_boxes = [&] {
-    for (; printed_boxes < dialogs.Log().size(); ++printed_boxes) {
-      const DialogScript::Entry& e = dialogs.Log()[printed_boxes];
-      ctx.out << e.kind << ' ' << e.caption << ": " << e.text << " -> " << e.answer << '\n';
-    }
-  };
   std::unique_ptr<TCustomForm> form = app::MakeForm(class_name, arg);
   if (!form) {
     ctx.err << "qa-cli: no form class " << class_name << "; registered:";
@@ -130,63 +230,13 @@ int CmdForm(CliContext& ctx, CliArgs args) {
     ctx.err << '\n';
     return kExitFailure;
   }
-  form->Show();
-  loop.PumpUntilIdle();
   int status = kExitOk;
-  for (const FormStep& step : steps) {
-    TCustomForm* active = screen.ActiveForm() != nullptr ? screen.ActiveForm() : form.get();
-    if (step.option == "--set") {
-      const size_t eq = step.value.find('=');
-      TControl* c = eq == std::string::npos ? nullptr : FindControlOfFormCmd(*active, step.value.substr(0, eq));
-      if (c == nullptr) {
-        ctx.err << "qa-cli: no control " << step.value << '\n';
-        status = kExitFailure;
-        break;
-      }
-      if (auto* edit = dynamic_cast<TCustomEdit*>(c)) edit->SetText(step.value.substr(eq + 1));
-      else c->SetCaption(step.value.substr(eq + 1));
-    } else if (step.option == "--click") {
-      TControl* c = FindControlOfFormCmd(*active, step.value);
-      if (c == nullptr) {
-        ctx.err << "qa-cli: no control " << step.value << '\n';
-        status = kExitFailure;
-        break;
-      }
-      if (auto* button = dynamic_cast<TButton*>(c)) {
-        button->Press();
-      } else {
-        const TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
-        screen.Click(at.x, at.y);
-      }
-    } else if (step.option == "--answer") {
-      int id = 0;
-      if (!BoxAnswerOfFormCmd(step.value, id)) {
-        ctx.err << "qa-cli: --answer takes ok, cancel, yes or no\n";
-        status = kExitUsage;
-        break;
-      }
-      dialogs.AnswerBox(id);
-    } else if (step.option == "--wait") {
-      int32_t seconds = 0;
-      if (!ParseInt(step.value, seconds) || seconds < 0) {
-        ctx.err << "qa-cli: --wait takes whole seconds\n";
-        status = kExitUsage;
-        break;
-      }
-      for (int64_t ms = 0; ms < int64_t{seconds} * 1000 && form->Visible(); ms += 50) loop.AdvanceClock(50);
-    } else if (step.option == "--dump") {
-      DumpControlOfFormCmd(*active, 0, ctx.out);
-    } else if (step.option == "--png") {
-      screen.UpdateAll();
-      if (!SaveFormPicture(screen, *active, step.value)) {
-        ctx.err << "qa-cli: cannot write " << step.value << '\n';
-        status = kExitFailure;
-        break;
-      }
-      ctx.out << step.value << '\n';
-    }
+  {
+    FormDriver driver(ctx, screen, loop, std::move(steps));
+    form->Show();
     loop.PumpUntilIdle();
-    print_boxes();
+    driver.Run(*form);
+    status = driver.status();
   }
   ctx.out << (form->Visible() ? "open" : "closed") << " result " << form->ModalResult() << '\n';
   form.reset();
