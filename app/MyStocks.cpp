@@ -21,6 +21,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/RequestCommands.h"
 #include "quote/SignalTextSource.h"
+#include "views/StockGrid.h"
 
 namespace qa::app {
 namespace {
@@ -135,8 +136,23 @@ int32_t LatestDataDate(int32_t date) {
   return std::max({date, g_newest_date, quotes});
 }
 
+namespace {
+
+// The grids' view of the list.
+class TGridMyStocksOfApp final : public IMyStocks {
+ public:
+  bool SameAsMyStocks(const TStockPtrList& list) const override { return app::SameAsMyStocks(list); }
+  TColor GetMyStockColor(const std::string& code, TColor def) const override {
+    return app::GetMyStockColor(code, def);
+  }
+};
+TGridMyStocksOfApp g_grid_my_stocks;
+
+}  // namespace
+
 void RegisterMyStockHooks() {
   LoadMyStocks();
+  SetMyStocks(&g_grid_my_stocks);
   TPersonalDataHooks hooks;
   hooks.my_stocks = [] { return MyStocks(); };
   hooks.set_my_stocks = [](const std::vector<TStock*>& stocks) { MyStocks() = stocks; };
@@ -160,6 +176,7 @@ void RegisterMyStockHooks() {
 }
 
 void UnregisterMyStockHooks() {
+  SetMyStocks(nullptr);
   SetPersonalDataHooks({});
   TDywqRangeHooks ranges = DywqRangeHooks();
   ranges.in_my_stocks = nullptr;

@@ -58,8 +58,10 @@ void RaiseNewestDataDate(int32_t date);
 int32_t LatestDataDate(int32_t date);
 
 // Loads the list and registers the hooks the lower folders read it through:
-// the personal-data hooks (list, save, indicator parameters), the watch list
-// of the signal texts and the newest-data-date hook.
+// the personal-data hooks (list, save, indicator parameters, settings
+// reload), the watch list of the signal texts, the my-stock range of the
+// DYWQ filters, the stock grids' my-stock list and the newest-data-date
+// hook.
 void RegisterMyStockHooks();
 // Unregisters them and forgets both lists.
 void UnregisterMyStockHooks();

@@ -35,6 +35,7 @@
 #include "quote/MinData.h"
 #include "quote/DywqRecords.h"
 #include "quote/PersonalData.h"
+#include "views/StockGrid.h"
 #include "quote/QuoteStores.h"
 #include "quote/SignalTextSource.h"
 #include "quote/RealTimeData.h"
@@ -151,6 +152,9 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The my-stock range of the DYWQ filters.
   EXPECT_TRUE(StockPassesRange(9, kListed));
   EXPECT_FALSE(StockPassesRange(9, 999999));
+  // The stock grids' my-stock list.
+  ASSERT_NE(MyStocks(), nullptr);
+  EXPECT_NE(MyStocks()->GetMyStockColor("600000", 7), 7u);
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);
