@@ -1,6 +1,7 @@
 #include "app/GlobalsRun.h"
 
 #include <string>
+#include <vector>
 
 #include "app/Forms.h"
 #include "app/Globals.h"
@@ -12,6 +13,8 @@
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
 #include "quote/HintCommand.h"
+#include "quote/VoiceAlerts.h"
+#include "views/BaseView.h"
 
 namespace qa::app {
 
@@ -37,6 +40,10 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
   // The hooks and the program log; the local data come with the globals.
   StartUp(false);
   hint_command_ = std::make_unique<THintCommand_A>(application_.get());
+  // The views' voice prompts: the stock's signals, then the related codes.
+  SetSignalPrompts([](const std::string& code, const std::vector<std::string>& related) {
+    PlayStockAlerts(code, &related);
+  });
   RegisterAppForms();
   ShowStartForm();
   TGlobalsEnv run_env = env;
@@ -54,6 +61,7 @@ void TQaStockSession::Finish() {
   started_ = false;
   FreeStartForm();
   FreeApplicationGlobals();
+  SetSignalPrompts(nullptr);
   hint_command_.reset();
   ShutDown();
 }
