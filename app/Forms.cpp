@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "app/Features.h"
 #include "app/ShutdownFrms.h"
+#include "core/Log.h"
 #include "app/StartFrm.h"
 #include "platform/gfx/Form.h"
 
@@ -41,6 +43,34 @@ std::vector<std::string> FormClassNames() {
   std::vector<std::string> names;
   for (const auto& [name, maker] : FormMakersOfApp()) names.push_back(name);
   return names;
+}
+
+TCustomForm* TAutoCreatedForms::Find(std::string_view class_name) const {
+  for (const auto& [name, form] : forms) {
+    if (name == class_name) return form.get();
+  }
+  return nullptr;
+}
+
+TAutoCreatedForms CreateAutoCreatedForms() {
+  TAutoCreatedForms made;
+  for (const char* name : kAutoCreatedForms) {
+    const std::string_view n = name;
+    const bool needs_search = n == "TDownPriceConditionFrm";
+    const bool needs_results = n == "TNewestStockMessageFrm";
+    if ((needs_search && !FeatureInstalled(TFeature::kStockSearch)) ||
+        (needs_results && !FeatureInstalled(TFeature::kResultWindows))) {
+      GetDebugLog().Log(std::string(name) + ": feature not installed, not made");
+      continue;
+    }
+    std::unique_ptr<TCustomForm> form = MakeForm(n);
+    if (!form) {
+      GetDebugLog().Log(std::string(name) + ": not built, not made");
+      continue;
+    }
+    made.forms.emplace_back(name, std::move(form));
+  }
+  return made;
 }
 
 void RegisterAppForms() {

@@ -30,6 +30,24 @@ bool FormClassRegistered(std::string_view class_name);
 // Registered names, sorted.
 std::vector<std::string> FormClassNames();
 
+// The forms the program makes after its start-up, in this order; each is
+// kept for the run. TDownPriceConditionFrm belongs to the searches and
+// TNewestStockMessageFrm to the result windows: they are made only when
+// those are installed.
+inline constexpr const char* kAutoCreatedForms[] = {
+    "TMainFrm",          "TDisplayMsgFrm",        "TDownLoadStatusFrm", "TForecastSaleSignalFrm",
+    "TForecastBuySignalFrm", "TDownPriceConditionFrm", "TfrmInfo_DS",  "TDownLoadHistoryFrm",
+    "TNewestStockMessageFrm", "TUpdateFileFrm"};
+
+struct TAutoCreatedForms {
+  std::vector<std::pair<std::string, std::unique_ptr<TCustomForm>>> forms;  // in making order
+  // The form made under the name, or nullptr.
+  TCustomForm* Find(std::string_view class_name) const;
+};
+// Makes every form of kAutoCreatedForms that is registered (and whose
+// feature is installed); each one left out writes one debug-log line.
+TAutoCreatedForms CreateAutoCreatedForms();
+
 // Registers this library's own forms (the splash, the exit confirmation).
 // Idempotent.
 void RegisterAppForms();
