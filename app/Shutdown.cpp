@@ -89,7 +89,11 @@ bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {
   // 6. A stock without a name makes the stored list date stale, so the next
   // login asks for the whole list again.
   if (AnyStockWithoutName()) GetSysConfig().GetQT().SetGPDMXZRQ(0);
-  if (!GetStockManager().SaveStockCodeFile(ProgramPath("StockCode.dat"))) WriteLog("StockCode.dat 不能保存");
+  // With no stock loaded (an unreadable list) the file is left as it is
+  // rather than replaced by an empty one.
+  if (GetStockManager().Count() > 0 && !GetStockManager().SaveStockCodeFile(ProgramPath("StockCode.dat"))) {
+    WriteLog("StockCode.dat 不能保存");
+  }
   // 7. The tool-bar layout.
   if (h.save_tool_bars && ini != nullptr) {
     try {

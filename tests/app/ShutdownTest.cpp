@@ -144,6 +144,12 @@ TEST_F(ShutdownTest, ABlankStockNameClearsTheStockListDate) {
     EXPECT_EQ(GetSysConfig().GetQT().GetGPDMXZRQ(), c.date_after) << c.name;
     EXPECT_EQ(FileSize(dir_.Sub("StockCode.dat")), 20);  // the list written
   }
+  // No stock loaded: the file is kept, not emptied.
+  GetStockManager().ClearStocks();
+  dir_.Write("StockCode.dat", std::string(40, 'x'));
+  TIniFile ini(dir_.Sub("QaStock.ini"));
+  EXPECT_TRUE(ShutdownFormClose(main_, &ini));
+  EXPECT_EQ(FileSize(dir_.Sub("StockCode.dat")), 40);
 }
 
 TEST_F(ShutdownTest, AStagedUpdateStartsOnlyWhenVerified) {
