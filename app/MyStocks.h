@@ -34,6 +34,9 @@ void LoadMyStocks();
 [[nodiscard]] bool SaveMyStocks(const std::vector<TStock*>& list);
 
 bool IsInMyStocks(const TStock* stock);
+// Clears list and adds the stock of each code, skipping unknown and
+// repeated codes (the pool windows fill the current list with it).
+void FillStockListFromCodes(std::vector<TStock*>& list, const std::vector<int32_t>& codes);
 // False for an empty-handed my-stock list; true when list has as many
 // entries as the my-stock list and each of them is in it.
 bool SameAsMyStocks(const std::vector<TStock*>& list);
@@ -47,13 +50,18 @@ TColor GetMyStockColor(int32_t code, TColor colour);
 int32_t NewestDataDate();
 int32_t FirstDataDate();
 void SetLocalDataDates(int32_t first, int32_t newest);
+// A whole-market download that completed up to date: the newest local data
+// date becomes date when that is later.
+void RaiseNewestDataDate(int32_t date);
 // The largest of date, the newest local data date and the real-time store's
 // date.
 int32_t LatestDataDate(int32_t date);
 
 // Loads the list and registers the hooks the lower folders read it through:
-// the personal-data hooks (list, save, indicator parameters), the watch list
-// of the signal texts and the newest-data-date hook.
+// the personal-data hooks (list, save, indicator parameters, settings
+// reload), the watch list of the signal texts, the my-stock range of the
+// DYWQ filters, the stock grids' my-stock list and the newest-data-date
+// hook.
 void RegisterMyStockHooks();
 // Unregisters them and forgets both lists.
 void UnregisterMyStockHooks();

@@ -32,7 +32,7 @@
 
 namespace qa::app {
 
-void StartUp() {
+void StartUp(bool load_local_data) {
   InitProgramLog();
   RegisterStockManagerHooks();
   InitLocalDataGlobals();
@@ -56,7 +56,7 @@ void StartUp() {
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
-  {
+  if (load_local_data) {
     std::lock_guard<CriticalSection> hold(GlobalDataLock());
     if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
     manager.LoadMarketHistoryFiles();

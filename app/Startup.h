@@ -28,7 +28,9 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // and all local data of the marker stock 490001, whose first and last day
 // give the local data dates. Last, the my-stock list with its hooks
 // (MyStocks.h); the current stock list starts as a copy of it.
-void StartUp();
+// Without load_local_data the stock list, history files and dates are left
+// to the caller (QaStock loads them in InitApplicationGlobals, Globals.h).
+void StartUp(bool load_local_data = true);
 // Drops the my-stock hooks, frees the data manager and the settings stores,
 // then "程序正常关闭." in the program log (the log is closed last).
 void ShutDown();

@@ -24,7 +24,9 @@ int AddFromSection(const TIniFile& ini, TCustomServerInfoList& list, size_t& key
     server.Name = ini.ReadString(kSection, names[i + kNameKey], "");
     server.Host = ini.ReadString(kSection, names[i + kHostKey], "");
     server.Port = ini.ReadInteger(kSection, names[i + kPortKey], kMissingPort);
+    // A port no TCP connection can use drops the entry like a missing one.
     if (server.Name.empty() || server.Host.empty() || server.Port == kMissingPort) continue;
+    if (server.Port < 1 || server.Port > 65535) continue;
     list.Add(server);
     ++added;
   }

@@ -68,7 +68,7 @@ const std::vector<TServer>& BuiltInServers();
 
 // Empties list and reads [Servers] of ini: groups of three keys by position
 // (name, host, port read as an integer with default -1); a group with an
-// empty name or host or a port of -1 is skipped, a trailing incomplete group
+// empty name or host, a port of -1 or any port outside 1..65535 is skipped, a trailing incomplete group
 // ignored. When the section has no keys, the built-in servers are added (from
 // defaults when its [Servers] gives any entry, else BuiltInServers()) and the
 // result is false; otherwise the result is whether an entry was added.

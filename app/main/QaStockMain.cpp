@@ -1,10 +1,12 @@
 // QaStock entry: process set-up, the self-update hand-off, one running copy
-// per program folder, the shared start-up, the loop, and the shutdown.
+// per program folder, the start-up with its splash, the loop, and the
+// shutdown.
 #include <string>
 
+#include "app/Globals.h"
+#include "app/GlobalsRun.h"
 #include "app/MyStocks.h"
 #include "app/SingleRun.h"
-#include "app/Startup.h"
 #include "app/UpdateRestart.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
@@ -18,9 +20,12 @@ int main(int argc, char** argv) {
   qa::MessageLoop loop;
   const std::string own_name = qa::ExtractFileName(argv[0]);
   if (!qa::app::CheckUpdateRestart(qa::app::SystemUpdateRestartEnv(own_name))) return 0;
+  // The display first, so that the question below can be asked; without
+  // one nobody could answer it, and a second copy ends.
+  qa::app::TQaStockSession session(loop);
   qa::app::TSingleRun single;
-  if (!single.Begin(qa::app::AskGoOnBesideRunningCopy)) return 0;
-  qa::app::StartUp();
+  if (!single.Begin([&session] { return session.Live() && qa::app::AskGoOnBesideRunningCopy(); })) return 0;
+  if (!session.Start({})) return 0;
   // Until the main window exists, a close request (message 16) ends the run.
   const qa::HWND main_window = loop.RegisterWindow([&loop](qa::Message& m) -> int64_t {
     if (m.msg == qa::app::kMsgClose) loop.Quit(0);
@@ -29,6 +34,6 @@ int main(int argc, char** argv) {
   single.ListenForCloseRequests(main_window);
   const int code = loop.Run();
   single.End();
-  qa::app::ShutDown();
+  session.Finish();
   return code;
 }

@@ -47,6 +47,11 @@ TEST_F(MyStocksTest, LoadsKnownCodesInFileOrderAndAnswersColoursAndSets) {
   for (const Colour& c : colours) EXPECT_EQ(GetMyStockColor(c.code, 7), c.want) << c.code;
   EXPECT_EQ(GetMyStockColor(1, 7), kMine);
   EXPECT_EQ(GetMyStockColor(2, 7), 7);
+  // The colour follows a list changed directly, both ways.
+  MyStocks().push_back(b_);
+  EXPECT_EQ(GetMyStockColor("000002", 7), kMine);
+  MyStocks().pop_back();
+  EXPECT_EQ(GetMyStockColor("000002", 7), 7);
 
   struct Same {
     std::vector<TStock*> list;
@@ -61,6 +66,14 @@ TEST_F(MyStocksTest, LoadsKnownCodesInFileOrderAndAnswersColoursAndSets) {
   ASSERT_TRUE(DeleteFileAt(dir_.Sub("MyStock.dat")));
   LoadMyStocks();
   EXPECT_TRUE(MyStocks().empty());
+}
+
+TEST_F(MyStocksTest, FillsAListFromCodesSkippingUnknownAndRepeated) {
+  std::vector<TStock*> list{b_};
+  FillStockListFromCodes(list, {1, 999999, 2, 1});
+  EXPECT_EQ(list, (std::vector<TStock*>{a_, b_}));
+  FillStockListFromCodes(list, {});
+  EXPECT_TRUE(list.empty());
 }
 
 // The save replaces the file as a whole and says when it could not.

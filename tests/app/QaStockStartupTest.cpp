@@ -17,6 +17,8 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "quote/DataManager.h"
+#include "quote/DywqRecords.h"
+#include "views/StockGrid.h"
 #include "quote/PersonalData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -78,6 +80,13 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   ASSERT_TRUE(PersonalDataHooks().save_my_stocks());
   EXPECT_EQ(dir_.Read("MyStock.dat"), "000001\r\n600000\r\n");
   EXPECT_TRUE(PersonalDataHooks().load_indicator_params);
+  EXPECT_TRUE(PersonalDataHooks().reload_setting_values);
+  // The my-stock range of the DYWQ filters (quote), beside the shown list's.
+  EXPECT_TRUE(StockPassesRange(9, 600000));
+  EXPECT_FALSE(StockPassesRange(9, 2));
+  // The stock grids' my-stock list (views).
+  ASSERT_NE(qa::MyStocks(), nullptr);
+  EXPECT_TRUE(qa::MyStocks()->SameAsMyStocks(MyStocks()));
   // The local data dates from the marker stock, and the newest data date
   // (quote) as the largest of today, them and the real-time store's date.
   EXPECT_EQ(FirstDataDate(), 20240620);
@@ -96,6 +105,8 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   EXPECT_EQ(BarDetailWindow(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());
+  EXPECT_FALSE(StockPassesRange(9, 600000));
+  EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_TRUE(MyStocks().empty());
   EXPECT_EQ(qa::LatestDataDate(20240101), 20240101);  // unregistered: the given date
 }

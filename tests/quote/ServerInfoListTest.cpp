@@ -30,6 +30,8 @@ TEST(ServerInfoListTest, ReadsGroupsOfThreeKeysInFileOrder) {
       {"empty host skipped, later groups read", "S0=a\nI0=\nP0=1\nS1=b\nI1=h\nP1=2\n", {{"b", "h", 2}}, true},
       {"empty name skipped", "S0=\nI0=h\nP0=1\n", {}, false},
       {"port not a number is -1: skipped", "S0=a\nI0=h\nP0=x\nS1=b\nI1=h\nP1=-1\n", {}, false},
+      {"ports outside 1..65535 skipped", "S0=a\nI0=h\nP0=0\nS1=b\nI1=h\nP1=65536\nS2=c\nI2=h\nP2=65535\n",
+       {{"c", "h", 65535}}, true},
       {"trailing incomplete group ignored", "S0=a\nI0=h\nP0=3\nS1=b\nI1=h\n", {{"a", "h", 3}}, true},
   };
   for (const Case& c : cases) {

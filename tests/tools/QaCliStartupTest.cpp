@@ -33,7 +33,9 @@
 #include "quote/DataManager.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/MinData.h"
+#include "quote/DywqRecords.h"
 #include "quote/PersonalData.h"
+#include "views/StockGrid.h"
 #include "quote/QuoteStores.h"
 #include "quote/SignalTextSource.h"
 #include "quote/RealTimeData.h"
@@ -148,6 +150,13 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(mine[0].code, kListed);
   EXPECT_TRUE(PersonalDataHooks().save_my_stocks);
   EXPECT_TRUE(PersonalDataHooks().load_indicator_params);
+  EXPECT_TRUE(PersonalDataHooks().reload_setting_values);
+  // The my-stock range of the DYWQ filters.
+  EXPECT_TRUE(StockPassesRange(9, kListed));
+  EXPECT_FALSE(StockPassesRange(9, 999999));
+  // The stock grids' my-stock list.
+  ASSERT_NE(MyStocks(), nullptr);
+  EXPECT_NE(MyStocks()->GetMyStockColor("600000", 7), 7u);
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);

@@ -55,6 +55,8 @@ bool ParseInt(std::string_view text, int32_t& out);
 
 // ---- commands ----
 int CmdList(CliContext& ctx, CliArgs args);
+int CmdStartup(CliContext& ctx, CliArgs args);
+int CmdForm(CliContext& ctx, CliArgs args);
 int CmdMakeDemo(CliContext& ctx, CliArgs args);
 int CmdLogin(CliContext& ctx, CliArgs args);
 int CmdStocks(CliContext& ctx, CliArgs args);

@@ -316,6 +316,8 @@ TEST_F(ChartRequestsServerTest, PastDayTicksAskOnlyForTheDaysNotHeld) {
   RequestPastDayTicks(sink_, &view, code, 20240231, 3);  // no date
   EXPECT_EQ(Sent(), Frames{});
   SetPastTicksHeldHook(nullptr);
+  // The answer may still come while the thread stops; the view goes now.
+  thread_.Protocols().HQ_STK().ForgetView(&view);
 }
 
 TEST_F(ChartRequestsServerTest, QuoteWithItsBenchmarkIndex) {

@@ -1,0 +1,49 @@
+// QaStock's run between the single-instance check and the main window: the
+// display (live when the desktop has one, else headless), the screen and the
+// application object, the shared start-up, the hint handler, the form list,
+// the splash around InitApplicationGlobals; and its end.
+//
+// GUI thread only.
+#pragma once
+
+#include <memory>
+
+namespace qa {
+class LiveDisplay;
+class MessageLoop;
+class TApplication;
+class THintCommand_A;
+class TScreen;
+}  // namespace qa
+
+namespace qa::app {
+
+struct TGlobalsEnv;
+
+class TQaStockSession {
+ public:
+  explicit TQaStockSession(MessageLoop& loop);
+  ~TQaStockSession();
+  TQaStockSession(const TQaStockSession&) = delete;
+  TQaStockSession& operator=(const TQaStockSession&) = delete;
+
+  // The start-up up to the forms: false means end without any window.
+  bool Start(const TGlobalsEnv& env);
+  // The values freed, the shared shutdown (the program log closed last).
+  void Finish();
+
+  TScreen& Screen() { return *screen_; }
+  TApplication& Application() { return *application_; }
+  THintCommand_A* HintCommand() { return hint_command_.get(); }
+  bool Live() const { return display_ != nullptr; }
+
+ private:
+  MessageLoop& loop_;
+  std::unique_ptr<LiveDisplay> display_;
+  std::unique_ptr<TScreen> screen_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<THintCommand_A> hint_command_;
+  bool started_ = false;
+};
+
+}  // namespace qa::app

@@ -1,0 +1,147 @@
+#include "app/Shutdown.h"
+
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/ItemManager.h"
+#include "app/UpdateRestart.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "platform/Threads.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/StdControls.h"
+#include "app/ShutdownFrms.h"
+#include "quote/GlobalAccessors.h"
+
+namespace qa::app {
+namespace {
+
+TShutdownHooks& ShutdownHooksOfApp() {
+  static TShutdownHooks hooks;
+  return hooks;
+}
+
+bool AnyStockWithoutName() {
+  const TStockManager& manager = GetStockManager();
+  for (int i = 0; i < manager.Count(); ++i) {
+    const TStock* s = manager.Items(i);
+    if (s != nullptr && Trim(s->Name()).empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetShutdownHooks(TShutdownHooks hooks) { ShutdownHooksOfApp() = std::move(hooks); }
+TShutdownHooks& ShutdownHooks() { return ShutdownHooksOfApp(); }
+
+bool ShutdownCloseQuery() {
+  const TShutdownHooks& h = ShutdownHooksOfApp();
+  if (h.exit_check_started && h.exit_check_started()) return true;
+  if (h.confirm_exit) return h.confirm_exit();
+  TfrmQaAdClose confirm;
+  return confirm.ShowModal() == kMrOk;
+}
+
+bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {
+  const TShutdownHooks& h = ShutdownHooksOfApp();
+  // 1. The data-download item may hold the close back; it closes the window
+  // again itself later.
+  if (h.may_close_now && !h.may_close_now()) return false;
+  // 2. No more deferred work.
+  GetItemManagerYSCL().SetTimerActive(false);
+  // 3. Wait for the save thread.
+  if (h.save_thread_busy && h.save_thread_busy()) {
+    if (h.show_wait_window) h.show_wait_window();
+    else {
+      TfrmInfo_DS wait(h.save_thread_busy);
+      (void)wait.ShowModal();
+    }
+  }
+  // 4. The workers end.
+  ProgramStopEvent().Set();
+  // 5. The window placement.
+  if (ini == nullptr) ini = MainIniFile();
+  try {
+    if (ini != nullptr) {
+      const TWindowState state = main_form.WindowState();
+      const int code = state == TWindowState::kMinimized ? 1 : state == TWindowState::kMaximized ? 2 : 0;
+      ini->WriteInteger("Setting", "WindowState", code);
+      if (code == 0) {
+        ini->WriteInteger("Setting", "top", main_form.Top());
+        ini->WriteInteger("Setting", "left", main_form.Left());
+        ini->WriteInteger("Setting", "width", main_form.Width());
+        ini->WriteInteger("Setting", "height", main_form.Height());
+      }
+    }
+  } catch (const EIniFileException& e) {
+    WriteLog(std::string("窗口位置不能保存：") + e.what());
+  }
+  // 6. A stock without a name makes the stored list date stale, so the next
+  // login asks for the whole list again.
+  if (AnyStockWithoutName()) GetSysConfig().GetQT().SetGPDMXZRQ(0);
+  // With no stock loaded (an unreadable list) the file is left as it is
+  // rather than replaced by an empty one.
+  if (GetStockManager().Count() > 0 && !GetStockManager().SaveStockCodeFile(ProgramPath("StockCode.dat"))) {
+    WriteLog("StockCode.dat 不能保存");
+  }
+  // 7. The tool-bar layout.
+  if (h.save_tool_bars && ini != nullptr) {
+    try {
+      h.save_tool_bars(*ini);
+    } catch (const std::exception& e) {
+      WriteLog(std::string("工具栏不能保存：") + e.what());
+    }
+  }
+  // 8. The other visible forms close (a failing one is logged and skipped).
+  if (TScreen* screen = main_form.Screen()) {
+    std::vector<TCustomForm*> others;
+    for (int i = 0; i < screen->FormCount(); ++i) {
+      TCustomForm* f = screen->Forms(i);
+      if (f != nullptr && f != &main_form && f->Visible()) others.push_back(f);
+    }
+    for (TCustomForm* f : others) {
+      try {
+        f->Close();
+      } catch (const std::exception& e) {
+        WriteLog(std::string("窗口关闭出错：") + e.what());
+      }
+    }
+  }
+  // 9. The exit picture.
+  main_form.SetVisible(false);
+  if (h.show_exit_picture) h.show_exit_picture();
+  return true;
+}
+
+bool ShutdownFormDestroy() {
+  const TShutdownHooks& h = ShutdownHooksOfApp();
+  if (h.free_views) h.free_views();
+  if (!h.update_ready || !h.update_ready()) return false;
+  const std::string staged = FindCaseInsensitive(ProgramDir(), kStagedProgramName);
+  if (staged.empty() || !FileExists(staged)) {
+    WriteLog(std::string(kStagedProgramName) + " 不存在");
+    return false;
+  }
+  const TStagedProgramCheck& check = StagedProgramCheck();
+  if (!check || !check(staged)) {
+    WriteLog(std::string(kStagedProgramName) + " 未通过校验，不启动");
+    return false;
+  }
+  if (StartProgram(staged, {}) < 0) {
+    WriteLog(std::string(kStagedProgramName) + " 不能启动");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qa::app
