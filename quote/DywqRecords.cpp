@@ -271,6 +271,7 @@ TDywqRangeHooks& RangeHooks() {
 }  // namespace
 
 void SetDywqRangeHooks(TDywqRangeHooks hooks) { RangeHooks() = std::move(hooks); }
+TDywqRangeHooks GetDywqRangeHooks() { return RangeHooks(); }
 
 bool StockPassesRange(int range, int32_t code) {
   switch (range) {

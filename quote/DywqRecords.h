@@ -84,6 +84,8 @@ struct TDywqRangeHooks {
   std::function<bool(int32_t code)> in_my_stocks;
 };
 void SetDywqRangeHooks(TDywqRangeHooks hooks);
+// A copy of the registered hooks (to replace one of them).
+TDywqRangeHooks GetDywqRangeHooks();
 
 // 1 A shares (and Beijing stocks), 2 B shares, 3 market and plate indexes,
 // 4 everything else, 5 the shown list, 9 my stocks; any other range passes.
