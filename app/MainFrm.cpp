@@ -688,11 +688,13 @@ void TMainFrm::HandleLoginResult(const Message& m) {
   switch (connection_->LastOutcome()) {
     case TLoginOutcome::kReloginOk: SetViewMode(view_mode_); break;
     case TLoginOutcome::kFirstFailed:
-      if (m.wparam == 1 || m.wparam == 2) {
-        const std::string text = LoginFailureText(static_cast<int>(m.lparam & 0xFF));
-        if (!text.empty()) ShowBox(text, "登录失败", kMbOk | kMbIconError);
-      }
+    {
+      // Every refusal gets the box of its reason (the low byte of lParam),
+      // so a busy server is told as such; reason 7 shows none.
+      const std::string text = LoginFailureText(static_cast<int>(m.lparam & 0xFF));
+      if (!text.empty()) ShowBox(text, "登录失败", kMbOk | kMbIconError);
       break;
+    }
     case TLoginOutcome::kFirstOk: RunLoginFollowUps(); break;
     default: break;
   }
