@@ -117,6 +117,7 @@ int ChartModeFor(int mode, bool real_time) {
 std::string DateButtonCaption(int32_t shown, int32_t newest) {
   if (shown < 20000000 || shown > 30000000) shown = newest;
   std::string out = shown == newest ? "最新数据 " : "历史数据 ";
+  if (shown < 20000000 || shown > 30000000) return out;  // no local data yet
   const int y = shown / 10000, m = shown / 100 % 100, d = shown % 100;
   out += std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d);
   static constexpr std::string_view kDays[7] = {"日", "一", "二", "三", "四", "五", "六"};

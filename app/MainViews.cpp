@@ -27,7 +27,7 @@ class TMainKlineChartsView : public TBaseView {
  public:
   explicit TMainKlineChartsView(TWinControl* owner) : TBaseView(owner) {
     InitChartLibrary();
-    for (int type : {0, 1, 2}) {
+    for (int type : {0, 2, 3}) {
       TStockImage& chart = DisplayPanel().Add<TStockImage>(owner);
       if (!charts_.empty()) chart.SetLayout(&charts_.front()->LayoutObject());
       chart.SetIndicatorParams(GlobalIndicatorParams());

@@ -2,6 +2,8 @@
 // per program folder, the shared start-up, the loop, and the shutdown.
 #include <string>
 
+#include "app/MainFrm.h"
+#include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "app/SingleRun.h"
 #include "app/Startup.h"
@@ -21,13 +23,9 @@ int main(int argc, char** argv) {
   qa::app::TSingleRun single;
   if (!single.Begin(qa::app::AskGoOnBesideRunningCopy)) return 0;
   qa::app::StartUp();
-  // Until the main window exists, a close request (message 16) ends the run.
-  const qa::HWND main_window = loop.RegisterWindow([&loop](qa::Message& m) -> int64_t {
-    if (m.msg == qa::app::kMsgClose) loop.Quit(0);
-    return 0;
-  });
-  single.ListenForCloseRequests(main_window);
-  const int code = loop.Run();
+  qa::app::TMainRunOptions run;
+  run.on_created = [&single](qa::app::TMainFrm& frm) { single.ListenForCloseRequests(frm.Handle()); };
+  const int code = qa::app::RunMainWindow(loop, run);
   single.End();
   qa::app::ShutDown();
   return code;

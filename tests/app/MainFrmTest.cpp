@@ -206,6 +206,7 @@ TEST(MainFrmTextTest, DateButtonCaptions) {
       {20231231, 20240628, "历史数据 2023-12-31 星期日"},
       {19991231, 20240629, "最新数据 2024-6-29 星期六"},  // outside the range: the newest date
       {0, 20240101, "最新数据 2024-1-1 星期一"},
+      {0, 0, "最新数据 "},  // no local data
   };
   for (const Case& c : cases) EXPECT_EQ(DateButtonCaption(c.shown, c.newest), c.want) << c.shown;
 }

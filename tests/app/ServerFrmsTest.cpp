@@ -3,6 +3,11 @@
 // the server-list dialog's checks, edits and the silent list update.
 #include "app/ServerFrms.h"
 
+#include "app/LoginFrm.h"
+#include "core/settings/SystemSections.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/StdControls.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -231,6 +236,47 @@ TEST_F(ServerFrmsTest, UnansweredUpdateEndsAfterFiveSeconds) {
   loop_.AdvanceClock(1);
   EXPECT_FALSE(dialog.Updating());
   loop_.ProcessMessages();  // the finished request's thread is freed
+}
+
+// "自动选择最快主站服务器": 连接 keeps the dialog open with a running speed
+// test, dots on each 500 ms tick, and closes it with the fastest server.
+TEST_F(ServerFrmsTest, LoginWithFastestServerWaitsForTheSpeedTest) {
+  hold_pings_ = true;
+  TLoginFrm login(&screen_, &servers_);
+  TLoginValues in;
+  in.server_name = "A";
+  in.user_id = "u1";
+  in.password = "p1";
+  login.SetValues(in);
+  login.Show();
+  EXPECT_EQ(login.Values().user_id, "u1");
+  EXPECT_EQ(login.PasswordEdit().Text(), "p1");
+  // A list click takes the name while the edit is enabled.
+  login.ListClicked(1);
+  EXPECT_EQ(login.ServerEdit().Text(), "B");
+
+  login.FastServerBox().SetChecked(true);
+  login.FastServerChanged();
+  EXPECT_FALSE(login.ServerEdit().Enabled());
+  login.ListClicked(0);  // disabled and not empty: kept
+  EXPECT_EQ(login.ServerEdit().Text(), "B");
+  login.OkClicked();
+  EXPECT_TRUE(GetSysConfig().GetXTZT().GetXZZKZZ());
+  EXPECT_EQ(login.ModalResult(), kMrNone);
+  EXPECT_FALSE(login.OkButton().Enabled());
+  ASSERT_NE(login.SpeedTest(), nullptr);
+  EXPECT_TRUE(login.SpeedTest()->Testing());
+  const char* dots[] = {".", "..", "...", "....", ".....", "."};
+  for (const char* d : dots) {
+    loop_.AdvanceClock(TLoginFrm::kFastServerTickMs);
+    EXPECT_EQ(login.InfoLabel().Caption(), std::string("正在选择最快主站服务器") + d);
+  }
+  login.SpeedTest()->PingAnswered(0, 40, 0);
+  login.SpeedTest()->PingAnswered(1, 12, 0);
+  loop_.AdvanceClock(TLoginFrm::kFastServerTickMs);
+  EXPECT_EQ(login.ModalResult(), kMrOk);
+  EXPECT_FALSE(login.InfoLabel().Visible());
+  EXPECT_EQ(login.ChosenServer(), "B");
 }
 
 }  // namespace
