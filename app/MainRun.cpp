@@ -47,7 +47,8 @@ int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
   TApplication application(&screen, &loop);
   application.SetTitle(std::string(kProgramTitle));
   RegisterBuiltInMainViews();
-  if (GetServerInfoList().Count() == 0) (void)ReadServerList();
+  // The server list of this program folder.
+  (void)ReadServerList();
 
   TStockServiceThread thread(std::make_unique<TTcpSocket>());
   if (!thread.Start()) WriteLog("行情服务线程启动失败");
