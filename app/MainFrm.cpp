@@ -17,6 +17,7 @@
 #include "core/files/DataPaths.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
+#include "core/settings/ViewSections.h"
 #include "platform/Delphi.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -325,6 +326,17 @@ void TMainFrm::BuildActions() {
   // Commands whose windows come with later units: shown, not yet wired.
   add("actZXG_DEL", "删除选中股票从当前板块", nullptr, nullptr);
   menu_->Attach(*this);
+
+  popup5_ = std::make_unique<TPopupMenu>();
+  popup5_->SetName("PopupMenu5");
+  for (int n = 1; n <= 10; ++n) {
+    TMenuItem& item = popup5_->Items().Add(std::to_string(n) + "日分时");
+    item.SetName("mniDRFS" + std::to_string(n));
+  }
+  popup5_->SetOnPopup([](TPopupMenu& menu) {
+    const int32_t days = GetSysConfig().GetDRFS().GetDays();
+    for (int i = 0; i < menu.Items().Count(); ++i) menu.Items().Items(i)->SetChecked(days == i + 1);
+  });
 }
 
 bool TMainFrm::RunCommand(const std::string& action_name) {
@@ -479,6 +491,16 @@ void TMainFrm::SetViewMode(int mode) {
   if (old != nullptr) old->SaveSettings();
   if (mode != kModePriceTable && links_.clear_real_time) links_.clear_real_time();
 
+  if (mode == kModePriceTable && !views_[static_cast<int>(TMainView::kPriceTable)]) {
+    // The price distribution is made on first use.
+    if (const MainViewFactory& make = GetMainViewFactory(TMainView::kPriceTable)) {
+      try {
+        views_[static_cast<int>(TMainView::kPriceTable)] = make(*this, display_);
+      } catch (const std::exception& e) {
+        WriteLog(std::string("TStockView_FJTJ 创建失败:") + e.what());
+      }
+    }
+  }
   TBaseView* view = ViewFor(mode);
   if (view != nullptr) {
     if (mode == kModeFourCharts || mode == kModeNineCharts || mode == kModeCompare) view->SetStockList(StockList());

@@ -38,6 +38,7 @@ class TLabel;
 class TListBox;
 class TMainMenu;
 class TPanel;
+class TPopupMenu;
 class TProgressBar;
 class TStatusBar;
 class TStock;
@@ -203,6 +204,9 @@ class TMainFrm : public TForm, public IMainViewHost {
   // ---- commands -------------------------------------------------------------------
   TActionList& Actions() const { return *actions_; }
   TMainMenu& Menu() const { return *menu_; }
+  // The minute charts' popup menu: entries mniDRFS1..10 checked by the
+  // multi-day minute count when it opens.
+  TPopupMenu& MinutePopup() const { return *popup5_; }
   // Runs the action of that name; the not-available path when it is
   // missing or has no command. False when it did not run a command.
   bool RunCommand(const std::string& action_name);
@@ -251,6 +255,7 @@ class TMainFrm : public TForm, public IMainViewHost {
   std::unique_ptr<TConnectionController> connection_;
   std::unique_ptr<TActionList> actions_;
   std::unique_ptr<TMainMenu> menu_;
+  std::unique_ptr<TPopupMenu> popup5_;
   std::array<std::unique_ptr<TBaseView>, kMainViewCount> views_;
   std::unique_ptr<TStartServerFrm> fast_server_;
   std::unique_ptr<TSetNetFrm> server_list_;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/Log.h"
+#include "platform/Text.h"
 #include "core/RecordTypes.h"
 #include "core/files/RecordFile.h"
 #include "platform/Files.h"
@@ -67,9 +68,35 @@ SortedStringList TShownCodes::Build() const {
   return set;
 }
 
+bool TShownCodes::Contains(std::string_view a, std::string_view b) const {
+  // The members of Build() without building it: one pass, no copies.
+  auto hit = [&](std::string_view c) { return SameText(c, a) || (!b.empty() && SameText(c, b)); };
+  if (const TData_NCQL* lists = Lists()) {
+    if (const TDataList_NCQL* kept = lists->List(0)) {
+      for (int i = 0; i < kept->Count(); ++i) {
+        const RDataRecord_NCQL* rec = kept->Items(i);
+        if (rec != nullptr && rec->flag == 0 && hit(rec->code_text)) return true;
+      }
+    }
+  }
+  for (const Holder& h : holders_) {
+    if (h.view != nullptr) {
+      const std::string& c = h.view->StockCode();
+      if (IsValidCodeText(c) && hit(c)) return true;
+      continue;
+    }
+    scratch_.clear();
+    h.source(scratch_);
+    for (const std::string& c : scratch_) {
+      if (IsValidCodeText(c) && hit(c)) return true;
+    }
+  }
+  return false;
+}
+
 bool TShownCodes::IsShown(std::string_view code_text) const {
   try {
-    return Build().Contains(code_text);
+    return !code_text.empty() && Contains(code_text, {});
   } catch (const std::exception&) {
     return false;
   }
@@ -77,10 +104,11 @@ bool TShownCodes::IsShown(std::string_view code_text) const {
 
 bool TShownCodes::IsShown(int32_t code) const {
   try {
-    const SortedStringList set = Build();
     // The six-digit text, or the prefixed text core gives Beijing and
     // derived index codes.
-    return set.Contains(FormatCode6(code)) || set.Contains(DisplayCodeOfInt(code, true));
+    const std::string six = FormatCode6(code);
+    const std::string shown = DisplayCodeOfInt(code, true);
+    return Contains(six, shown != six ? std::string_view(shown) : std::string_view());
   } catch (const std::exception&) {
     return false;
   }

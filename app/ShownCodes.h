@@ -50,7 +50,8 @@ class TShownCodes {
   // The set as it is now: kept codes, then each registered view's valid
   // codes, sorted, case ignored, without duplicates.
   SortedStringList Build() const;
-  // Build() holds the code; any failure answers false.
+  // Build() holds the code (asked without building it); any failure
+  // answers false.
   bool IsShown(std::string_view code_text) const;
   // The stock's own code text when the stock list knows the code (so
   // Beijing and other-market stocks count), else its six-digit text.
@@ -58,6 +59,8 @@ class TShownCodes {
 
  private:
   TData_NCQL* Lists() const;
+  // A member of Build() equals a (or b when not empty), case ignored.
+  bool Contains(std::string_view a, std::string_view b) const;
   struct Holder {
     const void* owner;
     const TBaseView* view;  // null for a source
@@ -65,6 +68,7 @@ class TShownCodes {
   };
   TData_NCQL* lists_;
   std::vector<Holder> holders_;
+  mutable std::vector<std::string> scratch_;  // a source's codes
 };
 
 // The set the product answers from (made on first use).

@@ -19,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Screen.h"
 #include "quote/ConnectionController.h"
@@ -239,6 +240,38 @@ TEST_F(MainFrmLoginTest, SecondConnectedReportSendsNoSecondLogin) {
   EXPECT_EQ(frm_->DownloadStatusLines(), std::vector<std::string>{"正在登录..."});
   (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
   EXPECT_FALSE(c.LoginSent());
+}
+
+// The next server after the current one, wrapping; the second when the
+// current one is not listed; each other server once since the dialog.
+TEST(TryNextServerTest, Order) {
+  MessageLoop loop;
+  TStockServiceThread thread(std::make_unique<TTcpSocket>());  // never started
+  TServerInfoList servers;
+  for (const char* n : {"A", "B", "C", "D"}) servers.Add(TServer{n, "127.0.0.1", 1});
+  TConnectionController c(thread, loop.RegisterWindow([](Message&) -> int64_t { return 0; }));
+  c.SetServerList(&servers);
+  struct Case {
+    const char* start;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {"C", {"D", "A", "B"}},
+      {"A", {"B", "C", "D"}},
+      {"gone", {"B", "C", "D"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.start);
+    c.BeginUserConnect();
+    c.ConnectToServer(k.start);
+    std::vector<std::string> tried;
+    while (c.TryNextServer()) tried.push_back(c.CurrentServer());
+    EXPECT_EQ(tried, k.tried);
+    EXPECT_EQ(c.SwitchCount(), 3);
+  }
+  TServerInfoList empty;
+  c.SetServerList(&empty);
+  c.BeginUserConnect();
+  EXPECT_FALSE(c.TryNextServer());
 }
 
 }  // namespace

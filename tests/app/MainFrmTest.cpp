@@ -14,6 +14,9 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/ViewSections.h"
 #include "platform/gfx/Screen.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
@@ -194,6 +197,21 @@ TEST_F(MainFrmTest, CommandsRunByNameOrShowTheNotAvailableBox) {
   EXPECT_FALSE(frm_->Actions().Find("actZXG_DEL")->Visible());
   frm_->SetListSource(2);
   EXPECT_TRUE(frm_->Actions().Find("actZXG_DEL")->Visible());
+}
+
+TEST_F(MainFrmTest, PriceTableViewIsMadeOnFirstUseAndMinutePopupChecksTheDays) {
+  EXPECT_EQ(frm_->View(TMainView::kPriceTable), nullptr);
+  frm_->SetViewMode(kModePriceTable);
+  ASSERT_NE(frm_->View(TMainView::kPriceTable), nullptr);
+  EXPECT_EQ(frm_->CurrentView(), frm_->View(TMainView::kPriceTable));
+
+  for (int days : {1, 4, 10}) {
+    GetSysConfig().GetDRFS().SetDays(days);
+    TPopupMenu& menu = frm_->MinutePopup();
+    menu.Popup(10, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(menu.Items().Items(i)->Checked(), i + 1 == days) << days << " " << i;
+    menu.CloseMenu();
+  }
 }
 
 TEST(MainFrmTextTest, DateButtonCaptions) {
