@@ -107,8 +107,9 @@ bool TShownCodes::IsShown(int32_t code) const {
     // The six-digit text, or the prefixed text core gives Beijing and
     // derived index codes.
     const std::string six = FormatCode6(code);
+    if (!IsBjCode(code) && !IsDerivedIndexCode(code)) return Contains(six, {});
     const std::string shown = DisplayCodeOfInt(code, true);
-    return Contains(six, shown != six ? std::string_view(shown) : std::string_view());
+    return Contains(six, shown);
   } catch (const std::exception&) {
     return false;
   }
