@@ -5,6 +5,7 @@
 #include "core/settings/SystemSections.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/Process.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -111,6 +112,12 @@ TLoginFrm::TLoginFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(sc
   fast_->SetChecked(GetSysConfig().GetXTZT().GetXZZKZZ());
   FastServerChanged();
   if (const std::string site = SoftwareSite(); !site.empty()) (void)banner_->Navigate(site + "/banner.htm");
+  // A press on a picture of the banner opens the configured site, never an
+  // address the page names.
+  banner_->SetOnElementClick([](TWebBrowser&, const TWebElement& e) {
+    if (e.tag != "IMG") return;
+    if (const std::string site = SoftwareSite(); !site.empty()) (void)OpenDocument(site);
+  });
 }
 
 TLoginFrm::~TLoginFrm() {

@@ -6,6 +6,8 @@
 #include "app/LoginFrm.h"
 #include "core/settings/SystemSections.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/Process.h"
+#include "platform/gfx/WebBrowser.h"
 #include "platform/gfx/StdControls.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +279,31 @@ TEST_F(ServerFrmsTest, LoginWithFastestServerWaitsForTheSpeedTest) {
   EXPECT_EQ(login.ModalResult(), kMrOk);
   EXPECT_FALSE(login.InfoLabel().Visible());
   EXPECT_EQ(login.ChosenServer(), "B");
+}
+
+std::vector<std::string>* g_login_started = nullptr;
+int RecordLoginStart(const std::string& program, const std::vector<std::string>& args) {
+  g_login_started->push_back(program + (args.empty() ? "" : " " + args.back()));
+  return 1;
+}
+
+// The banner loads the configured site's page; a press on one of its
+// pictures opens that site, whatever link the page gives it.
+TEST_F(ServerFrmsTest, BannerOpensOnlyTheConfiguredSite) {
+  GetSysConfig().IniFile().WriteString("Setting", "SoftwareSite", "https://banner.test/");
+  TLoginFrm login(&screen_, &servers_);
+  ASSERT_NE(login.Banner()->Fake(), nullptr);
+  EXPECT_EQ(login.Banner()->Fake()->Navigations().back(), "https://banner.test/banner.htm");
+  std::vector<std::string> started;
+  g_login_started = &started;
+  SetProcessStarter(&RecordLoginStart);
+  login.Banner()->FireElementClick({"IMG", "", "", "A", "https://elsewhere.test/x"});
+  login.Banner()->FireElementClick({"DIV", "", "", "", ""});
+  SetProcessStarter(nullptr);
+  g_login_started = nullptr;
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_NE(started[0].find("https://banner.test"), std::string::npos);
+  EXPECT_EQ(started[0].find("elsewhere"), std::string::npos);
 }
 
 }  // namespace
