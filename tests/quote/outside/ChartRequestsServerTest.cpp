@@ -316,6 +316,9 @@ TEST_F(ChartRequestsServerTest, PastDayTicksAskOnlyForTheDaysNotHeld) {
   RequestPastDayTicks(sink_, &view, code, 20240231, 3);  // no date
   EXPECT_EQ(Sent(), Frames{});
   SetPastTicksHeldHook(nullptr);
+  // A late answer to the first request must not reach the view once it is
+  // gone: end the thread (serving its last deliveries) while it lives.
+  thread_.StopAndJoin();
 }
 
 TEST_F(ChartRequestsServerTest, QuoteWithItsBenchmarkIndex) {
