@@ -381,6 +381,10 @@ void TMainFrm::InitDefaultLinks() {
   links_.clear_real_time = [t, w] { t->ClearRealTime(w); };
   links_.request_real_time = [t, w](const std::string& codes) { t->RequestRealTime(w, codes); };
   links_.request_level_signals = [t, w](const std::string& code) { t->RequestYJJBSignals(w, code); };
+  links_.end_level_calculation = [t] {
+    TStockProtocol_YJJB_CALC& calc = t->Protocols().YJJB_CALC();
+    if (!calc.LastRequest().empty()) calc.Cancel();
+  };
   auto later = [](const char* what) {
     return [what] { GetDebugLog().Log(std::string("login follow-up not installed: ") + what); };
   };
@@ -490,6 +494,9 @@ void TMainFrm::SetViewMode(int mode) {
   date_button_->SetCaption(DateButtonCaption(date_shown_, newest_date_));
   if (old != nullptr) old->SaveSettings();
   if (mode != kModePriceTable && links_.clear_real_time) links_.clear_real_time();
+  const bool chart_mode =
+      mode == kModeKline || mode == kModeFourCharts || mode == kModeNineCharts || mode == kModeCompare;
+  if (!chart_mode && links_.end_level_calculation) links_.end_level_calculation();
 
   if (mode == kModePriceTable && !views_[static_cast<int>(TMainView::kPriceTable)]) {
     // The price distribution is made on first use.

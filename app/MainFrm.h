@@ -130,6 +130,8 @@ struct TMainFrmLinks {
   std::function<void()> clear_real_time;
   std::function<void(const std::string& codes)> request_real_time;
   std::function<void(const std::string& code)> request_level_signals;
+  // Ends an active server-side level calculation (one holding a code list).
+  std::function<void()> end_level_calculation;
   // The nine requests after a good login, in order; each named.
   std::vector<std::pair<std::string, std::function<void()>>> login_follow_ups;
   // (date, two figures) of the newest local 490001 day for the full login.

@@ -69,6 +69,7 @@ class MainFrmTest : public ::testing::Test {
     std::vector<std::string> names;
     frm_->Links().clear_real_time = [this] { log_.push_back("clear real-time"); };
     frm_->Links().request_level_signals = [this](const std::string& c) { log_.push_back("signals " + c); };
+    frm_->Links().end_level_calculation = [this] { log_.push_back("end level calc"); };
   }
   ~MainFrmTest() override {
     frm_.reset();
@@ -133,12 +134,16 @@ TEST_F(MainFrmTest, SetViewModeEscapesTheChartAndEndsTheSubscription) {
   EXPECT_EQ(log_, (std::vector<std::string>{"TImageDisplayView save", "clear real-time"}));
   log_.clear();
   frm_->SetViewMode(kModeList);
-  EXPECT_EQ(log_, (std::vector<std::string>{"TImageDisplayView esc", "TImageDisplayView save", "clear real-time"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"TImageDisplayView esc", "TImageDisplayView save", "clear real-time",
+                                            "end level calc"}));
   EXPECT_FALSE(frm_->View(TMainView::kKlineStock)->IsVisible());
   EXPECT_TRUE(frm_->View(TMainView::kAnalysisList)->IsVisible());
   log_.clear();
   frm_->SetViewMode(kModePriceTable);  // keeps the subscription
-  EXPECT_EQ(log_, (std::vector<std::string>{"TStockAnalyseDataListView save"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"TStockAnalyseDataListView save", "end level calc"}));
+  log_.clear();
+  frm_->SetViewMode(kModeNineCharts);  // a chart mode keeps the level calculation
+  EXPECT_EQ(log_, (std::vector<std::string>{"TStockView_FJTJ save", "clear real-time"}));
 
   // A missing view and one whose factory threw stay absent; the mode still
   // changes and nothing else breaks.
