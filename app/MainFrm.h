@@ -193,7 +193,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   // ---- status area ------------------------------------------------------------------
   void SetStatusText(int panel, const std::string& text, bool also_download_window = false);
   std::string StatusPanelText(int panel) const;
-  // Lines added to the download-status window (its window comes later).
+  // Lines added to the download-status window (its window comes later;
+  // until then they are also written to the program log).
   const std::vector<std::string>& DownloadStatusLines() const { return download_lines_; }
   void BeginProgress(int max);
   void StepProgress(int position);
