@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <utility>
 
 #include "app/LoginFrm.h"
 #include "app/MyStocks.h"
 #include "app/ServerFrms.h"
 #include "app/ShownCodes.h"
+#include "chart/ResultWindowLaunchers.h"
 #include "core/Log.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -717,6 +719,17 @@ void TMainFrm::RunLoginFollowUps() {
       WriteLog(name + ": " + e.what());
     }
   }
+  // The radar windows refresh; the web-API token is asked for (its answer
+  // comes back as a posted message). Until the web services are installed
+  // this automatic path asks nothing: the stand-in would answer with a
+  // failure box after every login.
+  SignalResultLaunchers().RefreshRadars();
+  TWebPoolLaunchers& web = WebPoolLaunchers();
+  if (typeid(web) != typeid(TWebPoolLaunchers)) {
+    web.RequestWebToken(Handle());
+  } else {
+    GetDebugLog().Log("web token: web services not installed");
+  }
 }
 
 void TMainFrm::HandleLoginResult(const Message& m) {
@@ -740,6 +753,16 @@ int64_t TMainFrm::WndProc(Message& m) {
   if (m.msg == kMsgConnectServer) {
     if (server_list_) server_list_->StartSilentUpdate();
     ShowLoginDialog();
+    return 0;
+  }
+  if (m.msg == kMsgWebToken) {
+    if (const auto* reply = PayloadAs<TWebTokenReply>(m)) {
+      if (reply->Ok) {
+        WebPoolLaunchers().SetWebToken(reply->Token);
+      } else {
+        ShowBox(reply->Error.empty() ? "获取认证信息失败, 请稍后再试" : reply->Error, "", kMbOk);
+      }
+    }
     return 0;
   }
   if (connection_ && (m.msg == kMsgSocketState || m.msg == kMsgLoginResult)) {

@@ -12,6 +12,7 @@
 
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
+#include "chart/ResultWindowLaunchers.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/StockType.h"
@@ -272,6 +273,63 @@ TEST(TryNextServerTest, Order) {
   c.SetServerList(&empty);
   c.BeginUserConnect();
   EXPECT_FALSE(c.TryNextServer());
+}
+
+// The web services installed: a good login asks for the token; a good
+// answer stores it, a failure shows its text or the standard one.
+class FakeWebPool : public TWebPoolLaunchers {
+ public:
+  void RequestWebToken(HWND reply_window) override {
+    ++asked;
+    auto reply = std::make_unique<TWebTokenReply>();
+    *reply = next;
+    (void)MessageLoop::Current()->PostMessage(reply_window, kMsgWebToken, 0, 0, std::move(reply));
+  }
+  void SetWebToken(std::string token) override { stored = std::move(token); }
+  TWebTokenReply next;
+  int asked = 0;
+  std::string stored;
+};
+
+TEST_F(MainFrmLoginTest, WebTokenAfterAGoodLogin) {
+  auto owned = std::make_unique<FakeWebPool>();
+  FakeWebPool* web = owned.get();
+  SetWebPoolLaunchers(std::move(owned));
+  MakeWindow();
+  struct Case {
+    bool ok;
+    const char* token;
+    const char* error;
+    const char* box;  // "" none
+  } cases[] = {
+      {true, "tok-1", "", ""},
+      {false, "", "账户已过期", "账户已过期"},
+      {false, "", "", "获取认证信息失败, 请稍后再试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    web->next = TWebTokenReply{};
+    web->next.Ok = c.ok;
+    web->next.Token = c.token;
+    web->next.Error = c.error;
+    const int asked = web->asked;
+    const size_t boxes = frm_->Boxes().size();
+    if (*c.box != 0) script_.AnswerBox(kIdOk);
+    // A first login of a connection each time (the one before failed).
+    (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 1, 7);
+    (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
+    EXPECT_EQ(web->asked, asked + 1);
+    loop_.ProcessMessages();
+    if (c.ok) {
+      EXPECT_EQ(web->stored, c.token);
+      EXPECT_EQ(frm_->Boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(frm_->Boxes().size(), boxes + 1);
+      EXPECT_EQ(frm_->Boxes().back().text, c.box);
+    }
+  }
+  SetWebPoolLaunchers(nullptr);
+  EXPECT_EQ(script_.Unscripted(), 0);
 }
 
 }  // namespace
