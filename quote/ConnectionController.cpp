@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
@@ -22,6 +23,8 @@ void TConnectionController::Connect(const std::string& server_name, const std::s
   thread_.SetServerName(server_name);
   thread_.SetHost(host);
   thread_.SetPort(port);
+  reconnect_permitted_ = reconnect_permitted;
+  disconnect_auto_connect_ = reconnect_permitted;
   thread_.SetReconnectPermitted(reconnect_permitted);
   thread_.SetAutoReconnect(reconnect_permitted && logged_in_);
   thread_.Connect(window_);
@@ -34,7 +37,52 @@ void TConnectionController::Disconnect() {
   // the closed line for a broken one.
   thread_.SetAutoReconnect(false);
   thread_.Disconnect(window_);
+  login_sent_ = false;
+  online_ = false;
   logged_in_ = false;
+  connect_wanted_ = false;
+}
+
+void TConnectionController::BeginUserConnect() {
+  connect_wanted_ = true;
+  switch_count_ = 0;
+  // A connection the user starts shows "正在登录..." again, even after an
+  // earlier automatic switch of this run.
+  server_switched_ = false;
+  logged_in_ = false;
+  thread_.SetAutoReconnect(false);
+}
+
+void TConnectionController::StartUserConnect(const std::string& server_name) {
+  online_ = false;
+  Status(kTextConnecting);
+  ConnectToServer(server_name);
+}
+
+void TConnectionController::ConnectToServer(const std::string& server_name) {
+  current_server_ = server_name;
+  if (on_server_chosen_) on_server_chosen_(server_name);
+  std::string host;
+  int32_t port = kDefaultServerPort;
+  if (servers_ != nullptr) {
+    host = servers_->GetHost(server_name);
+    port = servers_->GetPort(server_name);
+  }
+  Connect(server_name, host, port, disconnect_auto_connect_);
+}
+
+bool TConnectionController::TryNextServer() {
+  if (servers_ == nullptr || servers_->Count() == 0) return false;
+  const int n = servers_->Count();
+  // Each other server once since the dialog: n - 1 switches at most (the
+  // first attempt was the current server itself).
+  if (switch_count_ >= n - 1) return false;
+  const int at = servers_->IndexOfName(current_server_);
+  const int next = at < 0 ? (n > 1 ? 1 : 0) : (at + 1) % n;
+  ConnectToServer(servers_->Items(next)->Name);
+  ++switch_count_;
+  server_switched_ = true;
+  return true;
 }
 
 bool TConnectionController::SupplyPassword(std::string password) {
@@ -55,13 +103,13 @@ void TConnectionController::SendLogin() {
     return;
   }
   login_sent_ = true;
-  if (thread_.AutoReconnect()) {
+  if (AutoReloginActive()) {
     // The line broke while logged in: log in again without the data figures.
     thread_.AutoLogin(window_, user_id_, password_);
   } else {
     const NewestFigures f = figures_ ? figures_() : NewestFigures{};
     thread_.Login(window_, user_id_, password_, f.date, f.volume_low, f.volume_high);
-    Status(kTextLoggingIn);
+    if (!server_switched_) Status(kTextLoggingIn);
   }
 }
 
@@ -72,21 +120,53 @@ bool TConnectionController::HandleMessage(const Message& m) {
       if (login_sent_) return true;
       SendLogin();
     } else {
-      line_up_ = false;
-      login_sent_ = false;
-      if (!thread_.AutoReconnect()) Status(kTextLineBroken);
       if (const auto* text = PayloadAs<TextPayload>(m); text != nullptr && !text->text.empty()) {
         WriteLog(text->text);
+      }
+      line_up_ = false;
+      login_sent_ = false;
+      if (AutoReloginActive()) {
+        // The thread reconnects by itself.
+      } else if (connect_wanted_) {
+        if (!TryNextServer()) Status(kTextLineBroken);
+      } else {
+        Status(kTextLineBroken);
       }
     }
     return true;
   }
   if (m.msg == kMsgLoginResult) {
-    logged_in_ = m.wparam == 0;
-    thread_.SetAutoReconnect(logged_in_);
+    HandleLoginResult(m);
     return true;
   }
   return false;
+}
+
+void TConnectionController::HandleLoginResult(const Message& m) {
+  const bool ok = m.wparam == 0;
+  login_sent_ = false;
+  if (logged_in_) {
+    // The login after an automatic reconnection.
+    last_outcome_ = ok ? TLoginOutcome::kReloginOk : TLoginOutcome::kReloginFailed;
+    online_ = ok;
+    logged_in_ = ok;
+    Status(ok ? kTextLoginOk : kTextLoginFailed);
+    return;
+  }
+  if (!ok) {
+    last_outcome_ = TLoginOutcome::kFirstFailed;
+    online_ = false;
+    Status(kTextLoginFailed);
+    logged_in_ = false;
+    connect_wanted_ = false;
+    thread_.SetAutoReconnect(false);
+    return;
+  }
+  last_outcome_ = TLoginOutcome::kFirstOk;
+  online_ = true;
+  logged_in_ = true;
+  thread_.SetAutoReconnect(reconnect_permitted_);
+  Status(kTextLoginOk);
 }
 
 }  // namespace qa

@@ -5,6 +5,8 @@
 
 #include "app/Globals.h"
 #include "app/GlobalsRun.h"
+#include "app/MainFrm.h"
+#include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "app/SingleRun.h"
 #include "app/UpdateRestart.h"
@@ -26,13 +28,13 @@ int main(int argc, char** argv) {
   qa::app::TSingleRun single;
   if (!single.Begin([&session] { return session.Live() && qa::app::AskGoOnBesideRunningCopy(); })) return 0;
   if (!session.Start({})) return 0;
-  // Until the main window exists, a close request (message 16) ends the run.
-  const qa::HWND main_window = loop.RegisterWindow([&loop](qa::Message& m) -> int64_t {
-    if (m.msg == qa::app::kMsgClose) loop.Quit(0);
-    return 0;
-  });
-  single.ListenForCloseRequests(main_window);
-  const int code = loop.Run();
+  // The main window on the session's screen and quote thread; a close
+  // request (message 16) from another copy closes it as the user's close does.
+  qa::app::TMainRunOptions run;
+  run.screen = &session.Screen();
+  run.service_thread = qa::app::ServiceThread();
+  run.on_created = [&single](qa::app::TMainFrm& frm) { single.ListenForCloseRequests(frm.Handle()); };
+  const int code = qa::app::RunMainWindow(loop, run);
   single.End();
   session.Finish();
   return code;

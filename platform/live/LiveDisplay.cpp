@@ -375,6 +375,9 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   void FormPainted(TCustomForm& f, const std::vector<TRect>& damage) override {
     Win* w = Find(&f);
     if (w == nullptr) return;
+    // A caption set while the form shows (a caption change invalidates it).
+    const gchar* title = gtk_window_get_title(GTK_WINDOW(w->window));
+    if (title == nullptr || f.Caption() != title) gtk_window_set_title(GTK_WINDOW(w->window), f.Caption().c_str());
     for (const TRect& r : RectsToCopy(damage, f.Surface().Width(), f.Surface().Height())) {
       gtk_widget_queue_draw_area(w->area, r.left, r.top, r.Width(), r.Height());
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFrm.h"
+#include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "core/Stock.h"
 #include "core/StockListRecords.h"
@@ -16,6 +18,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "views/StockGrid.h"
@@ -24,6 +27,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/RequestCommands.h"
 #include "quote/SignalTextSource.h"
+#include "quote/ReplyHooks.h"
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
 #include "views/NavBarHost.h"
@@ -109,6 +113,33 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_TRUE(MyStocks().empty());
   EXPECT_EQ(qa::LatestDataDate(20240101), 20240101);  // unregistered: the given date
+}
+
+// The main window registers what the views and the reply handlers ask of
+// it while it lives: the main-view host and the shown-codes answers (the
+// kept index codes count as shown).
+TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
+  dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+  StartUp();
+  MessageLoop loop;
+  TMainRunOptions run;
+  run.live = false;
+  bool shown = false;
+  run.on_shown = [&](TMainFrm& frm) {
+    shown = true;
+    EXPECT_EQ(MainViewHost(), &frm);
+    EXPECT_EQ(MainForm(), &frm);
+    EXPECT_TRUE(IsStockCodeShown(490001));
+    EXPECT_TRUE(IsStockCodeShown(399001));
+    EXPECT_FALSE(IsStockCodeShown(600519));
+    EXPECT_TRUE(StockPassesRange(5, 399001));
+    EXPECT_EQ(frm.ViewMode(), kModeList);  // the first show goes to the list
+    frm.Close();
+  };
+  (void)RunMainWindow(loop, run);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(MainViewHost(), nullptr);
+  ShutDown();
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ class ServiceConnectionTest : public test::QuoteServerTest {
 // was asked while the line was down reaches the server.
 TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   LogIn();
-  EXPECT_EQ(status_, std::vector<std::string>{std::string(kTextLoggingIn)});
+  EXPECT_EQ(status_, (std::vector<std::string>{std::string(kTextLoggingIn), std::string(kTextLoginOk)}));
   ASSERT_TRUE(server_.WaitForFrames(1, kQuoteWaitMs));
   EXPECT_EQ(script_.logins(), 1);
 
@@ -140,8 +140,10 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   }
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 5, 5}));
   EXPECT_EQ(script_.auto_logins(), 2);
-  // With automatic reconnection on, a broken line shows nothing.
-  EXPECT_EQ(status_.size(), 1u);
+  // With automatic reconnection on, a broken line shows nothing; each
+  // re-login shows its success.
+  EXPECT_EQ(status_, (std::vector<std::string>{std::string(kTextLoggingIn), std::string(kTextLoginOk),
+                                               std::string(kTextLoginOk), std::string(kTextLoginOk)}));
   const test::ReceivedFrame last = server_.frames().back();
   EXPECT_EQ(test::QuoteLoginScript::UserIdOf(last.payload), "user");
   EXPECT_EQ(test::QuoteLoginScript::PasswordOf(last.payload), "secret");

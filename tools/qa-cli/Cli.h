@@ -80,6 +80,7 @@ int CmdPing(CliContext& ctx, CliArgs args);
 int CmdServerList(CliContext& ctx, CliArgs args);
 int CmdMessages(CliContext& ctx, CliArgs args);
 int CmdWindow(CliContext& ctx, CliArgs args);
+int CmdWindowMain(CliContext& ctx, CliArgs args);
 int CmdView(CliContext& ctx, CliArgs args);
 int CmdSignals(CliContext& ctx, CliArgs args);
 int CmdSignalItems(CliContext& ctx, CliArgs args);

@@ -186,6 +186,7 @@ int WindowMessage(CliContext& ctx, CliArgs args) {
 
 int CmdWindow(CliContext& ctx, CliArgs args) {
   if (!args.empty() && args[0] == "message") return WindowMessage(ctx, args);
+  if (!args.empty() && args[0] == "main") return CmdWindowMain(ctx, args.subspan(1));
   int32_t code = 0;
   TChartPictureOptions options;
   int32_t custom_days = 10;

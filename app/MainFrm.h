@@ -1,0 +1,290 @@
+// `TMainFrm`: QaStock's main window. It carries the main menu, the action
+// list whose actions the menus and tool bars run by name, the display area
+// in which exactly one view is shown at a time, the status area (status bar,
+// code box, progress bar, stop button), the typed-code list, the date button
+// and the window's timers. It switches the display area between its twelve
+// view modes, shows stocks and lists, and runs the connection and login of
+// the quote service thread (through TConnectionController) with its boxes
+// and follow-up requests.
+//
+// The views come from a factory table (RegisterMainViewFactory): the units
+// that build them register there, and a view whose factory is missing or
+// fails stays absent; every use checks. A command whose action is missing
+// or has no handler runs the not-available path.
+//
+// The window is the views' main-view host (views/NavBarHost.h) while it
+// lives. GUI thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Features.h"
+#include "platform/gfx/Form.h"
+#include "views/NavBarHost.h"
+
+namespace qa {
+class TAction;
+class TActionList;
+class TBaseView;
+class TButton;
+class TConnectionController;
+class TCustomServerInfoList;
+class TLabel;
+class TListBox;
+class TMainMenu;
+class TPanel;
+class TPopupMenu;
+class TProgressBar;
+class TStatusBar;
+class TStock;
+class TStockServiceThread;
+class TTimer;
+}  // namespace qa
+
+namespace qa::app {
+
+class TMainFrm;
+class TStartServerFrm;
+class TSetNetFrm;
+
+// Window messages of the main window.
+inline constexpr uint32_t kMsgConnectServer = 1130;
+
+// View modes of the display area.
+enum TViewMode : uint8_t {
+  kModeKline = 0,         // 分析图
+  kModeList = 1,          // 数据列表（多股行情）
+  kModeDayData = 2,       // 数据列表（单只股票日线）
+  kModeFourCharts = 3,    // 4图同列
+  kModeNineCharts = 4,    // 9图同列
+  kModeF10 = 5,           // 网页（F10资料）
+  kModeMinute = 6,        // 分时图
+  kMode8XRanking = 7,     // 8X排名
+  kMode6XRanking = 8,     // 6X排名
+  kModeBZT = 9,           // 八阵图
+  kModeCompare = 10,      // 股票对比
+  kModePriceTable = 11,   // 分价表
+};
+inline constexpr int kViewModeCount = 12;
+// The name the program lists a mode under ("" outside 0..11).
+std::string_view ViewModeName(int mode);
+
+// The views of the display area, one factory each.
+enum class TMainView : uint8_t {
+  kKlineStock,
+  kKlineIndex,
+  kMinuteStock,
+  kMinuteIndex,
+  kAnalysisList,
+  kRealTimeList,
+  kDayData,
+  kF10,
+  kBZT,
+  kRanking8X,
+  kRanking6X,
+  kMultiChart,
+  kCompare,
+  kPriceTable,
+  kCount
+};
+inline constexpr int kMainViewCount = static_cast<int>(TMainView::kCount);
+std::string_view MainViewName(TMainView v);
+
+// Makes one view on the display area `owner`; null (or a throw) leaves it
+// absent.
+using MainViewFactory = std::function<std::unique_ptr<TBaseView>(TMainFrm& frm, TWinControl* owner)>;
+// Replaces the factory of the slot (empty: none). Registered by the units
+// that build the views, before the main window is made.
+void RegisterMainViewFactory(TMainView slot, MainViewFactory factory);
+const MainViewFactory& GetMainViewFactory(TMainView slot);
+
+// The view a mode shows, by the real-time state and whether the current code
+// is an index.
+TMainView ViewOfMode(int mode, bool real_time, bool index_code);
+// The mode ShowStockChart goes to from `mode`.
+int ChartModeFor(int mode, bool real_time);
+// The date button's text: "最新数据 " or "历史数据 ", then y-m-d (no
+// leading zeros) and " 星期" with the weekday. A date outside 20000000..
+// 30000000 shows the newest date.
+std::string DateButtonCaption(int32_t shown, int32_t newest);
+// The login-failure box text for a reason (the low byte of lParam); empty:
+// no box.
+std::string LoginFailureText(int reason);
+
+// The twelve index codes subscribed after a good login.
+inline constexpr std::array<std::string_view, 12> kLoginIndexCodes = {
+    "490001", "490010", "490002", "490003", "490011", "399001",
+    "399002", "399003", "399005", "399006", "399106", "399300"};
+
+// What the window does outward, each replaceable (tests, later units).
+// Defaults: through the quote service thread when one is given, else
+// nothing.
+struct TMainFrmLinks {
+  std::function<void()> clear_real_time;
+  std::function<void(const std::string& codes)> request_real_time;
+  std::function<void(const std::string& code)> request_level_signals;
+  // Ends an active server-side level calculation (one holding a code list).
+  std::function<void()> end_level_calculation;
+  // The nine requests after a good login, in order; each named.
+  std::vector<std::pair<std::string, std::function<void()>>> login_follow_ups;
+  // (date, two figures) of the newest local 490001 day for the full login.
+  std::function<std::array<int32_t, 3>()> newest_figures;
+};
+
+class TMainFrm : public TForm, public IMainViewHost {
+ public:
+  // thread: the quote service thread (not owned, may be null headless);
+  // servers: the server list (not owned; the global one when null).
+  TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerInfoList* servers = nullptr);
+  ~TMainFrm() override;
+
+  // FormCreate's steps run in the constructor; FormShow on the first show.
+  TMainFrmLinks& Links() { return links_; }
+
+  // ---- view modes -----------------------------------------------------------------
+  int ViewMode() const override { return view_mode_; }
+  void SetViewMode(int mode) override;
+  void ApplyPeriod(uint8_t period) override { SetChartPeriod(period); }
+  void ApplyCustomDays(int days) override { SetCustomPeriod(days); }
+  void RunMenuItem(const std::string& caption) override;
+
+  void ShowStockChart(const std::string& code);
+  void ShowStockList();
+  // date 0: keep the analysis date.
+  void ShowListInMode(int mode, int32_t date = 0, bool reload = false);
+  void SetChartPeriod(uint8_t period);
+  void SetCustomPeriod(int days);
+  void SetPaneCount(int n);
+  void SetListSource(int kind);
+  void SetRealTimeState(int state) { real_time_state_ = static_cast<uint8_t>(state); }
+  // The "实时" command: real-time state on; mode 0 or 6 goes to the
+  // minute chart, 8 stays, every other mode is shown again.
+  void SwitchToRealTime();
+  std::vector<std::string> GetListCodes() const;
+
+  TBaseView* View(TMainView v) const { return views_[static_cast<int>(v)].get(); }
+  TBaseView* CurrentView() const { return current_view_; }
+  int LastListMode() const { return last_list_mode_; }
+  uint8_t ChartPeriod() const { return chart_period_; }
+  int CustomDays() const { return custom_days_; }
+  const std::string& CurrentCode() const { return current_code_; }
+  int RealTimeState() const { return real_time_state_; }
+  int ListSource() const { return list_source_; }
+  int PaneCount() const { return pane_count_; }
+  int32_t AnalysisDate() const { return analysis_date_; }
+  int32_t NewestDate() const { return newest_date_; }
+  void SetNewestDate(int32_t ymd) { newest_date_ = ymd; }
+  // The current stock list shown by the list views (not owned; the global
+  // one when null).
+  void SetStockList(std::vector<TStock*>* list) { stock_list_ = list; }
+
+  // ---- status area ------------------------------------------------------------------
+  void SetStatusText(int panel, const std::string& text, bool also_download_window = false);
+  std::string StatusPanelText(int panel) const;
+  // Lines added to the download-status window (its window comes later;
+  // until then they are also written to the program log).
+  const std::vector<std::string>& DownloadStatusLines() const { return download_lines_; }
+  void BeginProgress(int max);
+  void StepProgress(int position);
+  void EndProgress();
+  bool StopRequested() const { return stop_requested_; }
+  std::string DateButtonText() const;
+  std::string CodeBoxText() const;
+  void SetCodeBoxText(const std::string& text);
+
+  // ---- commands -------------------------------------------------------------------
+  TActionList& Actions() const { return *actions_; }
+  TMainMenu& Menu() const { return *menu_; }
+  // The minute charts' popup menu: entries mniDRFS1..10 checked by the
+  // multi-day minute count when it opens.
+  TPopupMenu& MinutePopup() const { return *popup5_; }
+  // Runs the action of that name; the not-available path when it is
+  // missing or has no command. False when it did not run a command.
+  bool RunCommand(const std::string& action_name);
+
+  // ---- connection and login -----------------------------------------------------------
+  TConnectionController* Connection() const { return connection_.get(); }
+  // Shows the login dialog; on OK connects (see the .cpp).
+  void ShowLoginDialog();
+  void ConnectToServer(const std::string& name);
+  bool TryNextServer();
+  void Disconnect();
+  void UpdateCaption();
+  void ResetRealTimeData();
+  // Made for the run (null headless without a loop).
+  TStartServerFrm* FastServerDialog() const { return fast_server_.get(); }
+  TSetNetFrm* ServerListDialog() const { return server_list_.get(); }
+  // Message boxes the window showed: caption, text.
+  struct Box {
+    std::string caption, text;
+  };
+  const std::vector<Box>& Boxes() const { return boxes_; }
+
+  // ---- timers -----------------------------------------------------------------------
+  TTimer& Timer(std::string_view name) const;
+
+ protected:
+  int64_t WndProc(Message& m) override;
+  void DoShow() override;
+
+ private:
+  void BuildControls();
+  void BuildActions();
+  void CreateMainViews();
+  void RegisterShownViews();
+  void FormShow();
+  void InitDefaultLinks();
+  void HandleLoginResult(const Message& m);
+  void RunLoginFollowUps();
+  void ShowBox(const std::string& text, const std::string& caption, uint32_t flags);
+  TBaseView* ViewFor(int mode) const;
+  std::vector<TStock*>* StockList() const;
+
+  TStockServiceThread* thread_;
+  TCustomServerInfoList* servers_;
+  TMainFrmLinks links_;
+  std::unique_ptr<TConnectionController> connection_;
+  std::unique_ptr<TActionList> actions_;
+  std::unique_ptr<TMainMenu> menu_;
+  std::unique_ptr<TPopupMenu> popup5_;
+  std::array<std::unique_ptr<TBaseView>, kMainViewCount> views_;
+  std::unique_ptr<TStartServerFrm> fast_server_;
+  std::unique_ptr<TSetNetFrm> server_list_;
+  TBaseView* current_view_ = nullptr;
+  TPanel* display_ = nullptr;
+  TPanel* status_area_ = nullptr;
+  TStatusBar* status_bar_ = nullptr;
+  TLabel* code_box_ = nullptr;
+  TProgressBar* progress_ = nullptr;
+  TButton* stop_button_ = nullptr;
+  TListBox* typed_codes_ = nullptr;
+  TButton* date_button_ = nullptr;
+  std::vector<std::pair<std::string, std::unique_ptr<TTimer>>> timers_;
+  std::vector<TStock*>* stock_list_ = nullptr;
+  std::vector<std::string> download_lines_;
+  std::vector<Box> boxes_;
+  std::string current_code_ = "000001";
+  int view_mode_ = kModeKline;
+  int last_list_mode_ = kModeList;
+  uint8_t chart_period_ = 0;
+  int custom_days_ = 0;
+  uint8_t real_time_state_ = 0;
+  int list_source_ = 1;
+  int pane_count_ = 2;
+  int32_t analysis_date_ = 0;
+  int32_t date_shown_ = 0;
+  int32_t newest_date_ = 0;
+  bool shown_once_ = false;
+  bool stop_requested_ = false;
+};
+
+// The main window while one lives (null otherwise).
+TMainFrm* MainForm();
+
+}  // namespace qa::app

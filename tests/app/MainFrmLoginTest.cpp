@@ -1,0 +1,336 @@
+// The main window's connection and login against the quote test server on
+// loopback: the connect message with "AutoConnect", the login dialog, the
+// login frame's account and newest-day figures, the twelve index codes and
+// the follow-up requests in order, the caption and the status texts; the
+// boxes of failed logins, a failed re-login without a box, and the server
+// switching of a connection the user asked for.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LoginFrm.h"
+#include "app/MainFrm.h"
+#include "chart/ResultWindowLaunchers.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "core/StockType.h"
+#include "core/settings/ConfigFile.h"
+#include "platform/IniFile.h"
+#include "platform/Coding.h"
+#include "platform/Delphi.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Screen.h"
+#include "quote/ConnectionController.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/ServerInfoList.h"
+#include "quote/Socket.h"
+#include "quote/StockProtocol.h"
+#include "quote/StockServiceThread.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace qa::app {
+namespace {
+
+using test::PumpUntil;
+
+TDateTime MarketTime(int y, int m, int d, int hh, int nn) {
+  return delphi::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
+}
+
+int32_t Int32At(const std::string& body, size_t at) {
+  return body.size() >= at + 4 ? static_cast<int32_t>(DecodeFixed32(AsBytes(body).data() + at)) : -1;
+}
+
+class MainFrmLoginTest : public test::QuoteServerTest {
+ protected:
+  MainFrmLoginTest() : QuoteServerTest(MarketTime(2024, 6, 28, 10, 0)) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
+    WriteIni(true, {{"A", server_.tcp_port()}});
+  }
+  void TearDown() override {
+    frm_.reset();
+    if (thread_) {
+      thread_->SetAutoReconnect(false);
+      thread_->StopAndJoin();
+    }
+    server_.Stop();
+    GetStockManager().ClearStocks();
+    FreeGlobalConfigs();
+  }
+  void WriteIni(bool auto_connect, const std::vector<std::pair<std::string, int>>& servers) {
+    std::string ini = "[Server]\nServerName=" + servers.front().first + "\nUserID=user\nPassword=secret\n" +
+                      "AutoConnect=" + (auto_connect ? "1" : "0") + "\nUdpPort=" +
+                      std::to_string(server_.udp_port()) + "\n[Servers]\n";
+    for (size_t i = 0; i < servers.size(); ++i) {
+      const std::string n = std::to_string(i);
+      ini += "Server" + n + "=" + servers[i].first + "\nIP" + n + "=127.0.0.1\nPort" + n + "=" +
+             std::to_string(servers[i].second) + "\n";
+    }
+    dir_.Write("QaStock.ini", ini);
+    FreeGlobalConfigs();
+    (void)ReadServerList(GetSysConfig().IniFile(), servers_, nullptr);
+  }
+  void MakeWindow() {
+    thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>());
+    ASSERT_TRUE(thread_->Start());
+    frm_ = std::make_unique<TMainFrm>(&screen_, thread_.get(), &servers_);
+  }
+  // Answers the next login dialog with its OK button.
+  void AnswerLoginOk() {
+    script_.AnswerForm([](TCustomForm& f) {
+      if (auto* login = dynamic_cast<TLoginFrm*>(&f)) login->OkClicked();
+    });
+  }
+
+  test::TempDir dir_{true};
+  TScreen screen_{1280, 800};
+  TServerInfoList servers_;
+  DialogScript script_;
+  test::QuoteLoginScript login_script_{server_};
+  std::unique_ptr<TStockServiceThread> thread_;
+  std::unique_ptr<TMainFrm> frm_;
+};
+
+TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps) {
+  // The fixture's newest 490001 day.
+  TStock* marker = GetStockManager().AddOrUpdate("490001", "上证指数", 1);
+  ASSERT_NE(marker, nullptr);
+  auto day = std::make_unique<RDataRecord_STK_DAY>();
+  day->code = 490001;
+  day->key_date = 20240627;
+  day->base.volume = (int64_t{3} << 32) | 77;
+  marker->DayList().push_back(std::move(day));
+
+  MakeWindow();
+  std::vector<std::string> follow_ups;
+  for (auto& [name, run] : frm_->Links().login_follow_ups) {
+    run = [&follow_ups, name = name, run = run] {
+      follow_ups.push_back(name);
+      run();
+    };
+  }
+  AnswerLoginOk();
+  frm_->Show();  // FormShow posts the connect message: "AutoConnect" is set
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  // The software version request is the first follow-up on the wire.
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.FramesWithCommand(49).size() == 1; }));
+
+  std::vector<test::ReceivedFrame> frames;
+  for (const auto& f : server_.frames()) {
+    if (f.transport == test::Transport::kTcp) frames.push_back(f);
+  }
+  ASSERT_FALSE(frames.empty());
+  ASSERT_EQ(frames[0].command, test::QuoteLoginScript::kFrameLogin);
+  EXPECT_EQ(test::QuoteLoginScript::UserIdOf(frames[0].payload), "user");
+  EXPECT_EQ(test::QuoteLoginScript::PasswordOf(frames[0].payload), "secret");
+  EXPECT_EQ(Int32At(frames[0].payload, 46), 20240627);
+  EXPECT_EQ(Int32At(frames[0].payload, 50), 77);
+  EXPECT_EQ(Int32At(frames[0].payload, 54), 3);
+  // The index subscription comes first after the login, the codes in order.
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[1].command, 16);
+  EXPECT_NE(frames[1].payload.find("490001,490010,490002,490003,490011,399001,399002,399003,399005,399006,"
+                                   "399106,399300"),
+            std::string::npos);
+  EXPECT_EQ(follow_ups, (std::vector<std::string>{"software version", "version file 2", "stock plates",
+                                                  "company data version", "dywq data",
+                                                  "dywq level statistics version", "history kind 77",
+                                                  "intraday high/low points", "extra stock data 49"}));
+  EXPECT_EQ(frm_->Caption(), "澜岳丰盈大趋势炒股软件 V1.0 2026 (当前主站：A)");
+  EXPECT_EQ(frm_->StatusPanelText(1), "登录成功");
+  EXPECT_EQ(frm_->DownloadStatusLines(), (std::vector<std::string>{"正在连接...", "正在登录...", "登录成功"}));
+  EXPECT_EQ(frm_->StatusPanelText(0).rfind("总共", 0), 0u);
+  EXPECT_EQ(frm_->RealTimeState(), 1);
+  EXPECT_TRUE(frm_->Boxes().empty());
+  EXPECT_EQ(script_.Unscripted(), 0);
+  // The connect message also refreshed the server list silently over UDP:
+  // the version question went to the test peer.
+  EXPECT_TRUE(PumpUntil(loop_, [&] {
+    for (const auto& f : server_.frames()) {
+      if (f.transport == test::Transport::kUdp && f.command == 8) return true;
+    }
+    return false;
+  }));
+}
+
+TEST_F(MainFrmLoginTest, WithoutAutoConnectNothingConnectsAtShow) {
+  WriteIni(false, {{"A", server_.tcp_port()}});
+  MakeWindow();
+  frm_->Show();
+  loop_.ProcessMessages();
+  EXPECT_EQ(script_.Log().size(), 0u);  // no login dialog
+  EXPECT_EQ(frm_->Connection()->StatusText(), "");
+}
+
+// Login answers posted straight to the window (the thread never connects).
+TEST_F(MainFrmLoginTest, FailureBoxesByReasonAndNoBoxForAReLogin) {
+  MakeWindow();
+  struct Case {
+    int result;
+    const char* text;  // "" no box
+  } cases[] = {
+      {1, "登录服务器失败，用户帐户或密码错误，请检查帐户名称和密码后重试！"},
+      {2, "登录服务器失败，用户帐户或密码错误，请检查帐户名称和密码后重试！"},
+      {6, "登录服务器失败，服务器忙，请选择其它服务器或稍后再试。"},
+      {7, ""},
+      {9, "登录服务器失败，未知错误，请稍后再试，或与澜岳公司客服中心联系。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    const size_t boxes = frm_->Boxes().size();
+    if (*c.text != 0) script_.AnswerBox(kIdOk);
+    (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, c.result, c.result & 0xFF);
+    EXPECT_EQ(frm_->StatusPanelText(1), "登录失败");
+    EXPECT_FALSE(frm_->Connection()->Online());
+    if (*c.text == 0) {
+      EXPECT_EQ(frm_->Boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(frm_->Boxes().size(), boxes + 1);
+      EXPECT_EQ(frm_->Boxes().back().caption, "登录失败");
+      EXPECT_EQ(frm_->Boxes().back().text, c.text);
+    }
+  }
+  // A good login, then a refused re-login after a reconnection: no box.
+  (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
+  EXPECT_TRUE(frm_->Connection()->Online());
+  const size_t boxes = frm_->Boxes().size();
+  (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 1, 1);
+  EXPECT_EQ(frm_->Connection()->LastOutcome(), TLoginOutcome::kReloginFailed);
+  EXPECT_EQ(frm_->Boxes().size(), boxes);
+  EXPECT_EQ(frm_->StatusPanelText(1), "登录失败");
+  EXPECT_EQ(script_.Unscripted(), 0);
+}
+
+TEST_F(MainFrmLoginTest, ThreeDeadServersAreEachTriedOnceThenTheLineIsBroken) {
+  // Ports nothing listens on: the quote server's, once it has stopped.
+  const int dead = server_.tcp_port();
+  server_.Stop();
+  WriteIni(false, {{"A", dead}, {"B", dead}, {"C", dead}});
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->ShowLoginDialog();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->StatusText() == "线路已断"; }));
+  EXPECT_EQ(frm_->Connection()->SwitchCount(), 2);
+  EXPECT_EQ(frm_->Connection()->CurrentServer(), "C");
+  EXPECT_TRUE(frm_->Connection()->ServerSwitched());
+  EXPECT_EQ(GetSysConfig().IniFile().ReadString("Server", "ServerName", ""), "C");
+  // A new connection from the dialog starts over and shows "正在连接..." again.
+  AnswerLoginOk();
+  frm_->ShowLoginDialog();
+  EXPECT_FALSE(frm_->Connection()->ServerSwitched());
+  EXPECT_EQ(frm_->Connection()->SwitchCount(), 0);
+}
+
+// A second connected report without a login answer in between sends no
+// second login; each connect the user starts shows "正在登录..." again.
+TEST_F(MainFrmLoginTest, SecondConnectedReportSendsNoSecondLogin) {
+  MakeWindow();
+  TConnectionController& c = *frm_->Connection();
+  c.SetAccount("user", "secret");
+  c.BeginUserConnect();
+  (void)loop_.SendMessage(frm_->Handle(), kMsgSocketState, 0, 0);
+  EXPECT_TRUE(c.LoginSent());
+  (void)loop_.SendMessage(frm_->Handle(), kMsgSocketState, 0, 0);
+  EXPECT_EQ(frm_->DownloadStatusLines(), std::vector<std::string>{"正在登录..."});
+  (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
+  EXPECT_FALSE(c.LoginSent());
+}
+
+// The next server after the current one, wrapping; the second when the
+// current one is not listed; each other server once since the dialog.
+TEST(TryNextServerTest, Order) {
+  MessageLoop loop;
+  TStockServiceThread thread(std::make_unique<TTcpSocket>());  // never started
+  TServerInfoList servers;
+  for (const char* n : {"A", "B", "C", "D"}) servers.Add(TServer{n, "127.0.0.1", 1});
+  TConnectionController c(thread, loop.RegisterWindow([](Message&) -> int64_t { return 0; }));
+  c.SetServerList(&servers);
+  struct Case {
+    const char* start;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {"C", {"D", "A", "B"}},
+      {"A", {"B", "C", "D"}},
+      {"gone", {"B", "C", "D"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.start);
+    c.BeginUserConnect();
+    c.ConnectToServer(k.start);
+    std::vector<std::string> tried;
+    while (c.TryNextServer()) tried.push_back(c.CurrentServer());
+    EXPECT_EQ(tried, k.tried);
+    EXPECT_EQ(c.SwitchCount(), 3);
+  }
+  TServerInfoList empty;
+  c.SetServerList(&empty);
+  c.BeginUserConnect();
+  EXPECT_FALSE(c.TryNextServer());
+}
+
+// The web services installed: a good login asks for the token; a good
+// answer stores it, a failure shows its text or the standard one.
+class FakeWebPool : public TWebPoolLaunchers {
+ public:
+  void RequestWebToken(HWND reply_window) override {
+    ++asked;
+    auto reply = std::make_unique<TWebTokenReply>();
+    *reply = next;
+    (void)MessageLoop::Current()->PostMessage(reply_window, kMsgWebToken, 0, 0, std::move(reply));
+  }
+  void SetWebToken(std::string token) override { stored = std::move(token); }
+  TWebTokenReply next;
+  int asked = 0;
+  std::string stored;
+};
+
+TEST_F(MainFrmLoginTest, WebTokenAfterAGoodLogin) {
+  auto owned = std::make_unique<FakeWebPool>();
+  FakeWebPool* web = owned.get();
+  SetWebPoolLaunchers(std::move(owned));
+  MakeWindow();
+  struct Case {
+    bool ok;
+    const char* token;
+    const char* error;
+    const char* box;  // "" none
+  } cases[] = {
+      {true, "tok-1", "", ""},
+      {false, "", "账户已过期", "账户已过期"},
+      {false, "", "", "获取认证信息失败, 请稍后再试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    web->next = TWebTokenReply{};
+    web->next.Ok = c.ok;
+    web->next.Token = c.token;
+    web->next.Error = c.error;
+    const int asked = web->asked;
+    const size_t boxes = frm_->Boxes().size();
+    if (*c.box != 0) script_.AnswerBox(kIdOk);
+    // A first login of a connection each time (the one before failed).
+    (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 1, 7);
+    (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
+    EXPECT_EQ(web->asked, asked + 1);
+    loop_.ProcessMessages();
+    if (c.ok) {
+      EXPECT_EQ(web->stored, c.token);
+      EXPECT_EQ(frm_->Boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(frm_->Boxes().size(), boxes + 1);
+      EXPECT_EQ(frm_->Boxes().back().text, c.box);
+    }
+  }
+  SetWebPoolLaunchers(nullptr);
+  EXPECT_EQ(script_.Unscripted(), 0);
+}
+
+}  // namespace
+}  // namespace qa::app

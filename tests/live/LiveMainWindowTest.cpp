@@ -1,0 +1,73 @@
+// QaStock.exe under a virtual X server: it opens its main window, logs in to
+// the quote test server on loopback with the stored account, and shows the
+// server in its caption; the status area at the bottom of the window shows
+// on the screen. Needs Xvfb, xdotool and ImageMagick's import; skipped where
+// they are missing. Waits only on printed lines, each with a time-out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+#include "tests/live/LiveTools.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticMarket.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+using test::Child;
+using test::OnPath;
+using test::RunTool;
+
+TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
+  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  test::QuoteTestServer server;
+  test::QuoteLoginScript script(server);
+  ASSERT_TRUE(server.Start());
+  test::TempDir dir(false);
+  dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                               std::to_string(server.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                               std::to_string(server.tcp_port()) + "\n");
+  // A folder with a stock list, so no "data broken" box waits at start-up.
+  ASSERT_FALSE(test::SyntheticMarket(50).WriteStockCodeFile(dir.path()).empty());
+
+  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(xvfb.Started());
+  const std::string number = xvfb.WaitLine("");
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+  {
+    Child program({QA_STOCK_PATH},
+                  {{"DISPLAY", display}, {"QA_HOME", dir.path()}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(program.Started());
+    // After the splash the login dialog shows ("连接服务器"); a click on "连　　接".
+    Child dialog({"xdotool", "search", "--sync", "--name", "连接服务器"}, {{"DISPLAY", display}});
+    const std::string dialog_id = dialog.WaitLine("");
+    ASSERT_FALSE(dialog_id.empty()) << "no login dialog";
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", dialog_id, "429", "28", "click", "1"}, display), 0);
+    // Logged in: the caption names the server.
+    Child main({"xdotool", "search", "--sync", "--name", "当前主站"}, {{"DISPLAY", display}});
+    const std::string id = main.WaitLine("");
+    ASSERT_FALSE(id.empty()) << "the main window never showed the server; logins " << script.logins();
+    EXPECT_EQ(script.logins(), 1);
+    const std::string grab = dir.Sub("live.png");
+    ASSERT_EQ(RunTool({"import", "-window", id, grab}, display), 0);
+    TBitmap live;
+    ASSERT_TRUE(live.LoadFromFile(grab));
+    ASSERT_GE(live.Width(), 900);
+    ASSERT_GE(live.Height(), 700);
+    // The status area (face colour) at the bottom, the black display area
+    // above it.
+    EXPECT_NE(live.Pixel(3, live.Height() - 4), kColorBlack);
+    EXPECT_EQ(live.Pixel(live.Width() / 2, live.Height() - 60) & 0xFFFFFF, kColorBlack);
+  }
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace qa

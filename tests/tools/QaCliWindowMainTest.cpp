@@ -1,0 +1,78 @@
+// `qa-cli window main` against the quote test server on loopback: the main
+// window logs in with the stored account, shows the chart of --code, is
+// rendered into a PNG and closed; the printed state and the picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+class QaCliWindowMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()); }
+  void TearDown() override { server_.Stop(); }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript script_{server_};
+};
+
+TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
+  dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                                std::to_string(server_.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                                std::to_string(server_.tcp_port()) + "\n");
+  const std::string png = dir_.Sub("main.png");
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--code", "600000", "--png", png, "--dump"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  auto has = [&](const std::string& line) {
+    for (const auto& l : lines) {
+      if (l == line) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("caption 澜岳丰盈大趋势炒股软件 V1.0 2026 (当前主站：Test)")) << r.out;
+  EXPECT_TRUE(has("status 登录成功")) << r.out;
+  EXPECT_TRUE(has("panel 1 登录成功")) << r.out;
+  // Logged in, the program is in the real-time state: a chart opens as the
+  // minute chart.
+  EXPECT_TRUE(has("mode 6 分时图")) << r.out;
+  EXPECT_TRUE(has("code 600000")) << r.out;
+  EXPECT_TRUE(has("period 0")) << r.out;
+  EXPECT_TRUE(has("png " + png)) << r.out;
+  EXPECT_NE(r.out.find("form \"连接服务器\""), std::string::npos) << r.out;  // the login dialog, answered
+  EXPECT_NE(r.out.find("StatusBar1"), std::string::npos);  // --dump: the control tree
+  EXPECT_NE(r.out.find("menu 系统"), std::string::npos);    // and the menus
+  EXPECT_EQ(r.out.find("secret"), std::string::npos);     // the password is never printed
+  EXPECT_EQ(script_.logins(), 1);
+
+  // Probes: the status area at the bottom is drawn in the face colour, the
+  // display area above it is black.
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(png));
+  ASSERT_GE(picture.Width(), 900);
+  ASSERT_GE(picture.Height(), 700);
+  const TColor status = picture.Pixel(2, picture.Height() - 3);
+  EXPECT_NE(status, kColorBlack);
+  const TColor display = picture.Pixel(picture.Width() / 2, picture.Height() / 2);
+  EXPECT_NE(display, status);
+}
+
+TEST_F(QaCliWindowMainTest, Usage) {
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--code", "600000"});
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("window main"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qa::cli

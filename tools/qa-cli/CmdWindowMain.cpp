@@ -1,0 +1,192 @@
+// window main [--code C] [--size WxH] [--dump] (--png FILE | --live)
+// Runs QaStock's main window in this process: one running copy per program
+// folder, the main window on the quote service thread. When [Server]
+// "AutoConnect" is set, the login dialog is answered with the stored account
+// and the command waits (10 s at most) for the login answer; then --code's
+// chart is shown, the window is rendered into the PNG and closed through
+// its close path. Printed: the caption, the status text, the status panels,
+// the view mode, the chart period, the current code, every message box
+// (caption, text, answer) and the PNG path; --dump adds the control tree and
+// the menus. --live shows the window on the desktop instead, until the user
+// closes it.
+#include <charconv>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/LoginFrm.h"
+#include "app/MainFrm.h"
+#include "app/MainRun.h"
+#include "app/SingleRun.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Control.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "quote/ConnectionController.h"
+#include "quote/GlobalAccessors.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int64_t kWindowMainLoginWaitMs = 10000;
+constexpr int64_t kWindowMainPollMs = 20;
+
+struct WindowMainOptions {
+  std::string code;
+  int width = 0, height = 0;
+  bool dump = false;
+  bool live = false;
+  std::string png;
+};
+
+bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const char* b = text.data();
+  auto r1 = std::from_chars(b, b + x, w);
+  auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+  return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == b + text.size() &&
+         w >= 900 && w <= 10000 && h >= 700 && h <= 10000;
+}
+
+void DumpWindowMainTree(std::ostream& out, const TControl& c, int depth) {
+  out << std::string(static_cast<size_t>(depth * 2), ' ') << (c.Name().empty() ? "-" : c.Name());
+  if (!c.Caption().empty()) out << " \"" << c.Caption() << '"';
+  out << ' ' << c.Left() << ',' << c.Top() << ' ' << c.Width() << 'x' << c.Height()
+      << (c.Visible() ? "" : " hidden") << '\n';
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) DumpWindowMainTree(out, *w->Controls(i), depth + 1);
+  }
+}
+
+void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
+  for (int i = 0; i < item.Count(); ++i) {
+    const TMenuItem& child = *item.Items(i);
+    out << "menu " << std::string(static_cast<size_t>(depth * 2), ' ') << child.Caption()
+        << (child.Visible() ? "" : " hidden") << (child.Checked() ? " checked" : "") << '\n';
+    DumpWindowMainMenu(out, child, depth + 1);
+  }
+}
+
+}  // namespace
+
+int CmdWindowMain(CliContext& ctx, CliArgs args) {
+  WindowMainOptions o;
+  bool ok = true;
+  for (size_t i = 0; ok && i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--code" && has_value) {
+      o.code = args[++i];
+    } else if (a == "--size" && has_value) {
+      ok = ParseWindowMainSize(args[++i], o.width, o.height);
+    } else if (a == "--dump") {
+      o.dump = true;
+    } else if (a == "--png" && has_value) {
+      o.png = args[++i];
+    } else if (a == "--live") {
+      o.live = true;
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok || o.png.empty() == !o.live) {
+    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] (--png FILE | --live)\n";
+    return kExitUsage;
+  }
+  if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
+    ctx.err << "qa-cli: window needs a process without a GUI loop\n";
+    return kExitFailure;
+  }
+
+  MessageLoop loop;
+  app::TSingleRun single;
+  if (!single.Begin([] { return false; })) {
+    ctx.err << "qa-cli: QaStock is running in this program folder\n";
+    return kExitFailure;
+  }
+  const bool auto_connect = GetSysConfig().GetWLSZ().GetAutoConnect();
+  int status = kExitOk;
+  std::unique_ptr<DialogScript> script;
+  if (!o.live) {
+    script = std::make_unique<DialogScript>();
+    // The login dialog: the stored account, as the user's OK would take it.
+    if (auto_connect) {
+      script->AnswerForm([](TCustomForm& f) {
+        if (auto* login = dynamic_cast<app::TLoginFrm*>(&f)) login->OkClicked();
+      });
+    }
+    // Every other box is answered with its first button and printed.
+    script->SetOnUnscripted([](const std::string&) {});
+  }
+
+  app::TMainRunOptions run;
+  run.live = o.live;
+  run.on_created = [&](app::TMainFrm& frm) {
+    (void)single.ListenForCloseRequests(frm.Handle());
+    if (o.width > 0) frm.SetBounds(0, 0, o.width, o.height);
+  };
+  if (!o.live) {
+    run.on_shown = [&](app::TMainFrm& frm) {
+      if (o.width > 0) frm.SetBounds(0, 0, o.width, o.height);
+      auto wait = [&](const std::function<bool()>& done, int64_t limit_ms) {
+        bool expired = false;
+        TTimer poll(&loop), limit(&loop);
+        poll.SetInterval(kWindowMainPollMs);
+        poll.SetOnTimer([] {});
+        limit.SetInterval(limit_ms);
+        limit.SetOnTimer([&] { expired = true; });
+        (void)loop.RunUntil([&] { return done() || expired; });
+        return done();
+      };
+      loop.ProcessMessages();
+      if (auto_connect && frm.Connection() != nullptr) {
+        const bool answered = wait(
+            [&] {
+              const TConnectionController& c = *frm.Connection();
+              return c.LastOutcome() != TLoginOutcome::kNone ||
+                     c.StatusText() == kTextLineBroken;
+            },
+            kWindowMainLoginWaitMs);
+        if (!answered) ctx.err << "qa-cli: no login answer within 10 s\n";
+      }
+      if (!o.code.empty()) frm.ShowStockChart(o.code);
+      loop.PumpUntilIdle();
+      if (TScreen* screen = frm.Screen()) screen->UpdateAll();
+      frm.UpdateSurface();
+      ctx.out << "caption " << frm.Caption() << '\n';
+      ctx.out << "status " << (frm.Connection() ? frm.Connection()->StatusText() : std::string()) << '\n';
+      for (int i = 0; i < 5; ++i) ctx.out << "panel " << i << ' ' << frm.StatusPanelText(i) << '\n';
+      ctx.out << "mode " << frm.ViewMode() << ' ' << app::ViewModeName(frm.ViewMode()) << '\n';
+      ctx.out << "period " << static_cast<int>(frm.ChartPeriod()) << '\n';
+      ctx.out << "code " << frm.CurrentCode() << '\n';
+      if (o.dump) {
+        DumpWindowMainTree(ctx.out, frm, 0);
+        DumpWindowMainMenu(ctx.out, frm.Menu().Items(), 0);
+      }
+      if (!frm.Surface().SaveToPng(o.png)) {
+        ctx.err << "qa-cli: cannot write " << o.png << '\n';
+        status = kExitFailure;
+      } else {
+        ctx.out << "png " << o.png << '\n';
+      }
+      frm.Close();
+      loop.PumpUntilIdle();
+    };
+  }
+  (void)app::RunMainWindow(loop, run);
+  if (script) {
+    for (const DialogScript::Entry& e : script->Log()) {
+      ctx.out << e.kind << " \"" << e.caption << "\" \"" << e.text << "\" " << e.answer << '\n';
+    }
+  }
+  single.End();
+  return status;
+}
+
+}  // namespace qa::cli
