@@ -19,6 +19,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/outside/OtherMarket.h"
 #include "views/MinuteDataBox.h"
+#include "views/MinuteOverlays.h"
 
 namespace qa {
 
@@ -209,9 +210,9 @@ int TMinuteHqStockGraph::TimeToIndex(int32_t date, int32_t time, bool by_minute)
 TMinuteLineStockGraph::TMinuteLineStockGraph(TSubjectData* subject1, TSubjectData* subject2)
     : TMinuteHqStockGraph(subject1, subject2),
       time_label_(std::make_unique<TDrawItem_FST_ZBZ_X>()),
-      data_check_(std::make_unique<TDrawItem_FST_SJJC>()),
-      index_overlay_(std::make_unique<TDrawItem_FST_DP>()),
-      signal_marks_(std::make_unique<TDrawItem_FST_TXXH>()) {
+      data_check_(std::make_unique<TMinuteDataCheck>(*this)),
+      index_overlay_(std::make_unique<TMinuteIndexOverlay>(*this, true)),
+      signal_marks_(std::make_unique<TMinuteSignalMarks>(*this)) {
   SectionCount = ComputeSectionCount();
 }
 
@@ -412,9 +413,11 @@ void TMinuteLineStockGraph::Paint() {
   DrawVerticalLines();
   DrawDayDates();
   if (data) {
+    index_overlay_->Draw(ImageCanvas());
     DrawPriceLine();
     DrawAverageLine();
     DrawVolumeBars();
+    signal_marks_->Paint(ImageCanvas());
   }
   if (CursorX > 0) DrawCursorLine(CursorX);
 }

@@ -147,9 +147,11 @@ class TDrawItem_FST_DP : public TMinuteOverlayItem {  // benchmark index line
     (void)high;
     (void)low;
   }
+  virtual void Draw(Canvas& c) { (void)c; }
 };
 class TDrawItem_FST_TXXH : public TMinuteOverlayItem {  // signal pictures and messages
  public:
+  virtual void Paint(Canvas& c) { (void)c; }
   virtual bool HasMessagesAt(int x, int y) const {
     (void)x;
     (void)y;
