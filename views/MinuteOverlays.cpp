@@ -21,11 +21,11 @@ namespace qa {
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400;
+constexpr double kOverlaySecond = 1.0 / 86400;
 
 // Seconds since the store's last update (its stamp; never stamped counts as
 // long ago).
-double SecondsSinceUpdate(const TStockHqData& store) { return (Now() - store.MinuteStamp()) / kSecond; }
+double SecondsSinceUpdate(const TStockHqData& store) { return (Now() - store.MinuteStamp()) / kOverlaySecond; }
 
 }  // namespace
 
@@ -75,8 +75,10 @@ bool TMinuteDataCheck::MayDrawData() const {
 
 // ---- benchmark index line ----------------------------------------------------------------
 
-constexpr TColor kYellow = 0x00FFFF;
-constexpr TColor kWhite = 0xFFFFFF;
+namespace {
+constexpr TColor kOverlayYellow = 0x00FFFF;
+constexpr TColor kOverlayWhite = 0xFFFFFF;
+}  // namespace
 
 int32_t MinuteBenchmarkOf(int32_t code) {
   if (code == 0 || IsBenchmarkIndex(code)) return 0;
@@ -165,20 +167,20 @@ void TMinuteIndexOverlay::Draw(Canvas& c) {
     }
     prev_x = x;
   }
-  c.SetPen(Pen{kYellow, 1, PenStyle::kSolid, PenMode::kCopy});
+  c.SetPen(Pen{kOverlayYellow, 1, PenStyle::kSolid, PenMode::kCopy});
 }
 
 // ---- message markers ----------------------------------------------------------------------
 
 namespace {
 
-constexpr const char* kMarker = "◆";
+constexpr const char* kMessageMarkerText = "◆";
 
-void SetMarkerFont(Canvas& c) {
+void SetMessageMarkerFont(Canvas& c) {
   c.SetFontName("宋体");
   c.SetFontSize(9);
   c.SetFontBold(false);
-  c.SetFontColor(kWhite);
+  c.SetFontColor(kOverlayWhite);
   c.SetBrushStyle(BrushStyle::kClear);
 }
 
@@ -254,10 +256,10 @@ void TMinuteSignalMarks::DrawMinuteSigns(Canvas& c) {
 
 void TMinuteSignalMarks::Paint(Canvas& c) {
   DrawMinuteSigns(c);
-  SetMarkerFont(c);
-  marker_w_ = c.TextWidth(kMarker);
-  marker_h_ = c.TextHeight(kMarker);
-  for (const Marker& m : Markers()) c.TextOut(m.x - marker_w_ / 2, marker_h_ / 2, kMarker);
+  SetMessageMarkerFont(c);
+  marker_w_ = c.TextWidth(kMessageMarkerText);
+  marker_h_ = c.TextHeight(kMessageMarkerText);
+  for (const Marker& m : Markers()) c.TextOut(m.x - marker_w_ / 2, marker_h_ / 2, kMessageMarkerText);
 }
 
 TMinuteSignalMarks::RecordList TMinuteSignalMarks::MessagesAt(int x, int y) const {

@@ -120,7 +120,8 @@ TEST_F(IndexOverlayTest, BenchmarkScalesToThePrevCloseWidensAndDraws) {
   EXPECT_DOUBLE_EQ(o.ValueOf(2040), 10200);
   // The stock alone would stay within 1 %; the benchmark's 2 % widens it.
   EXPECT_GE(g->PriceHigh, 10200);
-  const int i = g->Minutes().Count() - 1;
+  // A line leaves out its end pixel: probe the start of the last segment.
+  const int i = g->Minutes().Count() - 2;
   const int x = g->IndexToX(i);
   EXPECT_GT(LinePixels(*g, x), 0);
   EXPECT_EQ(g->ImageCanvas().GetPixel(x, g->PriceToY(o.ValueOf(2000 + i))), kIndexOverlayColor);
@@ -143,7 +144,7 @@ TEST_F(IndexOverlayTest, NoLineWhenDisabledForTheIndexItselfOrASuspendedStock) {
     auto g = Chart(c.code, c.enabled);
     g->SetHqData(hq_.FindByCodeText(c.code));
     EXPECT_LT(g->PriceHigh, 10200) << "no widening";
-    EXPECT_EQ(LinePixels(*g, g->IndexToX(g->Minutes().Count() - 1)), 0);
+    EXPECT_EQ(LinePixels(*g, g->IndexToX(g->Minutes().Count() - 2)), 0);
     FreeDataManager();
     AddQuote(1, true);
   }
@@ -162,7 +163,7 @@ class DataCheckTest : public IndexOverlayTest {
   ~DataCheckTest() override { SetChartServices({}); }
   // The price line's last point is drawn.
   bool LineShown(TMinuteLineStockGraph& g) {
-    const int i = g.Minutes().Count() - 1;
+    const int i = g.Minutes().Count() - 2;
     return g.ImageCanvas().GetPixel(g.IndexToX(i), g.PriceToY(g.Minutes()[i].price)) == style_.ReadTimePriceColor;
   }
   std::unique_ptr<TMinuteLineStockGraph> Armed() {
