@@ -9,9 +9,13 @@
 #include "core/StockType.h"
 #include "core/TradeTime.h"
 #include "chart/ChartServices.h"
+#include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/StdControls.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -28,6 +32,61 @@ constexpr double kOverlaySecond = 1.0 / 86400;
 double SecondsSinceUpdate(const TStockHqData& store) { return (Now() - store.MinuteStamp()) / kOverlaySecond; }
 
 }  // namespace
+
+// ---- time label ---------------------------------------------------------------------------
+
+TMinuteTimeLabel::TMinuteTimeLabel(TMinuteLineStockGraph& chart)
+    : chart_(chart), owned_(std::make_unique<TLabel>()), label_(owned_.get()) {
+  Font f;
+  f.name = "宋体";
+  f.SetSize(9);
+  f.color = 0xFFFFFF;
+  label_->SetFont(f);
+  label_->SetColor(0xFF0000);
+  label_->SetTransparent(false);
+  label_->SetAutoSize(true);
+  label_->SetCaption("");
+  label_->SetVisible(false);
+}
+
+TMinuteTimeLabel::~TMinuteTimeLabel() {
+  // Take the label back from its window while the chart's picture still sits
+  // there (a window that went away took the label with it).
+  TControl* picture = chart_.Control();
+  if (host_ != nullptr && owned_ == nullptr && picture != nullptr && picture->Parent() == host_) {
+    (void)host_->RemoveControl(label_);
+  }
+}
+
+void TMinuteTimeLabel::ShowAt(bool visible, const std::string& text, int top, int left) {
+  TControl* picture = chart_.Control();
+  if (visible && owned_ != nullptr) {
+    TWinControl* window = picture != nullptr ? picture->Parent() : nullptr;
+    if (window == nullptr) return;
+    host_ = window;
+    window->InsertControl(std::move(owned_));
+  }
+  if (label_->Visible() != visible) {
+    label_->SetVisible(visible);
+    if (visible) label_->BringToFront();
+  }
+  if (!visible) return;
+  // Chart coordinates become the window's: the picture's place is added.
+  const int x = left + (picture != nullptr ? picture->Left() : 0);
+  const int y = top + (picture != nullptr ? picture->Top() : 0);
+  if (label_->Caption() != text) label_->SetCaption(text);
+  if (label_->Left() != x) label_->SetLeft(x);
+  if (label_->Top() != y) label_->SetTop(y);
+  label_->Invalidate();
+}
+
+void TMinuteTimeLabel::Follow(int index) {
+  if (chart_.Compact || !IsValidMinuteIndex(chart_.Minutes().Line, index)) {
+    ShowAt(false, "", 0, 0);
+    return;
+  }
+  ShowAt(true, FormatHourMinute(chart_.Minutes()[index].time), chart_.PlotRect.bottom + 1, chart_.IndexToX(index));
+}
 
 // ---- data check ------------------------------------------------------------------------
 
@@ -79,6 +138,8 @@ namespace {
 constexpr TColor kOverlayYellow = 0x00FFFF;
 constexpr TColor kOverlayWhite = 0xFFFFFF;
 }  // namespace
+
+bool BenchmarkLineSetting() { return GetSysConfig().IniFile().ReadInteger("Setting", "DJDP", 1) != 0; }
 
 int32_t MinuteBenchmarkOf(int32_t code) {
   if (code == 0 || IsBenchmarkIndex(code)) return 0;
@@ -186,8 +247,6 @@ void SetMessageMarkerFont(Canvas& c) {
 
 }  // namespace
 
-TMinuteSignalMarks::TMinuteSignalMarks(TMinuteLineStockGraph& chart) : chart_(chart) {}
-
 int32_t TMinuteSignalMarks::TickDate() const {
   const TStockHqData& hq = chart_.HqData();
   return hq.DisplayDate() != 0 ? hq.DisplayDate() : hq.Date();
@@ -230,14 +289,15 @@ void TMinuteSignalMarks::DrawMinuteSigns(Canvas& c) {
   const TMinSign& signs = GetMinSign();
   const int32_t code = CodeOfText(chart_.Code());
   if (signs.Count() == 0 || code == 0) return;
-  // Pinned to what the price line leaves, whatever was drawn in between.
-  const TColor color = chart_.Style().ReadTimePriceColor;
-  c.SetPen(Pen{color, 1, PenStyle::kSolid, PenMode::kCopy});
+  // Pinned to what the paint leaves at this point (the price line's pen, a
+  // clear brush, the last grid label's font), whatever is drawn before.
+  const bool day_dates = chart_.EffectiveDays() > 1 && chart_.BottomMargin > 14;
+  c.SetPen(Pen{chart_.Style().ReadTimePriceColor, 1, PenStyle::kSolid, PenMode::kCopy});
   c.SetBrushStyle(BrushStyle::kClear);
   c.SetFontName("宋体");
-  c.SetFontSize(9);
-  c.SetFontBold(false);
-  c.SetFontColor(color);
+  c.SetFontSize(day_dates ? 10 : 12);
+  c.SetFontBold(true);
+  c.SetFontColor(day_dates ? chart_.Style().MinGridLineColor : kOverlayYellow);
   const int32_t date = TickDate();
   for (int i = 0; i < signs.Count(); ++i) {
     const TMinSignItem& s = signs.Items(i);
@@ -254,8 +314,7 @@ void TMinuteSignalMarks::DrawMinuteSigns(Canvas& c) {
   }
 }
 
-void TMinuteSignalMarks::Paint(Canvas& c) {
-  DrawMinuteSigns(c);
+void TMinuteSignalMarks::DrawMessageMarkers(Canvas& c) {
   SetMessageMarkerFont(c);
   marker_w_ = c.TextWidth(kMessageMarkerText);
   marker_h_ = c.TextHeight(kMessageMarkerText);
@@ -268,6 +327,8 @@ TMinuteSignalMarks::RecordList TMinuteSignalMarks::MessagesAt(int x, int y) cons
   if (y < marker_h_ / 2 || y > marker_h_ / 2 + marker_h_) return out;
   const int32_t code = CodeOfText(chart_.Code());
   const TMessageManage& store = GetStockMessages(kMessageChannelInfo);
+  // One time's list comes once for every message of that time: each record
+  // is listed once.
   auto add = [&out](const RecordList& list) {
     for (const RDataRecord_STK_XX* r : list) {
       const bool seen = std::any_of(out.begin(), out.end(), [r](const RDataRecord_STK_XX* o) { return o->Id == r->Id; });

@@ -232,12 +232,12 @@ TEST_F(IndexOverlayTest, MessageMarkersSitAtTheirMinuteAndListEachMessageOnce) {
   const int y = marks.MarkerHeight();
   EXPECT_TRUE(marks.MessagesAt(x935, y).empty()) << "no click handler";
 
-  g->OnMessagesClick = [](TMinuteLineStockGraph&, int, int) {};
+  g->OnMessagesClick = [](TMinuteLineStockGraph&, const TDrawItem_FST_TXXH::MessageList&) {};
   std::vector<int32_t> ids;
   for (const RDataRecord_STK_XX* r : marks.MessagesAt(x935, y)) ids.push_back(r->Id);
   EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(marks.MessagesAt(x935, y + 2 * marks.MarkerHeight()).empty()) << "below the marker";
-  EXPECT_TRUE(marks.HasMessagesAt(x935 + marks.MarkerWidth() / 2, y));
+  EXPECT_FALSE(marks.MessagesAt(x935 + marks.MarkerWidth() / 2, y).empty());
   ClearMessageStores();
 }
 
