@@ -328,9 +328,11 @@ void TDetailRealStockGraph::PaintQuote() {
   auto colour = [&](int32_t v) { return GetUpDownColor(s, v, pc); };
   // Row 0: last (or previous close), average price.
   const int32_t last = q.last != 0 ? q.last : pc;
-  const double avg = q.volume < 1 ? q.last : AveragePrice(icode, static_cast<double>(q.volume), static_cast<double>(q.amount));
-  PairRow(0, "成交", price(last), "均价", FormatFloatWith(PriceFormatOfCodeText(code), avg / 1000), label, colour(last),
-          label, GetUpDownColorF(s, avg, pc));
+  // Yuan per share.
+  const double avg = q.volume < 1 ? UnscaleBy1000(q.last)
+                                  : AveragePrice(icode, static_cast<double>(q.volume), static_cast<double>(q.amount));
+  PairRow(0, "成交", price(last), "均价", FormatFloatWith(PriceFormatOfCodeText(code), avg), label, colour(last), label,
+          GetUpDownColorF(s, avg * 1000, pc));
   // Rows 1 and 2: the change from the last price, else from the first bid or ask.
   const int32_t base = q.last != 0 ? q.last : q.bids[0].price != 0 ? q.bids[0].price : q.asks[0].price;
   std::string change = kPanelDash, percent = kPanelDash;

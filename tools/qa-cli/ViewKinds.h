@@ -72,6 +72,8 @@ std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const 
 // Without a server says so on standard error; the views then draw a
 // synthetic day.
 void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args);
+std::unique_ptr<CliView> BuildPanelsView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                         std::string& error);
 std::unique_ptr<CliView> BuildF10View(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
 std::unique_ptr<CliView> BuildStockPoolView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error);

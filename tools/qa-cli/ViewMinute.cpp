@@ -38,6 +38,7 @@
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/MinuteDataBox.h"
 #include "views/MinuteGraphs.h"
+#include "views/MinuteOverlays.h"
 #include "views/TickList.h"
 
 namespace qa::cli {
@@ -274,6 +275,22 @@ class MinuteView : public CliView {
         << "prev-close-y " << chart_.PriceToY(m.PrevClose) << '\n'
         << "cursor-x " << chart_.CursorX << '\n'
         << "box-height " << box_.BoxPanel().Height() << (box_.GetVisible() ? " shown" : " hidden") << '\n';
+    DumpOverlays(out);
+  }
+
+  // The benchmark line's code, the signal marks drawn and their text boxes.
+  void DumpOverlays(std::ostream& out) const {
+    auto& chart = const_cast<TMinuteLineStockGraph&>(chart_);
+    const auto* index = dynamic_cast<const TMinuteIndexOverlay*>(&chart.IndexOverlay());
+    out << "benchmark " << (index != nullptr && index->Active() ? index->EffectiveCode() : 0) << '\n';
+    const auto* marks = dynamic_cast<const TMinuteSignalMarks*>(&chart.SignalMarks());
+    if (marks == nullptr) return;
+    for (int i = 0; i < marks->Marks().Count(); ++i) {
+      if (marks->PictureRects()[static_cast<size_t>(i)].Width() <= 0) continue;
+      const RDataRecord_TXXH& m = *marks->Marks().Items(i);
+      out << "mark " << m.date << ' ' << m.time << ' ' << m.signal_code << ' ' << static_cast<int>(m.place) << '\n';
+    }
+    for (const TRect& b : marks->Boxes()) out << "box " << b.left << ' ' << b.top << ' ' << b.right << ' ' << b.bottom << '\n';
   }
 
  private:
