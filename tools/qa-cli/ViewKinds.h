@@ -17,6 +17,8 @@
 
 namespace qa {
 class TForm;
+class TDataList_DYWQ_ZB_C;
+class TMinuteLineStockGraph;
 }
 
 namespace qa::cli {
@@ -74,6 +76,11 @@ std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const 
 void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildPanelsView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error);
+// The minute view's overlays from a local sample (no server): the benchmark's
+// day, signals, highs and lows; the high/low list for the chart. Says so on err.
+std::unique_ptr<TDataList_DYWQ_ZB_C> AddLocalMinuteOverlays(const std::string& code_text, std::ostream& err);
+// --dump lines "benchmark CODE", "mark DATE TIME SIGNAL PLACE", "box L T R B".
+void DumpMinuteOverlays(TMinuteLineStockGraph& chart, std::ostream& out);
 std::unique_ptr<CliView> BuildF10View(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
 std::unique_ptr<CliView> BuildStockPoolView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error);
