@@ -318,8 +318,9 @@ void TMinuteSignalMarks::DrawTextBox(Canvas& c, const RDataRecord_TXXH& mark, co
           }
         }
         if (!placed) continue;
-        TRect frame{std::max(box.left - 2, area.left + 1), box.top - 2, std::min(box.right + 2, area.right - 1),
-                    box.bottom + 2};
+        // Kept inside the price area on every side, so boxes never leave it.
+        TRect frame{std::max(box.left - 2, area.left + 1), std::max(box.top - 2, area.top),
+                    std::min(box.right + 2, area.right - 1), std::min(box.bottom + 2, area.bottom)};
         textfit::FillRectAlpha(c, frame, style.DywqInfoBackColor, textfit::kFillRect);
         if (frame.Width() > 20 && box.left < centre - 5 && centre + 5 < box.right) {
           if (below) {
