@@ -323,7 +323,7 @@ void TMinuteSignalMarks::DrawMessageMarkers(Canvas& c) {
 
 TMinuteSignalMarks::RecordList TMinuteSignalMarks::MessagesAt(int x, int y) const {
   RecordList out;
-  if (!chart_.OnMessagesClick || marker_w_ <= 0) return out;
+  if (!chart_.OnMessagesClick || marker_w_ <= 0 || chart_.Compact) return out;  // compact: no markers
   if (y < marker_h_ / 2 || y > marker_h_ / 2 + marker_h_) return out;
   const int32_t code = CodeOfText(chart_.Code());
   const TMessageManage& store = GetStockMessages(kMessageChannelInfo);

@@ -368,8 +368,8 @@ void TDetailRealStockGraph::PaintQuote() {
   RRealTimeRecord full;
   const bool have_full = GetRealTimeData().GetRecordByText(code, full);
   PairRow(7, "外盘", FormatVolumeOfCode(icode, true, 0, have_full ? static_cast<double>(full.outer_volume) : 0), "内盘",
-          FormatVolumeOfCode(icode, true, 0, have_full ? static_cast<double>(full.inner_volume) : 0), label,
-          s.UpFontColor, label, s.DownFontColor);
+          FormatVolumeOfCode(icode, true, 0, have_full ? static_cast<double>(full.inner_volume) : 0), label, qty,
+          label, qty);
   PairRow(8, "盘后", "", "", "", kPanelGreyLabel, kPanelYellowValue, kPanelGreyLabel, kPanelYellowValue);
   // Row 9: the after-hours totals of the quote's date.
   const RDataRecords_STK_FJXX_A* after = nullptr;

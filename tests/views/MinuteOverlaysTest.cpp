@@ -13,6 +13,8 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
+#include "tests/support/TempDir.h"
 #include "quote/HqData.h"
 #include "quote/MessageManage.h"
 #include "quote/QuoteStores.h"
@@ -125,6 +127,17 @@ TEST_F(IndexOverlayTest, BenchmarkScalesToThePrevCloseWidensAndDraws) {
   const int x = g->IndexToX(i);
   EXPECT_GT(LinePixels(*g, x), 0);
   EXPECT_EQ(g->ImageCanvas().GetPixel(x, g->PriceToY(o.ValueOf(2000 + i))), kIndexOverlayColor);
+}
+
+TEST(BenchmarkSettingTest, DjdpZeroTurnsTheLineOff) {
+  struct Row { const char* ini; bool on; };
+  const Row rows[] = {{"", true}, {"[Setting]\nDJDP=0\n", false}, {"[Setting]\nDJDP=1\n", true}};
+  for (const Row& r : rows) {
+    test::TempDir home(true);
+    if (*r.ini != '\0') (void)home.Write("QaStock.ini", r.ini);
+    EXPECT_EQ(BenchmarkLineSetting(), r.on) << r.ini;
+    FreeGlobalConfigs();
+  }
 }
 
 TEST_F(IndexOverlayTest, NoLineWhenDisabledForTheIndexItselfOrASuspendedStock) {
