@@ -29,17 +29,18 @@ namespace {
 constexpr int32_t kDay = 20240105;
 constexpr int32_t kCode = 600000;
 
-// Ticks once a minute from 09:30 to 10:15 and the afternoon up to `last`.
-void AddTicks(THqData& hq, int32_t last) {
+// Ticks once a minute from 09:30 up to `last`; with spike_time a price far
+// above the rest at that minute.
+void AddTicks(THqData& hq, int32_t last, int32_t code = kCode, int32_t spike_time = 0) {
   const TTradeTime& clock = TradeTimeShSz();
   int t = 93000;
   int64_t volume = 0;
   for (int i = 0; t <= last && i < 242; ++i) {
     THqDataRecord tick;
-    tick.code = kCode;
+    tick.code = code;
     tick.date = kDay;
     tick.time = t;
-    tick.price = 10000 + (i % 5) * 10;
+    tick.price = t == spike_time ? 10500 : 10000 + (i % 5) * 10;
     volume += 1000;
     tick.volume = volume;
     tick.amount = volume * 10;
@@ -48,11 +49,11 @@ void AddTicks(THqData& hq, int32_t last) {
   }
 }
 
-RDataRecords_DYWQ_ZB_C HighLow(int kind, int32_t time, uint16_t level, uint8_t period) {
+RDataRecords_DYWQ_ZB_C HighLow(int kind, int32_t time, uint16_t level, uint8_t period, int32_t code = kCode) {
   RDataRecords_DYWQ_ZB_C r{};
   r.signal_type = static_cast<uint8_t>(kind);
   r.signal_value = level;
-  r.code = kCode;
+  r.code = code;
   r.period = period;
   r.days = 0;
   r.date = kDay;
@@ -85,13 +86,13 @@ class SignalMarksTest : public ::testing::Test {
     GetRealTimeData().SetDate(0);
     GetRealTimeData().SetTime(0);
   }
-  std::unique_ptr<TMinuteLineStockGraph> Chart(int width = 600) {
+  std::unique_ptr<TMinuteLineStockGraph> Chart(int width = 600, const std::string& code = "600000") {
     auto g = std::make_unique<TMinuteLineStockGraph>(&hq_);
     Marks(*g).SetHighLowSource(&high_low_);
     g->SetStyle(style_);
     g->SetWidth(width);
     g->SetHeight(400);
-    g->SetCode("600000");
+    g->SetCode(code);
     g->Redraw();
     return g;
   }
@@ -238,6 +239,20 @@ TEST_F(SignalMarksTest, ABoxAtTheRightEdgeMovesLeftInTenPixelSteps) {
   EXPECT_TRUE((c - box.Width() / 2 - box.left) % 10 == 0 || box.right == c);
   EXPECT_LE(box.left, c);
   EXPECT_GE(box.right, c);
+}
+
+TEST_F(SignalMarksTest, AHighAtTheTopGetsItsBoxBelow) {
+  // The day's peak at 10:00: no room above its picture for a line of text.
+  AddTicks(hq_, 150000, 600001, 100000);
+  Add(HighLow(0, 100000, 1, kPeriodDay, 600001));
+  auto g = Chart(600, "600001");
+  const TMinuteSignalMarks& m = Marks(*g);
+  ASSERT_EQ(m.Marks().Count(), 1);
+  const TRect pic = m.PictureRects()[0];
+  ASSERT_LT(pic.top - 8 - g->PriceRect.top, 12) << "less than a line above";
+  ASSERT_EQ(m.Boxes().size(), 1u);
+  EXPECT_EQ(m.Boxes()[0].top, pic.bottom + 6) << "tried the other side";
+  EXPECT_TRUE(Inside(m.Boxes()[0], g->PriceRect));
 }
 
 TEST_F(SignalMarksTest, HoverShowsAHintOnceAndAMarkWithoutTextHidesIt) {
