@@ -79,7 +79,8 @@ void TUpDownCountStockGraph::Paint() {
 
 // ---- industry and pivot levels ---------------------------------------------------------------------
 
-TStockGraph_XGSJ::TStockGraph_XGSJ() : TBorderLineStockGraph(&GetRealTimeData()) {}
+// No subject: it repaints when its code changes.
+TStockGraph_XGSJ::TStockGraph_XGSJ() : TBorderLineStockGraph() {}
 
 void TStockGraph_XGSJ::Paint() {
   TBorderLineStockGraph::Paint();
