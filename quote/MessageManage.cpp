@@ -88,4 +88,37 @@ void ClearMessageStores() {
   s.stock_hints.Clear();
 }
 
+// ---- queries ------------------------------------------------------------------------------
+
+namespace {
+
+template <typename Pred>
+TMessageManage::RecordList Select(const TStockMessageManage* list, Pred keep) {
+  TMessageManage::RecordList out;
+  if (list == nullptr) return out;
+  for (int i = 0; i < list->Count(); ++i) {
+    const RDataRecord_STK_XX& r = list->Items(i);
+    if (keep(r)) out.push_back(&r);
+  }
+  return out;
+}
+
+}  // namespace
+
+TMessageManage::RecordList TMessageManage::ListOfDate(int32_t code, int32_t ymd) const {
+  return Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return delphi::DateToYmd(r.DateTime) == ymd; });
+}
+
+TMessageManage::RecordList TMessageManage::ListSince(int32_t code, int32_t ymd) const {
+  RecordList out = Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return delphi::DateToYmd(r.DateTime) >= ymd; });
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+TMessageManage::RecordList TMessageManage::ListOfDateTime(int32_t code, int32_t ymd, int32_t hns) const {
+  return Select(Find(code), [ymd, hns](const RDataRecord_STK_XX& r) {
+    return delphi::DateToYmd(r.DateTime) == ymd && delphi::TimeToHns(r.DateTime) == hns;
+  });
+}
+
 }  // namespace qa

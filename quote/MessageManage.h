@@ -91,6 +91,16 @@ class TMessageManage {
   TStockMessageManage& Items(int i) const { return *lists_[static_cast<size_t>(i)]; }
   void Clear() { lists_.clear(); }
 
+  // Queries on one stock's messages; the lists point into the store (the
+  // caller owns the list, not the records). Empty when the stock has none.
+  using RecordList = std::vector<const RDataRecord_STK_XX*>;
+  // The messages dated `ymd`, in id order.
+  RecordList ListOfDate(int32_t code, int32_t ymd) const;
+  // The messages dated on or after `ymd`, newest (largest id) first.
+  RecordList ListSince(int32_t code, int32_t ymd) const;
+  // The messages dated `ymd` at exactly `hns` (hhnnss), in id order.
+  RecordList ListOfDateTime(int32_t code, int32_t ymd, int32_t hns) const;
+
  private:
   size_t LowerBound(int32_t code) const;
 

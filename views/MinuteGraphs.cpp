@@ -19,6 +19,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/outside/OtherMarket.h"
 #include "views/MinuteDataBox.h"
+#include "views/MinuteOverlays.h"
 
 namespace qa {
 
@@ -208,10 +209,10 @@ int TMinuteHqStockGraph::TimeToIndex(int32_t date, int32_t time, bool by_minute)
 
 TMinuteLineStockGraph::TMinuteLineStockGraph(TSubjectData* subject1, TSubjectData* subject2)
     : TMinuteHqStockGraph(subject1, subject2),
-      time_label_(std::make_unique<TDrawItem_FST_ZBZ_X>()),
-      data_check_(std::make_unique<TDrawItem_FST_SJJC>()),
-      index_overlay_(std::make_unique<TDrawItem_FST_DP>()),
-      signal_marks_(std::make_unique<TDrawItem_FST_TXXH>()) {
+      time_label_(std::make_unique<TMinuteTimeLabel>(*this)),
+      data_check_(std::make_unique<TMinuteDataCheck>(*this)),
+      index_overlay_(std::make_unique<TMinuteIndexOverlay>(*this, BenchmarkLineSetting())),
+      signal_marks_(std::make_unique<TMinuteSignalMarks>(*this)) {
   SectionCount = ComputeSectionCount();
 }
 
@@ -412,9 +413,16 @@ void TMinuteLineStockGraph::Paint() {
   DrawVerticalLines();
   DrawDayDates();
   if (data) {
+    Canvas& c = ImageCanvas();
     DrawPriceLine();
+    if (!Compact) {
+      signal_marks_->DrawMinuteSigns(c);
+      signal_marks_->Paint(c);
+    }
     DrawAverageLine();
     DrawVolumeBars();
+    if (index_overlay_->Applies()) index_overlay_->Draw(c);
+    if (!Compact) signal_marks_->DrawMessageMarkers(c);
   }
   if (CursorX > 0) DrawCursorLine(CursorX);
 }
@@ -654,11 +662,7 @@ void TMinuteLineStockGraph::MoveCursorTo(int index) {
     DataBox->SetVisible(valid);
     if (valid) DataBox->ShowMinute(minutes_[index].date, minutes_[index].time);
   }
-  if (valid) {
-    time_label_->ShowTime(minutes_[index].time);
-  } else {
-    time_label_->HideLabel();
-  }
+  time_label_->Follow(valid ? index : -1);
 }
 
 bool TMinuteLineStockGraph::HideCursor() {
@@ -696,7 +700,7 @@ void TMinuteLineStockGraph::MouseMove(TBaseStockGraph* sender, TShiftState shift
   if ((shift & kSsLeft) != 0) {
     if (x != CursorX) MoveCursorTo(XToIndex(x));
   } else if ((shift & (kSsLeft | kSsRight)) == 0) {
-    Image().SetCursor(signal_marks_->HasMessagesAt(x, y) ? kCrHandPoint : kCrDefault);
+    Image().SetCursor(signal_marks_->MessagesAt(x, y).empty() ? kCrDefault : kCrHandPoint);
   }
   signal_marks_->HoverTest(x, y);
 }
@@ -704,7 +708,9 @@ void TMinuteLineStockGraph::MouseMove(TBaseStockGraph* sender, TShiftState shift
 void TMinuteLineStockGraph::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (button != TMouseButton::kLeft) return;
   MouseMove(this, static_cast<TShiftState>(shift | kSsLeft), x, y);
-  if (OnMessagesClick && signal_marks_->HasMessagesAt(x, y)) OnMessagesClick(*this, x, y);
+  if (!OnMessagesClick) return;
+  const TDrawItem_FST_TXXH::MessageList messages = signal_marks_->MessagesAt(x, y);
+  if (!messages.empty()) OnMessagesClick(*this, messages);
 }
 
 void TMinuteLineStockGraph::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -7,7 +7,8 @@
 //   TMinuteLineStockGraph lays out, scales and draws the chart, with the
 //                         cursor line, keys and mouse.
 // The overlay items the chart owns (time label, data check, benchmark index
-// line, signal marks) are plain items here that draw nothing.
+// line, signal marks with minute signs and message markers) live in
+// views/MinuteOverlays.h.
 //
 // GUI thread only. The graphs read only their own copies while painting.
 #pragma once
@@ -121,16 +122,19 @@ class TMinuteHqStockGraph : public THqStockGraph {
 
 // ---- overlay items ------------------------------------------------------------------
 
-// The items drawn over the chart. These draw nothing: the data may always be
-// drawn, there is no index line and there are no marks or messages.
+struct RDataRecord_STK_XX;
+
+// The items drawn over the chart (views/MinuteOverlays.h holds the real
+// ones). These bases draw nothing: the data may always be drawn, there is no
+// index line and there are no marks or messages.
 class TMinuteOverlayItem {
  public:
   virtual ~TMinuteOverlayItem() = default;
 };
 class TDrawItem_FST_ZBZ_X : public TMinuteOverlayItem {  // time label under the cursor
  public:
-  virtual void ShowTime(int32_t time) { (void)time; }
-  virtual void HideLabel() {}
+  // Shows the time of minute `index`, or hides for an invalid index.
+  virtual void Follow(int index) { (void)index; }
 };
 class TDrawItem_FST_SJJC : public TMinuteOverlayItem {  // data check
  public:
@@ -147,18 +151,26 @@ class TDrawItem_FST_DP : public TMinuteOverlayItem {  // benchmark index line
     (void)high;
     (void)low;
   }
+  virtual void Draw(Canvas& c) { (void)c; }
 };
-class TDrawItem_FST_TXXH : public TMinuteOverlayItem {  // signal pictures and messages
+class TDrawItem_FST_TXXH : public TMinuteOverlayItem {  // signal pictures, signs and messages
  public:
-  virtual bool HasMessagesAt(int x, int y) const {
+  using MessageList = std::vector<const RDataRecord_STK_XX*>;
+  // The signal pictures with their text boxes.
+  virtual void Paint(Canvas& c) { (void)c; }
+  virtual void DrawMinuteSigns(Canvas& c) { (void)c; }
+  virtual void DrawMessageMarkers(Canvas& c) { (void)c; }
+  // The messages whose marker holds (x, y); the records belong to the store.
+  virtual MessageList MessagesAt(int x, int y) const {
     (void)x;
     (void)y;
-    return false;
+    return {};
   }
   virtual void HoverTest(int x, int y) {
     (void)x;
     (void)y;
   }
+  virtual void HideHint() {}
 };
 
 class TMinuteDataStockGraph;
@@ -168,7 +180,12 @@ class TMinuteDataStockGraph;
 class TMinuteLineStockGraph : public TMinuteHqStockGraph {
  public:
   using MouseUpEvent = std::function<void(TMinuteLineStockGraph& sender, TMouseButton, TShiftState, int x, int y)>;
-  using MessagesClickEvent = std::function<void(TMinuteLineStockGraph& sender, int x, int y)>;
+  // The messages of the clicked marker; the list holds each record once.
+  using MessagesClickEvent =
+      std::function<void(TMinuteLineStockGraph& sender, const TDrawItem_FST_TXXH::MessageList& messages)>;
+  // A signal picture's hint: screen position, title, colour and text.
+  using SignalHintEvent = std::function<void(TMinuteLineStockGraph& sender, int screen_x, const std::string& title,
+                                             TColor color, const std::string& text, int screen_y)>;
   using HideHintEvent = std::function<void()>;
 
   explicit TMinuteLineStockGraph(TSubjectData* subject1 = nullptr, TSubjectData* subject2 = nullptr);
@@ -213,6 +230,7 @@ class TMinuteLineStockGraph : public TMinuteHqStockGraph {
   TMinuteDataStockGraph* DataBox = nullptr;  // not owned
   MouseUpEvent OnGraphMouseUp;
   MessagesClickEvent OnMessagesClick;
+  SignalHintEvent OnSignalHint;
   HideHintEvent OnHideHint;
 
   // Layout and ranges of the last paint.

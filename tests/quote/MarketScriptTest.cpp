@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -644,6 +646,18 @@ TEST_F(MarketScriptTest, SubscriptionIsReplacedPushedAgainAndCleared) {
   int32_t time = 0;
   EXPECT_EQ(pushed_codes(f.payload, &time), (std::vector<int32_t>{code, kShanghai}));
   EXPECT_EQ(time, 100000);
+  // The market's rising, falling and unchanged stocks follow every push.
+  ASSERT_TRUE(client.Next(f));
+  ASSERT_EQ(f.command, MarketScript::kFrameUpDownCounts);
+  EXPECT_EQ(f.payload, script_.UpDownCountBody());
+  ASSERT_EQ(f.payload.size(), 24u);
+  int32_t total = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    int32_t n = 0;
+    std::memcpy(&n, f.payload.data() + 4 * i, 4);
+    total += n;
+  }
+  EXPECT_GT(total, 0);
 
   // Frame 23 clears the subscription: nothing more is pushed. The answer to
   // the next request proves the server handled the clear before it.

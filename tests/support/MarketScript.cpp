@@ -7,6 +7,7 @@
 #include "core/StockCode.h"
 #include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa::test {
 namespace {
@@ -273,6 +274,10 @@ size_t MarketScript::PushRealTime() {
   for (const auto& [id, codes] : targets) {
     bool close = false;
     std::vector<std::string> frames = Wrap(id, kFramePushedRealTime, RealTimeBody(kModePushed, codes), &close);
+    if (!close) {
+      std::vector<std::string> counts = Wrap(id, kFrameUpDownCounts, UpDownCountBody(), &close);
+      frames.insert(frames.end(), std::make_move_iterator(counts.begin()), std::make_move_iterator(counts.end()));
+    }
     if (!frames.empty() && server_.Push(id, std::move(frames))) ++reached;
     if (close) {
       (void)server_.WaitForSent(kPushWaitMs);
@@ -280,6 +285,22 @@ size_t MarketScript::PushRealTime() {
     }
   }
   return reached;
+}
+
+std::string MarketScript::UpDownCountBody() const {
+  std::vector<int32_t> codes;
+  for (const TSampleStock& st : market_.Stocks()) {
+    if (!market_.IsIndex(st.code)) codes.push_back(st.code);
+  }
+  int32_t counts[6] = {};
+  for (const QuoteSnapshot& q : market_.Snapshots(codes, MarketTime())) {
+    const int market = q.code >= 600000 && q.code <= 699999 ? 0 : q.code <= 399999 ? 3 : -1;
+    if (market < 0 || q.last <= 0) continue;
+    ++counts[market + (q.last > q.prev_close ? 0 : q.last < q.prev_close ? 1 : 2)];
+  }
+  std::string body;
+  for (const int32_t c : counts) body += LeI32(c);
+  return body;
 }
 
 std::vector<int32_t> MarketScript::Subscription(int session) const {

@@ -67,6 +67,7 @@ class MarketScript {
   static constexpr uint8_t kFrameSignals = 180;
   static constexpr uint8_t kFrameMinuteBars = 136;
   static constexpr uint8_t kFramePastTicks = 207;
+  static constexpr uint8_t kFrameUpDownCounts = 24;
   // The tick kind of the trend and tick answers.
   static constexpr uint8_t kTickKind = 0;
 
@@ -95,7 +96,8 @@ class MarketScript {
   const SyntheticQuotes& market() const { return market_; }
 
   // Pushes frame 18 with the current records of its subscription to every
-  // open connection that has one; gives how many got it.
+  // open connection that has one, then frame 24 with the market's rising,
+  // falling and unchanged stocks; gives how many got them.
   size_t PushRealTime();
   // The codes a session is subscribed to (empty when none).
   std::vector<int32_t> Subscription(int session) const;
@@ -108,6 +110,9 @@ class MarketScript {
   std::string AnswerBody(uint8_t command, std::string_view request) const;
   // The frame command of the answer to a request command (0: no answer).
   static uint8_t ReplyCommand(uint8_t request);
+  // Frame 24's body: six int32 counts, Shanghai rising, falling, unchanged,
+  // then Shenzhen's, of the market's stocks (indexes left out) at the time.
+  std::string UpDownCountBody() const;
 
  private:
   struct SessionState {

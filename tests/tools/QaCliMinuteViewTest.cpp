@@ -3,6 +3,7 @@
 // synthetic market or, without a server, from a synthetic day.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,27 @@ TEST(QaCliMinuteViewTest, ChartWithCursorAndBox) {
   const std::vector<std::string> expected = {
       "sections 8",           "points 242",        "records 242",        "average 1",
       "prev-close 10000",     "price-high 10100",  "price-low 9900",     "price-rect 70 20 846 326",
-      "prev-close-y 173",     "cursor-x 845",      "box-height 290 shown", png,
+      "prev-close-y 173",     "cursor-x 845",      "box-height 290 shown", "benchmark 490001",
   };
-  EXPECT_EQ(Lines(r.out), expected);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(lines.back(), png);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+  // The local sample's overlays: a high and a low in one minute, boxes in the price area.
+  EXPECT_NE(r.err.find("local sample"), std::string::npos);
+  int boxes = 0;
+  bool high = false, low = false;
+  for (const std::string& l : lines) {
+    high = high || l == "mark 20240102 100000 HIGH 255";
+    low = low || l == "mark 20240102 100000 LOW 1";
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(l.c_str(), "box %d %d %d %d", &left, &top, &right, &bottom) == 4) {
+      ++boxes;
+      EXPECT_TRUE(left > 70 && top >= 20 && right < 846 && bottom <= 326) << l;
+    }
+  }
+  EXPECT_TRUE(high && low);
+  EXPECT_GT(boxes, 0);
   TBitmap picture;
   ASSERT_TRUE(picture.LoadFromFile(png)) << picture.Error();
   const RDataRecord_ZBCS colours = DefaultIndicatorParams();

@@ -97,7 +97,7 @@ TEST_F(MinuteBoxTest, BoxSitsOnTheChartsCompositeAndFollowsTheCursor) {
   EXPECT_EQ(box->Labels().front(), "日期");
   chart->DataBox = nullptr;
   box.reset();
-  EXPECT_EQ(host.Panel().ControlCount(), 1);
+  EXPECT_EQ(host.Panel().ControlCount(), 2) << "the chart's picture and its time label";
 }
 
 TEST_F(MinuteBoxTest, IndexLabelsAndNoRecord) {

@@ -12,6 +12,8 @@ constexpr ViewKind kKinds[] = {
      &BuildPicturesView},
     {"minute", "CODE [--days N] [--compact]", "the intraday minute chart with its data box (End, Left... move the cursor)",
      &BuildMinuteView},
+    {"panels", "CODE", "the side-panel column of a stock (or of an index) with its quote, book and counts",
+     &BuildPanelsView},
     {"ticklist", "CODE [--all]", "the latest ticks, or with --all the pageable tick list (Up, Down)",
      &BuildTickListView},
     {"periodbar", "[--mode M] [--period P | --custom N]",

@@ -18,6 +18,8 @@
 namespace qa {
 class TForm;
 class TCustomForm;
+class TDataList_DYWQ_ZB_C;
+class TMinuteLineStockGraph;
 }
 
 namespace qa::cli {
@@ -79,6 +81,13 @@ void PrepareIntradayData(CliContext& ctx, std::span<const std::string> args);
 // A synthetic trading day (one tick a minute) when the tick store holds no
 // ticks of the code.
 void EnsureIntradayTicks(const std::string& code_text);
+std::unique_ptr<CliView> BuildPanelsView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                         std::string& error);
+// The minute view's overlays from a local sample (no server): the benchmark's
+// day, signals, highs and lows; the high/low list for the chart. Says so on err.
+std::unique_ptr<TDataList_DYWQ_ZB_C> AddLocalMinuteOverlays(const std::string& code_text, std::ostream& err);
+// --dump lines "benchmark CODE", "mark DATE TIME SIGNAL PLACE", "box L T R B".
+void DumpMinuteOverlays(TMinuteLineStockGraph& chart, std::ostream& out);
 std::unique_ptr<CliView> BuildF10View(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
 std::unique_ptr<CliView> BuildStockPoolView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error);

@@ -38,6 +38,8 @@
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/MinuteDataBox.h"
 #include "views/MinuteGraphs.h"
+#include "core/SignalList.h"
+#include "views/MinuteOverlays.h"
 #include "views/TickList.h"
 
 namespace qa::cli {
@@ -231,7 +233,14 @@ class MinuteView : public CliView {
       (void)DataManager();
       own_data_manager_ = true;
     }
+    const TStockHqData* held = GetHqDataStore().FindByCodeText(code);
+    const bool local = held == nullptr || held->TickCount() == 0;
     EnsureTicks(code);
+    if (local && !IsPrefixedCode(code)) {
+      if (DataManagerIfAny() == nullptr) own_data_manager_ = true;
+      high_low_ = AddLocalMinuteOverlays(code, ctx.err);
+    }
+    if (auto* marks = dynamic_cast<TMinuteSignalMarks*>(&chart_.SignalMarks())) marks->SetHighLowSource(high_low_.get());
     root_.PlaceOn(&ctx.form);
     root_.SetAlign(TAlign::kClient);
     root_.AddGraph(&chart_);
@@ -240,7 +249,10 @@ class MinuteView : public CliView {
     box_.SetParentGraph(&root_);
     box_.SetVisible(false);
     chart_.DataBox = &box_;
-    root_.SetStyleAll(ctx.style);
+    // The view shows every overlay, the signal text boxes included.
+    RDataRecord_ZBCS style = ctx.style;
+    style.DywqInfoDisplayed = true;
+    root_.SetStyleAll(style);
     box_.SetStyle(ctx.style);
     chart_.SetDays(days);
     box_.SetDays(days);
@@ -250,6 +262,9 @@ class MinuteView : public CliView {
     // when it comes up.
     chart_.SetHqData(GetHqDataStore().FindByCodeText(code));
     root_.Redraw();
+    // Shown, the chart takes its data again: the benchmark line loads only
+    // for a chart that shows.
+    ctx.form.SetOnShow([this, code](TControl&) { chart_.SetHqData(GetHqDataStore().FindByCodeText(code)); });
     ctx.form.SetKeyPreview(true);
     ctx.form.SetOnKeyDown([this](TControl&, uint16_t& key, TShiftState shift) { chart_.KeyDown(key, shift); });
   }
@@ -274,12 +289,15 @@ class MinuteView : public CliView {
         << "prev-close-y " << chart_.PriceToY(m.PrevClose) << '\n'
         << "cursor-x " << chart_.CursorX << '\n'
         << "box-height " << box_.BoxPanel().Height() << (box_.GetVisible() ? " shown" : " hidden") << '\n';
+    DumpMinuteOverlays(const_cast<TMinuteLineStockGraph&>(chart_), out);
   }
+
 
  private:
   TCompositeStockGraph root_;
   TMinuteLineStockGraph chart_;
   TMinuteDataStockGraph box_;
+  std::unique_ptr<TDataList_DYWQ_ZB_C> high_low_;
   bool own_data_manager_ = false;
 };
 
