@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GridMyStocks.h"
 #include "app/MyStocks.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
@@ -75,11 +76,13 @@ void StartUp() {
     SetLocalDataDates(first, newest);
   }
   RegisterMyStockHooks();
+  RegisterGridMyStocks();
   CurrentStockList() = MyStocks();
 }
 
 void ShutDown() {
   UnregisterMyStockHooks();
+  UnregisterGridMyStocks();
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
   FreeDataManager();

@@ -23,6 +23,7 @@
 #include "quote/RequestCommands.h"
 #include "quote/SignalTextSource.h"
 #include "tests/support/TempDir.h"
+#include "views/StockGrid.h"
 
 namespace qa::app {
 namespace {
@@ -84,8 +85,15 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   GetRealTimeData().SetDate(20240628);
   EXPECT_EQ(qa::LatestDataDate(0), 20240628);
   EXPECT_EQ(qa::LatestDataDate(20240701), 20240701);
+  // The stock grids' user's-list check and name colour (views).
+  ASSERT_NE(qa::MyStocks(), nullptr);
+  EXPECT_TRUE(qa::MyStocks()->SameAsMyStocks(MyStocks()));
+  EXPECT_FALSE(qa::MyStocks()->SameAsMyStocks({MyStocks()[0]}));
+  EXPECT_NE(qa::MyStocks()->GetMyStockColor("600000", 0x123456), 0x123456u);
+  EXPECT_EQ(qa::MyStocks()->GetMyStockColor("399001", 0x123456), 0x123456u);
 
   ShutDown();
+  EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());
   EXPECT_TRUE(MyStocks().empty());

@@ -41,6 +41,7 @@
 #include "tests/tools/CliRun.h"
 #include "views/BaseView.h"
 #include "views/NavBar.h"
+#include "views/StockGrid.h"
 #include "views/StockMessageFrm.h"
 
 namespace qa::cli {
@@ -146,6 +147,9 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(mine[0].code, kListed);
   EXPECT_TRUE(PersonalDataHooks().save_my_stocks);
   EXPECT_TRUE(PersonalDataHooks().load_indicator_params);
+  // The same list behind the stock grids' user's-list check (views).
+  ASSERT_NE(MyStocks(), nullptr);
+  EXPECT_TRUE(MyStocks()->SameAsMyStocks({GetStockManager().FindStockByIntCode(kListed)}));
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);
@@ -221,6 +225,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
+  EXPECT_EQ(MyStocks(), nullptr);
   EXPECT_FALSE(ChartViewsGetThePeriodBar());
   SetChartServices({});
   // The source goes with the data manager.
