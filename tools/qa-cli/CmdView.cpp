@@ -282,7 +282,8 @@ int CmdView(CliContext& ctx, CliArgs args) {
     ctx.err << "qa-cli: view needs a process without a GUI loop\n";
     return kExitFailure;
   }
-  if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView) {
+  if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView ||
+      o.kind->build == BuildTicksGridView) {
     // The intraday views first ask the server what the program's view asks.
     PrepareIntradayData(ctx, o.kind_args);
   } else {

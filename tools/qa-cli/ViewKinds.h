@@ -84,4 +84,20 @@ std::unique_ptr<CliView> BuildTabsView(ViewBuildContext& ctx, std::span<const st
 std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                        std::string& error);
 
+// The list grids (ViewGridLists.cpp).
+std::unique_ptr<CliView> BuildStockListGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error);
+std::unique_ptr<CliView> BuildDayDataGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                               std::string& error);
+std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+std::unique_ptr<CliView> BuildTicksGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
+std::unique_ptr<CliView> BuildMultiSortGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error);
+std::unique_ptr<CliView> BuildNewsGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
+
 }  // namespace qa::cli

@@ -1,0 +1,104 @@
+// The list-grid view kinds of `qa-cli view` on local data: the main stock
+// list, one stock's day records, a quote list, the empty rankings and news
+// list; their exports and wrong arguments.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/StockListRecords.h"
+#include "core/StockManager.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "core/files/RecordFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+
+namespace qa::cli {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RDataRecords_STK_ORG_K Org(int32_t code, int32_t date, int32_t close) {
+  RDataRecords_STK_ORG_K r{};
+  r.code = code;
+  r.date = date;
+  r.base.prev_close = 10000;
+  r.base.open = r.base.high = r.base.low = r.base.close = close;
+  r.base.volume = 1000;
+  return r;
+}
+
+class QaCliGridListsTest : public ::testing::Test {
+ protected:
+  QaCliGridListsTest() {
+    std::string list;
+    ByteWriter w(list);
+    RStockCodeRecord::Make(600000, "600000", "浦发银行").EncodeTo(w);
+    RStockCodeRecord::Make(1, "000001", "平安银行").EncodeTo(w);
+    dir_.Write("StockCode.dat", list);
+    const RDataRecords_STK_ORG_K newest[] = {Org(600000, 20240627, 10500), Org(1, 20240627, 9800)};
+    EXPECT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), newest, false));
+  }
+  ~QaCliGridListsTest() override { GetStockManager().ClearStocks(); }
+
+  CliRun View(std::vector<std::string> args) {
+    std::vector<std::string> full = {"--home", dir_.path(), "view"};
+    full.insert(full.end(), args.begin(), args.end());
+    full.insert(full.end(), {"--size", "800x400", "--stable-fonts", "--settle", "50", "--png", dir_.Sub("v.png")});
+    return RunArgs(full);
+  }
+
+  test::TempDir dir_{true};
+};
+
+TEST_F(QaCliGridListsTest, ListsOfLocalDataExport) {
+  const std::string txt = dir_.Sub("list.txt");
+  CliRun r = View({"stocklist", "--style", "1", "--export", txt});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string list = ReadFile(txt);
+  EXPECT_NE(list.find("2\t600000  \t浦发银行\t"), std::string::npos) << list;
+  EXPECT_NE(list.find("\t10.50\t"), std::string::npos) << list;
+  EXPECT_NE(list.find("1\t000001  \t平安银行\t"), std::string::npos) << list;
+  // The style file is made beside.
+  EXPECT_FALSE(ReadFile(dir_.Sub("GridStyle.Xml")).empty());
+
+  r = View({"daydata", "600000", "--export", txt});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(ReadFile(txt).find("浦发银行\t20240627\t10.50\t"), std::string::npos) << ReadFile(txt);
+
+  // No server: code, name, "---".
+  r = View({"realtime", "600000,000001", "--export", txt});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(ReadFile(txt).find("2\t000001  \t平安银行\t---\t"), std::string::npos) << ReadFile(txt);
+
+  r = View({"ranking", "60", "--dump"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Lines(r.out).at(1), "rows 0");
+  r = View({"multisort", "81", "0", "--dump"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Lines(r.out).at(1), "rows 10");  // 400 pixels: ten rows of "-"
+  r = View({"news", "600000", "--dump"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(Lines(r.out).at(0), "rows 0");
+}
+
+TEST_F(QaCliGridListsTest, WrongArgumentsAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"stocklist", "--style", "99"}, {"stocklist", "--date", "2024"}, {"stocklist", "--wide"},
+      {"daydata"},                    {"daydata", "999999"},          {"realtime", "600000,999999"},
+      {"ranking", "59"},              {"ranking"},                    {"ticks", "x"},
+      {"multisort", "80", "0"},       {"multisort", "81", "9"},       {"news"},
+  };
+  for (const auto& args : cases) EXPECT_EQ(View(args).status, kExitUsage) << args[0] << " " << args.size();
+}
+
+}  // namespace
+}  // namespace qa::cli

@@ -1,0 +1,265 @@
+// The list grids as qa-cli view kinds; each fills the form and shows what
+// the program's stores hold (`--dump` the grid's state lines and, for the
+// news list, its rows; `--export FILE` the grid's text export):
+//   stocklist [--style N] [--date YYYYMMDD]  every stock of the stock list
+//                                            in the main list's columns
+//   daydata CODE                             the stock's day records
+//   realtime CODE,...                        the quote list of the codes
+//   ranking KIND                             ranking 31 or 60-64
+//   ticks CODE                               the stock's trades
+//   multisort KIND LIST                      ranking 81-84, list 0-8
+//   news CODE                                the stock's latest news
+#include <charconv>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "core/files/RecordFile.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/gfx/Form.h"
+#include "quote/HqData.h"
+#include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
+#include "quote/ReplyCaches.h"
+#include "tools/qa-cli/ViewKinds.h"
+#include "views/ExchangeDataGrid.h"
+#include "views/GridDump.h"
+#include "views/GridStyles.h"
+#include "views/NewsGrid.h"
+#include "views/RealTimeGrid.h"
+#include "views/StockDataGrid.h"
+
+namespace qa::cli {
+namespace {
+
+bool ParseInt(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+// The stock of a code text, its local days loaded; null for an unknown code.
+TStock* LoadedStock(const std::string& text) {
+  const int32_t code = CodeOfText(text);
+  TStock* stock = code > 0 ? GetStockManager().FindStockByIntCode(code) : nullptr;
+  if (stock != nullptr && stock->DayCount() < 2) {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    (void)stock->LoadAllData();
+  }
+  return stock;
+}
+
+// A grid view: the grid fills the form; dump and export are the grid's.
+template <class Grid>
+class GridListView : public CliView {
+ public:
+  template <class... Args>
+  GridListView(ViewBuildContext& ctx, Args&&... args) : grid_(std::forward<Args>(args)...) {
+    grid_.SetParent(&ctx.form);
+    grid_.SetAlign(TAlign::kClient);
+    grid_.SetStyle(ctx.style);
+  }
+  Grid& grid() { return grid_; }
+
+  void Dump(std::ostream& out) const override {
+    for (const std::string& line : GridDumpLines(grid_)) out << line << '\n';
+  }
+  bool Export(const std::string& path, std::string& error) override {
+    try {
+      grid_.SaveToTextFile(path);
+      return true;
+    } catch (const std::exception& e) {
+      error = "cannot write " + path + ": " + e.what();
+      return false;
+    }
+  }
+
+  TStockPtrList stocks;
+
+ private:
+  Grid grid_;
+};
+
+class NewsView : public CliView {
+ public:
+  NewsView(ViewBuildContext& ctx, int32_t code) : grid_(4) {
+    grid_.SetParent(&ctx.form);
+    grid_.SetAlign(TAlign::kClient);
+    grid_.SetVisible(true);
+    grid_.SetCode(code);
+    grid_.RefreshList();
+  }
+  void Dump(std::ostream& out) const override {
+    const std::vector<std::string> lines = Lines();
+    out << "rows " << lines.size() << '\n';
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  bool Export(const std::string& path, std::string& error) override {
+    std::ofstream f(path, std::ios::binary);
+    for (const std::string& line : Lines()) f << line << "\r\n";
+    f.close();
+    if (!f) {
+      error = "cannot write " + path;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int r = 0; r < TStockGrid_STKZX_X::kMaxRows; ++r) {
+      TNewsMessage m;
+      if (!grid_.MessageOfRow(r, m)) break;
+      lines.push_back(std::to_string(m.Date) + "\t[" + NewsCategoryName(m.Category) + "]\t" + NewsTitleOf(m) + "\t" +
+                      std::to_string(m.Id));
+    }
+    return lines;
+  }
+  TStockGrid_STKZX_X grid_;
+};
+
+}  // namespace
+
+std::unique_ptr<CliView> BuildStockListGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error) {
+  int style = -1, date = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--style" && i + 1 < args.size()) {
+      if (!ParseInt(args[++i], style) || style < 0) {
+        error = "--style wants a style number, not " + args[i];
+        return nullptr;
+      }
+    } else if (args[i] == "--date" && i + 1 < args.size()) {
+      if (!ParseInt(args[++i], date) || date < 19900101 || date > 29991231) {
+        error = "--date wants YYYYMMDD, not " + args[i];
+        return nullptr;
+      }
+    } else {
+      error = "unknown argument " + args[i];
+      return nullptr;
+    }
+  }
+  if (ProcessGridStyles() == nullptr) LoadProcessGridStyles(ProgramDir(), nullptr);
+  if (style >= ProcessGridStyles()->StyleCount()) {
+    error = "--style wants 0 to " + std::to_string(ProcessGridStyles()->StyleCount() - 1);
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TStockColligateGrid>>(ctx);
+  for (const auto& stock : GetStockManager().Stocks()) view->stocks.push_back(stock.get());
+  TStockColligateGrid& grid = view->grid();
+  grid.SetIniSection("MainStoctListGrid");
+  grid.SetGridStyle(style >= 0 ? style : GridStyleIndex());
+  grid.SetStockList(&view->stocks);
+  if (date > 0) grid.SetDate(date);
+  grid.Redraw();
+  return view;
+}
+
+std::unique_ptr<CliView> BuildDayDataGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error) {
+  if (args.size() != 1) {
+    error = "daydata wants one stock code";
+    return nullptr;
+  }
+  TStock* stock = LoadedStock(args[0]);
+  if (stock == nullptr) {
+    error = "unknown stock " + args[0];
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TStockDataGrid>>(ctx);
+  view->grid().SetStock(stock);
+  view->grid().Redraw();
+  return view;
+}
+
+std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                               std::string& error) {
+  if (args.size() != 1) {
+    error = "realtime wants a comma-separated list of codes";
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TStockRealTimeGrid>>(ctx);
+  for (const std::string& code : SplitCommas(args[0])) {
+    TStock* stock = LoadedStock(std::string(Trim(code)));
+    if (stock == nullptr) {
+      error = "unknown stock " + code;
+      return nullptr;
+    }
+    view->stocks.push_back(stock);
+  }
+  view->grid().SetIniSection("MainStoctRealTimeListGrid");
+  view->grid().SetStockList(&view->stocks);
+  return view;
+}
+
+std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error) {
+  int kind = 0;
+  TStockUpSortData* store = args.size() == 1 && ParseInt(args[0], kind) ? GetStockUpSortData(kind) : nullptr;
+  if (store == nullptr) {
+    error = "ranking wants a kind: 31 or 60 to 64";
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TRealTimeUpSortGrid>>(ctx, store);
+  view->grid().SetRankingKind(kind);
+  view->grid().Update();
+  return view;
+}
+
+std::unique_ptr<CliView> BuildTicksGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error) {
+  if (args.size() != 1 || CodeOfText(args[0]) <= 0) {
+    error = "ticks wants one stock code";
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TExchangeDataGrid>>(ctx, &GetHqDataStore());
+  view->grid().SetCode(FormatCode6(CodeOfText(args[0])));
+  return view;
+}
+
+std::unique_ptr<CliView> BuildMultiSortGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error) {
+  int kind = 0, list = -1;
+  TStockSortData* store = args.size() == 2 && ParseInt(args[0], kind) ? GetStockSortData(kind) : nullptr;
+  if (store == nullptr || !ParseInt(args[1], list) || list < 0 || list >= TStockSortData::kLists) {
+    error = "multisort wants a kind (81 to 84) and a list (0 to 8)";
+    return nullptr;
+  }
+  auto view = std::make_unique<GridListView<TStockMultiSortGrid>>(ctx, store);
+  view->grid().IndexMarket = 'Q';
+  view->grid().SetRankingKind(list);
+  view->grid().Redraw();
+  return view;
+}
+
+std::unique_ptr<CliView> BuildNewsGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error) {
+  if (args.size() != 1 || CodeOfText(args[0]) <= 0) {
+    error = "news wants one stock code";
+    return nullptr;
+  }
+  return std::make_unique<NewsView>(ctx, CodeOfText(args[0]));
+}
+
+}  // namespace qa::cli
