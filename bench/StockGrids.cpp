@@ -2,8 +2,10 @@
 //  - the real-time quote list of 5,000 stocks (37 columns),
 //  - the main stock list of 5,000 stocks on a style showing all 58 columns,
 //  - the trade list of one stock with 4,800 ticks.
-// Floor of each: the same number of number formats alone (FormatScaledValue
-// of a price for every formatted cell) into a ready row of texts.
+// Floor of each: the number formats the refill makes for a row with data,
+// alone (FormatScaledValue of a price for each, std::to_string for each
+// integer text) into a ready row of texts: 32 formats a quote row, 32
+// formats and 12 integers a main-list row of 58 columns, 8 formats a trade.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -76,12 +78,14 @@ Market& TheMarket() {
   return m;
 }
 
-// The floor: `formats` price formats per row into a ready row.
-void FormatFloor(benchmark::State& state, int rows, int formats) {
-  std::vector<std::string> row(static_cast<size_t>(formats));
+// The floor: `formats` price formats and `ints` integer texts per row into
+// a ready row.
+void FormatFloor(benchmark::State& state, int rows, int formats, int ints = 0) {
+  std::vector<std::string> row(static_cast<size_t>(formats + ints));
   for (auto _ : state) {
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < formats; ++c) row[static_cast<size_t>(c)] = FormatScaledValue("%.2f", 10000 + r + c);
+      for (int c = 0; c < ints; ++c) row[static_cast<size_t>(formats + c)] = std::to_string(20240101 + r + c);
     }
     benchmark::DoNotOptimize(row.data());
   }
@@ -97,7 +101,7 @@ void BM_RealTimeFill(benchmark::State& state) {
 }
 BENCHMARK(BM_RealTimeFill)->Unit(benchmark::kMillisecond);
 
-void BM_RealTimeFloor(benchmark::State& state) { FormatFloor(state, kStocks, 37); }
+void BM_RealTimeFloor(benchmark::State& state) { FormatFloor(state, kStocks, 32); }
 BENCHMARK(BM_RealTimeFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ColligateFill(benchmark::State& state) {
@@ -124,7 +128,7 @@ void BM_ColligateFill(benchmark::State& state) {
 }
 BENCHMARK(BM_ColligateFill)->Unit(benchmark::kMillisecond);
 
-void BM_ColligateFloor(benchmark::State& state) { FormatFloor(state, kStocks, 58); }
+void BM_ColligateFloor(benchmark::State& state) { FormatFloor(state, kStocks, 32, 12); }
 BENCHMARK(BM_ColligateFloor)->Unit(benchmark::kMillisecond);
 
 void BM_TradeListFill(benchmark::State& state) {
