@@ -21,14 +21,12 @@ namespace qa {
 
 namespace {
 
-constexpr int32_t kCentre = 1;
-constexpr int32_t kRight = 2;
 constexpr int kRankRowHeight = 20;
 constexpr int kRankMinRows = 5;
 constexpr int kRankMaxRows = 10;
 constexpr int kRankColumns = 5;
 
-void Write(TCellData* cell, std::string text, TColor color, int32_t align, uint8_t sort_kind, double value = 0) {
+void WriteTickCell(TCellData* cell, std::string text, TColor color, int32_t align, uint8_t sort_kind, double value = 0) {
   if (cell == nullptr) return;
   cell->Text = std::move(text);
   cell->FontColor = color;
@@ -37,7 +35,7 @@ void Write(TCellData* cell, std::string text, TColor color, int32_t align, uint8
   cell->Value = value;
 }
 
-std::string Percent(double x) { return FormatFloatWith("%.2f", x) + "%"; }
+std::string PercentText(double x) { return FormatFloatWith("%.2f", x) + "%"; }
 
 }  // namespace
 
@@ -95,20 +93,20 @@ void TExchangeDataGrid::FillData() {
     const THqDataRecord* prev = t > 0 ? &ticks[static_cast<size_t>(t - 1)] : nullptr;
     const TColor color = GetUpDownColor(tick.price, p0);
     std::snprintf(time_text, sizeof time_text, "%.6d", tick.time);
-    Write(GetGridCell(i, 0), time_text, content, kCentre, 0);
-    Write(GetGridCell(i, 1), FormatScaledValue(format, tick.price), color, kRight, 1);
-    Write(GetGridCell(i, 2), FormatScaledValue(format, int64_t{tick.price} - p0), color, kRight, 1);
-    Write(GetGridCell(i, 3),
+    WriteTickCell(GetGridCell(i, 0), time_text, content, kCellCentre, 0);
+    WriteTickCell(GetGridCell(i, 1), FormatScaledValue(format, tick.price), color, kCellRight, 1);
+    WriteTickCell(GetGridCell(i, 2), FormatScaledValue(format, int64_t{tick.price} - p0), color, kCellRight, 1);
+    WriteTickCell(GetGridCell(i, 3),
           p0 <= 0 ? std::string() : FormatFloatWith(format, (static_cast<double>(tick.price) - p0) / p0 * 100) + "%",
-          color, kRight, 1);
+          color, kCellRight, 1);
     const int64_t volume = prev != nullptr ? tick.volume - prev->volume : tick.volume;
     const bool buy = TickIsActiveBuy(tick, prev);
-    Write(GetGridCell(i, 4), FormatVolumeOfCodeEx(code, true, 0, volume) + (buy ? " ▲" : " ▼"),
-          buy ? block.UpFontColor : block.DownFontColor, kRight, 1);
+    WriteTickCell(GetGridCell(i, 4), FormatVolumeOfCodeEx(code, true, 0, volume) + (buy ? " ▲" : " ▼"),
+          buy ? block.UpFontColor : block.DownFontColor, kCellRight, 1);
     const double amount = static_cast<double>(prev != nullptr ? tick.amount - prev->amount : tick.amount);
-    Write(GetGridCell(i, 5), FormatFloatWith(format, amount / 10000), content, kRight, 1);
-    Write(GetGridCell(i, 6), FormatScaledValue(format, tick.bid), GetUpDownColor(tick.bid, p0), kRight, 1);
-    Write(GetGridCell(i, 7), FormatScaledValue(format, tick.ask), GetUpDownColor(tick.ask, p0), kRight, 1);
+    WriteTickCell(GetGridCell(i, 5), FormatFloatWith(format, amount / 10000), content, kCellRight, 1);
+    WriteTickCell(GetGridCell(i, 6), FormatScaledValue(format, tick.bid), GetUpDownColor(tick.bid, p0), kCellRight, 1);
+    WriteTickCell(GetGridCell(i, 7), FormatScaledValue(format, tick.ask), GetUpDownColor(tick.ask, p0), kCellRight, 1);
   }
 }
 
@@ -120,12 +118,12 @@ std::string RankingValueText(int kind, int64_t value) {
     case 1:
     case 4:
     case 7:
-      return Percent(-v / 100);
+      return PercentText(-v / 100);
     case 0:
     case 2:
     case 3:
     case 6:
-      return Percent(v / 100);
+      return PercentText(v / 100);
     case 5:
       return FormatFloatWith("%.2f", v / 100);
     case 8:
@@ -200,7 +198,7 @@ void TStockMultiSortGrid::FillData() {
   for (int i = 0; i < rows; ++i) {
     const TStockSortItem item = store_->GetEntry(i, ranking_kind_);
     if (item.code == 0) {
-      for (int c = 0; c < kRankColumns; ++c) Write(GetGridCell(i, c), "-", content, 0, 0);
+      for (int c = 0; c < kRankColumns; ++c) WriteTickCell(GetGridCell(i, c), "-", content, 0, 0);
       continue;
     }
     const std::string code_text = FormatCode6(item.code);
@@ -208,10 +206,10 @@ void TStockMultiSortGrid::FillData() {
     TColor name_color = content;
     if (IMyStocks* mine = MyStocks()) name_color = mine->GetMyStockColor(code_text, content);
     const TColor color = GetUpDownColor(item.price, item.ref_price);
-    Write(GetGridCell(i, 0), code_text, content, kCentre, 0, item.code);
-    Write(GetGridCell(i, 1), stock != nullptr ? stock->Name() : std::string(), name_color, kCentre, 0);
-    Write(GetGridCell(i, 2), FormatScaledValue(PriceFormatOfCode(item.code), item.price), color, kRight, 1);
-    Write(GetGridCell(i, 3), RankingValueText(ranking_kind_, item.value), color, kRight, 1);
+    WriteTickCell(GetGridCell(i, 0), code_text, content, kCellCentre, 0, item.code);
+    WriteTickCell(GetGridCell(i, 1), stock != nullptr ? stock->Name() : std::string(), name_color, kCellCentre, 0);
+    WriteTickCell(GetGridCell(i, 2), FormatScaledValue(PriceFormatOfCode(item.code), item.price), color, kCellRight, 1);
+    WriteTickCell(GetGridCell(i, 3), RankingValueText(ranking_kind_, item.value), color, kCellRight, 1);
     const double stock_change =
         item.ref_price > 0 ? (static_cast<double>(item.price) - item.ref_price) / item.ref_price : 0;
     double index_change = 0;
@@ -224,7 +222,7 @@ void TStockMultiSortGrid::FillData() {
     const double d = (stock_change - index_change) * 100;
     const double scaled = std::trunc(d * 100);
     const int32_t sign = scaled > 0 ? 1 : scaled < 0 ? -1 : 0;
-    Write(GetGridCell(i, 4), Percent(d), GetUpDownColor(sign, 0), kRight, 1);
+    WriteTickCell(GetGridCell(i, 4), PercentText(d), GetUpDownColor(sign, 0), kCellRight, 1);
   }
 }
 

@@ -17,9 +17,6 @@ namespace qa {
 
 namespace {
 
-constexpr int32_t kCentre = 1;
-constexpr int32_t kRight = 2;
-constexpr const char* kDash = "---";
 constexpr int64_t kTimerMs = 500;
 constexpr int64_t kGapMs = 1000;
 constexpr int64_t kLongGapMs = 2000;
@@ -27,12 +24,6 @@ constexpr int64_t kLongGapMs = 2000;
 TFiveLevels Levels(const RBookLevel (&side)[5]) {
   static_assert(sizeof(RBookLevel) == 8);
   return TFiveLevels(reinterpret_cast<const int32_t*>(side), 10);
-}
-
-double LatestPrice(const TStock& stock) {
-  const RDataRecord_STK_DAY* last = stock.LastDay();
-  if (last == nullptr) return 0;
-  return last->base.close != 0 ? last->base.close : last->base.prev_close;
 }
 
 }  // namespace
@@ -95,8 +86,8 @@ void TRealTimeBaseGrid::TopLeftChanged() {
 void TRealTimeBaseGrid::WriteBasics(int row, const TStock& stock) {
   SetCodeCell(row, 1, stock.CodeText());
   SetNameCell(row, 2, stock.Name(), stock.CodeText());
-  for (int col = 3; col < GetColCount(); ++col) SetNumberCellC(row, col, kRight, kDash);
-  for (int col : {10, 22, 23, 24, 25}) SetValueCellC(row, col, kRight, 0, kDash);
+  for (int col = 3; col < GetColCount(); ++col) SetNumberCellC(row, col, kCellRight, kNoValueText);
+  for (int col : {10, 22, 23, 24, 25}) SetValueCellC(row, col, kCellRight, 0, kNoValueText);
 }
 
 void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q) {
@@ -120,14 +111,14 @@ void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataReco
   const uint8_t group = stock.MarketGroup();
   if (stock.IsIndexKind(1) || group == 4 || group == 5 || group == 6) return;
   SetAveragePriceCell(row, 15, format, static_cast<double>(q.volume), static_cast<double>(q.amount), pc, code);
-  SetNumberCellC(row, 19, kRight, FormatFloatOrDash("%.2f", stock.TurnoverRate(static_cast<double>(q.volume))));
+  SetNumberCellC(row, 19, kCellRight, FormatFloatOrDash("%.2f", stock.TurnoverRate(static_cast<double>(q.volume))));
   SetFloatCell(row, 20, "%.2f", BidAskRatio(Levels(q.bids), Levels(q.asks)), q.last);
   SetFloatCell(row, 21, "", static_cast<double>(BidAskDifference(code, Levels(q.bids), Levels(q.asks))), q.last);
 }
 
 void TRealTimeBaseGrid::WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q) {
   if (!(stock.IsAShare() || stock.IsBShare() || stock.IsChiNext())) return;
-  double price = LatestPrice(stock);
+  double price = LatestDayPrice(stock);
   if (q != nullptr) price = q->last != 0 ? q->last : q->prev_close;
   static constexpr int kCols[kCompanyColumns] = {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
   WriteCompanyCells(row, stock, price, kCols);

@@ -22,10 +22,6 @@ namespace qa {
 
 namespace {
 
-constexpr int32_t kLeft = 0;
-constexpr int32_t kCentre = 1;
-constexpr int32_t kRight = 2;
-constexpr const char* kDash = "---";
 
 // Kinds of the style columns.
 constexpr int kKindRegionHint = 3;
@@ -40,14 +36,6 @@ constexpr int kFirstShortStats = 50; // 50-55
 constexpr int kHintWidth = 200;
 
 std::string Fixed2(double x) { return FormatFloatWith("%.2f", x); }
-
-// The price P the market values use: the latest close, or its previous
-// close when the close is 0; 0 without records.
-double LatestPrice(const TStock& stock) {
-  const RDataRecord_STK_DAY* last = stock.LastDay();
-  if (last == nullptr) return 0;
-  return last->base.close != 0 ? last->base.close : last->base.prev_close;
-}
 
 bool HasCompanyColumns(const TStock& stock) { return stock.IsAShare() || stock.IsBShare() || stock.IsChiNext(); }
 
@@ -99,25 +87,25 @@ void TStockDataGrid::FillData() {
     const int32_t pc = d.base.prev_close;
     const int32_t close = d.base.close;
     const TColor close_color = GetUpDownColor(close, pc);
-    SetTextCell(r, 0, kRight, content, std::to_string(r + 1) + " ");
-    SetTextCell(r, 1, kCentre, content, stock_->Name());
-    SetTextCell(r, 2, kCentre, content, std::to_string(d.key_date));
-    SetNumberCell(r, 3, kRight, GetUpDownColor(d.base.open, pc), FormatScaledValue(format, d.base.open));
-    SetNumberCell(r, 4, kRight, GetUpDownColor(d.base.high, pc), FormatScaledValue(format, d.base.high));
-    SetNumberCell(r, 5, kRight, GetUpDownColor(d.base.low, pc), FormatScaledValue(format, d.base.low));
-    SetNumberCell(r, 6, kRight, close_color, FormatScaledValue(format, close));
-    SetNumberCell(r, 7, kRight, close_color, FormatScaledValue(format, int64_t{close} - pc));
-    SetNumberCell(r, 8, kRight, close_color,
+    SetTextCell(r, 0, kCellRight, content, std::to_string(r + 1) + " ");
+    SetTextCell(r, 1, kCellCentre, content, stock_->Name());
+    SetTextCell(r, 2, kCellCentre, content, std::to_string(d.key_date));
+    SetNumberCell(r, 3, kCellRight, GetUpDownColor(d.base.open, pc), FormatScaledValue(format, d.base.open));
+    SetNumberCell(r, 4, kCellRight, GetUpDownColor(d.base.high, pc), FormatScaledValue(format, d.base.high));
+    SetNumberCell(r, 5, kCellRight, GetUpDownColor(d.base.low, pc), FormatScaledValue(format, d.base.low));
+    SetNumberCell(r, 6, kCellRight, close_color, FormatScaledValue(format, close));
+    SetNumberCell(r, 7, kCellRight, close_color, FormatScaledValue(format, int64_t{close} - pc));
+    SetNumberCell(r, 8, kCellRight, close_color,
                   pc <= 0 ? std::string() : Fixed2((static_cast<double>(close) - pc) / pc * 100));
-    SetNumberCell(r, 9, kRight, content, std::to_string(d.base.volume));
+    SetNumberCell(r, 9, kCellRight, content, std::to_string(d.base.volume));
     SetSignalCell(r, 10, d.zx[4]);
-    SetNumberCell(r, 11, kRight, content, std::to_string(d.zx[0]));
-    SetNumberCell(r, 12, kRight, content, std::to_string(d.zx[1]));
-    SetNumberCell(r, 13, kRight, content, std::to_string(d.zx[5]));
-    SetNumberCell(r, 14, kRight, content, std::to_string(d.zx[2]));
-    SetNumberCell(r, 15, kRight, content, std::to_string(d.zx[3]));
+    SetNumberCell(r, 11, kCellRight, content, std::to_string(d.zx[0]));
+    SetNumberCell(r, 12, kCellRight, content, std::to_string(d.zx[1]));
+    SetNumberCell(r, 13, kCellRight, content, std::to_string(d.zx[5]));
+    SetNumberCell(r, 14, kCellRight, content, std::to_string(d.zx[2]));
+    SetNumberCell(r, 15, kCellRight, content, std::to_string(d.zx[3]));
     const int32_t start = d.zx[1];
-    SetNumberCell(r, 16, kRight, content,
+    SetNumberCell(r, 16, kCellRight, content,
                   start <= 0 ? std::string() : Fixed2((static_cast<double>(close) - start) / start * 100));
   }
 }
@@ -261,7 +249,7 @@ void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::
   SetNameCell(row, 2, stock.Name(), stock.CodeText());
   for (int col = 3; col < GetColCount(); ++col) {
     try {
-      SetNumberCellC(row, col, kRight, kDash);
+      SetNumberCellC(row, col, kCellRight, kNoValueText);
     } catch (const std::exception& e) {
       const std::string text = "Col=" + std::to_string(col) + "---" + e.what();
       WriteLog(text);
@@ -269,7 +257,7 @@ void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::
     }
   }
   for (int kind : {kKindVolume, 36, 37, 38, 39, kKindAmount}) {
-    if (kind_col_[kind] >= 0) SetValueCellC(row, kind_col_[kind], kRight, 0, kDash);
+    if (kind_col_[kind] >= 0) SetValueCellC(row, kind_col_[kind], kCellRight, 0, kNoValueText);
   }
   const RDataRecord_STK_DAY* day = RecordOf(stock);
   if (day != nullptr) WriteDayColumns(row, stock, *day);
@@ -277,7 +265,7 @@ void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::
     int cols[kCompanyColumns];
     for (int i = 0; i < 14; ++i) cols[i] = kind_col_[kFirstCompany + i];
     cols[14] = kind_col_[kKindIndustry];
-    WriteCompanyCells(row, stock, LatestPrice(stock), cols);
+    WriteCompanyCells(row, stock, LatestDayPrice(stock), cols);
   }
   if (short_term && day != nullptr) WriteShortTermColumns(row, stock, *day);
 }
@@ -286,7 +274,7 @@ void TStockColligateGrid::WriteDayColumns(int row, const TStock& stock, const RD
   const std::string format(stock.PriceFormat());
   const int32_t pc = d.base.prev_close;
   auto col = [&](int kind) { return kind_col_[kind]; };
-  if (col(kKindRegionHint) >= 0) SetTextCellC(row, col(kKindRegionHint), kLeft, "※");
+  if (col(kKindRegionHint) >= 0) SetTextCellC(row, col(kKindRegionHint), kCellLeft, "※");
   const int32_t prices[4] = {d.base.open, d.base.high, d.base.low, d.base.close};
   for (int k = 0; k < 4; ++k) {
     if (col(4 + k) >= 0) SetPriceCell(row, col(4 + k), format, pc, prices[k]);
@@ -304,11 +292,11 @@ void TStockColligateGrid::WriteDayColumns(int row, const TStock& stock, const RD
     const int level = LastDMarkLevel(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(d.fy_status), sizeof d.fy_status), v[4]);
     if (col(first) >= 0) SetSignalCell(row, col(first), v[4]);
-    if (col(first + 1) >= 0) SetNumberCellC(row, col(first + 1), kRight, std::to_string(v[0]));
-    if (col(first + 2) >= 0) SetNumberCellC(row, col(first + 2), kRight, FormatScaledValue(format, v[1]));
-    if (col(first + 3) >= 0) SetNumberCellC(row, col(first + 3), kRight, std::to_string(v[5]));
-    if (col(first + 4) >= 0) SetNumberCellC(row, col(first + 4), kRight, FormatScaledValue(format, v[2]));
-    if (col(first + 5) >= 0) SetNumberCellC(row, col(first + 5), kRight, FormatScaledValue(format, v[3]));
+    if (col(first + 1) >= 0) SetNumberCellC(row, col(first + 1), kCellRight, std::to_string(v[0]));
+    if (col(first + 2) >= 0) SetNumberCellC(row, col(first + 2), kCellRight, FormatScaledValue(format, v[1]));
+    if (col(first + 3) >= 0) SetNumberCellC(row, col(first + 3), kCellRight, std::to_string(v[5]));
+    if (col(first + 4) >= 0) SetNumberCellC(row, col(first + 4), kCellRight, FormatScaledValue(format, v[2]));
+    if (col(first + 5) >= 0) SetNumberCellC(row, col(first + 5), kCellRight, FormatScaledValue(format, v[3]));
     if (col(first + 6) >= 0) SetFyLevelCell(row, col(first + 6), level);
     if (col(first + 7) >= 0) SetChangePercentCell(row, col(first + 7), v[1], d.base.close);
   }

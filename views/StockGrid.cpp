@@ -29,7 +29,6 @@ IMyStocks* g_my_stocks = nullptr;
 
 constexpr int32_t kAlignCenter = 1;
 constexpr int32_t kAlignRight = 2;
-constexpr const char* kDash = "---";
 // The "fixed by units" mode of the amount formats.
 constexpr int kAmountUnits = 0;
 
@@ -43,6 +42,12 @@ bool IsMarginTradingCode(const std::string& code) {
 }
 
 }  // namespace
+
+double LatestDayPrice(const TStock& stock) {
+  const RDataRecord_STK_DAY* last = stock.LastDay();
+  if (last == nullptr) return 0;
+  return last->base.close != 0 ? last->base.close : last->base.prev_close;
+}
 
 void SetMyStocks(IMyStocks* provider) { g_my_stocks = provider; }
 IMyStocks* MyStocks() { return g_my_stocks; }
@@ -124,20 +129,20 @@ void TStockGrid::SetPriceCell(int row, int col, const std::string& format, int32
 }
 
 void TStockGrid::SetChangeCell(int row, int col, const std::string& format, int32_t reference, int32_t value) {
-  const std::string text = value <= 0 ? kDash : FormatScaledValue(format, int64_t{value} - reference);
+  const std::string text = value <= 0 ? kNoValueText : FormatScaledValue(format, int64_t{value} - reference);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
 void TStockGrid::SetChangePercentCell(int row, int col, int32_t reference, int32_t value) {
   const std::string text = reference <= 0 || value <= 0
-                               ? kDash
+                               ? kNoValueText
                                : Percent2((static_cast<double>(value) - reference) / reference * 100);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
 void TStockGrid::SetAmplitudeCell(int row, int col, int32_t reference, int32_t low, int32_t high) {
   const std::string text = reference <= 0 || low <= 0 || high <= 0
-                               ? kDash
+                               ? kNoValueText
                                : Percent2((static_cast<double>(high) - low) / reference * 100);
   WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
 }
@@ -154,7 +159,7 @@ void TStockGrid::SetAmountFineCell(int row, int col, double value) {
 
 void TStockGrid::SetFloatCell(int row, int col, const std::string& format, double value, double guard) {
   if (guard < 1) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
   } else {
     WriteCell(row, col, FormatFloatWith(format, value), GetUpDownColorF(value, 0), kAlignRight, 1);
   }
@@ -170,7 +175,7 @@ void TStockGrid::SetSignalCell(int row, int col, int32_t signal) {
 
 void TStockGrid::SetFyLevelCell(int row, int col, int32_t level) {
   if (level == 0) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignCenter, 0);
     return;
   }
   const int32_t size = std::abs(level);
@@ -181,7 +186,7 @@ void TStockGrid::SetFyLevelCell(int row, int col, int32_t level) {
 }
 
 void TStockGrid::SetLetterCodeCell(int row, int col, int32_t n) {
-  WriteCell(row, col, n <= 0 ? std::string(kDash) : IndexToLetterCode(n), style_.GridContentColor, kAlignRight, 0);
+  WriteCell(row, col, n <= 0 ? std::string(kNoValueText) : IndexToLetterCode(n), style_.GridContentColor, kAlignRight, 0);
 }
 
 void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
@@ -191,18 +196,18 @@ void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
   } else if (level >= 11 && level <= 20) {
     WriteCell(row, col, std::to_string(level - 10), block.DownFontColor, kAlignRight, 1);
   } else {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
   }
 }
 
 void TStockGrid::SetRegionStarsCell(int row, int col, int32_t stars, int32_t level) {
-  const std::string text = level <= 0 || level > 20 ? std::string(kDash) : std::to_string(stars == 0 ? 1 : stars);
+  const std::string text = level <= 0 || level > 20 ? std::string(kNoValueText) : std::to_string(stars == 0 ? 1 : stars);
   WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
 }
 
 void TStockGrid::SetRegionStateCell(int row, int col, int32_t state) {
   if (state < 0) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignCenter, 0);
   } else {
     WriteCell(row, col, "安全区", kColorRed, kAlignCenter, 0);
   }
@@ -252,7 +257,7 @@ void TStockGrid::SetAmountCell(int row, int col, double amount, int32_t code) {
 
 void TStockGrid::SetTrendDaysCell(int row, int col, const RShortTermEntry* entry) {
   if (entry == nullptr || entry->count == 0) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
     return;
   }
   const RDataRecord_ZBCS& block = GlobalIndicatorParams();
@@ -262,7 +267,7 @@ void TStockGrid::SetTrendDaysCell(int row, int col, const RShortTermEntry* entry
 
 void TStockGrid::SetStrengthCell(int row, int col, const RShortTermEntry* entry) {
   if (entry == nullptr) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
     return;
   }
   WriteCell(row, col, FormatFloatWith("%.3f", entry->ratio), GetUpDownColorF(entry->ratio, 0), kAlignRight, 1);
@@ -290,7 +295,7 @@ void TStockGrid::WriteCompanyCells(int row, const TStock& stock, double price,
   number(13, FormatFloatOrDash("%.2f", stock.PERatio(price)));
   if (cols[14] >= 0) {
     SetTextCellC(row, cols[14], kAlignCenter,
-                 GetStockPlateManager().SysPlates().GetIndustryName(stock.Code(), kDash));
+                 GetStockPlateManager().SysPlates().GetIndustryName(stock.Code(), kNoValueText));
   }
 }
 

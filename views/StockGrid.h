@@ -33,6 +33,16 @@ class IMyStocks {
   // The colour a name of the user's list is drawn in; def for others.
   virtual TColor GetMyStockColor(const std::string& code, TColor def) const = 0;
 };
+// Cell alignments and the text of a missing value, as the list grids write them.
+inline constexpr int32_t kCellLeft = 0;
+inline constexpr int32_t kCellCentre = 1;
+inline constexpr int32_t kCellRight = 2;
+inline constexpr const char* kNoValueText = "---";
+// The price the market values of a stock use without a quote: the close of
+// its latest day record, or that record's previous close when the close is
+// 0; 0 without records.
+double LatestDayPrice(const TStock& stock);
+
 // Not owned; null unregisters.
 void SetMyStocks(IMyStocks* provider);
 IMyStocks* MyStocks();
