@@ -9,7 +9,8 @@
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
-// quotes, trend, ticks, past days' ticks, day bars, whole-market days, signal
+// quotes, trend, ticks, past days' ticks, day bars (with the indicator
+// sections of kinds 2-6, 10, 11), whole-market days, signal
 // values and minute bars; its list always holds the program's twelve index
 // codes, 600000, a STAR and a ChiNext stock. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     m.market_time = static_cast<int32_t>(time);
     m.compress = compress;
     m.split_bytes = static_cast<size_t>(split);
+    m.section_values = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     qa::test::InfoScript::Options i;
     i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
