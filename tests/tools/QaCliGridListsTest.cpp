@@ -13,6 +13,10 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/RecordFile.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 
@@ -98,6 +102,43 @@ TEST_F(QaCliGridListsTest, WrongArgumentsAreRefused) {
       {"multisort", "80", "0"},       {"multisort", "81", "9"},       {"news"},
   };
   for (const auto& args : cases) EXPECT_EQ(View(args).status, kExitUsage) << args[0] << " " << args.size();
+}
+
+// `daydata` asks the server for every kind of the stock's day records, and
+// the indicator sections reach the list.
+TEST(QaCliGridListsServerTest, DayDataFromTheServerHasTheSections) {
+  test::TempDir dir(true);
+  test::QuoteTestServer server;
+  test::QuoteLoginScript login(server);
+  test::SyntheticQuotes::Options q;
+  q.stock_count = 5;
+  q.day_count = 10;
+  q.program_codes = true;
+  test::SyntheticQuotes market(q);
+  test::MarketScript::Options m;
+  m.section_values = true;
+  test::MarketScript script(server, market, m);
+  ASSERT_TRUE(server.Start());
+  dir.Write("QaStock.ini", TestServerSettings(server.tcp_port()));
+  const std::string txt = dir.Sub("days.txt");
+  const CliRun r = RunArgs({"--home", dir.path(), "view", "daydata", "600000", "--size", "800x400", "--settle", "50",
+                            "--export", txt, "--png", dir.Sub("d.png")});
+  const size_t asked = server.FramesWithCommand(test::MarketScript::kFrameHistory).size();
+  server.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err.find("no server"), std::string::npos) << r.err;
+  EXPECT_EQ(asked, 8u);  // kinds 1-6, 10 and 11
+  // Every day row: a trend signal other than 0 and a start price.
+  const std::vector<std::string> lines = Lines(ReadFile(txt));
+  ASSERT_EQ(lines.size(), 11u) << ReadFile(txt);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> cells;
+    std::istringstream in(lines[i]);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 17u) << lines[i];
+    EXPECT_NE(cells[10], "0") << lines[i];
+    EXPECT_NE(cells[12], "0") << lines[i];
+  }
 }
 
 }  // namespace

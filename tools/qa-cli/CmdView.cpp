@@ -286,6 +286,8 @@ int CmdView(CliContext& ctx, CliArgs args) {
       o.kind->build == BuildTicksGridView) {
     // The intraday views first ask the server what the program's view asks.
     PrepareIntradayData(ctx, o.kind_args);
+  } else if (o.kind->build == BuildDayDataGridView) {
+    PrepareDayData(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

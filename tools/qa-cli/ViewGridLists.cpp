@@ -3,7 +3,8 @@
 // news list, its rows; `--export FILE` the grid's text export):
 //   stocklist [--style N] [--date YYYYMMDD]  every stock of the stock list
 //                                            in the main list's columns
-//   daydata CODE                             the stock's day records
+//   daydata CODE                             the stock's day records (first
+//                                            asked of the server, every kind)
 //   realtime CODE,...                        the quote list of the codes
 //   ranking KIND                             ranking 31 or 60-64
 //   ticks CODE                               the stock's trades
@@ -27,6 +28,9 @@
 #include "platform/Text.h"
 #include "platform/gfx/Form.h"
 #include "quote/HqData.h"
+#include "quote/ReplyHooks.h"
+#include "quote/StockServiceThread.h"
+#include "tools/qa-cli/QuoteSession.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/ReplyCaches.h"
@@ -139,7 +143,55 @@ class NewsView : public CliView {
   TStockGrid_STKZX_X grid_;
 };
 
+// Output that goes nowhere (the session's message lines).
+class DayDataNullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The kinds of the day list and the main list's columns: bars, mid-term,
+// short-term, square/circle, region, high/low of day, week, month.
+constexpr int32_t kDayDataKinds[] = {1, 2, 3, 4, 5, 6, 10, 11};
+
 }  // namespace
+
+void PrepareDayData(CliContext& ctx, std::span<const std::string> args) {
+  const int32_t code = args.size() == 1 ? CodeOfText(args[0]) : 0;
+  if (code <= 0) return;  // the builder speaks
+  DayDataNullBuffer null_buffer;
+  std::ostream null_out(&null_buffer);
+  CliContext quiet{ctx.home, null_out, ctx.err};
+  QuoteSession session(quiet);
+  if (!session.LogIn()) {
+    ctx.err << "qa-cli: no server answered; local data\n";
+    return;
+  }
+  TStock* stock = GetStockManager().FindStockByIntCode(code);
+  if (stock == nullptr) stock = GetStockManager().AddStockByCode(code, "", 0);
+  {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    (void)stock->LoadAllData();
+  }
+  // The stock counts as shown: its records go into it as they come.
+  TReplyHooks hooks;
+  hooks.is_code_shown = [code](int32_t c) { return c == code; };
+  SetReplyHooks(hooks);
+  const std::string code_text = FormatCode6(code);
+  session.Ask([&] {
+    for (int32_t kind : kDayDataKinds) session.Thread().RequestHistoryData(session.Window(), code_text, kind, 0, 0, 0);
+  });
+  // Each answer stamps the stock's date range of its kind.
+  (void)session.WaitFor(
+      [&] {
+        for (int32_t kind : kDayDataKinds) {
+          if (stock->GetKindStatus(kind).update_time == 0) return false;
+        }
+        return true;
+      },
+      QuoteSession::kAnswerTimeoutMs, "not every day-data kind answered");
+  SetReplyHooks({});
+}
 
 std::unique_ptr<CliView> BuildStockListGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                                 std::string& error) {

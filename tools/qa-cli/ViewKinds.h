@@ -89,6 +89,9 @@ std::unique_ptr<CliView> BuildStockListGridView(ViewBuildContext& ctx, std::span
                                                 std::string& error);
 std::unique_ptr<CliView> BuildDayDataGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                               std::string& error);
+// Before the day-data list is built: logs in and asks for the stock's day
+// records of every kind the list shows; without a server says so.
+void PrepareDayData(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                                std::string& error);
 std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
