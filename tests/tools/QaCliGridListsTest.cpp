@@ -3,6 +3,8 @@
 // list; their exports and wrong arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,22 +106,76 @@ TEST_F(QaCliGridListsTest, WrongArgumentsAreRefused) {
   for (const auto& args : cases) EXPECT_EQ(View(args).status, kExitUsage) << args[0] << " " << args.size();
 }
 
-// `daydata` asks the server for every kind of the stock's day records, and
-// the indicator sections reach the list.
-TEST(QaCliGridListsServerTest, DayDataFromTheServerHasTheSections) {
-  test::TempDir dir(true);
-  test::QuoteTestServer server;
-  test::QuoteLoginScript login(server);
+test::SyntheticQuotes::Options SmallMarket() {
   test::SyntheticQuotes::Options q;
   q.stock_count = 5;
   q.day_count = 10;
   q.program_codes = true;
-  test::SyntheticQuotes market(q);
+  return q;
+}
+
+test::MarketScript::Options WithSections() {
   test::MarketScript::Options m;
   m.section_values = true;
-  test::MarketScript script(server, market, m);
-  ASSERT_TRUE(server.Start());
-  dir.Write("QaStock.ini", TestServerSettings(server.tcp_port()));
+  return m;
+}
+
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+  return cells;
+}
+
+class QaCliGridListsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
+  }
+  ~QaCliGridListsServerTest() override { GetStockManager().ClearStocks(); }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript login_{server_};
+  test::SyntheticQuotes market_{SmallMarket()};
+  test::MarketScript script_{server_, market_, WithSections()};
+};
+
+// `stocklist` asks for the newest market day of each kind its style shows;
+// the list shows that day with its sections.
+TEST_F(QaCliGridListsServerTest, StockListShowsTheNewestMarketDay) {
+  const std::string txt = dir_.Sub("list.txt");
+  const CliRun r = RunArgs({"--home", dir_.path(), "view", "stocklist", "--style", "1", "--size", "800x400",
+                            "--settle", "50", "--export", txt, "--png", dir_.Sub("l.png")});
+  const size_t asked = server_.FramesWithCommand(test::MarketScript::kFrameMarketDay).size();
+  server_.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err.find("no server"), std::string::npos) << r.err;
+  EXPECT_GE(asked, 2u);
+  const std::vector<std::string> lines = Lines(ReadFile(txt));
+  ASSERT_GE(lines.size(), 2u);
+  const std::vector<std::string> head = Cells(lines[0]);
+  const auto close_col = std::find(head.begin(), head.end(), "收盘价") - head.begin();
+  bool found = false;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> cells = Cells(lines[i]);
+    if (cells.size() <= static_cast<size_t>(close_col) || cells[1] != "600000  ") continue;
+    found = true;
+    test::QuoteBar bar;
+    ASSERT_TRUE(market_.DayBar(600000, market_.MarketDate(), script_.MarketTime(), bar));
+    char close[32];
+    std::snprintf(close, sizeof close, "%.2f", bar.close / 1000.0);
+    EXPECT_EQ(cells[close_col], close) << lines[i];
+  }
+  EXPECT_TRUE(found) << ReadFile(txt);
+}
+
+// `daydata` asks the server for every kind of the stock's day records, and
+// the indicator sections reach the list.
+TEST_F(QaCliGridListsServerTest, DayDataHasTheSections) {
+  test::TempDir& dir = dir_;
+  test::QuoteTestServer& server = server_;
   const std::string txt = dir.Sub("days.txt");
   const CliRun r = RunArgs({"--home", dir.path(), "view", "daydata", "600000", "--size", "800x400", "--settle", "50",
                             "--export", txt, "--png", dir.Sub("d.png")});
@@ -132,9 +188,7 @@ TEST(QaCliGridListsServerTest, DayDataFromTheServerHasTheSections) {
   const std::vector<std::string> lines = Lines(ReadFile(txt));
   ASSERT_EQ(lines.size(), 11u) << ReadFile(txt);
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> cells;
-    std::istringstream in(lines[i]);
-    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    const std::vector<std::string> cells = Cells(lines[i]);
     ASSERT_GE(cells.size(), 17u) << lines[i];
     EXPECT_NE(cells[10], "0") << lines[i];
     EXPECT_NE(cells[12], "0") << lines[i];

@@ -288,6 +288,8 @@ int CmdView(CliContext& ctx, CliArgs args) {
     PrepareIntradayData(ctx, o.kind_args);
   } else if (o.kind->build == BuildDayDataGridView) {
     PrepareDayData(ctx, o.kind_args);
+  } else if (o.kind->build == BuildStockListGridView) {
+    PrepareStockList(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

@@ -2,7 +2,9 @@
 // the program's stores hold (`--dump` the grid's state lines and, for the
 // news list, its rows; `--export FILE` the grid's text export):
 //   stocklist [--style N] [--date YYYYMMDD]  every stock of the stock list
-//                                            in the main list's columns
+//                                            in the main list's columns (first
+//                                            asked of the server: the market
+//                                            day of each kind the style shows)
 //   daydata CODE                             the stock's day records (first
 //                                            asked of the server, every kind)
 //   realtime CODE,...                        the quote list of the codes
@@ -10,6 +12,7 @@
 //   ticks CODE                               the stock's trades
 //   multisort KIND LIST                      ranking 81-84, list 0-8
 //   news CODE                                the stock's latest news
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <fstream>
@@ -23,12 +26,15 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
+#include "core/files/DataPaths.h"
 #include "core/files/RecordFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/Form.h"
 #include "quote/HqData.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/ReplyHooks.h"
+#include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/QuoteSession.h"
 #include "quote/QuoteStores.h"
@@ -154,7 +160,79 @@ class DayDataNullBuffer : public std::streambuf {
 // short-term, square/circle, region, high/low of day, week, month.
 constexpr int32_t kDayDataKinds[] = {1, 2, 3, 4, 5, 6, 10, 11};
 
+// The day-data kinds the columns of a style need (bars always).
+std::vector<int32_t> KindsOfStyle(const TGridHeadRecords& columns) {
+  bool need[12] = {};
+  need[1] = true;
+  for (const TGridHeadRecord& r : columns) {
+    if (!r.Visable) continue;
+    const int k = r.ColIndex;
+    if (k == 17 || k == 25) need[4] = true;
+    if (k >= 11 && k <= 18) need[2] = true;
+    if (k >= 19 && k <= 26) need[3] = true;
+    if (k == 3 || (k >= 27 && k <= 29)) need[5] = true;
+    if (k == 30 || k == 33) need[6] = true;
+    if (k == 31 || k == 34) need[10] = true;
+    if (k == 32 || k == 35) need[11] = true;
+  }
+  std::vector<int32_t> kinds;
+  for (int32_t k = 1; k < 12; ++k) {
+    if (need[k]) kinds.push_back(k);
+  }
+  return kinds;
+}
+
+// The per-date file names listed in "DownDate.txt".
+std::vector<std::string> DownDateLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(GetDownDateFileName(), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace
+
+void PrepareStockList(CliContext& ctx, std::span<const std::string> args) {
+  int style = -1, date = 0;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--style" && !ParseInt(args[i + 1], style)) return;
+    if (args[i] == "--date" && (!ParseInt(args[i + 1], date) || date < 19900101 || date > 29991231)) return;
+  }
+  if (ProcessGridStyles() == nullptr) LoadProcessGridStyles(ProgramDir(), nullptr);
+  TXMLGridStyleNode node = ProcessGridStyles()->GetStyle(style >= 0 ? style : GridStyleIndex());
+  if (!node) return;  // the builder speaks
+  const std::vector<int32_t> kinds = KindsOfStyle(node.GetRecords());
+  DayDataNullBuffer null_buffer;
+  std::ostream null_out(&null_buffer);
+  CliContext quiet{ctx.home, null_out, ctx.err};
+  QuoteSession session(quiet);
+  if (!session.LogIn()) {
+    ctx.err << "qa-cli: no server answered; local data\n";
+    return;
+  }
+  // Each kind's answer is written as the per-date file of its day and listed
+  // in "DownDate.txt", as the program's downloads are.
+  const size_t before = DownDateLines().size();
+  session.Ask([&] {
+    for (int32_t kind : kinds) session.Thread().Protocols().STKDATA_Day().Request(session.Window(), kind, date, date);
+  });
+  (void)session.WaitFor([&] { return DownDateLines().size() >= before + kinds.size(); },
+                        QuoteSession::kAnswerTimeoutMs, "not every kind of the market day answered");
+  std::vector<int32_t> dates;
+  const std::vector<std::string> lines = DownDateLines();
+  for (size_t i = before; i < lines.size(); ++i) {
+    int32_t d = 0;
+    if (lines[i].size() >= 8 && ParseInt(lines[i].substr(0, 8), d) && d > 0 &&
+        std::find(dates.begin(), dates.end(), d) == dates.end()) {
+      dates.push_back(d);
+    }
+  }
+  std::lock_guard<CriticalSection> hold(GlobalDataLock());
+  for (int32_t d : dates) GetStockManager().LoadDateHistoryFiles(d);
+}
 
 void PrepareDayData(CliContext& ctx, std::span<const std::string> args) {
   const int32_t code = args.size() == 1 ? CodeOfText(args[0]) : 0;

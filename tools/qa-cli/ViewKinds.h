@@ -92,6 +92,9 @@ std::unique_ptr<CliView> BuildDayDataGridView(ViewBuildContext& ctx, std::span<c
 // Before the day-data list is built: logs in and asks for the stock's day
 // records of every kind the list shows; without a server says so.
 void PrepareDayData(CliContext& ctx, std::span<const std::string> args);
+// Before the main stock list is built: logs in and asks for the market day
+// (the newest, or --date) of each data kind the style's columns show.
+void PrepareStockList(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                                std::string& error);
 std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
