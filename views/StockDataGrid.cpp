@@ -124,6 +124,11 @@ TStockColligateGrid::TStockColligateGrid(TSubjectData* subject1, TSubjectData* s
 
 TStockColligateGrid::~TStockColligateGrid() = default;
 
+void TStockColligateGrid::ControlGone() {
+  hint_row_ = -1;
+  hint_window_.reset();
+}
+
 int TStockColligateGrid::ColumnOfKind(int kind) const {
   return kind >= 0 && kind < kGridColumnKinds ? kind_col_[kind] : -1;
 }

@@ -61,6 +61,10 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
   void GridMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void GridMouseMove(TShiftState shift, int x, int y) override;
 
+ protected:
+  // The hint window sits on the control: it goes with it.
+  void ControlGone() override;
+
  private:
   void FillRow(int row, TStock& stock, bool short_term, std::string& first_error);
   void WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day);

@@ -190,5 +190,20 @@ TEST_F(StockDataGridTest, RegionHintOnTheAdviceColumn) {
   EXPECT_EQ(grid.HintRow(), -1);
 }
 
+// A window that frees the grid's control frees the hint window on it too;
+// the grid lives on without either.
+TEST_F(StockDataGridTest, HintWindowGoesWithTheControl) {
+  auto form = std::make_unique<TForm>();
+  TStockColligateGrid grid;
+  grid.SetParent(form.get());
+  ASSERT_NE(grid.HintWindow(), nullptr);
+  grid.HintWindow()->Items().Add("提示");
+  grid.HintWindow()->Show();
+  form.reset();
+  EXPECT_EQ(grid.GetGridControl(), nullptr);
+  EXPECT_EQ(grid.HintWindow(), nullptr);
+  grid.SetStockList(&list_);
+}
+
 }  // namespace
 }  // namespace qa
