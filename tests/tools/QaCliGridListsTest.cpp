@@ -14,7 +14,9 @@
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
+#include "core/StockCode.h"
 #include "core/files/RecordFile.h"
+#include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -140,7 +142,44 @@ class QaCliGridListsServerTest : public ::testing::Test {
   test::QuoteLoginScript login_{server_};
   test::SyntheticQuotes market_{SmallMarket()};
   test::MarketScript script_{server_, market_, WithSections()};
+  test::ListGridScript lists_{server_, market_};
 };
+
+// `ranking` asks for the first page and its quotes; the list has the
+// ranking's full length.
+TEST_F(QaCliGridListsServerTest, RankingShowsTheFirstPage) {
+  const std::string txt = dir_.Sub("rank.txt");
+  const CliRun r = RunArgs({"--home", dir_.path(), "view", "ranking", "61", "--size", "800x400", "--settle", "50",
+                            "--dump", "--export", txt, "--png", dir_.Sub("r.png")});
+  server_.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<int32_t> codes = lists_.RankingCodes(61);
+  EXPECT_EQ(Lines(r.out).at(1), "rows " + std::to_string(codes.size()));
+  const std::vector<std::string> lines = Lines(ReadFile(txt));
+  ASSERT_EQ(lines.size(), codes.size() + 1);
+  const std::vector<std::string> first = Cells(lines[1]);
+  ASSERT_GE(first.size(), 7u);
+  EXPECT_EQ(first[1], FormatCode6(codes[0]) + "  ");
+  EXPECT_NE(first[6], "---");  // its latest price
+}
+
+// `news` asks for the stock's latest ten messages, newest first.
+TEST_F(QaCliGridListsServerTest, NewsShowsTheLatestTen) {
+  const CliRun r = RunArgs({"--home", dir_.path(), "view", "news", "600000", "--size", "800x400", "--settle", "50",
+                            "--dump", "--png", dir_.Sub("n.png")});
+  const std::vector<test::ReceivedFrame> asked = server_.FramesWithCommand(test::ListGridScript::kFrameStockNews);
+  server_.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  ASSERT_EQ(asked.size(), 1u);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 11u) << r.out;
+  EXPECT_EQ(lines[0], "rows 10");
+  EXPECT_TRUE(lines[1].ends_with("\t60000025")) << lines[1];
+  EXPECT_TRUE(lines[10].ends_with("\t60000016")) << lines[10];
+  EXPECT_NE(lines[1].find("[公告]"), std::string::npos) << lines[1];  // category 25 mod 7
+  // Message 21 has no title: the category stands for it.
+  EXPECT_NE(lines[5].find("股票最新传闻"), std::string::npos) << lines[5];
+}
 
 // `stocklist` asks for the newest market day of each kind its style shows;
 // the list shows that day with its sections.

@@ -290,6 +290,10 @@ int CmdView(CliContext& ctx, CliArgs args) {
     PrepareDayData(ctx, o.kind_args);
   } else if (o.kind->build == BuildStockListGridView) {
     PrepareStockList(ctx, o.kind_args);
+  } else if (o.kind->build == BuildRankingGridView) {
+    PrepareRanking(ctx, o.kind_args);
+  } else if (o.kind->build == BuildNewsGridView) {
+    PrepareNews(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

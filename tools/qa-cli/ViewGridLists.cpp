@@ -8,12 +8,15 @@
 //   daydata CODE                             the stock's day records (first
 //                                            asked of the server, every kind)
 //   realtime CODE,...                        the quote list of the codes
-//   ranking KIND                             ranking 31 or 60-64
+//   ranking KIND                             ranking 31 or 60-64 (its first
+//                                            page and quotes asked first)
 //   ticks CODE                               the stock's trades
 //   multisort KIND LIST                      ranking 81-84, list 0-8
-//   news CODE                                the stock's latest news
+//   news CODE                                the stock's latest news (asked
+//                                            first)
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -32,7 +35,10 @@
 #include "platform/Text.h"
 #include "platform/gfx/Form.h"
 #include "quote/HqData.h"
+#include "quote/DataManager.h"
 #include "quote/HistoryProtocols.h"
+#include "quote/NewsProtocols.h"
+#include "quote/RealTimeData.h"
 #include "quote/ReplyHooks.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -232,6 +238,96 @@ void PrepareStockList(CliContext& ctx, std::span<const std::string> args) {
   }
   std::lock_guard<CriticalSection> hold(GlobalDataLock());
   for (int32_t d : dates) GetStockManager().LoadDateHistoryFiles(d);
+}
+
+void PrepareRanking(CliContext& ctx, std::span<const std::string> args) {
+  int kind = 0;
+  if (args.size() != 1 || !ParseInt(args[0], kind) || GetStockUpSortData(kind) == nullptr) return;
+  constexpr int32_t kFirstPage = 30;
+  int32_t total = 0;
+  std::vector<TStockData6x> entries;
+  std::vector<RRealTimeRecord> quotes;
+  {
+    DayDataNullBuffer null_buffer;
+    std::ostream null_out(&null_buffer);
+    CliContext quiet{ctx.home, null_out, ctx.err};
+    QuoteSession session(quiet);
+    if (!session.LogIn()) {
+      ctx.err << "qa-cli: no server answered; local data\n";
+      return;
+    }
+    TStockUpSortData& store = *GetStockUpSortData(kind);
+    session.Ask([&] { session.Thread().Request6XRanking(session.Window(), kind, 0, kFirstPage); });
+    if (!session.WaitFor([&] { return store.Count() > 0 || store.total_ > 0; }, QuoteSession::kAnswerTimeoutMs,
+                         "no ranking from the server")) {
+      return;
+    }
+    total = store.total_;
+    std::string codes;
+    for (int i = 0; i < store.Count(); ++i) {
+      TStockData6x e;
+      if (!store.GetEntry(i, e)) continue;
+      entries.push_back(e);
+      codes += FormatCode6(e.code) + "\n";
+    }
+    // The quotes of the page's stocks.
+    session.Ask([&] { session.Thread().RequestRealTime(session.Window(), codes); });
+    auto quoted = [&] {
+      for (const TStockData6x& e : entries) {
+        if (GetRealTimeData().FindByCode(e.code) == nullptr) return false;
+      }
+      return true;
+    };
+    (void)session.WaitFor(quoted, QuoteSession::kAnswerTimeoutMs, "no quotes of the ranking");
+    for (const TStockData6x& e : entries) {
+      RRealTimeRecord q;
+      if (GetRealTimeData().GetRecord(e.code, q)) quotes.push_back(q);
+    }
+  }
+  // The session freed the stores: the answers go back in.
+  TStockUpSortData& store = *GetStockUpSortData(kind);
+  store.total_ = total;
+  store.SetCount(static_cast<int>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) (void)store.SetEntry(static_cast<int>(i), entries[i]);
+  for (const RRealTimeRecord& q : quotes) {
+    GetRealTimeData().Update(q, false);
+    if (GetStockManager().FindStockByIntCode(q.code) == nullptr) {
+      const std::string name(q.name, strnlen(q.name, sizeof q.name));
+      (void)GetStockManager().AddStockByCode(q.code, Trim(GbkToUtf8(name)), 0);
+    }
+  }
+}
+
+void PrepareNews(CliContext& ctx, std::span<const std::string> args) {
+  const int32_t code = args.size() == 1 ? CodeOfText(args[0]) : 0;
+  if (code <= 0) return;
+  constexpr int32_t kNewsKind = 4;  // the stock's own messages: cache 1
+  std::vector<RStockInfos_STKZX> records;
+  {
+    DayDataNullBuffer null_buffer;
+    std::ostream null_out(&null_buffer);
+    CliContext quiet{ctx.home, null_out, ctx.err};
+    QuoteSession session(quiet);
+    if (!session.LogIn()) {
+      ctx.err << "qa-cli: no server answered; local data\n";
+      return;
+    }
+    TStockData_STKZX& cache = *DataManager().GetStockData_STKZX(1);
+    cache.SetCode(code);
+    session.Ask([&] {
+      session.Thread().Protocols().STKZX().Request(session.Window(), code, TStockGrid_STKZX_X::kMaxRows, 0, 0,
+                                                   kNewsKind);
+    });
+    if (!session.WaitFor([&] { return cache.List().Count() > 0; }, QuoteSession::kAnswerTimeoutMs,
+                         "no news from the server")) {
+      return;
+    }
+    for (int i = 0; i < cache.List().Count(); ++i) records.push_back(*cache.List().Items(i));
+  }
+  // The session freed the data manager: the messages go back in.
+  TStockData_STKZX& cache = *DataManager().GetStockData_STKZX(1);
+  cache.SetCode(code);
+  cache.Update(records);
 }
 
 void PrepareDayData(CliContext& ctx, std::span<const std::string> args) {

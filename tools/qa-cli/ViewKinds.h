@@ -95,6 +95,10 @@ void PrepareDayData(CliContext& ctx, std::span<const std::string> args);
 // Before the main stock list is built: logs in and asks for the market day
 // (the newest, or --date) of each data kind the style's columns show.
 void PrepareStockList(CliContext& ctx, std::span<const std::string> args);
+// Before the ranking list: its first page and the page's quotes; before the
+// news list: the stock's latest ten messages.
+void PrepareRanking(CliContext& ctx, std::span<const std::string> args);
+void PrepareNews(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                                std::string& error);
 std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,

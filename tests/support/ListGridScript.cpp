@@ -1,0 +1,103 @@
+#include "tests/support/ListGridScript.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Coding.h"
+#include "platform/Delphi.h"
+#include "platform/Text.h"
+#include "tests/support/QuoteServerCodec.h"
+
+namespace qa::test {
+
+namespace {
+
+int32_t I32At(const std::string& payload, size_t at) {
+  int32_t v = 0;
+  if (payload.size() >= at + 4) std::memcpy(&v, payload.data() + at, 4);
+  return v;
+}
+
+}  // namespace
+
+ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& market) : market_(market) {
+  server.SetHandler(kFrameRanking, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 12) return std::vector<std::string>{};
+    return std::vector<std::string>{
+        EncodeFrame(kFrameRanking, RankingAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 8)))};
+  });
+  server.SetHandler(kFrameStockNews, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 20) return std::vector<std::string>{};
+    // The body's order: code, count, time, date, kind.
+    return std::vector<std::string>{EncodeFrame(
+        kFrameStockNews, NewsAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 12),
+                                    I32At(f.payload, 8), I32At(f.payload, 16)))};
+  });
+}
+
+std::vector<int32_t> ListGridScript::RankingCodes(int32_t kind) const {
+  std::vector<int32_t> codes;
+  for (const TSampleStock& s : market_.Stocks()) codes.push_back(s.code);
+  if (codes.empty()) return codes;
+  std::rotate(codes.begin(), codes.begin() + (kind % static_cast<int32_t>(codes.size())), codes.end());
+  if (kind % 2 == 1) std::reverse(codes.begin(), codes.end());
+  return codes;
+}
+
+std::string ListGridScript::RankingAnswer(int32_t kind, int32_t start, int32_t count) const {
+  const bool known = kind == 31 || (kind >= 60 && kind <= 64);
+  const std::vector<int32_t> codes = known ? RankingCodes(kind) : std::vector<int32_t>{};
+  const int32_t total = static_cast<int32_t>(codes.size());
+  std::string body;
+  ByteWriter w(body);
+  w.PutI32(kind);
+  w.PutI32(total);
+  const int32_t first = std::clamp(start, 0, total);
+  const int32_t last = std::clamp(first + std::max(count, 0), first, total);
+  w.PutI32(last - first);
+  for (int32_t row = first; row < last; ++row) {
+    w.PutI32(codes[static_cast<size_t>(row)]);
+    w.PutU16(static_cast<uint16_t>(row));
+  }
+  return body;
+}
+
+std::string ListGridScript::NewsAnswer(int32_t code, int32_t count, int32_t date, int32_t time,
+                                       int32_t kind) const {
+  std::string records;
+  ByteWriter w(records);
+  int32_t n = 0;
+  const TSampleStock* stock = market_.Find(code);
+  const auto market_day = delphi::YmdToDate(market_.MarketDate());
+  const auto after = delphi::YmdToDate(date);
+  const double since = after ? *after + (time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100) / 86400.0 : 0;
+  if (stock != nullptr && market_day && count > 0) {
+    // Newest first, then written oldest first (the cache orders them).
+    std::vector<int> picked;
+    for (int i = kNewsPerStock; i >= 1 && static_cast<int32_t>(picked.size()) < count; --i) {
+      const double when = *market_day - (kNewsPerStock - i) + 10.0 / 24;
+      if (date > 0 && when <= since) break;
+      picked.push_back(i);
+    }
+    std::reverse(picked.begin(), picked.end());
+    for (int i : picked) {
+      const double when = *market_day - (kNewsPerStock - i) + 10.0 / 24;
+      w.PutI32(code * 100 + i);
+      std::string title = i % 7 == 0 ? std::string() : Utf8ToGbk(stock->name + "消息" + std::to_string(i));
+      title.resize(50, '\0');
+      w.PutBytes(title.data(), 50);
+      w.PutDouble(when);
+      w.PutI32(i % 7);  // category
+      ++n;
+    }
+  }
+  std::string body;
+  ByteWriter b(body);
+  b.PutI32(code);
+  b.PutI32(kind);
+  b.PutI32(n);
+  body += records;
+  return body;
+}
+
+}  // namespace qa::test
