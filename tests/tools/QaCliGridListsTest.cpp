@@ -16,6 +16,7 @@
 #include "core/files/HistoryFiles.h"
 #include "core/StockCode.h"
 #include "core/files/RecordFile.h"
+#include "platform/gfx/Image.h"
 #include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -179,6 +180,10 @@ TEST_F(QaCliGridListsServerTest, NewsShowsTheLatestTen) {
   EXPECT_NE(lines[1].find("[公告]"), std::string::npos) << lines[1];  // category 25 mod 7
   // Message 21 has no title: the category stands for it.
   EXPECT_NE(lines[5].find("股票最新传闻"), std::string::npos) << lines[5];
+  // The list fills the form in its own black.
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(dir_.Sub("n.png"))) << picture.Error();
+  EXPECT_EQ(picture.Pixel(400, 390), kColorBlack);
 }
 
 // `stocklist` asks for the newest market day of each kind its style shows;

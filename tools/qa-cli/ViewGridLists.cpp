@@ -118,8 +118,8 @@ class GridListView : public CliView {
 
 class NewsView : public CliView {
  public:
-  NewsView(ViewBuildContext& ctx, int32_t code) : grid_(4) {
-    grid_.SetParent(&ctx.form);
+  // The grid is a plain control: the form owns it.
+  NewsView(ViewBuildContext& ctx, int32_t code) : grid_(ctx.form.Add<TStockGrid_STKZX_X>(4)) {
     grid_.SetAlign(TAlign::kClient);
     grid_.SetVisible(true);
     grid_.SetCode(code);
@@ -152,7 +152,7 @@ class NewsView : public CliView {
     }
     return lines;
   }
-  TStockGrid_STKZX_X grid_;
+  TStockGrid_STKZX_X& grid_;
 };
 
 // Output that goes nowhere (the session's message lines).
