@@ -6,6 +6,7 @@
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Text.h"
+#include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteServerCodec.h"
 
 namespace qa::test {
@@ -25,6 +26,10 @@ ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& m
     if (f.payload.size() < 12) return std::vector<std::string>{};
     return std::vector<std::string>{
         EncodeFrame(kFrameRanking, RankingAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 8)))};
+  });
+  server.SetHandler(kFrameSortLists, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 4) return std::vector<std::string>{};
+    return std::vector<std::string>{EncodeFrame(kFrameSortLists, SortListsAnswer(I32At(f.payload, 0)))};
   });
   server.SetHandler(kFrameStockNews, [this](Session&, const ReceivedFrame& f) {
     if (f.payload.size() < 20) return std::vector<std::string>{};
@@ -60,6 +65,40 @@ std::string ListGridScript::RankingAnswer(int32_t kind, int32_t start, int32_t c
     w.PutU16(static_cast<uint16_t>(row));
   }
   return body;
+}
+
+int32_t ListGridScript::SortListCode(int32_t list, int32_t position) const {
+  const auto& stocks = market_.Stocks();
+  if (stocks.empty()) return 0;
+  return stocks[static_cast<size_t>(list + position) % stocks.size()].code;
+}
+
+std::string ListGridScript::SortListsAnswer(int32_t kind) const {
+  constexpr uint16_t kVersion = 1;
+  constexpr uint16_t kRecord = 1 + 1 + 20;
+  std::string records;
+  ByteWriter w(records);
+  uint16_t n = 0;
+  if (kind >= 81 && kind <= 84) {
+    for (int32_t list = 0; list < 9; ++list) {
+      for (int32_t position = 0; position < 10; ++position) {
+        const int32_t code = SortListCode(list, position);
+        QuoteBar bar;
+        if (code == 0 || !market_.DayBar(code, market_.MarketDate(), 150000, bar)) continue;
+        w.PutU8(static_cast<uint8_t>(list));
+        w.PutU8(static_cast<uint8_t>(position));
+        w.PutI32(code);
+        w.PutI32(bar.prev_close);
+        w.PutI32(bar.close);
+        w.PutI64(1000 + 100 * (10 - position));
+        ++n;
+      }
+    }
+  }
+  std::string ext;
+  ByteWriter e(ext);
+  e.PutU16(static_cast<uint16_t>(kind));
+  return EncodeRecordBody(kVersion, kModeAnswer, n, kRecord, ext, records);
 }
 
 std::string ListGridScript::NewsAnswer(int32_t code, int32_t count, int32_t date, int32_t time,

@@ -164,6 +164,23 @@ TEST_F(QaCliGridListsServerTest, RankingShowsTheFirstPage) {
   EXPECT_NE(first[6], "---");  // its latest price
 }
 
+// `multisort` asks for the kind's rankings; the list shows its ten entries
+// with the change against the index.
+TEST_F(QaCliGridListsServerTest, MultiSortShowsTheList) {
+  const std::string txt = dir_.Sub("multi.txt");
+  const CliRun r = RunArgs({"--home", dir_.path(), "view", "multisort", "82", "3", "--size", "500x400", "--settle",
+                            "50", "--export", txt, "--png", dir_.Sub("m.png")});
+  server_.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(ReadFile(txt));
+  ASSERT_EQ(lines.size(), 11u) << ReadFile(txt);
+  const std::vector<std::string> first = Cells(lines[1]);
+  ASSERT_GE(first.size(), 5u) << lines[1];
+  EXPECT_EQ(first[0], FormatCode6(lists_.SortListCode(3, 0)));
+  EXPECT_EQ(first[3], "20.00%");  // list 3 formats as kind 3: value 2000 / 100
+  EXPECT_TRUE(first[4].ends_with("%")) << lines[1];
+}
+
 // `news` asks for the stock's latest ten messages, newest first.
 TEST_F(QaCliGridListsServerTest, NewsShowsTheLatestTen) {
   const CliRun r = RunArgs({"--home", dir_.path(), "view", "news", "600000", "--size", "800x400", "--settle", "50",

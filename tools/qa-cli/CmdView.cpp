@@ -294,6 +294,8 @@ int CmdView(CliContext& ctx, CliArgs args) {
     PrepareRanking(ctx, o.kind_args);
   } else if (o.kind->build == BuildNewsGridView) {
     PrepareNews(ctx, o.kind_args);
+  } else if (o.kind->build == BuildMultiSortGridView) {
+    PrepareMultiSort(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

@@ -11,7 +11,9 @@
 //   ranking KIND                             ranking 31 or 60-64 (its first
 //                                            page and quotes asked first)
 //   ticks CODE                               the stock's trades
-//   multisort KIND LIST                      ranking 81-84, list 0-8
+//   multisort KIND LIST                      ranking 81-84, list 0-8 (the
+//                                            rankings and index quotes
+//                                            asked first)
 //   news CODE                                the stock's latest news (asked
 //                                            first)
 #include <algorithm>
@@ -23,9 +25,11 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Observer.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -38,6 +42,7 @@
 #include "quote/DataManager.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/NewsProtocols.h"
+#include "quote/RealTimeProtocols.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyHooks.h"
 #include "quote/StockProtocols.h"
@@ -296,6 +301,48 @@ void PrepareRanking(CliContext& ctx, std::span<const std::string> args) {
       (void)GetStockManager().AddStockByCode(q.code, Trim(GbkToUtf8(name)), 0);
     }
   }
+}
+
+void PrepareMultiSort(CliContext& ctx, std::span<const std::string> args) {
+  int kind = 0;
+  if (args.size() != 2 || !ParseInt(args[0], kind) || GetStockSortData(kind) == nullptr) return;
+  std::vector<std::tuple<int, int, TStockSortItem>> items;
+  std::vector<RRealTimeRecord> quotes;
+  {
+    DayDataNullBuffer null_buffer;
+    std::ostream null_out(&null_buffer);
+    CliContext quiet{ctx.home, null_out, ctx.err};
+    QuoteSession session(quiet);
+    if (!session.LogIn()) {
+      ctx.err << "qa-cli: no server answered; local data\n";
+      return;
+    }
+    TStockSortData& store = *GetStockSortData(kind);
+    bool answered = false;
+    TObserver watcher(&store);
+    watcher.on_update_ = [&answered](TObserver*) { answered = true; };
+    session.Ask([&] { session.Thread().Protocols().X8().Request(session.Window(), kind); });
+    if (!session.WaitFor([&] { return answered; }, QuoteSession::kAnswerTimeoutMs, "no rankings from the server")) {
+      return;
+    }
+    // The indexes the lists compare with.
+    std::string indexes;
+    for (int32_t index : {490001, 490003, 490046, 399001, 399003, 399006}) indexes += FormatCode6(index) + "\n";
+    session.Ask([&] { session.Thread().RequestRealTime(session.Window(), indexes); });
+    (void)session.WaitFor([&] { return GetRealTimeData().FindByCode(490001) != nullptr; },
+                          QuoteSession::kAnswerTimeoutMs, "no index quotes");
+    for (int list = 0; list < TStockSortData::kLists; ++list) {
+      for (int position = 0; position < TStockSortData::kPositions; ++position) {
+        const TStockSortItem item = store.GetEntry(position, list);
+        if (item.code != 0) items.emplace_back(position, list, item);
+      }
+    }
+    for (int i = 0; i < GetRealTimeData().Count(); ++i) quotes.push_back(*GetRealTimeData().Items(i));
+  }
+  // The session freed the stores: the answers go back in.
+  TStockSortData& store = *GetStockSortData(kind);
+  for (const auto& [position, list, item] : items) store.SetEntry(position, list, item);
+  for (const RRealTimeRecord& q : quotes) GetRealTimeData().Update(q, false);
 }
 
 void PrepareNews(CliContext& ctx, std::span<const std::string> args) {

@@ -99,6 +99,8 @@ void PrepareStockList(CliContext& ctx, std::span<const std::string> args);
 // news list: the stock's latest ten messages.
 void PrepareRanking(CliContext& ctx, std::span<const std::string> args);
 void PrepareNews(CliContext& ctx, std::span<const std::string> args);
+// Before the multi-ranking list: the rankings of the kind and the index quotes.
+void PrepareMultiSort(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                                std::string& error);
 std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
