@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BasicValues.h"
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Text.h"
@@ -30,6 +31,14 @@ ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& m
   server.SetHandler(kFrameSortLists, [this](Session&, const ReceivedFrame& f) {
     if (f.payload.size() < 4) return std::vector<std::string>{};
     return std::vector<std::string>{EncodeFrame(kFrameSortLists, SortListsAnswer(I32At(f.payload, 0)))};
+  });
+  server.SetHandler(kFrameCompanyData, [this](Session&, const ReceivedFrame&) {
+    return std::vector<std::string>{EncodeFrame(kFrameCompanyData, CompanyDataAnswer())};
+  });
+  server.SetHandler(kFrameCompanyVersion, [](Session&, const ReceivedFrame&) {
+    std::string body;
+    ByteWriter(body).PutI32(1);
+    return std::vector<std::string>{EncodeFrame(kFrameCompanyVersion, body)};
   });
   server.SetHandler(kFrameStockNews, [this](Session&, const ReceivedFrame& f) {
     if (f.payload.size() < 20) return std::vector<std::string>{};
@@ -99,6 +108,38 @@ std::string ListGridScript::SortListsAnswer(int32_t kind) const {
   ByteWriter e(ext);
   e.PutU16(static_cast<uint16_t>(kind));
   return EncodeRecordBody(kVersion, kModeAnswer, n, kRecord, ext, records);
+}
+
+std::string ListGridScript::CompanyDataAnswer() const {
+  std::string body;
+  ByteWriter w(body);
+  const auto& stocks = market_.Stocks();
+  w.PutI32(static_cast<int32_t>(stocks.size()));
+  const double report = delphi::YmdToDate(20240630).value_or(0);
+  for (size_t i = 0; i < stocks.size(); ++i) {
+    const double k = 1.0 + static_cast<double>(i % 17) / 4;
+    TBasicValues block{};
+    const double total_capital = 100000 * k;  // hundreds of shares
+    const double float_capital = 60000 * k;
+    const float profit = static_cast<float>(50000 * k);
+    std::memcpy(block.data() + kBasicTotalCapital, &total_capital, 8);
+    std::memcpy(block.data() + kBasicFloatCapital, &float_capital, 8);
+    std::memcpy(block.data() + kBasicProfit, &profit, 4);
+    std::memcpy(block.data() + kBasicReportDate, &report, 8);
+    TCompanyValues v;
+    v.EarningsPerShare = 0.25 * k;
+    v.NetAssetsPerShare = 3.5 * k;
+    v.TotalAssets = 800000 * k;
+    v.NetAssets = 350000 * k;
+    v.MainIncome = 420000 * k;
+    v.InvestmentIncome = 12000 * k;
+    v.NetProfit = 50000 * k;
+    v.ReturnOnEquity = 7.5 + k;
+    WriteCompanyValues(v, block);
+    w.PutI32(stocks[i].code);
+    w.PutBytes(block.data(), block.size());
+  }
+  return body;
 }
 
 std::string ListGridScript::NewsAnswer(int32_t code, int32_t count, int32_t date, int32_t time,

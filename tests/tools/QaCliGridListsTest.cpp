@@ -206,6 +206,8 @@ TEST_F(QaCliGridListsServerTest, NewsShowsTheLatestTen) {
 // `stocklist` asks for the newest market day of each kind its style shows;
 // the list shows that day with its sections.
 TEST_F(QaCliGridListsServerTest, StockListShowsTheNewestMarketDay) {
+  // The program holds the stock list (the company values go to its stocks).
+  ASSERT_EQ(RunArgs({"--home", dir_.path(), "stocks"}).status, kExitOk);
   const std::string txt = dir_.Sub("list.txt");
   const CliRun r = RunArgs({"--home", dir_.path(), "view", "stocklist", "--style", "1", "--size", "800x400",
                             "--settle", "50", "--export", txt, "--png", dir_.Sub("l.png")});
@@ -228,6 +230,9 @@ TEST_F(QaCliGridListsServerTest, StockListShowsTheNewestMarketDay) {
     char close[32];
     std::snprintf(close, sizeof close, "%.2f", bar.close / 1000.0);
     EXPECT_EQ(cells[close_col], close) << lines[i];
+    // The company values of the server (style 1 shows the earnings per share).
+    const auto eps_col = std::find(head.begin(), head.end(), "每股收益") - head.begin();
+    if (eps_col < static_cast<long>(head.size())) EXPECT_NE(cells[eps_col], "0.000") << lines[i];
   }
   EXPECT_TRUE(found) << ReadFile(txt);
 }

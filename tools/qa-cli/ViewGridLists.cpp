@@ -45,6 +45,7 @@
 #include "quote/RealTimeProtocols.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyHooks.h"
+#include "quote/StockListProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/QuoteSession.h"
@@ -225,13 +226,20 @@ void PrepareStockList(CliContext& ctx, std::span<const std::string> args) {
     return;
   }
   // Each kind's answer is written as the per-date file of its day and listed
-  // in "DownDate.txt", as the program's downloads are.
+  // in "DownDate.txt", as the program's downloads are; the company values
+  // go into the stocks.
   const size_t before = DownDateLines().size();
+  bool company = false;
+  TStockProtocol_F10& f10 = session.Thread().Protocols().F10();
+  f10.SetOnReceived([&company] { company = true; });
   session.Ask([&] {
     for (int32_t kind : kinds) session.Thread().Protocols().STKDATA_Day().Request(session.Window(), kind, date, date);
+    f10.Request(session.Window());
   });
   (void)session.WaitFor([&] { return DownDateLines().size() >= before + kinds.size(); },
                         QuoteSession::kAnswerTimeoutMs, "not every kind of the market day answered");
+  (void)session.WaitFor([&] { return company; }, QuoteSession::kAnswerTimeoutMs, "no company data");
+  f10.SetOnReceived(nullptr);
   std::vector<int32_t> dates;
   const std::vector<std::string> lines = DownDateLines();
   for (size_t i = before; i < lines.size(); ++i) {
