@@ -25,6 +25,7 @@
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
+#include "views/GridStyles.h"
 #include "views/HintWindowA.h"
 #include "views/ImageView.h"
 #include "views/NavBar.h"
@@ -85,6 +86,7 @@ void ShutDown() {
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
   UnregisterKlineViewWindows();
+  FreeProcessGridStyles();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

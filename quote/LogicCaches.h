@@ -135,6 +135,8 @@ class TStockData_DX_QS : public TDataSourceE {
   // every listed stock for that date (listeners run once).
   void Load(int kind, int32_t date);
   void Reset();
+  // Stores one entry (an entry of the same code and date is overwritten).
+  void Put(const RDataRecords_DX_QS& record) { list_.Update(record); }
   bool FindRecord(int32_t key1, int32_t key2, RDataRecords_DX_QS& out) const;
   // The first `count` codes of the ranking kind (0 buy counts, 1 sell
   // counts, 2 rising ratio, 3 falling ratio).

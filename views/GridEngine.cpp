@@ -89,6 +89,7 @@ TGrid_Control::~TGrid_Control() {
 
 void TGrid_Control::ControlFreed() {
   grid_ = nullptr;
+  ControlGone();
   ForgetControl();
 }
 

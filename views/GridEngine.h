@@ -124,6 +124,10 @@ class TGrid_Control : public TBaseStockGraph {
   virtual bool ShowSelection() const;
 
  protected:
+  // The control's window is freeing the control (and every control on it):
+  // a level that put controls of its own on it lets them go here.
+  virtual void ControlGone() {}
+
   int header_rows_ = 0;
   int mouse_x_ = 0;
   int mouse_y_ = 0;

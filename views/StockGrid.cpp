@@ -6,10 +6,17 @@
 #include <cstdlib>
 
 #include "chart/IndicatorParams.h"
+#include "core/BasicValues.h"
+#include "core/Stock.h"
 #include "core/StockCode.h"
+#include "core/StockPlate.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ControlDraw.h"
+#include "core/files/RecordFile.h"
+#include "quote/DataManager.h"
+#include "quote/FileCaches.h"
+#include "quote/ListHelpers.h"
 #include "quote/outside/DywqDll.h"
 #include "views/GraphText.h"
 
@@ -22,17 +29,25 @@ IMyStocks* g_my_stocks = nullptr;
 
 constexpr int32_t kAlignCenter = 1;
 constexpr int32_t kAlignRight = 2;
-constexpr const char* kDash = "---";
 // The "fixed by units" mode of the amount formats.
 constexpr int kAmountUnits = 0;
 
-std::string Percent2(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", x);
-  return buf;
+std::string Percent2(double x) { return FormatFloatWith("%.2f", x); }
+
+bool IsMarginTradingCode(const std::string& code) {
+  TDataManager* manager = DataManagerIfAny();
+  if (manager == nullptr) return false;
+  const TStockData_GPDM_RZRQ* list = manager->GetStockData_GPDM_RZRQ();
+  return list != nullptr && list->List().Contains(std::string_view(code));
 }
 
 }  // namespace
+
+double LatestDayPrice(const TStock& stock) {
+  const RDataRecord_STK_DAY* last = stock.LastDay();
+  if (last == nullptr) return 0;
+  return last->base.close != 0 ? last->base.close : last->base.prev_close;
+}
 
 void SetMyStocks(IMyStocks* provider) { g_my_stocks = provider; }
 IMyStocks* MyStocks() { return g_my_stocks; }
@@ -114,20 +129,20 @@ void TStockGrid::SetPriceCell(int row, int col, const std::string& format, int32
 }
 
 void TStockGrid::SetChangeCell(int row, int col, const std::string& format, int32_t reference, int32_t value) {
-  const std::string text = value <= 0 ? kDash : FormatScaledValue(format, int64_t{value} - reference);
+  const std::string text = value <= 0 ? kNoValueText : FormatScaledValue(format, int64_t{value} - reference);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
 void TStockGrid::SetChangePercentCell(int row, int col, int32_t reference, int32_t value) {
   const std::string text = reference <= 0 || value <= 0
-                               ? kDash
+                               ? kNoValueText
                                : Percent2((static_cast<double>(value) - reference) / reference * 100);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
 void TStockGrid::SetAmplitudeCell(int row, int col, int32_t reference, int32_t low, int32_t high) {
   const std::string text = reference <= 0 || low <= 0 || high <= 0
-                               ? kDash
+                               ? kNoValueText
                                : Percent2((static_cast<double>(high) - low) / reference * 100);
   WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
 }
@@ -144,7 +159,7 @@ void TStockGrid::SetAmountFineCell(int row, int col, double value) {
 
 void TStockGrid::SetFloatCell(int row, int col, const std::string& format, double value, double guard) {
   if (guard < 1) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
   } else {
     WriteCell(row, col, FormatFloatWith(format, value), GetUpDownColorF(value, 0), kAlignRight, 1);
   }
@@ -160,7 +175,7 @@ void TStockGrid::SetSignalCell(int row, int col, int32_t signal) {
 
 void TStockGrid::SetFyLevelCell(int row, int col, int32_t level) {
   if (level == 0) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignCenter, 0);
     return;
   }
   const int32_t size = std::abs(level);
@@ -171,7 +186,7 @@ void TStockGrid::SetFyLevelCell(int row, int col, int32_t level) {
 }
 
 void TStockGrid::SetLetterCodeCell(int row, int col, int32_t n) {
-  WriteCell(row, col, n <= 0 ? std::string(kDash) : IndexToLetterCode(n), style_.GridContentColor, kAlignRight, 0);
+  WriteCell(row, col, n <= 0 ? std::string(kNoValueText) : IndexToLetterCode(n), style_.GridContentColor, kAlignRight, 0);
 }
 
 void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
@@ -181,20 +196,106 @@ void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
   } else if (level >= 11 && level <= 20) {
     WriteCell(row, col, std::to_string(level - 10), block.DownFontColor, kAlignRight, 1);
   } else {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignRight, 1);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
   }
 }
 
 void TStockGrid::SetRegionStarsCell(int row, int col, int32_t stars, int32_t level) {
-  const std::string text = level <= 0 || level > 20 ? std::string(kDash) : std::to_string(stars == 0 ? 1 : stars);
+  const std::string text = level <= 0 || level > 20 ? std::string(kNoValueText) : std::to_string(stars == 0 ? 1 : stars);
   WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
 }
 
 void TStockGrid::SetRegionStateCell(int row, int col, int32_t state) {
   if (state < 0) {
-    WriteCell(row, col, kDash, style_.GridContentColor, kAlignCenter, 0);
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignCenter, 0);
   } else {
     WriteCell(row, col, "安全区", kColorRed, kAlignCenter, 0);
+  }
+}
+
+void TStockGrid::SetCodeCell(int row, int col, const std::string& code) {
+  TCellData* cell = GetGridCell(row, col);
+  if (cell == nullptr) return;
+  std::string text = CodeDisplayText(code, true);
+  text += IsMarginTradingCode(code) ? " R" : "  ";
+  WriteCell(row, col, text, style_.GridContentColor, 0, 0);
+  cell->Key = code;
+}
+
+void TStockGrid::SetNameCell(int row, int col, const std::string& name, const std::string& code) {
+  TColor color = style_.GridContentColor;
+  if (!is_my_stock_list_ && g_my_stocks != nullptr) color = g_my_stocks->GetMyStockColor(code, color);
+  WriteCell(row, col, name, color, 0, 0);
+}
+
+void TStockGrid::SetAveragePriceCell(int row, int col, const std::string& format, double volume, double amount,
+                                     int32_t reference, int32_t code) {
+  int32_t price = reference;
+  if (volume > 0 && amount > 0) {
+    const int64_t scaled = ScaleBy1000(AveragePrice(code, volume, amount));
+    price = static_cast<int32_t>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
+  }
+  SetPriceCell(row, col, format, reference, price);
+}
+
+void TStockGrid::SetVolumeCell(int row, int col, double lots) {
+  WriteCell(row, col, FormatAmountFine(kAmountUnits, lots), style_.GridContentColor, kAlignRight, kSortByValue,
+            lots);
+}
+
+void TStockGrid::SetVolumeOfCodeCell(int row, int col, int32_t reference, int32_t price, double volume,
+                                     int32_t code) {
+  WriteCell(row, col, FormatVolumeOfCode(code, true, kAmountUnits, volume), GetUpDownColor(price, reference),
+            kAlignRight, 1);
+}
+
+void TStockGrid::SetAmountCell(int row, int col, double amount, int32_t code) {
+  const double yuan = AmountToYuan(code, amount);
+  WriteCell(row, col, FormatAmountShortOrDash(kAmountUnits, yuan), style_.GridContentColor, kAlignRight,
+            kSortByValue, yuan);
+}
+
+void TStockGrid::SetTrendDaysCell(int row, int col, const RShortTermEntry* entry) {
+  if (entry == nullptr || entry->count == 0) {
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
+    return;
+  }
+  const RDataRecord_ZBCS& block = GlobalIndicatorParams();
+  WriteCell(row, col, std::to_string(entry->count), entry->count > 0 ? block.UpFontColor : block.DownFontColor,
+            kAlignRight, 1);
+}
+
+void TStockGrid::SetStrengthCell(int row, int col, const RShortTermEntry* entry) {
+  if (entry == nullptr) {
+    WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
+    return;
+  }
+  WriteCell(row, col, FormatFloatWith("%.3f", entry->ratio), GetUpDownColorF(entry->ratio, 0), kAlignRight, 1);
+}
+
+void TStockGrid::WriteCompanyCells(int row, const TStock& stock, double price,
+                                   const int (&cols)[kCompanyColumns]) {
+  const TCompanyValues v = ReadCompanyValues(stock.BasicData());
+  auto number = [&](int i, const std::string& text) {
+    if (cols[i] >= 0) SetNumberCellC(row, cols[i], kAlignRight, text);
+  };
+  if (cols[0] >= 0) SetAmountShortCell(row, cols[0], stock.FloatMarketValue(price));
+  if (cols[1] >= 0) SetAmountShortCell(row, cols[1], stock.TotalMarketValue(price));
+  if (cols[2] >= 0) SetAmountFineCell(row, cols[2], stock.FloatShares());
+  if (cols[3] >= 0) SetAmountFineCell(row, cols[3], stock.TotalShares());
+  number(4, Percent2(v.NetAssetsPerShare));
+  number(5, FormatFloatWith("%.3f", v.EarningsPerShare));
+  number(6, FormatFloatOrDash("%.2f", v.TotalAssets));
+  number(7, Percent2(v.NetAssets));
+  number(8, FormatFloatOrDash("%.2f", v.MainIncome));
+  number(9, Percent2(v.InvestmentIncome));
+  number(10, Percent2(v.NetProfit));
+  number(11, Percent2(v.ReturnOnEquity));
+  number(12, FormatFloatOrDash("%.2f", stock.DynamicPERatio(price)));
+  number(13, FormatFloatOrDash("%.2f", stock.PERatio(price)));
+  if (cols[14] >= 0) {
+    SetTextCellC(row, cols[14], kAlignCenter,
+                 GetStockPlateManager().SysPlates().GetIndustryName(stock.Code(), kNoValueText));
   }
 }
 

@@ -20,6 +20,7 @@
 namespace qa {
 
 class TStock;
+struct RShortTermEntry;
 
 using TStockPtrList = std::vector<TStock*>;
 
@@ -32,6 +33,16 @@ class IMyStocks {
   // The colour a name of the user's list is drawn in; def for others.
   virtual TColor GetMyStockColor(const std::string& code, TColor def) const = 0;
 };
+// Cell alignments and the text of a missing value, as the list grids write them.
+inline constexpr int32_t kCellLeft = 0;
+inline constexpr int32_t kCellCentre = 1;
+inline constexpr int32_t kCellRight = 2;
+inline constexpr const char* kNoValueText = "---";
+// The price the market values of a stock use without a quote: the close of
+// its latest day record, or that record's previous close when the close is
+// 0; 0 without records.
+double LatestDayPrice(const TStock& stock);
+
 // Not owned; null unregisters.
 void SetMyStocks(IMyStocks* provider);
 IMyStocks* MyStocks();
@@ -87,8 +98,31 @@ class TStockGrid : public TGrid {
   void SetRegionLevelCell(int row, int col, int32_t level);
   void SetRegionStarsCell(int row, int col, int32_t stars, int32_t level);
   void SetRegionStateCell(int row, int col, int32_t state);
+  // The code in display form, then " R" for a margin-trading code (else two
+  // blanks); Key := code.
+  void SetCodeCell(int row, int col, const std::string& code);
+  // In the user's-list colour unless the whole list is the user's list.
+  void SetNameCell(int row, int col, const std::string& name, const std::string& code);
+  // The average trade price when volume and amount are positive, else the
+  // reference, as SetPriceCell.
+  void SetAveragePriceCell(int row, int col, const std::string& format, double volume, double amount,
+                           int32_t reference, int32_t code);
+  void SetVolumeCell(int row, int col, double lots);
+  void SetVolumeOfCodeCell(int row, int col, int32_t reference, int32_t price, double volume, int32_t code);
+  // The stored amount of the code in yuan.
+  void SetAmountCell(int row, int col, double amount, int32_t code);
+  // Short-term statistics of the stock (null: none).
+  void SetTrendDaysCell(int row, int col, const RShortTermEntry* entry);
+  void SetStrengthCell(int row, int col, const RShortTermEntry* entry);
 
  protected:
+  // The company columns in this order: floating and total market value at
+  // `price` (thousandths), floating and total shares, net assets per share,
+  // earnings per share, total assets, net assets, main business income,
+  // investment income, net profit, return on equity, dynamic P/E, P/E and
+  // the industry; cols[i] is the data column of value i (-1: not shown).
+  static constexpr int kCompanyColumns = 15;
+  void WriteCompanyCells(int row, const TStock& stock, double price, const int (&cols)[kCompanyColumns]);
   // Writes one cell; nothing outside the table.
   void WriteCell(int row, int col, const std::string& text, TColor color, int32_t align, uint8_t sort_kind,
                  double value = 0);

@@ -31,6 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
 #include "views/NavBarHost.h"
+#include "views/StockGrid.h"
 
 namespace qa::app {
 namespace {
@@ -104,9 +105,17 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   EXPECT_NE(BarDetailWindow(), nullptr);
   EXPECT_TRUE(OpenHistoryDay());
 
+  // The stock grids' user's-list check and name colour (views).
+  ASSERT_NE(qa::MyStocks(), nullptr);
+  EXPECT_TRUE(qa::MyStocks()->SameAsMyStocks(MyStocks()));
+  EXPECT_FALSE(qa::MyStocks()->SameAsMyStocks({MyStocks()[0]}));
+  EXPECT_NE(qa::MyStocks()->GetMyStockColor("600000", 0x123456), 0x123456u);
+  EXPECT_EQ(qa::MyStocks()->GetMyStockColor("399001", 0x123456), 0x123456u);
+
   ShutDown();
   EXPECT_FALSE(AskCustomDays());
   EXPECT_EQ(BarDetailWindow(), nullptr);
+  EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());
   EXPECT_FALSE(StockPassesRange(9, 600000));

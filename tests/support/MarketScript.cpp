@@ -8,6 +8,7 @@
 #include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/WireBytes.h"
+#include "tests/support/SyntheticSections.h"
 
 namespace qa::test {
 namespace {
@@ -151,7 +152,12 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       auto value = [&](size_t i) { return i < items.size() ? ParseInt(items[i]) : 0; };
       const int32_t kind = ParseInt(items[0], -1);
       const int32_t first = value(2), last = value(3), count = value(4);
-      if (kind != 0 && kind != 1) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
+      bool sections = false;
+      if (IsSectionKind(kind)) {
+        std::lock_guard<std::mutex> lock(mu_);
+        sections = options_.section_values;
+      }
+      if (kind != 0 && kind != 1 && !sections) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
       const int32_t code = CodeOfText(items[1]);
       std::vector<QuoteBar> bars;
       if (command == kFrameMarketDay || code == 0) {
@@ -166,6 +172,7 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       } else {
         bars = market_.DayBars(code, first, last, count, now);
       }
+      if (sections) return EncodeSectionBody(text.mode, kind, bars);
       return EncodeHistoryBody(text.mode, 1, bars);
     }
 

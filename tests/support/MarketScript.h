@@ -79,6 +79,9 @@ class MarketScript {
     size_t garbage_bytes = 0;        // marker-free filler before every reply frame
     int drop_after_frames = 0;       // > 0: close a connection after that many reply frames
     size_t split_bytes = 0;          // > 0: the server writes in chunks of this size
+    // Frames 81 and 80 answer kinds 2-6, 10 and 11 with the synthetic
+    // sections of the day bars (SyntheticSections.h) instead of an empty body.
+    bool section_values = false;
   };
 
   // Installs the handlers on server. Does not start it.

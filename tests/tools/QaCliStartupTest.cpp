@@ -45,6 +45,7 @@
 #include "views/ImageView.h"
 #include "views/NavBarHost.h"
 #include "views/NavBar.h"
+#include "views/StockGrid.h"
 #include "views/StockMessageFrm.h"
 
 namespace qa::cli {
@@ -157,6 +158,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   // The stock grids' my-stock list.
   ASSERT_NE(MyStocks(), nullptr);
   EXPECT_NE(MyStocks()->GetMyStockColor("600000", 7), 7u);
+  EXPECT_TRUE(MyStocks()->SameAsMyStocks({GetStockManager().FindStockByIntCode(kListed)}));
 
   // The local data store and the history-file loader (core/files).
   EXPECT_NE(GetStockDataStore(), nullptr);
@@ -236,6 +238,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
+  EXPECT_EQ(MyStocks(), nullptr);
   EXPECT_FALSE(ChartViewsGetThePeriodBar());
   SetChartServices({});
   // The source goes with the data manager.

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "chart/IndicatorParams.h"
+#include "quote/DataManager.h"
+#include "quote/FileCaches.h"
+#include "quote/ListHelpers.h"
+#include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
 
 namespace qa {
@@ -24,7 +28,23 @@ class StockGridTest : public test::GuiTest {
   TStockGrid grid_;
 };
 
+class ColourMyStocks : public IMyStocks {
+ public:
+  bool SameAsMyStocks(const TStockPtrList& list) const override { return list.size() == 1; }
+  TColor GetMyStockColor(const std::string& code, TColor def) const override {
+    return code == "600000" ? 0xABCDEF : def;
+  }
+};
+
 TEST_F(StockGridTest, WritersFormatColourAndKind) {
+  test::TempDir dir(true);
+  const int32_t margin[] = {600000};
+  DataManager().GetStockData_GPDM_RZRQ()->Replace(margin);
+  ColourMyStocks mine;
+  SetMyStocks(&mine);
+  const TStockPtrList one(1, nullptr), two(2, nullptr);
+  const RShortTermEntry up{600000, 20240628, 3, 0.1234}, down{600000, 20240628, -2, -0.05},
+      none{600000, 20240628, 0, 0};
   const RDataRecord_ZBCS& g = GlobalIndicatorParams();
   const TColor content = test::GridColours().GridContentColor;
   const TColor* rsi = GlobalSignalParams().QaRsiColor;
@@ -63,6 +83,29 @@ TEST_F(StockGridTest, WritersFormatColourAndKind) {
       {"no letters", [&] { grid_.SetLetterCodeCell(0, 3, 0); }, "---", content, 2, 0},
       {"no amount", [&] { grid_.SetAmountShortCell(0, 3, 0); }, "---", content, 2, 2},
       {"text", [&] { grid_.SetTextCell(0, 3, 1, 0x123456, "x"); }, "x", 0x123456, 1, 0},
+      {"margin code", [&] { grid_.SetCodeCell(0, 3, "600000"); }, "600000 R", content, 0, 0},
+      {"code", [&] { grid_.SetCodeCell(0, 3, "000001"); }, "000001  ", content, 0, 0},
+      {"my name", [&] { grid_.SetNameCell(0, 3, "浦发银行", "600000"); }, "浦发银行", 0xABCDEF, 0, 0},
+      {"other name", [&] { grid_.SetNameCell(0, 3, "平安银行", "000001"); }, "平安银行", content, 0, 0},
+      {"name in my list", [&] { grid_.SetStockList(&one); grid_.SetNameCell(0, 3, "浦发银行", "600000"); },
+       "浦发银行", content, 0, 0},
+      {"average", [&] { grid_.SetStockList(&two); grid_.SetAveragePriceCell(0, 3, "%.2f", 1000, 10500, 10000, 600000); },
+       "10.50", g.UpFontColor, 2, 1},
+      {"no average", [&] { grid_.SetAveragePriceCell(0, 3, "%.2f", 0, 10500, 10000, 600000); }, "10.00",
+       g.LastCloseFontColor, 2, 1},
+      {"volume", [&] { grid_.SetVolumeCell(0, 3, 123456); }, "12.3万", content, 2, 2},
+      {"volume of code", [&] { grid_.SetVolumeOfCodeCell(0, 3, 10000, 9000, 1234500, 600000); }, "12345",
+       g.DownFontColor, 2, 1},
+      {"amount", [&] { grid_.SetAmountCell(0, 3, 250000000, 600000); }, "2.50亿", content, 2, 2},
+      {"index amount", [&] { grid_.SetAmountCell(0, 3, 250000, 490001); }, "2.50亿", content, 2, 2},
+      {"no amount of code", [&] { grid_.SetAmountCell(0, 3, 0, 600000); }, "---", content, 2, 2},
+      {"days up", [&] { grid_.SetTrendDaysCell(0, 3, &up); }, "3", g.UpFontColor, 2, 1},
+      {"days down", [&] { grid_.SetTrendDaysCell(0, 3, &down); }, "-2", g.DownFontColor, 2, 1},
+      {"no days", [&] { grid_.SetTrendDaysCell(0, 3, &none); }, "---", content, 2, 1},
+      {"no entry", [&] { grid_.SetTrendDaysCell(0, 3, nullptr); }, "---", content, 2, 1},
+      {"strength", [&] { grid_.SetStrengthCell(0, 3, &up); }, "0.123", g.UpFontColor, 2, 1},
+      {"weakness", [&] { grid_.SetStrengthCell(0, 3, &down); }, "-0.050", g.DownFontColor, 2, 1},
+      {"no strength", [&] { grid_.SetStrengthCell(0, 3, nullptr); }, "---", content, 2, 1},
       {"value", [&] { grid_.SetValueCellC(0, 3, 2, 4.5, "y"); }, "y", content, 2, 2},
   };
   for (const Case& c : cases) {
@@ -76,6 +119,12 @@ TEST_F(StockGridTest, WritersFormatColourAndKind) {
   }
   EXPECT_EQ(grid_.GetGridCell(0, 3)->Value, 4.5);
   grid_.SetTextCellC(9, 3, 0, "outside the table");  // nothing happens
+  grid_.SetCodeCell(1, 1, "600000");
+  EXPECT_EQ(grid_.GetRowCode(2), "600000");
+  grid_.SetAmountCell(1, 2, 250000, 490001);
+  EXPECT_EQ(grid_.GetGridCell(1, 2)->Value, 250000000);
+  SetMyStocks(nullptr);
+  FreeDataManager();
 }
 
 class FakeMyStocks : public IMyStocks {

@@ -283,12 +283,23 @@ int CmdView(CliContext& ctx, CliArgs args) {
     ctx.err << "qa-cli: view needs a process without a GUI loop\n";
     return kExitFailure;
   }
-  if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView) {
+  if (o.kind->build == BuildMinuteView || o.kind->build == BuildTickListView ||
+      o.kind->build == BuildTicksGridView) {
     // The intraday views first ask the server what the program's view asks.
     PrepareIntradayData(ctx, o.kind_args);
   } else if (o.kind->build == BuildKlineView || o.kind->build == BuildBarDetailView ||
              o.kind->build == BuildHistoryView) {
     PrepareKlineData(ctx, o.kind_args);
+  } else if (o.kind->build == BuildDayDataGridView) {
+    PrepareDayData(ctx, o.kind_args);
+  } else if (o.kind->build == BuildStockListGridView) {
+    PrepareStockList(ctx, o.kind_args);
+  } else if (o.kind->build == BuildRankingGridView) {
+    PrepareRanking(ctx, o.kind_args);
+  } else if (o.kind->build == BuildNewsGridView) {
+    PrepareNews(ctx, o.kind_args);
+  } else if (o.kind->build == BuildMultiSortGridView) {
+    PrepareMultiSort(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

@@ -123,4 +123,32 @@ std::unique_ptr<CliView> BuildIndexStripView(ViewBuildContext& ctx, std::span<co
 std::unique_ptr<CliView> BuildPlateMenuView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error);
 
+// The list grids (ViewGridLists.cpp).
+std::unique_ptr<CliView> BuildStockListGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error);
+std::unique_ptr<CliView> BuildDayDataGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+// Before the day-data list is built: logs in and asks for the stock's day
+// records of every kind the list shows; without a server says so.
+void PrepareDayData(CliContext& ctx, std::span<const std::string> args);
+// Before the main stock list is built: logs in and asks for the market day
+// (the newest, or --date) of each data kind the style's columns show.
+void PrepareStockList(CliContext& ctx, std::span<const std::string> args);
+// Before the ranking list: its first page and the page's quotes; before the
+// news list: the stock's latest ten messages.
+void PrepareRanking(CliContext& ctx, std::span<const std::string> args);
+void PrepareNews(CliContext& ctx, std::span<const std::string> args);
+// Before the multi-ranking list: the rankings of the kind and the index quotes.
+void PrepareMultiSort(CliContext& ctx, std::span<const std::string> args);
+std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                               std::string& error);
+std::unique_ptr<CliView> BuildRankingGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+std::unique_ptr<CliView> BuildTicksGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
+std::unique_ptr<CliView> BuildMultiSortGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                                std::string& error);
+std::unique_ptr<CliView> BuildNewsGridView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
+
 }  // namespace qa::cli

@@ -9,7 +9,9 @@
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
-// quotes, trend, ticks, past days' ticks, day bars, whole-market days, signal
+// quotes, trend, ticks, past days' ticks, day bars (with the indicator
+// sections of kinds 2-6, 10, 11), the rankings 31, 60-64 and the stocks'
+// news lists (ListGridScript.h), whole-market days, signal
 // values and minute bars; its list always holds the program's twelve index
 // codes, 600000, a STAR and a ChiNext stock. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
@@ -31,6 +33,7 @@
 
 #include "platform/Clock.h"
 #include "tests/support/InfoScript.h"
+#include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/PlateListScript.h"
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::SyntheticQuotes> quotes;
   std::unique_ptr<qa::test::QuoteLoginScript> login;
   std::unique_ptr<qa::test::MarketScript> script;
+  std::unique_ptr<qa::test::ListGridScript> lists;
   std::unique_ptr<qa::test::InfoScript> info;
   std::unique_ptr<qa::test::PickScript> picks;
   std::unique_ptr<qa::test::RankingScript> rankings;
@@ -119,9 +123,11 @@ int main(int argc, char** argv) {
     m.market_time = static_cast<int32_t>(time);
     m.compress = compress;
     m.split_bytes = static_cast<size_t>(split);
+    m.section_values = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
+    lists = std::make_unique<qa::test::ListGridScript>(server, *quotes);
     qa::test::InfoScript::Options i;
     i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;

@@ -1,0 +1,183 @@
+#include "tests/support/ListGridScript.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/BasicValues.h"
+#include "platform/Coding.h"
+#include "platform/Delphi.h"
+#include "platform/Text.h"
+#include "tests/support/MarketBodies.h"
+#include "tests/support/QuoteServerCodec.h"
+
+namespace qa::test {
+
+namespace {
+
+int32_t I32At(const std::string& payload, size_t at) {
+  int32_t v = 0;
+  if (payload.size() >= at + 4) std::memcpy(&v, payload.data() + at, 4);
+  return v;
+}
+
+}  // namespace
+
+ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& market) : market_(market) {
+  server.SetHandler(kFrameRanking, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 12) return std::vector<std::string>{};
+    return std::vector<std::string>{
+        EncodeFrame(kFrameRanking, RankingAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 8)))};
+  });
+  server.SetHandler(kFrameSortLists, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 4) return std::vector<std::string>{};
+    return std::vector<std::string>{EncodeFrame(kFrameSortLists, SortListsAnswer(I32At(f.payload, 0)))};
+  });
+  server.SetHandler(kFrameCompanyData, [this](Session&, const ReceivedFrame&) {
+    return std::vector<std::string>{EncodeFrame(kFrameCompanyData, CompanyDataAnswer())};
+  });
+  server.SetHandler(kFrameCompanyVersion, [](Session&, const ReceivedFrame&) {
+    std::string body;
+    ByteWriter(body).PutI32(1);
+    return std::vector<std::string>{EncodeFrame(kFrameCompanyVersion, body)};
+  });
+  server.SetHandler(kFrameStockNews, [this](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 20) return std::vector<std::string>{};
+    // The body's order: code, count, time, date, kind.
+    return std::vector<std::string>{EncodeFrame(
+        kFrameStockNews, NewsAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 12),
+                                    I32At(f.payload, 8), I32At(f.payload, 16)))};
+  });
+}
+
+std::vector<int32_t> ListGridScript::RankingCodes(int32_t kind) const {
+  std::vector<int32_t> codes;
+  for (const TSampleStock& s : market_.Stocks()) codes.push_back(s.code);
+  if (codes.empty()) return codes;
+  std::rotate(codes.begin(), codes.begin() + (kind % static_cast<int32_t>(codes.size())), codes.end());
+  if (kind % 2 == 1) std::reverse(codes.begin(), codes.end());
+  return codes;
+}
+
+std::string ListGridScript::RankingAnswer(int32_t kind, int32_t start, int32_t count) const {
+  const bool known = kind == 31 || (kind >= 60 && kind <= 64);
+  const std::vector<int32_t> codes = known ? RankingCodes(kind) : std::vector<int32_t>{};
+  const int32_t total = static_cast<int32_t>(codes.size());
+  std::string body;
+  ByteWriter w(body);
+  w.PutI32(kind);
+  w.PutI32(total);
+  const int32_t first = std::clamp(start, 0, total);
+  const int32_t last = std::clamp(first + std::max(count, 0), first, total);
+  w.PutI32(last - first);
+  for (int32_t row = first; row < last; ++row) {
+    w.PutI32(codes[static_cast<size_t>(row)]);
+    w.PutU16(static_cast<uint16_t>(row));
+  }
+  return body;
+}
+
+int32_t ListGridScript::SortListCode(int32_t list, int32_t position) const {
+  const auto& stocks = market_.Stocks();
+  if (stocks.empty()) return 0;
+  return stocks[static_cast<size_t>(list + position) % stocks.size()].code;
+}
+
+std::string ListGridScript::SortListsAnswer(int32_t kind) const {
+  constexpr uint16_t kVersion = 1;
+  constexpr uint16_t kRecord = 1 + 1 + 20;
+  std::string records;
+  ByteWriter w(records);
+  uint16_t n = 0;
+  if (kind >= 81 && kind <= 84) {
+    for (int32_t list = 0; list < 9; ++list) {
+      for (int32_t position = 0; position < 10; ++position) {
+        const int32_t code = SortListCode(list, position);
+        QuoteBar bar;
+        if (code == 0 || !market_.DayBar(code, market_.MarketDate(), 150000, bar)) continue;
+        w.PutU8(static_cast<uint8_t>(list));
+        w.PutU8(static_cast<uint8_t>(position));
+        w.PutI32(code);
+        w.PutI32(bar.prev_close);
+        w.PutI32(bar.close);
+        w.PutI64(1000 + 100 * (10 - position));
+        ++n;
+      }
+    }
+  }
+  std::string ext;
+  ByteWriter e(ext);
+  e.PutU16(static_cast<uint16_t>(kind));
+  return EncodeRecordBody(kVersion, kModeAnswer, n, kRecord, ext, records);
+}
+
+std::string ListGridScript::CompanyDataAnswer() const {
+  std::string body;
+  ByteWriter w(body);
+  const auto& stocks = market_.Stocks();
+  w.PutI32(static_cast<int32_t>(stocks.size()));
+  const double report = delphi::YmdToDate(20240630).value_or(0);
+  for (size_t i = 0; i < stocks.size(); ++i) {
+    const double k = 1.0 + static_cast<double>(i % 17) / 4;
+    TBasicValues block{};
+    const double total_capital = 100000 * k;  // hundreds of shares
+    const double float_capital = 60000 * k;
+    const float profit = static_cast<float>(50000 * k);
+    std::memcpy(block.data() + kBasicTotalCapital, &total_capital, 8);
+    std::memcpy(block.data() + kBasicFloatCapital, &float_capital, 8);
+    std::memcpy(block.data() + kBasicProfit, &profit, 4);
+    std::memcpy(block.data() + kBasicReportDate, &report, 8);
+    TCompanyValues v;
+    v.EarningsPerShare = 0.25 * k;
+    v.NetAssetsPerShare = 3.5 * k;
+    v.TotalAssets = 800000 * k;
+    v.NetAssets = 350000 * k;
+    v.MainIncome = 420000 * k;
+    v.InvestmentIncome = 12000 * k;
+    v.NetProfit = 50000 * k;
+    v.ReturnOnEquity = 7.5 + k;
+    WriteCompanyValues(v, block);
+    w.PutI32(stocks[i].code);
+    w.PutBytes(block.data(), block.size());
+  }
+  return body;
+}
+
+std::string ListGridScript::NewsAnswer(int32_t code, int32_t count, int32_t date, int32_t time,
+                                       int32_t kind) const {
+  std::string records;
+  ByteWriter w(records);
+  int32_t n = 0;
+  const TSampleStock* stock = market_.Find(code);
+  const auto market_day = delphi::YmdToDate(market_.MarketDate());
+  const auto after = delphi::YmdToDate(date);
+  const double since = after ? *after + (time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100) / 86400.0 : 0;
+  if (stock != nullptr && market_day && count > 0) {
+    // Newest first, then written oldest first (the cache orders them).
+    std::vector<int> picked;
+    for (int i = kNewsPerStock; i >= 1 && static_cast<int32_t>(picked.size()) < count; --i) {
+      const double when = *market_day - (kNewsPerStock - i) + 10.0 / 24;
+      if (date > 0 && when <= since) break;
+      picked.push_back(i);
+    }
+    std::reverse(picked.begin(), picked.end());
+    for (int i : picked) {
+      const double when = *market_day - (kNewsPerStock - i) + 10.0 / 24;
+      w.PutI32(code * 100 + i);
+      std::string title = i % 7 == 0 ? std::string() : Utf8ToGbk(stock->name + "消息" + std::to_string(i));
+      title.resize(50, '\0');
+      w.PutBytes(title.data(), 50);
+      w.PutDouble(when);
+      w.PutI32(i % 7);  // category
+      ++n;
+    }
+  }
+  std::string body;
+  ByteWriter b(body);
+  b.PutI32(code);
+  b.PutI32(kind);
+  b.PutI32(n);
+  body += records;
+  return body;
+}
+
+}  // namespace qa::test

@@ -1,0 +1,88 @@
+#include "tests/support/SyntheticSections.h"
+
+#include "platform/Coding.h"
+#include "tests/support/MarketBodies.h"
+
+namespace qa::test {
+
+namespace {
+
+uint32_t Mix(int32_t code, int32_t date, uint32_t salt) {
+  uint32_t h = static_cast<uint32_t>(code) * 2654435761u ^ static_cast<uint32_t>(date) * 40503u ^ salt * 97u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return h ^ (h >> 15);
+}
+
+int32_t Signal(uint32_t h) {
+  switch (h % 4) {
+    case 0: return 1010101;
+    case 1: return 9010901;
+    case 2: return 1010100 + static_cast<int32_t>(h / 4 % 9) + 2;
+    default: return 9010900 + static_cast<int32_t>(h / 4 % 9) + 2;
+  }
+}
+
+void PutTrend(ByteWriter& w, const QuoteBar& b, uint32_t h) {
+  w.PutI32(b.date);                                     // start date
+  w.PutI32(b.close / 10 * 9);                           // start price
+  w.PutI32(b.close / 10 * 11);                          // up price
+  w.PutI32(b.close / 20 * 19);                          // down price
+  w.PutI32(Signal(h));                                  // trend signal
+  w.PutI32(static_cast<int32_t>(h / 64 % 30) + 1);      // days
+}
+
+}  // namespace
+
+bool IsSectionKind(int32_t kind) { return SectionRecordSize(kind) > 0; }
+
+uint16_t SectionRecordSize(int32_t kind) {
+  switch (kind) {
+    case 2:
+    case 3:
+    case 5: return 32;
+    case 4:
+    case 6:
+    case 10:
+    case 11: return 16;
+    default: return 0;
+  }
+}
+
+std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const QuoteBar> bars) {
+  const char ext = static_cast<char>(kind);
+  const uint16_t size = SectionRecordSize(kind);
+  const size_t count = bars.size() > 65535 ? 65535 : bars.size();
+  std::string packed;
+  ByteWriter w(packed);
+  for (size_t i = 0; i < count; ++i) {
+    const QuoteBar& b = bars[i];
+    const uint32_t h = Mix(b.code, b.date, static_cast<uint32_t>(kind));
+    w.PutI32(b.code);
+    w.PutI32(b.date);
+    switch (kind) {
+      case 2:
+      case 3:
+        PutTrend(w, b, h);
+        break;
+      case 4:
+        for (int k = 0; k < 5; ++k) w.PutU8(((h >> k) & 1) != 0 ? 'd' : 0);
+        w.PutZeros(3);  // the two levels (the client computes them) and a spare byte
+        break;
+      case 5:
+        w.PutI32(static_cast<int32_t>(h % 3) - 1);       // state
+        w.PutI32(static_cast<int32_t>(h / 3 % 20) + 1);  // level
+        w.PutI32(static_cast<int32_t>(h / 60 % 5));      // stars
+        w.PutZeros(12);
+        break;
+      default:
+        w.PutI32(static_cast<int32_t>(h % 200));        // high point number
+        w.PutI32(static_cast<int32_t>(h / 200 % 200));  // low point number
+        break;
+    }
+  }
+  return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), size,
+                          std::string_view(&ext, 1), packed);
+}
+
+}  // namespace qa::test

@@ -1,0 +1,217 @@
+#include "views/RealTimeGrid.h"
+
+#include <span>
+
+#include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "platform/Clock.h"
+#include "platform/Loop.h"
+#include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
+#include "quote/RealTimeData.h"
+#include "quote/StockServiceThread.h"
+#include "quote/outside/OtherMarket.h"
+
+namespace qa {
+
+namespace {
+
+constexpr int64_t kTimerMs = 500;
+constexpr int64_t kGapMs = 1000;
+constexpr int64_t kLongGapMs = 2000;
+
+TFiveLevels Levels(const RBookLevel (&side)[5]) {
+  static_assert(sizeof(RBookLevel) == 8);
+  return TFiveLevels(reinterpret_cast<const int32_t*>(side), 10);
+}
+
+}  // namespace
+
+const std::vector<std::string>& RealTimeGridCaptions() {
+  static const std::vector<std::string> captions = {
+      "序号",     "代码",     "名称",     "开盘价",   "最高价",     "最低价",   "最新",     "涨跌",
+      "涨幅%",    "现手",     "总手",     "委买",     "委卖",       "买量",     "卖量",     "均价",
+      "昨收",     "总金额",   "振幅%",    "换手%",    "委比%",      "委差",     "流通市值", "总市值",
+      "流通股本", "总股本",   "每股净资", "每股收益", "总资产(万)", "净资产",   "主营收入", "投资收益",
+      "净利润",   "净益率%",  "市盈(动)", "市净率",   "所属行业"};
+  return captions;
+}
+
+// ---- TRealTimeBaseGrid ----------------------------------------------------------------------
+
+TRealTimeBaseGrid::TRealTimeBaseGrid(TSubjectData* subject1, TSubjectData* subject2)
+    : TStockGrid_GPSJ(subject1, subject2), timer_(std::make_unique<TTimer>()) {
+  timer_->SetInterval(kTimerMs);
+  timer_->SetOnTimer([this] { TimerTick(); });
+}
+
+TRealTimeBaseGrid::~TRealTimeBaseGrid() = default;
+
+bool TRealTimeBaseGrid::SecondPassed(int64_t now) const { return !asked_ || now - last_ask_ms_ > kGapMs; }
+
+void TRealTimeBaseGrid::RequestThrottled() {
+  if (service_thread_ == nullptr) return;
+  const int64_t now = TickCountMs();
+  if (SecondPassed(now)) {
+    RequestQuotes();
+    request_pending_ = false;
+    sent_ = true;
+    last_sent_ms_ = now;
+  } else {
+    request_pending_ = true;
+  }
+  asked_ = true;
+  last_ask_ms_ = now;
+}
+
+void TRealTimeBaseGrid::TimerTick() {
+  if (!request_pending_) return;
+  const int64_t now = TickCountMs();
+  const bool long_wait = sent_ && now - last_sent_ms_ > kLongGapMs;
+  if (!SecondPassed(now) && !long_wait) return;
+  if (service_thread_ != nullptr) {
+    RequestQuotes();
+    sent_ = true;
+    last_sent_ms_ = now;
+  }
+  request_pending_ = false;
+}
+
+void TRealTimeBaseGrid::TopLeftChanged() {
+  if (const TDrawGridEx* g = GetGridControl()) last_top_row_ = g->TopRow();
+  Redraw();
+}
+
+void TRealTimeBaseGrid::WriteBasics(int row, const TStock& stock) {
+  SetCodeCell(row, 1, stock.CodeText());
+  SetNameCell(row, 2, stock.Name(), stock.CodeText());
+  for (int col = 3; col < GetColCount(); ++col) SetNumberCellC(row, col, kCellRight, kNoValueText);
+  for (int col : {10, 22, 23, 24, 25}) SetValueCellC(row, col, kCellRight, 0, kNoValueText);
+}
+
+void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q) {
+  const int32_t code = stock.Code();
+  const std::string format(PriceFormatOfCode(code));
+  const int32_t pc = q.prev_close;
+  SetPriceCell(row, 3, format, pc, q.open);
+  SetPriceCell(row, 4, format, pc, q.high);
+  SetPriceCell(row, 5, format, pc, q.low);
+  SetPriceCell(row, 6, format, pc, q.last);
+  SetChangeCell(row, 7, format, pc, q.last);
+  SetChangePercentCell(row, 8, pc, q.last);
+  SetVolumeCell(row, 10, VolumeToLots(code, static_cast<double>(q.volume)));
+  SetPriceCell(row, 11, format, pc, q.bids[0].price);
+  SetPriceCell(row, 12, format, pc, q.asks[0].price);
+  SetVolumeOfCodeCell(row, 13, pc, q.bids[0].price, q.bids[0].volume, code);
+  SetVolumeOfCodeCell(row, 14, pc, q.asks[0].price, q.asks[0].volume, code);
+  SetPriceCell(row, 16, format, pc, pc);
+  SetAmountCell(row, 17, static_cast<double>(q.amount), code);
+  SetAmplitudeCell(row, 18, pc, q.low, q.high);
+  const uint8_t group = stock.MarketGroup();
+  if (stock.IsIndexKind(1) || group == 4 || group == 5 || group == 6) return;
+  SetAveragePriceCell(row, 15, format, static_cast<double>(q.volume), static_cast<double>(q.amount), pc, code);
+  SetNumberCellC(row, 19, kCellRight, FormatFloatOrDash("%.2f", stock.TurnoverRate(static_cast<double>(q.volume))));
+  SetFloatCell(row, 20, "%.2f", BidAskRatio(Levels(q.bids), Levels(q.asks)), q.last);
+  SetFloatCell(row, 21, "", static_cast<double>(BidAskDifference(code, Levels(q.bids), Levels(q.asks))), q.last);
+}
+
+void TRealTimeBaseGrid::WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q) {
+  if (!(stock.IsAShare() || stock.IsBShare() || stock.IsChiNext())) return;
+  double price = LatestDayPrice(stock);
+  if (q != nullptr) price = q->last != 0 ? q->last : q->prev_close;
+  static constexpr int kCols[kCompanyColumns] = {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+  WriteCompanyCells(row, stock, price, kCols);
+}
+
+// ---- TStockRealTimeGrid ---------------------------------------------------------------------
+
+TStockRealTimeGrid::TStockRealTimeGrid() : TRealTimeBaseGrid(&GetRealTimeData()) {
+  SetHeader(RealTimeGridCaptions());
+}
+
+void TStockRealTimeGrid::SetStockList(const TStockPtrList* list) {
+  TRealTimeBaseGrid::SetStockList(list);
+  RequestThrottled();
+}
+
+void TStockRealTimeGrid::RequestQuotes() {
+  std::string codes;
+  for (int r = header_rows_; r < GetRowCount(); ++r) {
+    const std::string code = GetRowCode(r);
+    if (code.empty()) continue;
+    codes += code;
+    codes += '\n';
+  }
+  if (ServiceThread() != nullptr) RequestRealTimeList(*ServiceThread(), 0, codes);
+}
+
+void TStockRealTimeGrid::LoadLayout() {
+  TRealTimeBaseGrid::LoadLayout();
+  AutoFitColumn(1);
+  AutoFitColumn(2);
+}
+
+void TStockRealTimeGrid::FillData() {
+  if (stock_list_ == nullptr) return;
+  SetRowCount(static_cast<int>(stock_list_->size()) + header_rows_);
+  const TRealTimeData& store = GetRealTimeData();
+  for (size_t i = 0; i < stock_list_->size(); ++i) {
+    const TStock* stock = (*stock_list_)[i];
+    if (stock == nullptr) continue;
+    const int row = static_cast<int>(i);
+    WriteBasics(row, *stock);
+    RDataRecord_RT_A q;
+    if (GetRealTimeQuote(store, stock->CodeText(), q)) WriteQuote(row, *stock, q);
+    WriteCompany(row, *stock, q.code != 0 ? &q : nullptr);
+  }
+  Redraw();
+}
+
+// ---- TRealTimeUpSortGrid --------------------------------------------------------------------
+
+TRealTimeUpSortGrid::TRealTimeUpSortGrid(TStockUpSortData* store) : TRealTimeBaseGrid(store), store_(store) {
+  SetHeader(RealTimeGridCaptions());
+}
+
+void TRealTimeUpSortGrid::Update() {
+  FillData();
+  if (IsShowing()) Redraw();
+}
+
+void TRealTimeUpSortGrid::CellClick(int col, int grid_row) {
+  if (IsValidCell(col, grid_row) && grid_row > 0) RowSelected(grid_row);
+}
+
+void TRealTimeUpSortGrid::TopLeftChanged() {
+  const TDrawGridEx* g = GetGridControl();
+  if (g != nullptr && g->TopRow() != last_top_row_) RequestThrottled();
+  TRealTimeBaseGrid::TopLeftChanged();
+}
+
+void TRealTimeUpSortGrid::RequestQuotes() {
+  const TDrawGridEx* g = GetGridControl();
+  if (ServiceThread() == nullptr || g == nullptr) return;
+  ServiceThread()->Request6XRanking(0, ranking_kind_, g->TopRow() - 1, g->VisibleRowCount() + 1);
+}
+
+void TRealTimeUpSortGrid::FillData() {
+  if (store_ == nullptr) return;
+  const int rows = store_->total_ + header_rows_;
+  if (GetRowCount() != rows) SetRowCount(rows);
+  const TRealTimeData& real_time = GetRealTimeData();
+  for (int i = 0; i < store_->Count(); ++i) {
+    TStockData6x entry;
+    if (!store_->GetEntry(i, entry)) continue;
+    const TStock* stock = GetStockManager().FindStockByIntCode(entry.code);
+    if (stock == nullptr || entry.row >= GetDataRowCount()) continue;
+    WriteBasics(entry.row, *stock);
+    RDataRecord_RT_A q;
+    if (GetRealTimeQuote(real_time, stock->CodeText(), q)) {
+      WriteQuote(entry.row, *stock, q);
+      if (q.code != 0) WriteCompany(entry.row, *stock, &q);
+    }
+  }
+}
+
+}  // namespace qa
