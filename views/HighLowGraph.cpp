@@ -105,6 +105,11 @@ const RHintRecord* THighLowImage::HintAt(int x, int y) const {
   return nullptr;
 }
 
+void THighLowImage::Resize() {
+  TImage::Resize();
+  PaintImage();
+}
+
 void THighLowImage::MouseMove(TShiftState shift, int x, int y) {
   TImage::MouseMove(shift, x, y);
   const RHintRecord* hint = HintAt(x, y);
@@ -335,7 +340,9 @@ void THighLowGraph::SetSignal(uint8_t kind, int32_t level) {
 
 void THighLowGraph::Update() {
   image_->SetSignal(signal_kind_, signal_level_);
-  TStockGraph::Update();
+  // The picture is cheap: it is kept current even while hidden, so the
+  // view shows the signal as soon as it appears.
+  Redraw();
 }
 
 void THighLowGraph::Paint() {

@@ -94,6 +94,8 @@ class THighLowImage : public TImage {
 
  protected:
   void MouseMove(TShiftState shift, int x, int y) override;
+  // Repaints at the new size.
+  void Resize() override;
 
  private:
   void Load();
@@ -138,7 +140,7 @@ class THighLowGraph : public TStockGraph {
   int32_t SignalLevel() const { return signal_level_; }
   THighLowImage& HighLowImage() const { return *image_; }
 
-  // The image takes the signal, then the graph redraws.
+  // The image takes the signal, then the graph redraws (also while hidden).
   void Update() override;
   void Paint() override;
   void Redraw() override { Paint(); }

@@ -17,6 +17,7 @@
 
 namespace qa {
 class TForm;
+class TStock;
 }
 
 namespace qa::cli {
@@ -83,5 +84,16 @@ std::unique_ptr<CliView> BuildTabsView(ViewBuildContext& ctx, std::span<const st
                                        std::string& error);
 std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                        std::string& error);
+std::unique_ptr<CliView> BuildFxtxView(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
+std::unique_ptr<CliView> BuildOverviewView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
+std::unique_ptr<CliView> BuildDistributionView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                               std::string& error);
+std::unique_ptr<CliView> BuildHighLowView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
+// The stock of the code with its local day bars (added to the stock manager
+// when missing); without any, synthetic bars, said on `err`. Null for an
+// empty code.
+TStock* EnsureViewStock(std::string_view code, std::ostream& err);
 
 }  // namespace qa::cli
