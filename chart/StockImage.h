@@ -132,6 +132,8 @@ class TCursorLabel {
 class TDrawItem_ZBZ_Y : public TDrawItem_GPTX {
  public:
   using TDrawItem_GPTX::TDrawItem_GPTX;
+  // Off: the label stays hidden (stacked panels).
+  bool Enabled = true;
   void Update(int y);
   void HideLabel();
   TCursorLabel& Label() { return label_; }

@@ -262,6 +262,7 @@ void TGraphItem_FXTX_TZQY::Arrange() {
     chart->TitleArea().RightMargin = 0;
     chart->CursorTitles().Enabled = false;
     chart->DaysLabel().SetEnabled(false);
+    chart->ValueLabel().Enabled = false;
     chart->ValueLabel().HideLabel();
   }
   for (int i = 0; i < splitters.Count(); ++i) {
@@ -558,6 +559,12 @@ void TStockGraph_FXTX::Setup(int n) {
 void TStockGraph_FXTX::SetPaneCount(int n) {
   if (n < 1 || n > charts_->Count() || n == layout_->PaneCount()) return;
   layout_->SetPaneCountValue(n);
+  settings_->LoadLayout();
+  layout_->Arrange();
+}
+
+void TStockGraph_FXTX::ReloadLayout() {
+  if (layout_->PaneCount() < 1) return;
   settings_->LoadLayout();
   layout_->Arrange();
 }

@@ -341,6 +341,9 @@ class TStockGraph_FXTX : public TStockGraphPanel {
   // is loaded and applied. Anything else changes nothing.
   void SetPaneCount(int n);
   int PaneCount() const { return layout_->PaneCount(); }
+  // Loads the saved layout of the current count again and applies it (the
+  // owner's after-save callback does it for its other panels).
+  void ReloadLayout();
   // While the panel is visible: every chart redraws, every visible splitter
   // repaints.
   void RepaintCharts();

@@ -172,9 +172,15 @@ TEST_F(StockGraphFxtxTest, PaneCountOutOfRangeOrRepeatedChangesNothing) {
 }
 
 TEST_F(StockGraphFxtxTest, SplitterMoveSavesTheLayoutAndCallsTheOwner) {
+  TStockGraph_FXTX& neighbour = MakePanel(3);
+  neighbour.SetVisible(false);  // another panel of the view, under this one
   TStockGraph_FXTX& panel = MakePanel(3);
   std::vector<TStockGraph_FXTX*> saved;
-  panel.SettingsItem().SetOnAfterSave([&](TStockGraph_FXTX& p) { saved.push_back(&p); });
+  // The owner re-lays out its other panels of the same pane count.
+  panel.SettingsItem().SetOnAfterSave([&](TStockGraph_FXTX& p) {
+    saved.push_back(&p);
+    if (neighbour.PaneCount() == p.PaneCount()) neighbour.ReloadLayout();
+  });
   panel.SetActiveChart(panel.Charts().Get(1));
   // The chart above grows; the one below keeps its height and pushes the
   // next splitter down.
@@ -186,6 +192,7 @@ TEST_F(StockGraphFxtxTest, SplitterMoveSavesTheLayoutAndCallsTheOwner) {
   EXPECT_EQ(layout[0], (RDataRecord_FXTX{0, "", 210}));
   EXPECT_EQ(layout[1], (RDataRecord_FXTX{2, "", 360}));
   EXPECT_EQ(layout[2], (RDataRecord_FXTX{3, "", 450}));
+  EXPECT_EQ(SplitterBounds(neighbour), SplitterBounds(panel));
 
   // Another panel of three panes takes the saved layout; the active chart's
   // type change is saved too.
