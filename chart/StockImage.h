@@ -132,14 +132,16 @@ class TCursorLabel {
 class TDrawItem_ZBZ_Y : public TDrawItem_GPTX {
  public:
   using TDrawItem_GPTX::TDrawItem_GPTX;
-  // Off: the label stays hidden (stacked panels).
-  bool Enabled = true;
   void Update(int y);
   void HideLabel();
   TCursorLabel& Label() { return label_; }
 
  private:
   TCursorLabel label_;
+
+ public:
+  // Off: the label stays hidden (stacked panels).
+  bool Enabled = true;
 };
 
 // The number of bars from the bar under the crosshair up to the newest one,

@@ -43,7 +43,7 @@ std::unique_ptr<TBaseStockGraph> MakeOverviewGraph(const TOverviewGraphMaker& ma
   return graph;
 }
 
-std::unique_ptr<TMinuteLineStockGraph> MakeCompactTrend() {
+std::unique_ptr<TMinuteLineStockGraph> MakeOverviewCompactTrend() {
   auto graph = std::make_unique<TMinuteLineStockGraph>(&GetHqDataStore());
   graph->LeftMargin = 40;
   graph->RightMargin = 30;
@@ -156,13 +156,13 @@ TBaseStockGraph* TStockGraph_HQYQ::GraphOfTab(int tab) {
       return distribution_graph_.get();
     case kOverviewTabChart:
       if (minute_mode_) {
-        if (!trend_graph_) trend_graph_ = MakeCompactTrend();
+        if (!trend_graph_) trend_graph_ = MakeOverviewCompactTrend();
         return trend_graph_.get();
       }
       if (!kline_graph_) kline_graph_ = std::make_unique<TStockGraph_FXTX_A>(services_.Chart);
       return kline_graph_.get();
     case kOverviewTabIndex:
-      if (!index_trend_graph_) index_trend_graph_ = MakeCompactTrend();
+      if (!index_trend_graph_) index_trend_graph_ = MakeOverviewCompactTrend();
       return index_trend_graph_.get();
     case kOverviewTabPivot:
       if (!pivot_graph_) pivot_graph_ = MakeOverviewGraph(OverviewPivotMaker());

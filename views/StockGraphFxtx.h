@@ -402,7 +402,8 @@ class TStockGraph_FXTX : public TStockGraphPanel {
   TStockImage* active_ = nullptr;
 };
 
-// The panels of a view.
+// The panels of a view. REQUIRES: the parent given to Make outlives the
+// list (or Clear runs before it goes).
 class TStockGraphList_FXTX {
  public:
   TStockGraphList_FXTX() = default;

@@ -93,7 +93,7 @@ class FxtxView : public CliView {
     panel_->Setup(panes);
     panel_->ApplyStyle(ctx.style, GlobalSignalParams());
     panel_->StockItem().SetPeriod(period);
-    if (custom > 0) panel_->StockItem().SetCustomPeriod(custom);
+    if (period == kPeriodCustom && custom > 0) panel_->StockItem().SetCustomPeriod(custom);
     panel_->StockItem().BindCode(code);
   }
 

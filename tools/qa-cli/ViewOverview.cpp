@@ -69,7 +69,7 @@ bool ParseOverviewInt(const std::string& v, int lo, int hi, int& out) {
   return std::from_chars(v.data(), v.data() + v.size(), out).ptr == v.data() + v.size() && out >= lo && out <= hi;
 }
 
-void DumpLevels(std::ostream& out, const TStockGraph_FJTJ& graph) {
+void DumpDistributionLevels(std::ostream& out, const TStockGraph_FJTJ& graph) {
   const TDataList_FJTJ& levels = graph.Distribution().List();
   out << "levels " << levels.Count() << '\n';
   for (int i = 0; i < levels.Count(); ++i) {
@@ -98,7 +98,7 @@ class OverviewView : public CliView {
       out << "code " << chart->Panel().StockItem().GetStockCode() << '\n';
     }
     if (const TStockGraph_FJTJ_XT* d = overview_.DistributionGraph(); d != nullptr && overview_.Shown() == d) {
-      DumpLevels(out, *d);
+      DumpDistributionLevels(out, *d);
     }
   }
 
@@ -137,7 +137,7 @@ class DistributionView : public CliView {
       out << "columns " << page_->ColumnCount() << ' ' << page_->RowsPerColumn() << '\n'
           << "first " << page_->FirstLevel() << '\n';
     }
-    DumpLevels(out, *graph_);
+    DumpDistributionLevels(out, *graph_);
   }
 
  private:
