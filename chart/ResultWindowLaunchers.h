@@ -35,6 +35,8 @@ class TSignalResultLaunchers {
   // and shows it at `screen_point` the first time it is placed; the main
   // window keeps the focus.
   virtual void ShowFrmSCLD(TPoint screen_point);
+  // The radar window's width (0 until it is installed).
+  virtual int FrmSCLDWidth() { return 0; }
   // After a login: both radar windows refresh their data.
   virtual void RefreshRadars();
   // A pushed signal of `kind` (the smart pop-up, then the kind's window

@@ -115,8 +115,8 @@ void TCursorLabel::Release(TStockImage& chart) {
 
 void TDrawItem_ZBZ_Y::Update(int y) {
   TStockImage& chart = Chart();
-  if (chart.IsShowing() && chart.CrosshairShown() && chart.CrossMode() && chart.HasCursor() && chart.YInPlot(y) &&
-      chart.Pane() != nullptr) {
+  if (Enabled && chart.IsShowing() && chart.CrosshairShown() && chart.CrossMode() && chart.HasCursor() &&
+      chart.YInPlot(y) && chart.Pane() != nullptr) {
     TStockCalculate& pane = *chart.Pane();
     label_.Show(chart, true, pane.FormatValue(pane.YToValue(y)), y + chart.Top(),
                 pane.PaneRect().right + 1 + chart.Left(), false);

@@ -138,6 +138,10 @@ class TDrawItem_ZBZ_Y : public TDrawItem_GPTX {
 
  private:
   TCursorLabel label_;
+
+ public:
+  // Off: the label stays hidden (stacked panels).
+  bool Enabled = true;
 };
 
 // The number of bars from the bar under the crosshair up to the newest one,

@@ -48,6 +48,9 @@ class IMainViewHost {
   // chart view, else -1; SetKlineType sets it on that view.
   virtual int ActiveKlineType() { return -1; }
   virtual void SetKlineType(int type) { (void)type; }
+  // The width of the current view's chart area (minute and K-line views);
+  // half the main window's width for other views.
+  virtual int ChartAreaWidth() { return 0; }
   // Runs the main menu's item of that caption ("系统设置").
   virtual void RunMenuItem(const std::string& caption) { (void)caption; }
 };

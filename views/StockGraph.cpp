@@ -310,8 +310,11 @@ void TSplittreStockGraph::SetOnMoved(TNotifyEvent h) { splitter_->SetOnMoved(std
 
 // ---- TStockGraph ---------------------------------------------------------------
 
-TStockGraph::TStockGraph(TSubjectData* subject1, TSubjectData* subject2) : TBaseStockGraph(subject1, subject2) {
-  auto image = std::make_unique<TImage>();
+TStockGraph::TStockGraph(TSubjectData* subject1, TSubjectData* subject2)
+    : TStockGraph(std::make_unique<TImage>(), subject1, subject2) {}
+
+TStockGraph::TStockGraph(std::unique_ptr<TImage> image, TSubjectData* subject1, TSubjectData* subject2)
+    : TBaseStockGraph(subject1, subject2) {
   image_ = image.get();
   image_->SetOnMouseMove([this](TControl&, TShiftState shift, int x, int y) {
     MouseMove(this, shift, x, y);

@@ -292,6 +292,10 @@ class TStockGraph : public TBaseStockGraph {
   int32_t RowHeight() const { return row_height_; }
   void SetRowHeight(int32_t h) { row_height_ = h; }
 
+ protected:
+  // For graphs whose picture is a TImage subclass of their own.
+  TStockGraph(std::unique_ptr<TImage> image, TSubjectData* subject1, TSubjectData* subject2);
+
  private:
   TImage* image_;
   std::string code_;

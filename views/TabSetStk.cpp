@@ -1,5 +1,8 @@
 #include "views/TabSetStk.h"
 
+#include "chart/ResultWindowLaunchers.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "views/BaseView.h"
 #include "views/NavBarHost.h"
 
@@ -69,9 +72,21 @@ void TTabSet_STK::Change() {
       }
       break;
     }
+    case kStkTabRadar:
+      ShowRadar();
+      break;
     default:
-      break;  // the radar window comes with the main window
+      break;
   }
+}
+
+void TTabSet_STK::ShowRadar() {
+  IMainViewHost* host = MainViewHost();
+  TSignalResultLaunchers& launchers = SignalResultLaunchers();
+  const int chart_width = host != nullptr ? host->ChartAreaWidth() : 0;
+  const TPoint p = RadarPlacement(TabRightOf(kStkTabRadar), TabTopOf(kStkTabRadar), GetRealTimeData().Time(),
+                                  chart_width, launchers.FrmSCLDWidth());
+  launchers.ShowFrmSCLD(ClientToScreen(p));
 }
 
 TPoint RadarPlacement(int tab_right, int tab_top, int hhmmss, int chart_width, int radar_width) {

@@ -26,7 +26,11 @@ class TTabSet_STK : public TTabSetEx {
   void Place();
   // In mode 6 with the intraday view current: its chart or trade detail.
   void SyncWithMinuteView();
+  // Tab 4 shows the market radar window through the result-window
+  // launchers (which show it only while hidden and place it only once).
   void Change() override;
+  // The radar at RadarPlacement of tab 4, on the screen.
+  void ShowRadar();
 };
 
 // Where the market radar window first opens, in strip coordinates: right

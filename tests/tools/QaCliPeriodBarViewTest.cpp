@@ -71,8 +71,13 @@ TEST(QaCliPeriodBarViewTest, TabStripsDumpTheirTabs) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "tab left 0 5 5 25 70"), lines.end()) << r.out;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "tab left 4 5 293 25 358"), lines.end()) << r.out;
   int top_tabs = 0;
-  for (const std::string& l : lines) top_tabs += l.rfind("tab top ", 0) == 0;
+  int overview_tabs = 0;
+  for (const std::string& l : lines) {
+    top_tabs += l.rfind("tab top ", 0) == 0;
+    overview_tabs += l.rfind("tab overview ", 0) == 0;
+  }
   EXPECT_EQ(top_tabs, 4);
+  EXPECT_EQ(overview_tabs, 5);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/StdControls.h"
+#include "chart/ResultWindowLaunchers.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
+#include "views/BaseView.h"
 #include "views/NavBarHost.h"
 #include "views/TabSetStk.h"
 #include "views/TabSetZb.h"
@@ -189,6 +193,41 @@ TEST_F(LeftStripTest, TabsSwitchTheModeAndTheMinuteViewWithoutKeys) {
   host.trades = false;
   strip.SyncWithMinuteView();
   EXPECT_EQ(strip.TabIndex(), kStkTabMinute);
+}
+
+class RadarLaunchers : public TSignalResultLaunchers {
+ public:
+  explicit RadarLaunchers(std::vector<TPoint>& shown) : shown_(shown) {}
+  void ShowFrmSCLD(TPoint p) override { shown_.push_back(p); }
+  int FrmSCLDWidth() override { return 300; }
+
+ private:
+  std::vector<TPoint>& shown_;
+};
+
+class ChartWidthHost : public StripHost {
+ public:
+  int ChartAreaWidth() override { return 800; }
+};
+
+TEST(LeftStripRadarTest, RadarTabShowsTheRadarRightOfTheTabAndMovesItRightBeforeNoon) {
+  ChartWidthHost host;
+  SetMainViewHost(&host);
+  std::vector<TPoint> shown;
+  SetSignalResultLaunchers(std::make_unique<RadarLaunchers>(shown));
+  TPanel home;
+  auto& strip = static_cast<TTabSet_STK&>(*home.InsertControl(std::make_unique<TTabSet_STK>()));
+  strip.SetBounds(40, 50, kLeftStripWidth, 500);
+  const TPoint base = strip.ClientToScreen({strip.TabRightOf(kStkTabRadar) + 1, strip.TabTopOf(kStkTabRadar) + 130});
+  GetRealTimeData().SetTime(113000);
+  strip.SetTabIndex(kStkTabRadar);
+  GetRealTimeData().SetTime(93500);
+  strip.SetTabIndex(kStkTabKline);
+  strip.SetTabIndex(kStkTabRadar);
+  EXPECT_EQ(shown, (std::vector<TPoint>{base, {base.x + 800 - 300 - 10, base.y}}));
+  SetSignalResultLaunchers(nullptr);
+  SetMainViewHost(nullptr);
+  GetRealTimeData().SetTime(0);
 }
 
 class KlineHost : public StripHost {

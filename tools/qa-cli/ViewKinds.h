@@ -20,6 +20,7 @@ class TForm;
 class TCustomForm;
 class TDataList_DYWQ_ZB_C;
 class TMinuteLineStockGraph;
+class TStock;
 }
 
 namespace qa::cli {
@@ -150,5 +151,16 @@ std::unique_ptr<CliView> BuildMultiSortGridView(ViewBuildContext& ctx, std::span
                                                 std::string& error);
 std::unique_ptr<CliView> BuildNewsGridView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
+std::unique_ptr<CliView> BuildFxtxView(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error);
+std::unique_ptr<CliView> BuildOverviewView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                           std::string& error);
+std::unique_ptr<CliView> BuildDistributionView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                               std::string& error);
+std::unique_ptr<CliView> BuildHighLowView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
+// The stock of the code with its local day bars (added to the stock manager
+// when missing); without any, synthetic bars, said on `err`. Null for an
+// empty code.
+TStock* EnsureViewStock(std::string_view code, std::ostream& err);
 
 }  // namespace qa::cli

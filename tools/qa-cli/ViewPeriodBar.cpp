@@ -1,7 +1,8 @@
 // View kinds "periodbar [--mode M] [--period P | --custom N]" and "tabs":
 // the period bar of the K-line views over a stand-in main window (its view
 // mode from --mode; a click applies the period to the bar itself), and the
-// left view strip beside a horizontal tab strip.
+// left view strip beside a horizontal tab strip, and the quote overview's
+// strip at the bottom.
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "views/BaseView.h"
 #include "views/NavBar.h"
 #include "views/NavBarHost.h"
+#include "views/Overview.h"
 #include "views/TabSet.h"
 
 namespace qa::cli {
@@ -97,17 +99,27 @@ class TabsView : public CliView {
     top_->SetAlign(TAlign::kTop);
     top_->SetHeight(kPeriodBarHeight);
     top_->Tabs() = {"价", "笔", "联", "值"};
+    auto overview = std::make_unique<TTabSet_HQYQ>();
+    overview_ = overview.get();
+    overview_->SetAlign(TAlign::kBottom);
+    overview_->SetVisible(true);
+    overview_->SetStyle(ctx.style);
+    overview_->SetTabs({"笔", "价", "势", "联", "值"});
     ctx.form.InsertControl(std::move(top));
+    ctx.form.InsertControl(std::move(overview));
     ctx.form.InsertControl(std::move(left));
     left_->SetTabIndex(0);
     top_->SetTabIndex(1);
+    overview_->SetTabIndex(0);
     left_->PaintPicture();
     top_->PaintPicture();
+    overview_->PaintPicture();
   }
 
   void Dump(std::ostream& out) const override {
     DumpStrip(out, "left", *left_);
     DumpStrip(out, "top", *top_);
+    DumpStrip(out, "overview", *overview_);
   }
 
  private:
@@ -122,6 +134,7 @@ class TabsView : public CliView {
 
   TTabSetEx* left_;
   TTabSetEx* top_;
+  TTabSet_HQYQ* overview_;
 };
 
 }  // namespace
