@@ -25,15 +25,19 @@ namespace {
 
 // ---- side columns -------------------------------------------------------------------------------
 
-// Adds `graph` to the column (which owns it): aligned at the top with a
-// fixed height, or filling the rest when height is 0.
+// Adds `graph` to the column (which owns it): under the panels before it
+// (`top` runs down the column) with a fixed height, or filling the rest when
+// height is 0.
 template <class G>
-G* WiringAddPanel(TCompositeStockGraph& column, std::unique_ptr<G> graph, int height) {
+G* WiringAddPanel(TCompositeStockGraph& column, std::unique_ptr<G> graph, int height, int& top) {
   G* g = graph.release();
   column.AddGraph(g);
   if (height > 0) {
-    g->SetAlign(TAlign::kTop);
+    // Top-aligned panels keep the order of their tops.
+    g->SetTop(top);
     g->SetHeight(height);
+    g->SetAlign(TAlign::kTop);
+    top += height;
   } else {
     g->SetAlign(TAlign::kClient);
   }
@@ -49,23 +53,25 @@ struct WiringSideGraphs {
 
 WiringSideGraphs WiringFillStockColumn(TCompositeStockGraph& column, bool minute_mode) {
   WiringSideGraphs out;
-  (void)WiringAddPanel(column, std::make_unique<TStockGraph_Title_TS>(), 40);
-  (void)WiringAddPanel(column, std::make_unique<TEntrustRealStockGraph>(), 20);
-  (void)WiringAddPanel(column, std::make_unique<TSellRealStockGraph>(), 100);
-  (void)WiringAddPanel(column, std::make_unique<TBuyRealStockGraph>(), 100);
-  (void)WiringAddPanel(column, std::make_unique<TDetailRealStockGraph>(), 200);
-  out.overview = WiringAddPanel(column, std::make_unique<TStockGraph_HQYQ>(minute_mode), 0);
+  int top = 0;
+  (void)WiringAddPanel(column, std::make_unique<TStockGraph_Title_TS>(), 40, top);
+  (void)WiringAddPanel(column, std::make_unique<TEntrustRealStockGraph>(), 20, top);
+  (void)WiringAddPanel(column, std::make_unique<TSellRealStockGraph>(), 100, top);
+  (void)WiringAddPanel(column, std::make_unique<TBuyRealStockGraph>(), 100, top);
+  (void)WiringAddPanel(column, std::make_unique<TDetailRealStockGraph>(), 200, top);
+  out.overview = WiringAddPanel(column, std::make_unique<TStockGraph_HQYQ>(minute_mode), 0, top);
   return out;
 }
 
 WiringSideGraphs WiringFillIndexColumn(TCompositeStockGraph& column) {
   WiringSideGraphs out;
-  (void)WiringAddPanel(column, std::make_unique<TTitleRealStockGraph>(), 40);
-  (void)WiringAddPanel(column, std::make_unique<TZsDetailRealStockGraph>(), 100);
-  out.up_down = WiringAddPanel(column, std::make_unique<TUpDownCountStockGraph>(), 150);
-  out.distribution = WiringAddPanel(column, std::make_unique<TStockGraph_SLTJ_ZDF>(), 200);
+  int top = 0;
+  (void)WiringAddPanel(column, std::make_unique<TTitleRealStockGraph>(), 40, top);
+  (void)WiringAddPanel(column, std::make_unique<TZsDetailRealStockGraph>(), 100, top);
+  out.up_down = WiringAddPanel(column, std::make_unique<TUpDownCountStockGraph>(), 150, top);
+  out.distribution = WiringAddPanel(column, std::make_unique<TStockGraph_SLTJ_ZDF>(), 200, top);
   out.distribution->SetVisible(false);
-  (void)WiringAddPanel(column, std::make_unique<TZsListStockGraph>(), 0);
+  (void)WiringAddPanel(column, std::make_unique<TZsListStockGraph>(), 0, top);
   return out;
 }
 
@@ -207,8 +213,13 @@ class TWiredMultiStockPanel final : public IMultiStockPanel {
     return TRect{p.Left(), p.Top(), p.Left() + p.Width(), p.Top() + p.Height()};
   }
 
-  void BindCode(const std::string& code) override { Fxtx().StockItem().BindCode(code); }
-  std::string Code() const override { return Fxtx().StockItem().GetStockCode(); }
+  // The code stays the bound one even when the charts cannot show it (a
+  // code without local data yet): the view pages and compares by it.
+  void BindCode(const std::string& code) override {
+    code_ = code;
+    Fxtx().StockItem().BindCode(code);
+  }
+  std::string Code() const override { return code_; }
   void ScheduleRequest(int mode) override { Fxtx().RequestItem().Schedule(mode); }
   void StartQuoteRefresh() override { Fxtx().QuoteRefreshItem().Start(); }
   void Reload() override { Fxtx().StockItem().Reload(); }
@@ -248,6 +259,7 @@ class TWiredMultiStockPanel final : public IMultiStockPanel {
 
  private:
   std::unique_ptr<TWiredFxtxGraph> graph_;
+  std::string code_;
 };
 
 }  // namespace

@@ -130,6 +130,17 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   EXPECT_EQ(ColumnNames(*kline->SideContent()),
             (std::vector<std::string>{"TStockGraph_Title_TS", "TEntrustRealStockGraph", "TSellRealStockGraph",
                                       "TBuyRealStockGraph", "TDetailRealStockGraph", "TStockGraph_HQYQ"}));
+  // The panels stand in that order from the top, each at its height.
+  frm_->SetViewMode(kModeKline);
+  const std::vector<TBaseStockGraph*>& stock_column = kline->SideContent()->Children();
+  const int heights[] = {40, 20, 100, 100, 200};
+  int top = 0;
+  for (size_t i = 0; i < std::size(heights); ++i) {
+    EXPECT_EQ(stock_column[i]->GetTop(), top) << i;
+    EXPECT_EQ(stock_column[i]->GetHeight(), heights[i]) << i;
+    top += heights[i];
+  }
+  EXPECT_EQ(stock_column[5]->GetTop(), top);
   auto* kline_index = dynamic_cast<TImageDisplayBaseView*>(frm_->View(TMainView::kKlineIndex));
   ASSERT_NE(kline_index, nullptr);
   const TCompositeStockGraph& index_column = *kline_index->SideContent();
