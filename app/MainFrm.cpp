@@ -43,6 +43,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
+#include "views/StockGraph.h"
 #include "views/WebView.h"
 
 namespace qa::app {
@@ -560,6 +561,13 @@ void TMainFrm::SwitchToRealTime() {
   } else if (view_mode_ != kMode6XRanking) {
     SetViewMode(view_mode_);
   }
+}
+
+int TMainFrm::ChartAreaWidth() {
+  if (const auto* chart_view = dynamic_cast<const TStockView_GP_BM*>(current_view_)) {
+    if (chart_view->ChartArea() != nullptr) return chart_view->ChartArea()->GetWidth();
+  }
+  return Width() / 2;
 }
 
 void TMainFrm::SetChartPeriod(uint8_t period) {

@@ -153,6 +153,9 @@ class TMainFrm : public TForm, public IMainViewHost {
   void ApplyPeriod(uint8_t period) override { SetChartPeriod(period); }
   void ApplyCustomDays(int days) override { SetCustomPeriod(days); }
   void RunMenuItem(const std::string& caption) override;
+  // The current view's chart area (K-line and minute views), else half the
+  // window's width.
+  int ChartAreaWidth() override;
 
   void ShowStockChart(const std::string& code);
   void ShowStockList();

@@ -30,6 +30,7 @@
 #include "views/ImageView.h"
 #include "views/NavBar.h"
 #include "views/StockMessageFrm.h"
+#include "views/ViewWiring.h"
 
 namespace qa::app {
 
@@ -54,6 +55,7 @@ void StartUp(bool load_local_data) {
   RegisterPeriodBar();
   RegisterStockMessageWindow();
   RegisterKlineViewWindows();
+  RegisterViewFactories();
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -86,6 +88,7 @@ void ShutDown() {
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
   UnregisterKlineViewWindows();
+  UnregisterViewFactories();
   FreeProcessGridStyles();
   FreeDataManager();
   FreeGlobalConfigs();

@@ -59,7 +59,10 @@ class MainFrmTest : public ::testing::Test {
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
     for (int i = 0; i < kMainViewCount; ++i) {
       const auto slot = static_cast<TMainView>(i);
-      if (slot == TMainView::kRanking8X) continue;  // stays absent
+      if (slot == TMainView::kRanking8X) {  // stays absent
+        RegisterMainViewFactory(slot, nullptr);
+        continue;
+      }
       RegisterMainViewFactory(slot, [this, slot](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
         if (slot == TMainView::kRanking6X) throw std::runtime_error("cannot make it");  // absent too
         return std::make_unique<ProbeView>(owner, std::string(MainViewName(slot)), &log_);

@@ -30,8 +30,15 @@
 #include "quote/ReplyHooks.h"
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
+#include "views/MinuteView.h"
+#include "views/MultiStockView.h"
 #include "views/NavBarHost.h"
+#include "views/Overview.h"
+#include "views/SidePanel.h"
 #include "views/StockGrid.h"
+#include "views/StockGridView.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
 
 namespace qa::app {
 namespace {
@@ -149,6 +156,53 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(MainViewHost(), nullptr);
   ShutDown();
+  for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+}
+
+// What the views' parts look like with and without the start-up's wiring:
+// the K-line and minute views' side columns, the list grids, the
+// multi-stock panels and the overview's pivot graph.
+struct WiredParts {
+  int kline_column = 0, minute_column = 0;
+  bool list_grid_ops = false, plain_multi_panel = false, pivot_is_industry = false;
+};
+
+WiredParts ProbeWiredParts() {
+  WiredParts out;
+  TScreen screen{1024, 768};
+  TForm owner{&screen};
+  auto kline = CreateView<TImageDisplayView>(&owner, 3);
+  out.kline_column = kline->SideContent() != nullptr ? kline->SideContent()->ChildCount() : -1;
+  auto minute = CreateView<TStockView_FS_PTGP>(&owner);
+  if (minute->SidePanel()->ChildCount() == 1) {
+    if (auto* column = dynamic_cast<TCompositeStockGraph*>(minute->SidePanel()->Children()[0])) {
+      out.minute_column = column->ChildCount();
+    }
+  }
+  out.list_grid_ops = dynamic_cast<IListGridOps*>(MakeListGrid(ListGridKind::kColligate).get()) != nullptr;
+  out.plain_multi_panel = dynamic_cast<TPlainMultiStockPanel*>(MakeMultiStockPanel(2).get()) != nullptr;
+  TStockGraph_HQYQ overview(false);
+  overview.Tabs().SetTabIndex(kOverviewTabPivot);
+  out.pivot_is_industry = dynamic_cast<TStockGraph_XGSJ*>(overview.PivotGraph()) != nullptr;
+  return out;
+}
+
+TEST_F(QaStockStartupTest, StartUpWiresTheViewsPartsAndShutDownUndoesIt) {
+  MessageLoop loop;
+  StartUp(false);
+  const WiredParts wired = ProbeWiredParts();
+  EXPECT_EQ(wired.kline_column, 6);
+  EXPECT_EQ(wired.minute_column, 6);
+  EXPECT_TRUE(wired.list_grid_ops);
+  EXPECT_FALSE(wired.plain_multi_panel);
+  EXPECT_TRUE(wired.pivot_is_industry);
+  ShutDown();
+  const WiredParts bare = ProbeWiredParts();
+  EXPECT_EQ(bare.kline_column, 0);
+  EXPECT_EQ(bare.minute_column, 0);
+  EXPECT_FALSE(bare.list_grid_ops);
+  EXPECT_TRUE(bare.plain_multi_panel);
+  EXPECT_FALSE(bare.pivot_is_industry);
 }
 
 }  // namespace

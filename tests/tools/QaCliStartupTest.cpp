@@ -47,6 +47,11 @@
 #include "views/NavBar.h"
 #include "views/StockGrid.h"
 #include "views/StockMessageFrm.h"
+#include "views/MinuteView.h"
+#include "views/MultiStockView.h"
+#include "views/Overview.h"
+#include "views/SidePanel.h"
+#include "views/StockGridView.h"
 
 namespace qa::cli {
 namespace {
@@ -58,6 +63,24 @@ class ChartStyleView : public TStockView_GP_BM {
 };
 
 // A chart-style view made now gets the period bar with captions from x = 28.
+// The views' parts the start-up wires: the K-line and minute side columns,
+// the list grids' operations, the K-line panels of the multi-stock views and
+// the overview's industry graph; each true when the real part is in place.
+std::vector<bool> ViewPartsWired() {
+  MessageLoop loop;
+  TScreen screen{800, 600};
+  TForm form{&screen};
+  auto kline = CreateView<TImageDisplayView>(&form, 3);
+  auto minute = CreateView<TStockView_FS_GPZS>(&form);
+  TStockGraph_HQYQ overview(true);
+  overview.Tabs().SetTabIndex(kOverviewTabPivot);
+  return {kline->SideContent() != nullptr && kline->SideContent()->ChildCount() > 0,
+          minute->SidePanel()->ChildCount() > 0,
+          dynamic_cast<IListGridOps*>(MakeListGrid(ListGridKind::kRealTime).get()) != nullptr,
+          dynamic_cast<TPlainMultiStockPanel*>(MakeMultiStockPanel(2).get()) == nullptr,
+          dynamic_cast<TStockGraph_XGSJ*>(overview.PivotGraph()) != nullptr};
+}
+
 bool ChartViewsGetThePeriodBar() {
   MessageLoop loop;
   TScreen screen{800, 600};
@@ -202,6 +225,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(HintWindowClassRegistered("THintWindow_DYWQ_TSXX_A"));
   // The chart-style views' period bar (views).
   EXPECT_TRUE(ChartViewsGetThePeriodBar());
+  EXPECT_EQ(ViewPartsWired(), std::vector<bool>(5, true));
   // The K-line views' windows: custom days, bar detail, history day (views).
   EXPECT_TRUE(AskCustomDays());
   EXPECT_NE(BarDetailWindow(), nullptr);
@@ -240,6 +264,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_EQ(MyStocks(), nullptr);
   EXPECT_FALSE(ChartViewsGetThePeriodBar());
+  EXPECT_EQ(ViewPartsWired(), std::vector<bool>(5, false));
   SetChartServices({});
   // The source goes with the data manager.
   EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));

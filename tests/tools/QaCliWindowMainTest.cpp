@@ -66,6 +66,13 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   EXPECT_NE(status, kColorBlack);
   const TColor display = picture.Pixel(picture.Width() / 2, picture.Height() / 2);
   EXPECT_NE(display, status);
+  // The minute view's real-time side column draws its labels in the right
+  // fifth of the display area (black without the side panels).
+  int lit = 0;
+  for (int y = 60; y < picture.Height() - 60; ++y) {
+    for (int x = picture.Width() * 4 / 5; x < picture.Width(); ++x) lit += picture.Pixel(x, y) != kColorBlack;
+  }
+  EXPECT_GT(lit, 200);
 }
 
 TEST_F(QaCliWindowMainTest, Usage) {

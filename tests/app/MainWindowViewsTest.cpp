@@ -1,0 +1,213 @@
+// The main window as the program builds it: after start-up and the built-in
+// view registration, each view mode shows the real view of its slot, and
+// those views hold their real parts (side columns, grids, K-line panels).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/MainFrm.h"
+#include "app/MainViews.h"
+#include "app/Startup.h"
+#include "core/StockManager.h"
+#include "core/settings/ConfigFile.h"
+#include "platform/Clock.h"
+#include "platform/Delphi.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Screen.h"
+#include "quote/DataManager.h"
+#include "quote/QuoteStores.h"
+#include "quote/ServerInfoList.h"
+#include "tests/support/TempDir.h"
+#include "views/ImageView.h"
+#include "views/MinuteView.h"
+#include "views/MultiStockView.h"
+#include "views/Overview.h"
+#include "views/SidePanel.h"
+#include "views/StockDataGrid.h"
+#include "views/StockGridView.h"
+#include "views/WebView.h"
+
+namespace qa::app {
+namespace {
+
+class MainWindowViewsTest : public ::testing::Test {
+ protected:
+  MainWindowViewsTest() {
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+    StartUp(false);
+    RegisterBuiltInMainViews();
+    frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+    frm_->SetBounds(0, 0, 1200, 760);
+  }
+  ~MainWindowViewsTest() override {
+    frm_.reset();
+    for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+    ShutDown();
+    FreeDataManager();
+    FreeQuoteStores();
+    GetStockManager().ClearStocks();
+  }
+
+  test::TempDir dir_{true};
+  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  ScopedClock scoped_{clock_};
+  MessageLoop loop_;
+  TScreen screen_{1280, 800};
+  TServerInfoList servers_;
+  std::unique_ptr<TMainFrm> frm_;
+};
+
+template <class T>
+bool IsA(TBaseView* view) {
+  return dynamic_cast<T*>(view) != nullptr;
+}
+
+// The graph names of a composite's children, in order.
+std::vector<std::string> ColumnNames(const TCompositeStockGraph& column) {
+  std::vector<std::string> out;
+  for (TBaseStockGraph* g : column.Children()) {
+    if (const auto* panel = dynamic_cast<const TBorderLineStockGraph*>(g)) {
+      out.emplace_back(panel->GraphName());
+    } else if (dynamic_cast<const TStockGraph_HQYQ*>(g) != nullptr) {
+      out.emplace_back("TStockGraph_HQYQ");
+    } else {
+      out.emplace_back("?");
+    }
+  }
+  return out;
+}
+
+TEST_F(MainWindowViewsTest, EachModeShowsItsRealView) {
+  struct Case {
+    int mode;
+    bool real_time;
+    const char* code;
+    bool (*is_expected)(TBaseView*);
+    const char* what;
+  };
+  const Case cases[] = {
+      {kModeKline, false, "600000", &IsA<TImageDisplayView>, "K-line view of a stock"},
+      {kModeKline, false, "490001", &IsA<TImageDisplayZsView>, "K-line view of an index"},
+      {kModeMinute, true, "600000", &IsA<TStockView_FS_PTGP>, "minute view of a stock"},
+      {kModeMinute, true, "399001", &IsA<TStockView_FS_GPZS>, "minute view of an index"},
+      {kModeList, false, "600000", &IsA<TStockAnalyseDataListView>, "analysis list"},
+      {kModeList, true, "600000", &IsA<TStockRealTimeListView>, "real-time list"},
+      {kModeDayData, false, "600000", &IsA<TStockDataView>, "day data"},
+      {kModeFourCharts, false, "600000", &IsA<TStockView_DGTL>, "4 charts"},
+      {kModeNineCharts, false, "600000", &IsA<TStockView_DGTL>, "9 charts"},
+      {kModeF10, false, "600000", &IsA<TWebView_F10>, "company profile"},
+      {kMode8XRanking, false, "600000", &IsA<TStockMultiSortView>, "8X ranking"},
+      {kMode6XRanking, true, "600000", &IsA<TStockUpView>, "6X ranking"},
+      {kModeBZT, false, "600000", &IsA<TWebView_BZT>, "八阵图"},
+      {kModeCompare, false, "600000", &IsA<TStockView_GPDB>, "comparison"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frm_->SetRealTimeState(c.real_time ? 1 : 0);
+    frm_->SetCodeBoxText(c.code);
+    // A chart mode goes through ShowStockChart so the code is the current one.
+    if (c.mode == kModeKline || c.mode == kModeMinute) {
+      frm_->SetViewMode(c.mode);
+      frm_->ShowStockChart(c.code);
+    } else {
+      frm_->SetViewMode(c.mode);
+    }
+    EXPECT_EQ(frm_->ViewMode(), c.mode);
+    ASSERT_NE(frm_->CurrentView(), nullptr);
+    EXPECT_TRUE(c.is_expected(frm_->CurrentView()));
+    EXPECT_TRUE(frm_->CurrentView()->IsVisible());
+  }
+  // No view of its own yet: the price distribution stays absent.
+  EXPECT_EQ(frm_->View(TMainView::kPriceTable), nullptr);
+}
+
+TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
+  // The K-line views' right columns.
+  auto* kline = dynamic_cast<TImageDisplayBaseView*>(frm_->View(TMainView::kKlineStock));
+  ASSERT_NE(kline, nullptr);
+  ASSERT_NE(kline->SideContent(), nullptr);
+  EXPECT_EQ(ColumnNames(*kline->SideContent()),
+            (std::vector<std::string>{"TStockGraph_Title_TS", "TEntrustRealStockGraph", "TSellRealStockGraph",
+                                      "TBuyRealStockGraph", "TDetailRealStockGraph", "TStockGraph_HQYQ"}));
+  // The panels stand in that order from the top, each at its height.
+  frm_->SetViewMode(kModeKline);
+  const std::vector<TBaseStockGraph*>& stock_column = kline->SideContent()->Children();
+  const int heights[] = {40, 20, 100, 100, 200};
+  int top = 0;
+  for (size_t i = 0; i < std::size(heights); ++i) {
+    EXPECT_EQ(stock_column[i]->GetTop(), top) << i;
+    EXPECT_EQ(stock_column[i]->GetHeight(), heights[i]) << i;
+    top += heights[i];
+  }
+  EXPECT_EQ(stock_column[5]->GetTop(), top);
+  auto* kline_index = dynamic_cast<TImageDisplayBaseView*>(frm_->View(TMainView::kKlineIndex));
+  ASSERT_NE(kline_index, nullptr);
+  const TCompositeStockGraph& index_column = *kline_index->SideContent();
+  EXPECT_EQ(ColumnNames(index_column),
+            (std::vector<std::string>{"TTitleRealStockGraph", "TZsDetailRealStockGraph", "TUpDownCountStockGraph",
+                                      "TStockGraph_SLTJ_ZDF", "TZsListStockGraph"}));
+  // A benchmark index shows the rise/fall distribution in the up/down
+  // count's place; another index the reverse.
+  TBaseStockGraph* up_down = index_column.Children()[2];
+  TBaseStockGraph* distribution = index_column.Children()[3];
+  kline_index->SetStockCode("490001");
+  EXPECT_TRUE(distribution->GetVisible());
+  EXPECT_FALSE(up_down->GetVisible());
+  kline_index->SetStockCode("490003");
+  EXPECT_FALSE(distribution->GetVisible());
+  EXPECT_TRUE(up_down->GetVisible());
+
+  // The minute views' side panels: the stock column ends with the overview
+  // in its minute form; the index column follows the benchmark state.
+  auto* minute = dynamic_cast<TStockView_FS*>(frm_->View(TMainView::kMinuteStock));
+  ASSERT_NE(minute, nullptr);
+  const TCompositeStockGraph* side = minute->SidePanel();
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->ChildCount(), 1);
+  const auto* minute_column = dynamic_cast<const TCompositeStockGraph*>(side->Children()[0]);
+  ASSERT_NE(minute_column, nullptr);
+  ASSERT_EQ(minute_column->ChildCount(), 6);
+  const auto* overview = dynamic_cast<const TStockGraph_HQYQ*>(minute_column->Children()[5]);
+  ASSERT_NE(overview, nullptr);
+  EXPECT_TRUE(overview->MinuteMode());
+  auto* minute_index = dynamic_cast<TStockView_FS*>(frm_->View(TMainView::kMinuteIndex));
+  ASSERT_NE(minute_index, nullptr);
+  const auto* index_side = dynamic_cast<const TCompositeStockGraph*>(minute_index->SidePanel()->Children()[0]);
+  ASSERT_NE(index_side, nullptr);
+  minute_index->SetStockCode("399001");
+  EXPECT_TRUE(index_side->Children()[3]->GetVisible());
+  EXPECT_FALSE(index_side->Children()[2]->GetVisible());
+
+  // The list views' grids are the real ones and take the list operations.
+  auto* analysis = dynamic_cast<TStockGridView*>(frm_->View(TMainView::kAnalysisList));
+  ASSERT_NE(analysis, nullptr);
+  auto* colligate = dynamic_cast<TStockColligateGrid*>(&analysis->Grid());
+  ASSERT_NE(colligate, nullptr);
+  auto* ops = dynamic_cast<IListGridOps*>(&analysis->Grid());
+  ASSERT_NE(ops, nullptr);
+  ops->SetDate(20240627);
+  EXPECT_EQ(colligate->Date(), 20240627);
+  auto* day_data = dynamic_cast<TStockGridView*>(frm_->View(TMainView::kDayData));
+  ASSERT_NE(day_data, nullptr);
+  EXPECT_NE(dynamic_cast<TStockDataGrid*>(&day_data->Grid()), nullptr);
+
+  // The multi-stock views' panels are K-line panels, not the plain stand-in.
+  auto* multi = dynamic_cast<TStockView_DG*>(frm_->View(TMainView::kMultiChart));
+  ASSERT_NE(multi, nullptr);
+  ASSERT_GT(multi->PanelCount(), 0);
+  EXPECT_EQ(dynamic_cast<TPlainMultiStockPanel*>(&multi->Panel(0)), nullptr);
+}
+
+TEST_F(MainWindowViewsTest, ChartAreaWidthFollowsTheCurrentView) {
+  frm_->SetViewMode(kModeKline);
+  auto* kline = dynamic_cast<TStockView_GP_BM*>(frm_->CurrentView());
+  ASSERT_NE(kline, nullptr);
+  ASSERT_NE(kline->ChartArea(), nullptr);
+  EXPECT_EQ(frm_->ChartAreaWidth(), kline->ChartArea()->GetWidth());
+  frm_->SetViewMode(kModeList);
+  EXPECT_EQ(frm_->ChartAreaWidth(), frm_->Width() / 2);
+}
+
+}  // namespace
+}  // namespace qa::app
