@@ -6,11 +6,15 @@
 #include "core/RecordTypes.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "platform/Clock.h"
 #include "platform/Coding.h"
+#include "platform/Delphi.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
 #include "quote/LogicCaches.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"
 
@@ -459,7 +463,12 @@ TStockProtocol_TPGP::TStockProtocol_TPGP(TStockProtocolOwner& owner)
 void TStockProtocol_TPGP::Deliver() {
   RecordBody body;
   if (!ParseRecordBody(Body(), body) || !body.Passes(kMinVersion, 4)) return;
-  DataManager().GetStockData_TPGP()->Set(U8(BodyReader(body.extension), 0), Codes(body.records));
+  // The reply carries the list kind, not a date: the list is today's, so it
+  // takes the quote date (today's date before any quote), which the
+  // suspension test compares with the quotes' date.
+  int32_t date = GetRealTimeData().Date();
+  if (date <= 0) date = delphi::DateToYmd(Now());
+  DataManager().GetStockData_TPGP()->Set(date, Codes(body.records));
 }
 
 }  // namespace qa

@@ -11,6 +11,7 @@
 #include "quote/DataManager.h"
 #include "quote/LogicCaches.h"
 #include "quote/PendingProtocols.h"
+#include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -183,6 +184,20 @@ TEST_F(ListProtocolsTest, ReplyEdgeCases) {
   ASSERT_TRUE(DataManager().GetStockData_SLTJ_ZDF_A()->Get(20240105, 3, range));
   EXPECT_EQ(range, (std::vector<int32_t>{600000, 600001}));
   EXPECT_EQ(DataManager().GetStockData_TPGP()->List().Count(), 2);
+  {
+    // The reply names a list kind, no date: the list is today's, so a listed
+    // stock without a trade on the quotes' date counts as suspended.
+    TRealTimeData& rt = GetRealTimeData();
+    rt.SetDate(20240102);
+    RRealTimeRecord quiet;
+    quiet.code = 600000;
+    quiet.prev_close = 1000;
+    rt.Update(quiet, false);
+    ASSERT_TRUE(r.TPGP().OfferBody(Bytes(RecordBodyOf(1, 0, 1, 4, U8(2), Codes({600000})))));
+    EXPECT_TRUE(DataManager().GetStockData_TPGP()->IsSuspended(600000));
+    rt.Clear();
+    rt.SetDate(0);
+  }
 
   // With a callback the codes arrive.
   r.YSS_LB().SetCallback([&](uint8_t, const std::vector<int32_t>& codes) { yss_codes = codes; });
