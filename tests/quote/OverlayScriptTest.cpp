@@ -32,6 +32,9 @@
 #include "quote/ReplyCaches.h"
 #include "quote/Socket.h"
 #include "quote/StockServiceThread.h"
+#include "quote/MessageManage.h"
+#include "quote/RealTimeProtocols.h"
+#include "tests/support/MarketScript.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
@@ -73,6 +76,7 @@ class OverlayScriptTest : public test::QuoteServerTest {
     FreeQuoteStores();
     FreeGlobalConfigs();
     GetStockManager().ClearStocks();
+    GetStockMessages(0).Clear();
   }
   TStockProtocols_V1& Protocols() { return thread_.Protocols(); }
   // Waits until the server has answered the n-th frame of the command.
@@ -83,6 +87,8 @@ class OverlayScriptTest : public test::QuoteServerTest {
   test::TempDir dir_{true};
   test::SyntheticQuotes market_{OverlayMarketOptions()};
   test::OverlayScript script_{server_, market_};
+  test::MarketScript market_script_{server_, market_};
+  test::InfoScript info_{server_, {.messages = script_.StockMessages(1)}};
   TStockServiceThread thread_{std::make_unique<TTcpSocket>(), std::make_unique<TStockProtocols_CLIENT_A>()};
 };
 
@@ -227,6 +233,42 @@ TEST_F(OverlayScriptTest, IntradayHighsAndLows) {
   Protocols().GDD_FST().Request(rec_.window, "1", 0, false, 0);
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(1723) == 2; }));  // after the one stock's answer
   EXPECT_EQ(DataManager().GetData_DYWQ_ZB_C()->List().Count(), static_cast<int>(market_points));
+}
+
+// A past day for the history window: its ticks; a day without trading
+// answers no ticks, and the window still hears of it.
+TEST_F(OverlayScriptTest, PastDayAndADayWithoutData) {
+  const std::vector<int32_t>& days = market_.TradingDays();
+  const int32_t day = days[days.size() - 4];
+  Protocols().HQ_STK().RequestForWindow(rec_.window, 600000, day);
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(kMsgPastTicks, 600000) == 1; }));
+  std::vector<RDataRecords_HQ_STK> ticks;
+  ASSERT_TRUE(DataManager().GetStockData_HQ_STK()->GetRecords(600000, day, ticks));
+  EXPECT_EQ(ticks.size(), market_.DayTicks(600000, day, 150000).size());
+
+  int32_t sunday = day;  // the weekend day before it
+  while (market_.DayIndex(sunday) >= 0) sunday = delphi::DateToYmd(*delphi::YmdToDate(sunday) - 1);
+  Protocols().HQ_STK().RequestForWindow(rec_.window, 600000, sunday);
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(kMsgPastTicks, 600000) == 2; }));
+  ticks.clear();
+  (void)DataManager().GetStockData_HQ_STK()->GetRecords(600000, sunday, ticks);
+  EXPECT_TRUE(ticks.empty());
+}
+
+// The message titles of the listed stocks reach the per-stock store.
+TEST_F(OverlayScriptTest, StockMessageTitles) {
+  const std::vector<test::InfoMessage> messages = script_.StockMessages(1);
+  ASSERT_GE(messages.size(), 2u);
+  thread_.RequestMessageTitles(rec_.window, 0);
+  auto held = [](const test::InfoMessage& m) {
+    const TStockMessageManage* list = GetStockMessages(0).Find(m.code);
+    if (list == nullptr) return false;
+    for (int i = 0; i < list->Count(); ++i) {
+      if (list->Items(i).Id == m.id) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(test::PumpUntil(loop_, [&] { return std::all_of(messages.begin(), messages.end(), held); }));
 }
 
 // What the script answers without a client: the market time bounds the
