@@ -102,6 +102,15 @@ void AddViewIndexCodes(std::vector<TSampleStock>& stocks) {
             [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
 }
 
+void AddPanelCodes(std::vector<TSampleStock>& stocks) {
+  for (int32_t code : {80830001, 600000}) {
+    if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
+    stocks.push_back({code, FormatCode6(code), "样本" + FormatCode6(code).substr(3)});
+  }
+  std::sort(stocks.begin(), stocks.end(),
+            [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
+}
+
 }  // namespace
 
 SyntheticQuotes::SyntheticQuotes() : SyntheticQuotes(Options{}) {}
@@ -113,6 +122,7 @@ SyntheticQuotes::SyntheticQuotes(const Options& options) : options_(options) {
   stocks_ = MakeSampleStocks(options_.stock_count, options_.seed);
   if (options_.program_codes) AddProgramCodes(stocks_);
   if (options_.view_index_codes) AddViewIndexCodes(stocks_);
+  if (options_.panel_codes) AddPanelCodes(stocks_);
   for (size_t i = 0; i < stocks_.size(); ++i) index_.emplace(stocks_[i].code, i);
 
   days_.resize(static_cast<size_t>(options_.day_count));
@@ -472,7 +482,8 @@ std::vector<SignalValue> SyntheticQuotes::Signals(int32_t code, int kind, int32_
 std::vector<int32_t> SyntheticQuotes::MarginCodes() const {
   std::vector<int32_t> out;
   for (const TSampleStock& s : stocks_) {
-    if (!IsIndex(s.code) && Hash(s.code, kSaltMargin) % 3 == 0) out.push_back(s.code);
+    const bool always = options_.panel_codes && s.code == 600000;
+    if (!IsIndex(s.code) && (always || Hash(s.code, kSaltMargin) % 3 == 0)) out.push_back(s.code);
   }
   std::sort(out.begin(), out.end());
   return out;

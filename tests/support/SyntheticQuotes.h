@@ -116,6 +116,9 @@ class SyntheticQuotes {
     // The list also holds the indexes of the ranking views and the index
     // strip: 490001, 490003, 490046, 399001, 399003, 399005, 399006.
     bool view_index_codes = false;
+    // The list also holds a Beijing stock (80830001) and 600000, which is
+    // always on the margin list (MarginCodes), whatever the pick.
+    bool panel_codes = false;
   };
 
   SyntheticQuotes();

@@ -22,7 +22,11 @@
 // and the stock information messages (one sample message of the first
 // stock). It also answers the six- and eight-list rankings (kinds 31, 60-64
 // and 81-84) and the system-plate list (a group of 31 plates); its list holds
-// the indexes of the ranking views and the index strip too.
+// the indexes of the ranking views and the index strip too. The side panels
+// and chart overlays get their answers as well (OverlayScript.h): counts by
+// change range, suspended stocks, minute signs, level signals, type-114
+// signals with their hint texts, intraday highs and lows, and the message
+// titles of a few stocks.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +39,7 @@
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
+#include "tests/support/OverlayScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/PlateListScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::PickScript> picks;
   std::unique_ptr<qa::test::RankingScript> rankings;
   std::unique_ptr<qa::test::PlateListScript> plates;
+  std::unique_ptr<qa::test::OverlayScript> overlays;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
     q.last_date = date > 0 ? static_cast<int32_t>(date) : qa::TodayYmd();
     q.program_codes = true;
     q.view_index_codes = true;
+    q.panel_codes = true;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
     login->DropAfterLogins(static_cast<int>(drops));
@@ -132,6 +139,8 @@ int main(int argc, char** argv) {
     i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;
     i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
+    overlays = std::make_unique<qa::test::OverlayScript>(server, *quotes, qa::test::OverlayScript::Options{m.market_time});
+    for (auto& message : overlays->StockMessages(2)) i.messages.push_back(std::move(message));
     info = std::make_unique<qa::test::InfoScript>(server, i);
     // Pick lists of the market's last trading day: the first stocks in turn.
     picks = std::make_unique<qa::test::PickScript>(server);
