@@ -28,6 +28,7 @@
 #include "views/GridStyles.h"
 #include "views/HintWindowA.h"
 #include "views/ImageView.h"
+#include "views/InfoPanelWeb.h"
 #include "views/NavBar.h"
 #include "views/StockMessageFrm.h"
 
@@ -53,6 +54,7 @@ void StartUp(bool load_local_data) {
   RegisterChartHintWindows();
   RegisterPeriodBar();
   RegisterStockMessageWindow();
+  RegisterInformationWindows();
   RegisterKlineViewWindows();
 
   TStockManager& manager = GetStockManager();
@@ -85,6 +87,7 @@ void ShutDown() {
   UnregisterMyStockHooks();
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
+  UnregisterInformationWindows();
   UnregisterKlineViewWindows();
   FreeProcessGridStyles();
   FreeDataManager();

@@ -31,6 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
 #include "views/NavBarHost.h"
+#include "views/NewsGrid.h"
 #include "views/StockGrid.h"
 
 namespace qa::app {
@@ -104,6 +105,8 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   EXPECT_TRUE(AskCustomDays());
   EXPECT_NE(BarDetailWindow(), nullptr);
   EXPECT_TRUE(OpenHistoryDay());
+  // The news grids' news window (views).
+  EXPECT_TRUE(NewsWindowOpener());
 
   // The stock grids' user's-list check and name colour (views).
   ASSERT_NE(qa::MyStocks(), nullptr);
@@ -115,6 +118,7 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   ShutDown();
   EXPECT_FALSE(AskCustomDays());
   EXPECT_EQ(BarDetailWindow(), nullptr);
+  EXPECT_FALSE(NewsWindowOpener());
   EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());
