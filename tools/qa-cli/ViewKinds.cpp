@@ -43,6 +43,11 @@ constexpr ViewKind kKinds[] = {
      &BuildF10View},
     {"stockpool", "[--host URL] [--account A --password P] [--click TEXT ...]",
      "the stock-pool page with the login; a click on a link with a stock code chooses it", &BuildStockPoolView},
+    {"infopanel", "CODE [--web]",
+     "the stock information panel: news and report lists (or pages with --web) and the forum page (dump: header, "
+     "columns, navigations)",
+     &BuildInfoPanelView},
+    {"pricetable", "CODE", "the enlarged price-distribution table (PageUp, PageDown)", &BuildPriceTableView},
     {"kline", "CODE [--period P] [--panes N]",
      "the K-line view (index view for an index code): keys, double-click pane zoom, Space opens the history window",
      &BuildKlineView},
