@@ -51,6 +51,13 @@ TEST(QaCliWebViewsTest, InfoPanelHeaderColumnsAndPages) {
       "navigate http://bbs.qastock.com/forum/topiclistnew.aspx?sc=000001&sn=&un="};
   ASSERT_GE(lines.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(want.size())), want);
+
+  // The information list window of the hints: one category under "全部".
+  const CliRun hints = RunArgs({"--home", dir.path(), "view", "messages", "--kind", "1", "--dump", "--png", png});
+  ASSERT_EQ(hints.status, kExitOk) << hints.err;
+  EXPECT_EQ(Lines(hints.out), (std::vector<std::string>{"node 全部 1", "node 全部/操作提示 0", png}));
+  const CliRun bad = RunArgs({"--home", dir.path(), "view", "messages", "--kind", "2", "--png", png});
+  EXPECT_NE(bad.status, kExitOk);
 }
 
 }  // namespace

@@ -3,18 +3,22 @@
 // enlarged price-distribution table). --dump of the panel prints the
 // header's parts ("icon I X Y", "caption I X Y", "separator I X",
 // "hide L T R B"), the columns ("column I L T W H") and one "navigate URL"
-// per navigation of the page columns.
+// per navigation of the page columns. "messages [--kind 0|1]": the
+// information list window over the day store of the channel ("node PATH N"
+// per tree node, N its children).
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "platform/gfx/Form.h"
+#include "platform/gfx/TreeView.h"
 #include "platform/gfx/WebBrowser.h"
 #include "quote/HqData.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/InfoPanel.h"
 #include "views/PriceTableView.h"
 #include "views/StockGraph.h"
+#include "views/StockMessageManageFrm.h"
 
 namespace qa::cli {
 namespace {
@@ -68,7 +72,41 @@ class PriceTableCliView : public CliView {
   TStockView_FJTJ view_;
 };
 
+class MessageListCliView : public CliView {
+ public:
+  explicit MessageListCliView(int kind) {
+    window_.SetMessageKind(kind);
+    window_.Fill(true);
+    window_.Show();
+  }
+  TCustomForm* PictureForm() override { return &window_; }
+  void Dump(std::ostream& out) const override {
+    for (TTreeNode* n = window_.Tree().Items().GetFirstNode(); n != nullptr; n = n->GetNextSibling()) DumpNode(out, *n, "");
+  }
+
+ private:
+  static void DumpNode(std::ostream& out, const TTreeNode& node, const std::string& parent) {
+    const std::string path = parent.empty() ? node.Text() : parent + "/" + node.Text();
+    out << "node " << path << ' ' << node.Count() << '\n';
+    for (int i = 0; i < node.Count(); ++i) DumpNode(out, *node.Item(i), path);
+  }
+  TStockMessageManageFrm window_;
+};
+
 }  // namespace
+
+std::unique_ptr<CliView> BuildMessageListView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error) {
+  (void)ctx;
+  int kind = 0;
+  if (args.size() == 2 && args[0] == "--kind" && (args[1] == "0" || args[1] == "1")) {
+    kind = args[1] == "1" ? 1 : 0;
+  } else if (!args.empty()) {
+    error = "messages takes only --kind 0|1";
+    return nullptr;
+  }
+  return std::make_unique<MessageListCliView>(kind);
+}
 
 std::unique_ptr<CliView> BuildInfoPanelView(ViewBuildContext& ctx, std::span<const std::string> args,
                                             std::string& error) {

@@ -47,6 +47,9 @@ constexpr ViewKind kKinds[] = {
      "the stock information panel: news and report lists (or pages with --web) and the forum page (dump: header, "
      "columns, navigations)",
      &BuildInfoPanelView},
+    {"messages", "[--kind 0|1]",
+     "the information list window over the day's messages (kind 1: the operation hints; dump: node PATH N)",
+     &BuildMessageListView},
     {"pricetable", "CODE", "the enlarged price-distribution table (PageUp, PageDown)", &BuildPriceTableView},
     {"kline", "CODE [--period P] [--panes N]",
      "the K-line view (index view for an index code): keys, double-click pane zoom, Space opens the history window",
