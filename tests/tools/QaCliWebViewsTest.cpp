@@ -58,6 +58,18 @@ TEST(QaCliWebViewsTest, InfoPanelHeaderColumnsAndPages) {
   EXPECT_EQ(Lines(hints.out), (std::vector<std::string>{"node 全部 1", "node 全部/操作提示 0", png}));
   const CliRun bad = RunArgs({"--home", dir.path(), "view", "messages", "--kind", "2", "--png", png});
   EXPECT_NE(bad.status, kExitOk);
+
+  // Composing: an imported file's two messages queued unsent; sending
+  // without a connection is refused.
+  const std::string file = dir.Write("news.txt", "2024-01-02 09:30:05\r\n[600000] 利好\r\n[000001] 公告\r\n");
+  const CliRun compose =
+      RunArgs({"--home", dir.path(), "view", "compose", "--import", file, "--send", "--dump", "--png", png});
+  ASSERT_EQ(compose.status, kExitOk) << compose.err;
+  const std::vector<std::string> rows = Lines(compose.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].substr(0, 4), "row ");
+  EXPECT_NE(rows[0], rows[1]);
+  EXPECT_NE(compose.err.find("not connected"), std::string::npos);
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 // "hide L T R B"), the columns ("column I L T W H") and one "navigate URL"
 // per navigation of the page columns. "messages [--kind 0|1]": the
 // information list window over the day store of the channel ("node PATH N"
-// per tree node, N its children).
+// per tree node, N its children). "compose [--import FILE] [--send]": the
+// window that composes messages for sending, the file's messages queued
+// ("row ID STATUS" per row); --send needs the program's connection, which
+// the view kinds do not have (said on standard error).
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "platform/gfx/Form.h"
+#include "platform/gfx/ListView.h"
 #include "platform/gfx/TreeView.h"
 #include "platform/gfx/WebBrowser.h"
 #include "quote/HqData.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/InfoPanel.h"
+#include "views/NewInformationFrm.h"
 #include "views/PriceTableView.h"
 #include "views/StockGraph.h"
 #include "views/StockMessageManageFrm.h"
@@ -93,7 +98,51 @@ class MessageListCliView : public CliView {
   TStockMessageManageFrm window_;
 };
 
+class ComposeCliView : public CliView {
+ public:
+  ComposeCliView() {
+    window_.ResetInputs();
+    window_.Show();
+  }
+  TNewInformationFrm& Window() { return window_; }
+  TCustomForm* PictureForm() override { return &window_; }
+  void Dump(std::ostream& out) const override {
+    const TListView& list = window_.List();
+    for (int i = 0; i < list.ItemCount(); ++i) {
+      const TListItem* item = list.Item(i);
+      out << "row " << item->Caption() << ' ' << (item->SubItems().empty() ? "" : item->SubItems().back()) << '\n';
+    }
+  }
+
+ private:
+  TNewInformationFrm window_;
+};
+
 }  // namespace
+
+std::unique_ptr<CliView> BuildComposeView(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error) {
+  std::string import;
+  bool send = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--import" && i + 1 < args.size()) {
+      import = args[++i];
+    } else if (args[i] == "--send") {
+      send = true;
+    } else {
+      error = "unknown argument " + args[i];
+      return nullptr;
+    }
+  }
+  auto view = std::make_unique<ComposeCliView>();
+  if (!import.empty() && view->Window().ImportFile(import) < 0) {
+    error = "nothing imported from " + import;
+    return nullptr;
+  }
+  // The view kinds run without the program's connection; the window's
+  // refusal would be a modal box.
+  if (send) ctx.err << "qa-cli: not connected, nothing sent\n";
+  return view;
+}
 
 std::unique_ptr<CliView> BuildMessageListView(ViewBuildContext& ctx, std::span<const std::string> args,
                                               std::string& error) {

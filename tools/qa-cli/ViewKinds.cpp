@@ -50,6 +50,8 @@ constexpr ViewKind kKinds[] = {
     {"messages", "[--kind 0|1]",
      "the information list window over the day's messages (kind 1: the operation hints; dump: node PATH N)",
      &BuildMessageListView},
+    {"compose", "[--import FILE] [--send]",
+     "the window composing messages to send, a file's messages queued (dump: row ID STATUS)", &BuildComposeView},
     {"pricetable", "CODE", "the enlarged price-distribution table (PageUp, PageDown)", &BuildPriceTableView},
     {"kline", "CODE [--period P] [--panes N]",
      "the K-line view (index view for an index code): keys, double-click pane zoom, Space opens the history window",

@@ -76,6 +76,8 @@ std::unique_ptr<CliView> BuildInfoPanelView(ViewBuildContext& ctx, std::span<con
                                             std::string& error);
 std::unique_ptr<CliView> BuildMessageListView(ViewBuildContext& ctx, std::span<const std::string> args,
                                               std::string& error);
+std::unique_ptr<CliView> BuildComposeView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
 std::unique_ptr<CliView> BuildPriceTableView(ViewBuildContext& ctx, std::span<const std::string> args,
                                              std::string& error);
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
