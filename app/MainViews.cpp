@@ -11,6 +11,7 @@
 #include "views/ImageView.h"
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
+#include "views/PriceTableView.h"
 #include "views/StockGridView.h"
 #include "views/WebView.h"
 
@@ -70,6 +71,9 @@ void RegisterBuiltInMainViews() {
   });
   fill(TMainView::kCompare, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
     return CreateView<TStockView_GPDB>(owner);
+  });
+  fill(TMainView::kPriceTable, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
+    return CreateView<TStockView_FJTJ>(owner);
   });
   fill(TMainView::kF10, [](TMainFrm&, TWinControl* owner) { return MakeWebView<TWebView_F10>(owner); });
   fill(TMainView::kBZT, [](TMainFrm&, TWinControl* owner) { return MakeWebView<TWebView_BZT>(owner); });

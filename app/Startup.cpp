@@ -28,6 +28,7 @@
 #include "views/GridStyles.h"
 #include "views/HintWindowA.h"
 #include "views/ImageView.h"
+#include "views/InfoPanelWeb.h"
 #include "views/NavBar.h"
 #include "views/StockMessageFrm.h"
 #include "views/ViewWiring.h"
@@ -54,6 +55,7 @@ void StartUp(bool load_local_data) {
   RegisterChartHintWindows();
   RegisterPeriodBar();
   RegisterStockMessageWindow();
+  RegisterInformationWindows();
   RegisterKlineViewWindows();
   RegisterViewFactories();
 
@@ -87,6 +89,7 @@ void ShutDown() {
   UnregisterMyStockHooks();
   UnregisterPeriodBar();
   UnregisterStockMessageWindow();
+  UnregisterInformationWindows();
   UnregisterKlineViewWindows();
   UnregisterViewFactories();
   FreeProcessGridStyles();

@@ -42,6 +42,14 @@ TStockMessageManage* TMessageManage::Find(int32_t code) const {
   return i < lists_.size() && lists_[i]->StockCode() == code ? lists_[i].get() : nullptr;
 }
 
+int TMessageManage::AddStock(std::unique_ptr<TStockMessageManage>& list) {
+  if (list == nullptr) return 0;
+  const size_t i = LowerBound(list->StockCode());
+  if (i < lists_.size() && lists_[i]->StockCode() == list->StockCode()) return 0;
+  lists_.insert(lists_.begin() + static_cast<std::ptrdiff_t>(i), std::move(list));
+  return 1;
+}
+
 TAddMessageResult TMessageManage::AddMessage(std::unique_ptr<RDataRecord_STK_XX> record) {
   if (record == nullptr) return {};
   const int32_t code = record->StockCode;

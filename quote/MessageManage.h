@@ -86,6 +86,10 @@ class TMessageManage {
   TStockMessageManage* Find(int32_t code) const;
   // Adds the record to the list of its stock code (made when missing).
   [[nodiscard]] TAddMessageResult AddMessage(std::unique_ptr<RDataRecord_STK_XX> record);
+  // Takes the list in at its code's place: 1. When the store holds a list
+  // of that code already (or the list is null) 0, and the list stays with
+  // the caller.
+  int AddStock(std::unique_ptr<TStockMessageManage>& list);
   int Count() const { return static_cast<int>(lists_.size()); }
   // REQUIRES: 0 <= i < Count().
   TStockMessageManage& Items(int i) const { return *lists_[static_cast<size_t>(i)]; }

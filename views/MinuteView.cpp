@@ -219,6 +219,7 @@ void TStockView_FS::SetStockCode(const std::string& code) {
   data_box_->SetCode(code);
   PlayPrompts(code);
   trade_list_->SetCode(code);
+  if (info_contents_ != nullptr) info_contents_->SetCode(code);
   PushRealTimeToHq(code);
   SetMode(kMinuteModeChart);
 }

@@ -85,6 +85,8 @@ enum class InfoPanelMode : uint8_t { kList, kWeb };
 class IMinuteInfoPanel {
  public:
   virtual ~IMinuteInfoPanel() = default;
+  // The view's stock code, on every SetStockCode of the view.
+  virtual void SetCode(const std::string& /*code*/) {}
 };
 using MinuteInfoPanelBuilder =
     std::function<std::unique_ptr<IMinuteInfoPanel>(InfoPanelMode mode, TCompositeStockGraph& host)>;

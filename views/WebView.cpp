@@ -105,6 +105,8 @@ std::string MaskedUrl(std::string_view url) {
 
 void SetWebLoginSource(WebLoginFn source) { LoginSource() = std::move(source); }
 
+TWebLogin CurrentWebLogin() { return LoginSource() ? LoginSource()() : TWebLogin{}; }
+
 // ---- TWebView ---------------------------------------------------------------------------------
 
 TWebView::TWebView(TWinControl* owner) : TBaseView(owner) {}

@@ -49,6 +49,8 @@ struct TWebLogin {
 };
 using WebLoginFn = std::function<TWebLogin()>;
 void SetWebLoginSource(WebLoginFn source);
+// The login the source gives now; empty values without a source.
+TWebLogin CurrentWebLogin();
 
 class TWebView : public TBaseView {
  public:

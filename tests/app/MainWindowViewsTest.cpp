@@ -23,6 +23,7 @@
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
 #include "views/Overview.h"
+#include "views/PriceTableView.h"
 #include "views/SidePanel.h"
 #include "views/StockDataGrid.h"
 #include "views/StockGridView.h"
@@ -101,6 +102,7 @@ TEST_F(MainWindowViewsTest, EachModeShowsItsRealView) {
       {kMode6XRanking, true, "600000", &IsA<TStockUpView>, "6X ranking"},
       {kModeBZT, false, "600000", &IsA<TWebView_BZT>, "八阵图"},
       {kModeCompare, false, "600000", &IsA<TStockView_GPDB>, "comparison"},
+      {kModePriceTable, true, "600000", &IsA<TStockView_FJTJ>, "price table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,8 +120,6 @@ TEST_F(MainWindowViewsTest, EachModeShowsItsRealView) {
     EXPECT_TRUE(c.is_expected(frm_->CurrentView()));
     EXPECT_TRUE(frm_->CurrentView()->IsVisible());
   }
-  // No view of its own yet: the price distribution stays absent.
-  EXPECT_EQ(frm_->View(TMainView::kPriceTable), nullptr);
 }
 
 TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {

@@ -35,6 +35,7 @@
 #include "views/NavBarHost.h"
 #include "views/Overview.h"
 #include "views/SidePanel.h"
+#include "views/NewsGrid.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
 #include "platform/gfx/Form.h"
@@ -111,6 +112,8 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   EXPECT_TRUE(AskCustomDays());
   EXPECT_NE(BarDetailWindow(), nullptr);
   EXPECT_TRUE(OpenHistoryDay());
+  // The news grids' news window (views).
+  EXPECT_TRUE(NewsWindowOpener());
 
   // The stock grids' user's-list check and name colour (views).
   ASSERT_NE(qa::MyStocks(), nullptr);
@@ -122,6 +125,7 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   ShutDown();
   EXPECT_FALSE(AskCustomDays());
   EXPECT_EQ(BarDetailWindow(), nullptr);
+  EXPECT_FALSE(NewsWindowOpener());
   EXPECT_EQ(qa::MyStocks(), nullptr);
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_FALSE(WatchListSource());

@@ -46,5 +46,26 @@ TEST(MessageQueriesTest, DateSinceAndExactTimeSelectOneStocksMessages) {
   for (const Case& c : cases) EXPECT_EQ(Ids(c.got), c.want) << c.name;
 }
 
+TEST(MessageQueriesTest, AddStockKeepsCodeOrderAndRefusesASecondListOfACode) {
+  TMessageManage store;
+  auto first = std::make_unique<RDataRecord_STK_XX>();
+  first->Id = 1;
+  first->StockCode = 600000;
+  ASSERT_EQ(store.AddMessage(std::move(first)).result, 1);
+  std::unique_ptr<TStockMessageManage> lists[] = {std::make_unique<TStockMessageManage>(1),
+                                                  std::make_unique<TStockMessageManage>(900000),
+                                                  std::make_unique<TStockMessageManage>(600000), nullptr};
+  const int want[] = {1, 1, 0, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(store.AddStock(lists[i]), want[i]) << i;
+  EXPECT_EQ(lists[0], nullptr);
+  ASSERT_NE(lists[2], nullptr);  // refused: still the caller's
+  ASSERT_EQ(store.Count(), 3);
+  EXPECT_EQ(store.Items(0).StockCode(), 1);
+  EXPECT_EQ(store.Items(1).StockCode(), 600000);
+  EXPECT_EQ(store.Items(1).Count(), 1);  // the held list kept its message
+  EXPECT_EQ(store.Items(2).StockCode(), 900000);
+  EXPECT_EQ(store.Find(900000), &store.Items(2));
+}
+
 }  // namespace
 }  // namespace qa

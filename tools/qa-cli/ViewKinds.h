@@ -72,6 +72,14 @@ std::unique_ptr<CliView> BuildHintsView(ViewBuildContext& ctx, std::span<const s
                                         std::string& error);
 std::unique_ptr<CliView> BuildPicturesView(ViewBuildContext& ctx, std::span<const std::string> args,
                                            std::string& error);
+std::unique_ptr<CliView> BuildInfoPanelView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                            std::string& error);
+std::unique_ptr<CliView> BuildMessageListView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                              std::string& error);
+std::unique_ptr<CliView> BuildComposeView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                          std::string& error);
+std::unique_ptr<CliView> BuildPriceTableView(ViewBuildContext& ctx, std::span<const std::string> args,
+                                             std::string& error);
 std::unique_ptr<CliView> BuildMinuteView(ViewBuildContext& ctx, std::span<const std::string> args,
                                          std::string& error);
 // Before the minute and tick-list views are built: logs in and asks for
