@@ -190,25 +190,10 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   report("MyStockCount", std::to_string(MyStocks().size()));
   {
     std::lock_guard<CriticalSection> hold(GlobalDataLock());
-    // 17. The newest whole-market history files.
-    manager.LoadMarketHistoryFiles();
-    // 19. The per-date history dates, and the per-date files of the recent
-    // days (older ones are folded into the per-stock files already).
-    (void)manager.ScanHistoryDates();
-    const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
-    for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
-      if (date >= oldest) manager.LoadDateHistoryFiles(date);
-    }
-    // 20. The marker stock's days give the local data dates.
-    int32_t first = 0, newest = 0;
-    if (TStock* marker = manager.FindStockByIntCode(kMarkerStockCode)) {
-      (void)marker->LoadAllData();
-      for (const auto& day : marker->DayList()) {
-        if (first == 0) first = day->key_date;
-        newest = day->key_date;
-      }
-    }
-    SetLocalDataDates(first, newest);
+    // 17. The newest whole-market history files; 19. the per-date history
+    // dates and the per-date files of the recent days; 20. the local data
+    // dates from the marker stock.
+    LoadRecentLocalData(manager);
   }
   // 18. The current list starts as the my-stock list.
   CurrentStockList() = MyStocks();

@@ -72,7 +72,5 @@ int32_t PlateVersion();
 int32_t GridStyleIndexAtStart();
 int32_t LevelStatVersion();
 
-// Steps 19 and 20 need these names; kept here for the tests.
-inline constexpr int32_t kMarkerStockCode = 490001;
 
 }  // namespace qa::app

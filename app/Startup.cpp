@@ -64,25 +64,29 @@ void StartUp(bool load_local_data) {
   if (load_local_data) {
     std::lock_guard<CriticalSection> hold(GlobalDataLock());
     if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
-    manager.LoadMarketHistoryFiles();
-    (void)manager.ScanHistoryDates();
-    const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
-    // A copy: loading never adds dates, but the list is the manager's.
-    for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
-      if (date >= oldest) manager.LoadDateHistoryFiles(date);
-    }
-    int32_t first = 0, newest = 0;
-    if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) {
-      (void)marker->LoadAllData();
-      for (const auto& day : marker->DayList()) {
-        if (first == 0) first = day->key_date;
-        newest = day->key_date;
-      }
-    }
-    SetLocalDataDates(first, newest);
+    LoadRecentLocalData(manager);
   }
   RegisterMyStockHooks();
   CurrentStockList() = MyStocks();
+}
+
+void LoadRecentLocalData(TStockManager& manager) {
+  manager.LoadMarketHistoryFiles();
+  (void)manager.ScanHistoryDates();
+  const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
+  // A copy: loading never adds dates, but the list is the manager's.
+  for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
+    if (date >= oldest) manager.LoadDateHistoryFiles(date);
+  }
+  int32_t first = 0, newest = 0;
+  if (TStock* marker = manager.FindStockByIntCode(TStockManager::kDefaultShIndex)) {
+    (void)marker->LoadAllData();
+    for (const auto& day : marker->DayList()) {
+      if (first == 0) first = day->key_date;
+      newest = day->key_date;
+    }
+  }
+  SetLocalDataDates(first, newest);
 }
 
 void ShutDown() {

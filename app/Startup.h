@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace qa {
+class TStockManager;
+}  // namespace qa
+
 namespace qa::app {
 
 // Per-date history files of dates within this many days before today are
@@ -31,6 +35,12 @@ inline constexpr int32_t kStartupHistoryDays = 100;
 // Without load_local_data the stock list, history files and dates are left
 // to the caller (QaStock loads them in InitApplicationGlobals, Globals.h).
 void StartUp(bool load_local_data = true);
+// The local data part of the start-up, under the global data lock held by
+// the caller: the newest whole-market history files, the dates of the
+// per-date files, the per-date files of the last kStartupHistoryDays days,
+// and the marker stock's data, whose first and last day become the local
+// data dates.
+void LoadRecentLocalData(TStockManager& manager);
 // Drops the my-stock hooks, frees the data manager and the settings stores,
 // then "程序正常关闭." in the program log (the log is closed last).
 void ShutDown();
