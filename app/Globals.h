@@ -72,5 +72,4 @@ int32_t PlateVersion();
 int32_t GridStyleIndexAtStart();
 int32_t LevelStatVersion();
 
-
 }  // namespace qa::app
