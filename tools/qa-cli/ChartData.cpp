@@ -31,18 +31,6 @@
 namespace qa::cli {
 namespace {
 
-// Swallows the session's window-message lines: the commands print tables
-// and file names on standard output.
-class NullBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
-namespace {
-
 bool ParseIds(std::string_view text, std::vector<int>& ids) {
   ids.clear();
   while (!text.empty()) {
@@ -112,10 +100,8 @@ bool LoadChartMinuteBars(CliContext& ctx, int32_t code, uint8_t period, TDayList
   const std::string code_text = FormatCode6(code);
   RStockMinDatas bars;
   {
-    NullBuffer null_buffer;
-    std::ostream null_out(&null_buffer);
-    CliContext quiet{ctx.home, null_out, ctx.err};
-    QuoteSession session(quiet);
+    QuietContext quiet(ctx);
+    QuoteSession session(quiet.Context());
     if (!session.LogIn()) {
       ctx.err << "qa-cli: minute bars come from the server and none answered\n";
       return false;
@@ -159,13 +145,11 @@ bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& o
   out = {};
   InitLocalDataGlobals();
   InitChartLibrary();
-  NullBuffer null_buffer;
-  std::ostream null_out(&null_buffer);
-  CliContext quiet{ctx.home, null_out, ctx.err};
+  QuietContext quiet(ctx);
   {
     // The session loads the stock list, as the program does before it
     // connects; the stock's local data follow, as for a shown stock.
-    QuoteSession session(quiet);
+    QuoteSession session(quiet.Context());
     TStockManager& manager = GetStockManager();
     TStock* stock = manager.FindStockByIntCode(code);
     if (stock == nullptr) stock = manager.AddStockByCode(code, "", 0);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <ostream>
+#include <streambuf>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,6 +46,27 @@ struct LoginAccount {
 // to log in with (none stored, or a sealed one that cannot be opened): an
 // empty password is never sent in its place.
 [[nodiscard]] bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount& out);
+
+// The command's context with standard output dropped: a session made on it
+// keeps its login chatter out of the command's own output; errors still go
+// to standard error.
+class QuietContext {
+ public:
+  explicit QuietContext(const CliContext& ctx) : quiet_{ctx.home, null_out_, ctx.err} {}
+  QuietContext(const QuietContext&) = delete;
+  QuietContext& operator=(const QuietContext&) = delete;
+  CliContext& Context() { return quiet_; }
+
+ private:
+  class NullBuffer : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  NullBuffer null_buffer_;
+  std::ostream null_out_{&null_buffer_};
+  CliContext quiet_;
+};
 
 class QuoteSession {
  public:

@@ -161,13 +161,6 @@ class NewsView : public CliView {
   TStockGrid_STKZX_X& grid_;
 };
 
-// Output that goes nowhere (the session's message lines).
-class DayDataNullBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // The kinds of the day list and the main list's columns: bars, mid-term,
 // short-term, square/circle, region, high/low of day, week, month.
 constexpr int32_t kDayDataKinds[] = {1, 2, 3, 4, 5, 6, 10, 11};
@@ -217,10 +210,8 @@ void PrepareStockList(CliContext& ctx, std::span<const std::string> args) {
   TXMLGridStyleNode node = ProcessGridStyles()->GetStyle(style >= 0 ? style : GridStyleIndex());
   if (!node) return;  // the builder speaks
   const std::vector<int32_t> kinds = KindsOfStyle(node.GetRecords());
-  DayDataNullBuffer null_buffer;
-  std::ostream null_out(&null_buffer);
-  CliContext quiet{ctx.home, null_out, ctx.err};
-  QuoteSession session(quiet);
+  QuietContext quiet(ctx);
+  QuoteSession session(quiet.Context());
   if (!session.LogIn()) {
     ctx.err << "qa-cli: no server answered; local data\n";
     return;
@@ -261,10 +252,8 @@ void PrepareRanking(CliContext& ctx, std::span<const std::string> args) {
   std::vector<TStockData6x> entries;
   std::vector<RRealTimeRecord> quotes;
   {
-    DayDataNullBuffer null_buffer;
-    std::ostream null_out(&null_buffer);
-    CliContext quiet{ctx.home, null_out, ctx.err};
-    QuoteSession session(quiet);
+    QuietContext quiet(ctx);
+    QuoteSession session(quiet.Context());
     if (!session.LogIn()) {
       ctx.err << "qa-cli: no server answered; local data\n";
       return;
@@ -317,10 +306,8 @@ void PrepareMultiSort(CliContext& ctx, std::span<const std::string> args) {
   std::vector<std::tuple<int, int, TStockSortItem>> items;
   std::vector<RRealTimeRecord> quotes;
   {
-    DayDataNullBuffer null_buffer;
-    std::ostream null_out(&null_buffer);
-    CliContext quiet{ctx.home, null_out, ctx.err};
-    QuoteSession session(quiet);
+    QuietContext quiet(ctx);
+    QuoteSession session(quiet.Context());
     if (!session.LogIn()) {
       ctx.err << "qa-cli: no server answered; local data\n";
       return;
@@ -359,10 +346,8 @@ void PrepareNews(CliContext& ctx, std::span<const std::string> args) {
   constexpr int32_t kNewsKind = 4;  // the stock's own messages: cache 1
   std::vector<RStockInfos_STKZX> records;
   {
-    DayDataNullBuffer null_buffer;
-    std::ostream null_out(&null_buffer);
-    CliContext quiet{ctx.home, null_out, ctx.err};
-    QuoteSession session(quiet);
+    QuietContext quiet(ctx);
+    QuoteSession session(quiet.Context());
     if (!session.LogIn()) {
       ctx.err << "qa-cli: no server answered; local data\n";
       return;
@@ -388,10 +373,8 @@ void PrepareNews(CliContext& ctx, std::span<const std::string> args) {
 void PrepareDayData(CliContext& ctx, std::span<const std::string> args) {
   const int32_t code = args.size() == 1 ? CodeOfText(args[0]) : 0;
   if (code <= 0) return;  // the builder speaks
-  DayDataNullBuffer null_buffer;
-  std::ostream null_out(&null_buffer);
-  CliContext quiet{ctx.home, null_out, ctx.err};
-  QuoteSession session(quiet);
+  QuietContext quiet(ctx);
+  QuoteSession session(quiet.Context());
   if (!session.LogIn()) {
     ctx.err << "qa-cli: no server answered; local data\n";
     return;

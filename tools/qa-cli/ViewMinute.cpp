@@ -47,13 +47,6 @@ namespace {
 
 constexpr int32_t kSyntheticPrevClose = 10000;
 
-// Swallows the session's window-message lines.
-class NullBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // Hears the past-day tick answers.
 class PastTicksHeard : public TPastTickTarget {
  public:
@@ -130,11 +123,9 @@ void PutTicksBack(const DayTicks& day) {
 bool RequestIntradayData(CliContext& ctx, const std::string& code_text, int days, std::vector<DayTicks>& kept,
                          PastDayFiles& past, int32_t& quote_date, int32_t& quote_time) {
   const int32_t code = CodeOfText(code_text);
-  NullBuffer null_buffer;
-  std::ostream null_out(&null_buffer);
-  CliContext quiet{ctx.home, null_out, ctx.err};
+  QuietContext quiet(ctx);
   PastTicksHeard heard;  // outlives the session that may still call it
-  QuoteSession session(quiet);
+  QuoteSession session(quiet.Context());
   if (!session.LogIn()) return false;
   ServiceThreadRequestSink sink(session.Thread());
   // Every tick answer notifies the store once.
