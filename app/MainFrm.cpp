@@ -36,6 +36,7 @@
 #include "quote/ConnectionController.h"
 #include "quote/DywqProtocols.h"
 #include "quote/JsonProtocols.h"
+#include "quote/ListProtocols.h"
 #include "quote/StockListProtocols.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
@@ -43,6 +44,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
+#include "views/SidePanel.h"
 #include "views/StockGraph.h"
 #include "views/WebView.h"
 
@@ -202,11 +204,25 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   });
   g_main_form = this;
   SetMainViewHost(this);
+  // A double-click on a change-range row asks the server for that range's
+  // stocks; the answer comes to this window.
+  if (thread_ != nullptr) {
+    TSidePanelServices panel_services = SidePanelServices();
+    panel_services.RequestRange = [this](uint8_t range) {
+      thread_->Protocols().SLTJ_ZDF().RequestRange(Handle(), range);
+    };
+    SetSidePanelServices(std::move(panel_services));
+  }
 }
 
 TMainFrm::~TMainFrm() {
   if (MainViewHost() == this) SetMainViewHost(nullptr);
   SetWebLoginSource(nullptr);
+  if (thread_ != nullptr) {
+    TSidePanelServices panel_services = SidePanelServices();
+    panel_services.RequestRange = nullptr;
+    SetSidePanelServices(std::move(panel_services));
+  }
   if (g_main_form == this) g_main_form = nullptr;
   for (auto& v : views_) {
     if (v) GetShownCodes().UnregisterView(v.get());

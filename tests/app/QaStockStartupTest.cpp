@@ -154,11 +154,13 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     EXPECT_FALSE(IsStockCodeShown(600519));
     EXPECT_TRUE(StockPassesRange(5, 399001));
     EXPECT_EQ(frm.ViewMode(), kModeList);  // the first show goes to the list
+    EXPECT_TRUE(SidePanelServices().RequestRange);  // the change-range rows' request
     frm.Close();
   };
   (void)RunMainWindow(loop, run);
   EXPECT_TRUE(shown);
   EXPECT_EQ(MainViewHost(), nullptr);
+  EXPECT_FALSE(SidePanelServices().RequestRange);
   ShutDown();
   for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
 }
