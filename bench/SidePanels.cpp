@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/ChartServices.h"
@@ -22,6 +23,7 @@
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
+#include "quote/TextFit.h"
 #include "views/MinuteOverlays.h"
 #include "views/SidePanel.h"
 
@@ -114,6 +116,34 @@ void BM_SignalMarksFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignalMarksFloor);
+
+// The boxes' texts alone: each measured once at its final width and drawn
+// once into its place, in the marks' font.
+void BM_SignalMarksTextFloor(benchmark::State& state) {
+  MarksFixture f;
+  f.marks().Paint(f.chart.ImageCanvas());
+  const std::vector<TRect> rects = f.marks().TextRects();
+  std::vector<std::string> texts;
+  const TDataList_TXXH& marks = f.marks().Marks();
+  for (int i = 0; i < marks.Count(); ++i) {
+    const RDataRecord_TXXH& m = *marks.Items(i);
+    if (m.show_box && !m.hint_text.empty()) texts.push_back(m.hint_text);
+  }
+  texts.resize(std::min(texts.size(), rects.size()));
+  Canvas& c = f.chart.ImageCanvas();
+  c.SetFontName("宋体");
+  c.SetFontSize(10);
+  for (auto _ : state) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      TRect measured{0, 0, rects[i].Width(), 600};
+      benchmark::DoNotOptimize(textfit::DrawFittedText(c, texts[i], 0, true, true, measured));
+      textfit::DrawTextInRect(c, texts[i], rects[i], textfit::kFitLines);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["texts"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_SignalMarksTextFloor);
 
 // ---- panel column ------------------------------------------------------------------------------
 
