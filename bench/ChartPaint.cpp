@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ChartWalkBars.h"
 #include "chart/ChartPicture.h"
 #include "core/StockType.h"
 #include "platform/Heap.h"
@@ -49,31 +50,9 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kBars = 1000;
 
-// A deterministic walk of day bars around 10.000.
 TDayList MakeBars() {
   TDayList list;
-  uint32_t s = 12345;
-  auto next = [&s]() {
-    s = s * 1664525u + 1013904223u;
-    return s >> 8;
-  };
-  int32_t close = 10000;
-  for (int i = 0; i < kBars; ++i) {
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = 600000;
-    d->key_date = d->date = 20200101 + (i / 20) % 12 * 100 + i % 20 + (i / 240) * 10000;
-    const int32_t prev = close;
-    close = std::max<int32_t>(100, prev + static_cast<int32_t>(next() % 601) - 300);
-    const int32_t open = prev + static_cast<int32_t>(next() % 201) - 100;
-    d->base.prev_close = prev;
-    d->base.open = open;
-    d->base.close = close;
-    d->base.high = std::max(open, close) + static_cast<int32_t>(next() % 150);
-    d->base.low = std::min(open, close) - static_cast<int32_t>(next() % 150);
-    d->base.volume = 100000 + static_cast<int64_t>(next() % 5000000);
-    d->base.amount = d->base.volume * 10;
-    list.push_back(std::move(d));
-  }
+  qa::bench::AppendChartWalkBars(list, kBars);
   return list;
 }
 
