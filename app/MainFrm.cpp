@@ -165,6 +165,26 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
   BuildControls();
   BuildActions();
+  // The parts kept in their own files add their controls, actions and
+  // timers here.
+  // window messages:
+
+  // (end of window messages)
+  // typed codes and keyboard:
+
+  // (end of typed codes)
+  // stock lists and searches:
+
+  // (end of stock lists)
+  // chart commands and bars:
+
+  // (end of chart commands)
+  // feature items:
+
+  // (end of feature items)
+  // main menu:
+
+  // (end of main menu)
   InitDefaultLinks();
   if (thread_ != nullptr) {
     connection_ = std::make_unique<TConnectionController>(*thread_, Handle());
@@ -767,6 +787,23 @@ void TMainFrm::HandleLoginResult(const Message& m) {
 }
 
 int64_t TMainFrm::WndProc(Message& m) {
+  // Parts kept in their own files handle their messages first; each returns
+  // true when it handled the message.
+  // window messages:
+
+  // (end of window messages)
+  // stock lists and searches:
+
+  // (end of stock lists)
+  // chart commands and bars:
+
+  // (end of chart commands)
+  // feature items:
+
+  // (end of feature items)
+  // main menu:
+
+  // (end of main menu)
   if (m.msg == kMsgConnectServer) {
     if (server_list_) server_list_->StartSilentUpdate();
     ShowLoginDialog();

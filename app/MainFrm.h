@@ -232,6 +232,30 @@ class TMainFrm : public TForm, public IMainViewHost {
   // ---- timers -----------------------------------------------------------------------
   TTimer& Timer(std::string_view name) const;
 
+  // ---- window messages, idle pass and timers (MainMessages.cpp) --------------------
+
+  // (end of window messages)
+
+  // ---- typed codes and keyboard (MainKeys.cpp) ----------------------------------------
+
+  // (end of typed codes and keyboard)
+
+  // ---- stock lists and searches (MainLists.cpp) ---------------------------------------
+
+  // (end of stock lists and searches)
+
+  // ---- chart commands, popup menus, cool bar and tool bars (MainCommands.cpp) ---------
+
+  // (end of chart commands)
+
+  // ---- feature items (MainItems.cpp) --------------------------------------------------
+
+  // (end of feature items)
+
+  // ---- main menu (MainMenu.cpp) -------------------------------------------------------
+
+  // (end of main menu)
+
  protected:
   int64_t WndProc(Message& m) override;
   void DoShow() override;
@@ -285,6 +309,26 @@ class TMainFrm : public TForm, public IMainViewHost {
   int32_t newest_date_ = 0;
   bool shown_once_ = false;
   bool stop_requested_ = false;
+
+  // Members of the parts kept in their own files (see the blocks above).
+  // window messages:
+
+  // (end of window messages' members)
+  // typed codes and keyboard:
+
+  // (end of typed codes' members)
+  // stock lists and searches:
+
+  // (end of stock lists' members)
+  // chart commands and bars:
+
+  // (end of chart commands' members)
+  // feature items:
+
+  // (end of feature items' members)
+  // main menu:
+
+  // (end of main menu's members)
 };
 
 // The main window while one lives (null otherwise).
