@@ -58,6 +58,27 @@ void StartUp(bool load_local_data) {
   RegisterInformationWindows();
   RegisterKlineViewWindows();
   RegisterViewFactories();
+  // settings dialogs:
+
+  // (end of settings dialogs)
+  // my stocks and small windows:
+
+  // (end of my stocks and small windows)
+  // updates and SMS:
+
+  // (end of updates and SMS)
+  // stock lists and searches:
+
+  // (end of stock lists and searches)
+  // feature items:
+
+  // (end of feature items)
+  // chart commands and bars:
+
+  // (end of chart commands and bars)
+  // window messages:
+
+  // (end of window messages)
 
   TStockManager& manager = GetStockManager();
   const std::string list = ProgramPath("StockCode.dat");
@@ -96,6 +117,27 @@ void ShutDown() {
   UnregisterInformationWindows();
   UnregisterKlineViewWindows();
   UnregisterViewFactories();
+  // settings dialogs:
+
+  // (end of settings dialogs)
+  // my stocks and small windows:
+
+  // (end of my stocks and small windows)
+  // updates and SMS:
+
+  // (end of updates and SMS)
+  // stock lists and searches:
+
+  // (end of stock lists and searches)
+  // feature items:
+
+  // (end of feature items)
+  // chart commands and bars:
+
+  // (end of chart commands and bars)
+  // window messages:
+
+  // (end of window messages)
   FreeProcessGridStyles();
   FreeDataManager();
   FreeGlobalConfigs();
