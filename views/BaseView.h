@@ -160,6 +160,8 @@ class TBaseView {
  protected:
   // The view's own window for messages it posts to itself.
   HWND ViewWindow() const { return view_window_; }
+  // Expires when the view goes: reply callbacks hold a copy.
+  std::weak_ptr<TBaseView*> AliveToken() const { return alive_; }
 
  private:
   int64_t HandleViewMessage(Message& m);

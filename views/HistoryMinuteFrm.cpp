@@ -1,13 +1,20 @@
 #include "views/HistoryMinuteFrm.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "chart/IndicatorParams.h"
+#include "core/Log.h"
 #include "core/Observer.h"
+#include "core/RecordConverters.h"
+#include "core/SignalList.h"
+#include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Delphi.h"
+#include "platform/Files.h"
 #include "platform/gfx/ComCtrls.h"
 #include "quote/DywqProtocols.h"
 #include "quote/HqData.h"
@@ -20,6 +27,7 @@
 #include "quote/StockServiceThread.h"
 #include "views/MinuteDataBox.h"
 #include "views/MinuteGraphs.h"
+#include "views/MinuteOverlays.h"
 #include "views/StockGraph.h"
 #include "views/ImageView.h"
 #include "views/TickList.h"
@@ -86,6 +94,10 @@ void TStockView_LSFS::ResetView() {
   (void)chart_->HideCursor();
 }
 
+void TStockView_LSFS::SetHighLowPoints(const TDataList_DYWQ_ZB_C* points) {
+  if (auto* marks = dynamic_cast<TMinuteSignalMarks*>(&chart_->SignalMarks())) marks->SetHighLowSource(points);
+}
+
 void TStockView_LSFS::Refresh() {
   TBaseView::Refresh();
   if (IsVisible()) frame_->Redraw();
@@ -137,7 +149,7 @@ std::unique_ptr<TFrmLSFS>& Instance() {
 
 }  // namespace
 
-THistoryDayPanel::THistoryDayPanel(TWinControl* host) {
+THistoryDayPanel::THistoryDayPanel(TWinControl* host) : points_(std::make_unique<TDataList_DYWQ_ZB_C>()) {
   auto status = std::make_unique<TStatusBar>();
   status->SetAlign(TAlign::kBottom);
   status->SetHeight(19);
@@ -211,10 +223,17 @@ void THistoryDayPanel::ShowHistoryDay(const RDataRecord_STK_DAY& bar) {
 void THistoryDayPanel::LoadDay() {
   if (code_ <= 0 || date_ <= 0) return;
   if (date_ == Today()) {
+    view_->SetHighLowPoints(nullptr);  // today's points of the data manager
     view_->ShowTicks(GetHqDataStore().FindByCode(code_));
     return;
   }
   if (DayCached()) {
+    // The day's high/low points come from the file their reply wrote.
+    std::vector<RDataRecords_DYWQ_ZB_C> points;
+    const std::string path = GetGddFileName(code_, date_);
+    if (FileExists(path) && !ReadDywqZbCFile(path, points)) WriteLog("历史分时图: cannot read " + path);
+    MergeDywqZbCRecords(*points_, points, kZbCOrderFull, false);
+    view_->SetHighLowPoints(points_.get());
     TStockHqData day;
     day.SetCode(code_);
     day.SetCodeText(FormatCode6(code_));
@@ -225,7 +244,10 @@ void THistoryDayPanel::LoadDay() {
       return;
     }
   }
-  if (view_->ShowsData()) view_->ShowTicks(nullptr);
+  if (view_->ShowsData()) {
+    points_->Clear();
+    view_->ShowTicks(nullptr);
+  }
 }
 
 void THistoryDayPanel::RequestDay() {

@@ -26,6 +26,7 @@ class TMinuteDataStockGraph;
 class TMinuteLineStockGraph;
 class TStockGraph_FBHQ_B;
 class TStockHqData;
+class TDataList_DYWQ_ZB_C;
 class TStatusBar;
 class TObserver;
 
@@ -48,6 +49,9 @@ class TStockView_LSFS : public TBaseView {
   bool ShowsData() const { return shows_data_; }
   // Trade list cleared, chart cursor off.
   void ResetView();
+  // The intraday high/low points the chart marks (not owned; null: the
+  // data manager's points of today).
+  void SetHighLowPoints(const TDataList_DYWQ_ZB_C* points);
 
   void Refresh() override;
   void ApplyStyle() override;
@@ -113,6 +117,8 @@ class THistoryDayPanel {
   TStockView_LSFS& View() const { return *view_; }
   int32_t Code() const { return code_; }
   int32_t Date() const { return date_; }
+  // The high/low points of a past day shown (read from that day's file).
+  const TDataList_DYWQ_ZB_C& DayPoints() const { return *points_; }
 
  private:
   void SetCaptionFor(const std::string& suffix);
@@ -123,6 +129,7 @@ class THistoryDayPanel {
 
   TStatusBar* status_;
   std::unique_ptr<TStockView_LSFS> view_;
+  std::unique_ptr<TDataList_DYWQ_ZB_C> points_;
   std::unique_ptr<TObserver> tick_observer_;
   std::unique_ptr<IHistoryDayService> own_service_;
   IHistoryDayService* service_ = nullptr;

@@ -37,6 +37,9 @@
 #include "quote/StockServiceThread.h"
 #include "quote/outside/ChartRequestSink.h"
 #include "quote/outside/OtherMarket.h"
+#include "quote/DataProcessing.h"
+#include "quote/MessageManage.h"
+#include "views/HighLowGraph.h"
 #include "views/KlinePanelSchedule.h"
 #include "views/NavBar.h"
 #include "views/StockGraph.h"
@@ -750,6 +753,7 @@ TImageDisplayBaseView::~TImageDisplayBaseView() {
   if (HasCharts()) Chart(0).LayoutObject().SetOnChange(nullptr);
   // The charts hold the minute stock's bars: they go first.
   side_content_.reset();
+  high_low_graph_.reset();
   high_low_.reset();
 }
 
@@ -770,6 +774,15 @@ void TImageDisplayBaseView::AfterConstruction() {
   SidePanel()->AddGraph(high_low_.get());
   high_low_->SetAlign(TAlign::kClient);
   high_low_->SetVisible(false);
+  high_low_graph_ = std::make_unique<THighLowGraph>();
+  high_low_->AddGraph(high_low_graph_.get());
+  high_low_graph_->SetAlign(TAlign::kClient);
+  high_low_graph_->SetStyle(GlobalIndicatorParams());
+}
+
+void TImageDisplayBaseView::ApplyStyle() {
+  TBaseImageView::ApplyStyle();
+  if (high_low_graph_ != nullptr) high_low_graph_->SetStyle(GlobalIndicatorParams());
 }
 
 std::unique_ptr<TCompositeStockGraph> TImageDisplayBaseView::CreateSideContent() {
@@ -799,6 +812,14 @@ void TImageDisplayBaseView::SetVisible(bool visible) {
 }
 
 void TImageDisplayBaseView::SetStockCode(const std::string& code) {
+  // A stock's message titles arriving repaint this view (its marks).
+  if (TStockServiceThread* thread = ServiceThread()) {
+    std::weak_ptr<TBaseView*> alive = AliveToken();
+    thread->DataProtocols().GPXX_ONE().OnTitles = [alive, this](TStockProtocol_SJCL&) {
+      if (!alive.expired()) Refresh();
+    };
+  }
+  if (high_low_graph_ != nullptr) high_low_graph_->SetCode(code);
   if (code != StockCode()) {
     ShowHighLowPanel(false, nullptr, false);
     ClearRepairMarksQuietly();
@@ -958,6 +979,21 @@ void TImageDisplayBaseView::BindImageEvents(TStockImage& chart) {
     ShowHint(text, "", screen.x, screen.y, kColorBlack);
   });
   chart.SetOnRegionHintHide([this](TStockImage&) { HideHint(); });
+  // The high/low signal under the cursor goes to the statistics panel.
+  chart.SetOnHLSignal([this](TStockImage&, int, int signal, int pane_kind, int) {
+    if (high_low_graph_ != nullptr && pane_kind > 0) {
+      high_low_graph_->SetSignal(static_cast<uint8_t>(pane_kind), signal);
+    }
+  });
+  // A click on a message mark asks for the messages' contents.
+  chart.SetOnDisplayMessage([this](TStockImage&, const TStockImage::TMessageList& messages) {
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    entries.reserve(messages.size());
+    for (const RDataRecord_STK_XX* m : messages) {
+      if (m != nullptr) entries.emplace_back(m->Id, m->StockCode);
+    }
+    RequestStockMessages(entries);
+  });
   if (&chart != &Chart(0)) return;
   // The cursor bar of the first chart fills the floating bar-detail window
   // while that window is open.

@@ -256,6 +256,7 @@ class IImageViewService {
 
 // The right column of a K-line view (index: the index view's column).
 class TImageDisplayBaseView;
+class THighLowGraph;
 using ImageSideColumnFactory =
     std::function<std::unique_ptr<TCompositeStockGraph>(TImageDisplayBaseView& view, bool index)>;
 void SetImageSideColumnFactory(ImageSideColumnFactory factory);
@@ -278,6 +279,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   void BindImageEvents(TStockImage& chart) override;
   bool KeyPress(char32_t key) override;
   void SetVisible(bool visible) override;
+  void ApplyStyle() override;
 
   // Hands the code's bars to the charts (nothing while an interval
   // selection is being drawn or for a code without a stock).
@@ -297,6 +299,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   TStock* MinuteStock() const { return minute_stock_.get(); }
   TCompositeStockGraph* SideContent() const { return side_content_.get(); }
   TCompositeStockGraph* HighLowPanel() const { return high_low_.get(); }
+  THighLowGraph* HighLowGraph() const { return high_low_graph_.get(); }
   TPaneRequestScheduler& Scheduler() const { return *scheduler_; }
   TTimer& RereadTimer() const { return *reread_; }
   TDelayedRefresh& QuoteRefresh() const { return *quote_refresh_; }
@@ -322,6 +325,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   std::unique_ptr<TObserver> quote_observer_;
   std::unique_ptr<TCompositeStockGraph> side_content_;
   std::unique_ptr<TCompositeStockGraph> high_low_;
+  std::unique_ptr<THighLowGraph> high_low_graph_;
   std::unique_ptr<TStock> minute_stock_;
   // What the shown charts hold; hidden charts hold no bars (they would
   // compute for nothing) and take these when shown.

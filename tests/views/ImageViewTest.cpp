@@ -1,6 +1,7 @@
 // The K-line analysis views: period steps, pane layouts and pane zoom in
 // the settings file, cursor keys over the shared layout, the request modes
 // on the fake clock with a fake service, and the stock / index split.
+#include "views/HighLowGraph.h"
 #include "views/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -485,6 +486,11 @@ TEST_F(ImageViewTest, HighLowPanelFollowsTheActivatedPaneType) {
   EXPECT_TRUE(v->HighLowPanelShown());
   EXPECT_TRUE(v->Chart(2).HLSignalMode());
   EXPECT_FALSE(v->SideContent()->GetVisible());
+  // The statistics graph sits in the panel and follows the chart's signal.
+  ASSERT_NE(v->HighLowGraph(), nullptr);
+  EXPECT_TRUE(v->HighLowPanel()->GetVisible());
+  v->Chart(2).RaiseHLSignal(-1, 1);
+  EXPECT_EQ(v->HighLowGraph()->SignalKind(), 1);
   v->ImageActivated(v->Chart(0));
   EXPECT_FALSE(v->HighLowPanelShown());
   EXPECT_FALSE(v->Chart(2).HLSignalMode());

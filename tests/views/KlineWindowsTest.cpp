@@ -3,6 +3,7 @@
 // history-minute window (today, a request, the reply message, space).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "core/FyStats.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "core/SignalList.h"
+#include "core/files/DataPaths.h"
+#include "core/files/FeatureFiles.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
@@ -25,6 +29,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
+#include "quote/IntradayHelpers.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
@@ -253,6 +258,42 @@ TEST_F(WindowsTest, HistoryWindowAsksForAPastDayAndReportsAnEmptyAnswer) {
   // Replies to a hidden window change nothing.
   f.Day().HandleReply(kMsgHistoryTicks, false);
   EXPECT_EQ(f.StatusText(), "正在请求20240102数据");
+}
+
+TEST_F(WindowsTest, HistoryWindowMarksTheHighLowPointsOfACachedDay) {
+  FakeHistoryService service;
+  TFrmLSFS& f = FrmLSFS();
+  f.SetService(&service);
+  const TTickHistorySource before = TickHistorySource();
+  std::vector<int32_t> cached_dates{20240102};
+  SetTickHistorySource({[&](int32_t code, int32_t date) {
+                          return code == 600000 &&
+                                 std::find(cached_dates.begin(), cached_dates.end(), date) != cached_dates.end();
+                        },
+                        [](int32_t, int32_t, TStockHqData&) { return true; }});
+  // The high/low reply of that day wrote its points to the day's file.
+  std::vector<RDataRecords_DYWQ_ZB_C> points(2);
+  for (size_t i = 0; i < points.size(); ++i) {
+    points[i] = RDataRecords_DYWQ_ZB_C{static_cast<uint8_t>(i), 7, 600000, 0, 0, 20240102, 93500 + 100 * static_cast<int32_t>(i)};
+  }
+  ASSERT_TRUE(WriteDywqZbCFile(GetGddFileName(600000, 20240102), points, true));
+
+  f.ShowHistoryDay(Bar(600000, 20240102, 20240102, 0));
+  EXPECT_TRUE(service.log.empty());  // cached: nothing asked
+  ASSERT_EQ(f.Day().DayPoints().Count(), 2);
+  const int32_t second_time = f.Day().DayPoints().Items(1)->time;  // packed record: copied out
+  EXPECT_EQ(second_time, 93600);
+  EXPECT_TRUE(f.Day().View().ShowsData());
+
+  // Loading the same day again merges, it does not add the points twice.
+  f.Day().LoadDay();
+  EXPECT_EQ(f.Day().DayPoints().Count(), 2);
+
+  // A day neither cached nor today clears what was shown.
+  f.ShowHistoryDay(Bar(600000, 20240103, 20240103, 0));
+  EXPECT_EQ(f.Day().DayPoints().Count(), 0);
+  EXPECT_FALSE(f.Day().View().ShowsData());
+  SetTickHistorySource(before);
 }
 
 }  // namespace

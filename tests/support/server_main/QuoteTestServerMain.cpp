@@ -26,7 +26,8 @@
 // and chart overlays get their answers as well (OverlayScript.h): counts by
 // change range, suspended stocks, minute signs, level signals, type-114
 // signals with their hint texts, intraday highs and lows, and the message
-// titles of a few stocks.
+// titles of a few stocks. The history-minute window's past days get their
+// type-114 signal items (frame 212) for the first stocks.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::RankingScript> rankings;
   std::unique_ptr<qa::test::PlateListScript> plates;
   std::unique_ptr<qa::test::OverlayScript> overlays;
+  std::unique_ptr<qa::test::DywqScript> dywq;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -159,6 +162,19 @@ int main(int argc, char** argv) {
     picks->SetRecords(201, 0, day, {qa::test::XyjgRecord(code(7), 1, 1, 103000, day)});
     picks->SetRecords(195, 0, day, {qa::test::SzxmRecord(code(8), 1)});
     picks->SetRecords(199, 0, day, {qa::test::XyjgSyRecord(code(0), day, 150000)});
+    // The history-minute window's type-114 signals: two a day for the
+    // first stocks over the last twenty trading days.
+    dywq = std::make_unique<qa::test::DywqScript>(server);
+    std::vector<qa::test::DywqScript::Row> history_rows;
+    const auto& days = quotes->TradingDays();
+    for (size_t k = days.size() > 20 ? days.size() - 20 : 0; k < days.size(); ++k) {
+      for (size_t c = 0; c < codes.size(); ++c) {
+        const int32_t d = static_cast<int32_t>(days[k]);
+        history_rows.push_back({codes[c], 0, 0, d, 100000, 1, static_cast<int32_t>(1 + (c + k) % 9)});
+        history_rows.push_back({codes[c], 0, 0, d, 140000, 2, static_cast<int32_t>(1 + (c * 3 + k) % 9)});
+      }
+    }
+    dywq->SetItems(114, std::move(history_rows));
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
   }
