@@ -51,9 +51,21 @@ void InfoScript::Install() {
       const auto& list = frame == 97 ? options_.messages : options_.hints;
       std::vector<InfoMessage> newest;
       if (!list.empty()) newest.push_back(list.back());
-      return Frames{EncodeFrame(frame, MessagesBody(newest, false))};
+      // The newest one, then the day's list of the channel (98 / 103), then
+      // for messages the general news lists.
+      Frames out{EncodeFrame(frame, MessagesBody(newest, false)),
+                 EncodeFrame(static_cast<uint8_t>(frame + 1), MessagesBody(list, false))};
+      if (frame == 97) {
+        for (const auto& [kind, items] : options_.news) out.push_back(EncodeFrame(179, TitledNewsBody(kind, items)));
+      }
+      return out;
     });
   }
+  // A message upload is taken: its id and result 0.
+  server_.SetHandler(96, [](Session&, const ReceivedFrame& f) {
+    if (f.payload.size() < 4) return Frames{};
+    return Frames{EncodeFrame(96, f.payload.substr(0, 4) + std::string(1, '\0'))};
+  });
   for (uint8_t frame : {99, 104}) {
     server_.SetHandler(frame, [this, frame](Session&, const ReceivedFrame&) {
       return Frames{EncodeFrame(frame, MessagesBody(frame == 99 ? options_.messages : options_.hints, true))};
@@ -142,6 +154,12 @@ std::string InfoScript::SoftwareFileBody(const std::string& name, const std::str
 std::string InfoScript::NewsBody(int32_t kind, const std::vector<std::pair<int32_t, double>>& items, char fill) {
   std::string s = LeI32(kind) + LeI32(static_cast<int32_t>(items.size()));
   for (const auto& [id, when] : items) s += LeI32(id) + std::string(50, fill) + F64(when);
+  return s;
+}
+
+std::string InfoScript::TitledNewsBody(int32_t kind, const std::vector<InfoNews>& items) {
+  std::string s = LeI32(kind) + LeI32(static_cast<int32_t>(items.size()));
+  for (const InfoNews& n : items) s += LeI32(n.id) + Fixed(Utf8ToGbk(n.title), 50) + F64(n.date_time);
   return s;
 }
 

@@ -10,7 +10,10 @@
 //   244  -> 244  int32 n, n x (name char[20], host char[128], int32 port)
 //   8    -> 8    int32 list version
 //   161  -> 161  empty
-//   97 / 102 -> 97 / 102  the newest message / hint (none: count 0)
+//   97 / 102 -> 97 / 102  the newest message / hint (none: count 0), then
+//               98 / 103 the whole list of the channel, then (97) one 179
+//               per news list of the options
+//   96 (upload) -> 96  int32 id, byte 0 (taken)
 //   99 / 104 -> 99 / 104  every message / hint, titles only
 //   101 / 105 (int32 v, int32 n, n ids) -> 101 / 105  the messages of those ids
 //
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/QuoteTestServer.h"
@@ -35,6 +39,11 @@ struct InfoServer {
   int32_t port = 0;
 };
 
+struct InfoNews {
+  int32_t id = 0;
+  std::string title;      // UTF-8; GBK on the wire, at most 50 bytes
+  double date_time = 0;   // TDateTime
+};
 struct InfoMessage {
   int32_t id = 0;
   int32_t code = 0;
@@ -54,6 +63,8 @@ class InfoScript {
     std::vector<InfoServer> servers;
     std::vector<InfoMessage> messages;  // channel 0
     std::vector<InfoMessage> hints;     // channel 1
+    // General news lists by kind (2-5), sent after the newest message.
+    std::vector<std::pair<int32_t, std::vector<InfoNews>>> news;
   };
 
   // Installs the handlers on server. Does not start it.
@@ -86,6 +97,8 @@ class InfoScript {
   // Frame 179: kind, n, n x 62-byte news (id, 50 bytes of `fill`, date-time).
   static std::string NewsBody(int32_t kind, const std::vector<std::pair<int32_t, double>>& items, char fill = 'n');
   // Frame 178: code, kind, n, n x 66-byte news.
+  // Frame 179 with real titles.
+  static std::string TitledNewsBody(int32_t kind, const std::vector<InfoNews>& items);
   static std::string StockNewsBody(int32_t code, int32_t kind, const std::vector<std::pair<int32_t, double>>& items);
 
  private:

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/Delphi.h"
 #include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
@@ -144,6 +145,17 @@ int main(int argc, char** argv) {
     i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
     overlays = std::make_unique<qa::test::OverlayScript>(server, *quotes, qa::test::OverlayScript::Options{m.market_time});
     for (auto& message : overlays->StockMessages(2)) i.messages.push_back(std::move(message));
+    // The general news lists (kinds 2-5), two items each on the last day.
+    const double news_day = qa::delphi::YmdToDate(static_cast<int32_t>(quotes->TradingDays().back())).value_or(0);
+    static constexpr const char* kNewsTitles[4] = {"要闻", "市场", "行业", "公司"};
+    for (int32_t kind = 2; kind <= 5; ++kind) {
+      std::vector<qa::test::InfoNews> items;
+      for (int32_t k = 0; k < 2; ++k) {
+        items.push_back({kind * 10 + k, std::string(kNewsTitles[kind - 2]) + "示例" + std::to_string(k + 1),
+                         news_day + 0.4 + 0.05 * k});
+      }
+      i.news.emplace_back(kind, std::move(items));
+    }
     info = std::make_unique<qa::test::InfoScript>(server, i);
     // Pick lists of the market's last trading day: the first stocks in turn.
     picks = std::make_unique<qa::test::PickScript>(server);
