@@ -5,6 +5,7 @@
 #include "app/Features.h"
 #include "app/MyStocks.h"
 #include "chart/ResultWindowLaunchers.h"
+#include "chart/IndicatorParams.h"
 #include "chart/SearchServices.h"
 #include "core/Log.h"
 #include "core/files/DataPaths.h"
@@ -369,6 +370,13 @@ void TMainFormItem_DYWQ_GDD::IdleUpdate() {
       {"碧波通宝之高点", 50}, {"碧波通宝之低点", 51}, {"碧波通宝之高低点人气", 84}, {"智能策略", 86}};
   for (const auto& [name, type] : kPanes) {
     for (TMenuItem* item : Host().FindMenuItems(name)) item->SetChecked(pane == type);
+  }
+  // The display entries show the signal-hint flags 1 to 5.
+  static constexpr std::pair<const char*, int> kShows[] = {
+      {"级别显示", 1}, {"信息显示", 2}, {"历史案例", 3}, {"周期提示", 4}, {"mniDYWQ_JYTS", 5}};
+  const RDataRecord_ZBCS& params = GlobalIndicatorParams();
+  for (const auto& [name, flag] : kShows) {
+    for (TMenuItem* item : Host().FindMenuItems(name)) item->SetChecked(params.DywqShowFlags[flag]);
   }
 }
 

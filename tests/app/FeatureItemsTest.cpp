@@ -16,6 +16,7 @@
 #include "app/FeatureItemsPlates.h"
 #include "app/FeatureItemsUpdate.h"
 #include "app/UpdateRestart.h"
+#include "chart/IndicatorParams.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/StockCode.h"
 #include "core/StockPlate.h"
@@ -541,6 +542,37 @@ TEST_F(FeatureItemsTest, ShortLineRegionEntriesCarryModeAndPeriod) {
   EXPECT_EQ(tags(popup_strong), strong_tags);
   EXPECT_EQ(tags(weak), (std::vector<std::string>{"弱势率全部3003", "弱势率日3000", "弱势率周3001", "弱势率月3002",
                                                   "天数全部1003", "天数日1000", "天数周1001", "天数月1002"}));
+}
+
+// ---- DYWQ levels ------------------------------------------------------------------------------
+
+TEST_F(FeatureItemsTest, DywqLevelsFillTheVisibilityTablesAndCheckEntriesByPaneType) {
+  // The high row holds its first two switches (off, on); the low row is missing.
+  dir_.Write("SkyLedger.dat", "[Signal]\nSignalShow_High_0=101\n");
+  DywqHighVisible().fill(false);
+  DywqLowVisible().fill(false);
+  const std::vector<std::pair<const char*, int>> panes = {
+      {"碧波通宝之高点", 50}, {"碧波通宝之低点", 51}, {"碧波通宝之高低点人气", 84}, {"智能策略", 86}};
+  for (const auto& [caption, type] : panes) AddMenu(caption);
+  TMenuItem& high_low = AddMenu("mHighLow", "低点指标");
+  TMenuItem& trade = AddMenu("mniDYWQ_JYTS", "交易提示");
+  TMenuItem& levels = AddMenu("mLevels", "级别显示");
+  TMainFormItem_DYWQ_GDD item(host_);
+  EXPECT_FALSE(DywqHighVisible()[0]);
+  EXPECT_TRUE(DywqHighVisible()[1]);
+  EXPECT_TRUE(DywqHighVisible()[kDywqSignalCodes - 1]);
+  EXPECT_TRUE(DywqLowVisible()[0]);
+  item.Initialise();
+  EXPECT_FALSE(high_low.Visible());
+  GlobalIndicatorParams().DywqShowFlags[1] = true;
+  for (int type : {50, 51, 84, 86, 58}) {
+    host_.pane_type = type;
+    item.IdleUpdate();
+    for (const auto& [caption, pane] : panes) EXPECT_EQ(host_.FindMenuItem(caption)->Checked(), pane == type) << type;
+  }
+  EXPECT_FALSE(trade.Visible());
+  EXPECT_TRUE(levels.Checked());
+  GlobalIndicatorParams().DywqShowFlags[1] = false;
 }
 
 // ---- DYWQ statistics --------------------------------------------------------------------------
