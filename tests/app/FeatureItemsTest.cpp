@@ -19,6 +19,9 @@
 #include "chart/IndicatorParams.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/StockCode.h"
+#include "app/MyStocks.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
 #include "core/StockPlate.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -450,6 +453,57 @@ TEST_F(FeatureItemsTest, PlateVersionsDecideRequestsAndReplacement) {
   item.PlateChosen("行业", false);
   EXPECT_EQ(host_.shown.back(), "list 0 mode -1");
   EXPECT_EQ(host_.list_kind, 2);
+}
+
+TEST_F(FeatureItemsTest, UserPlateEditsGoThroughThePlateDialogsAndSave) {
+  TStockManager& stocks = GetStockManager();
+  TStock* a = stocks.AddOrUpdate("600000", "浦发银行", 1);
+  TStock* b = stocks.AddOrUpdate("000001", "平安银行", 1);
+  TStock* c = stocks.AddOrUpdate("600519", "贵州茅台", 1);
+  MyStocks() = {a, b, c};
+  TMainFormItem_StockPlate item(host_);
+  IUserPlateEdits& edits = item;
+
+  edits.MoveInMyStocks("600519", "600000");
+  EXPECT_EQ(MyStocks(), (std::vector<TStock*>{c, a, b}));
+  edits.RemoveFromMyStocks("600000");
+  EXPECT_EQ(MyStocks(), (std::vector<TStock*>{c, b}));
+  EXPECT_EQ(dir_.Read("MyStock.dat"), "600519\r\n000001\r\n");
+
+  std::optional<std::string> chosen = "银行";
+  std::optional<std::vector<std::string>> picked;
+  SetPlateDialogHooks({[&] { return chosen; }, [&](const std::string& plate, const std::vector<std::string>& codes) {
+                         EXPECT_EQ(plate, "银行");
+                         EXPECT_EQ(codes.size(), 3u);
+                         return picked;
+                       }});
+  script_.AnswerBox(kIdOk);
+  script_.AnswerBox(kIdOk);
+  script_.AnswerBox(kIdOk);
+  edits.AddCodeToChosenPlate("600000");
+  edits.AddCodeToChosenPlate("600000");
+  edits.AddListToChosenPlate({"000001", "600519"});
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"浦发银行加入板块“银行”中成功。", "浦发银行已经在板块“银行”中存在。",
+                                                  "当前全部股票加入“银行”板块中成功。"}));
+  TUserStockPlate& user = GetStockPlateManager().UserPlates();
+  EXPECT_EQ(user.Count(), 3);
+  // The batch window: cancelled changes nothing; two picked codes go at once.
+  edits.RemoveCodesFromUserPlate("银行", {"600000", "000001", "600519"});
+  EXPECT_EQ(user.Count(), 3);
+  picked = std::vector<std::string>{"600000", "600519"};
+  edits.RemoveCodesFromUserPlate("银行", {"600000", "000001", "600519"});
+  EXPECT_EQ(user.Count(), 1);
+  EXPECT_EQ(user.IndexOf("银行", "000001"), 0);
+  TUserStockPlate reread;
+  ASSERT_TRUE(reread.Load());
+  EXPECT_EQ(reread.Count(), 1);
+  // A cancelled plate dialog adds nothing.
+  chosen.reset();
+  edits.AddCodeToChosenPlate("600519");
+  EXPECT_EQ(user.Count(), 1);
+  SetPlateDialogHooks({});
+  MyStocks().clear();
+  stocks.ClearStocks();
 }
 
 // ---- 八阵图 and cloud-search menus ------------------------------------------------------------
