@@ -392,6 +392,32 @@ TEST_F(FeatureItemsTest, StyleIndexPastTheEndFallsBackToZeroAndIsWritten) {
   }
 }
 
+TEST_F(FeatureItemsTest, StyleDialogsSetTheIndexAndRebuildTheMenus) {
+  TXMLGridStyleDataSet& styles = LoadProcessGridStyles(dir_.path(), nullptr);
+  TMenuItem& menu = AddMenu("mGridStyle", "版面列表");
+  TMainFormItem_GridStyle item(host_);
+  std::vector<std::string> calls;
+  SetGridStyleDialogHooks({[&] { calls.push_back("save layout"); },
+                           [&](int index) {
+                             calls.push_back("fields " + std::to_string(index));
+                             styles.AddStyle().SetName("新风格");
+                             return std::optional<int>(styles.StyleCount() - 1);
+                           },
+                           [&](int index) {
+                             calls.push_back("manage " + std::to_string(index));
+                             styles.DeleteStyle(styles.StyleCount() - 1);
+                             return 99;  // past the end: 0
+                           }});
+  item.EditStyles();
+  EXPECT_EQ(item.StyleIndex(), styles.StyleCount() - 1);
+  EXPECT_NE(menu.Find("新风格"), nullptr);
+  item.ManageStyles();
+  EXPECT_EQ(item.StyleIndex(), 0);
+  EXPECT_EQ(menu.Find("新风格"), nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"save layout", "fields 0", "manage " + std::to_string(styles.StyleCount())}));
+  SetGridStyleDialogHooks({});
+}
+
 // ---- plates -----------------------------------------------------------------------------------
 
 std::string PlateRecords(const std::vector<std::pair<std::string, std::string>>& plates) {
@@ -662,6 +688,21 @@ TEST_F(FeatureItemsTest, StatisticsSaveFailureAsksAndYesAsksForTheVersionAgain) 
   EXPECT_EQ(host_.status.back(), "1:更新最新碧波通宝系统数据完成");
   SetDywqStatCodec({});
   store.SetDataVersion(-1);
+}
+
+TEST_F(FeatureItemsTest, CompanyDataFollowsANewerServerVersion) {
+  GetSysConfig().GetSJBB().SetStockF10DataVersion(7);
+  TMainFormItem_F10 item(host_);
+  item.Initialise();
+  EXPECT_EQ(item.LocalVersion(), -1);  // no company-data file could be read
+  item.VersionReceived(-1);
+  EXPECT_TRUE(host_.requests.empty());
+  item.VersionReceived(3);
+  EXPECT_EQ(host_.requests, (std::vector<SentRequest>{{TItemRequest::kF10Data, 0, 0, 0}}));
+  item.VersionReceived(3);  // already asked for that version
+  EXPECT_EQ(host_.requests.size(), 1u);
+  item.DataReceived();
+  EXPECT_EQ(GetSysConfig().GetSJBB().GetStockF10DataVersion(), 3);
 }
 
 // ---- forecast data, browser focus -------------------------------------------------------------
