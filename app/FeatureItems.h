@@ -27,6 +27,7 @@ namespace qa {
 class TAction;
 class TBaseView;
 class TMenuItem;
+class TPopupMenu;
 class TStock;
 class TStockServiceThread;
 class TToolBar;
@@ -61,6 +62,8 @@ class IMainFormHost {
   virtual std::vector<TMenuItem*> FindMenuItems(std::string_view name) = 0;
   virtual TAction* FindHostAction(std::string_view name) = 0;
   virtual TToolBar* FindToolBar(std::string_view name) = 0;
+  // A registered popup menu by its name (null when none).
+  virtual TPopupMenu* FindPopupMenu(std::string_view name) { (void)name; return nullptr; }
   virtual void SetHostStatus(int panel, const std::string& text, bool also_download_window) = 0;
   // The stocks become the current stock list; shown in `mode`, or (mode -1)
   // as the list command shows it.
@@ -127,7 +130,12 @@ class TMainFormItem_DGTX : public TMainFormItem {
   virtual TBaseView* View() { return view_.get(); }
 
  protected:
+  // The window's multi-chart view, set up on first use: the chart quick
+  // menu pmDZTL, then period, custom days, ex-rights and style.
+  TBaseView* SetUpView(TBaseView* view);
+  void Synchronise(TBaseView* view);
   std::unique_ptr<TBaseView> view_;
+  TBaseView* set_up_ = nullptr;
 };
 
 class TMainFormItem_GridStyle;

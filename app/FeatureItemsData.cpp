@@ -157,34 +157,41 @@ void TMainFormItem_MNSJ::IdleUpdate() {
 
 // ---- multi-chart views -----------------------------------------------------------------------
 
-namespace {
+TBaseView* TMainFormItem_DGTX::SetUpView(TBaseView* view) {
+  if (view == nullptr || view == set_up_) return view;
+  set_up_ = view;
+  if (auto* multi = dynamic_cast<TStockView_DGTX*>(view)) {
+    if (TPopupMenu* popup = Host().FindPopupMenu("pmDZTL")) multi->SetPopupMenu(popup);
+  }
+  Synchronise(view);
+  return view;
+}
 
-void FeatureItemsDataSync(IMainFormHost& host, TBaseView* base) {
+void TMainFormItem_DGTX::Synchronise(TBaseView* base) {
   auto* view = dynamic_cast<TStockView_DGTX*>(base);
   if (view == nullptr) return;
-  const uint8_t period = host.HostChartPeriod();
+  const uint8_t period = Host().HostChartPeriod();
   if (view->GetPeriod() != period) view->SetPeriod(period);
-  if (period == kPeriodCustom) view->SetCustomPeriod(host.HostCustomDays());
-  if (TAction* adjust = host.FindHostAction("复权")) {
+  if (period == kPeriodCustom) view->SetCustomPeriod(Host().HostCustomDays());
+  if (TAction* adjust = Host().FindHostAction("复权")) {
     if (view->GetAdjust() != adjust->Checked()) view->SetAdjust(adjust->Checked());
   }
+  view->ApplyStyle();
   view->Refresh();
 }
 
-}  // namespace
-
-TBaseView* TMainFormItem_DGTL::View() { return Host().MultiChartView(false); }
+TBaseView* TMainFormItem_DGTL::View() { return SetUpView(Host().MultiChartView(false)); }
 
 void TMainFormItem_DGTL::SetPaneCount(int n) {
   GetSysConfig().GetDGTL().SetViewType(n);
   if (auto* view = dynamic_cast<TStockView_DGTX*>(View())) view->SetPaneCount(n);
 }
 
-void TMainFormItem_DGTL::Synchronise() { FeatureItemsDataSync(Host(), View()); }
+void TMainFormItem_DGTL::Synchronise() { TMainFormItem_DGTX::Synchronise(View()); }
 
-TBaseView* TMainFormItem_GPDB::View() { return Host().MultiChartView(true); }
+TBaseView* TMainFormItem_GPDB::View() { return SetUpView(Host().MultiChartView(true)); }
 
-void TMainFormItem_GPDB::Synchronise() { FeatureItemsDataSync(Host(), View()); }
+void TMainFormItem_GPDB::Synchronise() { TMainFormItem_DGTX::Synchronise(View()); }
 
 // ---- working folder --------------------------------------------------------------------------
 

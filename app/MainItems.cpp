@@ -73,6 +73,14 @@ class TMainFrmItemHost final : public IMainFormHost {
     }
     return nullptr;
   }
+  TPopupMenu* FindPopupMenu(std::string_view name) override {
+    for (TMenu* menu : menus) {
+      if (menu->Name() == name) {
+        if (auto* popup = dynamic_cast<TPopupMenu*>(menu)) return popup;
+      }
+    }
+    return nullptr;
+  }
   void SetHostStatus(int panel, const std::string& text, bool also_download_window) override {
     frm_.SetStatusText(panel, text, also_download_window);
   }

@@ -43,7 +43,11 @@
 #include "tests/support/DataStateScript.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
+#include "core/Period.h"
+#include "core/settings/ViewSections.h"
+#include "platform/gfx/Form.h"
 #include "views/GridStyles.h"
+#include "views/MultiStockView.h"
 
 namespace qa::app {
 namespace {
@@ -90,14 +94,14 @@ class FakeHost final : public IMainFormHost {
   void ApplyListGridStyle(int index) override { applied_style = index; }
   int ActivePaneType() const override { return pane_type; }
   void CloseHost() override { ++closes; }
-  uint8_t HostChartPeriod() const override { return 0; }
+  uint8_t HostChartPeriod() const override { return period; }
   int HostCustomDays() const override { return 10; }
   void SetForecastEntries(const std::vector<RDataRecords_MNSJ>* entries) override {
     forecast = entries != nullptr ? std::optional(*entries) : std::nullopt;
   }
   bool ForecastShown() const override { return forecast.has_value(); }
   bool ChartsShowPaneType(int type) const override { return type == pane_type; }
-  TBaseView* MultiChartView(bool) const override { return nullptr; }
+  TBaseView* MultiChartView(bool compare) const override { return compare ? nullptr : multi; }
   bool IsWebViewWindow(HWND window) const override { return window == 99; }
   void FocusHost() override { ++focused; }
   void Request(TItemRequest what, int32_t a, int32_t b, int32_t c) override {
@@ -107,6 +111,8 @@ class FakeHost final : public IMainFormHost {
 
   HWND window = 7;
   TStockServiceThread* thread = nullptr;
+  TBaseView* multi = nullptr;
+  uint8_t period = 0;
   TMainMenu menu;
   TActionList actions;
   bool connected = true;
@@ -703,6 +709,20 @@ TEST_F(FeatureItemsTest, CompanyDataFollowsANewerServerVersion) {
   EXPECT_EQ(host_.requests.size(), 1u);
   item.DataReceived();
   EXPECT_EQ(GetSysConfig().GetSJBB().GetStockF10DataVersion(), 3);
+}
+
+TEST_F(FeatureItemsTest, MultiChartViewTakesTheWindowsPeriodAndPaneCount) {
+  TForm form(&screen_);
+  TStockView_DGTL view(&form);
+  host_.multi = &view;
+  host_.period = kPeriodWeek;
+  TMainFormItem_DGTL item(host_);
+  ASSERT_EQ(item.View(), &view);
+  EXPECT_EQ(view.GetPeriod(), kPeriodWeek);
+  item.SetPaneCount(4);
+  EXPECT_EQ(GetSysConfig().GetDGTL().GetViewType(), 4);
+  TMainFormItem_GPDB compare(host_);
+  EXPECT_EQ(compare.View(), nullptr);  // the window has no comparison view
 }
 
 // ---- forecast data, browser focus -------------------------------------------------------------
