@@ -180,7 +180,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
   // (end of chart commands)
   // feature items:
-
+  InitFeatureItems();
   // (end of feature items)
   // main menu:
 
@@ -799,7 +799,7 @@ int64_t TMainFrm::WndProc(Message& m) {
 
   // (end of chart commands)
   // feature items:
-
+  if (HandleFeatureItemMessage(m)) return 0;
   // (end of feature items)
   // main menu:
 

@@ -38,6 +38,7 @@ class TCustomServerInfoList;
 class TLabel;
 class TListBox;
 class TMainMenu;
+class TMenu;
 class TPanel;
 class TPopupMenu;
 class TProgressBar;
@@ -45,12 +46,20 @@ class TStatusBar;
 class TStock;
 class TStockServiceThread;
 class TTimer;
+class TToolBar;
+struct Message;
 }  // namespace qa
 
 namespace qa::app {
 
 class TMainFrm;
+class TMainFormManager;
 class TStartServerFrm;
+// The main window's feature-item glue (MainItems.cpp).
+class TMainFrmItems;
+struct TMainFrmItemsDeleter {
+  void operator()(TMainFrmItems* items) const;
+};
 class TSetNetFrm;
 
 // Window messages of the main window.
@@ -249,6 +258,24 @@ class TMainFrm : public TForm, public IMainViewHost {
   // (end of chart commands)
 
   // ---- feature items (MainItems.cpp) --------------------------------------------------
+  // The main-form manager with the feature items (made with the window; its
+  // initialisation has run).
+  TMainFormManager& FormManager() const;
+  TStockServiceThread* ServiceThread() const { return thread_; }
+  // Popup menus and tool bars the items find their entries in by name
+  // (the main menu and the minute popup are always searched). Not owned;
+  // unregister before freeing.
+  void RegisterItemMenu(TMenu* menu);
+  void UnregisterItemMenu(TMenu* menu);
+  void RegisterItemToolBar(TToolBar* bar);
+  void UnregisterItemToolBar(TToolBar* bar);
+  // The items' idle pass (the loop's idle turn runs it) and the
+  // application's message hook (the browser-focus item).
+  void FeatureItemsIdle();
+  void FeatureItemsAppMessage(const Message& m);
+  // Messages 1526, 1637, 1692 and 1142 (kinds 36, 37 while a close waits);
+  // true when handled.
+  bool HandleFeatureItemMessage(Message& m);
 
   // (end of feature items)
 
@@ -324,6 +351,8 @@ class TMainFrm : public TForm, public IMainViewHost {
 
   // (end of chart commands' members)
   // feature items:
+  void InitFeatureItems();
+  std::unique_ptr<TMainFrmItems, TMainFrmItemsDeleter> items_;
 
   // (end of feature items' members)
   // main menu:

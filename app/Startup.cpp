@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FeatureItems.h"
 #include "app/MyStocks.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
@@ -71,7 +72,7 @@ void StartUp(bool load_local_data) {
 
   // (end of stock lists and searches)
   // feature items:
-
+  RegisterFeatureItemHooks();
   // (end of feature items)
   // chart commands and bars:
 
@@ -130,7 +131,7 @@ void ShutDown() {
 
   // (end of stock lists and searches)
   // feature items:
-
+  UnregisterFeatureItemHooks();
   // (end of feature items)
   // chart commands and bars:
 

@@ -10,7 +10,9 @@
 #include "app/MainFrm.h"
 #include "app/MainRun.h"
 #include "app/MyStocks.h"
+#include "app/Shutdown.h"
 #include "core/Stock.h"
+#include "core/settings/ConfigFile.h"
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
@@ -20,6 +22,7 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/DywqRecords.h"
 #include "views/StockGrid.h"
 #include "quote/PersonalData.h"
@@ -209,6 +212,22 @@ TEST_F(QaStockStartupTest, StartUpWiresTheViewsPartsAndShutDownUndoesIt) {
   EXPECT_FALSE(bare.list_grid_ops);
   EXPECT_TRUE(bare.plain_multi_panel);
   EXPECT_FALSE(bare.pivot_is_industry);
+}
+
+TEST_F(QaStockStartupTest, StartUpGivesTheShutdownTheFeatureItemsHooks) {
+  MessageLoop loop;
+  StartUp(false);
+  EXPECT_TRUE(ShutdownHooks().exit_check_started);
+  EXPECT_TRUE(ShutdownHooks().may_close_now);
+  ASSERT_TRUE(ShutdownHooks().update_ready);
+  // Without a main window the program may close; no update was downloaded.
+  EXPECT_FALSE(ShutdownHooks().exit_check_started());
+  EXPECT_TRUE(ShutdownHooks().may_close_now());
+  EXPECT_FALSE(ShutdownHooks().update_ready());
+  ShutDown();
+  EXPECT_FALSE(ShutdownHooks().may_close_now);
+  EXPECT_FALSE(ShutdownHooks().update_ready);
+  FreeGlobalConfigs();
 }
 
 }  // namespace

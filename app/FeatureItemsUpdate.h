@@ -1,0 +1,140 @@
+// Two feature items around the program's versions and its end:
+//
+//   TMainFormItem_RJSJ  the software update: compares the server's program
+//                       version (message 1526) with its own, offers the
+//                       update, asks the server for the updater's version
+//                       (1660) and starts "QaUpdate.exe" by argument vector,
+//                       then closes the main window.
+//   TMainFormItem_SJXZ  the data download at exit: when the window closes
+//                       it asks the server whether newer data exist (frame
+//                       194, answered as message 1692), offers the download
+//                       (1636) and closes the window again itself when it is
+//                       done or after 1500 ms without an answer.
+//
+// Versions are unsigned 32-bit values packed as ((a*256+b)*256+c)*256+d;
+// only the all-bits-set value means "no version".
+//
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FeatureItems.h"
+
+namespace qa {
+class TTimer;
+struct FileVersion;
+}  // namespace qa
+
+namespace qa::app {
+
+inline constexpr uint32_t kMsgDataStateReply = 1692;
+inline constexpr int64_t kExitDownloadWaitMs = 1500;
+inline constexpr uint32_t kNoProgramVersion = 0xFFFFFFFFu;
+inline constexpr const char* kUpdateSoftwareArg = "UpdateSoftware";
+
+// ((a*256+b)*256+c)*256+d of the four parts (each taken modulo 256).
+uint32_t PackProgramVersion(int a, int b, int c, int d);
+
+// What the software-update item needs of the update windows and the
+// system. The in-program update builds the windows and the check of the
+// updater; until it registers them, no updater is trusted (nothing is
+// started), the version-file check and the update window do nothing.
+struct TSoftwareUpdateHooks {
+  // The program's own version (unset: the version the program was built
+  // with).
+  std::function<std::optional<FileVersion>()> program_version;
+  // Whether this "QaUpdate.exe" may be started: it came with the program or
+  // passed the update's check.
+  std::function<bool(const std::string& updater_path)> updater_trusted;
+  // TUpdateFileFrm starts its version-file check.
+  std::function<void()> start_version_file_check;
+  // TAutoUpdateFrm shown modally; true when it downloaded an update.
+  std::function<bool()> run_update_window;
+};
+void SetSoftwareUpdateHooks(TSoftwareUpdateHooks hooks);
+TSoftwareUpdateHooks& SoftwareUpdateHooks();
+
+// Set once the update window reported a downloaded update (the program's
+// end then starts the staged program).
+bool SoftwareUpdateDownloaded();
+void SetSoftwareUpdateDownloaded(bool on);
+
+class TMainFormItem_RJSJ final : public TMainFormItem {
+ public:
+  explicit TMainFormItem_RJSJ(IMainFormHost& host);
+  ~TMainFormItem_RJSJ() override;
+  std::string_view ClassName() const override { return "TMainFormItem_RJSJ"; }
+
+  void SetCloseCallback(std::function<void()> close) { close_ = std::move(close); }
+  // Reads the program version; both flags cleared.
+  void Initialise();
+  // Message 1526; lparam the server's packed program version.
+  void SoftwareVersion(int64_t lparam);
+  // Registers for the updater version reply and queues 1660 when
+  // "QaUpdate.exe" exists, else the version-file check.
+  void AutoUpdaterCheck();
+  // "在线自动升级".
+  void UserUpdate();
+  // The server's updater version (reply to 1660).
+  void SoftwareVersionReply(uint32_t server_version);
+
+  const std::string& VersionText() const { return version_text_; }
+  uint32_t PackedVersion() const { return packed_; }
+  bool NewerVersionReported() const { return newer_reported_; }
+  void ClearNewerVersionReported() { newer_reported_ = false; }
+  bool AskedByUser() const { return asked_by_user_; }
+  // The version "QaUpdate.Ini" records; nullopt when it records none.
+  static std::optional<uint32_t> RecordedUpdaterVersion();
+
+ private:
+  std::string UpdaterPath() const;
+  bool UpdaterExists() const;
+  void QueueVersionQuery();
+  // Starts the updater with args; false (logged) when not trusted or it
+  // failed to start.
+  bool StartUpdater(const std::vector<std::string>& args);
+
+  std::string version_text_;
+  uint32_t packed_ = 0;
+  bool newer_reported_ = false;
+  bool asked_by_user_ = false;
+  bool reply_bound_ = false;
+  std::function<void()> close_;
+};
+
+class TMainFormItem_SJXZ final : public TMainFormItem {
+ public:
+  explicit TMainFormItem_SJXZ(IMainFormHost& host);
+  ~TMainFormItem_SJXZ() override;
+  std::string_view ClassName() const override { return "TMainFormItem_SJXZ"; }
+
+  void SetCloseCallback(std::function<void()> close) { close_ = std::move(close); }
+  // Asked by the window's close; false cancels the close.
+  bool MayClose();
+  // Message 1692.
+  void StateReceived(int64_t wparam);
+  // From message 1142 (kinds 36 and 37): true when a close was pending (and
+  // the item finished).
+  bool DownloadFinished();
+  void Finish();
+
+  bool StateAsked() const { return state_asked_; }
+  bool DownloadChosen() const { return download_chosen_; }
+  bool CloseRequested() const { return close_requested_; }
+  bool TimerRunning() const;
+
+ private:
+  std::unique_ptr<TTimer> timer_;
+  bool state_asked_ = false;
+  bool download_chosen_ = false;
+  bool close_requested_ = false;
+  std::function<void()> close_;
+};
+
+}  // namespace qa::app

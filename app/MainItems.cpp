@@ -1,0 +1,300 @@
+// The main window's side of the feature items: the window as the items'
+// host, the manager's life with the window, the items' idle pass on the
+// loop's idle turn, the plate list callback and the messages the items take.
+#include <algorithm>
+#include <exception>
+
+#include "app/FeatureItems.h"
+#include "app/FeatureItemsData.h"
+#include "app/FeatureItemsMenus.h"
+#include "app/FeatureItemsPlates.h"
+#include "app/FeatureItemsUpdate.h"
+#include "app/Globals.h"
+#include "app/ItemManager.h"
+#include "app/MainFrm.h"
+#include "app/MyStocks.h"
+#include "app/Shutdown.h"
+#include "core/Log.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Actions.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/ToolBars.h"
+#include "quote/DataProcessing.h"
+#include "quote/StockServiceThread.h"
+#include "chart/StockImage.h"
+#include "platform/gfx/WebBrowser.h"
+#include "views/BaseView.h"
+#include "views/GridStyles.h"
+#include "views/ImageView.h"
+#include "views/MultiStockView.h"
+#include "views/WebView.h"
+
+namespace qa::app {
+namespace {
+
+constexpr uint32_t kMainItemsDownloadComplete = 36;
+constexpr uint32_t kMainItemsDownloadCompleteShown = 37;
+
+void MainItemsCollect(TMenuItem& item, std::string_view name, bool by_name, std::vector<TMenuItem*>& out) {
+  for (int i = 0; i < item.Count(); ++i) {
+    TMenuItem* child = item.Items(i);
+    if (by_name ? child->Name() == name : child->Caption() == name) out.push_back(child);
+    MainItemsCollect(*child, name, by_name, out);
+  }
+}
+
+}  // namespace
+
+// The window as the items see it.
+class TMainFrmItemHost final : public IMainFormHost {
+ public:
+  explicit TMainFrmItemHost(TMainFrm& frm) : frm_(frm) {}
+
+  HWND HostWindow() const override { return frm_.Handle(); }
+  TStockServiceThread* HostThread() const override { return frm_.ServiceThread(); }
+  bool HostConnected() const override {
+    TStockServiceThread* t = frm_.ServiceThread();
+    return t != nullptr && t->IsConnected();
+  }
+  std::vector<TMenuItem*> FindMenuItems(std::string_view name) override {
+    std::vector<TMenuItem*> out;
+    for (bool by_name : {true, false}) {
+      MainItemsCollect(frm_.Menu().Items(), name, by_name, out);
+      MainItemsCollect(frm_.MinutePopup().Items(), name, by_name, out);
+      for (TMenu* menu : menus) MainItemsCollect(menu->Items(), name, by_name, out);
+      if (!out.empty()) break;
+    }
+    return out;
+  }
+  TAction* FindHostAction(std::string_view name) override { return frm_.Actions().Find(std::string(name)); }
+  TToolBar* FindToolBar(std::string_view name) override {
+    for (TToolBar* bar : bars) {
+      if (bar->Name() == name) return bar;
+    }
+    return nullptr;
+  }
+  TPopupMenu* FindPopupMenu(std::string_view name) override {
+    for (TMenu* menu : menus) {
+      if (menu->Name() == name) {
+        if (auto* popup = dynamic_cast<TPopupMenu*>(menu)) return popup;
+      }
+    }
+    return nullptr;
+  }
+  void SetHostStatus(int panel, const std::string& text, bool also_download_window) override {
+    frm_.SetStatusText(panel, text, also_download_window);
+  }
+  void ShowList(std::vector<TStock*> stocks, int mode) override {
+    CurrentStockList() = std::move(stocks);
+    ShowCurrentList(mode);
+  }
+  void ShowCurrentList(int mode) override {
+    if (mode < 0) {
+      frm_.ShowStockList();
+    } else {
+      frm_.ShowListInMode(mode);
+    }
+  }
+  void SetListKind(int kind) override { frm_.SetListSource(kind); }
+  int HostViewMode() const override { return frm_.ViewMode(); }
+  int HostRealTimeState() const override { return frm_.RealTimeState(); }
+  void SetHostRealTimeState(int state) override { frm_.SetRealTimeState(state); }
+  // The list grids read the process's style index when they load.
+  int ListGridStyle() const override { return GridStyleIndexForHost(); }
+  void ApplyListGridStyle(int index) override {
+    (void)index;
+    if (TBaseView* v = frm_.View(TMainView::kAnalysisList); v != nullptr && v->IsVisible()) v->LoadSettings();
+  }
+  int ActivePaneType() const override {
+    const TBaseView* index_view = frm_.View(TMainView::kKlineIndex);
+    const TBaseView* view = index_view != nullptr && index_view->IsVisible() ? index_view : frm_.View(TMainView::kKlineStock);
+    const auto* image = dynamic_cast<const TBaseImageView*>(view);
+    if (image == nullptr || !image->HasCharts()) return -1;
+    return image->ActiveChart().PaneType();
+  }
+  void CloseHost() override { frm_.Close(); }
+  uint8_t HostChartPeriod() const override { return frm_.ChartPeriod(); }
+  int HostCustomDays() const override { return frm_.CustomDays(); }
+  void SetForecastEntries(const std::vector<RDataRecords_MNSJ>* entries) override {
+    for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+      auto* image = dynamic_cast<TBaseImageView*>(frm_.View(slot));
+      if (image == nullptr) continue;
+      if (entries != nullptr) {
+        image->SetSimulation(*entries);
+      } else {
+        image->ClearSimulation();
+      }
+      image->Refresh();
+    }
+  }
+  bool ForecastShown() const override {
+    const auto* image = dynamic_cast<const TBaseImageView*>(frm_.View(TMainView::kKlineStock));
+    return image != nullptr && image->HasSimulation();
+  }
+  bool ChartsShowPaneType(int type) const override {
+    const TBaseView* view = frm_.CurrentView();
+    if (const auto* multi = dynamic_cast<const TStockView_DGTX*>(view)) {
+      for (int i = 0; i < multi->PanelCount(); ++i) {
+        if (multi->Panel(i).ShowsPaneType(type)) return true;
+      }
+      return false;
+    }
+    const auto* image = dynamic_cast<const TBaseImageView*>(view);
+    if (image == nullptr) {
+      const TBaseView* kline = frm_.View(TMainView::kKlineStock);
+      view = kline != nullptr && kline->IsVisible() ? kline : frm_.View(TMainView::kKlineIndex);
+      image = dynamic_cast<const TBaseImageView*>(view);
+    }
+    if (image == nullptr || !image->HasCharts()) return false;
+    for (int i = 0; i < image->PaneCount(); ++i) {
+      if (image->Chart(i).PaneType() == type) return true;
+    }
+    return false;
+  }
+  TBaseView* MultiChartView(bool compare) const override {
+    return frm_.View(compare ? TMainView::kCompare : TMainView::kMultiChart);
+  }
+  bool IsWebViewWindow(HWND window) const override {
+    if (window == 0) return false;
+    for (TMainView slot : {TMainView::kF10, TMainView::kBZT}) {
+      auto* web = dynamic_cast<TWebView*>(frm_.View(slot));
+      if (web == nullptr) continue;
+      if (web->Browser() != nullptr && web->Browser()->Handle() == window) return true;
+    }
+    return false;
+  }
+  void FocusHost() override {
+    TWinControl* active = frm_.ActiveControl();
+    if (active != nullptr && active->Focused()) return;
+    (void)frm_.SetFocus();
+  }
+
+  std::vector<TMenu*> menus;
+  std::vector<TToolBar*> bars;
+
+ private:
+  static int GridStyleIndexForHost();
+  TMainFrm& frm_;
+};
+
+// Owns the host and the manager; removes the idle handler and the plate
+// callback when the window goes.
+class TMainFrmItems {
+ public:
+  explicit TMainFrmItems(TMainFrm& frm) : host(frm), manager(host), thread(frm.ServiceThread()) {
+    if (MessageLoop* l = MessageLoop::Current()) {
+      loop = l;
+      idle_id = l->AddIdleHandler([this] {
+        try {
+          Initialise();
+          manager.IdleUpdate();
+        } catch (const std::exception& e) {
+          WriteLog(std::string("feature items idle: ") + e.what());
+        }
+      });
+    }
+    if (thread != nullptr) {
+      thread->DataProtocols().GPBK().OnPlates = [this](TStockProtocol_SJCL&, int32_t version, int32_t,
+                                                       std::span<const uint8_t> records) {
+        manager.Plates().PlatesReceived(version, records);
+      };
+    }
+  }
+  ~TMainFrmItems() {
+    if (loop != nullptr && loop == MessageLoop::Current()) loop->RemoveIdleHandler(idle_id);
+    if (thread != nullptr) thread->DataProtocols().GPBK().OnPlates = nullptr;
+  }
+  void Initialise() {
+    if (initialised) return;
+    initialised = true;
+    manager.Initialise();
+  }
+
+  TMainFrmItemHost host;
+  TMainFormManager manager;
+  TStockServiceThread* thread;
+  MessageLoop* loop = nullptr;
+  int idle_id = -1;
+  bool initialised = false;
+};
+
+void TMainFrmItemsDeleter::operator()(TMainFrmItems* items) const { delete items; }
+
+int TMainFrmItemHost::GridStyleIndexForHost() { return GridStyleIndex(); }
+
+void TMainFrm::InitFeatureItems() { items_.reset(new TMainFrmItems(*this)); }
+
+TMainFormManager& TMainFrm::FormManager() const {
+  items_->Initialise();
+  return items_->manager;
+}
+
+void TMainFrm::RegisterItemMenu(TMenu* menu) {
+  if (menu != nullptr) items_->host.menus.push_back(menu);
+}
+
+void TMainFrm::UnregisterItemMenu(TMenu* menu) { std::erase(items_->host.menus, menu); }
+
+void TMainFrm::RegisterItemToolBar(TToolBar* bar) {
+  if (bar != nullptr) items_->host.bars.push_back(bar);
+}
+
+void TMainFrm::UnregisterItemToolBar(TToolBar* bar) { std::erase(items_->host.bars, bar); }
+
+void TMainFrm::FeatureItemsIdle() {
+  items_->Initialise();
+  items_->manager.IdleUpdate();
+}
+
+void TMainFrm::FeatureItemsAppMessage(const Message& m) {
+  if (m.msg == 514 || m.msg == 517) items_->manager.BrowserFocus().OnAppMessage(m);
+}
+
+bool TMainFrm::HandleFeatureItemMessage(Message& m) {
+  switch (m.msg) {
+    case kMsgSoftwareVersion:
+      FormManager().SoftwareUpdate().SoftwareVersion(m.lparam);
+      return true;
+    case kMsgPlateVersion:
+      FormManager().Plates().CheckPlateVersion(static_cast<int32_t>(m.lparam));
+      return true;
+    case kMsgDataStateReply:
+      FormManager().ExitDownload().StateReceived(m.wparam);
+      return true;
+    case kMsgDownloadStatus:
+      // A download the exit check started closes the window; otherwise the
+      // message goes on to its own handling.
+      if ((m.wparam == kMainItemsDownloadComplete || m.wparam == kMainItemsDownloadCompleteShown) &&
+          items_->manager.HasExitDownload()) {
+        return items_->manager.ExitDownload().DownloadFinished();
+      }
+      return false;
+    default: return false;
+  }
+}
+
+void RegisterFeatureItemHooks() {
+  TShutdownHooks& hooks = ShutdownHooks();
+  hooks.exit_check_started = [] {
+    TMainFrm* frm = MainForm();
+    return frm != nullptr && frm->FormManager().HasExitDownload() && frm->FormManager().ExitDownload().StateAsked();
+  };
+  hooks.may_close_now = [] {
+    TMainFrm* frm = MainForm();
+    return frm == nullptr || frm->FormManager().ExitDownload().MayClose();
+  };
+  hooks.update_ready = [] { return SoftwareUpdateDownloaded(); };
+  GetItemManagerYSCL().SignalRequests().SetSender([](HWND window, const std::string& code) {
+    if (TStockServiceThread* t = ServiceThread()) t->RequestYJJBSignals(window, code);
+  });
+}
+
+void UnregisterFeatureItemHooks() {
+  TShutdownHooks& hooks = ShutdownHooks();
+  hooks.exit_check_started = nullptr;
+  hooks.may_close_now = nullptr;
+  hooks.update_ready = nullptr;
+  GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
+}
+
+}  // namespace qa::app

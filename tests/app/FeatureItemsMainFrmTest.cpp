@@ -1,0 +1,91 @@
+// The main window's side of the feature items, headless without a server:
+// the items are initialised on the loop's first idle turn (after every part
+// of the window has built its menus), registered popups are searched by
+// name, and the window's messages 1526, 1637, 1692 and 1142 reach the items.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/FeatureItems.h"
+#include "app/FeatureItemsMenus.h"
+#include "app/FeatureItemsUpdate.h"
+#include "app/MainFrm.h"
+#include "core/StockCode.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/ServerInfoList.h"
+#include "quote/StockServiceThread.h"
+#include "tests/support/TempDir.h"
+
+namespace qa::app {
+namespace {
+
+class FeatureItemsMainFrmTest : public ::testing::Test {
+ protected:
+  FeatureItemsMainFrmTest() {
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+    frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+  }
+  ~FeatureItemsMainFrmTest() override {
+    frm_.reset();
+    SetSoftwareUpdateHooks({});
+    FreeGlobalConfigs();
+  }
+
+  test::TempDir dir_{true};
+  MessageLoop loop_;
+  TScreen screen_{1280, 800};
+  TServerInfoList servers_;
+  DialogScript script_;
+  std::unique_ptr<TMainFrm> frm_;
+};
+
+TEST_F(FeatureItemsMainFrmTest, ItemsStartOnTheFirstIdleTurnAndFindRegisteredPopups) {
+  // A part of the window that builds its menus after the items were made.
+  TMenuItem& bzt = frm_->Menu().Items().Add("dezav列表");
+  bzt.SetName("mStockList_BZT_2");
+  TPopupMenu popup;
+  TMenuItem& regions = popup.Items().Add("短线强势区域股票搜索");
+  frm_->RegisterItemMenu(&popup);
+  EXPECT_EQ(bzt.Count(), 0);
+  (void)loop_.PumpUntilIdle();
+  EXPECT_EQ(bzt.Count(), static_cast<int>(kBztArrays.size()));
+  EXPECT_EQ(regions.Count(), 2);
+  (void)loop_.PumpUntilIdle();  // initialised once
+  EXPECT_EQ(bzt.Count(), static_cast<int>(kBztArrays.size()));
+  frm_->UnregisterItemMenu(&popup);
+}
+
+TEST_F(FeatureItemsMainFrmTest, WindowMessagesReachTheItems) {
+  bool file_check = false;
+  SetSoftwareUpdateHooks({[] { return std::optional(FileVersion{1, 0, 0, 0}); }, nullptr, [&] { file_check = true; },
+                          nullptr});
+  // 1526 without a version: the automatic check; no updater here, so the
+  // version-file check starts.
+  (void)SendMessage(frm_->Handle(), kMsgSoftwareVersion, 0, -1);
+  EXPECT_TRUE(file_check);
+
+  // 1692 with newer data: the question; No finishes the exit check.
+  script_.AnswerBox(kIdNo);
+  (void)SendMessage(frm_->Handle(), kMsgDataStateReply, 1, 0);
+  ASSERT_EQ(script_.Log().size(), 1u);
+  EXPECT_EQ(script_.Log()[0].text, "退出前，您是否要下载最新数据？");
+  EXPECT_TRUE(frm_->FormManager().ExitDownload().StateAsked());
+
+  // 1142 code 36 is the item's only while a close waits for the download.
+  Message other{0, kMsgDownloadStatus, 5};
+  EXPECT_FALSE(frm_->HandleFeatureItemMessage(other));
+  Message done{0, kMsgDownloadStatus, 36};
+  EXPECT_FALSE(frm_->HandleFeatureItemMessage(done));
+  (void)frm_->FormManager().ExitDownload().MayClose();  // offline: yes, and the close is requested
+  EXPECT_TRUE(frm_->HandleFeatureItemMessage(done));
+}
+
+}  // namespace
+}  // namespace qa::app
