@@ -10,6 +10,8 @@
 #include "app/MainFrm.h"
 #include "app/MainRun.h"
 #include "app/MyStocks.h"
+#include "app/Shutdown.h"
+#include "core/Globals.h"
 #include "core/Stock.h"
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
@@ -157,7 +159,12 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     EXPECT_TRUE(SidePanelServices().RequestRange);  // the change-range rows' request
     frm.Close();
   };
+  // The close runs the shutdown; the exit confirmation is answered OK.
+  ShutdownHooks().confirm_exit = [] { return true; };
   (void)RunMainWindow(loop, run);
+  ShutdownHooks().confirm_exit = nullptr;
+  EXPECT_TRUE(ProgramStopEvent().IsSet());
+  ProgramStopEvent().Reset();
   EXPECT_TRUE(shown);
   EXPECT_EQ(MainViewHost(), nullptr);
   EXPECT_FALSE(SidePanelServices().RequestRange);
