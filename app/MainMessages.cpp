@@ -32,6 +32,7 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/ToolBars.h"
 #include "quote/ConnectionController.h"
 #include "quote/DataManager.h"
 #include "quote/DataProcessing.h"
@@ -284,6 +285,9 @@ void TMainFrm::InitMainMessages() {
     });
   }
   if (thread_ != nullptr) {
+    TStockServiceThread* t = thread_;
+    const HWND w = Handle();
+    message_links_.continue_download = [t, w](int32_t date, uint8_t code) { t->ContinueDownload(w, date, code); };
     thread_->DataProtocols().BBWJ_BB().OnVersion = [](TStockProtocol_SJCL&, uint8_t kind, int32_t version) {
       if (kind == TVersionFileList::kKind) (void)CheckVersionFileList(version);
     };
@@ -592,7 +596,14 @@ void TMainFrm::IdlePass() {
   // 5. Chart image count.
   static constexpr std::string_view kImages[] = {"mOneImage", "mTwoImage", "mThreeImage", "mFourImage", "mFiveImage"};
   for (int i = 0; i < 5; ++i) IdleSet(kImages[i], 2, pane_count_ == i);
-  // 6. The state and the navigation buttons.
+  // 6. The display bars, the state and the navigation buttons.
+  static constexpr std::pair<std::string_view, std::string_view> kBars[] = {
+      {"ActionDisplayToolbar", "DisplayToolbar"},       {"ActionDisplayDateTitle", "DisplayDateTitle"},
+      {"ActionDisplayStockClass", "DisplayStockClass"}, {"ActionDisplayZxListBar", "DisplayZxListBar"},
+      {"ActionDisplayViewBar", "DisplayViewBar"},       {"ActionDisplayFuQuan", "DisplayFuQuanBar"},
+      {"ActionDisplayDxListBar", "DisplayDxListBar"},   {"ActionDisplayMyStockKindBar", "DisplayMyStockKindBar"}};
+  TIniFile& ini = GetSysConfig().IniFile();
+  for (const auto& [action, key] : kBars) IdleSet(action, 2, ini.ReadBool("Setting", key, true));
   IdleSet("ActionViewAnalyse", 2, real_time_state_ == 0);
   IdleSet("ActionViewRealTime", 2, real_time_state_ != 0);
   const std::vector<int32_t>& dates = GetStockManager().HistoryDates();
@@ -601,12 +612,18 @@ void TMainFrm::IdlePass() {
   IdleSet("btNext", 0, view_mode_ == kModeKline || (view_mode_ == kModeList && analysis_date_ < newest_date_));
   IdleSet("btBack", 0, view_mode_ == kModeKline || view_mode_ == kModeDayData);
   if (TControl* image = MainMessagesFindControl(*this, "btImage")) {
-    if (view_mode_ == kModeDayData) image->SetCaption("图形");
-    if (view_mode_ == kModeKline) image->SetCaption("数据");
+    // A tool button runs its action; another control only shows the caption.
+    const char* action = view_mode_ == kModeDayData ? "StockImage" : view_mode_ == kModeKline ? "ActionStockData" : nullptr;
+    if (action != nullptr) {
+      auto* button = dynamic_cast<TToolButton*>(image);
+      TAction* a = actions_->Find(action);
+      if (button != nullptr && a != nullptr && button->Action() != a) button->SetAction(a);
+      image->SetCaption(view_mode_ == kModeDayData ? "图形" : "数据");
+    }
   }
-  IdleSet("mniZNJG_XFC", 2, GetSysConfig().IniFile().ReadBool("ZNJG_XFC", "Visible", false));
+  IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
   // 7. Sound.
-  IdleSet("yHintSound", 2, GetSysConfig().IniFile().ReadBool("Setting", "HintSound", false));
+  IdleSet("yHintSound", 2, ini.ReadBool("Setting", "HintSound", false));
   // 8. Period menu.
   struct PeriodItem {
     std::string_view name;

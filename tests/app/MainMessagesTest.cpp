@@ -32,6 +32,7 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/ToolBars.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/LogicCaches.h"
@@ -469,6 +470,21 @@ TEST_F(MainMessagesTest, IdlePassSetsTheCommands) {
   GetSysConfig().IniFile().WriteBool("Setting", "HintSound", true);
   frm_->IdlePass();
   EXPECT_TRUE(item("yHintSound")->Checked());
+  // The display bars from [Setting]; the image button follows the mode.
+  TAction& bar = frm_->Actions().Add("ActionDisplayViewBar");
+  GetSysConfig().IniFile().WriteBool("Setting", "DisplayViewBar", false);
+  TToolBar& tools = frm_->Add<TToolBar>();
+  TToolButton& image = tools.AddButton();
+  image.SetName("btImage");
+  frm_->SetViewMode(kModeDayData);
+  frm_->IdlePass();
+  EXPECT_FALSE(bar.Checked());
+  EXPECT_EQ(image.Action(), frm_->Actions().Find("StockImage"));
+  EXPECT_EQ(image.Caption(), "图形");
+  frm_->SetViewMode(kModeKline);
+  frm_->IdlePass();
+  EXPECT_EQ(image.Action(), frm_->Actions().Find("ActionStockData"));
+  EXPECT_EQ(image.Caption(), "数据");
   // The state and the names not built yet are skipped quietly.
   frm_->SetRealTimeState(1);
   frm_->IdlePass();
