@@ -335,6 +335,20 @@ TEST_F(MainKeysTest, KeysReachTheWindowThroughTheScreen) {
   EXPECT_EQ(frm_->ViewMode(), kModeMinute);
   (void)screen_.PressKey('3', kSsAlt);
   EXPECT_EQ(frm_->PaneCount(), 2);
+  // Releasing the mouse over an entry picks it.
+  frm_->SetViewMode(kModeList);
+  for (char c : std::string("6000")) (void)screen_.PressKey(static_cast<uint16_t>(c));
+  TListBox& list = frm_->TypedCodeList();
+  ASSERT_TRUE(list.Visible());
+  ASSERT_EQ(list.Items().Count(), 3) << frm_->CodeBoxText();
+  ASSERT_EQ(list.Items()[2], "600016 民生银行");
+  const TRect r = list.ItemRect(2);
+  const TPoint p = list.ClientToScreen({r.left + 5, r.top + 2});
+  (void)screen_.Click(p.x, p.y);
+  EXPECT_EQ(frm_->CurrentCode(), "600016");
+  EXPECT_EQ(frm_->ViewMode(), kModeKline);
+  EXPECT_FALSE(list.Visible());
+  EXPECT_EQ(frm_->CodeBoxText(), "");
 }
 
 TEST_F(MainKeysTest, BackspaceEditsTheBoxOrReturns) {

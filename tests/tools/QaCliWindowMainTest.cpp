@@ -82,7 +82,7 @@ TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
                                 std::to_string(server_.tcp_port()) + "\n");
   const std::string png = dir_.Sub("keys.png");
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--type", "03", "--keys", "Enter,F5,F8,Alt+3",
-                            "--png", png});
+                            "--type", "6", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   std::vector<std::string> steps;
   for (const std::string& l : Lines(r.out)) {
@@ -93,8 +93,9 @@ TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
       "step key F5: mode 0 period 0 code 490001 box \"\"",
       "step key F8: mode 0 period 1 code 490001 box \"\"",
       "step key Alt+3: mode 0 period 1 code 490001 box \"\"",
+      "step type 6: mode 0 period 1 code 490001 box \"6\"",  // typing goes on after a short cut
   };
-  ASSERT_EQ(steps.size(), 5u) << r.out;
+  ASSERT_EQ(steps.size(), 6u) << r.out;
   // "03" lists the command 上证指数F3; Enter runs it.
   EXPECT_NE(steps[0].find("box \"03\""), std::string::npos) << steps[0];
   EXPECT_EQ(std::vector<std::string>(steps.begin() + 1, steps.end()), want);

@@ -123,8 +123,16 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   if (screen == nullptr) return;
   for (const WindowMainKeyStep& step : steps) {
     if (step.typed) {
+      // Each character as a key stroke (its key down first, as a keyboard
+      // sends it), or as the character alone when no key names it.
       for (char c : step.text) {
+        uint16_t key = 0;
+        uint8_t shift = 0;
+        char32_t ch = 0;
+        const bool has_key = ParseKeyName(std::string(1, c), &key, &shift, &ch);
+        if (has_key) (void)screen->KeyDown(key, shift);
         (void)screen->KeyPress(static_cast<unsigned char>(c));
+        if (has_key) (void)screen->KeyUp(key, shift);
         loop.PumpUntilIdle();
       }
     } else {
