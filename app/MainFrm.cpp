@@ -168,10 +168,10 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   // The parts kept in their own files add their controls, actions and
   // timers here.
   // window messages:
-
+  InitMainMessages();
   // (end of window messages)
   // typed codes and keyboard:
-
+  InitMainKeys();
   // (end of typed codes)
   // stock lists and searches:
 
@@ -517,6 +517,7 @@ void TMainFrm::SetViewMode(int mode) {
     // Hides the crosshair and the bar-detail window.
     (void)old->KeyPress(static_cast<char32_t>(kVkEscape));
   }
+  if (mode == kModePriceTable && view_mode_ != kModePriceTable) price_table_from_ = view_mode_;
   if (mode == kModeList || mode == kModeFourCharts || mode == kModeNineCharts || mode == kMode8XRanking ||
       mode == kMode6XRanking) {
     last_list_mode_ = mode;
@@ -567,7 +568,6 @@ void TMainFrm::SetViewMode(int mode) {
 
 void TMainFrm::ShowStockChart(const std::string& code) {
   current_code_ = code;
-  SetCodeBoxText(code);
   SetViewMode(ChartModeFor(view_mode_, real_time_state_ != 0));
   if (links_.request_level_signals) links_.request_level_signals(code);
 }
@@ -790,7 +790,7 @@ int64_t TMainFrm::WndProc(Message& m) {
   // Parts kept in their own files handle their messages first; each returns
   // true when it handled the message.
   // window messages:
-
+  if (HandleMainMessage(m)) return 0;
   // (end of window messages)
   // stock lists and searches:
 

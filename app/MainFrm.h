@@ -54,6 +54,7 @@ namespace qa::app {
 
 class TMainFrm;
 class TMainFormManager;
+struct TPushRoute;
 class TStartServerFrm;
 // The main window's feature-item glue (MainItems.cpp).
 class TMainFrmItems;
@@ -242,11 +243,47 @@ class TMainFrm : public TForm, public IMainViewHost {
   TTimer& Timer(std::string_view name) const;
 
   // ---- window messages, idle pass and timers (MainMessages.cpp) --------------------
-
+  // What the message handlers do outward (tests replace them).
+  struct TMessageLinks {
+    // Command 1627: the download goes on from the date with the status code.
+    std::function<void(int32_t date, uint8_t code)> continue_download;
+  };
+  TMessageLinks& MessageLinks() { return message_links_; }
+  // The messages of this part; false for a message it leaves to others.
+  bool HandleMainMessage(Message& m);
+  // After a download: the caches, the newest history files, the market
+  // files, the list, the save thread and, with wait_window, the wait.
+  void AfterDownload(bool wait_window);
+  // A result window opened by a command: a window class or command name of
+  // LaunchRoutes(), or "signal" with the signal kind. A launcher not
+  // installed shows the not-available box (false).
+  bool LaunchFromCommand(std::string_view name, int signal_kind = 0);
+  // The application's idle event.
+  void IdlePass();
+  void Timer2Tick();
+  void WindowStateTick();
+  bool DownloadWindowVisible() const { return download_window_visible_; }
   // (end of window messages)
 
   // ---- typed codes and keyboard (MainKeys.cpp) ----------------------------------------
-
+  // A typed command's code ("1", "05", "91"...); false for a code it does
+  // not know or a command that failed.
+  bool ExecuteTypedCode(std::string_view code);
+  // The period commands (always true) and the next period in the cycle
+  // (false unless the current view was shown in mode 0).
+  bool RunPeriodCommand(uint8_t period);
+  bool NextChartPeriod();
+  // The window's key events (the form previews every key).
+  void FormKeyPress(char32_t& key);
+  void FormKeyDown(uint16_t& key, TShiftState shift);
+  bool FormShortCut(uint16_t key, TShiftState shift);
+  bool EscStep();
+  // Picks from the typed-code list (from_list: its selected entry).
+  bool PickTypedCode(bool from_list);
+  TListBox& TypedCodeList() const { return *typed_codes_; }
+  // Runs the action of that name, else the main menu's item of that name,
+  // else the not-available path.
+  bool RunNamedCommand(std::string_view name);
   // (end of typed codes and keyboard)
 
   // ---- stock lists and searches (MainLists.cpp) ---------------------------------------
@@ -339,10 +376,25 @@ class TMainFrm : public TForm, public IMainViewHost {
 
   // Members of the parts kept in their own files (see the blocks above).
   // window messages:
-
+  void InitMainMessages();
+  void HandleDownloadStatus(int code, int32_t date);
+  void RunPushRoute(const TPushRoute& route, const Message& m);
+  void ShowDownloadWindow(bool visible);
+  void ReloadMinuteBars();
+  void ShowRiseFallCodes(int group);
+  // what: 0 enabled, 1 visible, 2 checked.
+  void IdleSet(std::string_view name, int what, bool on);
+  TMessageLinks message_links_;
+  int idle_day_ = 0;
+  bool download_window_visible_ = false;
   // (end of window messages' members)
   // typed codes and keyboard:
-
+  void InitMainKeys();
+  void FillTypedCodes();
+  bool KlineMinuteSwitch();
+  bool ProfileSwitch();
+  int price_table_from_ = kModeKline;
+  bool key_guard_ = false;
   // (end of typed codes' members)
   // stock lists and searches:
 

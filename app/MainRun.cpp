@@ -5,6 +5,7 @@
 
 #include "app/MainFrm.h"
 #include "app/MainViews.h"
+#include "app/Shutdown.h"
 #include "app/SingleRun.h"
 #include "core/Log.h"
 #include "platform/gfx/Application.h"
@@ -80,6 +81,8 @@ int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
     thread->SetAutoReconnect(false);
     thread->StopAndJoin();
   }
+  // The window's end: a verified staged update is started.
+  (void)ShutdownFormDestroy();
   loop.PumpUntilIdle();
   return code;
 }

@@ -51,6 +51,14 @@ void TSignalResultLaunchers::SetNewSignalMark(bool) { NotInstalled("SetNewSignal
 void TSignalResultLaunchers::ShowNewestMessage(const RDataRecord_STK_XX&) { NotInstalled("ShowNewestMessage"); }
 void TSignalResultLaunchers::SetNewestMessageMode(int) { NotInstalled("SetNewestMessageMode"); }
 void TSignalResultLaunchers::ShowDisplaySignFrm() { NotInstalled("ShowDisplaySignFrm"); }
+bool TSignalResultLaunchers::ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) {
+  (void)msg;
+  (void)wparam;
+  (void)lparam;
+  return false;  // no summary window
+}
+void TSignalResultLaunchers::RadarTakesNewData() { NotInstalled("RadarTakesNewData"); }
+void TSignalResultLaunchers::ShowFrmZWX_SSXG() { NotInstalled("ShowFrmZWX_SSXG"); }
 
 TSignalResultLaunchers& SignalResultLaunchers() {
   std::unique_ptr<TSignalResultLaunchers>& slot = ResultSlot();

@@ -65,6 +65,14 @@ class TSignalResultLaunchers {
   virtual void SetNewestMessageMode(int mode);
   // The real-time signal window "实时信号 " (GetDisplaySignFrm).
   virtual void ShowDisplaySignFrm();
+  // The signal summary window (TFrmJGTJ): when it exists and is visible it
+  // gets the message unchanged and true is returned; otherwise false.
+  virtual bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam);
+  // The market radar (TFrmSCLD) takes newly arrived data.
+  virtual void RadarTakesNewData();
+  // The 子午线 real-time selection window (TFrmZWX_SSXG): when it exists it
+  // is shown and refreshes.
+  virtual void ShowFrmZWX_SSXG();
 
  protected:
   // Writes "<operation>: result windows not installed" to the program log.

@@ -125,7 +125,8 @@ TEST_F(MainFrmTest, ShowStockChartByStateModeAndCode) {
     EXPECT_EQ(frm_->ViewMode(), c.want_mode);
     EXPECT_EQ(CurrentName(), c.want_view);
     EXPECT_EQ(frm_->CurrentView()->StockCode(), c.code);
-    EXPECT_EQ(frm_->CodeBoxText(), c.code);
+    // The code box keeps what the user types (a shown code would fill it).
+    EXPECT_EQ(frm_->CodeBoxText(), "");
     EXPECT_EQ(log_.back(), std::string("signals ") + c.code);
   }
 }

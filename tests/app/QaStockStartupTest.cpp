@@ -11,6 +11,7 @@
 #include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
+#include "core/Globals.h"
 #include "core/Stock.h"
 #include "core/settings/ConfigFile.h"
 #include "core/StockListRecords.h"
@@ -160,7 +161,12 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     EXPECT_TRUE(SidePanelServices().RequestRange);  // the change-range rows' request
     frm.Close();
   };
+  // The close runs the shutdown; the exit confirmation is answered OK.
+  ShutdownHooks().confirm_exit = [] { return true; };
   (void)RunMainWindow(loop, run);
+  ShutdownHooks().confirm_exit = nullptr;
+  EXPECT_TRUE(ProgramStopEvent().IsSet());
+  ProgramStopEvent().Reset();
   EXPECT_TRUE(shown);
   EXPECT_EQ(MainViewHost(), nullptr);
   EXPECT_FALSE(SidePanelServices().RequestRange);

@@ -75,6 +75,35 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   EXPECT_GT(lit, 200);
 }
 
+// A typed command and keys after the login, in order, each followed by the state.
+TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
+  dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                                std::to_string(server_.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                                std::to_string(server_.tcp_port()) + "\n");
+  const std::string png = dir_.Sub("keys.png");
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--type", "03", "--keys", "Enter,F5,F8,Alt+3",
+                            "--type", "6", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  std::vector<std::string> steps;
+  for (const std::string& l : Lines(r.out)) {
+    if (l.rfind("step ", 0) == 0) steps.push_back(l);
+  }
+  const std::vector<std::string> want = {
+      "step key Enter: mode 6 period 0 code 490001 box \"\"",
+      "step key F5: mode 0 period 0 code 490001 box \"\"",
+      "step key F8: mode 0 period 1 code 490001 box \"\"",
+      "step key Alt+3: mode 0 period 1 code 490001 box \"\"",
+      "step type 6: mode 0 period 1 code 490001 box \"6\"",  // typing goes on after a short cut
+  };
+  ASSERT_EQ(steps.size(), 6u) << r.out;
+  // "03" lists the command 上证指数F3; Enter runs it.
+  EXPECT_NE(steps[0].find("box \"03\""), std::string::npos) << steps[0];
+  EXPECT_EQ(std::vector<std::string>(steps.begin() + 1, steps.end()), want);
+  EXPECT_NE(r.out.find("png " + png), std::string::npos);
+  const CliRun bad = RunArgs({"--home", dir_.path(), "window", "main", "--keys", "Enter,NoSuchKey", "--png", png});
+  EXPECT_EQ(bad.status, kExitUsage);
+}
+
 TEST_F(QaCliWindowMainTest, Usage) {
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--code", "600000"});
   EXPECT_EQ(r.status, kExitUsage);

@@ -1,4 +1,5 @@
-// window main [--code C] [--size WxH] [--dump] (--png FILE | --live)
+// window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
+//             (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
 // "AutoConnect" is set, the login dialog is answered with the stored account
@@ -7,8 +8,12 @@
 // its close path. Printed: the caption, the status text, the status panels,
 // the view mode, the chart period, the current code, every message box
 // (caption, text, answer) and the PNG path; --dump adds the control tree and
-// the menus. --live shows the window on the desktop instead, until the user
-// closes it.
+// the menus. --type and --keys run after the login, in the order given:
+// --type types the characters of TEXT, --keys presses the keys named
+// ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...); after each "step" prints the
+// view mode, the chart period, the current code and the code box. The close
+// answers the exit confirmation with "继续退出". --live shows the window on
+// the desktop instead, until the user closes it.
 #include <charconv>
 #include <memory>
 #include <ostream>
@@ -18,6 +23,7 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/MainRun.h"
+#include "app/Shutdown.h"
 #include "app/SingleRun.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -29,6 +35,7 @@
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
+#include "tools/qa-cli/GuiScript.h"
 
 namespace qa::cli {
 namespace {
@@ -36,7 +43,14 @@ namespace {
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
 
+// One --type or --keys step: typed text, or one named key.
+struct WindowMainKeyStep {
+  bool typed = false;
+  std::string text;
+};
+
 struct WindowMainOptions {
+  std::vector<WindowMainKeyStep> key_steps;
   std::string code;
   int width = 0, height = 0;
   bool dump = false;
@@ -73,6 +87,70 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
   }
 }
 
+// --type TEXT / --keys K,... at args[i]; false when args[i] is neither. A
+// key list with an unknown name sets ok to false.
+bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
+  const std::string& a = args[i];
+  if ((a != "--type" && a != "--keys") || i + 1 >= args.size()) return false;
+  const std::string& value = args[++i];
+  if (a == "--type") {
+    steps.push_back({true, value});
+    return true;
+  }
+  size_t start = 0;
+  while (start <= value.size()) {
+    const size_t comma = value.find(',', start);
+    const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    uint16_t key = 0;
+    uint8_t shift = 0;
+    char32_t ch = 0;
+    if (name.empty() || !ParseKeyName(name, &key, &shift, &ch)) {
+      ok = false;
+      return true;
+    }
+    steps.push_back({false, name});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+// Runs the steps through the screen as the user's keys, printing the state
+// after each.
+void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm,
+                           const std::vector<WindowMainKeyStep>& steps) {
+  TScreen* screen = frm.Screen();
+  if (screen == nullptr) return;
+  for (const WindowMainKeyStep& step : steps) {
+    if (step.typed) {
+      // Each character as a key stroke (its key down first, as a keyboard
+      // sends it), or as the character alone when no key names it.
+      for (char c : step.text) {
+        uint16_t key = 0;
+        uint8_t shift = 0;
+        char32_t ch = 0;
+        const bool has_key = ParseKeyName(std::string(1, c), &key, &shift, &ch);
+        if (has_key) (void)screen->KeyDown(key, shift);
+        (void)screen->KeyPress(static_cast<unsigned char>(c));
+        if (has_key) (void)screen->KeyUp(key, shift);
+        loop.PumpUntilIdle();
+      }
+    } else {
+      uint16_t key = 0;
+      uint8_t shift = 0;
+      char32_t ch = 0;
+      (void)ParseKeyName(step.text, &key, &shift, &ch);
+      (void)screen->KeyDown(key, shift);
+      if (ch != 0) (void)screen->KeyPress(ch);
+      (void)screen->KeyUp(key, shift);
+      loop.PumpUntilIdle();
+    }
+    ctx.out << "step " << (step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
+            << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
+            << "\"\n";
+  }
+}
+
 }  // namespace
 
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
@@ -81,7 +159,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   for (size_t i = 0; ok && i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
-    if (a == "--code" && has_value) {
+    if (ParseWindowMainKeyOption(args, i, o.key_steps, ok)) {
+      // a --type or --keys step
+    } else if (a == "--code" && has_value) {
       o.code = args[++i];
     } else if (a == "--size" && has_value) {
       ok = ParseWindowMainSize(args[++i], o.width, o.height);
@@ -96,7 +176,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     }
   }
   if (!ok || o.png.empty() == !o.live) {
-    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] (--png FILE | --live)\n";
+    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
+               "[--keys K,...] (--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -157,6 +238,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       }
       if (!o.code.empty()) frm.ShowStockChart(o.code);
       loop.PumpUntilIdle();
+      RunWindowMainKeySteps(ctx, loop, frm, o.key_steps);
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
@@ -175,7 +257,10 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       } else {
         ctx.out << "png " << o.png << '\n';
       }
+      // The exit confirmation is answered as the user's "继续退出".
+      app::ShutdownHooks().confirm_exit = [] { return true; };
       frm.Close();
+      app::ShutdownHooks().confirm_exit = nullptr;
       loop.PumpUntilIdle();
     };
   }
