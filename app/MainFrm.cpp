@@ -1,5 +1,8 @@
 #include "app/MainFrm.h"
 
+#include "app/FeatureItems.h"
+#include "app/FeatureItemsUpdate.h"
+
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
@@ -780,7 +783,11 @@ void TMainFrm::HandleLoginResult(const Message& m) {
       if (!text.empty()) ShowBox(text, "登录失败", kMbOk | kMbIconError);
       break;
     }
-    case TLoginOutcome::kFirstOk: RunLoginFollowUps(); break;
+    case TLoginOutcome::kFirstOk:
+      // A new login may report a newer program again.
+      FormManager().SoftwareUpdate().ClearNewerVersionReported();
+      RunLoginFollowUps();
+      break;
     default: break;
   }
   UpdateCaption();

@@ -12,11 +12,13 @@
 #include "app/Globals.h"
 #include "app/ItemManager.h"
 #include "app/MainFrm.h"
+#include "app/MainMessages.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Log.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/ToolBars.h"
 #include "quote/DataProcessing.h"
@@ -182,16 +184,14 @@ class TMainFrmItemHost final : public IMainFormHost {
 class TMainFrmItems {
  public:
   explicit TMainFrmItems(TMainFrm& frm) : host(frm), manager(host), thread(frm.ServiceThread()) {
-    if (MessageLoop* l = MessageLoop::Current()) {
-      loop = l;
-      idle_id = l->AddIdleHandler([this] {
-        try {
-          Initialise();
-          manager.IdleUpdate();
-        } catch (const std::exception& e) {
-          WriteLog(std::string("feature items idle: ") + e.what());
-        }
-      });
+    // The items' idle update runs in the window's idle pass (the message
+    // hooks below); without an application there is no idle pass, so the
+    // loop's idle turn runs it.
+    if (TApplication::Current() == nullptr) {
+      if (MessageLoop* l = MessageLoop::Current()) {
+        loop = l;
+        idle_id = l->AddIdleHandler([this] { RunIdle(); });
+      }
     }
     if (thread != nullptr) {
       thread->DataProtocols().GPBK().OnPlates = [this](TStockProtocol_SJCL&, int32_t version, int32_t,
@@ -203,6 +203,14 @@ class TMainFrmItems {
   ~TMainFrmItems() {
     if (loop != nullptr && loop == MessageLoop::Current()) loop->RemoveIdleHandler(idle_id);
     if (thread != nullptr) thread->DataProtocols().GPBK().OnPlates = nullptr;
+  }
+  void RunIdle() {
+    try {
+      Initialise();
+      manager.IdleUpdate();
+    } catch (const std::exception& e) {
+      WriteLog(std::string("feature items idle: ") + e.what());
+    }
   }
   void Initialise() {
     if (initialised) return;
@@ -241,10 +249,7 @@ void TMainFrm::RegisterItemToolBar(TToolBar* bar) {
 
 void TMainFrm::UnregisterItemToolBar(TToolBar* bar) { std::erase(items_->host.bars, bar); }
 
-void TMainFrm::FeatureItemsIdle() {
-  items_->Initialise();
-  items_->manager.IdleUpdate();
-}
+void TMainFrm::FeatureItemsIdle() { items_->RunIdle(); }
 
 void TMainFrm::FeatureItemsAppMessage(const Message& m) {
   if (m.msg == 514 || m.msg == 517) items_->manager.BrowserFocus().OnAppMessage(m);
@@ -284,6 +289,27 @@ void RegisterFeatureItemHooks() {
     return frm == nullptr || frm->FormManager().ExitDownload().MayClose();
   };
   hooks.update_ready = [] { return SoftwareUpdateDownloaded(); };
+  // The window's messages and idle pass reach the items.
+  TMainMessageHooks& messages = MainMessageHooks();
+  messages.download_exit_check = [] {
+    TMainFrm* frm = MainForm();
+    return frm != nullptr && frm->FormManager().HasExitDownload() && frm->FormManager().ExitDownload().DownloadFinished();
+  };
+  messages.software_version = [](int64_t version) {
+    if (TMainFrm* frm = MainForm()) frm->FormManager().SoftwareUpdate().SoftwareVersion(version);
+  };
+  messages.plate_version = [](int64_t version) {
+    if (TMainFrm* frm = MainForm()) frm->FormManager().Plates().CheckPlateVersion(static_cast<int32_t>(version));
+  };
+  messages.data_state = [](int64_t state) {
+    if (TMainFrm* frm = MainForm()) frm->FormManager().ExitDownload().StateReceived(state);
+  };
+  messages.items_idle_update = [] {
+    if (TMainFrm* frm = MainForm()) frm->FeatureItemsIdle();
+  };
+  messages.toggle_forecast_bars = [] {
+    if (TMainFrm* frm = MainForm()) frm->FormManager().ForecastData().CtrlF();
+  };
   GetItemManagerYSCL().SignalRequests().SetSender([](HWND window, const std::string& code) {
     if (TStockServiceThread* t = ServiceThread()) t->RequestYJJBSignals(window, code);
   });
@@ -294,6 +320,13 @@ void UnregisterFeatureItemHooks() {
   hooks.exit_check_started = nullptr;
   hooks.may_close_now = nullptr;
   hooks.update_ready = nullptr;
+  TMainMessageHooks& messages = MainMessageHooks();
+  messages.download_exit_check = nullptr;
+  messages.software_version = nullptr;
+  messages.plate_version = nullptr;
+  messages.data_state = nullptr;
+  messages.items_idle_update = nullptr;
+  messages.toggle_forecast_bars = nullptr;
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
 }
 
