@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MyStocks.h"
+#include "app/SysSettingFrm.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -59,7 +60,7 @@ void StartUp(bool load_local_data) {
   RegisterKlineViewWindows();
   RegisterViewFactories();
   // settings dialogs:
-
+  app::RegisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
 
@@ -118,7 +119,7 @@ void ShutDown() {
   UnregisterKlineViewWindows();
   UnregisterViewFactories();
   // settings dialogs:
-
+  app::UnregisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
 
