@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/Forms.h"
+#include "app/GridFieldFrms.h"
 #include "app/ParamSetupFrm.h"
 #include "chart/IndicatorParams.h"
 #include "core/IndicatorMap.h"
@@ -477,11 +478,28 @@ void RegisterSettingDialogs() {
     form->SetIndicatorId(SysSettingParseIndex(arg, 0));
     return form;
   });
+  RegisterFormClass("TGridFieldFrm", [](const std::string& arg) {
+    auto form = std::make_unique<TGridFieldFrm>();
+    form->SetStyleIndex(SysSettingParseIndex(arg, 0));
+    return form;
+  });
+  RegisterFormClass("TGridStyleFrm", [](const std::string& arg) {
+    auto form = std::make_unique<TGridStyleFrm>();
+    form->SetStyleIndex(SysSettingParseIndex(arg, 0));
+    return form;
+  });
+  RegisterFormClass("TGridStyleDeleteFrm", [](const std::string& arg) {
+    auto form = std::make_unique<TGridStyleDeleteFrm>();
+    form->SetStyleIndex(SysSettingParseIndex(arg, 0));
+    return form;
+  });
 }
 
 void UnregisterSettingDialogs() {
   UnregisterFormClass("TSysSettingFrm");
   UnregisterFormClass("TParamSetupFrm");
+  for (const char* name : {"TGridFieldFrm", "TGridStyleFrm", "TGridStyleDeleteFrm"}) UnregisterFormClass(name);
+  FreeGridFieldDialogs();
 }
 
 }  // namespace qa::app
