@@ -6,6 +6,7 @@
 #include "app/Forms.h"
 #include "app/GridFieldFrms.h"
 #include "app/ParamSetupFrm.h"
+#include "app/SignalOptionFrms.h"
 #include "chart/IndicatorParams.h"
 #include "core/IndicatorMap.h"
 #include "core/settings/ColorSections.h"
@@ -478,6 +479,7 @@ void RegisterSettingDialogs() {
     form->SetIndicatorId(SysSettingParseIndex(arg, 0));
     return form;
   });
+  RegisterSignalOptionDialogs();
   RegisterFormClass("TGridFieldFrm", [](const std::string& arg) {
     auto form = std::make_unique<TGridFieldFrm>();
     form->SetStyleIndex(SysSettingParseIndex(arg, 0));
@@ -500,6 +502,7 @@ void UnregisterSettingDialogs() {
   UnregisterFormClass("TParamSetupFrm");
   for (const char* name : {"TGridFieldFrm", "TGridStyleFrm", "TGridStyleDeleteFrm"}) UnregisterFormClass(name);
   FreeGridFieldDialogs();
+  UnregisterSignalOptionDialogs();
 }
 
 }  // namespace qa::app

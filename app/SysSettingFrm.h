@@ -140,9 +140,9 @@ class TSysSettingFrm : public TForm {
 // hands the new blocks to every view. True on OK.
 bool RunSysSettingDialog(TScreen* screen = nullptr);
 
-// The settings dialogs in the program's form list ("--arg": the page of
-// TSysSettingFrm, the indicator id of TParamSetupFrm, the style index of the
-// grid dialogs). Idempotent.
+// The settings, grid and signal option dialogs in the program's form list
+// ("--arg": the page of TSysSettingFrm, the indicator id of TParamSetupFrm,
+// the style index of the grid dialogs). Idempotent.
 void RegisterSettingDialogs();
 void UnregisterSettingDialogs();
 
