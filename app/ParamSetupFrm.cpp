@@ -606,6 +606,9 @@ void SetupParamDayEdit(TEdit& edit, bool filtered, int max_chars, bool validated
   edit.SetMaxLength(max_chars);
   if (!validated) return;
   edit.SetOnExit([&edit, range_text](TControl&) {
+    // Nothing to check while the dialog closes or goes away.
+    TCustomForm* form = edit.ParentForm();
+    if (form == nullptr || !edit.Showing() || form->ModalResult() != kMrNone) return;
     if (edit.Text().empty()) edit.SetText("0");
     const int32_t v = delphi::StrToIntDef(edit.Text(), -1);
     if (v >= 0 && v <= 999) return;
