@@ -599,6 +599,11 @@ ParamSetupFieldsSpec ParamSetupSingle(const char* cls, const char* page, const c
 void SetParamPanelColor(TPanel& panel, TColor color) {
   panel.SetParentColor(false);
   panel.SetColor(color);
+  // The caption stays readable on any colour.
+  Font f = panel.GetFont();
+  f.color = color ^ 0xFFFFFF;
+  panel.SetFont(f);
+  panel.Invalidate();
 }
 
 void SetupParamDayEdit(TEdit& edit, bool filtered, int max_chars, bool validated, const char* range_text) {

@@ -142,7 +142,8 @@ class TParamSetupFrm : public TForm {
   int indicator_id_ = 0;
 };
 
-// Colours a panel (its own colour under themed windows).
+// Colours a panel (its own colour under themed windows); the caption takes
+// the colour with all 24 bits inverted.
 void SetParamPanelColor(TPanel& panel, TColor color);
 
 // The menu's "技术指标参数设置..." and the chart's "调整指标参数": shows the
