@@ -6,6 +6,7 @@
 
 #include "app/FeatureItems.h"
 #include "app/MyStocks.h"
+#include "app/SysSettingFrm.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -60,7 +61,7 @@ void StartUp(bool load_local_data) {
   RegisterKlineViewWindows();
   RegisterViewFactories();
   // settings dialogs:
-
+  app::RegisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
 
@@ -119,7 +120,7 @@ void ShutDown() {
   UnregisterKlineViewWindows();
   UnregisterViewFactories();
   // settings dialogs:
-
+  app::UnregisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
 
