@@ -1,13 +1,12 @@
 #include "app/MainFrm.h"
 
-#include "app/FeatureItems.h"
-#include "app/FeatureItemsUpdate.h"
-
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
 #include <utility>
 
+#include "app/FeatureItems.h"
+#include "app/FeatureItemsUpdate.h"
 #include "app/Features.h"
 #include "app/LoginFrm.h"
 #include "app/MyStocks.h"

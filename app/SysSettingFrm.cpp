@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
+#include "app/FeatureItemsMenus.h"
 #include "app/Forms.h"
 #include "app/GridFieldFrms.h"
+#include "app/MainFrm.h"
 #include "app/ParamSetupFrm.h"
 #include "app/SignalOptionFrms.h"
 #include "chart/IndicatorParams.h"
@@ -21,6 +24,7 @@
 #include "platform/gfx/ListControls.h"
 #include "platform/gfx/TreeView.h"
 #include "quote/GlobalAccessors.h"
+#include "views/BaseView.h"
 
 namespace qa::app {
 namespace {
@@ -495,6 +499,19 @@ void RegisterSettingDialogs() {
     form->SetStyleIndex(SysSettingParseIndex(arg, 0));
     return form;
   });
+  // The grid-style item of the main window edits and deletes styles here.
+  TGridStyleDialogHooks grid = GridStyleDialogHooks();
+  grid.field_dialog = [](int index) -> std::optional<int> {
+    int style = index;
+    if (!RunGridFieldDialog(style)) return std::nullopt;
+    return style;
+  };
+  grid.manage_dialog = [](int index) { return RunGridStyleDeleteDialog(index); };
+  grid.save_list_layout = [] {
+    TMainFrm* frm = MainForm();
+    if (TBaseView* list = frm != nullptr ? frm->View(TMainView::kAnalysisList) : nullptr) list->SaveSettings();
+  };
+  SetGridStyleDialogHooks(std::move(grid));
 }
 
 void UnregisterSettingDialogs() {
@@ -502,6 +519,7 @@ void UnregisterSettingDialogs() {
   UnregisterFormClass("TParamSetupFrm");
   for (const char* name : {"TGridFieldFrm", "TGridStyleFrm", "TGridStyleDeleteFrm"}) UnregisterFormClass(name);
   FreeGridFieldDialogs();
+  SetGridStyleDialogHooks({});
   UnregisterSignalOptionDialogs();
 }
 

@@ -79,9 +79,13 @@ TEST_F(FeatureItemsMainFrmTest, WindowMessagesReachTheItems) {
   EXPECT_TRUE(frm_->FormManager().ExitDownload().StateAsked());
 
   // 1142 code 36 is the item's only while a close waits for the download.
-  Message other{0, kMsgDownloadStatus, 5};
+  Message other{};
+  other.msg = kMsgDownloadStatus;
+  other.wparam = 5;
   EXPECT_FALSE(frm_->HandleFeatureItemMessage(other));
-  Message done{0, kMsgDownloadStatus, 36};
+  Message done{};
+  done.msg = kMsgDownloadStatus;
+  done.wparam = 36;
   EXPECT_FALSE(frm_->HandleFeatureItemMessage(done));
   (void)frm_->FormManager().ExitDownload().MayClose();  // offline: yes, and the close is requested
   EXPECT_TRUE(frm_->HandleFeatureItemMessage(done));
