@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MyStocks.h"
+#include "app/SmallFrms.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -62,7 +63,7 @@ void StartUp(bool load_local_data) {
 
   // (end of settings dialogs)
   // my stocks and small windows:
-
+  RegisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
 
@@ -121,7 +122,7 @@ void ShutDown() {
 
   // (end of settings dialogs)
   // my stocks and small windows:
-
+  UnregisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
 

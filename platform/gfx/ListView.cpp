@@ -103,6 +103,12 @@ void TListView::SetRowSelect(bool on) {
   Invalidate();
 }
 
+void TListView::SetShowColumnHeaders(bool on) {
+  if (show_headers_ == on) return;
+  show_headers_ = on;
+  Invalidate();
+}
+
 void TListView::SetMultiSelect(bool on) {
   multi_select_ = on;
   Invalidate();
@@ -183,10 +189,10 @@ int TListView::RowHeight() const {
   return h;
 }
 
-bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kViewEdge - kHeaderHeight; }
+bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kViewEdge - HeaderHeight(); }
 
 TRect TListView::RowsRect() const {
-  TRect r{kViewEdge, kViewEdge + kHeaderHeight, Width() - kViewEdge, Height() - kViewEdge};
+  TRect r{kViewEdge, kViewEdge + HeaderHeight(), Width() - kViewEdge, Height() - kViewEdge};
   if (NeedsBar()) r.right -= kScrollBarSize;
   return r;
 }
@@ -223,7 +229,7 @@ void TListView::ToggleCheck(TListItem* item) {
 }
 
 int TListView::ColumnBorderAt(int x, int y) const {
-  if (y < kViewEdge || y >= kViewEdge + kHeaderHeight) return -1;
+  if (y < kViewEdge || y >= kViewEdge + HeaderHeight()) return -1;
   int right = kViewEdge;
   for (int c = 0; c < ColumnCount(); ++c) {
     right += columns_[c].width;
@@ -263,7 +269,7 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     SetCursor(kCrSizeWE);
   } else if (button == TMouseButton::kLeft && !(shift & kSsDouble)) {
     TRect rows = RowsRect();
-    if (y >= kViewEdge && y < kViewEdge + kHeaderHeight) {
+    if (y >= kViewEdge && y < kViewEdge + HeaderHeight()) {
       int cx = kViewEdge;
       for (int c = 0; c < ColumnCount(); ++c) {
         if (x >= cx && x < cx + columns_[c].width) {
@@ -322,6 +328,7 @@ void TListView::Paint(Canvas& canvas) {
   // The header.
   int x = kViewEdge;
   for (const TListColumn& c : columns_) {
+    if (!show_headers_) break;
     TRect h{x, kViewEdge, x + c.width, kViewEdge + kHeaderHeight};
     DrawButtonFace(canvas, h, false);
     canvas.SetBrushStyle(BrushStyle::kClear);
@@ -330,7 +337,9 @@ void TListView::Paint(Canvas& canvas) {
                     kDtSingleLine | kDtVCenter | kDtEndEllipsis | kDtNoPrefix);
     x += c.width;
   }
-  if (x < Width() - kViewEdge) DrawButtonFace(canvas, {x, kViewEdge, Width() - kViewEdge, kViewEdge + kHeaderHeight}, false);
+  if (show_headers_ && x < Width() - kViewEdge) {
+    DrawButtonFace(canvas, {x, kViewEdge, Width() - kViewEdge, kViewEdge + kHeaderHeight}, false);
+  }
   TRect rows = RowsRect();
   if (NeedsBar()) {
     DrawVScrollBar(canvas, {rows.right, rows.top, rows.right + kScrollBarSize, rows.bottom}, top_, VisibleRows(),
