@@ -337,6 +337,13 @@ bool AskHistoryDownload(int32_t& start, int32_t& end, int& kind) {
   return true;
 }
 
+void ShowDownloadStatusWindow(bool show) {
+  TDownLoadStatusFrm* window = TDownLoadStatusFrm::Current();
+  if (window == nullptr) return;
+  if (show) window->Show();
+  else window->Close();
+}
+
 bool AskHistoryDate(int32_t& date) {
   TSelectDataDateFrm form;
   if (form.ShowModal() != kMrOk) return false;

@@ -143,6 +143,8 @@ class TSetStockDataFrm final : public TForm {
 // Entries for the Data menu; each answers whether the dialog closed with OK
 // and gives its results.
 bool AskHistoryDownload(int32_t& start, int32_t& end, int& kind);
+// "显示数据下载信息": shows (or hides) the status window made at start-up.
+void ShowDownloadStatusWindow(bool show);
 bool AskHistoryDate(int32_t& date);
 void ShowManualDataEntry();
 

@@ -426,7 +426,8 @@ void TAddStockToMyKindFrm::DeleteKindClicked() {
   const std::string text =
       chosen.size() <= 1 ? MyStockFrmsDeleteText(list_->Items()[chosen[0]]) : std::string("你确实要删除这些板块吗？");
   if (!MyStockFrmsAskDelete(text)) return;
-  const int last = chosen.back();
+  // Removed from the end, so the last one removed is the first chosen.
+  const int last_removed = chosen.front();
   for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
     if (store_ != nullptr && !store_->DeleteBlock(list_->Items()[*it])) {
       WriteLog("自定义板块不能删除：" + list_->Items()[*it]);
@@ -436,7 +437,7 @@ void TAddStockToMyKindFrm::DeleteKindClicked() {
   }
   const int count = list_->Items().Count();
   if (count == 0) return;
-  const int pick = std::min(last - static_cast<int>(chosen.size()) + 1, count - 1);
+  const int pick = std::min(last_removed, count - 1);
   for (int k = 0; k < count; ++k) list_->SetSelected(k, k == pick);
   list_->SetItemIndex(pick);
 }

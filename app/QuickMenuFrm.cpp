@@ -203,6 +203,10 @@ TFrmPopupMenu::TFrmPopupMenu(TQuickMenuHost host, TScreen* screen)
     : TCustomForm(screen), host_(std::move(host)), menu_(std::make_unique<TPopupMenu>()) {
   SetCaption("常用菜单");
   Build();
+  // The multi-chart views that exist take the menu as their context menu.
+  if (host_.multi_views) {
+    for (TStockView_DGTX* view : host_.multi_views()) view->SetPopupMenu(menu_.get());
+  }
   if (MessageLoop* loop = MessageLoop::Current()) idle_id_ = loop->AddIdleHandler([this] { IdleUpdate(); });
 }
 

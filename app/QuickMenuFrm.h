@@ -63,6 +63,8 @@ class TFrmPopupMenu final : public TCustomForm {
   // The built-in forecast of the trend-channel pane.
   static constexpr int kTrendChannelPane = 78;
 
+  // The host's multi-chart views take pmDZTL as their context menu (and
+  // lose it when the form goes).
   explicit TFrmPopupMenu(TQuickMenuHost host = MainWindowQuickMenuHost(), TScreen* screen = nullptr);
   ~TFrmPopupMenu() override;
   static TFrmPopupMenu& Instance();

@@ -219,6 +219,12 @@ class QuickMenuTest : public OptionFrmsTest {
 };
 
 TEST_F(QuickMenuTest, ItemsActOnTheMultiChartViewsThroughTheHost) {
+  {
+    TFrmPopupMenu first(host_, &screen_);
+    ASSERT_GT(view_.PanelCount(), 0);
+    EXPECT_EQ(dynamic_cast<TPlainMultiStockPanel&>(view_.Panel(0)).popup, &first.pmDZTL());
+  }
+  EXPECT_EQ(dynamic_cast<TPlainMultiStockPanel&>(view_.Panel(0)).popup, nullptr);
   TFrmPopupMenu menu(host_, &screen_);
   ASSERT_NE(menu.FindItem("mniGXSJ"), nullptr);
   EXPECT_FALSE(menu.FindItem("mniBGX")->Visible());
