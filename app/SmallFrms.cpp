@@ -112,6 +112,7 @@ TFrmXTZT::TFrmXTZT(TScreen* screen) : TForm(screen) {
   list_ = &page.Add<TListView>();
   list_->SetAlign(TAlign::kClient);
   list_->SetShowColumnHeaders(false);
+  list_->SetGridLines(true);
   list_->SetRowSelect(true);
   list_->AddColumn("", 70);
   list_->AddColumn("", 300);

@@ -103,6 +103,12 @@ void TListView::SetRowSelect(bool on) {
   Invalidate();
 }
 
+void TListView::SetGridLines(bool on) {
+  if (grid_lines_ == on) return;
+  grid_lines_ = on;
+  Invalidate();
+}
+
 void TListView::SetShowColumnHeaders(bool on) {
   if (show_headers_ == on) return;
   show_headers_ = on;
@@ -391,6 +397,22 @@ void TListView::Paint(Canvas& canvas) {
       canvas.SetPen(Pen{kColorBlack, 1, PenStyle::kDot, PenMode::kCopy});
       canvas.SetBrushStyle(BrushStyle::kClear);
       canvas.Rectangle(ir);
+    }
+  }
+  if (grid_lines_) {
+    // A line under every shown row and at the right of every column.
+    canvas.SetPen(Pen{kColorSilver, 1, PenStyle::kSolid, PenMode::kCopy});
+    const int bottom = last > top_ ? ItemRect(last - 1).bottom : rows.top;
+    for (int i = top_; i < last; ++i) {
+      const int y = ItemRect(i).bottom - 1;
+      canvas.MoveTo(rows.left, y);
+      canvas.LineTo(rows.right, y);
+    }
+    int x = rows.left;
+    for (const TListColumn& c : columns_) {
+      x += c.width;
+      canvas.MoveTo(x - 1, rows.top);
+      canvas.LineTo(x - 1, bottom);
     }
   }
   canvas.Restore();
