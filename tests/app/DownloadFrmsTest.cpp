@@ -93,6 +93,20 @@ TEST_F(DownloadFrmsTest, StatusWindowClosesThreeToFourSecondsAfterItsLastLine) {
   UnregisterDownloadForms();
   AppendDownloadStatus("不再显示");
   EXPECT_EQ(status.RichEdit1().LineCount(), 2);
+  // The disclaimer label opens the disclaimer.
+  DialogScript script;
+  script.AnswerForm([](TCustomForm& f) { f.Close(); });
+  status.DisclaimerClicked();
+  ASSERT_EQ(script.Log().size(), 1u);
+  EXPECT_EQ(script.Log()[0].caption, "澜岳公司免责声明");
+}
+
+TEST_F(DownloadFrmsTest, HistoryDatePickerStartsToday) {
+  DialogScript script;
+  script.AnswerForm([](TCustomForm& f) { f.SetModalResult(kMrOk); });
+  int32_t date = 0;
+  ASSERT_TRUE(AskHistoryDate(date));
+  EXPECT_EQ(date, 20260310);
 }
 
 TEST_F(DownloadFrmsTest, ManualBarGoesToTheStockWithPriorityThree) {
