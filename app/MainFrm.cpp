@@ -7,6 +7,7 @@
 
 #include "app/FeatureItems.h"
 #include "app/FeatureItemsUpdate.h"
+#include "app/DownloadStatus.h"
 #include "app/Features.h"
 #include "app/LoginFrm.h"
 #include "app/MyStocks.h"
@@ -643,10 +644,9 @@ std::vector<std::string> TMainFrm::GetListCodes() const {
 void TMainFrm::SetStatusText(int panel, const std::string& text, bool also_download_window) {
   if (panel >= 0 && panel < status_bar_->PanelCount()) status_bar_->SetPanelText(panel, text);
   if (also_download_window) {
-    // The download-status window comes with a later unit; until then its
-    // lines go to the program log.
     download_lines_.push_back(text);
     WriteLog(text);
+    AppendDownloadStatus(text);
   }
 }
 

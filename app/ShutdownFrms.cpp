@@ -4,6 +4,8 @@
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/WebBrowser.h"
 #include "quote/GlobalAccessors.h"
@@ -50,14 +52,50 @@ TfrmInfo_DS::TfrmInfo_DS(std::function<bool()> busy, TScreen* screen)
   SetCaption("提示");
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kScreenCenter);
-  SetClientSize(320, 80);
+  SetClientSize(320, 90);
   TLabel& label = Add<TLabel>();
   label.SetCaption("请稍候，正在保存股票数据……");
-  label.SetBounds(20, 30, 280, 20);
-  timer_.SetInterval(100);
-  timer_.SetOnTimer([this] {
-    if (Modal() && (!busy_ || !busy_())) SetModalResult(kMrOk);
+  label.SetBounds(20, 20, 280, 20);
+  bar_ = &Add<TProgressBar>();
+  bar_->SetBounds(20, 50, 280, 18);
+  timer_.SetEnabled(false);
+  timer_.SetOnTimer([this] { Tick(); });
+  SetOnShow([this](TControl&) {
+    waiting_ = false;
+    timer_.SetInterval(kFirstTickMs);
+    timer_.SetEnabled(true);
   });
+  SetOnHide([this](TControl&) { timer_.SetEnabled(false); });
+}
+
+bool TfrmInfo_DS::WaitIfBusy() {
+  if (Visible() || !busy_ || !busy_()) return false;
+  (void)ShowModal();
+  return true;
+}
+
+void TfrmInfo_DS::Tick() {
+  if (!waiting_) {
+    waiting_ = true;
+    bar_->SetRange(0, kBarRange);
+    bar_->SetPosition(0);
+    if (TScreen* screen = Screen()) screen->SetCursor(kCrHourGlass);
+    timer_.SetInterval(kWaitTickMs);
+  }
+  bool busy = false;
+  try {
+    busy = busy_ && busy_();
+  } catch (const std::exception& e) {
+    WriteLog(std::string("保存线程状态不能读取：") + e.what());
+  }
+  if (busy) {
+    bar_->SetPosition(bar_->Position() >= kBarRange ? 0 : bar_->Position() + 1);
+    return;
+  }
+  timer_.SetEnabled(false);
+  if (TScreen* screen = Screen()) screen->SetCursor(kCrDefault);
+  if (Modal()) SetModalResult(kMrOk);
+  else Close();
 }
 
 }  // namespace qa::app

@@ -15,6 +15,7 @@
 namespace qa {
 class TWebBrowser;
 class TButton;
+class TProgressBar;
 }  // namespace qa
 
 namespace qa::app {
@@ -39,17 +40,30 @@ class TfrmQaAdClose final : public TCustomForm {
   TButton* exit_button_ = nullptr;
 };
 
-// The wait window of the shutdown, "提示" with "请稍候，正在保存股票数据……":
-// shown modally, it closes itself once `busy` answers false (asked every
-// 100 ms).
+// The wait window of the shutdown, "提示" with "请稍候，正在保存股票数据……"
+// and a progress bar. Shown modally, its first tick (500 ms) turns the wait
+// cursor on and the bar's range to 60; from then on it ticks every 1000 ms,
+// moving the bar one step (back to 0 after 60) while `busy` answers true,
+// and closes once it answers false.
 class TfrmInfo_DS final : public TCustomForm {
  public:
+  static constexpr int64_t kFirstTickMs = 500;
+  static constexpr int64_t kWaitTickMs = 1000;
+  static constexpr int kBarRange = 60;
+
   explicit TfrmInfo_DS(std::function<bool()> busy = {}, TScreen* screen = nullptr);
   void SetBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
+  // Shows the window modally when busy answers true and it is not shown
+  // already; true when it was shown.
+  bool WaitIfBusy();
+  TProgressBar& ProgressBar() const { return *bar_; }
 
  private:
+  void Tick();
   std::function<bool()> busy_;
+  TProgressBar* bar_ = nullptr;
   TTimer timer_;
+  bool waiting_ = false;
 };
 
 }  // namespace qa::app

@@ -7,6 +7,7 @@
 #include "app/FeatureItems.h"
 #include "app/MyStocks.h"
 #include "app/SysSettingFrm.h"
+#include "app/SmallFrms.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -64,7 +65,7 @@ void StartUp(bool load_local_data) {
   app::RegisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
-
+  RegisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
 
@@ -123,7 +124,7 @@ void ShutDown() {
   app::UnregisterSettingDialogs();
   // (end of settings dialogs)
   // my stocks and small windows:
-
+  UnregisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
 

@@ -103,6 +103,18 @@ void TListView::SetRowSelect(bool on) {
   Invalidate();
 }
 
+void TListView::SetGridLines(bool on) {
+  if (grid_lines_ == on) return;
+  grid_lines_ = on;
+  Invalidate();
+}
+
+void TListView::SetShowColumnHeaders(bool on) {
+  if (show_headers_ == on) return;
+  show_headers_ = on;
+  Invalidate();
+}
+
 void TListView::SetMultiSelect(bool on) {
   multi_select_ = on;
   Invalidate();
@@ -183,10 +195,10 @@ int TListView::RowHeight() const {
   return h;
 }
 
-bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kViewEdge - kHeaderHeight; }
+bool TListView::NeedsBar() const { return ItemCount() * RowHeight() > Height() - 2 * kViewEdge - HeaderHeight(); }
 
 TRect TListView::RowsRect() const {
-  TRect r{kViewEdge, kViewEdge + kHeaderHeight, Width() - kViewEdge, Height() - kViewEdge};
+  TRect r{kViewEdge, kViewEdge + HeaderHeight(), Width() - kViewEdge, Height() - kViewEdge};
   if (NeedsBar()) r.right -= kScrollBarSize;
   return r;
 }
@@ -223,7 +235,7 @@ void TListView::ToggleCheck(TListItem* item) {
 }
 
 int TListView::ColumnBorderAt(int x, int y) const {
-  if (y < kViewEdge || y >= kViewEdge + kHeaderHeight) return -1;
+  if (y < kViewEdge || y >= kViewEdge + HeaderHeight()) return -1;
   int right = kViewEdge;
   for (int c = 0; c < ColumnCount(); ++c) {
     right += columns_[c].width;
@@ -263,7 +275,7 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     SetCursor(kCrSizeWE);
   } else if (button == TMouseButton::kLeft && !(shift & kSsDouble)) {
     TRect rows = RowsRect();
-    if (y >= kViewEdge && y < kViewEdge + kHeaderHeight) {
+    if (y >= kViewEdge && y < kViewEdge + HeaderHeight()) {
       int cx = kViewEdge;
       for (int c = 0; c < ColumnCount(); ++c) {
         if (x >= cx && x < cx + columns_[c].width) {
@@ -322,6 +334,7 @@ void TListView::Paint(Canvas& canvas) {
   // The header.
   int x = kViewEdge;
   for (const TListColumn& c : columns_) {
+    if (!show_headers_) break;
     TRect h{x, kViewEdge, x + c.width, kViewEdge + kHeaderHeight};
     DrawButtonFace(canvas, h, false);
     canvas.SetBrushStyle(BrushStyle::kClear);
@@ -330,7 +343,9 @@ void TListView::Paint(Canvas& canvas) {
                     kDtSingleLine | kDtVCenter | kDtEndEllipsis | kDtNoPrefix);
     x += c.width;
   }
-  if (x < Width() - kViewEdge) DrawButtonFace(canvas, {x, kViewEdge, Width() - kViewEdge, kViewEdge + kHeaderHeight}, false);
+  if (show_headers_ && x < Width() - kViewEdge) {
+    DrawButtonFace(canvas, {x, kViewEdge, Width() - kViewEdge, kViewEdge + kHeaderHeight}, false);
+  }
   TRect rows = RowsRect();
   if (NeedsBar()) {
     DrawVScrollBar(canvas, {rows.right, rows.top, rows.right + kScrollBarSize, rows.bottom}, top_, VisibleRows(),
@@ -382,6 +397,22 @@ void TListView::Paint(Canvas& canvas) {
       canvas.SetPen(Pen{kColorBlack, 1, PenStyle::kDot, PenMode::kCopy});
       canvas.SetBrushStyle(BrushStyle::kClear);
       canvas.Rectangle(ir);
+    }
+  }
+  if (grid_lines_) {
+    // A line under every shown row and at the right of every column.
+    canvas.SetPen(Pen{kColorSilver, 1, PenStyle::kSolid, PenMode::kCopy});
+    const int bottom = last > top_ ? ItemRect(last - 1).bottom : rows.top;
+    for (int i = top_; i < last; ++i) {
+      const int y = ItemRect(i).bottom - 1;
+      canvas.MoveTo(rows.left, y);
+      canvas.LineTo(rows.right, y);
+    }
+    int x = rows.left;
+    for (const TListColumn& c : columns_) {
+      x += c.width;
+      canvas.MoveTo(x - 1, rows.top);
+      canvas.LineTo(x - 1, bottom);
     }
   }
   canvas.Restore();

@@ -84,7 +84,16 @@ class TListView : public TCustomControl {
   bool MultiSelect() const { return multi_select_; }
   void SetMultiSelect(bool on);
   TImageList* SmallImages() const { return images_; }
+  // A small-image list also sets the rows' height: at least the pictures'
+  // height + 1.
   void SetSmallImages(TImageList* images);
+  // Without column headers the rows start at the top edge.
+  bool ShowColumnHeaders() const { return show_headers_; }
+  void SetShowColumnHeaders(bool on);
+  int HeaderHeight() const { return show_headers_ ? kHeaderHeight : 0; }
+  // Silver lines between the rows and the columns.
+  bool GridLines() const { return grid_lines_; }
+  void SetGridLines(bool on);
 
   // The first selected item, or nullptr; setting selects it alone.
   TListItem* Selected() const;
@@ -140,6 +149,8 @@ class TListView : public TCustomControl {
   bool checkboxes_ = false;
   bool row_select_ = false;
   bool multi_select_ = false;
+  bool show_headers_ = true;
+  bool grid_lines_ = false;
   SelectItemEvent on_select_item_;
   std::function<void(TListView&, TListItem*)> on_item_checked_;
   std::function<void(TListView&, int)> on_column_click_, on_column_resized_;

@@ -93,12 +93,13 @@ TEST_F(ShutdownTest, ABusySaveThreadShowsTheWaitWindowUntilIdle) {
     shown_at = clock_.SteadyMs();
     EXPECT_EQ(form.Caption(), "提示");
     EXPECT_FALSE(ProgramStopEvent().IsSet());  // the workers still run meanwhile
-    loop_.AdvanceClock(300);                   // the window's own timer closes it
+    // The window's own timer: a first tick at 500 ms, then one a second.
+    loop_.AdvanceClock(TfrmInfo_DS::kFirstTickMs + 2 * TfrmInfo_DS::kWaitTickMs);
   });
   TIniFile ini(dir_.Sub("QaStock.ini"));
   EXPECT_TRUE(ShutdownFormClose(main_, &ini));
   ASSERT_EQ(script.Log().size(), 1u);
-  EXPECT_GE(clock_.SteadyMs() - shown_at, 300);
+  EXPECT_GE(clock_.SteadyMs() - shown_at, TfrmInfo_DS::kFirstTickMs + 2 * TfrmInfo_DS::kWaitTickMs);
   EXPECT_EQ(asks, 4);
   EXPECT_TRUE(ProgramStopEvent().IsSet());
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Forms.h"
+#include "app/Shutdown.h"
 #include "chart/ChartServices.h"
 #include "chart/CreateStockCalculate.h"
 #include "core/Log.h"
@@ -17,6 +19,7 @@
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "core/settings/LevelSignalShow.h"
 #include "core/files/FeatureFiles.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/RecordFile.h"
@@ -154,7 +157,18 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   mark.date = 20240627;
   mark.kind = 4;
   ASSERT_TRUE(WriteKxbzFile(GetKxbzFileName(kListed), std::span(&mark, 1)));
+  // The level visibility the level dialog stored (the first level hidden).
+  dir_.Write("SkyLedger.dat", "[Signal]\nSignalShow_High_0=10\n");
   StartUp();
+
+  // The small windows: the form list, the shutdown windows and the stored
+  // level visibility.
+  EXPECT_TRUE(app::FormClassRegistered("TFrmDYWQ_SZJB"));
+  EXPECT_TRUE(app::FormClassRegistered("TDownLoadStatusFrm"));
+  EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().show_wait_window));
+  EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().show_exit_picture));
+  EXPECT_EQ(LevelSignalShowFlags(1)[0], 0);
+  EXPECT_EQ(LevelSignalShowFlags(1)[1], 1);
 
   // The charts' K-line annotations: the stock's event marks with their
   // default texts (chart and quote).
@@ -261,6 +275,9 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ASSERT_TRUE(GetCodeTextAndNameOfInt(kListed, name, code, false));
   EXPECT_EQ(name, "浦发银行");
   ShutDown();
+  EXPECT_FALSE(app::FormClassRegistered("TFrmDYWQ_SZJB"));
+  EXPECT_FALSE(static_cast<bool>(app::ShutdownHooks().show_exit_picture));
+  ShowAllLevelSignals();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_EQ(MyStocks(), nullptr);
   EXPECT_FALSE(ChartViewsGetThePeriodBar());

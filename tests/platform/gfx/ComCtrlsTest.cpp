@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ListView.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
@@ -218,6 +219,27 @@ TEST_F(ComCtrlsTest, ReportListViewSelectsChecksAndScrolls) {
   screen_.Click(50, 10);
   EXPECT_EQ(resized, (std::vector<int>{0, 0}));
   EXPECT_EQ(clicked, (std::vector<int>{1}));
+}
+
+TEST_F(ComCtrlsTest, ListViewWithoutHeadersStartsItsRowsAtTheTopAndDrawsGridLines) {
+  auto& lv = form_.Add<TListView>();
+  lv.SetBounds(0, 0, 200, 100);
+  lv.AddColumn("", 70);
+  lv.AddColumn("", 100);
+  for (int i = 0; i < 3; ++i) lv.AddItem("行" + std::to_string(i), {"值"});
+  const int row = lv.RowHeight();
+  EXPECT_EQ(lv.GetItemAt(100, 2 + row / 2), nullptr);  // the header
+  lv.SetShowColumnHeaders(false);
+  EXPECT_EQ(lv.GetItemAt(100, 2 + row / 2), lv.Item(0));
+  EXPECT_EQ(lv.GetItemAt(100, 2 + row + row / 2), lv.Item(1));
+  TBitmap plain, grid;
+  RenderControl(lv, plain);
+  lv.SetGridLines(true);
+  RenderControl(lv, grid);
+  const int y = 2 + row - 1;  // the last line of row 0
+  EXPECT_NE(plain.Pixel(150, y), kColorSilver);
+  EXPECT_EQ(grid.Pixel(150, y), kColorSilver);
+  EXPECT_EQ(grid.Pixel(2 + 70 - 1, 2 + row + 3), kColorSilver);  // the first column's right edge
 }
 
 }  // namespace
