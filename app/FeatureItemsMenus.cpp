@@ -8,6 +8,7 @@
 #include "chart/IndicatorParams.h"
 #include "chart/SearchServices.h"
 #include "core/Log.h"
+#include "core/settings/LevelSignalShow.h"
 #include "core/files/DataPaths.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
@@ -334,26 +335,12 @@ void TMainFormItem_DX_QS_RS::IdleUpdate() {
 
 // ---- DYWQ levels -----------------------------------------------------------------------------
 
-std::array<bool, kDywqSignalCodes>& DywqHighVisible() {
-  static std::array<bool, kDywqSignalCodes> flags{};
-  return flags;
-}
-
-std::array<bool, kDywqSignalCodes>& DywqLowVisible() {
-  static std::array<bool, kDywqSignalCodes> flags{};
-  return flags;
-}
-
 TMainFormItem_DYWQ_GDD::TMainFormItem_DYWQ_GDD(IMainFormHost& host) : TMainFormItem(host) {
-  // Rows the settings file lacks load as all visible.
   try {
-    const TConfigFile_HL& hl = GetHLConfig();
-    hl.LoadFlags("SignalShow_High", DywqHighVisible().data(), kDywqSignalCodes);
-    hl.LoadFlags("SignalShow_Low", DywqLowVisible().data(), kDywqSignalCodes);
+    LoadLevelSignalShowFlags(GetHLConfig());
   } catch (const std::exception& e) {
     WriteLog(std::string("SkyLedger.dat: ") + e.what());
-    DywqHighVisible().fill(true);
-    DywqLowVisible().fill(true);
+    ShowAllLevelSignals();
   }
 }
 

@@ -160,15 +160,14 @@ class TMainFormItem_DX_QS_RS final : public TMainFormItem {
 
 // ---- DYWQ levels -----------------------------------------------------------------------------
 
-inline constexpr int kDywqSignalCodes = 24000;
-// The process-wide visibility of the DYWQ high and low signals, one flag
-// per signal code (the overlays read them, the level dialog edits them).
-std::array<bool, kDywqSignalCodes>& DywqHighVisible();
-std::array<bool, kDywqSignalCodes>& DywqLowVisible();
+// The visibility of the DYWQ high and low signals lives in
+// core/settings/LevelSignalShow.h (the overlays read it, the level dialog
+// edits it).
 
 class TMainFormItem_DYWQ_GDD final : public TMainFormItem {
  public:
-  // Fills both visibility tables with 1.
+  // Reads both visibility tables back from "SkyLedger.dat" (rows it lacks
+  // leave their levels shown).
   explicit TMainFormItem_DYWQ_GDD(IMainFormHost& host);
   std::string_view ClassName() const override { return "TMainFormItem_DYWQ_GDD"; }
   void Initialise();

@@ -13,6 +13,10 @@
 #include "app/ItemManager.h"
 #include "app/MainFrm.h"
 #include "app/MainMessages.h"
+#include "app/MyStockFrms.h"
+#include "app/OptionFrms.h"
+#include "app/UserBlocks.h"
+#include "app/DownloadFrms.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Log.h"
@@ -310,6 +314,34 @@ void RegisterFeatureItemHooks() {
   messages.toggle_forecast_bars = [] {
     if (TMainFrm* frm = MainForm()) frm->FormManager().ForecastData().CtrlF();
   };
+  messages.show_download_window = [](bool visible) { ShowDownloadStatusWindow(visible); };
+  // The user blocks: the plate item's edits and the block dialogs share the
+  // user plate; its dialogs are the block chooser and the batch window.
+  RegisterUserBlockStore();
+  TPlateDialogHooks plate_dialogs;
+  plate_dialogs.choose_plate = []() -> std::optional<std::string> {
+    TAddStockToMyKindFrm chooser(UserBlockStore());
+    if (chooser.ShowModal() != kMrOk || chooser.Result().empty()) return std::nullopt;
+    return chooser.Result();
+  };
+  plate_dialogs.pick_codes = [](const std::string& plate,
+                                const std::vector<std::string>& codes) -> std::optional<std::vector<std::string>> {
+    // The batch window removes the ticked codes from the block itself.
+    TFrmPLCZ& batch = TFrmPLCZ::Instance();
+    batch.SetStocks(codes, TFrmPLCZ::kKindUserBlock, plate);
+    const int result = batch.ShowModal();
+    TFrmPLCZ::Free();
+    if (result != kMrOk) return std::nullopt;
+    return std::vector<std::string>{};
+  };
+  SetPlateDialogHooks(std::move(plate_dialogs));
+  // The forecast bars' dialog: fixed entries while a trend channel shows.
+  SetForecastDialog([](bool trend_channel) -> std::optional<std::vector<RDataRecords_MNSJ>> {
+    TFrmMNSJ& dialog = TFrmMNSJ::Instance();
+    dialog.SetFixedMode(trend_channel);
+    if (dialog.ShowModal() != kMrOk) return std::nullopt;
+    return dialog.Entries();
+  });
   GetItemManagerYSCL().SignalRequests().SetSender([](HWND window, const std::string& code) {
     if (TStockServiceThread* t = ServiceThread()) t->RequestYJJBSignals(window, code);
   });
@@ -327,6 +359,10 @@ void UnregisterFeatureItemHooks() {
   messages.data_state = nullptr;
   messages.items_idle_update = nullptr;
   messages.toggle_forecast_bars = nullptr;
+  messages.show_download_window = nullptr;
+  UnregisterUserBlockStore();
+  SetPlateDialogHooks({});
+  SetForecastDialog(nullptr);
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
 }
 

@@ -37,6 +37,11 @@ class TUserBlockStore {
 void SetUserBlockStore(TUserBlockStore* store);
 TUserBlockStore* UserBlockStore();
 
+// The store over the stock-plate manager's user plate ("MyKS.dat"), set at
+// start-up by the main window's plate feature.
+void RegisterUserBlockStore();
+void UnregisterUserBlockStore();
+
 // The distinct block names of entries, in entry order (an empty name is no
 // block).
 std::vector<std::string> UserBlockNames(const TStockKindInfos& entries);
