@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/AlarmFrms.h"
+#include "app/AutoUpdateFrm.h"
 #include "app/MyStocks.h"
+#include "app/UpdateFileFrm.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -65,7 +68,8 @@ void StartUp(bool load_local_data) {
 
   // (end of my stocks and small windows)
   // updates and SMS:
-
+  RegisterUpdateServices();
+  RegisterAlarmForms();
   // (end of updates and SMS)
   // stock lists and searches:
 
@@ -124,7 +128,10 @@ void ShutDown() {
 
   // (end of my stocks and small windows)
   // updates and SMS:
-
+  UnregisterAlarmForms();
+  FreeAlarmForms();
+  UnregisterUpdateServices();
+  FreeLocalVersionFileList();
   // (end of updates and SMS)
   // stock lists and searches:
 
