@@ -16,7 +16,13 @@
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/StdControls.h"
 #include "app/Forms.h"
+#include "app/Globals.h"
+#include "core/RecordTypes.h"
 #include "quote/DataManager.h"
+#include "quote/LogicCaches.h"
+#include "quote/PickProtocols.h"
+#include "quote/StockProtocols.h"
+#include "quote/StockServiceThread.h"
 
 namespace qa::app {
 namespace {
@@ -297,11 +303,34 @@ void FreeAlarmForms() {
 void ShowFrmJSZT_BJ() { GetFrmJSZT_BJ().Show(); }
 
 void RegisterAlarmForms() {
+  // What the data manager's state and alarm tasks need of the program.
+  TStatusTaskHooks hooks = GetStatusTaskHooks();
+  hooks.is_connected = [] { return ServiceThread() != nullptr && ServiceThread()->IsConnected(); };
+  hooks.request_state = [] {
+    if (ServiceThread() != nullptr) ServiceThread()->Protocols().JSZT().Request(0);
+  };
+  // The last reported state time of a kind.
+  hooks.state_of = [](int kind, int32_t& status) {
+    TDataManager* manager = DataManagerIfAny();
+    RDataRecords_JSZT record{};
+    if (manager == nullptr || kind < 0 || kind > 255 ||
+        !manager->GetStockData_JSZT()->Find(static_cast<uint8_t>(kind), record)) {
+      return false;
+    }
+    status = record.value3;
+    return true;
+  };
+  SetStatusTaskHooks(std::move(hooks));
   RegisterFormClass("TFrmJSZT_BJ", [](const std::string&) { return std::make_unique<TFrmJSZT_BJ>(); });
   RegisterFormClass("TFrmJSZT_BJXM", [](const std::string&) { return std::make_unique<TFrmJSZT_BJXM>(); });
 }
 
 void UnregisterAlarmForms() {
+  TStatusTaskHooks hooks = GetStatusTaskHooks();
+  hooks.is_connected = nullptr;
+  hooks.request_state = nullptr;
+  hooks.state_of = nullptr;
+  SetStatusTaskHooks(std::move(hooks));
   UnregisterFormClass("TFrmJSZT_BJ");
   UnregisterFormClass("TFrmJSZT_BJXM");
 }

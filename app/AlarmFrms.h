@@ -92,7 +92,9 @@ void FreeAlarmForms();
 // The menu command "状态报警": the alarm list dialog, shown.
 void ShowFrmJSZT_BJ();
 
-// Registers both dialogs with the form list (start-up) and removes them.
+// Registers both dialogs with the form list and the state tasks' hooks of the
+// data manager (the service thread's line and state request, the state times
+// of the first computation-state cache) at start-up, and removes them.
 void RegisterAlarmForms();
 void UnregisterAlarmForms();
 

@@ -19,6 +19,8 @@
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
+#include "quote/LogicCaches.h"
+#include "core/RecordTypes.h"
 #include "tests/support/TempDir.h"
 
 namespace qa::app {
@@ -127,6 +129,23 @@ TEST_F(AlarmFrmsTest, ListDialogAddsDeletesSavesAndSwitches) {
   again.StateClicked();
   EXPECT_TRUE(GetSysConfig().GetJSZT().GetState());
   EXPECT_NE(DataManager().GetTaskJSZTAlarm(), nullptr);
+}
+
+TEST_F(AlarmFrmsTest, TheAlarmReadsTheStateTimesOfTheFirstStateCache) {
+  RegisterAlarmForms();
+  RDataRecords_JSZT state{};
+  state.kind = 5;
+  state.value3 = 80000;   // the state time
+  state.value5 = 123456;  // the state value
+  DataManager().GetStockData_JSZT()->Update(std::span(&state, 1), true, 0);
+  int32_t status = 0;
+  ASSERT_TRUE(GetStatusTaskHooks().state_of);
+  EXPECT_TRUE(GetStatusTaskHooks().state_of(5, status));
+  EXPECT_EQ(status, 80000);
+  EXPECT_FALSE(GetStatusTaskHooks().state_of(6, status));
+  EXPECT_FALSE(GetStatusTaskHooks().is_connected());  // no service thread
+  UnregisterAlarmForms();
+  EXPECT_FALSE(GetStatusTaskHooks().state_of);
 }
 
 }  // namespace

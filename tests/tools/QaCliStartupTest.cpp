@@ -264,6 +264,7 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(static_cast<bool>(app::StagedProgramCheck()));
   EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().update_ready));
   EXPECT_NE(GetStatusTaskHooks().sms, nullptr);
+  EXPECT_TRUE(static_cast<bool>(GetStatusTaskHooks().state_of));
   EXPECT_TRUE(app::FormClassRegistered("TUpdateFileFrm"));
   EXPECT_TRUE(app::FormClassRegistered("TFrmJSZT_BJ"));
 
