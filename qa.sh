@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
-  libsimpleini-dev nettle-dev nlohmann-json3-dev libpugixml-dev
+  libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
   fonts-arphic-uming fonts-arphic-ukai
   libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool imagemagick x11-apps

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AlarmFrms.h"
+#include "app/AutoUpdateFrm.h"
 #include "app/FeatureItems.h"
 #include "app/MyStocks.h"
-#include "app/SysSettingFrm.h"
 #include "app/SmallFrms.h"
+#include "app/SysSettingFrm.h"
+#include "app/UpdateFileFrm.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
@@ -68,7 +71,8 @@ void StartUp(bool load_local_data) {
   RegisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
-
+  RegisterUpdateServices();
+  RegisterAlarmForms();
   // (end of updates and SMS)
   // stock lists and searches:
 
@@ -127,7 +131,10 @@ void ShutDown() {
   UnregisterSmallWindows();
   // (end of my stocks and small windows)
   // updates and SMS:
-
+  UnregisterAlarmForms();
+  FreeAlarmForms();
+  UnregisterUpdateServices();
+  FreeLocalVersionFileList();
   // (end of updates and SMS)
   // stock lists and searches:
 

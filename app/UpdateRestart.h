@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/UpdateNames.h"
+
 namespace qa::app {
 
-inline constexpr const char* kMainProgramName = "QaStock.exe";
-inline constexpr const char* kStagedProgramName = "QaStock$.exe";
-inline constexpr const char* kUpdaterName = "QaUpdate.exe";
-inline constexpr const char* kStagedUpdaterName = "QaUpdate$.exe";
+inline constexpr const char* kMainProgramName = kMainProgramFile;
+inline constexpr const char* kStagedProgramName = kStagedMainProgramFile;
+inline constexpr const char* kUpdaterName = kUpdaterProgramFile;
+inline constexpr const char* kStagedUpdaterName = kStagedUpdaterProgramFile;
 
 // Checks a downloaded program file before it is put in place or started
 // (the update's signature check registers it). Unset: nothing passes.

@@ -143,10 +143,10 @@ class TTask_JSZT_BJ : public TTask_DS {
 };
 
 // The alarm check of the computation states. For each alarm at 09:00:00 or
-// later with positive hours whose time passed since the last check (the last
+// later with a positive lag whose time passed since the last check (the last
 // check counts as midnight on a new day): the kinds (the alarm's kind when
 // 0..130, else all) whose status value lies below the alarm time less the
-// hours are sent, as "计算异常:" and their names joined by ",", to the alarm's
+// lag (minutes) are sent, as "计算异常:" and their names joined by ",", to the alarm's
 // numbers. A threshold before midnight is taken as 000000 (nothing is late).
 // The check time is stored as now at the end, whatever happens.
 void RunStatusAlarmCheck(TConfigItem_JSZT& section, const TStatusTaskHooks& hooks);

@@ -77,11 +77,12 @@ void RunStatusAlarmCheck(TConfigItem_JSZT& section, const TStatusTaskHooks& hook
   const int now_hms = TimeToHns(now);
   for (const RDataRecords_JSZT_BJ& alarm : items) {
     const int alarm_hms = TimeToHns(alarm.time - Trunc(alarm.time));
-    if (alarm_hms < 90000 || alarm.hours <= 0) continue;
+    if (alarm_hms < 90000 || alarm.minutes <= 0) continue;
     if (!(previous_hms < alarm_hms) || !(now_hms >= alarm_hms)) continue;
     const std::string_view numbers = Trim(alarm.text);
     if (numbers.empty()) continue;
-    int seconds = SecondsOfDay(alarm_hms) - alarm.hours * 3600;
+    // The lag is in minutes, as the alarm item dialog asks for it.
+    int seconds = SecondsOfDay(alarm_hms) - alarm.minutes * 60;
     if (seconds < 0) seconds = 0;
     const int32_t threshold = seconds / 3600 * 10000 + seconds % 3600 / 60 * 100 + seconds % 60;
     int first = 0;

@@ -49,6 +49,8 @@ constexpr size_t kProgramFileHeader = kProgramFileNameSize + 4;
 constexpr size_t kProgramFileMinBuffered = 30;
 // Frame 242: name, size, data.
 constexpr size_t kServerFileHeader = kServerFileNameSize + 4;
+// The acknowledgement of a refused file: it was not created.
+constexpr int32_t kServiceThreadRefusedAck = 3;
 // Frame 132: date, status byte.
 constexpr size_t kDownloadStatusSize = 4 + 1;
 constexpr int32_t kQuoteTickCount = 25;
@@ -760,6 +762,8 @@ void TStockServiceThread::ProgramFileAnswer() {
   }
   if (!IsSafeServerFileName(name) || !SameServerName(name, asked)) {
     WriteLog("服务器发送的程序文件未被请求或名称不安全，已丢弃：" + LoggedName(name));
+    // The server learns that nothing was stored.
+    AcknowledgeProgramFile(CurrentWindow(), name, kServiceThreadRefusedAck);
     return;
   }
   auto msg = std::make_unique<TFileDownloadMsg>();
@@ -786,6 +790,7 @@ void TStockServiceThread::ServerFileAnswer() {
   const int32_t size = DecodeInt32(p + kServerFileNameSize);
   if (!IsSafeServerFileName(name) || !ServerFileListed(name)) {
     WriteLog("服务器发送的文件不在其文件列表中或名称不安全，已丢弃：" + LoggedName(name));
+    AcknowledgeProgramFile(CurrentWindow(), name, kServiceThreadRefusedAck);
     return;
   }
   if (size < 0 || static_cast<size_t>(size) > static_cast<size_t>(length) - kServerFileHeader) {

@@ -3,6 +3,7 @@
 // shutdown.
 #include <string>
 
+#include "app/AutoUpdateFrm.h"
 #include "app/Globals.h"
 #include "app/GlobalsRun.h"
 #include "app/MainFrm.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
   qa::InitProgramDir(argv[0]);
   qa::MessageLoop loop;
   const std::string own_name = qa::ExtractFileName(argv[0]);
+  // Downloaded programs are put in place or started only with a good
+  // signature.
+  qa::app::SetStagedProgramCheck(&qa::app::CheckStagedProgram);
   if (!qa::app::CheckUpdateRestart(qa::app::SystemUpdateRestartEnv(own_name))) return 0;
   // The display first, so that the question below can be asked; without
   // one nobody could answer it, and a second copy ends.

@@ -356,13 +356,13 @@ std::vector<RDataRecords_JSZT_BJ> TConfigItem_JSZT::ParseItems(std::string_view 
     if (fields.size() < 4) continue;
     const std::optional<TDateTime> time = ParseTimeOfDay(fields[0]);
     if (!time || *time <= 0) continue;
-    const int32_t hours = delphi::StrToIntDef(fields[2], 0);
-    if (hours <= 0) continue;
+    const int32_t minutes = delphi::StrToIntDef(fields[2], 0);
+    if (minutes <= 0) continue;
     // The text may itself hold commas: everything from the fourth field on.
     const size_t text_start = static_cast<size_t>(fields[3].data() - item.data());
     std::string_view rest = item.substr(text_start);
     if (rest.empty()) continue;
-    out.push_back({*time, delphi::StrToIntDef(fields[1], 0), hours, std::string(rest)});
+    out.push_back({*time, delphi::StrToIntDef(fields[1], 0), minutes, std::string(rest)});
   }
   return out;
 }
@@ -379,7 +379,7 @@ std::string TConfigItem_JSZT::FormatItems(const std::vector<RDataRecords_JSZT_BJ
     out += ',';
     out += std::to_string(e.kind);
     out += ',';
-    out += std::to_string(e.hours);
+    out += std::to_string(e.minutes);
     out += ',';
     out += text;
   }

@@ -166,11 +166,11 @@ class TConfigItem_DYWQ_GLTJ : public TConfigItem {
 };
 
 // One alarm of the calculation-state check: a time of day (day part 0), a
-// calculation kind, a number of hours and the text (telephone numbers).
+// calculation kind, the lag in minutes and the text (telephone numbers).
 struct RDataRecords_JSZT_BJ {
   TDateTime time = 0;
   int32_t kind = 0;
-  int32_t hours = 0;
+  int32_t minutes = 0;
   std::string text;
   bool operator==(const RDataRecords_JSZT_BJ&) const = default;
 };

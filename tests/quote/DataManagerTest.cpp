@@ -148,20 +148,25 @@ TEST_F(DataManagerTest, AlarmCheck) {
                            std::string(CalcStateKindName(7));
   const double h10 = 10.0 / 24;
   const std::vector<AlarmCase> cases = {
-      {"passed since the last check", {h10, 200, 1, " 139 "}, kTuesday + 9.9 / 24,
+      {"passed since the last check", {h10, 200, 60, " 139 "}, kTuesday + 9.9 / 24,
        kTuesday + 10.1 / 24, late},
-      {"one kind only", {h10, 5, 1, "139"}, kTuesday + 9.9 / 24, kTuesday + 10.1 / 24,
+      {"one kind only", {h10, 5, 60, "139"}, kTuesday + 9.9 / 24, kTuesday + 10.1 / 24,
        "计算异常:" + std::string(CalcStateKindName(5))},
-      {"first check after midnight", {h10, 200, 1, "139"}, kTuesday - 1 + 11.0 / 24,
+      {"first check after midnight", {h10, 200, 60, "139"}, kTuesday - 1 + 11.0 / 24,
        kTuesday + 10.5 / 24, late},
-      {"passed before the last check", {h10, 200, 1, "139"}, kTuesday + 10.01 / 24,
+      {"passed before the last check", {h10, 200, 60, "139"}, kTuesday + 10.01 / 24,
        kTuesday + 10.5 / 24, ""},
-      {"not yet", {h10, 200, 1, "139"}, 0, kTuesday + 9.5 / 24, ""},
-      {"before nine", {8.5 / 24, 200, 1, "139"}, 0, kTuesday + 10.5 / 24, ""},
-      {"no hours", {h10, 200, 0, "139"}, 0, kTuesday + 10.5 / 24, ""},
-      {"no numbers", {h10, 200, 1, "  "}, 0, kTuesday + 10.5 / 24, ""},
-      {"nothing late", {h10, 6, 1, "139"}, 0, kTuesday + 10.5 / 24, ""},
+      {"not yet", {h10, 200, 60, "139"}, 0, kTuesday + 9.5 / 24, ""},
+      {"before nine", {8.5 / 24, 200, 60, "139"}, 0, kTuesday + 10.5 / 24, ""},
+      {"no lag", {h10, 200, 0, "139"}, 0, kTuesday + 10.5 / 24, ""},
+      {"no numbers", {h10, 200, 60, "  "}, 0, kTuesday + 10.5 / 24, ""},
+      {"nothing late", {h10, 6, 60, "139"}, 0, kTuesday + 10.5 / 24, ""},
+      // The lag counts minutes: 30 before 10:00 is 09:30:00.
+      {"30 minutes, state at 09:29", {h10, 8, 30, "139"}, 0, kTuesday + 10.5 / 24,
+       "计算异常:" + std::string(CalcStateKindName(8))},
+      {"30 minutes, state at 09:30", {h10, 9, 30, "139"}, 0, kTuesday + 10.5 / 24, ""},
   };
+
   for (const AlarmCase& c : cases) {
     RecordingSms sms;
     TStatusTaskHooks hooks;
@@ -170,6 +175,8 @@ TEST_F(DataManagerTest, AlarmCheck) {
         case 5: status = 80000; return true;   // late for 09:00
         case 6: status = 95000; return true;   // on time
         case 7: status = 85959; return true;   // late
+        case 8: status = 92900; return true;   // late for 09:30
+        case 9: status = 93000; return true;   // on time for 09:30
         default: return false;                 // no record
       }
     };

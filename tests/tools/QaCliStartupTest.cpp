@@ -2,6 +2,10 @@
 // loads from the program folder.
 #include "tools/qa-cli/Startup.h"
 
+#include "app/Forms.h"
+#include "app/Shutdown.h"
+#include "app/UpdateRestart.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -269,6 +273,15 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(static_cast<bool>(DaySignalTextsSource()));
   EXPECT_TRUE(static_cast<bool>(SignalLabelsSource()));
 
+  // The update's staged-program check and update-ready flag, the alarm's
+  // SMS sender and the update and alarm forms (app).
+  EXPECT_TRUE(static_cast<bool>(app::StagedProgramCheck()));
+  EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().update_ready));
+  EXPECT_NE(GetStatusTaskHooks().sms, nullptr);
+  EXPECT_TRUE(static_cast<bool>(GetStatusTaskHooks().state_of));
+  EXPECT_TRUE(app::FormClassRegistered("TUpdateFileFrm"));
+  EXPECT_TRUE(app::FormClassRegistered("TFrmJSZT_BJ"));
+
   // The lookups go with the quote stores.
   FreeQuoteStores();
   EXPECT_EQ(MinuteBarCount(kPeriodMin5, "600000"), 0);
@@ -280,6 +293,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   ShowAllLevelSignals();
   EXPECT_FALSE(PersonalDataHooks().my_stocks);
   EXPECT_EQ(MyStocks(), nullptr);
+  EXPECT_EQ(GetStatusTaskHooks().sms, nullptr);
+  EXPECT_FALSE(static_cast<bool>(app::StagedProgramCheck()));
   EXPECT_FALSE(ChartViewsGetThePeriodBar());
   EXPECT_EQ(ViewPartsWired(), std::vector<bool>(5, false));
   SetChartServices({});

@@ -81,6 +81,8 @@ constexpr CliCommand kCommands[] = {
     {"form", "CLASS [--arg V] [--set NAME=TEXT] [--click NAME|CAPTION] [--answer BUTTON] [--wait S] [--dump] [--png FILE]",
      "show a form of the program's form list headless, drive it, print its controls", &CmdForm, false},
     {"notices", "[--wait S] [--count N]", "log in, print the server's notices for S seconds", &CmdNotices, false},
+    {"sms", "NUMBERS TEXT", "send one short message through the configured SMS gateway, print the result", &CmdSms,
+     false},
 };
 
 void PrintUsage(std::ostream& os) {

@@ -94,5 +94,6 @@ int CmdHintText(CliContext& ctx, CliArgs args);
 int CmdHld(CliContext& ctx, CliArgs args);
 int CmdGddPoints(CliContext& ctx, CliArgs args);
 int CmdNotices(CliContext& ctx, CliArgs args);
+int CmdSms(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli

@@ -137,7 +137,7 @@ TEST_F(SystemSectionsTest, CalculationStateItemsParsing) {
     size_t count;
   } cases[] = {
       {"", 0},
-      {"09:30:00,1,0,abc", 0},           // hours 0
+      {"09:30:00,1,0,abc", 0},           // lag 0
       {"09:30:00,1,2", 0},               // three fields
       {"09:30:00,1,2,", 0},              // empty text
       {"bad,1,2,abc", 0},                // time unreadable
@@ -151,7 +151,7 @@ TEST_F(SystemSectionsTest, CalculationStateItemsParsing) {
   const auto items = TConfigItem_JSZT::ParseItems("09:30:00,7,2,138,139;10:00,3,4,d");
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].kind, 7);
-  EXPECT_EQ(items[0].hours, 2);
+  EXPECT_EQ(items[0].minutes, 2);
   EXPECT_EQ(items[0].text, "138,139");  // the text keeps its commas
   EXPECT_EQ(TConfigItem_JSZT::FormatItems(items), "09:30:00,7,2,138,139;10:00:00,3,4,d");
   EXPECT_EQ(TConfigItem_JSZT::ParseItems(TConfigItem_JSZT::FormatItems(items)), items);

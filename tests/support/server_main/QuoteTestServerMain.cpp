@@ -6,6 +6,7 @@
 //   quote-test-server [--port N] [--udp-port N]
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
 //                     [--compress] [--split N] [--drop-after-login N]
+//                     [--update-dir DIR [--software-version V]]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
@@ -27,7 +28,15 @@
 // change range, suspended stocks, minute signs, level signals, type-114
 // signals with their hint texts, intraday highs and lows, and the message
 // titles of a few stocks. The history-minute window's past days get their
-// type-114 signal items (frame 212) for the first stocks.
+// type-114 signal items (frame 212) for the first stocks. The newest-messages
+// request also gets the day's message list (98) and four general news lists
+// (179); a message upload is taken (96).
+// --update-dir DIR serves the in-program update from DIR (UpdateScript.h):
+// the program file, the updater, the version-file list and its files, and
+// signatures made with the test signing key (whose public key it prints);
+// without --market it accepts every login too. --software-version V (packed
+// major.minor.release.build) is the version the software-version request
+// answers.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -49,6 +58,7 @@
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/UpdateScript.h"
 
 namespace {
 
@@ -64,7 +74,8 @@ bool ParseNumber(const char* text, long min, long max, long& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
-               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]\n");
+               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
+               " [--update-dir DIR [--software-version V]]\n");
   return 2;
 }
 
@@ -75,6 +86,8 @@ int main(int argc, char** argv) {
   bool market = false;
   long seed = 1, stocks = 1200, date = 0, time = 150000, split = 0, drops = 0;
   bool compress = false;
+  std::string update_dir;
+  long software_version = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--compress") {
@@ -95,6 +108,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--time" && ParseNumber(value, 0, 235959, time)) {
     } else if (arg == "--split" && ParseNumber(value, 1, 1 << 20, split)) {
     } else if (arg == "--drop-after-login" && ParseNumber(value, 0, 1000000, drops)) {
+    } else if (arg == "--update-dir") {
+      update_dir = value;
+    } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
     } else {
       return Usage();
     }
@@ -190,6 +206,12 @@ int main(int argc, char** argv) {
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
   }
+  std::unique_ptr<qa::test::UpdateScript> updates;
+  if (!update_dir.empty()) {
+    if (!login) login = std::make_unique<qa::test::QuoteLoginScript>(server);
+    if (software_version >= 0) login->SetSoftwareVersion(static_cast<uint32_t>(software_version));
+    updates = std::make_unique<qa::test::UpdateScript>(server, update_dir);
+  }
   server.SetDefaultHandler([](qa::test::Session& s, const qa::test::ReceivedFrame& f) {
     std::printf("%s session %d: command %u, %zu bytes, sum %s\n",
                 s.transport() == qa::test::Transport::kTcp ? "tcp" : "udp", s.id(),
@@ -208,6 +230,8 @@ int main(int argc, char** argv) {
     std::printf("market seed %ld: %zu stocks, market date %d, time %06ld\n", seed, quotes->Stocks().size(),
                 quotes->MarketDate(), time);
   }
+  if (updates) std::printf("update dir %s, public key %s\n", update_dir.c_str(),
+                           qa::test::UpdateScript::TestPublicKeyHex().c_str());
   std::fflush(stdout);
 
   int sig = 0;

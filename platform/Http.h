@@ -1,0 +1,49 @@
+// A small HTTP client over libcurl: form posts and the URL encoding of form
+// fields. Only http and https are spoken (redirects included); every request
+// has a connect and a read time-out. No curl header leaks out of this one.
+//
+// Thread-safe: each call makes its own transfer; the library is set up once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qa {
+
+struct THttpOptions {
+  int64_t connect_timeout_ms = 10000;
+  // The whole transfer after the connect may take no longer than this.
+  int64_t read_timeout_ms = 20000;
+  // Redirects are followed (at most five), keeping the method, the body and
+  // the request's protocol version.
+  bool follow_redirects = true;
+};
+
+struct THttpResult {
+  bool ok = false;     // a complete answer arrived (any status)
+  long status = 0;     // the final HTTP status
+  std::string body;    // the final answer's body
+  std::string error;   // why not ok; never holds the request body
+};
+
+// A form field list; posted in this order.
+using THttpFormFields = std::vector<std::pair<std::string, std::string>>;
+
+// Percent-encodes every byte except the unreserved ones (A-Z a-z 0-9 - . _ ~);
+// a blank becomes "+", as forms do.
+std::string UrlEncode(std::string_view bytes);
+// '+' becomes a blank and "%XX" the byte XX. False (out unchanged) for a '%'
+// not followed by two hex digits.
+[[nodiscard]] bool UrlDecode(std::string_view text, std::string& out);
+// "name=value&..." with each name and value encoded on its own.
+std::string EncodeFormFields(const THttpFormFields& fields);
+// True for a URL that starts with "http://" or "https://" (letter case ignored).
+bool IsHttpUrl(std::string_view url);
+
+// POSTs the fields as application/x-www-form-urlencoded to url.
+THttpResult HttpPostForm(const std::string& url, const THttpFormFields& fields, const THttpOptions& options = {});
+
+}  // namespace qa

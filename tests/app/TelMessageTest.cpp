@@ -1,0 +1,115 @@
+// The SMS sender on the loopback HTTP test server: the gateway's fields in
+// order and encoded, the success text in any letter case, nothing sent for
+// empty arguments or a gateway not configured, a refused connection that
+// gives false and logs no password, the sealed password setting, and the
+// program's worker that posts its result back to the GUI thread.
+#include "app/TelMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/settings/ConfigFile.h"
+#include "quote/GlobalAccessors.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/Loop.h"
+#include "platform/Text.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/QuoteTestFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace qa::app {
+namespace {
+
+class TelMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(http_.Start());
+    http_.ServeSmsGateway("result%3D0");
+  }
+  TSmsGateway Gateway() const { return {http_.BaseUrl(), "acct", "pw&=12345678"}; }
+
+  test::TempDir dir_{true};
+  test::HttpTestServer http_;
+};
+
+TEST_F(TelMessageTest, PostsTheGatewayFieldsInOrderEncoded) {
+  ASSERT_TRUE(SendTelMessage(Gateway(), "138,139", "a&b=c 计算"));
+  const auto requests = http_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/plan/Api/Send.aspx");
+  EXPECT_EQ(requests[0].method, "POST");
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"username", "acct"},
+      {"password", "pw&=12345678"},
+      {"mobiles", "138,139"},
+      {"content", Utf8ToGbk("a&b=c 计算【澜岳证券】")},
+      {"f", "1"},
+  };
+  EXPECT_EQ(requests[0].FormFields(), want);
+  EXPECT_NE(requests[0].body.find("content=a%26b%3Dc+"), std::string::npos);
+}
+
+TEST_F(TelMessageTest, RepliesArgumentsAndConfiguration) {
+  struct Case {
+    const char* reply;
+    bool ok;
+  };
+  const Case replies[] = {
+      {"result%3D0", true}, {"RESULT=0", true}, {"result=0&id=7", true},
+      {"result=1", false},  {"result%3D", false}, {"%ZZresult=0", false},
+  };
+  for (const Case& c : replies) {
+    http_.ServeSmsGateway(c.reply);
+    EXPECT_EQ(SendTelMessage(Gateway(), "138", "x"), c.ok) << c.reply;
+  }
+  const size_t sent = http_.Requests().size();
+  EXPECT_FALSE(SendTelMessage(Gateway(), "", "x"));
+  EXPECT_FALSE(SendTelMessage(Gateway(), "138", ""));
+  EXPECT_FALSE(SendTelMessage(TSmsGateway{http_.BaseUrl(), "acct", ""}, "138", "x"));
+  EXPECT_FALSE(SendTelMessage(TSmsGateway{"ftp://127.0.0.1", "acct", "pw"}, "138", "x"));
+  EXPECT_EQ(http_.Requests().size(), sent);
+}
+
+TEST_F(TelMessageTest, ARefusedConnectionFailsWithoutLoggingThePassword) {
+  dir_.Write(ChangeFileExt(ProgramFileName(), "_Debug.log"), "");
+  ResetDebugLog();
+  TSmsGateway gateway = Gateway();
+  http_.Stop();
+  EXPECT_FALSE(SendTelMessage(gateway, "138", "x"));
+  std::string logged;
+  for (const std::string& name : ListFiles(dir_.Sub("Log/Debug"), "*")) {
+    logged += dir_.Read("Log/Debug/" + name);
+  }
+  EXPECT_NE(logged.find("SendTelMessage"), std::string::npos);
+  EXPECT_EQ(logged.find("pw&=12345678"), std::string::npos);
+  (void)DeleteFileAt(dir_.Sub(ChangeFileExt(ProgramFileName(), "_Debug.log")));
+  ResetDebugLog();
+}
+
+TEST_F(TelMessageTest, ThePasswordIsSealedAndTheWorkerReportsOnTheGuiThread) {
+  dir_.Write("QaStock.ini", "[SMS]\nHost=" + http_.BaseUrl() + "\nAccount=acct\nPassword=plainpw\n");
+  FreeGlobalConfigs();
+  EXPECT_EQ(ReadSmsGateway().password, "plainpw");
+  EXPECT_EQ(dir_.Read("QaStock.ini").find("plainpw"), std::string::npos);
+  EXPECT_EQ(ReadSmsGateway().password, "plainpw");
+
+  MessageLoop loop;
+  std::vector<std::pair<std::string, bool>> results;
+  {
+    TTelMessageWorker worker;
+    worker.SetOnResult([&](const std::string& numbers, bool ok) { results.emplace_back(numbers, ok); });
+    worker.SendTelMessage("138", "计算异常:x");
+    ASSERT_TRUE(test::PumpUntil(loop, [&] { return !results.empty(); }));
+  }
+  EXPECT_EQ(results.front(), (std::pair<std::string, bool>{"138", true}));
+  ASSERT_EQ(http_.Requests().size(), 1u);
+  EXPECT_EQ(http_.Requests()[0].FormFields()[1].second, "plainpw");
+  FreeGlobalConfigs();
+}
+
+}  // namespace
+}  // namespace qa::app
