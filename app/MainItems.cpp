@@ -16,10 +16,13 @@
 #include "app/MyStockFrms.h"
 #include "app/OptionFrms.h"
 #include "app/UserBlocks.h"
+#include "app/AutoUpdateFrm.h"
 #include "app/DownloadFrms.h"
+#include "app/UpdateFileFrm.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Log.h"
+#include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -315,6 +318,21 @@ void RegisterFeatureItemHooks() {
     if (TMainFrm* frm = MainForm()) frm->FormManager().ForecastData().CtrlF();
   };
   messages.show_download_window = [](bool visible) { ShowDownloadStatusWindow(visible); };
+  // The version-file update window fetches newer files of the list.
+  messages.start_version_file_update = [](int32_t) {
+    if (const TVersionFileUpdater& update = VersionFileUpdater()) update(kUpdateFileVersionFiles);
+  };
+  // The software update: "QaUpdate.exe" is in the program folder only when it
+  // was installed with the program or, fetched, passed the signature check
+  // at the start-up swap; without it the update window fetches the updater
+  // or runs the self-update.
+  TSoftwareUpdateHooks update = SoftwareUpdateHooks();
+  update.updater_trusted = [](const std::string& path) { return FileExists(path); };
+  update.start_version_file_check = [] {
+    if (const TVersionFileUpdater& fetch = VersionFileUpdater()) fetch(kUpdateFileUpdater);
+  };
+  update.run_update_window = [] { return RunSelfUpdate(); };
+  SetSoftwareUpdateHooks(std::move(update));
   // The user blocks: the plate item's edits and the block dialogs share the
   // user plate; its dialogs are the block chooser and the batch window.
   RegisterUserBlockStore();
@@ -360,6 +378,12 @@ void UnregisterFeatureItemHooks() {
   messages.items_idle_update = nullptr;
   messages.toggle_forecast_bars = nullptr;
   messages.show_download_window = nullptr;
+  messages.start_version_file_update = nullptr;
+  TSoftwareUpdateHooks update = SoftwareUpdateHooks();
+  update.updater_trusted = nullptr;
+  update.start_version_file_check = nullptr;
+  update.run_update_window = nullptr;
+  SetSoftwareUpdateHooks(std::move(update));
   UnregisterUserBlockStore();
   SetPlateDialogHooks({});
   SetForecastDialog(nullptr);

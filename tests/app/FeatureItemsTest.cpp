@@ -13,6 +13,7 @@
 
 #include "app/FeatureItemsData.h"
 #include "app/FeatureItemsMenus.h"
+#include "core/settings/LevelSignalShow.h"
 #include "app/FeatureItemsPlates.h"
 #include "app/FeatureItemsUpdate.h"
 #include "app/UpdateRestart.h"
@@ -635,8 +636,8 @@ TEST_F(FeatureItemsTest, ShortLineRegionEntriesCarryModeAndPeriod) {
 TEST_F(FeatureItemsTest, DywqLevelsFillTheVisibilityTablesAndCheckEntriesByPaneType) {
   // The high row holds its first two switches (off, on); the low row is missing.
   dir_.Write("SkyLedger.dat", "[Signal]\nSignalShow_High_0=101\n");
-  DywqHighVisible().fill(false);
-  DywqLowVisible().fill(false);
+  LevelSignalShowFlags(1).fill(0);
+  LevelSignalShowFlags(2).fill(0);
   const std::vector<std::pair<const char*, int>> panes = {
       {"碧波通宝之高点", 50}, {"碧波通宝之低点", 51}, {"碧波通宝之高低点人气", 84}, {"智能策略", 86}};
   for (const auto& [caption, type] : panes) AddMenu(caption);
@@ -644,10 +645,10 @@ TEST_F(FeatureItemsTest, DywqLevelsFillTheVisibilityTablesAndCheckEntriesByPaneT
   TMenuItem& trade = AddMenu("mniDYWQ_JYTS", "交易提示");
   TMenuItem& levels = AddMenu("mLevels", "级别显示");
   TMainFormItem_DYWQ_GDD item(host_);
-  EXPECT_FALSE(DywqHighVisible()[0]);
-  EXPECT_TRUE(DywqHighVisible()[1]);
-  EXPECT_TRUE(DywqHighVisible()[kDywqSignalCodes - 1]);
-  EXPECT_TRUE(DywqLowVisible()[0]);
+  EXPECT_EQ(LevelSignalShowFlags(1)[0], 0);
+  EXPECT_EQ(LevelSignalShowFlags(1)[1], 1);
+  EXPECT_EQ(LevelSignalShowFlags(1)[kLevelSignalFlagCount - 1], 1);
+  EXPECT_EQ(LevelSignalShowFlags(2)[0], 1);
   item.Initialise();
   EXPECT_FALSE(high_low.Visible());
   GlobalIndicatorParams().DywqShowFlags[1] = true;

@@ -161,8 +161,10 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     EXPECT_TRUE(SidePanelServices().RequestRange);  // the change-range rows' request
     frm.Close();
   };
-  // The close runs the shutdown; the exit confirmation is answered OK.
+  // The close runs the shutdown; the exit confirmation is answered OK and
+  // the exit picture (a timed window on the fake clock) is left out.
   ShutdownHooks().confirm_exit = [] { return true; };
+  ShutdownHooks().show_exit_picture = nullptr;
   (void)RunMainWindow(loop, run);
   ShutdownHooks().confirm_exit = nullptr;
   EXPECT_TRUE(ProgramStopEvent().IsSet());
