@@ -261,6 +261,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   // A code picked in a list, grid, index button or picker.
   void StockPicked(const std::string& code);
   bool PagingFlag() const { return paging_; }
+  // The list views' popup menus.
+  TPopupMenu& ListPopup(bool real_time) const { return real_time ? *popup4_ : *popup3_; }
   // Export and import of the list's codes; export of the shown grid.
   void ExportStockList();
   void ImportStockList();
@@ -388,6 +390,12 @@ class TMainFrm : public TForm, public IMainViewHost {
   void SetStockListFrom(const std::vector<TStock*>& stocks);
   void ShowListPrevious();
   void LetGoOfStock(const std::string& code);
+  void BuildListPopups();
+  // Selects a grid style of the analysis list (index; by name when found).
+  void SelectListGridStyle(int index);
+  void SelectListGridStyleNamed(const std::string& name);
+  std::unique_ptr<TPopupMenu> popup3_;  // analysis list
+  std::unique_ptr<TPopupMenu> popup4_;  // real-time list
   bool paging_ = false;
   bool scan_running_ = false;
   bool close_after_scan_ = false;

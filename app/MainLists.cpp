@@ -33,6 +33,7 @@
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Event.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "quote/outside/OtherMarket.h"
 #include "views/BaseView.h"
@@ -200,6 +201,8 @@ void TMainFrm::BuildListActions() {
   }
 
   stop_button_->SetOnClick([this](TControl&) { AskStopSearch(); });
+  date_button_->SetOnClick([this](TControl&) { ChooseHistoryDate(); });
+  BuildListPopups();
   SetOnCloseQuery([this](TCustomForm&, bool& can_close) {
     if (!scan_running_) return;
     // The scan stops at its next step; the window closes after the clean-up.
@@ -207,6 +210,72 @@ void TMainFrm::BuildListActions() {
     close_after_scan_ = true;
     can_close = false;
   });
+}
+
+void TMainFrm::BuildListPopups() {
+  auto build = [this](const char* name, bool analysis) {
+    auto menu = std::make_unique<TPopupMenu>();
+    menu->SetName(name);
+    TMenuItem& items = menu->Items();
+    auto bound = [this](TMenuItem& parent, const char* caption, const char* action) -> TMenuItem& {
+      TMenuItem& item = parent.Add(caption);
+      if (TAction* a = actions_->Find(action)) {
+        item.SetAction(a);
+      } else {
+        item.SetOnClick([this, action](TMenuItem&) { (void)RunCommand(action); });
+      }
+      return item;
+    };
+    if (analysis) {
+      bound(items, "显示最新数据", "mShowNewestData");
+      bound(items, "选择历史数据", "mSelectHistoryData");
+    }
+    TMenuItem& search = items.Add("股票搜索");
+    for (const char* caption : {"云搜索 - 盘后", "云搜索 - 盘中", "盘中云股", "开盘量比荐股"}) {
+      search.Add(caption, [this, caption](TMenuItem&) { RunMenuItem(caption); });
+    }
+    bound(items, "当前选中股票加入自定义板块", "mAddSelectedToPlate");
+    bound(items, "当前全部股票加入自定义板块", "mAddAllToPlate");
+    bound(items, "当前全部股票批量操作", "mBatchOperation");
+    bound(items, "删除选中股票从当前板块", "actZXG_DEL");
+    items.Add("重设列宽");
+    TMenuItem& styles = items.Add("版面风格");
+    styles.SetName("mniGridStyles");
+    bound(items, "版面管理", "mGridStyleDelete");
+    bound(items, "版面设置", "N157");
+    // The style entries follow the style file at every popup.
+    menu->SetOnPopup([this, analysis, &styles](TPopupMenu&) {
+      styles.Clear();
+      TMenuItem& first = styles.Add(analysis ? "实时" : "盘后");
+      first.SetTag(-1);
+      if (TAction* a = actions_->Find(analysis ? "ActionViewRealTime" : "ActionViewAnalyse")) first.SetAction(a);
+      styles.AddSeparator().SetTag(-1);
+      if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
+        for (int i = 0; i < doc->StyleCount(); ++i) {
+          TMenuItem& item = styles.Add(doc->GetStyle(i).Name(), [this, i](TMenuItem&) { SelectListGridStyle(i); });
+          item.SetTag(i);
+          item.SetChecked(i == GridStyleIndex());
+        }
+      }
+    });
+    return menu;
+  };
+  popup3_ = build("PopupMenu3", true);
+  popup4_ = build("PopupMenu4", false);
+}
+
+void TMainFrm::SelectListGridStyle(int index) {
+  SetGridStyleIndex(index);
+  if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(View(TMainView::kAnalysisList))) {
+    analysis->SetGridStyle(GridStyleIndex());
+  }
+}
+
+void TMainFrm::SelectListGridStyleNamed(const std::string& name) {
+  if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
+    const int index = doc->IndexOfStyle(name);
+    if (index >= 0) SelectListGridStyle(index);
+  }
 }
 
 // ---- helpers ------------------------------------------------------------------------------
@@ -233,6 +302,7 @@ std::string TMainFrm::SelectedListCode() const {
 void TMainFrm::BindListView(TBaseView* view) {
   auto* grid = dynamic_cast<TStockGridView*>(view);
   if (grid == nullptr) return;
+  grid->SetPopupMenu(real_time_state_ != 0 ? popup4_.get() : popup3_.get());
   grid->SetRowMoveFlag(list_source_ != 0);
   grid->SetOnRowMoved([this](TStockGridView&, int from, int to) { ListRowMoved(from, to); });
   grid->SetOnOrderChanged([this](TStockGrid& g) {
@@ -941,7 +1011,10 @@ void TMainFrm::RunDywqList(int kind) {
         const std::vector<bool> empty(24000, false);
         seek(kind, empty, 7, newest_date_, true, *StockList());
       },
-      [this] { ShowListInMode(kModeList); });
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
 }
 
 void TMainFrm::RunDywqBasicSearch(int kind, int period) {
@@ -963,7 +1036,10 @@ void TMainFrm::RunDywqBasicSearch(int kind, int period) {
         const int32_t date = frm->IsNewest() ? newest_date_ : frm->GetDate();
         seek(kind, frm->Selection(), set, date, false, *StockList());
       },
-      [this] { ShowListInMode(kModeList); });
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
 }
 
 void TMainFrm::RunDywqAdvancedSearch(int kind) {
@@ -988,7 +1064,10 @@ void TMainFrm::RunDywqAdvancedSearch(int kind) {
         }
         seek(kind, levels, 1, *date > 0 ? *date : newest_date_, false, *StockList());
       },
-      [this] { ShowListInMode(kModeList); });
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
 }
 
 static std::string MainListsDywqExportText(const TDataList_DYWQ_GLTJ_N& list) {

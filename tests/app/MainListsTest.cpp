@@ -25,6 +25,7 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
@@ -210,6 +211,21 @@ TEST_F(MainListsTest, SteppingThroughTheListFromAChart) {
   EXPECT_EQ(frm_->CurrentCode(), "600000");
   frm_->StockPicked("600036");
   EXPECT_FALSE(frm_->PagingFlag());
+
+  // From the rankings (previous modes 8 and 7): their lists do not hold the
+  // stock, so the stock-manager order is walked.
+  for (int mode : {kMode6XRanking, kMode8XRanking}) {
+    SCOPED_TRACE(mode);
+    frm_->SetViewMode(mode);
+    frm_->StockPicked("000001");
+    frm_->StepStock(1);
+    EXPECT_EQ(frm_->CurrentCode(), "000002");
+    EXPECT_TRUE(frm_->PagingFlag());
+  }
+  frm_->ShowBoardList(1);
+  frm_->SetRealTimeState(2);
+  EXPECT_THROW(frm_->StepStock(1), std::runtime_error);
+  frm_->SetRealTimeState(0);
 }
 
 TEST_F(MainListsTest, SignalListTakesTheRecordOfTheDate) {
@@ -306,10 +322,18 @@ TEST_F(MainListsTest, ScansAreGuardedAndAlwaysCleanUp) {
   }
 
   // A throwing search still ends the progress and shows the list.
-  select.run = [&](TSearchResultList&) { throw std::runtime_error("broken"); };
+  // Closing the window meanwhile stops the scan and closes after it.
+  frm_->Show();
+  select.run = [&](TSearchResultList&) {
+    frm_->Close();
+    EXPECT_TRUE(frm_->Visible());
+    EXPECT_TRUE(frm_->StopRequested());
+    throw std::runtime_error("broken");
+  };
   frm_->ShowStockChart("600000");
   frm_->RunTrendCombination(1);
   EXPECT_FALSE(frm_->ScanRunning());
+  EXPECT_FALSE(frm_->Visible());
   EXPECT_EQ(frm_->ViewMode(), kModeList);
   EXPECT_TRUE(Codes().empty());
 
@@ -397,6 +421,21 @@ TEST_F(MainListsTest, AdvancedExportWritesOrDeletesItsFile) {
   pass = false;
   ASSERT_TRUE(frm_->RunCommand("mAdvanceSearch_H_R"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighAdvanceSeekResult.xls"));
+}
+
+TEST_F(MainListsTest, ListPopupsFollowTheState) {
+  frm_->ShowBoardList(1);
+  TPopupMenu& analysis = frm_->ListPopup(false);
+  EXPECT_EQ(analysis.Name(), "PopupMenu3");
+  EXPECT_NE(analysis.Items().Find("显示最新数据"), nullptr);
+  EXPECT_EQ(frm_->ListPopup(true).Items().Find("显示最新数据"), nullptr);
+  EXPECT_EQ(analysis.Items().Find("删除选中股票从当前板块")->Action(), frm_->Actions().Find("actZXG_DEL"));
+  analysis.Popup(10, 10, &screen_);
+  const TMenuItem* styles = analysis.Items().Find("版面风格");
+  ASSERT_GE(styles->Count(), 3);
+  EXPECT_EQ(styles->Items(0)->Caption(), "实时");
+  EXPECT_EQ(styles->Items(1)->Tag(), -1);
+  EXPECT_TRUE(styles->Items(2)->Checked());
 }
 
 }  // namespace
