@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/ListScans.h"
 #include "core/Globals.h"
@@ -16,8 +17,9 @@
 #include "core/StockManager.h"
 #include "core/StockType.h"
 #include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
-#include "platform/Coding.h"
+#include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
@@ -42,29 +44,26 @@ struct ScanMarket {
     InitLocalDataGlobals();
     TStockManager& m = GetStockManager();
     m.ClearStocks();
-    std::string bytes;
+    std::vector<RDataRecords_STK_ORG_K> recs;
+    const TDateTime first_day = *delphi::YmdToDate(20100104);
     for (int i = 0; i < kScanStocks; ++i) {
       const int32_t code = 600000 + i;
       TStock* s = m.AddStockByCode(code, "股票", 0);
-      bytes.clear();
-      ByteWriter w(bytes);
-      // A walk that turns every few hundred bars.
+      recs.clear();
+      // A walk that turns every few hundred bars, one bar a calendar day.
       int32_t close = 10000;
       for (int b = 0; b < kScanBars; ++b) {
         RDataRecords_STK_ORG_K r{};
         r.code = code;
-        r.date = 20000101 + (b / 28) * 100 + b % 28;  // ordered dates
+        r.date = delphi::DateToYmd(first_day + b);
         close += ((b + i) / 200 % 2 == 0) ? 7 : -6;
         r.base.open = r.base.high = r.base.low = r.base.close = close;
         r.base.volume = 1000;
-        r.EncodeTo(w);
+        recs.push_back(r);
       }
       const std::string path = GetStkFileName(1, s->CodeText());
       ForceDirectories(ExtractFileDir(path));
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      if (f == nullptr) std::abort();
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
+      if (!WriteStkKFile<RDataRecords_STK_ORG_K>(path, recs, false)) std::abort();
     }
   }
   ~ScanMarket() {
