@@ -60,8 +60,6 @@ struct TListCommandHooks {
   std::function<void(int kind, int period, int days, const std::vector<bool>& selection, const std::string& stem)>
       dywq_level_counts;
 
-  // The margin-trading stocks of the quote cache (codes).
-  std::function<std::vector<std::string>()> margin_codes;
 };
 
 const TListCommandHooks& ListCommandHooks();

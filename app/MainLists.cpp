@@ -25,7 +25,9 @@
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
 #include "platform/Files.h"
+#include "quote/DataManager.h"
 #include "quote/DywqStatLists.h"
+#include "quote/FileCaches.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -525,13 +527,10 @@ void TMainFrm::ShowCodeList(const std::vector<std::string>& codes) {
 
 void TMainFrm::ShowMarginList() {
   if (scan_running_) return;
-  if (!ListCommandHooks().margin_codes) return MainListsNotAvailable("融资融券");
   {
     MainListsHourglass busy(Screen());
     std::vector<TStock*> list;
-    for (const std::string& c : ListCommandHooks().margin_codes()) {
-      if (TStock* s = MainListsFind(c)) list.push_back(s);
-    }
+    if (TStockData_GPDM_RZRQ* margin = DataManager().GetStockData_GPDM_RZRQ()) margin->FillStocks(list);
     SetStockListFrom(list);
   }
   SetListSource(0);

@@ -30,6 +30,7 @@
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
 #include "quote/DywqStatLists.h"
+#include "quote/FileCaches.h"
 #include "quote/ServerInfoList.h"
 #include "quote/outside/OtherMarket.h"
 #include "tests/support/TempDir.h"
@@ -121,6 +122,13 @@ TEST_F(MainListsTest, BoardListsSetTheListAndTheOtherMarketRequest) {
   EXPECT_EQ(GetStockInfos().codes.Count(), 0u);
   frm_->ShowBoardList(4242);
   EXPECT_TRUE(Codes().empty());
+
+  // 融资融券: the margin codes the stock manager knows.
+  const int32_t margin[] = {600036, 999999, 1};
+  DataManager().GetStockData_GPDM_RZRQ()->Replace(margin);
+  ASSERT_TRUE(frm_->RunCommand("mniStockList_RZRQ"));
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"000001", "600036"}));
+  EXPECT_EQ(frm_->ListSource(), 0);
 }
 
 TEST_F(MainListsTest, MyStockListEditsReachMyStockDat) {
