@@ -554,11 +554,19 @@ void TMainFrm::StepStock(int step) {
     auto* ranking = dynamic_cast<TStockMultiSortView*>(View(TMainView::kRanking8X));
     grid = dynamic_cast<TStockGridView*>(View(TMainView::kAnalysisList));
     if (ranking != nullptr && grid != nullptr) {
-      SetStockListFrom(ranking->CurrentStocks());
-      grid->Refresh();
+      // The ranking's stocks by the codes of its grid (a stock deleted since
+      // is no longer found).
+      std::vector<TStock*> stocks;
       int old_row = 0;
-      if (TStockGrid* g = ranking->CurrentGrid()) old_row = std::max(0, g->SelectedRow() - 1);
-      const int n = static_cast<int>(ranking->CurrentStocks().size());
+      if (TStockGrid* g = ranking->CurrentGrid()) {
+        for (int r = g->GetHeaderRows(); r < g->GetRowCount(); ++r) {
+          if (TStock* s = MainListsFind(g->GetRowCode(r))) stocks.push_back(s);
+        }
+        old_row = std::max(0, g->SelectedRow() - g->GetHeaderRows());
+      }
+      SetStockListFrom(stocks);
+      BindListView(grid);
+      const int n = static_cast<int>(stocks.size());
       old_row = std::clamp(old_row + step, 0, std::max(0, n - 1));
       grid->SetCurrentRow(old_row + 1);
     }
