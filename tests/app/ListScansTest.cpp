@@ -15,7 +15,7 @@
 namespace qa::app {
 namespace {
 
-std::unique_ptr<RDataRecord_STK_DAY> Day(int32_t date, int32_t open, int32_t close, int32_t high, int32_t low) {
+std::unique_ptr<RDataRecord_STK_DAY> ListScansDay(int32_t date, int32_t open, int32_t close, int32_t high, int32_t low) {
   auto d = std::make_unique<RDataRecord_STK_DAY>();
   *d = {};
   d->key_date = date;
@@ -65,7 +65,7 @@ TEST(ListScansTest, SignalListReadsTheRecordOfTheDateOnly) {
 }
 
 TEST(ListScansTest, ForecastWithAndWithoutMargin) {
-  auto d = Day(20240102, 0, 10000, 0, 0);
+  auto d = ListScansDay(20240102, 0, 10000, 0, 0);
   struct Case {
     TForecastKind kind;
     int32_t signal, buy, sell;
@@ -100,7 +100,7 @@ TEST(ListScansTest, ForecastWithAndWithoutMargin) {
 
 TEST(ListScansTest, DownDaysNeedTheCountAndNoSellLevel) {
   TDayList days;
-  for (int i = 0; i < 4; ++i) days.push_back(Day(20240101 + i, 1, 1, 1, 1));
+  for (int i = 0; i < 4; ++i) days.push_back(ListScansDay(20240101 + i, 1, 1, 1, 1));
   days[0]->zx[kSectionSellLevel] = 500;  // outside the last three
   EXPECT_TRUE(DownDaysPasses(days, 3));
   EXPECT_FALSE(DownDaysPasses(days, 4));
@@ -111,14 +111,14 @@ TEST(ListScansTest, DownDaysNeedTheCountAndNoSellLevel) {
 
 TEST(ListScansTest, WashValue) {
   TDayList flat;
-  for (int i = 0; i < 5; ++i) flat.push_back(Day(20240101 + i, 1000, 1000, 1000, 1000));
+  for (int i = 0; i < 5; ++i) flat.push_back(ListScansDay(20240101 + i, 1000, 1000, 1000, 1000));
   EXPECT_EQ(WashValue(flat), 0);
   TDayList moving;
   // (1100 - 1000) + (1050 - 900) + (1050 - 1000) = 300, below 500.
-  moving.push_back(Day(20240101, 1050, 1000, 1100, 900));
+  moving.push_back(ListScansDay(20240101, 1050, 1000, 1100, 900));
   EXPECT_EQ(WashValue(moving), 300);
   // A sum above half the close starts again at 0.
-  moving.push_back(Day(20240102, 1000, 400, 1000, 400));
+  moving.push_back(ListScansDay(20240102, 1000, 400, 1000, 400));
   EXPECT_EQ(WashValue(moving), 0);
 }
 
@@ -141,7 +141,7 @@ TEST(ListScansTest, MacdConditions) {
   }
   // A steadily rising close has DIF and BAR above 0 at the end.
   TDayList rising;
-  for (int i = 0; i < 60; ++i) rising.push_back(Day(20240101 + i, 0, 1000 + i * 10, 0, 0));
+  for (int i = 0; i < 60; ++i) rising.push_back(ListScansDay(20240101 + i, 0, 1000 + i * 10, 0, 0));
   std::vector<RDataRecord_ZBZ> scratch;
   EXPECT_TRUE(MacdSelectPasses(rising, {1, 1, 1}, scratch));
   EXPECT_FALSE(MacdSelectPasses(rising, {-1, 0, 1}, scratch));

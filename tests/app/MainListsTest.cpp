@@ -40,7 +40,7 @@
 namespace qa::app {
 namespace {
 
-constexpr int32_t kDate = 20240628;
+constexpr int32_t kMainListsDate = 20240628;
 
 class MainListsTest : public ::testing::Test {
  protected:
@@ -76,7 +76,7 @@ class MainListsTest : public ::testing::Test {
   // Rising closes (MACD and BAR above 0 at the end).
   static void AddDays(TStock& s, int n) {
     for (int i = 0; i < n; ++i) {
-      RDataRecord_STK_DAY* d = s.AppendDay(s.Code(), kDate - n + 1 + i);
+      RDataRecord_STK_DAY* d = s.AppendDay(s.Code(), kMainListsDate - n + 1 + i);
       d->base.close = d->base.open = d->base.high = d->base.low = 1000 + 10 * i;
       d->base.volume = 100;
     }
@@ -92,7 +92,7 @@ class MainListsTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(kDate) + 10.0 / 24};
+  FakeClock clock_{*delphi::YmdToDate(kMainListsDate) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
@@ -241,9 +241,9 @@ TEST_F(MainListsTest, SignalListTakesTheRecordOfTheDate) {
   Find("000001")->LastDay()->zx[4] = 9010901;
   // A record of the date is missing; later ones exist.
   TStock* gap = Find("600036");
-  gap->DeleteDay(kDate);
-  gap->AppendDay(gap->Code(), kDate + 1)->base.close = 5;
-  frm_->ShowListInMode(kModeList, kDate);
+  gap->DeleteDay(kMainListsDate);
+  gap->AppendDay(gap->Code(), kMainListsDate + 1)->base.close = 5;
+  frm_->ShowListInMode(kModeList, kMainListsDate);
   frm_->RunSignalList(0);
   EXPECT_EQ(Codes(), std::vector<std::string>{"600000"});
   frm_->RunSignalList(3);
@@ -288,7 +288,7 @@ TEST_F(MainListsTest, MacdSelectionStopsAndKeepsItsHits) {
   EXPECT_GT(Find("000001")->DayCount(), 1);
 }
 
-class FakeSelect : public TQaSelectFrm {
+class MainListsFakeSelect : public TQaSelectFrm {
  public:
   std::function<void(TSearchResultList&)> run;
   bool Search(TSearchResultList& list, int) override {
@@ -297,12 +297,12 @@ class FakeSelect : public TQaSelectFrm {
   }
   void SetOnProgress(TSearchProgressEvent h) override { progress = std::move(h); }
   bool NewestChosen() const override { return false; }
-  int32_t DataDate() const override { return kDate; }
+  int32_t DataDate() const override { return kMainListsDate; }
   TSearchProgressEvent progress;
 };
 
 TEST_F(MainListsTest, ScansAreGuardedAndAlwaysCleanUp) {
-  FakeSelect select;
+  MainListsFakeSelect select;
   TSearchServices services;
   services.QaSelectFrm = [&] { return &select; };
   SetSearchServices(services);
