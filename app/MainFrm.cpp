@@ -177,6 +177,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   InitMainKeys();
   // (end of typed codes)
   // stock lists and searches:
+  BuildListActions();
 
   // (end of stock lists)
   // chart commands and bars:
@@ -547,6 +548,7 @@ void TMainFrm::SetViewMode(int mode) {
   TBaseView* view = ViewFor(mode);
   if (view != nullptr) {
     if (mode == kModeFourCharts || mode == kModeNineCharts || mode == kModeCompare) view->SetStockList(StockList());
+    if (mode == kModeList) BindListView(view);
     view->BeginUpdate();
     try {
       view->SetViewKind(static_cast<uint8_t>(mode));

@@ -287,7 +287,69 @@ class TMainFrm : public TForm, public IMainViewHost {
   // (end of typed codes and keyboard)
 
   // ---- stock lists and searches (MainLists.cpp) ---------------------------------------
+  // Makes the actions of the list commands (in the constructor).
+  void BuildListActions();
+  // The stocks of the board of a menu Tag (100 all); list kind 0.
+  void ShowBoardList(int tag);
+  // 自选股: the my-stock list becomes the current list; list kind 1.
+  void ShowMyStockList();
+  // 加入自选股 (actZXG_ADD) and 删除选中股票从当前板块 (actZXG_DEL).
+  void AddCurrentToMyStocks();
+  void DeleteFromCurrentPlate();
+  // The list views' row-move and sorted events.
+  void ListRowMoved(int from, int to);
+  void ListSorted(const std::vector<std::string>& codes);
+  // Asked by the stock-pool, result and search windows.
+  void AddToMyStocks(const std::vector<std::string>& codes);
+  void ShowCodeList(const std::vector<std::string>& codes);
+  // A chart's step through the list (-1 or +1).
+  void StepStock(int step);
+  // A code picked in a list, grid, index button or picker.
+  void StockPicked(const std::string& code);
+  bool PagingFlag() const { return paging_; }
+  // The list views' popup menus.
+  TPopupMenu& ListPopup(bool real_time) const { return real_time ? *popup4_ : *popup3_; }
+  // Export and import of the list's codes; export of the shown grid.
+  void ExportStockList();
+  void ImportStockList();
+  void ExportStockData();
+  // 删除该股所有数据 of the current stock.
+  void DeleteCurrentStockData();
+  // 显示最新数据, 选择历史数据, 向前 / 向后.
+  void ShowNewestData();
+  void ChooseHistoryDate();
+  void StepHistoryDate(int step);
+  // 融资融券.
+  void ShowMarginList();
 
+  // The list producers.
+  void RunSignalList(int kind);
+  void RunForecastList(int kind);  // 0 mid buy, 1 mid sell, 2 short buy, 3 short sell
+  void RunDownDaysList();
+  void RunMacdSelection();
+  void RunWashSearch();
+  void RunTrendCombination(int line_kind);
+  void RunRsiSearch();
+  void RunRegionLevelSearch();
+  void RunResultSearch(const std::string& class_name, bool hourglass);
+  void RunAverageLineSearch();
+  void RunIndicatorSelection();
+  void RunDywqList(int kind);
+  void RunDywqBasicSearch(int kind, int period);
+  void RunDywqAdvancedSearch(int kind);
+  // 高级搜索中间结果: the filtered records to "HighAdvanceSeekResult.xls" /
+  // "LowAdvanceSeekResult.xls" (deleted when none passes).
+  void ExportDywqAdvanced(int kind);
+  // 级别涨跌幅家数.
+  void RunDywqLevelCounts(int kind);
+  // True while a scan runs (a second producer is refused).
+  bool ScanRunning() const { return scan_running_; }
+  // The stoppable searches' progress callback: -1 ends the search.
+  int SearchProgress(int position, int total);
+  // Every stock but the current one keeps its last day record.
+  void ReleaseScanMemory();
+  // The stop button's question, answered Yes: the running scan stops.
+  void AskStopSearch();
   // (end of stock lists and searches)
 
   // ---- chart commands, popup menus, cool bar and tool bars (MainCommands.cpp) ---------
@@ -397,7 +459,25 @@ class TMainFrm : public TForm, public IMainViewHost {
   bool key_guard_ = false;
   // (end of typed codes' members)
   // stock lists and searches:
-
+  bool RunScan(const char* what, const std::function<void()>& scan, const std::function<void()>& clean_up);
+  TBaseView* StateListView() const;
+  // Gives the list view the current stock list and its row-move and sorted
+  // events (SetViewMode, view mode 1).
+  void BindListView(TBaseView* view);
+  std::string SelectedListCode() const;
+  std::vector<std::string> ListViewCodes(TBaseView* view) const;
+  void SetStockListFrom(const std::vector<TStock*>& stocks);
+  void ShowListPrevious();
+  void LetGoOfStock(const std::string& code);
+  void BuildListPopups();
+  // Selects a grid style of the analysis list (index; by name when found).
+  void SelectListGridStyle(int index);
+  void SelectListGridStyleNamed(const std::string& name);
+  std::unique_ptr<TPopupMenu> popup3_;  // analysis list
+  std::unique_ptr<TPopupMenu> popup4_;  // real-time list
+  bool paging_ = false;
+  bool scan_running_ = false;
+  bool close_after_scan_ = false;
   // (end of stock lists' members)
   // chart commands and bars:
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -159,6 +160,16 @@ using TShowSearchDialog = std::function<bool(std::string_view class_name, int ta
 using THLSignalSeek = std::function<void(int kind, const std::vector<bool>& signals, int period_set, int32_t date,
                                          bool all_signals, TSearchResultList& list)>;
 
+// The conditions of the MACD smart selection dialog (TSmartSelectStockFrm):
+// MACD and DIFF 1 above 0, -1 below 0, 0 any; BAR 1 above 0, 2 below 0,
+// 3 from negative to positive, 4 from positive to negative (1 when none is
+// checked).
+struct TSmartSelectConditions {
+  int Macd = 0;
+  int Diff = 0;
+  int Bar = 1;
+};
+
 struct TSearchServices {
   std::function<TFrmKXQJTJ*()> GetFrmKXQJTJ;  // made once, kept for the run
   std::function<TQaSelectFrm*()> QaSelectFrm;
@@ -172,6 +183,11 @@ struct TSearchServices {
   std::function<std::unique_ptr<TSelectStockConditionFrm>()> MakeSelectStockConditionFrm;
   TShowSearchDialog ShowDialog;
   THLSignalSeek HLSignalSeek;
+  // TSmartSelectStockFrm shown modally: its conditions on OK, else nullopt.
+  std::function<std::optional<TSmartSelectConditions>()> SmartSelectStock;
+  // TDownPriceConditionFrm shown modally: on OK its day count (`yDays`, 1
+  // when not a number), else nullopt.
+  std::function<std::optional<int>()> DownPriceDays;
 };
 
 // The installed makers (empty at first). GUI thread only.

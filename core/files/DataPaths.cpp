@@ -12,6 +12,13 @@
 namespace qa {
 namespace {
 
+// A code text that would leave its data folder ("/", "\\", "..", NUL) names
+// no file.
+bool DataPathsCodeTextLeavesFolder(std::string_view code_text) {
+  return code_text.find("..") != std::string_view::npos ||
+         code_text.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+}
+
 constexpr std::string_view kMarketDataFolders[] = {"RT", "HQ", "MIN", "MINSTK", kDataFolder, kDataFolder};
 constexpr std::string_view kMarketFolders[] = {"SH_SZ", "KCB", "CYB", "BJ", "HK", "USA", "QQ"};
 constexpr int kMarketBj = 3;
@@ -121,7 +128,7 @@ std::string GetHistoryFileName(int kind, std::string_view name) {
 
 std::string GetStkFileName(int kind, std::string_view code_text) {
   const std::string_view ext = GetHistoryExt(kind);
-  if (ext.empty()) return {};
+  if (ext.empty() || DataPathsCodeTextLeavesFolder(code_text)) return {};
   std::string file(code_text);
   file += ext;
   return JoinPath(Folder(GetStkFolder(), KindFolder(kind)), file);
@@ -142,7 +149,7 @@ std::string GetDownDateFileName() { return JoinPath(ProgramFolderPath(kHistoryFo
 std::string GetStkKindFileName(int kind, std::string_view code_text, bool market_prefix,
                                std::string_view folder) {
   const std::string_view ext = GetStkKindExt(kind);
-  if (ext.empty()) return {};
+  if (ext.empty() || DataPathsCodeTextLeavesFolder(code_text)) return {};
   std::string file;
   if (market_prefix) file = CodeOfText(code_text) < 400000 ? "sz" : "sh";
   file += code_text;
@@ -226,7 +233,7 @@ std::string GetFyStatFileName() { return ProgramFolderPath(FyStatFileName(kFyPer
 
 std::string GetDataFileName(int market, int folder_index, std::string_view code_text, int bar_minutes) {
   std::string s = GetDataFolder(market, folder_index);
-  if (s.empty()) return s;
+  if (s.empty() || DataPathsCodeTextLeavesFolder(code_text)) return {};
   s += code_text;
   switch (folder_index) {
     case kMarketDataRt: s += ".rt"; break;

@@ -88,6 +88,8 @@ std::string GetDataFolder(int market, int folder_index);
 // History/<name><ext>; "" for a kind without extension.
 std::string GetHistoryFileName(int kind, std::string_view name);
 // STK/<kind code>/<code><ext>; "" for a kind without extension.
+// The builders from a code text answer "" for one holding "/", "\\", ".."
+// or NUL: such a name would leave its folder.
 std::string GetStkFileName(int kind, std::string_view code_text);
 std::string GetStkFileNameOfCode(int kind, int32_t code);  // six-digit code
 // qazxsj<ext> in the program folder; "" for a kind without extension.

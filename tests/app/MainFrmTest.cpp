@@ -196,10 +196,11 @@ TEST_F(MainFrmTest, CommandsRunByNameOrShowTheNotAvailableBox) {
   script.AnswerBox(kIdOk);
   EXPECT_TRUE(frm_->RunCommand("actF10"));
   EXPECT_EQ(frm_->ViewMode(), kModeF10);
-  EXPECT_FALSE(frm_->RunCommand("actZXG_DEL"));  // no command yet
+  (void)frm_->Actions().Add("actLater", "以后的功能");  // an action without a command
+  EXPECT_FALSE(frm_->RunCommand("actLater"));
   EXPECT_FALSE(frm_->RunCommand("actNoSuchThing"));
   ASSERT_EQ(script.Log().size(), 2u);
-  EXPECT_EQ(script.Log()[0].text, "该功能暂未提供：删除选中股票从当前板块");
+  EXPECT_EQ(script.Log()[0].text, "该功能暂未提供：以后的功能");
   EXPECT_EQ(script.Log()[1].text, "该功能暂未提供：actNoSuchThing");
   // The list source decides whether the delete action shows.
   frm_->SetListSource(0);

@@ -27,6 +27,11 @@ TEST_F(DataPathsTest, BuildersComposeCanonicalNames) {
       {GetStkFileNameOfCode(10, 1), "STK/GDDW/000001.hlw"},
       {GetStkFileName(8, "000002"), "STK/ZJLX/000002.bs"},
       {GetStkFileNameOfCode(79, 1), ""},  // ".jhjj" is a per-stock extension only
+      // code texts that would leave the folder name no file
+      {GetStkFileName(1, "../x"), ""},
+      {GetStkFileName(1, "a/b"), ""},
+      {GetStkKindFileName(1, "a\\b", false, ""), ""},
+      {GetDataFileName(0, kMarketDataDay, "..", 0), ""},
       {GetHistoryFileName(5, "20180819"), "History/20180819.l01"},
       {GetHistoryFileName(7, "20180819"), ""},
       {GetHistoryFileName(9, "20180819"), ""},

@@ -1,0 +1,1128 @@
+// The main window's stock lists: board, my-stock and plate lists, stepping
+// through the list from a chart, import and export, and the list producers
+// (signal lists, forecast and down-days lists, the MACD smart selection, the
+// wash-cycle search and the searches of the search subsystem).
+//
+// Scans run on the GUI thread and process pending messages as they go, so
+// one scan at a time: a producer started while another runs is refused, and
+// closing the window during a scan stops it and closes after its clean-up.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "app/ListCommands.h"
+#include "app/ListScans.h"
+#include "app/MainFrm.h"
+#include "app/MyStocks.h"
+#include "chart/SearchServices.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "core/files/DataPaths.h"
+#include "platform/Files.h"
+#include "quote/DataManager.h"
+#include "quote/DywqStatLists.h"
+#include "quote/FileCaches.h"
+#include "platform/Threads.h"
+#include "platform/gfx/Actions.h"
+#include "platform/gfx/Application.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Event.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "quote/outside/OtherMarket.h"
+#include "views/BaseView.h"
+#include "views/GridStyles.h"
+#include "views/StockGrid.h"
+#include "views/StockGridView.h"
+
+namespace qa::app {
+namespace {
+
+TListCommandHooks& MainListsHooks() {
+  static TListCommandHooks hooks;
+  return hooks;
+}
+
+// Hourglass while a command runs.
+class MainListsHourglass {
+ public:
+  explicit MainListsHourglass(TScreen* screen) : screen_(screen) {
+    if (screen_ != nullptr) {
+      saved_ = screen_->Cursor();
+      screen_->SetCursor(kCrHourGlass);
+    }
+  }
+  ~MainListsHourglass() {
+    if (screen_ != nullptr) screen_->SetCursor(saved_);
+  }
+  MainListsHourglass(const MainListsHourglass&) = delete;
+  MainListsHourglass& operator=(const MainListsHourglass&) = delete;
+
+ private:
+  TScreen* screen_;
+  TCursor saved_ = kCrDefault;
+};
+
+std::string MainListsPercent(int position, int total) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f%%", total > 0 ? static_cast<double>(position) / total * 100 : 0.0);
+  return buf;
+}
+
+void MainListsNotAvailable(const std::string& what) { ShowFeatureNotAvailable(what, TFeatureCaller::kUser); }
+
+TStock* MainListsFind(std::string_view code) { return GetStockManager().FindStockByCode(code); }
+
+bool MainListsWriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+const TListCommandHooks& ListCommandHooks() { return MainListsHooks(); }
+void SetListCommandHooks(TListCommandHooks hooks) { MainListsHooks() = std::move(hooks); }
+
+// ---- actions ------------------------------------------------------------------------------
+
+void TMainFrm::BuildListActions() {
+  auto add = [this](const std::string& name, const char* caption, std::function<void()> run) {
+    TAction* a = actions_->Find(name);
+    if (a == nullptr) a = &actions_->Add(name, caption);
+    a->SetOnExecute([run = std::move(run)](TAction&) { run(); });
+  };
+  add("MyStock", "自选股", [this] { ShowMyStockList(); });
+  add("actZXG_ADD", "加入自选股", [this] { AddCurrentToMyStocks(); });
+  add("actZXG_DEL", "删除选中股票从当前板块", [this] { DeleteFromCurrentPlate(); });
+  add("ActionExportStockList", "导出股票列表", [this] { ExportStockList(); });
+  add("ActionImportStockList", "导入股票列表", [this] { ImportStockList(); });
+  add("mExportStockData", "导出股票数据", [this] { ExportStockData(); });
+  add("mDeleteStockData", "删除该股所有数据", [this] { DeleteCurrentStockData(); });
+  add("mShowNewestData", "显示最新数据", [this] { ShowNewestData(); });
+  add("mSelectHistoryData", "选择历史数据", [this] { ChooseHistoryDate(); });
+  add("mPriorDate", "向前", [this] { StepHistoryDate(-1); });
+  add("mNextDate", "向后", [this] { StepHistoryDate(1); });
+  add("mniStockList_RZRQ", "融资融券", [this] { ShowMarginList(); });
+  add("mStepPrior", "上一只股票", [this] { StepStock(-1); });
+  add("mStepNext", "下一只股票", [this] { StepStock(1); });
+  add("mDownLoadHistoryData", "下载历史数据", [] {
+    if (ListCommandHooks().download_history) {
+      ListCommandHooks().download_history();
+    } else {
+      MainListsNotAvailable("下载历史数据");
+    }
+  });
+  add("mBatchOperation", "当前全部股票批量操作", [this] {
+    if (view_mode_ != kModeList) return;
+    if (!ListCommandHooks().batch_window) return MainListsNotAvailable("当前全部股票批量操作");
+    ListCommandHooks().batch_window(list_source_, ListViewCodes(StateListView()));
+  });
+  add("mAddSelectedToPlate", "当前选中股票加入自定义板块", [this] {
+    if (view_mode_ != kModeList) return;
+    const std::string code = SelectedListCode();
+    if (code.empty()) return;
+    if (!ListCommandHooks().add_to_user_plate) return MainListsNotAvailable("加入自定义板块");
+    ListCommandHooks().add_to_user_plate({code});
+  });
+  add("mAddAllToPlate", "当前全部股票加入自定义板块", [this] {
+    if (view_mode_ != kModeList) return;
+    if (!ListCommandHooks().add_to_user_plate) return MainListsNotAvailable("加入自定义板块");
+    ListCommandHooks().add_to_user_plate(ListViewCodes(StateListView()));
+  });
+  add("mAddCurrentToPlate", "加入自定义板块", [this] {
+    if (!ListCommandHooks().add_to_user_plate) return MainListsNotAvailable("加入自定义板块");
+    ListCommandHooks().add_to_user_plate({current_code_});
+  });
+  auto message = [this, &add](const char* name, const char* caption, bool newest, int kind) {
+    add(name, caption, [newest, kind, caption] {
+      const auto& hook = newest ? ListCommandHooks().newest_message : ListCommandHooks().message_list;
+      if (hook) {
+        hook(kind);
+      } else {
+        MainListsNotAvailable(caption);
+      }
+    });
+  };
+  message("ActionGetNewestStockMessage", "最新股票信息", true, 0);
+  message("ActionGetStockMessage", "全部澜岳信息", false, 0);
+  message("mNewestOperateRemind", "最新操作提示", true, 1);
+  message("mAllOperateRemind", "全部操作提示", false, 1);
+
+  // Signal lists: the menu entries' names.
+  static constexpr const char* kSignalNames[12] = {
+      "mZxBuySignal", "mZxSaleSignal", "mZxUpList", "mZxDownList", "mDxBuySignal", "mDxSaleSignal",
+      "mDxUpList",    "mDxDownList",   "mZxDxBuyList", "mZxDxSaleList", "mZxDxUpList", "mZxDxDownList"};
+  for (int k = 0; k < 12; ++k) add(kSignalNames[k], "", [this, k] { RunSignalList(k); });
+  static constexpr const char* kForecastNames[4] = {"mZxForecastBuySignal", "mZxForecastSaleSignal",
+                                                    "mDxForecastBuySignal", "mDxForecastSaleSignal"};
+  for (int k = 0; k < 4; ++k) add(kForecastNames[k], "", [this, k] { RunForecastList(k); });
+  add("mZxTrendPriceQuery", "澜岳中线趋势价格查询列表", [this] { RunDownDaysList(); });
+  add("mZxTrendQuery", "澜岳中线趋势组合查询列表", [this] { RunTrendCombination(0); });
+  add("mDxTrendQuery", "澜岳短线趋势组合查询列表", [this] { RunTrendCombination(1); });
+  add("ActionSearch1", "搜一", [this] { RunRegionLevelSearch(); });
+  add("actRODO_SS", "dozu图搜索", [this] { RunRsiSearch(); });
+  add("actSearch_GP_ZNXG", "智能选股", [this] { RunMacdSelection(); });
+  add("mSearchWash", "搜索洗刷刷", [this] { RunWashSearch(); });
+  add("mZhiBiaoXuanGu", "指标选股", [this] { RunIndicatorSelection(); });
+  add("actSearch_JX", "均线搜索", [this] { RunAverageLineSearch(); });
+  add("mniDYWQ_DXCX", "股票指标多选查询", [this] { RunResultSearch("TFrmDYWQ_DXCX", false); });
+  add("mniDYWQ_QSSS", "股票强势搜索", [this] { RunResultSearch("TFrmDYWQ_QSSS", false); });
+  add("actSearch_GP_LXSZ", "股价连续上涨云搜索", [this] { RunResultSearch("TSearchFrm_ZF", false); });
+  add("actSearch_GP_ZDPH", "涨跌排行", [this] { RunResultSearch("TFrmSearch_ZFPH", false); });
+  add("actSearch_YSS_A", "云搜索A", [this] { RunResultSearch("TSearchFrm_TJ", true); });
+  add("mSearch_YSS_B", "云搜索B", [this] { RunResultSearch("TSearchFrm_TJ_B", true); });
+  add("mStockList_H", "高点列表", [this] { RunDywqList(1); });
+  add("mStockList_L", "低点列表", [this] { RunDywqList(2); });
+  static constexpr struct {
+    const char* name;
+    int kind, period;
+  } kBasic[] = {{"mBaseSearch_H_D", 1, 1}, {"mBaseSearch_H_W", 1, 2}, {"mBaseSearch_H_M", 1, 4},
+                {"mBaseSearch_H_Z", 1, 0}, {"mBaseSearch_L_D", 2, 1}, {"mBaseSearch_L_W", 2, 2},
+                {"mBaseSearch_L_M", 2, 4}, {"mBaseSearch_L_Z", 2, 0}};
+  for (const auto& b : kBasic) add(b.name, "", [this, b] { RunDywqBasicSearch(b.kind, b.period); });
+  add("mAdvanceSearch_H", "高点搜索(高级)", [this] { RunDywqAdvancedSearch(1); });
+  add("mAdvanceSearch_L", "低点搜索(高级)", [this] { RunDywqAdvancedSearch(2); });
+  add("mAdvanceSearch_H_R", "高级搜索中间结果(高点)", [this] { ExportDywqAdvanced(1); });
+  add("mAdvanceSearch_L_R", "高级搜索中间结果(低点)", [this] { ExportDywqAdvanced(2); });
+  add("mStockStat_UD_H", "级别涨跌幅家数(高点)", [this] { RunDywqLevelCounts(1); });
+  add("mStockStat_UD_L", "级别涨跌幅家数(低点)", [this] { RunDywqLevelCounts(2); });
+  // Board lists by Tag.
+  for (int tag : {1, 2, 3, 4, 5, 7, 8, 11, 22, 50, 51, 52, 53, 54, 56, 57, 58, 59, 60, 61, 100,
+                  201, 202, 203, 210, 211, 212, 213, 220, 221, 222, 223, 224, 225}) {
+    add("BoardList" + std::to_string(tag), "", [this, tag] { ShowBoardList(tag); });
+  }
+
+  stop_button_->SetOnClick([this](TControl&) { AskStopSearch(); });
+  date_button_->SetOnClick([this](TControl&) { ChooseHistoryDate(); });
+  BuildListPopups();
+  SetOnCloseQuery([this](TCustomForm&, bool& can_close) {
+    if (!scan_running_) return;
+    // The scan stops at its next step; the window closes after the clean-up.
+    stop_requested_ = true;
+    close_after_scan_ = true;
+    can_close = false;
+  });
+}
+
+void TMainFrm::BuildListPopups() {
+  auto build = [this](const char* name, bool analysis) {
+    auto menu = std::make_unique<TPopupMenu>();
+    menu->SetName(name);
+    TMenuItem& items = menu->Items();
+    auto bound = [this](TMenuItem& parent, const char* caption, const char* action) -> TMenuItem& {
+      TMenuItem& item = parent.Add(caption);
+      if (TAction* a = actions_->Find(action)) {
+        item.SetAction(a);
+      } else {
+        item.SetOnClick([this, action](TMenuItem&) { (void)RunCommand(action); });
+      }
+      return item;
+    };
+    if (analysis) {
+      bound(items, "显示最新数据", "mShowNewestData");
+      bound(items, "选择历史数据", "mSelectHistoryData");
+    }
+    TMenuItem& search = items.Add("股票搜索");
+    for (const char* caption : {"云搜索 - 盘后", "云搜索 - 盘中", "盘中云股", "开盘量比荐股"}) {
+      search.Add(caption, [this, caption](TMenuItem&) { RunMenuItem(caption); });
+    }
+    bound(items, "当前选中股票加入自定义板块", "mAddSelectedToPlate");
+    bound(items, "当前全部股票加入自定义板块", "mAddAllToPlate");
+    bound(items, "当前全部股票批量操作", "mBatchOperation");
+    bound(items, "删除选中股票从当前板块", "actZXG_DEL");
+    items.Add("重设列宽");
+    TMenuItem& styles = items.Add("版面风格");
+    styles.SetName("mniGridStyles");
+    bound(items, "版面管理", "mGridStyleDelete");
+    bound(items, "版面设置", "N157");
+    // The style entries follow the style file at every popup.
+    menu->SetOnPopup([this, analysis, &styles](TPopupMenu&) {
+      styles.Clear();
+      TMenuItem& first = styles.Add(analysis ? "实时" : "盘后");
+      first.SetTag(-1);
+      if (TAction* a = actions_->Find(analysis ? "ActionViewRealTime" : "ActionViewAnalyse")) first.SetAction(a);
+      styles.AddSeparator().SetTag(-1);
+      if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
+        for (int i = 0; i < doc->StyleCount(); ++i) {
+          TMenuItem& item = styles.Add(doc->GetStyle(i).Name(), [this, i](TMenuItem&) { SelectListGridStyle(i); });
+          item.SetTag(i);
+          item.SetChecked(i == GridStyleIndex());
+        }
+      }
+    });
+    return menu;
+  };
+  popup3_ = build("PopupMenu3", true);
+  popup4_ = build("PopupMenu4", false);
+}
+
+void TMainFrm::SelectListGridStyle(int index) {
+  SetGridStyleIndex(index);
+  if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(View(TMainView::kAnalysisList))) {
+    analysis->SetGridStyle(GridStyleIndex());
+  }
+}
+
+void TMainFrm::SelectListGridStyleNamed(const std::string& name) {
+  if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
+    const int index = doc->IndexOfStyle(name);
+    if (index >= 0) SelectListGridStyle(index);
+  }
+}
+
+// ---- helpers ------------------------------------------------------------------------------
+
+TBaseView* TMainFrm::StateListView() const {
+  return View(real_time_state_ != 0 ? TMainView::kRealTimeList : TMainView::kAnalysisList);
+}
+
+std::vector<std::string> TMainFrm::ListViewCodes(TBaseView* view) const {
+  std::vector<std::string> out;
+  if (auto* grid = dynamic_cast<TStockGridView*>(view)) {
+    for (int r = 1; r < grid->GetRowCount(); ++r) out.push_back(grid->GetRowCode(r));
+  }
+  return out;
+}
+
+std::string TMainFrm::SelectedListCode() const {
+  auto* grid = dynamic_cast<TStockGridView*>(StateListView());
+  if (grid == nullptr) return {};
+  const int row = grid->GetCurrentRow();
+  return row >= 1 && row < grid->GetRowCount() ? grid->GetRowCode(row) : std::string();
+}
+
+void TMainFrm::BindListView(TBaseView* view) {
+  auto* grid = dynamic_cast<TStockGridView*>(view);
+  if (grid == nullptr) return;
+  grid->SetPopupMenu(real_time_state_ != 0 ? popup4_.get() : popup3_.get());
+  grid->SetRowMoveFlag(list_source_ != 0);
+  grid->SetOnRowMoved([this](TStockGridView&, int from, int to) { ListRowMoved(from, to); });
+  grid->SetOnOrderChanged([this](TStockGrid& g) {
+    std::vector<std::string> codes;
+    for (int r = g.GetHeaderRows(); r < g.GetRowCount(); ++r) codes.push_back(g.GetRowCode(r));
+    ListSorted(codes);
+  });
+  // The analysis list shows the chosen grid style from its first showing,
+  // for the shown data date.
+  if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(view)) {
+    if (analysis->GetGridStyle() < 0) analysis->SetGridStyle(GridStyleIndex());
+    analysis->SetDate(analysis_date_);
+  }
+  view->SetStockList(StockList());
+}
+
+void TMainFrm::SetStockListFrom(const std::vector<TStock*>& stocks) { *StockList() = stocks; }
+
+void TMainFrm::ShowListPrevious() { ShowListInMode(last_list_mode_); }
+
+bool TMainFrm::RunScan(const char* what, const std::function<void()>& scan, const std::function<void()>& clean_up) {
+  if (scan_running_) {
+    WriteLog(std::string(what) + ": 另一个搜索正在进行");
+    return false;
+  }
+  scan_running_ = true;
+  try {
+    scan();
+  } catch (const std::exception& e) {
+    WriteLog(std::string(what) + " 出现错误：" + e.what());
+  } catch (...) {
+    WriteLog(std::string(what) + " 出现错误");
+  }
+  try {
+    if (clean_up) clean_up();
+  } catch (const std::exception& e) {
+    WriteLog(std::string(what) + " 出现错误：" + e.what());
+  }
+  scan_running_ = false;
+  if (close_after_scan_) {
+    close_after_scan_ = false;
+    Close();
+  }
+  return true;
+}
+
+void TMainFrm::AskStopSearch() {
+  if (MessageBox("你确实要停止dozu图的搜索吗？", std::string(kProgramTitle), kMbYesNo | kMbIconQuestion) == kIdYes) {
+    stop_requested_ = true;
+  }
+}
+
+int TMainFrm::SearchProgress(int position, int total) {
+  progress_->SetPosition(position);
+  if (total > 0) {
+    progress_->SetRange(0, total);
+    SetStatusText(3, MainListsPercent(position, total));
+  }
+  if (position % 3 == 0) {
+    if (TApplication* app = TApplication::Current()) app->ProcessMessages();
+  }
+  return stop_requested_ ? -1 : position;
+}
+
+void TMainFrm::ReleaseScanMemory() {
+  const TStock* current = GetStockManager().FindStockByCode(current_code_);
+  for (const auto& s : GetStockManager().Stocks()) {
+    if (s.get() != current) s->KeepLastDayOnly();
+  }
+}
+
+// ---- board and my-stock lists ---------------------------------------------------------------
+
+void TMainFrm::ShowBoardList(int tag) {
+  if (scan_running_) return;
+  SetListSource(0);
+  {
+    MainListsHourglass busy(Screen());
+    std::vector<TStock*>& list = *StockList();
+    list.clear();
+    for (const auto& s : GetStockManager().Stocks()) {
+      if (BoardTagPasses(tag, *s)) list.push_back(s.get());
+    }
+    if (auto req = OtherMarketRequestOfTag(tag)) {
+      SetStockInfosRequest(req->first, req->second, &list);
+    } else {
+      SetStockInfosRequest(0, 0, nullptr);
+    }
+  }
+  ShowStockList();
+}
+
+void TMainFrm::ShowMyStockList() {
+  if (scan_running_) return;
+  {
+    MainListsHourglass busy(Screen());
+    SetStockListFrom(MyStocks());
+  }
+  SetStockInfosRequest(0, 0, nullptr);
+  ShowStockList();
+  SetListSource(1);
+}
+
+void TMainFrm::AddCurrentToMyStocks() {
+  TStock* stock = MainListsFind(current_code_);
+  if (stock != nullptr && IsInMyStocks(stock)) {
+    ShowBox("该股票已经加入自选股了", "重复加入", kMbOk | kMbIconInformation);
+    return;
+  }
+  if (stock == nullptr) return;
+  MyStocks().push_back(stock);
+  (void)SaveMyStocks(MyStocks());
+  ShowBox("该股票已经成功的加入自选股了！", std::string(kProgramTitle), kMbOk);
+  StockList()->push_back(stock);
+  ShowListPrevious();
+}
+
+void TMainFrm::DeleteFromCurrentPlate() {
+  if (view_mode_ != kModeList) return;
+  const std::string code = SelectedListCode();
+  if (code.empty()) return;
+  std::string question;
+  std::string plate;
+  if (list_source_ == 1) {
+    question = "是否从自选股中删除股票代码为" + code + "的股票?";
+  } else if (list_source_ == 2) {
+    if (!ListCommandHooks().shown_plate_name || !ListCommandHooks().remove_from_plate) {
+      MainListsNotAvailable("自定义板块");
+      return;
+    }
+    plate = ListCommandHooks().shown_plate_name();
+    question = "是否从“" + plate + "”板块中删除股票代码为" + code + "的股票?";
+  } else {
+    return;
+  }
+  if (MessageBox(question, std::string(kProgramTitle), kMbYesNo | kMbIconQuestion) != kIdYes) return;
+  TStock* stock = MainListsFind(code);
+  if (list_source_ == 1) {
+    auto& mine = MyStocks();
+    const auto it = std::find_if(mine.begin(), mine.end(), [&](const TStock* s) { return s == stock; });
+    if (it != mine.end()) mine.erase(it);
+    (void)SaveMyStocks(mine);
+  } else {
+    (void)ListCommandHooks().remove_from_plate(plate, code);
+  }
+  if (stock != nullptr) {
+    auto& list = *StockList();
+    const auto it = std::find(list.begin(), list.end(), stock);
+    if (it != list.end()) list.erase(it);
+    ShowListPrevious();
+  }
+}
+
+void TMainFrm::ListRowMoved(int from, int to) {
+  if (view_mode_ != kModeList) return;
+  auto* grid = dynamic_cast<TStockGridView*>(StateListView());
+  if (grid == nullptr || from < 1 || to < 1 || from >= grid->GetRowCount() || to >= grid->GetRowCount()) return;
+  const std::string from_code = grid->GetRowCode(from);
+  const std::string to_code = grid->GetRowCode(to);
+  bool moved = false;
+  if (list_source_ == 1) {
+    auto& mine = MyStocks();
+    TStock* a = MainListsFind(from_code);
+    TStock* b = MainListsFind(to_code);
+    const auto ia = std::find(mine.begin(), mine.end(), a);
+    const auto ib = std::find(mine.begin(), mine.end(), b);
+    if (a != nullptr && b != nullptr && ia != mine.end() && ib != mine.end()) {
+      const auto src = ia - mine.begin(), dst = ib - mine.begin();
+      TStock* s = mine[static_cast<size_t>(src)];
+      mine.erase(mine.begin() + src);
+      mine.insert(mine.begin() + dst, s);
+      (void)SaveMyStocks(mine);
+      moved = true;
+    }
+  } else if (list_source_ == 2 && ListCommandHooks().shown_plate_name && ListCommandHooks().move_in_plate) {
+    moved = ListCommandHooks().move_in_plate(ListCommandHooks().shown_plate_name(), from_code, to_code);
+  }
+  if (!moved) return;
+  auto& list = *StockList();
+  const size_t s = static_cast<size_t>(from - 1), d = static_cast<size_t>(to - 1);
+  if (s < list.size() && d < list.size()) {
+    TStock* moving = list[s];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(s));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(d), moving);
+  }
+  ShowListPrevious();
+  if (auto* g = dynamic_cast<TStockGridView*>(StateListView())) g->SetCurrentRow(to);
+}
+
+void TMainFrm::ListSorted(const std::vector<std::string>& codes) {
+  std::vector<TStock*> list;
+  for (const std::string& c : codes) {
+    if (TStock* s = MainListsFind(c)) list.push_back(s);
+  }
+  SetStockListFrom(list);
+}
+
+void TMainFrm::AddToMyStocks(const std::vector<std::string>& codes) {
+  auto& mine = MyStocks();
+  for (const std::string& c : codes) {
+    TStock* s = MainListsFind(c);
+    if (s != nullptr && !IsInMyStocks(s)) mine.push_back(s);
+  }
+  (void)SaveMyStocks(mine);
+  if (list_source_ == 1 && view_mode_ == kModeList) {
+    SetStockListFrom(mine);
+    ShowStockList();
+  }
+}
+
+void TMainFrm::ShowCodeList(const std::vector<std::string>& codes) {
+  std::vector<TStock*> list;
+  for (const std::string& c : codes) {
+    TStock* s = MainListsFind(c);
+    if (s != nullptr && std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+  }
+  SetStockListFrom(list);
+  ShowStockList();
+}
+
+void TMainFrm::ShowMarginList() {
+  if (scan_running_) return;
+  {
+    MainListsHourglass busy(Screen());
+    std::vector<TStock*> list;
+    if (TStockData_GPDM_RZRQ* margin = DataManager().GetStockData_GPDM_RZRQ()) margin->FillStocks(list);
+    SetStockListFrom(list);
+  }
+  SetListSource(0);
+  ShowStockList();
+}
+
+// ---- stepping -------------------------------------------------------------------------------
+
+void TMainFrm::StockPicked(const std::string& code) {
+  paging_ = false;
+  ShowStockChart(code);
+}
+
+void TMainFrm::StepStock(int step) {
+  TStockGridView* grid = nullptr;
+  if (last_list_mode_ == kMode6XRanking) {
+    grid = dynamic_cast<TStockGridView*>(View(TMainView::kRanking6X));
+  } else if (last_list_mode_ == kMode8XRanking) {
+    // The analysis list takes over the 8X ranking's list; its row moves by
+    // the step from the ranking's selected row.
+    auto* ranking = dynamic_cast<TStockMultiSortView*>(View(TMainView::kRanking8X));
+    grid = dynamic_cast<TStockGridView*>(View(TMainView::kAnalysisList));
+    if (ranking != nullptr && grid != nullptr) {
+      // The ranking's stocks by the codes of its grid (a stock deleted since
+      // is no longer found).
+      std::vector<TStock*> stocks;
+      int old_row = 0;
+      if (TStockGrid* g = ranking->CurrentGrid()) {
+        for (int r = g->GetHeaderRows(); r < g->GetRowCount(); ++r) {
+          if (TStock* s = MainListsFind(g->GetRowCode(r))) stocks.push_back(s);
+        }
+        old_row = std::max(0, g->SelectedRow() - g->GetHeaderRows());
+      }
+      SetStockListFrom(stocks);
+      BindListView(grid);
+      const int n = static_cast<int>(stocks.size());
+      old_row = std::clamp(old_row + step, 0, std::max(0, n - 1));
+      grid->SetCurrentRow(old_row + 1);
+    }
+  } else {
+    if (real_time_state_ > 1) throw std::runtime_error("错误的股票数据视图");
+    grid = dynamic_cast<TStockGridView*>(StateListView());
+  }
+  if (grid == nullptr) return;
+  if (!paging_) {
+    int found = -1;
+    const int sel = grid->GetCurrentRow();
+    if (sel >= 1 && sel < grid->GetRowCount() && grid->GetRowCode(sel) == current_code_) {
+      found = sel;
+    } else {
+      for (int r = 1; r < grid->GetRowCount(); ++r) {
+        if (grid->GetRowCode(r) == current_code_) {
+          found = r;
+          break;
+        }
+      }
+    }
+    if (found < 0) {
+      paging_ = true;
+    } else if (found != sel) {
+      grid->SetCurrentRow(found);
+    }
+  }
+  if (paging_) {
+    TStockManager& m = GetStockManager();
+    const auto& all = m.Stocks();
+    TStock* cur = m.FindStockByCode(current_code_);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.get() == cur; });
+    if (it == all.end()) return;
+    const auto next = (it - all.begin()) + step;
+    if (next >= 0 && next < static_cast<std::ptrdiff_t>(all.size())) {
+      ShowStockChart(all[static_cast<size_t>(next)]->CodeText());
+    }
+    return;
+  }
+  const int row = SteppedRow(grid->GetCurrentRow(), step, grid->GetRowCount());
+  if (row < 0) return;
+  grid->ScrollToRow(row);
+  grid->SetCurrentRow(row);
+  const std::string code = grid->GetRowCode(row);
+  if (!code.empty() && code != current_code_) ShowStockChart(code);
+}
+
+// ---- dates ------------------------------------------------------------------------------------
+
+void TMainFrm::ShowNewestData() { ShowListInMode(kModeList, newest_date_); }
+
+void TMainFrm::ChooseHistoryDate() {
+  if (!ListCommandHooks().select_data_date) return MainListsNotAvailable("选择历史数据");
+  const auto text = ListCommandHooks().select_data_date(date_shown_);
+  if (!text) return;
+  int32_t date = date_shown_;
+  try {
+    date = std::stoi(*text);
+  } catch (const std::exception&) {
+  }
+  ShowListInMode(view_mode_, date);
+}
+
+void TMainFrm::StepHistoryDate(int step) {
+  if (view_mode_ != kModeList) return;
+  TStockManager& m = GetStockManager();
+  const int32_t target = step < 0 ? m.PrevHistoryDate(analysis_date_) : m.NextHistoryDate(analysis_date_);
+  if (target == 0) {
+    ShowBox("历史查询库中的数据不存在或被破坏了，如果是由于没有历史数据查询库造成，请你首先生成历史数据查询库。\r"
+            "选择菜单中的 “工具”， 再选择 “生成历史数据查询库” 即可自动生成历史数据查询库！",
+            std::string(kProgramTitle), kMbOk | kMbIconInformation);
+    return;
+  }
+  ShowListInMode(kModeList, target);
+}
+
+// ---- import and export ------------------------------------------------------------------------
+
+void TMainFrm::ExportStockList() {
+  TSaveDialog dialog;
+  dialog.SetFilter("文本文件(*.txt)|*.txt");
+  dialog.SetDefaultExt("txt");
+  if (!dialog.Execute()) return;
+  // Always the analysis list, also in the real-time state.
+  std::string text;
+  for (const std::string& c : ListViewCodes(View(TMainView::kAnalysisList))) text += c + "\r\n";
+  if (!MainListsWriteText(dialog.FileName(), text)) WriteLog("导出股票列表失败: " + dialog.FileName());
+}
+
+void TMainFrm::ImportStockList() {
+  TOpenDialog dialog;
+  dialog.SetFilter("文本文件(*.txt)|*.txt");
+  dialog.SetDefaultExt("txt");
+  if (!dialog.Execute()) return;
+  std::ifstream in(dialog.FileName(), std::ios::binary);
+  if (!in) {
+    WriteLog("导入股票列表失败: " + dialog.FileName());
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  SetStockListFrom(StocksOfCodeLines(text.str(), MainListsFind));
+  ShowListPrevious();
+}
+
+void TMainFrm::ExportStockData() {
+  TBaseView* view = nullptr;
+  if (view_mode_ == kModeList) view = StateListView();
+  if (view_mode_ == kModeDayData) view = View(TMainView::kDayData);
+  if (view_mode_ == kMode6XRanking) view = View(TMainView::kRanking6X);
+  auto* grid = dynamic_cast<TStockGridView*>(view);
+  if (grid == nullptr) return;
+  TSaveDialog dialog;
+  dialog.SetFilter("Microsoft Excel 工作薄(*.xls)|*.xls|文本文件(*.txt)|*.txt");
+  dialog.SetDefaultExt("xls");
+  if (!dialog.Execute()) return;
+  (void)grid->ExportToFile(dialog.FileName());
+}
+
+// ---- deleting a stock ---------------------------------------------------------------------------
+
+void TMainFrm::LetGoOfStock(const std::string& code) {
+  TStockManager& m = GetStockManager();
+  TStock* victim = m.FindStockByCode(code);
+  // The stock shown next: its neighbour in the stock-manager order.
+  std::string next;
+  const auto& all = m.Stocks();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].get() != victim) continue;
+    if (i + 1 < all.size()) {
+      next = all[i + 1]->CodeText();
+    } else if (i > 0) {
+      next = all[i - 1]->CodeText();
+    }
+    break;
+  }
+  SetStockInfosRequest(0, 0, nullptr);
+  for (auto& v : views_) {
+    if (v && v->StockCode() == code && !next.empty()) v->SetStockCode(next);
+  }
+  if (current_code_ == code && !next.empty()) {
+    current_code_ = next;
+    SetCodeBoxText(next);
+  }
+}
+
+void TMainFrm::DeleteCurrentStockData() {
+  if (scan_running_) return;
+  if (MessageBox("你确实要删除该股票的所有数据吗？", std::string(kProgramTitle),
+                 kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+    return;
+  }
+  const std::string code = current_code_;
+  if (!IsSafeFileCode(code)) {
+    WriteLog("删除该股所有数据: 代码不能用作文件名: " + code);
+    return;
+  }
+  {
+    MainListsHourglass busy(Screen());
+    TStock* stock = MainListsFind(code);
+    if (stock == nullptr) return;
+    auto& mine = MyStocks();
+    if (const auto it = std::find(mine.begin(), mine.end(), stock); it != mine.end()) mine.erase(it);
+    auto& list = *StockList();
+    list.erase(std::remove(list.begin(), list.end(), stock), list.end());
+    (void)SaveMyStocks(mine);
+    LetGoOfStock(code);
+    std::lock_guard lock(GlobalDataLock());
+    (void)GetStockManager().RemoveStock(code, false);
+  }
+  ShowListPrevious();
+}
+
+// ---- signal lists ---------------------------------------------------------------------------------
+
+void TMainFrm::RunSignalList(int kind) {
+  (void)RunScan(
+      "RunSignalList",
+      [&] {
+        MainListsHourglass busy(Screen());
+        SetListSource(0);
+        std::vector<TStock*>& list = *StockList();
+        list.clear();
+        const int32_t date = analysis_date_ > 0 ? analysis_date_ : newest_date_;
+        {
+          std::lock_guard lock(GlobalDataLock());
+          GetStockManager().LoadDateHistoryFiles(date);
+        }
+        for (const auto& s : GetStockManager().Stocks()) {
+          const RDataRecord_STK_DAY* d = DayForSignalList(*s, date);
+          if (d != nullptr && SignalListPasses(kind, d->zx[kSectionSignal], d->dx[kSectionSignal])) {
+            list.push_back(s.get());
+          }
+        }
+      },
+      [this] {
+        ShowListPrevious();
+        ShowListInMode(kModeList);
+      });
+}
+
+void TMainFrm::RunForecastList(int kind) {
+  if (scan_running_) return;
+  const bool buy = kind == 0 || kind == 2;
+  if (!ListCommandHooks().forecast_percent) return MainListsNotAvailable(buy ? "买入信号预览" : "卖出信号预览");
+  const auto p = ListCommandHooks().forecast_percent(buy);
+  if (!p) return;
+  (void)RunScan(
+      "RunForecastList",
+      [&] {
+        MainListsHourglass busy(Screen());
+        SetListSource(0);
+        std::vector<TStock*>& list = *StockList();
+        list.clear();
+        const auto k = static_cast<TForecastKind>(std::clamp(kind, 0, 3));
+        for (const auto& s : GetStockManager().Stocks()) {
+          const RDataRecord_STK_DAY* last = s->LastDay();
+          if (last != nullptr && ForecastPasses(k, *last, *p)) list.push_back(s.get());
+        }
+      },
+      [this] { ShowStockList(); });
+}
+
+void TMainFrm::RunDownDaysList() {
+  if (scan_running_) return;
+  const auto& make = SearchServices().DownPriceDays;
+  if (!make) return MainListsNotAvailable("澜岳中线趋势价格查询列表");
+  const auto days = make();
+  if (!days) return;
+  const int n = std::max(1, *days);
+  (void)RunScan(
+      "RunDownDaysList",
+      [&] {
+        std::vector<TStock*>& list = *StockList();
+        list.clear();
+        TStockManager& m = GetStockManager();
+        BeginProgress(m.Count());
+        const TStock* current = m.FindStockByCode(current_code_);
+        int i = 0;
+        for (const auto& s : m.Stocks()) {
+          if (s->DayCount() < n) {
+            std::lock_guard lock(GlobalDataLock());
+            (void)s->LoadData(day_kind::kZx);
+          }
+          if (DownDaysPasses(s->DayList(), n)) list.push_back(s.get());
+          if (s.get() != current) s->KeepLastDayOnly();
+          progress_->SetPosition(++i);
+        }
+      },
+      [this] {
+        EndProgress();
+        ShowStockList();
+      });
+}
+
+// ---- MACD smart selection -------------------------------------------------------------------
+
+void TMainFrm::RunMacdSelection() {
+  if (scan_running_) return;
+  const auto& ask = SearchServices().SmartSelectStock;
+  if (!ask) return MainListsNotAvailable("智能选股");
+  const auto c = ask();
+  if (!c) return;
+  const TMacdSelectConditions cond{c->Macd, c->Diff, c->Bar};
+  std::vector<TStock*> hits;
+  MainListsHourglass busy(Screen());
+  (void)RunScan(
+      "RunMacdSelection",
+      [&] {
+        TStockManager& m = GetStockManager();
+        const int count = m.Count();
+        BeginProgress(count);
+        stop_requested_ = false;
+        // Messages every third stock, which also lets the stop button act.
+        hits = RunMacdScan(m, cond, m.FindStockByCode(current_code_), [&](int position) {
+          progress_->SetPosition(position);
+          SetStatusText(3, MainListsPercent(position, count));
+          if ((position - 1) % 3 == 0) {
+            if (TApplication* app = TApplication::Current()) app->ProcessMessages();
+          }
+          return !stop_requested_;
+        });
+      },
+      [&] {
+        SetStockListFrom(hits);
+        EndProgress();
+        ShowListPrevious();
+      });
+}
+
+// ---- wash-cycle search ----------------------------------------------------------------------
+
+void TMainFrm::RunWashSearch() {
+  (void)RunScan(
+      "RunWashSearch",
+      [&] {
+        TStockManager& m = GetStockManager();
+        BeginProgress(m.Count());
+        std::vector<TStock*>& list = *StockList();
+        list.clear();
+        const TStock* current = m.FindStockByCode(current_code_);
+        int i = 0;
+        for (const auto& s : m.Stocks()) {
+          ++i;
+          if (s->DayCount() == 0) continue;
+          progress_->SetPosition(i);
+          {
+            std::lock_guard lock(GlobalDataLock());
+            (void)s->LoadData(day_kind::kRx);
+          }
+          if (WashValue(s->DayList()) == 0) list.push_back(s.get());
+          if (s.get() != current) s->KeepLastDayOnly();
+        }
+      },
+      [this] {
+        ShowListInMode(kModeList);
+        EndProgress();
+      });
+}
+
+// ---- searches of the search subsystem ---------------------------------------------------------
+
+void TMainFrm::RunTrendCombination(int line_kind) {
+  if (scan_running_) return;
+  const auto& make = SearchServices().QaSelectFrm;
+  TQaSelectFrm* frm = make ? make() : nullptr;
+  if (frm == nullptr) return MainListsNotAvailable(line_kind == 0 ? "澜岳中线趋势组合查询列表" : "澜岳短线趋势组合查询列表");
+  int32_t date = 0;
+  (void)RunScan(
+      "RunTrendCombination",
+      [&] {
+        BeginProgress(GetStockManager().Count());
+        StockList()->clear();
+        SetListSource(0);
+        frm->SetOnProgress([this](int total, int& position) { position = SearchProgress(position, total); });
+        (void)frm->Search(*StockList(), line_kind);
+        date = frm->DataDate();
+        if (!frm->NewestChosen()) ReleaseScanMemory();
+      },
+      [&] {
+        ShowListInMode(kModeList, date);
+        EndProgress();
+      });
+}
+
+void TMainFrm::RunRsiSearch() {
+  if (scan_running_) return;
+  const auto& make = SearchServices().QaRsiSelectConditionFrm;
+  TQaRsiSelectConditionFrm* frm = make ? make() : nullptr;
+  if (frm == nullptr) return MainListsNotAvailable("dozu图搜索");
+  int32_t date = 0;
+  (void)RunScan(
+      "RunRsiSearch",
+      [&] {
+        BeginProgress(GetStockManager().Count());
+        StockList()->clear();
+        frm->SetOnProgress([this](int total, int& position) { position = SearchProgress(position, total); });
+        (void)frm->Search(*StockList());
+        date = frm->DataDate();
+        if (!frm->NewestChosen() || frm->RunDays() > 1) ReleaseScanMemory();
+      },
+      [&] {
+        ShowListInMode(kModeList, date);
+        EndProgress();
+      });
+}
+
+void TMainFrm::RunRegionLevelSearch() {
+  if (scan_running_) return;
+  const auto& make = SearchServices().RegionLevelSeekFrm;
+  TRegionLevelSeekFrm* frm = make ? make() : nullptr;
+  if (frm == nullptr) return MainListsNotAvailable("搜一");
+  (void)RunScan(
+      "RunRegionLevelSearch",
+      [&] {
+        MainListsHourglass busy(Screen());
+        StockList()->clear();
+        TSearchResultList found;
+        (void)frm->Search(found);
+        StockList()->insert(StockList()->end(), found.begin(), found.end());
+        if (!frm->NewestChosen()) ReleaseScanMemory();
+      },
+      [this] { ShowListInMode(kModeList); });
+}
+
+void TMainFrm::RunResultSearch(const std::string& class_name, bool hourglass) {
+  if (scan_running_) return;
+  const auto& make = SearchServices().MakeResultSearchFrm;
+  std::unique_ptr<TResultSearchFrm> frm = make ? make(class_name) : nullptr;
+  if (!frm) return MainListsNotAvailable(class_name);
+  if (!frm->ShowModal(0)) return;
+  (void)RunScan(
+      "RunResultSearch",
+      [&] {
+        std::unique_ptr<MainListsHourglass> busy;
+        if (hourglass) busy = std::make_unique<MainListsHourglass>(Screen());
+        StockList()->clear();
+        frm->FillResult(*StockList());
+      },
+      [this] { ShowListInMode(kModeList); });
+}
+
+void TMainFrm::RunAverageLineSearch() {
+  if (scan_running_) return;
+  const auto& make = SearchServices().MakeAverageLineSearchFrm;
+  std::unique_ptr<TAverageLineSearchFrm> frm = make ? make() : nullptr;
+  if (!frm) return MainListsNotAvailable("均线搜索");
+  frm->SetSearchKind(8);
+  if (!frm->ShowModal()) return;
+  (void)RunScan(
+      "RunAverageLineSearch",
+      [&] {
+        const int count = GetStockManager().Count();
+        BeginProgress(count);
+        StockList()->clear();
+        frm->Search(*StockList(), [this, count](int position) {
+          progress_->SetPosition(position);
+          SetStatusText(3, MainListsPercent(position, count));
+          if (position % 10 == 0) {
+            if (TApplication* app = TApplication::Current()) app->ProcessMessages();
+          }
+        });
+      },
+      [this] {
+        EndProgress();
+        ShowListInMode(kModeList);
+      });
+}
+
+void TMainFrm::RunIndicatorSelection() {
+  if (scan_running_) return;
+  const auto& show = SearchServices().ShowDialog;
+  if (!show) return MainListsNotAvailable("指标选股");
+  TSearchResultList found;
+  if (!show("TSelectStockFrm", 0, found)) return;
+  SetStockListFrom(found);
+  ShowListPrevious();
+}
+
+void TMainFrm::RunDywqList(int kind) {
+  if (scan_running_) return;
+  const auto& seek = SearchServices().HLSignalSeek;
+  if (!seek) return MainListsNotAvailable(kind == 1 ? "高点列表" : "低点列表");
+  (void)RunScan(
+      "RunDywqList",
+      [&] {
+        MainListsHourglass busy(Screen());
+        StockList()->clear();
+        const std::vector<bool> empty(24000, false);
+        seek(kind, empty, 7, newest_date_, true, *StockList());
+      },
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
+}
+
+void TMainFrm::RunDywqBasicSearch(int kind, int period) {
+  if (scan_running_) return;
+  const auto& make = SearchServices().MakeHLSignalSearchFrm;
+  const auto& seek = SearchServices().HLSignalSeek;
+  std::unique_ptr<THLSignalBaseSearchFrm> frm = make ? make() : nullptr;
+  if (!frm || !seek) return MainListsNotAvailable(kind == 1 ? "高点搜索(基本)" : "低点搜索(基本)");
+  frm->SetStatMode(false);
+  frm->SetSignalKind(kind);
+  frm->SetPeriod(period);
+  if (!frm->ShowModal()) return;
+  (void)RunScan(
+      "RunDywqBasicSearch",
+      [&] {
+        MainListsHourglass busy(Screen());
+        StockList()->clear();
+        const int set = period == 0 ? 7 : period;
+        const int32_t date = frm->IsNewest() ? newest_date_ : frm->GetDate();
+        seek(kind, frm->Selection(), set, date, false, *StockList());
+      },
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
+}
+
+void TMainFrm::RunDywqAdvancedSearch(int kind) {
+  if (scan_running_) return;
+  const auto& select = ListCommandHooks().dywq_advanced_select;
+  const auto& seek = SearchServices().HLSignalSeek;
+  if (!select || !seek) return MainListsNotAvailable(kind == 1 ? "高点搜索(高级)" : "低点搜索(高级)");
+  TDataList_DYWQ_GLTJ_N filtered(kind);
+  const auto date = select(kind, filtered);
+  if (!date) return;
+  (void)RunScan(
+      "RunDywqAdvancedSearch",
+      [&] {
+        MainListsHourglass busy(Screen());
+        StockList()->clear();
+        if (filtered.Count() == 0) return;
+        // The check by presence of a signal's level in the filtered list.
+        std::vector<bool> levels(24000, false);
+        for (int i = 0; i < filtered.Count(); ++i) {
+          const int32_t level = filtered.Items(i).Level;
+          if (level >= 0 && level < 24000) levels[static_cast<size_t>(level)] = true;
+        }
+        seek(kind, levels, 1, *date > 0 ? *date : newest_date_, false, *StockList());
+      },
+      [this, kind] {
+        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
+        ShowListInMode(kModeList);
+      });
+}
+
+static std::string MainListsDywqExportText(const TDataList_DYWQ_GLTJ_N& list) {
+  std::string out = "级别\t可信度\t天数\t风险\t收益\t涨跌范围\t涨幅\t跌幅\r\n";
+  for (int i = 0; i < list.Count(); ++i) {
+    const RSignalRecord_DYWQ_GLTJ_N& r = list.Items(i);
+    for (const RSignalRecord_DYWQ_GLTJ_1& row : r.Rows) {
+      for (const RSignalRecord_DYWQ_GLTJ_Cell& c : row.Cells) {
+        out += std::to_string(r.Level) + "\t" + std::to_string(r.Reliability) + "\t" + std::to_string(row.DayCount) +
+               "\t" + std::to_string(row.RiskLevel) + "\t" + std::to_string(row.ProfitLevel) + "\t" +
+               std::to_string(c.RangePercent) + "\t" + std::to_string(c.RiseProbability) + "\t" +
+               std::to_string(c.FallProbability) + "\r\n";
+      }
+    }
+  }
+  return out;
+}
+
+void TMainFrm::ExportDywqAdvanced(int kind) {
+  const auto& select = ListCommandHooks().dywq_advanced_select;
+  if (!select) return MainListsNotAvailable(kind == 1 ? "高级搜索中间结果(高点)" : "高级搜索中间结果(低点)");
+  TDataList_DYWQ_GLTJ_N filtered(kind);
+  if (!select(kind, filtered)) return;
+  const std::string path = JoinPath(GetExeFolder(), kind == 1 ? "HighAdvanceSeekResult.xls" : "LowAdvanceSeekResult.xls");
+  if (filtered.Count() == 0) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return;
+  }
+  if (!MainListsWriteText(path, MainListsDywqExportText(filtered))) WriteLog("导出失败: " + path);
+}
+
+void TMainFrm::RunDywqLevelCounts(int kind) {
+  const auto& make = SearchServices().MakeHLSignalSearchFrm;
+  const auto& calc = ListCommandHooks().dywq_level_counts;
+  std::unique_ptr<THLSignalBaseSearchFrm> frm = make ? make() : nullptr;
+  if (!frm || !calc) return MainListsNotAvailable(kind == 1 ? "级别涨跌幅家数(高点)" : "级别涨跌幅家数(低点)");
+  frm->SetSignalKind(kind);
+  frm->SetStatMode(true);
+  if (!frm->ShowModal()) return;
+  MainListsHourglass busy(Screen());
+  const int days = frm->DaySpan() > 0 ? frm->DaySpan() : 3;
+  const std::string stem = std::string(kind == 1 ? "HighSignalUDCount" : "LowSignalUDCount") + std::to_string(days);
+  try {
+    calc(kind, frm->StatPeriod(), days, frm->Selection(), stem);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("CalcData出现错误：") + e.what());
+  }
+}
+
+}  // namespace qa::app
