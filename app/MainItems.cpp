@@ -12,9 +12,11 @@
 #include "app/Globals.h"
 #include "app/ItemManager.h"
 #include "app/MainFrm.h"
+#include "app/ListCommands.h"
 #include "app/MainMessages.h"
 #include "app/MyStockFrms.h"
 #include "app/OptionFrms.h"
+#include "app/SignalOptionFrms.h"
 #include "app/UserBlocks.h"
 #include "app/AutoUpdateFrm.h"
 #include "app/DownloadFrms.h"
@@ -22,6 +24,7 @@
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Log.h"
+#include "core/StockPlate.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
@@ -333,6 +336,49 @@ void RegisterFeatureItemHooks() {
   };
   update.run_update_window = [] { return RunSelfUpdate(); };
   SetSoftwareUpdateHooks(std::move(update));
+  // The list commands' plate edits and dialogs.
+  TListCommandHooks lists;
+  lists.forecast_percent = [](bool buy) -> std::optional<double> {
+    std::unique_ptr<TForecastSignalFrm> dialog;
+    if (buy) {
+      dialog = std::make_unique<TForecastBuySignalFrm>();
+    } else {
+      dialog = std::make_unique<TForecastSaleSignalFrm>();
+    }
+    if (dialog->ShowModal() != kMrOk) return std::nullopt;
+    return static_cast<double>(dialog->Result());
+  };
+  lists.shown_plate_name = []() -> std::string {
+    TMainFrm* frm = MainForm();
+    return frm != nullptr ? frm->FormManager().Plates().ShownUserPlate() : std::string();
+  };
+  lists.remove_from_plate = [](const std::string& plate, const std::string& code) {
+    TUserStockPlate& user = GetStockPlateManager().UserPlates();
+    if (user.IndexOf(plate, code) < 0) return false;
+    user.RemoveStock(plate, code, true);
+    return true;
+  };
+  lists.move_in_plate = [](const std::string& plate, const std::string& code, const std::string& to_code) {
+    return GetStockPlateManager().UserPlates().MoveStock(plate, code, true, to_code);
+  };
+  lists.add_to_user_plate = [](const std::vector<std::string>& codes) {
+    if (TMainFrm* frm = MainForm()) frm->FormManager().Plates().AddListToChosenPlate(codes);
+  };
+  lists.select_data_date = [](int32_t shown) -> std::optional<std::string> {
+    int32_t date = shown;
+    if (!AskHistoryDate(date)) return std::nullopt;
+    return std::to_string(date);
+  };
+  lists.batch_window = [](int list_kind, const std::vector<std::string>& codes) {
+    TFrmPLCZ& batch = TFrmPLCZ::Instance();
+    TMainFrm* frm = MainForm();
+    batch.SetStocks(codes, list_kind, list_kind == TFrmPLCZ::kKindUserBlock && frm != nullptr
+                                           ? frm->FormManager().Plates().ShownUserPlate()
+                                           : std::string());
+    (void)batch.ShowModal();
+    TFrmPLCZ::Free();
+  };
+  SetListCommandHooks(std::move(lists));
   // The user blocks: the plate item's edits and the block dialogs share the
   // user plate; its dialogs are the block chooser and the batch window.
   RegisterUserBlockStore();
@@ -387,6 +433,7 @@ void UnregisterFeatureItemHooks() {
   UnregisterUserBlockStore();
   SetPlateDialogHooks({});
   SetForecastDialog(nullptr);
+  SetListCommandHooks({});
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
 }
 

@@ -205,12 +205,17 @@ void TMainFrm::BuildListActions() {
   stop_button_->SetOnClick([this](TControl&) { AskStopSearch(); });
   date_button_->SetOnClick([this](TControl&) { ChooseHistoryDate(); });
   BuildListPopups();
-  SetOnCloseQuery([this](TCustomForm&, bool& can_close) {
-    if (!scan_running_) return;
-    // The scan stops at its next step; the window closes after the clean-up.
-    stop_requested_ = true;
-    close_after_scan_ = true;
-    can_close = false;
+  // A scan that runs stops first; the window closes after its clean-up.
+  // Otherwise the close query set before (the shutdown's) answers.
+  SetOnCloseQuery([this, before = OnCloseQuery()](TCustomForm& form, bool& can_close) {
+    if (scan_running_) {
+      // The scan stops at its next step; the window closes after the clean-up.
+      stop_requested_ = true;
+      close_after_scan_ = true;
+      can_close = false;
+      return;
+    }
+    if (before) before(form, can_close);
   });
 }
 

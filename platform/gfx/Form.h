@@ -158,6 +158,8 @@ class TCustomForm : public TWinControl {
   void SetOnCloseQuery(std::function<void(TCustomForm& sender, bool& can_close)> h) {
     on_close_query_ = std::move(h);
   }
+  // The handler set (for chaining).
+  const std::function<void(TCustomForm& sender, bool& can_close)>& OnCloseQuery() const { return on_close_query_; }
   void SetOnClose(std::function<void(TCustomForm& sender, TCloseAction& action)> h) {
     on_close_ = std::move(h);
   }

@@ -11,6 +11,8 @@
 #include "app/FeatureItemsMenus.h"
 #include "app/FeatureItemsUpdate.h"
 #include "app/MainFrm.h"
+#include "app/Shutdown.h"
+#include "core/Globals.h"
 #include "core/StockCode.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -31,9 +33,14 @@ class FeatureItemsMainFrmTest : public ::testing::Test {
   FeatureItemsMainFrmTest() {
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
     frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+    // A close the items ask for is refused at the exit question, so the
+    // window stays for the next steps.
+    ShutdownHooks().confirm_exit = [] { return false; };
   }
   ~FeatureItemsMainFrmTest() override {
+    ShutdownHooks().confirm_exit = nullptr;
     frm_.reset();
+    ProgramStopEvent().Reset();
     SetSoftwareUpdateHooks({});
     FreeGlobalConfigs();
   }

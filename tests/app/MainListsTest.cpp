@@ -15,7 +15,9 @@
 #include "app/MainFrm.h"
 #include "app/MainViews.h"
 #include "app/MyStocks.h"
+#include "app/Shutdown.h"
 #include "app/Startup.h"
+#include "core/Globals.h"
 #include "chart/SearchServices.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
@@ -61,6 +63,8 @@ class MainListsTest : public ::testing::Test {
     script_.SetOnUnscripted([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
   }
   ~MainListsTest() override {
+    ShutdownHooks().confirm_exit = nullptr;
+    ProgramStopEvent().Reset();
     frm_.reset();
     SetSearchServices({});
     SetListCommandHooks({});
@@ -330,7 +334,10 @@ TEST_F(MainListsTest, ScansAreGuardedAndAlwaysCleanUp) {
   }
 
   // A throwing search still ends the progress and shows the list.
-  // Closing the window meanwhile stops the scan and closes after it.
+  // Closing the window meanwhile stops the scan and closes after it (the
+  // exit question answered yes, the timed exit picture left out).
+  ShutdownHooks().confirm_exit = [] { return true; };
+  ShutdownHooks().show_exit_picture = nullptr;
   frm_->Show();
   select.run = [&](TSearchResultList&) {
     frm_->Close();
