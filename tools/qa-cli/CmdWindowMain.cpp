@@ -7,7 +7,9 @@
 // its close path. Printed: the caption, the status text, the status panels,
 // the view mode, the chart period, the current code, every message box
 // (caption, text, answer) and the PNG path; --dump adds the control tree and
-// the menus. --live shows the window on the desktop instead, until the user
+// the menus. --popup MENU/PATH picks an entry of one of the window's popup
+// menus (the menu's name, then the captions without "&" down to the entry)
+// after the code and the keys, as the user's pick would. --live shows the window on the desktop instead, until the user
 // closes it.
 #include <charconv>
 #include <memory>
@@ -42,6 +44,7 @@ struct WindowMainOptions {
   bool dump = false;
   bool live = false;
   std::string png;
+  std::string popup;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -73,6 +76,29 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
   }
 }
 
+// Picks the popup entry "MENU/PATH"; false (with a line on err) when the
+// menu or the entry is not there.
+bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& spec) {
+  const size_t slash = spec.find('/');
+  const std::string menu_name = spec.substr(0, slash);
+  TPopupMenu* menu = menu_name == "ToolbarPopupMenu" ? &frm.ToolbarPopup() : frm.ChartPopup(menu_name);
+  if (menu == nullptr || slash == std::string::npos) {
+    ctx.err << "qa-cli: no popup menu " << menu_name << '\n';
+    return false;
+  }
+  TMenuItem* item = menu->Items().FindPath(spec.substr(slash + 1));
+  if (item == nullptr || item->Count() > 0) {
+    ctx.err << "qa-cli: no entry " << spec << '\n';
+    return false;
+  }
+  // As the user opens it: the menu's popup handler runs first.
+  menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
+  menu->CloseMenu();
+  item->Click();
+  ctx.out << "popup " << spec << '\n';
+  return true;
+}
+
 }  // namespace
 
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
@@ -89,6 +115,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.dump = true;
     } else if (a == "--png" && has_value) {
       o.png = args[++i];
+    } else if (a == "--popup" && has_value) {
+      o.popup = args[++i];
     } else if (a == "--live") {
       o.live = true;
     } else {
@@ -96,7 +124,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     }
   }
   if (!ok || o.png.empty() == !o.live) {
-    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] (--png FILE | --live)\n";
+    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--popup MENU/PATH] [--dump] (--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -156,6 +184,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         if (!answered) ctx.err << "qa-cli: no login answer within 10 s\n";
       }
       if (!o.code.empty()) frm.ShowStockChart(o.code);
+      loop.PumpUntilIdle();
+      // The popup entry, after the code and the keys.
+      if (!o.popup.empty() && !RunWindowMainPopup(ctx, frm, o.popup)) status = kExitFailure;
       loop.PumpUntilIdle();
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
