@@ -401,6 +401,57 @@ void TMainFrm::RefreshAllViewStyles() {
   }
 }
 
+void TMainFrm::SetMarkingConditions() {
+  const TSearchServices& services = SearchServices();
+  if (!services.MakeSelectStockConditionFrm) {
+    ShowFeatureNotAvailable("设置指标标记参数", TFeatureCaller::kUser);
+    return;
+  }
+  std::unique_ptr<TSelectStockConditionFrm> frm = services.MakeSelectStockConditionFrm();
+  if (!frm || !frm->ShowModal()) return;
+  const TMarkingConditions c = frm->Conditions();
+  RDataRecord_XHCS& xh = GlobalSignalParams();
+  RDataRecord_ZBCS& zb = GlobalIndicatorParams();
+  xh.MaxWMS = c.MaxWMS;
+  xh.MinWMS = c.MinWMS;
+  xh.MaxRSI = c.MaxRSI;
+  xh.MinRSI = c.MinRSI;
+  xh.RsiDays = c.RsiDays;
+  xh.WmsDays = c.WmsDays;
+  zb.RsiLines.Days[0] = c.RsiDays;
+  zb.WmsDays = c.WmsDays;
+  xh.MaxWMSChecked = c.MaxWMSChecked;
+  xh.MinWMSChecked = c.MinWMSChecked;
+  xh.MaxRSIChecked = c.MaxRSIChecked;
+  xh.MinRSIChecked = c.MinRSIChecked;
+  xh.ConditionRelation = c.AndRelation ? 1 : 0;
+  for (int i = 0; i < 5; ++i) {
+    xh.DeviationRSI[i] = c.DeviationRSI[i];
+    xh.DeviationWMS[i] = c.DeviationWMS[i];
+  }
+  TIniFile& ini = GetSysConfig().IniFile();
+  constexpr const char* kSection = "StockParamCondition";
+  ini.WriteInteger("RSI", "Day1", c.RsiDays);
+  ini.WriteInteger("PARAM", "WMS", c.WmsDays);
+  ini.WriteInteger(kSection, "MaxWMS", c.MaxWMS);
+  ini.WriteInteger(kSection, "MinWMS", c.MinWMS);
+  ini.WriteInteger(kSection, "MaxRSI", c.MaxRSI);
+  ini.WriteInteger(kSection, "MinRSI", c.MinRSI);
+  ini.WriteBool(kSection, "MaxWMSChecked", c.MaxWMSChecked);
+  ini.WriteBool(kSection, "MinWMSChecked", c.MinWMSChecked);
+  ini.WriteBool(kSection, "MaxRSIChecked", c.MaxRSIChecked);
+  ini.WriteBool(kSection, "MinRSIChecked", c.MinRSIChecked);
+  for (int i = 0; i < 5; ++i) {
+    ini.WriteInteger(kSection, "DeviationRSI" + std::to_string(i + 1), c.DeviationRSI[i]);
+    ini.WriteInteger(kSection, "DeviationWMS" + std::to_string(i + 1), c.DeviationWMS[i]);
+  }
+  ini.WriteInteger(kSection, "ConditionRelation", c.AndRelation ? 1 : 0);
+  PushGlobalParams();
+  for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+    if (TBaseView* view = View(v)) view->ApplyStyle();
+  }
+}
+
 // ---- wheel, minute chart, repair, data, state ---------------------------------------------------------
 
 bool TMainFrm::WheelStep(int delta) {

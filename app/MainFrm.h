@@ -293,6 +293,9 @@ class TMainFrm : public TForm, public IMainViewHost {
   // 0 analysis, 1 real time.
   void SetAnalysisState(int state);
   void RefreshAllViewStyles();
+  // "设置指标标记参数": the marking conditions' dialog of the searches; on
+  // OK the global blocks and their keys.
+  void SetMarkingConditions();
   void ReturnToPreviousMode();
   void SwitchChartAndMinute();
   // Asks the configured custom day count and applies it.

@@ -14,6 +14,7 @@
 #include "app/PopupMenus.h"
 #include "app/Startup.h"
 #include "chart/IndicatorParams.h"
+#include "chart/SearchServices.h"
 #include "chart/StockImage.h"
 #include "core/Period.h"
 #include "core/StockManager.h"
@@ -277,6 +278,59 @@ TEST_F(MainCommandsTest, AnalysisStateBackAndTheF5Switch) {
   Item("mImagePopupMenu", "返回").Click();
   EXPECT_EQ(frm_->ViewMode(), frm_->LastListMode());
   EXPECT_EQ(frm_->CodeBoxText(), "");
+}
+
+class FakeMarkingFrm : public TSelectStockConditionFrm {
+ public:
+  explicit FakeMarkingFrm(bool ok) : ok_(ok) {}
+  bool ShowModal() override { return ok_; }
+  TMarkingConditions Conditions() const override {
+    TMarkingConditions c;
+    c.MaxWMS = 90;
+    c.MinWMS = 5;
+    c.MaxRSI = 80;
+    c.MinRSI = 20;
+    c.RsiDays = 12;
+    c.WmsDays = 14;
+    c.DeviationRSI[4] = 3;
+    c.DeviationWMS[0] = 2;
+    c.MinRSIChecked = true;
+    c.AndRelation = true;
+    return c;
+  }
+
+ private:
+  bool ok_;
+};
+
+TEST_F(MainCommandsTest, MarkingConditionsGoIntoTheBlocksAndTheirKeysOnOkOnly) {
+  for (bool ok : {false, true}) {
+    TSearchServices services;
+    services.MakeSelectStockConditionFrm = [ok] { return std::make_unique<FakeMarkingFrm>(ok); };
+    SetSearchServices(services);
+    frm_->SetMarkingConditions();
+    EXPECT_EQ(Ini().ReadInteger("StockParamCondition", "MaxWMS", -1), ok ? 90 : -1);
+  }
+  SetSearchServices({});
+  EXPECT_EQ(GlobalSignalParams().MinRSI, 20);
+  EXPECT_EQ(GlobalSignalParams().ConditionRelation, 1);
+  EXPECT_EQ(GlobalIndicatorParams().WmsDays, 14);
+  struct Key {
+    const char* section;
+    const char* key;
+    int want;
+  } keys[] = {
+      {"RSI", "Day1", 12},
+      {"PARAM", "WMS", 14},
+      {"StockParamCondition", "MinWMS", 5},
+      {"StockParamCondition", "MaxRSI", 80},
+      {"StockParamCondition", "MinRSIChecked", 1},
+      {"StockParamCondition", "MaxRSIChecked", 0},
+      {"StockParamCondition", "DeviationRSI5", 3},
+      {"StockParamCondition", "DeviationWMS1", 2},
+      {"StockParamCondition", "ConditionRelation", 1},
+  };
+  for (const Key& k : keys) EXPECT_EQ(Ini().ReadInteger(k.section, k.key, -1), k.want) << k.key;
 }
 
 }  // namespace
