@@ -65,6 +65,9 @@ void TMainFrm::BuildChartCommands() {
   add("ActionPageBack", "向前", [this](TAction&) { PageCharts(true); });
   add("ActionPageForward", "向后", [this](TAction&) { PageCharts(false); });
   add("Back", "返回", [this](TAction&) { ReturnToPreviousMode(); });
+  // 数据: the current stock's day data as a list (view mode 2).
+  add("ActionStockData", "数据", [this](TAction&) { SetViewMode(kModeDayData); }).SetCaption("数据");
+  add("StockImage", "图形", [this](TAction&) { ShowStockChart(current_code_); }).SetCaption("图形");
   add("ActionViewAnalyse", "盘后", [this](TAction&) { SetAnalysisState(0); });
   add("ActionViewRealTime", "实时", [this](TAction&) { SetAnalysisState(1); });
   static constexpr const char* kCountCaptions[5] = {"一图", "二图", "三图", "四图", "五图"};
@@ -162,13 +165,7 @@ void TMainFrm::RunPopupEntry(const TPopupEntry& entry, TMenuItem& item) {
       case C::kBack: ReturnToPreviousMode(); break;
       case C::kAction: (void)RunActionOrNotAvailable(entry.action, caption); break;
       case C::kNamed: (void)RunActionOrNotAvailable(entry.name, caption); break;
-      case C::kViewMode:
-        if (entry.tag == kModeDayData && !entry.action.empty() && actions_->Find(std::string(entry.action))) {
-          (void)RunCommand(std::string(entry.action));
-        } else {
-          SetViewMode(entry.tag);
-        }
-        break;
+      case C::kViewMode: SetViewMode(entry.tag); break;
       case C::kPane: SelectPaneType(entry.tag, entry.chart_views_only, caption); break;
       case C::kPeriod: SetChartPeriod(static_cast<uint8_t>(entry.tag)); break;
       case C::kMinutePeriod:

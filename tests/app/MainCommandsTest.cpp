@@ -278,6 +278,12 @@ TEST_F(MainCommandsTest, AnalysisStateBackAndTheF5Switch) {
   Item("mImagePopupMenu", "返回").Click();
   EXPECT_EQ(frm_->ViewMode(), frm_->LastListMode());
   EXPECT_EQ(frm_->CodeBoxText(), "");
+  // 详细数据 and the day-data list's 图形.
+  frm_->ShowStockChart("600000");
+  Item("mImagePopupMenu", "详细数据").Click();
+  EXPECT_EQ(frm_->ViewMode(), kModeDayData);
+  Item("PopupMenu2", "图形").Click();
+  EXPECT_EQ(frm_->ViewMode(), kModeKline);
 }
 
 class FakeMarkingFrm : public TSelectStockConditionFrm {
