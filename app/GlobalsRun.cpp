@@ -5,6 +5,7 @@
 
 #include "app/Forms.h"
 #include "app/Globals.h"
+#include "app/MainFrm.h"
 #include "app/StartFrm.h"
 #include "app/Startup.h"
 #include "core/Log.h"
@@ -40,6 +41,7 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
   // The hooks and the program log; the local data come with the globals.
   StartUp(false);
   hint_command_ = std::make_unique<THintCommand_A>(application_.get());
+  hint_command_->SetSignalToolButtonTest(&IsSignalToolButton);
   // The views' voice prompts: the stock's signals, then the related codes.
   SetSignalPrompts([](const std::string& code, const std::vector<std::string>& related) {
     PlayStockAlerts(code, &related);

@@ -181,7 +181,8 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
   // (end of stock lists)
   // chart commands and bars:
-
+  BuildChartCommands();
+  BuildCoolBar();
   // (end of chart commands)
   // feature items:
   InitFeatureItems();
@@ -220,6 +221,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   fast_server_ = std::make_unique<TStartServerFrm>(screen, servers_);
   server_list_ = std::make_unique<TSetNetFrm>(screen, servers_);
   RegisterShownViews();
+  AttachChartPopups();  // the display area's popup menus on the views just made
   RegisterShownCodesHooks();
   // The stock-pool page logs in with the account of this window.
   SetWebLoginSource([] {

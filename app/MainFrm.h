@@ -49,6 +49,16 @@ class TTimer;
 class TToolBar;
 struct Message;
 }  // namespace qa
+namespace qa {  // chart commands, popup menus, cool bar and tool bars
+class TCoolBar;
+class TImageList;
+class TMenuItem;
+class TToolBar;
+class TToolButton;
+}  // namespace qa
+namespace qa::app {
+struct TPopupEntry;
+}  // namespace qa::app
 
 namespace qa::app {
 
@@ -353,6 +363,91 @@ class TMainFrm : public TForm, public IMainViewHost {
   // (end of stock lists and searches)
 
   // ---- chart commands, popup menus, cool bar and tool bars (MainCommands.cpp) ---------
+  // The display area's popup menus by name (PopupMenuNames() in
+  // app/PopupMenus.h; "PopupMenu5" is MinutePopup()); null for another name.
+  TPopupMenu* ChartPopup(std::string_view name) const;
+  // Runs a popup row as the user's pick of `item`.
+  void RunPopupEntry(const TPopupEntry& entry, TMenuItem& item);
+  // Pane type n in the active chart of the current view; an entry for the
+  // chart views only does nothing elsewhere; a type whose pane is not
+  // installed shows the not-available box naming `caption`.
+  void SelectPaneType(int type, bool chart_views_only, const std::string& caption);
+  // The period a result window asks (see ResultPeriodStep).
+  void ApplyResultPeriod(uint8_t period, int days);
+  // The next period (F8): only while the current view's kind is 0; true
+  // when a period was set.
+  bool SelectNextPeriod();
+  // Drawing tool 0..4 for both chart views and the screen cursor.
+  void SetDrawTool(int tool);
+  int DrawTool() const { return draw_tool_; }
+  void ClearDrawnLines();
+  void ToggleFuQuan();
+  // 1..5 charts in the K-line views; stored as [Setting] "ViewType".
+  void SetChartCount(int count);
+  void ZoomCharts(bool fewer_bars);
+  void PageCharts(bool back);
+  void ToggleHintSound();
+  void ToggleFullScreenKline();
+  // Signal-hint display flag 1..5.
+  void ToggleDywqFlag(int flag);
+  // One wheel step (delta <= 0 towards the user); true when it moved.
+  bool WheelStep(int delta);
+  void SetIndexOverlay(bool on);
+  void ShowMinuteDays(int days);
+  // Data repair of the bar under the popup's point: 1 up, 0 down, 2 cancel,
+  // 3 cancel all.
+  void RepairAtPopupPoint(int kind);
+  void UpdateStockData();
+  // 0 analysis, 1 real time.
+  void SetAnalysisState(int state);
+  void RefreshAllViewStyles();
+  // "设置指标标记参数": the marking conditions' dialog of the searches; on
+  // OK the global blocks and their keys.
+  void SetMarkingConditions();
+  void ReturnToPreviousMode();
+  void SwitchChartAndMinute();
+  // Asks the configured custom day count and applies it.
+  void AskCustomPeriodDays();
+  // The screen point at which the chart popup opened last.
+  TPoint PopupPoint() const { return popup_point_; }
+
+  // The cool bar (CoolBar1) and its tool bars by name (null when none).
+  TCoolBar& CoolBar() const { return *cool_bar_; }
+  TToolBar* ToolBarByName(std::string_view name) const;
+  TToolButton* ToolButtonByName(std::string_view name) const;
+  TPopupMenu& ToolbarPopup() const { return *toolbar_popup_; }
+  // Band toggle of the band showing `control` (its shown-flag and key).
+  void ToggleBand(std::string_view control);
+  bool BandShown(std::string_view control) const;
+  // Tool-bar toggle of the action `action` (its check mark already flipped).
+  void ApplyToolBarToggle(std::string_view action);
+  // Hide-all (true) or auto-hide toggle.
+  void ToggleHideMode(bool all);
+  bool HiddenMode() const;
+  // One tick of the auto-hide timer with the pointer at `screen`.
+  void CoolBarTimerTick(TPoint screen);
+  bool LicenseShown() const { return license_shown_; }
+  // The cursor-message rule: the pointer at `screen`, over the menu bar
+  // (or leaving the window at its top) when `over_menu`.
+  void CoolBarCursorRule(TPoint screen, bool over_menu);
+  // The states of 向前, 向后, 返回 and 图形/数据 for the current mode (the
+  // idle pass calls it).
+  void UpdateNavigationButtons();
+  // The user-plate band hides (and its flag clears) while it holds no
+  // button (the idle pass calls it).
+  void HideEmptyPlateBand();
+  // Where the pointer is (the screen's pointer unless replaced).
+  void SetPointerSource(std::function<TPoint()> source) { pointer_source_ = std::move(source); }
+  // The band layout from / to [CoolBar<n>] of the main settings.
+  void LoadBarLayout();
+  void SaveBarLayout();
+  // Links the tool buttons to the actions of their names that exist now
+  // (later units call it after adding theirs).
+  void BindToolButtonActions();
+  // Makes plate buttons on tlbXTBK (system) or MyStockKindBar (user).
+  TToolButton& AddPlateButton(bool user, const std::string& caption, int64_t tag, std::function<void()> run);
+  // The status bar's double click.
+  void StatusBarDoubleClick();
 
   // (end of chart commands)
 
@@ -480,7 +575,24 @@ class TMainFrm : public TForm, public IMainViewHost {
   bool close_after_scan_ = false;
   // (end of stock lists' members)
   // chart commands and bars:
-
+  void BuildChartCommands();
+  void AttachChartPopups();
+  void BuildCoolBar();
+  bool RunActionOrNotAvailable(std::string_view action, const std::string& caption);
+  std::vector<std::pair<std::string, std::unique_ptr<TPopupMenu>>> chart_popups_;
+  std::unique_ptr<TPopupMenu> toolbar_popup_;
+  std::shared_ptr<TImageList> large_images_;  // shared: deleted where complete
+  TPoint popup_point_{};
+  int draw_tool_ = 0;
+  int64_t last_wheel_ms_ = 0;
+  bool wheel_seen_ = false;
+  TCoolBar* cool_bar_ = nullptr;
+  std::vector<TToolBar*> tool_bars_;
+  std::vector<std::pair<std::string, bool>> band_shown_;
+  bool license_shown_ = false;
+  bool first_cool_tick_ = true;
+  std::function<TPoint()> pointer_source_;
+  TAction* image_action_ = nullptr;
   // (end of chart commands' members)
   // feature items:
   void InitFeatureItems();
@@ -494,5 +606,8 @@ class TMainFrm : public TForm, public IMainViewHost {
 
 // The main window while one lives (null otherwise).
 TMainFrm* MainForm();
+
+// The signal buttons of the main window's tool bars (they show no hint).
+bool IsSignalToolButton(const TControl* control);
 
 }  // namespace qa::app

@@ -219,7 +219,11 @@ TEST_F(MainFrmTest, PriceTableViewIsMadeOnFirstUseAndMinutePopupChecksTheDays) {
     GetSysConfig().GetDRFS().SetDays(days);
     TPopupMenu& menu = frm_->MinutePopup();
     menu.Popup(10, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(menu.Items().Items(i)->Checked(), i + 1 == days) << days << " " << i;
+    for (int i = 0; i < 10; ++i) {
+      const std::string path = i == 0 ? "多日分时/当日分时" : "多日分时/最近" + std::to_string(i + 1) + "日";
+      ASSERT_NE(menu.Items().FindPath(path), nullptr) << path;
+      EXPECT_EQ(menu.Items().FindPath(path)->Checked(), i + 1 == days) << days << " " << i;
+    }
     menu.CloseMenu();
   }
 }

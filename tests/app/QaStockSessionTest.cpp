@@ -16,6 +16,8 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Fonts.h"
+#include "platform/gfx/ToolBars.h"
+#include "quote/HintCommand.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/PersonalData.h"
@@ -49,6 +51,17 @@ TEST(QaStockSessionTest, StartsBehindTheSplashAndEndsClean) {
     EXPECT_NE(MainIniFile(), nullptr);
     EXPECT_EQ(session.Application().Title(), kProgramTitle);
     EXPECT_NE(session.HintCommand(), nullptr);
+    {
+      // The main window's signal tool buttons show no hint.
+      TToolBar signals;
+      signals.SetName("tlbZNJG");
+      THintInfo info;
+      info.hint_control = &signals.AddButton(TToolButtonStyle::kButton, "智能马");
+      std::string hint = "智能马";
+      bool can_show = true;
+      session.HintCommand()->ShowHint(hint, can_show, info);
+      EXPECT_EQ(hint, "");
+    }
     EXPECT_TRUE(FormClassRegistered("TfrmQaAdClose"));
     EXPECT_TRUE(PersonalDataHooks().save_my_stocks);
     session.Finish();

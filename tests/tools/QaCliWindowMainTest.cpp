@@ -64,7 +64,8 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   ASSERT_GE(picture.Height(), 700);
   const TColor status = picture.Pixel(2, picture.Height() - 3);
   EXPECT_NE(status, kColorBlack);
-  const TColor display = picture.Pixel(picture.Width() / 2, picture.Height() / 2);
+  // (below the cool bar, which covers the top part while it is shown)
+  const TColor display = picture.Pixel(picture.Width() / 2, picture.Height() * 3 / 4);
   EXPECT_NE(display, status);
   // The minute view's real-time side column draws its labels in the right
   // fifth of the display area (black without the side panels).

@@ -12,8 +12,10 @@
 // --type types the characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...); after each "step" prints the
 // view mode, the chart period, the current code and the code box. The close
-// answers the exit confirmation with "继续退出". --live shows the window on
-// the desktop instead, until the user closes it.
+// answers the exit confirmation with "继续退出". --popup MENU/PATH then picks
+// an entry of one of the window's popup menus (the menu's name, then the
+// captions without "&" down to the entry), as the user's pick would. --live
+// shows the window on the desktop instead, until the user closes it.
 #include <charconv>
 #include <memory>
 #include <ostream>
@@ -56,6 +58,7 @@ struct WindowMainOptions {
   bool dump = false;
   bool live = false;
   std::string png;
+  std::string popup;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -151,6 +154,29 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   }
 }
 
+// Picks the popup entry "MENU/PATH"; false (with a line on err) when the
+// menu or the entry is not there.
+bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& spec) {
+  const size_t slash = spec.find('/');
+  const std::string menu_name = spec.substr(0, slash);
+  TPopupMenu* menu = menu_name == "ToolbarPopupMenu" ? &frm.ToolbarPopup() : frm.ChartPopup(menu_name);
+  if (menu == nullptr || slash == std::string::npos) {
+    ctx.err << "qa-cli: no popup menu " << menu_name << '\n';
+    return false;
+  }
+  TMenuItem* item = menu->Items().FindPath(spec.substr(slash + 1));
+  if (item == nullptr || item->Count() > 0) {
+    ctx.err << "qa-cli: no entry " << spec << '\n';
+    return false;
+  }
+  // As the user opens it: the menu's popup handler runs first.
+  menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
+  menu->CloseMenu();
+  item->Click();
+  ctx.out << "popup " << spec << '\n';
+  return true;
+}
+
 }  // namespace
 
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
@@ -169,6 +195,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.dump = true;
     } else if (a == "--png" && has_value) {
       o.png = args[++i];
+    } else if (a == "--popup" && has_value) {
+      o.popup = args[++i];
     } else if (a == "--live") {
       o.live = true;
     } else {
@@ -177,7 +205,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] (--png FILE | --live)\n";
+               "[--keys K,...] [--popup MENU/PATH] (--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -239,6 +267,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       if (!o.code.empty()) frm.ShowStockChart(o.code);
       loop.PumpUntilIdle();
       RunWindowMainKeySteps(ctx, loop, frm, o.key_steps);
+      // The popup entry, after the code and the keys.
+      if (!o.popup.empty() && !RunWindowMainPopup(ctx, frm, o.popup)) status = kExitFailure;
+      loop.PumpUntilIdle();
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
