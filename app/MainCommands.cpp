@@ -257,7 +257,7 @@ void TMainFrm::ApplyResultPeriod(uint8_t period, int days) {
   if (step.kind == TResultPeriodStep::kPeriod) SetChartPeriod(static_cast<uint8_t>(step.value));
 }
 
-bool TMainFrm::SelectNextPeriod() {
+bool TMainFrm::NextChartPeriod() {
   if (current_view_ == nullptr || current_view_->ViewKind() != 0) return false;
   const int next = NextPeriodInCycle(chart_period_);
   if (next < 0) return false;

@@ -374,9 +374,6 @@ class TMainFrm : public TForm, public IMainViewHost {
   void SelectPaneType(int type, bool chart_views_only, const std::string& caption);
   // The period a result window asks (see ResultPeriodStep).
   void ApplyResultPeriod(uint8_t period, int days);
-  // The next period (F8): only while the current view's kind is 0; true
-  // when a period was set.
-  bool SelectNextPeriod();
   // Drawing tool 0..4 for both chart views and the screen cursor.
   void SetDrawTool(int tool);
   int DrawTool() const { return draw_tool_; }

@@ -202,11 +202,6 @@ bool TMainFrm::RunPeriodCommand(uint8_t period) {
   return true;
 }
 
-bool TMainFrm::NextChartPeriod() {
-  if (current_view_ == nullptr || current_view_->ViewKind() != kModeKline) return false;
-  SetChartPeriod(NextPeriodInCycle(chart_period_));
-  return true;
-}
 
 bool TMainFrm::ExecuteTypedCode(std::string_view code) {
   if (const std::string_view board = TypedCodeBoardAction(code); !board.empty()) {

@@ -621,6 +621,11 @@ void TMainFrm::IdlePass() {
       image->SetCaption(view_mode_ == kModeDayData ? "图形" : "数据");
     }
   }
+  // The tool bars' navigation buttons and the user-plate band.
+  MainMessagesStep("tool bars", [&] {
+    UpdateNavigationButtons();
+    HideEmptyPlateBand();
+  });
   IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
   // 7. Sound.
   IdleSet("yHintSound", 2, ini.ReadBool("Setting", "HintSound", false));

@@ -181,11 +181,11 @@ TEST_F(MainCommandsTest, PeriodEntriesSetThePeriodAndF8StepsIt) {
     EXPECT_EQ(frm_->ChartPeriod(), c.want) << c.path;
     if (c.days != 0) EXPECT_EQ(frm_->CustomDays(), c.days) << c.path;
   }
-  EXPECT_TRUE(frm_->SelectNextPeriod());
+  EXPECT_TRUE(frm_->NextChartPeriod());
   EXPECT_EQ(frm_->ChartPeriod(), kPeriodYear);
   // Not in a view of kind 0.
   frm_->SetViewMode(kModeMinute);
-  EXPECT_FALSE(frm_->SelectNextPeriod());
+  EXPECT_FALSE(frm_->NextChartPeriod());
   EXPECT_EQ(frm_->ChartPeriod(), kPeriodYear);
 }
 
