@@ -183,6 +183,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
   // (end of feature items)
   // main menu:
+  BuildMainMenu();
 
   // (end of main menu)
   InitDefaultLinks();

@@ -7,7 +7,9 @@
 // its close path. Printed: the caption, the status text, the status panels,
 // the view mode, the chart period, the current code, every message box
 // (caption, text, answer) and the PNG path; --dump adds the control tree and
-// the menus. --live shows the window on the desktop instead, until the user
+// the menus. --menu PATH (captions without "&", joined by "/") runs that
+// entry of the main menu after the keys; a dialog it opens is rendered over
+// the main window into the PNG and closed with Cancel. --live shows the window on the desktop instead, until the user
 // closes it.
 #include <charconv>
 #include <memory>
@@ -26,6 +28,8 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
@@ -42,6 +46,7 @@ struct WindowMainOptions {
   bool dump = false;
   bool live = false;
   std::string png;
+  std::string menu;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -73,6 +78,37 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
   }
 }
 
+// Runs the menu entry at `path`. A modal dialog it opens is drawn over the
+// main window into `png` and cancelled; true when that PNG was written.
+bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
+                           const std::string& path, const std::string& png, int& status) {
+  TMenuItem* item = frm.Menu().Items().FindPath(path);
+  if (item == nullptr) {
+    ctx.err << "qa-cli: no menu entry " << path << '\n';
+    status = kExitFailure;
+    return false;
+  }
+  bool written = false;
+  script.AnswerForm([&](TCustomForm& dialog) {
+    loop.PumpUntilIdle();
+    frm.UpdateSurface();
+    dialog.UpdateSurface();
+    TBitmap picture;
+    RenderControl(frm, picture);
+    TBitmap over;
+    RenderControl(dialog, over);
+    picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
+    written = picture.SaveToPng(png);
+    ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+    dialog.SetModalResult(kMrCancel);
+  });
+  ctx.out << "menu " << item->Path() << '\n';
+  item->Click();
+  loop.PumpUntilIdle();
+  if (written) ctx.out << "png " << png << '\n';
+  return written;
+}
+
 }  // namespace
 
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
@@ -89,6 +125,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.dump = true;
     } else if (a == "--png" && has_value) {
       o.png = args[++i];
+    } else if (a == "--menu" && has_value) {
+      o.menu = args[++i];
     } else if (a == "--live") {
       o.live = true;
     } else {
@@ -96,7 +134,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     }
   }
   if (!ok || o.png.empty() == !o.live) {
-    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] (--png FILE | --live)\n";
+    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--menu PATH] (--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -157,6 +195,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       }
       if (!o.code.empty()) frm.ShowStockChart(o.code);
       loop.PumpUntilIdle();
+      const bool menu_png = !o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, status);
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
@@ -169,7 +208,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         DumpWindowMainTree(ctx.out, frm, 0);
         DumpWindowMainMenu(ctx.out, frm.Menu().Items(), 0);
       }
-      if (!frm.Surface().SaveToPng(o.png)) {
+      if (menu_png) {
+        // The dialog's picture is the PNG.
+      } else if (!frm.Surface().SaveToPng(o.png)) {
         ctx.err << "qa-cli: cannot write " << o.png << '\n';
         status = kExitFailure;
       } else {
