@@ -250,7 +250,19 @@ void TMainFrm::RunMainMenuRow(int index) {
         not_available();
         return;
       }
-      (void)form->ShowModal();
+      if (form->ShowModal() != kMrOk) return;
+      const std::string_view entry = r.name;
+      if (entry == "mSetMyStock") {
+        (void)RunCommand("MyStock");
+      } else if (entry == "mQaOptionSetup" || entry == "N54" || entry == "mTechParam" || entry == "N56" ||
+                 entry == "mSysSetting") {
+        // The views take the global parameter and colour blocks again.
+        if (!MainMenuRunByName("RefreshViewStyles", 0)) {
+          for (const auto& v : views_) {
+            if (v) v->Refresh();
+          }
+        }
+      }
       return;
     }
     case TMenuCmd::kSearchDialog: {

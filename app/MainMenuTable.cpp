@@ -7,22 +7,22 @@
 namespace qa::app {
 namespace {
 
-using C = TMenuCmd;
-constexpr C kMmtSub = C::kSubmenu;
-constexpr C kMmtNone = C::kNone;
-constexpr C kMmtView = C::kViewMode;
-constexpr C kMmtName = C::kByName;
-constexpr C kMmtBoard = C::kBoardList;
-constexpr C kMmtModal = C::kModal;
-constexpr C kMmtSearch = C::kSearchDialog;
-constexpr C kMmtSignal = C::kSignalResult;
-constexpr C kMmtRecommend = C::kRecommend;
-constexpr C kMmtOnline = C::kOnlineSearch;
-constexpr C kMmtResult = C::kResultOp;
-constexpr C kMmtPool = C::kWebPool;
-constexpr C kMmtBrowser = C::kBrowser;
-constexpr C kMmtWeb = C::kWebWindow;
-constexpr C kMmtOwn = C::kOwn;
+using MainMenuTableCmd = TMenuCmd;
+constexpr MainMenuTableCmd kMmtSub = MainMenuTableCmd::kSubmenu;
+constexpr MainMenuTableCmd kMmtNone = MainMenuTableCmd::kNone;
+constexpr MainMenuTableCmd kMmtView = MainMenuTableCmd::kViewMode;
+constexpr MainMenuTableCmd kMmtName = MainMenuTableCmd::kByName;
+constexpr MainMenuTableCmd kMmtBoard = MainMenuTableCmd::kBoardList;
+constexpr MainMenuTableCmd kMmtModal = MainMenuTableCmd::kModal;
+constexpr MainMenuTableCmd kMmtSearch = MainMenuTableCmd::kSearchDialog;
+constexpr MainMenuTableCmd kMmtSignal = MainMenuTableCmd::kSignalResult;
+constexpr MainMenuTableCmd kMmtRecommend = MainMenuTableCmd::kRecommend;
+constexpr MainMenuTableCmd kMmtOnline = MainMenuTableCmd::kOnlineSearch;
+constexpr MainMenuTableCmd kMmtResult = MainMenuTableCmd::kResultOp;
+constexpr MainMenuTableCmd kMmtPool = MainMenuTableCmd::kWebPool;
+constexpr MainMenuTableCmd kMmtBrowser = MainMenuTableCmd::kBrowser;
+constexpr MainMenuTableCmd kMmtWeb = MainMenuTableCmd::kWebWindow;
+constexpr MainMenuTableCmd kMmtOwn = MainMenuTableCmd::kOwn;
 constexpr uint8_t kMmtHid = kMenuRowHidden;
 
 // depth, caption, name, action, command, n, text, Tag, flags

@@ -42,7 +42,7 @@ namespace qa::app {
 namespace {
 
 std::vector<std::string>* g_menu_test_started = nullptr;
-int MenuTestStarter(const std::string& program, const std::vector<std::string>& args) {
+int MainMenuTestStarter(const std::string& program, const std::vector<std::string>& args) {
   std::string line = program;
   for (const auto& a : args) line += " " + a;
   if (g_menu_test_started != nullptr) g_menu_test_started->push_back(line);
@@ -50,9 +50,9 @@ int MenuTestStarter(const std::string& program, const std::vector<std::string>& 
 }
 
 // Records every launch of the result windows and the web services.
-class RecordingLaunchers : public TSignalResultLaunchers {
+class MainMenuRecordingLaunchers : public TSignalResultLaunchers {
  public:
-  explicit RecordingLaunchers(std::vector<std::string>* out) : out_(out) {}
+  explicit MainMenuRecordingLaunchers(std::vector<std::string>* out) : out_(out) {}
   void ShowFrmSCLD(TPoint) override { out_->push_back("scld"); }
   void ShowSignalResultForm(TWinControl*, bool reload, int kind) override {
     out_->push_back("signal " + std::to_string(kind) + (reload ? " reload" : ""));
@@ -73,9 +73,9 @@ class RecordingLaunchers : public TSignalResultLaunchers {
   std::vector<std::string>* out_;
 };
 
-class RecordingPools : public TWebPoolLaunchers {
+class MainMenuRecordingPools : public TWebPoolLaunchers {
  public:
-  explicit RecordingPools(std::vector<std::string>* out) : out_(out) {}
+  explicit MainMenuRecordingPools(std::vector<std::string>* out) : out_(out) {}
   void ShowAITSForm() override { out_->push_back("ai"); }
   void ShowStockPool(TWinControl*, int pool) override { out_->push_back("pool " + std::to_string(pool)); }
 
@@ -94,7 +94,7 @@ class MainMenuTest : public ::testing::Test {
     }
     frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
     g_menu_test_started = &started_;
-    SetProcessStarter(&MenuTestStarter);
+    SetProcessStarter(&MainMenuTestStarter);
     saved_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
   }
@@ -244,7 +244,7 @@ TEST_F(MainMenuTest, HiddenActionKeepsItsEntryHiddenAndHiddenMenusRunThroughActi
   EXPECT_FALSE(button.Visible());
   // An entry of a hidden menu runs when its shared action is run.
   std::vector<std::string> launched;
-  SetSignalResultLaunchers(std::make_unique<RecordingLaunchers>(&launched));
+  SetSignalResultLaunchers(std::make_unique<MainMenuRecordingLaunchers>(&launched));
   EXPECT_TRUE(frm_->RunCommand("actFYSS_KPlus"));
   EXPECT_EQ(launched, (std::vector<std::string>{"signal 113 reload"}));
   EXPECT_EQ(Outcome(Item("N121")), "");
@@ -319,8 +319,8 @@ TEST_F(MainMenuTest, WalkOverEveryEntryAndAction) {
 
 TEST_F(MainMenuTest, InstalledLaunchersGetTheirKinds) {
   std::vector<std::string> launched;
-  SetSignalResultLaunchers(std::make_unique<RecordingLaunchers>(&launched));
-  SetWebPoolLaunchers(std::make_unique<RecordingPools>(&launched));
+  SetSignalResultLaunchers(std::make_unique<MainMenuRecordingLaunchers>(&launched));
+  SetWebPoolLaunchers(std::make_unique<MainMenuRecordingPools>(&launched));
   int64_t board = -1;
   SetMainCommand("BoardList", [&board](TMainFrm&, int64_t tag) { board = tag; });
   struct Case {

@@ -102,7 +102,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
     dialog.SetModalResult(kMrCancel);
   });
-  ctx.out << "menu " << item->Path() << '\n';
+  ctx.out << "menu " << path << '\n';
   item->Click();
   loop.PumpUntilIdle();
   if (written) ctx.out << "png " << png << '\n';
