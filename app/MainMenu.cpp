@@ -103,13 +103,12 @@ std::unique_ptr<TForm> MainMenuNoticeForm(TScreen* screen, const char* name, con
   TButton& ok = form->Add<TButton>();
   ok.SetName("btnOK");
   ok.SetCaption("确  定");
-  ok.SetAlign(TAlign::kBottom);
-  ok.SetHeight(30);
+  ok.SetBounds((width - 90) / 2, height - 40, 90, 28);
   ok.SetDefault(true);
   ok.SetModalResult(kMrOk);
   TLabel& label = form->Add<TLabel>();
   label.SetName("lblText");
-  label.SetAlign(TAlign::kClient);
+  label.SetBounds(16, 16, width - 32, height - 64);
   label.SetAutoSize(false);
   label.SetWordWrap(true);
   Font font;
