@@ -270,6 +270,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   void SetNoticeConnected(std::function<bool()> connected) { notice_connected_ = std::move(connected); }
   // A minute view changed its mode: the stock tab strip follows.
   void SyncWithMinuteView();
+  // The current view as a minute view, in view mode 6 (else nullptr).
+  IMinuteViewControl* CurrentMinuteView() override;
   // The web window of the menu's web pages (nullptr until one opened).
   TForm* MenuWebWindow() const { return menu_web_.get(); }
   // The notice windows "投资理财风险提示" and "投资理财安全警示" (made once).

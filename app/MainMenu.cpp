@@ -463,6 +463,11 @@ void TMainFrm::NoticeTick() {
   Timer("tmrNoticeTasks").SetInterval(kNoticeTickMs);
 }
 
+IMinuteViewControl* TMainFrm::CurrentMinuteView() {
+  if (view_mode_ != kModeMinute) return nullptr;
+  return dynamic_cast<IMinuteViewControl*>(current_view_);
+}
+
 void TMainFrm::SyncWithMinuteView() {
   std::function<TTabSet_STK*(TWinControl&)> find = [&find](TWinControl& parent) -> TTabSet_STK* {
     for (int i = 0; i < parent.ControlCount(); ++i) {

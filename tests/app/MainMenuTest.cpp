@@ -37,6 +37,8 @@
 #include "tests/support/TempDir.h"
 #include "views/BaseView.h"
 #include "views/InfoPanelWeb.h"
+#include "views/NavBarHost.h"
+#include "views/TabSetStk.h"
 
 namespace qa::app {
 namespace {
@@ -83,12 +85,23 @@ class MainMenuRecordingPools : public TWebPoolLaunchers {
   std::vector<std::string>* out_;
 };
 
+// A minute view showing its chart or its trade list.
+class MainMenuMinuteProbe : public TBaseView, public IMinuteViewControl {
+ public:
+  using TBaseView::TBaseView;
+  bool IsTradeList() const override { return trade_list; }
+  void SetMode(int mode) override { trade_list = mode != 0; }
+  bool trade_list = false;
+};
+
 class MainMenuTest : public ::testing::Test {
  protected:
   MainMenuTest() {
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
     for (int i = 0; i < kMainViewCount; ++i) {
-      RegisterMainViewFactory(static_cast<TMainView>(i), [](TMainFrm&, TWinControl* owner) {
+      const auto slot = static_cast<TMainView>(i);
+      RegisterMainViewFactory(slot, [slot](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
+        if (slot == TMainView::kMinuteStock) return std::make_unique<MainMenuMinuteProbe>(owner);
         return std::make_unique<TBaseView>(owner);
       });
     }
@@ -398,6 +411,23 @@ TEST_F(MainMenuTest, CalculatorAndValueAddedServiceMends) {
             "https://127.0.0.1:1/TGzz/index.aspx?account=u%201%26x&password=p%3Dw%2Fd");
   EXPECT_EQ(LogText().find("p=w/d"), std::string::npos);
   EXPECT_EQ(LogText().find("p%3Dw"), std::string::npos);
+}
+
+TEST_F(MainMenuTest, TabStripFollowsTheMinuteView) {
+  auto& tabs = frm_->Add<TTabSet_STK>();
+  tabs.SetVisible(true);
+  frm_->SetViewMode(kModeMinute);
+  auto* minute = dynamic_cast<MainMenuMinuteProbe*>(frm_->CurrentView());
+  ASSERT_NE(minute, nullptr);
+  ASSERT_EQ(frm_->CurrentMinuteView(), minute);
+  minute->trade_list = true;
+  frm_->SyncWithMinuteView();
+  EXPECT_EQ(tabs.TabIndex(), kStkTabTrades);
+  minute->trade_list = false;
+  frm_->SyncWithMinuteView();
+  EXPECT_EQ(tabs.TabIndex(), kStkTabMinute);
+  frm_->SetViewMode(kModeKline);
+  EXPECT_EQ(frm_->CurrentMinuteView(), nullptr);
 }
 
 TEST(NoticeTasksTest, DueTicks) {
