@@ -188,6 +188,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   InitFeatureItems();
   // (end of feature items)
   // main menu:
+  BuildMainMenu();
 
   // (end of main menu)
   InitDefaultLinks();

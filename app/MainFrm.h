@@ -39,6 +39,7 @@ class TLabel;
 class TListBox;
 class TMainMenu;
 class TMenu;
+class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TProgressBar;
@@ -471,6 +472,29 @@ class TMainFrm : public TForm, public IMainViewHost {
   // (end of feature items)
 
   // ---- main menu (MainMenu.cpp) -------------------------------------------------------
+  // Builds MainMenu1 and the actions from the menu table; the constructor's
+  // last step, so that actions other parts made keep their handlers.
+  void BuildMainMenu();
+  // Runs the command of the menu table's row (an index of MainMenuRows).
+  void RunMainMenuRow(int row);
+  // The entry of that name in MainMenu1 (nullptr: none).
+  TMenuItem* MainMenuItem(std::string_view name) const;
+  // The notice timer's tick (tmrNoticeTasks) and its last due time (0:
+  // never).
+  void NoticeTick();
+  double LastNoticeTime() const { return last_notice_time_; }
+  // Whether the quote service is connected, for the notice tick (default:
+  // the service thread's state).
+  void SetNoticeConnected(std::function<bool()> connected) { notice_connected_ = std::move(connected); }
+  // A minute view changed its mode: the stock tab strip follows.
+  void SyncWithMinuteView();
+  // The current view as a minute view, in view mode 6 (else nullptr).
+  IMinuteViewControl* CurrentMinuteView() override;
+  // The web window of the menu's web pages (nullptr until one opened).
+  TForm* MenuWebWindow() const { return menu_web_.get(); }
+  // The notice windows "投资理财风险提示" and "投资理财安全警示" (made once).
+  TForm& GetFrmInfo_FXTS();
+  TForm& GetFrmInfo_LCAQ();
 
   // (end of main menu)
 
@@ -597,6 +621,14 @@ class TMainFrm : public TForm, public IMainViewHost {
 
   // (end of feature items' members)
   // main menu:
+  bool MainMenuRunByName(const std::string& name, int64_t tag);
+  void MainMenuRunOwn(const std::string& name, TMenuItem* sender);
+  void MainMenuOpenPage(int site, const std::string& path, const std::string& caption, bool web_window);
+  double last_notice_time_ = 0;
+  std::function<bool()> notice_connected_;
+  std::unique_ptr<TForm> menu_web_;
+  std::unique_ptr<TForm> info_fxts_;
+  std::unique_ptr<TForm> info_lcaq_;
 
   // (end of main menu's members)
 };

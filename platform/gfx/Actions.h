@@ -91,6 +91,7 @@ class TAction {
   TActionList* ActionList() const { return list_; }
 
   void SetOnExecute(Handler h) { on_execute_ = std::move(h); }
+  bool HasOnExecute() const { return static_cast<bool>(on_execute_); }
   void SetOnUpdate(Handler h) { on_update_ = std::move(h); }
   bool HasOnUpdate() const { return static_cast<bool>(on_update_); }
 

@@ -103,6 +103,22 @@ TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
   EXPECT_NE(r.out.find("png " + png), std::string::npos);
   const CliRun bad = RunArgs({"--home", dir_.path(), "window", "main", "--keys", "Enter,NoSuchKey", "--png", png});
   EXPECT_EQ(bad.status, kExitUsage);
+TEST_F(QaCliWindowMainTest, MenuEntryOpensADialogDrawnOverTheWindow) {
+  dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+  const std::string png = dir_.Sub("menu.png");
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--menu", "帮助(H)/投资理财安全警示", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("menu 帮助(H)/投资理财安全警示"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog FrmInfo_LCAQ \"投资理财安全警示\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("png " + png), std::string::npos) << r.out;
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(png));
+  // The dialog sits in the middle of the black display area.
+  EXPECT_NE(picture.Pixel(picture.Width() / 2, picture.Height() / 2), kColorBlack);
+
+  const CliRun missing = RunArgs({"--home", dir_.path(), "window", "main", "--menu", "帮助(H)/没有", "--png", png});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_NE(missing.err.find("no menu entry"), std::string::npos);
 }
 
 TEST_F(QaCliWindowMainTest, Usage) {

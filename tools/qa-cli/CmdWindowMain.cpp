@@ -14,8 +14,11 @@
 // view mode, the chart period, the current code and the code box. The close
 // answers the exit confirmation with "继续退出". --popup MENU/PATH then picks
 // an entry of one of the window's popup menus (the menu's name, then the
-// captions without "&" down to the entry), as the user's pick would. --live
-// shows the window on the desktop instead, until the user closes it.
+// captions without "&" down to the entry), as the user's pick would.
+// --menu PATH (captions without "&", joined by "/") runs that entry of the
+// main menu last; a dialog it opens is rendered over the main window into
+// the PNG and closed with Cancel. --live shows the window on the desktop
+// instead, until the user closes it.
 #include <charconv>
 #include <memory>
 #include <ostream>
@@ -34,6 +37,8 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
@@ -59,6 +64,7 @@ struct WindowMainOptions {
   bool live = false;
   std::string png;
   std::string popup;
+  std::string menu;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -175,6 +181,35 @@ bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& 
   item->Click();
   ctx.out << "popup " << spec << '\n';
   return true;
+// Runs the menu entry at `path`. A modal dialog it opens is drawn over the
+// main window into `png` and cancelled; true when that PNG was written.
+bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
+                           const std::string& path, const std::string& png, int& status) {
+  TMenuItem* item = frm.Menu().Items().FindPath(path);
+  if (item == nullptr) {
+    ctx.err << "qa-cli: no menu entry " << path << '\n';
+    status = kExitFailure;
+    return false;
+  }
+  bool written = false;
+  script.AnswerForm([&](TCustomForm& dialog) {
+    loop.PumpUntilIdle();
+    frm.UpdateSurface();
+    dialog.UpdateSurface();
+    TBitmap picture;
+    RenderControl(frm, picture);
+    TBitmap over;
+    RenderControl(dialog, over);
+    picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
+    written = picture.SaveToPng(png);
+    ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+    dialog.SetModalResult(kMrCancel);
+  });
+  ctx.out << "menu " << path << '\n';
+  item->Click();
+  loop.PumpUntilIdle();
+  if (written) ctx.out << "png " << png << '\n';
+  return written;
 }
 
 }  // namespace
@@ -197,6 +232,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.png = args[++i];
     } else if (a == "--popup" && has_value) {
       o.popup = args[++i];
+    } else if (a == "--menu" && has_value) {
+      o.menu = args[++i];
     } else if (a == "--live") {
       o.live = true;
     } else {
@@ -205,7 +242,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--popup MENU/PATH] (--png FILE | --live)\n";
+               "[--keys K,...] [--popup MENU/PATH] [--menu PATH] (--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -270,6 +307,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       // The popup entry, after the code and the keys.
       if (!o.popup.empty() && !RunWindowMainPopup(ctx, frm, o.popup)) status = kExitFailure;
       loop.PumpUntilIdle();
+      const bool menu_png = !o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, status);
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
@@ -282,7 +320,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         DumpWindowMainTree(ctx.out, frm, 0);
         DumpWindowMainMenu(ctx.out, frm.Menu().Items(), 0);
       }
-      if (!frm.Surface().SaveToPng(o.png)) {
+      if (menu_png) {
+        // The dialog's picture is the PNG.
+      } else if (!frm.Surface().SaveToPng(o.png)) {
         ctx.err << "qa-cli: cannot write " << o.png << '\n';
         status = kExitFailure;
       } else {
