@@ -103,6 +103,8 @@ TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
   EXPECT_NE(r.out.find("png " + png), std::string::npos);
   const CliRun bad = RunArgs({"--home", dir_.path(), "window", "main", "--keys", "Enter,NoSuchKey", "--png", png});
   EXPECT_EQ(bad.status, kExitUsage);
+}
+
 TEST_F(QaCliWindowMainTest, MenuEntryOpensADialogDrawnOverTheWindow) {
   dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
   const std::string png = dir_.Sub("menu.png");

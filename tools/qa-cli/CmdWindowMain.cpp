@@ -181,6 +181,8 @@ bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& 
   item->Click();
   ctx.out << "popup " << spec << '\n';
   return true;
+}
+
 // Runs the menu entry at `path`. A modal dialog it opens is drawn over the
 // main window into `png` and cancelled; true when that PNG was written.
 bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
