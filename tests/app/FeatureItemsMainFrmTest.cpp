@@ -54,9 +54,11 @@ class FeatureItemsMainFrmTest : public ::testing::Test {
 };
 
 TEST_F(FeatureItemsMainFrmTest, ItemsStartOnTheFirstIdleTurnAndFindRegisteredPopups) {
-  // A part of the window that builds its menus after the items were made.
-  TMenuItem& bzt = frm_->Menu().Items().Add("dezav列表");
-  bzt.SetName("mStockList_BZT_2");
+  // The main menu is built after the items were made; its run-time
+  // submenu is filled on the first idle turn.
+  TMenuItem* bzt_entry = frm_->MainMenuItem("mStockList_BZT_2");
+  ASSERT_NE(bzt_entry, nullptr);
+  TMenuItem& bzt = *bzt_entry;
   TPopupMenu popup;
   TMenuItem& regions = popup.Items().Add("短线强势区域股票搜索");
   frm_->RegisterItemMenu(&popup);

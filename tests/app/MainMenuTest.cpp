@@ -307,10 +307,14 @@ TEST_F(MainMenuTest, WalkOverEveryEntryAndAction) {
         break;
       case TMenuCmd::kByName:
       case TMenuCmd::kBoardList: {
-        const bool provided = kMainMenuWalkProvided.contains(r.action != nullptr ? r.action : r.name) ||
-                              FindMainCommand(r.name) != nullptr ||
+        const std::string target = r.action != nullptr ? r.action : r.name;
+        const bool provided = kMainMenuWalkProvided.contains(target) || FindMainCommand(r.name) != nullptr ||
                               (r.action != nullptr && FindMainCommand(r.action) != nullptr);
-        if (!provided) EXPECT_EQ(got, "na");
+        // Another part of the window provides the command under that name,
+        // or the entry shows the not-available box.
+        if (!provided && got != "na") {
+          EXPECT_NE(frm_->Actions().Find(target), nullptr) << r.name << " ran " << got;
+        }
         break;
       }
       case TMenuCmd::kOwn:

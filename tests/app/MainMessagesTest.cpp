@@ -433,12 +433,16 @@ TEST_F(MainMessagesTest, RiseFallCodesOfTheQuoteDate) {
 }
 
 TEST_F(MainMessagesTest, IdlePassSetsTheCommands) {
+  // The entries of the main menu, or stand-ins for those it lacks.
   TMenuItem& period = frm_->Menu().Items().Add("K线周期");
   for (const char* name : {"mDayLine", "mWeekLine", "mniPeriod_Day5", "mCustomLine", "mThreeImage", "mOneImage",
                            "mGetNewDataFromNet", "mniBST", "actZTB", "yHintSound"}) {
-    period.Add(name).SetName(name);
+    if (frm_->MainMenuItem(name) == nullptr) period.Add(name).SetName(name);
   }
-  auto item = [&](const char* name) { return period.Find(name); };
+  auto item = [&](const char* name) {
+    TMenuItem* own = period.Find(name);
+    return own != nullptr ? own : frm_->MainMenuItem(name);
+  };
   struct Case {
     uint8_t period;
     int custom;
