@@ -621,11 +621,8 @@ void TMainFrm::IdlePass() {
       image->SetCaption(view_mode_ == kModeDayData ? "图形" : "数据");
     }
   }
-  // The tool bars' navigation buttons and the user-plate band.
-  MainMessagesStep("tool bars", [&] {
-    UpdateNavigationButtons();
-    HideEmptyPlateBand();
-  });
+  // The tool bars' navigation buttons.
+  MainMessagesStep("tool bars", [&] { UpdateNavigationButtons(); });
   IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
   // 7. Sound.
   IdleSet("yHintSound", 2, ini.ReadBool("Setting", "HintSound", false));

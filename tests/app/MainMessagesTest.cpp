@@ -415,6 +415,7 @@ TEST_F(MainMessagesTest, RiseFallCodesOfTheQuoteDate) {
   m.AddStockByCode(600016, "民生银行", 0);
   std::vector<TStock*> list;
   frm_->SetStockList(&list);
+  FreeDataManager();  // a command run before may have made the process's one
   TDataManager dm;
   GetRealTimeData().SetDate(20240628);
   const int32_t codes[] = {600016, 999999, 600000, 600016};

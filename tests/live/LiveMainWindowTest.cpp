@@ -30,7 +30,9 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
   test::QuoteLoginScript script(server);
   ASSERT_TRUE(server.Start());
   test::TempDir dir(false);
-  dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+  // The disclaimer is off ("DisplayLicense"), so the login dialog is the
+  // first window that waits.
+  dir.Write("QaStock.ini", "[Setting]\nDisplayLicense=0\n[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
                                std::to_string(server.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
                                std::to_string(server.tcp_port()) + "\n");
   // A folder with a stock list, so no "data broken" box waits at start-up.
@@ -56,9 +58,14 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     ASSERT_FALSE(id.empty()) << "the main window never showed the server; logins " << script.logins();
     EXPECT_EQ(script.logins(), 1);
     const std::string grab = dir.Sub("live.png");
-    ASSERT_EQ(RunTool({"import", "-window", id, grab}, display), 0);
+    // The window paints after the login's answer: grab until the status area
+    // shows (each grab takes its own time; a limit on the tries).
     TBitmap live;
-    ASSERT_TRUE(live.LoadFromFile(grab));
+    for (int tries = 0; tries < 40; ++tries) {
+      ASSERT_EQ(RunTool({"import", "-window", id, grab}, display), 0);
+      ASSERT_TRUE(live.LoadFromFile(grab));
+      if (live.Height() > 4 && live.Pixel(3, live.Height() - 4) != kColorBlack) break;
+    }
     ASSERT_GE(live.Width(), 900);
     ASSERT_GE(live.Height(), 700);
     // The status area (face colour) at the bottom, the black display area
