@@ -13,10 +13,14 @@
 #include "app/ItemManager.h"
 #include "app/MainFrm.h"
 #include "app/ListCommands.h"
+#include "app/MainMenuTable.h"
 #include "app/MainMessages.h"
 #include "app/MyStockFrms.h"
 #include "app/OptionFrms.h"
+#include "app/ParamSetupFrm.h"
+#include "app/QuickMenuFrm.h"
 #include "app/SignalOptionFrms.h"
+#include "app/SysSettingFrm.h"
 #include "app/UserBlocks.h"
 #include "app/AutoUpdateFrm.h"
 #include "app/DownloadFrms.h"
@@ -213,6 +217,7 @@ class TMainFrmItems {
   ~TMainFrmItems() {
     if (loop != nullptr && loop == MessageLoop::Current()) loop->RemoveIdleHandler(idle_id);
     if (thread != nullptr) thread->DataProtocols().GPBK().OnPlates = nullptr;
+    if (initialised) TFrmPopupMenu::Free();
   }
   void RunIdle() {
     try {
@@ -225,6 +230,8 @@ class TMainFrmItems {
   void Initialise() {
     if (initialised) return;
     initialised = true;
+    // The multi-chart views' quick menu, now that the views exist.
+    (void)TFrmPopupMenu::Instance();
     manager.Initialise();
   }
 
@@ -379,6 +386,17 @@ void RegisterFeatureItemHooks() {
     TFrmPLCZ::Free();
   };
   SetListCommandHooks(std::move(lists));
+  // Menu entries whose commands live in other parts of the window.
+  SetMainCommand("mSysSetting", [](TMainFrm& frm, int64_t) { (void)RunSysSettingDialog(frm.Screen()); });
+  SetMainCommand("mTechParam", [](TMainFrm& frm, int64_t) { (void)RunParamSetupDialog(0, frm.Screen()); });
+  SetMainCommand("BoardList", [](TMainFrm& frm, int64_t tag) { frm.ShowBoardList(static_cast<int>(tag)); });
+  static constexpr const char* kMainItemsImageCounts[] = {"mOneImage", "mTwoImage", "mThreeImage", "mFourImage",
+                                                          "mFiveImage"};
+  for (int n = 1; n <= 5; ++n) {
+    SetMainCommand(kMainItemsImageCounts[n - 1], [n](TMainFrm& frm, int64_t) { frm.SetChartCount(n); });
+  }
+  SetMainCommand("mUpdateSysKind", [](TMainFrm& frm, int64_t) { frm.FormManager().Plates().UpdateSystemPlates(); });
+  SetMainCommand("mDisplayDownLoadMsg", [](TMainFrm&, int64_t) { ShowDownloadStatusWindow(true); });
   // The user blocks: the plate item's edits and the block dialogs share the
   // user plate; its dialogs are the block chooser and the batch window.
   RegisterUserBlockStore();
@@ -434,6 +452,10 @@ void UnregisterFeatureItemHooks() {
   SetPlateDialogHooks({});
   SetForecastDialog(nullptr);
   SetListCommandHooks({});
+  for (const char* name : {"mSysSetting", "mTechParam", "BoardList", "mOneImage", "mTwoImage", "mThreeImage",
+                           "mFourImage", "mFiveImage", "mUpdateSysKind", "mDisplayDownLoadMsg"}) {
+    SetMainCommand(name, nullptr);
+  }
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
 }
 
