@@ -39,6 +39,7 @@
 #include "views/InfoPanelWeb.h"
 #include "views/MinuteView.h"
 #include "views/TabSetStk.h"
+#include "views/WebView.h"
 
 namespace qa::app {
 namespace {
@@ -395,8 +396,8 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
       return;
     }
     TConfigItem_ZH& zh = GetSysConfig().GetZH();
-    const std::string path = "/TGzz/index.aspx?account=" + MainMenuPercentEncode(zh.GetUserID()) +
-                             "&password=" + MainMenuPercentEncode(zh.GetPassword());
+    const std::string path = "/TGzz/index.aspx?account=" + EncodeQueryValue(zh.GetUserID()) +
+                             "&password=" + EncodeQueryValue(zh.GetPassword());
     if (!menu_web_) menu_web_ = std::make_unique<TFrmWeb>();
     static_cast<TFrmWeb&>(*menu_web_).ShowPage("增值服务", MainMenuPageUrl(base, path), 750, 1065);
   } else if (name == "mniRODO_TJ") {

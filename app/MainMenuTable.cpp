@@ -471,22 +471,6 @@ std::string PinyinTableText() {
   return out;
 }
 
-std::string MainMenuPercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string MainMenuPageUrl(std::string_view base, std::string_view path) {
   if (base.empty()) return {};
   std::string out(base);

@@ -96,8 +96,6 @@ TMenuItem* FindMenuItemByName(TMenu& menu, std::string_view name);
 // The lines of "pyzk.txt": the two-byte codes with both bytes 161..255,
 // lead byte outer, 50 codes (100 bytes) a line; only full lines.
 std::string PinyinTableText();
-// Percent-encodes every byte but A-Z a-z 0-9 - . _ ~.
-std::string MainMenuPercentEncode(std::string_view text);
 // The page of a site base and a path; empty when the base is empty.
 std::string MainMenuPageUrl(std::string_view base, std::string_view path);
 

@@ -36,6 +36,7 @@
 #include "quote/PersonalDataProtocol.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
+#include "views/WebView.h"
 
 namespace qa::app {
 namespace {
@@ -65,22 +66,6 @@ std::string SmallFrmsRandomFile(const std::string& dir, std::string_view mask, s
   if (names.empty()) return {};
   std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
   return JoinPath(dir, names[names.size() == 1 ? 0 : pick(random)]);
-}
-
-std::string SmallFrmsPercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 const char* const kSmallFrmsGroupCaptions[TFrmGXHSJTB::kGroupCount] = {
@@ -368,7 +353,7 @@ std::string OnlineServiceUrl(const std::string& base, const std::string& user, c
   std::string url = base + kSmallFrmsServicePage;
   // The account goes only over an encrypted connection.
   if (base.rfind("https://", 0) == 0) {
-    url += "?account=" + SmallFrmsPercentEncode(user) + "&password=" + SmallFrmsPercentEncode(password);
+    url += "?account=" + EncodeQueryValue(user) + "&password=" + EncodeQueryValue(password);
   }
   return url;
 }
