@@ -37,6 +37,7 @@
 #include "platform/gfx/ToolBars.h"
 #include "quote/DataProcessing.h"
 #include "quote/StockServiceThread.h"
+#include "chart/IndicatorParams.h"
 #include "chart/StockImage.h"
 #include "platform/gfx/WebBrowser.h"
 #include "views/BaseView.h"
@@ -397,6 +398,17 @@ void RegisterFeatureItemHooks() {
   }
   SetMainCommand("mUpdateSysKind", [](TMainFrm& frm, int64_t) { frm.FormManager().Plates().UpdateSystemPlates(); });
   SetMainCommand("mDisplayDownLoadMsg", [](TMainFrm&, int64_t) { ShowDownloadStatusWindow(true); });
+  SetMainCommand("mGridStyleDelete", [](TMainFrm& frm, int64_t) { frm.FormManager().GridStyles().ManageStyles(); });
+  SetMainCommand("mTimeLength", [](TMainFrm& frm, int64_t) {
+    int count = StartupSettings().kline_number;
+    if (!AskKLineNumber(count)) return;
+    for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+      if (auto* chart = dynamic_cast<TBaseImageView*>(frm.View(slot))) chart->SetBarCount(count);
+    }
+  });
+  SetMainCommand("mColorSet", [](TMainFrm&, int64_t) {
+    if (AskChartColors(GlobalIndicatorParams())) PushGlobalParams();
+  });
   // The user blocks: the plate item's edits and the block dialogs share the
   // user plate; its dialogs are the block chooser and the batch window.
   RegisterUserBlockStore();
@@ -453,7 +465,8 @@ void UnregisterFeatureItemHooks() {
   SetForecastDialog(nullptr);
   SetListCommandHooks({});
   for (const char* name : {"mSysSetting", "mTechParam", "BoardList", "mOneImage", "mTwoImage", "mThreeImage",
-                           "mFourImage", "mFiveImage", "mUpdateSysKind", "mDisplayDownLoadMsg"}) {
+                           "mFourImage", "mFiveImage", "mUpdateSysKind", "mDisplayDownLoadMsg", "mGridStyleDelete",
+                           "mTimeLength", "mColorSet"}) {
     SetMainCommand(name, nullptr);
   }
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
