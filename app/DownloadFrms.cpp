@@ -8,6 +8,7 @@
 #include "app/Forms.h"
 #include "app/ShutdownFrms.h"
 #include "app/SmallFrms.h"
+#include "app/Settings.h"
 #include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
@@ -127,7 +128,7 @@ TDownLoadStatusFrm::TDownLoadStatusFrm(TScreen* screen) : TForm(screen) {
   lines_->SetScrollBar(true);
   banner_ = &Add<TWebBrowser>();
   banner_->SetBounds(8, 274, 464, 80);
-  (void)banner_->Navigate(SoftwareHost() + kBannerPage);
+  if (const std::string site = SoftwareSite(); !site.empty()) (void)banner_->Navigate(site + kBannerPage);
   timer_.SetEnabled(false);
   timer_.SetInterval(kTickMs);
   timer_.SetOnTimer([this] { Tick(); });

@@ -1,6 +1,7 @@
 #include "app/LoginFrm.h"
 
 #include "app/ServerFrms.h"
+#include "app/Settings.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/IniFile.h"
@@ -15,13 +16,6 @@
 #include "quote/ServerInfoList.h"
 
 namespace qa::app {
-
-std::string SoftwareSite() {
-  std::string site = GetSysConfig().IniFile().ReadString("Setting", "SoftwareSite", "https://www.lanyue-soft.cn");
-  if (site.rfind("http://", 0) != 0 && site.rfind("https://", 0) != 0) return {};
-  while (!site.empty() && site.back() == '/') site.pop_back();
-  return site;
-}
 
 TLoginFrm::TLoginFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(screen), servers_(servers) {
   SetName("LoginFrm");

@@ -36,8 +36,6 @@ struct TLoginValues {
   std::string password;
 };
 
-// The banner page's site ([Setting] "SoftwareSite"); only http(s).
-std::string SoftwareSite();
 
 class TLoginFrm : public TForm {
  public:

@@ -14,6 +14,7 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/Shutdown.h"
+#include "app/Settings.h"
 #include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"

@@ -17,6 +17,7 @@
 #include "app/NoticeTasks.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "chart/SearchServices.h"
+#include "core/settings/WebSites.h"
 #include "core/Log.h"
 #include "core/TradeTime.h"
 #include "core/settings/ConfigFile.h"
@@ -50,7 +51,7 @@ constexpr const char* kMainMenuSiteKeys[] = {"HomePage", "SoftwareSite", "Custom
 
 std::string MainMenuSiteBase(int site) {
   if (site < 0 || site > 2) return {};
-  return GetSysConfig().IniFile().ReadString("Web", kMainMenuSiteKeys[site], "");
+  return ReadWebSite(GetSysConfig().IniFile(), kMainMenuSiteKeys[site]);
 }
 
 // The first of the calculators found on PATH.

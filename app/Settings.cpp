@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chart/IndicatorParams.h"
+#include "core/settings/WebSites.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -54,6 +55,8 @@ constexpr TStrategyText kStrategyTexts[] = {
 };
 
 }  // namespace
+
+std::string SoftwareSite() { return ReadWebSite(GetSysConfig().IniFile(), "SoftwareSite"); }
 
 const TGlobalSettings& GlobalSettings() { return SettingsCopiesOfApp(); }
 TGlobalSettings& MutableGlobalSettings() { return SettingsCopiesOfApp(); }

@@ -27,6 +27,11 @@ struct TGlobalSettings {
   bool auto_show_message = true;   // [Setting] "AutoShowMessage"
 };
 const TGlobalSettings& GlobalSettings();
+
+// The maker's site, [Web] "SoftwareSite" (core/settings/WebSites.h): the
+// login dialog's banner, the exit page, the download window's banner, the
+// "官方网站" line and the tips page. "" when the deployment set none.
+std::string SoftwareSite();
 TGlobalSettings& MutableGlobalSettings();
 
 // From the settings store into the copies and the colour schemes of the

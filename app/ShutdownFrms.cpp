@@ -1,4 +1,5 @@
 #include "app/ShutdownFrms.h"
+#include "app/Settings.h"
 
 #include "core/Log.h"
 #include "core/settings/ConfigFile.h"
@@ -11,16 +12,6 @@
 #include "quote/GlobalAccessors.h"
 
 namespace qa::app {
-
-std::string SoftwareHost() {
-  std::string host = GetSysConfig().IniFile().ReadString("Web", "SoftwareHost", kDefaultSoftwareHost);
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  if (host.rfind("http://", 0) != 0 && host.rfind("https://", 0) != 0) {
-    WriteLog("[Web] SoftwareHost 不是网址，用默认值");
-    host = kDefaultSoftwareHost;
-  }
-  return host;
-}
 
 TfrmQaAdClose::TfrmQaAdClose(std::string host, TScreen* screen) : TCustomForm(screen) {
   SetCaption("提示");
@@ -44,7 +35,9 @@ TfrmQaAdClose::TfrmQaAdClose(std::string host, TScreen* screen) : TCustomForm(sc
   browser_->SetAlign(TAlign::kClient);
   // No script error boxes once a page has loaded.
   browser_->SetOnNavigateComplete([](TWebBrowser& sender, const std::string&) { sender.SetSilent(true); });
-  (void)browser_->Navigate((host.empty() ? SoftwareHost() : host) + kAdClosePage);
+  if (const std::string site = host.empty() ? SoftwareSite() : host; !site.empty()) {
+    (void)browser_->Navigate(site + kAdClosePage);
+  }
 }
 
 TfrmInfo_DS::TfrmInfo_DS(std::function<bool()> busy, TScreen* screen)

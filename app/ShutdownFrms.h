@@ -21,15 +21,11 @@ class TProgressBar;
 namespace qa::app {
 
 inline constexpr const char* kAdClosePage = "/ad/cfgj.html";
-inline constexpr const char* kDefaultSoftwareHost = "http://www.qastock.com";
-
-// [Web] "SoftwareHost" of "QaStock.ini" (scheme and host; an address that
-// may not load keeps the default, logged).
-std::string SoftwareHost();
 
 class TfrmQaAdClose final : public TCustomForm {
  public:
-  // Navigates to the page of host (SoftwareHost() when empty) at once.
+  // Navigates to the page of host (SoftwareSite() when empty) at once;
+  // without either the window shows no page.
   explicit TfrmQaAdClose(std::string host = {}, TScreen* screen = nullptr);
 
   TWebBrowser& Browser() { return *browser_; }

@@ -11,6 +11,8 @@
 #include "app/QuickMenuFrm.h"
 #include "app/Shutdown.h"
 #include "app/ShutdownFrms.h"
+#include "app/Settings.h"
+#include "core/settings/WebSites.h"
 #include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
@@ -42,7 +44,6 @@ namespace qa::app {
 namespace {
 
 constexpr const char* kSmallFrmsDefaultPhone = "400-000-0000";
-constexpr const char* kSmallFrmsDefaultServiceHost = "https://www.qastock.com";
 constexpr const char* kSmallFrmsServicePage = "/rjkf/login.aspx";
 
 TButton& SmallFrmsButton(TWinControl& parent, const char* caption, int x, int y, int w = 75) {
@@ -77,15 +78,7 @@ std::string ServicePhone() {
   return GetSysConfig().IniFile().ReadString("Web", "ServicePhone", kSmallFrmsDefaultPhone);
 }
 
-std::string ServiceHost() {
-  std::string host = GetSysConfig().IniFile().ReadString("Web", "ServiceHost", kSmallFrmsDefaultServiceHost);
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  if (host.rfind("http://", 0) != 0 && host.rfind("https://", 0) != 0) {
-    WriteLog("[Web] ServiceHost 不是网址，用默认值");
-    host = kSmallFrmsDefaultServiceHost;
-  }
-  return host;
-}
+std::string ServiceHost() { return ReadWebSite(GetSysConfig().IniFile(), "ServiceHost"); }
 
 // ---- TFrmXTZT -----------------------------------------------------------------------------
 
@@ -124,7 +117,7 @@ void TFrmXTZT::Rebuild() {
   row("公司名称", version::kCompanyName);
   row("文件名称", version::kInternalName);
   row("文件版本", version::kFileVersion);
-  list_->AddItem("官方网站", {SoftwareHost()});
+  row("官方网站", SoftwareSite());
   list_->AddItem("财富热线", {ServicePhone()});
   list_->AddItem("当前账户", {GetSysConfig().GetZH().GetUserID()});
   list_->EndUpdate();
@@ -380,9 +373,14 @@ TOnlineHelpFrm::TOnlineHelpFrm(TScreen* screen) : TForm(screen) {
   browser_->SetOnNewWindow([](TWebBrowser&, const std::string&, bool& cancel) { cancel = true; });
   browser_->SetOnClose([this](TWebBrowser&) { Close(); });
   SetOnShow([this](TControl&) {
+    const std::string host = ServiceHost();
+    if (host.empty()) {
+      WriteLog("在线服务：[Web] ServiceHost 未设置");
+      return;
+    }
     const TConfigItem_ZH& account = GetSysConfig().GetZH();
     // The address may carry the password: never logged.
-    (void)browser_->Navigate(OnlineServiceUrl(ServiceHost(), account.GetUserID(), account.GetPassword()));
+    (void)browser_->Navigate(OnlineServiceUrl(host, account.GetUserID(), account.GetPassword()));
   });
   SetOnClose([this](TCustomForm&, TCloseAction&) { (void)browser_->Navigate("about:blank"); });
 }

@@ -34,7 +34,8 @@ class TWebBrowser;
 namespace qa::app {
 
 // [Web] of "QaStock.ini": the service telephone ("ServicePhone") and the
-// base of the online service page ("ServiceHost", scheme and host).
+// base of the online service page ("ServiceHost", core/settings/WebSites.h;
+// "" when none is set, and the page then stays empty).
 std::string ServicePhone();
 std::string ServiceHost();
 

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
+#include "core/settings/WebSites.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -36,11 +37,6 @@ std::string GpzxLower(std::string_view s) {
   return out;
 }
 
-std::string GpzxHostOf(std::string host) {
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  return host;
-}
-
 // "%s" in the template replaced by the values in order.
 std::string GpzxFill(std::string_view tmpl, std::initializer_list<std::string> values) {
   std::string out;
@@ -67,17 +63,9 @@ TInfoPanelHosts LoadInfoPanelHosts() {
   const std::string path = ProgramPath("QaStock.ini");
   if (!FileExists(path)) return hosts;
   TIniFile ini(path);
-  const auto read = [&](std::string_view key, std::string& value) {
-    std::string v = GpzxHostOf(ini.ReadString("Web", key, value));
-    if (IsLoadableUrl(v) && v != kInfoBlankPage) {
-      value = std::move(v);
-    } else {
-      GetDebugLog().LogValue("TStockGraph_GPZX", std::string("web host ") + std::string(key) + " not usable, default kept");
-    }
-  };
-  read("NewsHost", hosts.news);
-  read("ForumHost", hosts.forum);
-  read("ArticleHost", hosts.article);
+  hosts.news = ReadWebSite(ini, "NewsHost");
+  hosts.forum = ReadWebSite(ini, "ForumHost");
+  hosts.article = ReadWebSite(ini, "ArticleHost");
   return hosts;
 }
 

@@ -36,12 +36,13 @@ class TStockGrid_STKZX_X;
 struct TWebElement;
 
 struct TInfoPanelHosts {
-  std::string news = "http://news.qastock.com";
-  std::string forum = "http://bbs.qastock.com";
-  std::string article = "http://www.qastock.com";
+  std::string news;
+  std::string forum;
+  std::string article;
 };
-// Reads the hosts from "QaStock.ini" of the program folder (defaults for
-// missing keys; an address that may not load keeps the default and logs).
+// Reads the hosts from "QaStock.ini" of the program folder, section "Web",
+// keys "NewsHost", "ForumHost" and "ArticleHost" (core/settings/WebSites.h:
+// none is shipped; "" for a missing key or an address that may not load).
 TInfoPanelHosts LoadInfoPanelHosts();
 
 // Captions of the tabs and columns.

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
+#include "core/settings/WebSites.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -52,16 +53,8 @@ TWebViewHosts LoadWebViewHosts() {
   const std::string path = ProgramPath("QaStock.ini");
   if (!FileExists(path)) return hosts;
   TIniFile ini(path);
-  const auto read = [&](std::string_view key, std::string& value) {
-    std::string v = TrimHost(ini.ReadString("Web", key, value));
-    if (IsLoadableUrl(v) && v != kAboutBlank) {
-      value = std::move(v);
-    } else {
-      GetDebugLog().LogValue("TWebView", std::string("web host ") + std::string(key) + " not usable, default kept");
-    }
-  };
-  read("F10Host", hosts.f10);
-  read("StockPoolHost", hosts.stock_pool);
+  hosts.f10 = ReadWebSite(ini, "F10Host");
+  hosts.stock_pool = ReadWebSite(ini, "StockPoolHost");
   return hosts;
 }
 

@@ -5,8 +5,8 @@
 // alone holds the browser's events.
 //
 // The hosts of the two pages are settings: section "Web" of "QaStock.ini",
-// keys "F10Host" and "StockPoolHost" (scheme and host, e.g.
-// "https://f10.example.com"; http and https only).
+// keys "F10Host" and "StockPoolHost" (core/settings/WebSites.h; none is
+// shipped, and a view without its host opens no page).
 //
 // The stock-pool address carries the logged-in account and password (the
 // page expects them). It is kept only for its 6-minute reuse and never
@@ -29,11 +29,11 @@ class TWebBrowser;
 struct TWebElement;
 
 struct TWebViewHosts {
-  std::string f10 = "http://f10.qastock.com";
-  std::string stock_pool = "http://stockpool.qastock.com";
+  std::string f10;
+  std::string stock_pool;
 };
-// Reads the hosts from "QaStock.ini" of the program folder (defaults for
-// missing keys; an address that may not load keeps the default and logs).
+// Reads the hosts from "QaStock.ini" of the program folder ("" for a
+// missing key or an address that may not load; the latter is logged).
 TWebViewHosts LoadWebViewHosts();
 // The address with the value of any "PassWord" / "password" query key
 // replaced by "***".

@@ -11,6 +11,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Delphi.h"
+#include "platform/IniFile.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
@@ -74,8 +75,14 @@ TEST_F(DownloadFrmsTest, DateRangesAreCheckedAsWholeDays) {
 
 TEST_F(DownloadFrmsTest, StatusWindowClosesThreeToFourSecondsAfterItsLastLine) {
   RegisterDownloadForms();
+  {
+    // Without a site the banner stays empty.
+    TDownLoadStatusFrm bare(&screen_);
+    EXPECT_EQ(bare.Banner().LocationURL(), "");
+  }
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "https://site.test");
   TDownLoadStatusFrm status(&screen_);
-  EXPECT_EQ(status.Banner().LocationURL(), std::string(kDefaultSoftwareHost) + kBannerPage);
+  EXPECT_EQ(status.Banner().LocationURL(), std::string("https://site.test") + kBannerPage);
   status.Show();
   AppendDownloadStatus("第一行");
   loop_.AdvanceClock(2500);

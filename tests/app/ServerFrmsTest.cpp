@@ -290,7 +290,7 @@ int RecordLoginStart(const std::string& program, const std::vector<std::string>&
 // The banner loads the configured site's page; a press on one of its
 // pictures opens that site, whatever link the page gives it.
 TEST_F(ServerFrmsTest, BannerOpensOnlyTheConfiguredSite) {
-  GetSysConfig().IniFile().WriteString("Setting", "SoftwareSite", "https://banner.test/");
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "https://banner.test/");
   TLoginFrm login(&screen_, &servers_);
   ASSERT_NE(login.Banner()->Fake(), nullptr);
   EXPECT_EQ(login.Banner()->Fake()->Navigations().back(), "https://banner.test/banner.htm");

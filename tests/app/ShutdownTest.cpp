@@ -51,6 +51,7 @@ TEST_F(ShutdownTest, OnlyTheExitButtonLetsTheCloseGoOn) {
     bool goes_on;
     size_t asked;
   } cases[] = {{false, true, true, 1}, {false, false, false, 1}, {true, false, true, 0}};
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "https://site.test/");
   for (const Case& c : cases) {
     TShutdownHooks hooks;
     hooks.exit_check_started = [&] { return c.check_started; };
@@ -67,7 +68,7 @@ TEST_F(ShutdownTest, OnlyTheExitButtonLetsTheCloseGoOn) {
     EXPECT_EQ(script.Log().size(), c.asked);
     if (c.asked == 1) {
       EXPECT_EQ(script.Log()[0].caption, "提示");
-      EXPECT_EQ(page, std::string(kDefaultSoftwareHost) + kAdClosePage);
+      EXPECT_EQ(page, std::string("https://site.test") + kAdClosePage);
     }
   }
 }

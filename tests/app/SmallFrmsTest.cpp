@@ -103,6 +103,7 @@ TEST_F(SmallFrmsTest, WaitWindowShowsOnlyWhileTheSaveThreadIsBusy) {
 TEST_F(SmallFrmsTest, SystemStateRowsAndDisclaimerSetting) {
   GetSysConfig().GetZH().SetUserID("u8");
   GetSysConfig().IniFile().WriteString("Web", "ServicePhone", "400-1");
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "https://site.test/");
   TFrmXTZT state(&screen_);
   state.Show();
   EXPECT_EQ(Rows(state.lvInfo()),
@@ -110,7 +111,7 @@ TEST_F(SmallFrmsTest, SystemStateRowsAndDisclaimerSetting) {
                                       std::string("公司名称|") + version::kCompanyName,
                                       std::string("文件名称|") + version::kInternalName,
                                       std::string("文件版本|") + version::kFileVersion,
-                                      std::string("官方网站|") + kDefaultSoftwareHost, "财富热线|400-1",
+                                      "官方网站|https://site.test", "财富热线|400-1",
                                       "当前账户|u8"}));
   EXPECT_EQ(std::string(version::kFileVersion), "1.0.0.0");
   EXPECT_FALSE(state.lvInfo().ShowColumnHeaders());
@@ -201,6 +202,10 @@ TEST_F(SmallFrmsTest, OnlineServiceSendsTheAccountOnlyOverHttpsAndNeverLogsIt) {
   GetSysConfig().GetZH().SetUserID("u9");
   GetSysConfig().GetZH().SetPassword("topsecret");
   TOnlineHelpFrm& help = TOnlineHelpFrm::Instance();
+  help.Show();  // no service site set: no page
+  EXPECT_EQ(help.WebBrowser1().LocationURL(), "");
+  help.Close();
+  GetSysConfig().IniFile().WriteString("Web", "ServiceHost", "https://kf.example/");
   help.Show();
   EXPECT_NE(help.WebBrowser1().LocationURL().find("password=topsecret"), std::string::npos);
   EXPECT_EQ(logged.find("topsecret"), std::string::npos);

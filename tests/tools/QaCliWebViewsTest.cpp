@@ -47,8 +47,8 @@ TEST(QaCliWebViewsTest, InfoPanelHeaderColumnsAndPages) {
       "column 0 4 30 104 66", "column 1 124 30 104 66", "column 2 244 30 104 66",
       "navigate http://127.0.0.1:3/Roller/szstocklist.aspx?code=sz000001",
       "navigate http://127.0.0.1:3/Roller/szyblist.aspx?code=sz000001",
-      // A forum host that may not load keeps the default.
-      "navigate http://bbs.qastock.com/forum/topiclistnew.aspx?sc=000001&sn=&un="};
+      // A forum host that may not load is no host: the forum column opens nothing.
+  };
   ASSERT_GE(lines.size(), want.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(want.size())), want);
 

@@ -17,12 +17,22 @@
 #include "quote/QuoteStores.h"
 #include "quote/ReplyCaches.h"
 #include "tests/platform/gfx/GuiFixture.h"
+#include "tests/support/TempDir.h"
 #include "views/InfoPanelWeb.h"
 #include "views/NewsGrid.h"
 #include "views/WebView.h"
 
 namespace qa {
 namespace {
+
+// A program folder whose settings name the three sites (none is shipped).
+struct InfoPanelSites {
+  InfoPanelSites() {
+    dir.Write("QaStock.ini",
+              "[Web]\r\nNewsHost=http://news.test/\r\nForumHost=http://forum.test\r\nArticleHost=http://www.test\r\n");
+  }
+  test::TempDir dir{true};
+};
 
 class InfoPanelTest : public test::GuiTest {
  protected:
@@ -49,6 +59,7 @@ class InfoPanelTest : public test::GuiTest {
     return w->WebBrowser1().Fake()->Navigations().back();
   }
 
+  InfoPanelSites sites_;
   TForm form_;
   TCompositeStockGraph host_;
 };
