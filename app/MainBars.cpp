@@ -1,8 +1,9 @@
 // The main window's cool bar (CoolBar1) and its tool bars: the bands in
 // their design order, the buttons bound to actions by name, the band and
 // tool-bar toggles with their keys, the hide-all and auto-hide modes with
-// the 300 ms timer (whose first tick shows the disclaimer), the states of
-// the navigation buttons and the band layout kept in the main settings.
+// the 300 ms timer (whose first tick shows the disclaimer) and the band
+// layout kept in the main settings. The navigation buttons' states and the
+// user-plate band's auto-hide are the idle pass's (MainIdleRules.cpp).
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -507,6 +508,7 @@ void TMainFrm::ToggleBand(std::string_view control) {
     if (name == control) flag = &shown;
   }
   if (flag == nullptr) return;
+  if (control == "MyStockKindBar") plate_band_auto_hidden_ = false;  // the user's choice from now on
   if (TCoolBand* band = cool_bar_->FindBand(ToolBarByName(control))) {
     const int w = band->Width();
     band->SetVisible(!*flag);
@@ -607,48 +609,9 @@ void TMainFrm::CoolBarCursorRule(TPoint screen, bool over_menu) {
 
 // ---- navigation and the rest ------------------------------------------------------------------------
 
-void TMainFrm::UpdateNavigationButtons() {
-  int32_t oldest = 0;
-  if (view_mode_ == kModeList) {
-    if (TStock* marker = GetStockManager().FindStockByCode("490001"); marker != nullptr && !marker->DayList().empty()) {
-      oldest = marker->DayList().front()->key_date;
-    }
-  }
-  const bool back = view_mode_ == kModeKline || (view_mode_ == kModeList && date_shown_ > oldest);
-  const bool forward = view_mode_ == kModeKline || (view_mode_ == kModeList && date_shown_ < newest_date_);
-  if (TAction* a = actions_->Find("ActionPageBack")) a->SetEnabled(back);
-  if (TAction* a = actions_->Find("ActionPageForward")) a->SetEnabled(forward);
-  if (TAction* a = actions_->Find("Back")) a->SetEnabled(view_mode_ == kModeKline || view_mode_ == kModeDayData);
-  TToolButton* image = ToolButtonByName("tbtn_ActionStockData");
-  if (image == nullptr) return;
-  const char* action = nullptr;
-  const char* caption = nullptr;
-  if (view_mode_ == kModeDayData) {
-    action = "StockImage";
-    caption = "图形";
-  } else if (view_mode_ == kModeKline) {
-    action = "ActionStockData";
-    caption = "数据";
-  }
-  if (action == nullptr) return;
-  TAction* a = actions_->Find(action);
-  if (a != nullptr && image->Action() != a) image->SetAction(a);
-  if (a == nullptr) image->SetAction(nullptr);
-  image->SetCaption(caption);
-}
-
 bool IsSignalToolButton(const TControl* control) {
   const auto* button = dynamic_cast<const TToolButton*>(control);
   return button != nullptr && button->Parent() != nullptr && button->Parent()->Name() == "tlbZNJG";
-}
-
-void TMainFrm::HideEmptyPlateBand() {
-  TToolBar* plates = ToolBarByName("MyStockKindBar");
-  if (plates == nullptr || plates->ButtonCount() > 0) return;
-  if (TCoolBand* band = cool_bar_->FindBand(plates)) band->SetVisible(false);
-  for (auto& [name, shown] : band_shown_) {
-    if (name == "MyStockKindBar") shown = false;
-  }
 }
 
 void TMainFrm::StatusBarDoubleClick() {

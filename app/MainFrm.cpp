@@ -493,6 +493,7 @@ void TMainFrm::FormShow() {
   Timer("Timer2").SetEnabled(true);
   TConfigFile_Sys& config = GetSysConfig();
   if (config.GetWLSZ().GetAutoConnect()) PostSelf(Handle(), kMsgConnectServer);
+  StartSaveThread();
   if (TBaseView* v = View(TMainView::kKlineStock)) v->SetStockCode("000001");
   if (TBaseView* v = View(TMainView::kKlineIndex)) v->SetStockCode("490001");
   chart_period_ = kPeriodDay;

@@ -274,6 +274,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   void Timer2Tick();
   void WindowStateTick();
   bool DownloadWindowVisible() const { return download_window_visible_; }
+  // Whether this window made the save thread at its show.
+  bool SaveThreadRunning() const;
   // (end of window messages)
 
   // ---- typed codes and keyboard (MainKeys.cpp) ----------------------------------------
@@ -432,7 +434,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   // idle pass calls it).
   void UpdateNavigationButtons();
   // The user-plate band hides (and its flag clears) while it holds no
-  // button (the idle pass calls it).
+  // button, and shows again with its first button unless its toggle hid
+  // it meanwhile (the idle pass calls it).
   void HideEmptyPlateBand();
   // Where the pointer is (the screen's pointer unless replaced).
   void SetPointerSource(std::function<TPoint()> source) { pointer_source_ = std::move(source); }
@@ -562,9 +565,24 @@ class TMainFrm : public TForm, public IMainViewHost {
   void ShowRiseFallCodes(int group);
   // what: 0 enabled, 1 visible, 2 checked.
   void IdleSet(std::string_view name, int what, bool on);
+  // The idle pass's tool strips, the popup entries it marks (the chart
+  // popup's entries of that name) and the chart marks.
+  void IdleToolStrips();
+  void IdlePopupSet(std::string_view name, int what, bool on);
+  void IdleChartChecks();
+  // The save thread (made at the show when the start-up asks for it).
+  void StartSaveThread();
+  class TSaveThreadHolder;
+  struct TSaveThreadHolderDeleter {
+    void operator()(TSaveThreadHolder* holder) const;
+  };
+  std::unique_ptr<TSaveThreadHolder, TSaveThreadHolderDeleter> save_thread_;
   TMessageLinks message_links_;
   int idle_day_ = 0;
   bool download_window_visible_ = false;
+  // The user-plate band was hidden by the idle pass for want of buttons
+  // (not by its toggle): it comes back with the first button.
+  bool plate_band_auto_hidden_ = false;
   // (end of window messages' members)
   // typed codes and keyboard:
   void InitMainKeys();

@@ -20,6 +20,7 @@
 #include "core/VersionFile.h"
 #include "core/files/HistoryMerge.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
@@ -592,40 +593,36 @@ void TMainFrm::IdlePass() {
   for (std::string_view name : {"actMFSG", "mInnerTools", "actBWSS_LZ", "actCKMM", "actJJZF_NGGZ", "actZTB"}) {
     IdleSet(name, 1, false);
   }
-  for (std::string_view name : {"mniBST", "mniBSDD", "mniBSLJ"}) IdleSet(name, 1, true);
+  for (std::string_view name : {"mniBST", "mniBSDD", "mniBSLJ"}) {
+    IdleSet(name, 1, true);
+    IdlePopupSet(name, 1, true);
+  }
+  IdleToolStrips();
   // 5. Chart image count.
   static constexpr std::string_view kImages[] = {"mOneImage", "mTwoImage", "mThreeImage", "mFourImage", "mFiveImage"};
   for (int i = 0; i < 5; ++i) IdleSet(kImages[i], 2, pane_count_ == i);
-  // 6. The display bars, the state and the navigation buttons.
+  // 6. The display bars follow the window's shown-flags (which their
+  // toggles and the user-plate band's auto-hide keep), the state and the
+  // navigation buttons.
   static constexpr std::pair<std::string_view, std::string_view> kBars[] = {
-      {"ActionDisplayToolbar", "DisplayToolbar"},       {"ActionDisplayDateTitle", "DisplayDateTitle"},
-      {"ActionDisplayStockClass", "DisplayStockClass"}, {"ActionDisplayZxListBar", "DisplayZxListBar"},
-      {"ActionDisplayViewBar", "DisplayViewBar"},       {"ActionDisplayFuQuan", "DisplayFuQuanBar"},
-      {"ActionDisplayDxListBar", "DisplayDxListBar"},   {"ActionDisplayMyStockKindBar", "DisplayMyStockKindBar"}};
-  TIniFile& ini = GetSysConfig().IniFile();
-  for (const auto& [action, key] : kBars) IdleSet(action, 2, ini.ReadBool("Setting", key, true));
+      {"ActionDisplayToolbar", "ToolBar1"},         {"ActionDisplayDateTitle", "ToolBar2"},
+      {"ActionDisplayStockClass", "StockClassBar"}, {"ActionDisplayZxListBar", "ZxListBar"},
+      {"ActionDisplayViewBar", "ViewBar"},          {"ActionDisplayFuQuan", "FuQuanBar"},
+      {"ActionDisplayDxListBar", "DxListBar"},      {"ActionDisplayMyStockKindBar", "MyStockKindBar"}};
+  MainMessagesStep("plate band", [&] { HideEmptyPlateBand(); });
+  for (const auto& [action, control] : kBars) IdleSet(action, 2, BandShown(control));
   IdleSet("ActionViewAnalyse", 2, real_time_state_ == 0);
   IdleSet("ActionViewRealTime", 2, real_time_state_ != 0);
-  const std::vector<int32_t>& dates = GetStockManager().HistoryDates();
-  const int32_t first_date = dates.empty() ? newest_date_ : dates.front();
-  IdleSet("btPrevious", 0, view_mode_ == kModeKline || (view_mode_ == kModeList && analysis_date_ > first_date));
-  IdleSet("btNext", 0, view_mode_ == kModeKline || (view_mode_ == kModeList && analysis_date_ < newest_date_));
-  IdleSet("btBack", 0, view_mode_ == kModeKline || view_mode_ == kModeDayData);
-  if (TControl* image = MainMessagesFindControl(*this, "btImage")) {
-    // A tool button runs its action; another control only shows the caption.
-    const char* action = view_mode_ == kModeDayData ? "StockImage" : view_mode_ == kModeKline ? "ActionStockData" : nullptr;
-    if (action != nullptr) {
-      auto* button = dynamic_cast<TToolButton*>(image);
-      TAction* a = actions_->Find(action);
-      if (button != nullptr && a != nullptr && button->Action() != a) button->SetAction(a);
-      image->SetCaption(view_mode_ == kModeDayData ? "图形" : "数据");
-    }
-  }
-  // The tool bars' navigation buttons.
-  MainMessagesStep("tool bars", [&] { UpdateNavigationButtons(); });
+  MainMessagesStep("navigation", [&] { UpdateNavigationButtons(); });
+  const TConfigItem_GJL& bars = GetSysConfig().GetGJL();
+  IdleSet("actAutoHideToolBar", 2, bars.GetAutoHideToolBar());
+  IdleSet("actAllHideToolBar", 2, bars.GetAllHide());
+  TIniFile& ini = GetSysConfig().IniFile();
   IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
-  // 7. Sound.
-  IdleSet("yHintSound", 2, ini.ReadBool("Setting", "HintSound", false));
+  // 7. Full-screen K-line and sound.
+  const bool hint_sound = ini.ReadBool("Setting", "HintSound", false);
+  IdleSet("yHintSound", 2, hint_sound);
+  IdlePopupSet("yHintSound", 2, hint_sound);
   // 8. Period menu.
   struct PeriodItem {
     std::string_view name;
@@ -641,6 +638,8 @@ void TMainFrm::IdlePass() {
   const bool custom = chart_period_ == kPeriodCustom;
   for (int d = 2; d <= 15; ++d) IdleSet("mniPeriod_Day" + std::to_string(d), 2, custom && custom_days_ == d);
   IdleSet("mCustomLine", 2, custom && custom_days_ > 15);
+  // 7 and 9. The chart marks: full-screen K-line and the active pane type.
+  MainMessagesStep("chart marks", [&] { IdleChartChecks(); });
   // 10. A new calendar day goes to the list.
   const int today = TodayYmd();
   if (today != idle_day_) {

@@ -130,6 +130,40 @@ struct TLaunchRoute {
 std::span<const TLaunchRoute> LaunchRoutes();
 const TLaunchRoute* FindLaunchRoute(std::string_view name);
 
+// ---- navigation buttons ----
+
+// What the image button (图形 / 数据) shows.
+enum class TImageButtonState : uint8_t {
+  kKeep,   // its last state
+  kChart,  // 图形: the action StockImage
+  kData,   // 数据: the action ActionStockData
+};
+// The states of 向前 (previous date), 向后 (next date), 返回 and the image
+// button for a view mode, the date the list shows and the first and newest
+// local data dates.
+struct TNavigationState {
+  bool previous = false;
+  bool next = false;
+  bool back = false;
+  TImageButtonState image = TImageButtonState::kKeep;
+  bool operator==(const TNavigationState&) const = default;
+};
+TNavigationState NavigationStateOf(int mode, int32_t shown_date, int32_t first_date, int32_t newest_date);
+
+// ---- the save thread ----
+
+// Whether a main window makes the save thread at its show (the start-up
+// asks for it; windows made without the start-up, as in tests, make none)
+// and, for tests, the work of one pass (empty: the merge of the downloaded
+// files). The thread's window registers signal_save_thread below and the
+// shutdown's save_thread_busy while it lives.
+struct TMainSaveThreadSetup {
+  bool enabled = false;
+  std::function<void()> pass;
+};
+void SetMainSaveThreadSetup(TMainSaveThreadSetup setup);
+const TMainSaveThreadSetup& MainSaveThreadSetup();
+
 // ---- hooks of the feature items and the update windows ----
 
 struct TMainMessageHooks {

@@ -57,6 +57,7 @@ class TStartServerFrm : public TForm {
   // The periodic check: every thread probes with window as reply window.
   void ProbeServers(HWND window);
   size_t ThreadCount() const { return threads_.size(); }
+  TUdpThread& Thread(size_t i) const { return *threads_[i]; }
   // A ping answer as it arrives (index of the thread, trip ms, load).
   void PingAnswered(int index, int64_t ms, int32_t load);
 

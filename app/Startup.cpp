@@ -7,6 +7,7 @@
 #include "app/AlarmFrms.h"
 #include "app/AutoUpdateFrm.h"
 #include "app/FeatureItems.h"
+#include "app/MainMessages.h"
 #include "app/MyStocks.h"
 #include "app/SmallFrms.h"
 #include "app/SysSettingFrm.h"
@@ -84,7 +85,8 @@ void StartUp(bool load_local_data) {
 
   // (end of chart commands and bars)
   // window messages:
-
+  // The main window makes the save thread at its show.
+  SetMainSaveThreadSetup({true, nullptr});
   // (end of window messages)
 
   TStockManager& manager = GetStockManager();
@@ -146,7 +148,7 @@ void ShutDown() {
 
   // (end of chart commands and bars)
   // window messages:
-
+  SetMainSaveThreadSetup({});
   // (end of window messages)
   FreeProcessGridStyles();
   FreeDataManager();

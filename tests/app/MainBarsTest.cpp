@@ -217,9 +217,9 @@ TEST_F(MainBarsTest, NavigationButtonsFollowTheViewMode) {
   for (const Case& c : cases) {
     frm_->SetViewMode(c.mode);
     frm_->UpdateNavigationButtons();
-    EXPECT_EQ(frm_->Actions().Find("ActionPageBack")->Enabled(), c.back) << c.mode;
-    EXPECT_EQ(frm_->Actions().Find("ActionPageForward")->Enabled(), c.forward) << c.mode;
-    EXPECT_EQ(frm_->Actions().Find("Back")->Enabled(), c.ret) << c.mode;
+    EXPECT_EQ(frm_->ToolButtonByName("tbtn_ActionPageBack")->Enabled(), c.back) << c.mode;
+    EXPECT_EQ(frm_->ToolButtonByName("tbtn_ActionPageForward")->Enabled(), c.forward) << c.mode;
+    EXPECT_EQ(frm_->ToolButtonByName("tbtn_Back")->Enabled(), c.ret) << c.mode;
     EXPECT_EQ(frm_->ToolButtonByName("tbtn_ActionStockData")->Caption(), c.image_caption) << c.mode;
   }
 }

@@ -475,12 +475,14 @@ TEST_F(MainMessagesTest, IdlePassSetsTheCommands) {
   GetSysConfig().IniFile().WriteBool("Setting", "HintSound", true);
   frm_->IdlePass();
   EXPECT_TRUE(item("yHintSound")->Checked());
-  // The display bars from [Setting]; the image button follows the mode.
-  TAction& bar = frm_->Actions().Add("ActionDisplayViewBar");
-  GetSysConfig().IniFile().WriteBool("Setting", "DisplayViewBar", false);
-  TToolBar& tools = frm_->Add<TToolBar>();
-  TToolButton& image = tools.AddButton();
-  image.SetName("btImage");
+  // The display bars follow the window's shown-flags (the key is read at
+  // creation only); the image button follows the mode.
+  TAction& bar = *frm_->Actions().Find("ActionDisplayViewBar");
+  frm_->IdlePass();
+  EXPECT_TRUE(bar.Checked());
+  frm_->ToggleBand("ViewBar");
+  GetSysConfig().IniFile().WriteBool("Setting", "DisplayViewBar", true);
+  TToolButton& image = *frm_->ToolButtonByName("tbtn_ActionStockData");
   frm_->SetViewMode(kModeDayData);
   frm_->IdlePass();
   EXPECT_FALSE(bar.Checked());

@@ -3,6 +3,7 @@
 #include "tools/qa-cli/Startup.h"
 
 #include "app/Forms.h"
+#include "app/MainMessages.h"
 #include "app/Shutdown.h"
 #include "app/UpdateRestart.h"
 
@@ -171,6 +172,8 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_TRUE(app::FormClassRegistered("TDownLoadStatusFrm"));
   EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().show_wait_window));
   EXPECT_TRUE(static_cast<bool>(app::ShutdownHooks().show_exit_picture));
+  // The main window makes the save thread (and its hooks) at its show.
+  EXPECT_TRUE(app::MainSaveThreadSetup().enabled);
   EXPECT_EQ(LevelSignalShowFlags(1)[0], 0);
   EXPECT_EQ(LevelSignalShowFlags(1)[1], 1);
 

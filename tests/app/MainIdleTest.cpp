@@ -1,0 +1,281 @@
+// The idle pass's rules over the cool bar and the charts: the navigation
+// buttons by mode and dates, the user-plate band's auto-hide (stable from
+// one idle turn to the next, so the loop gets to wait), the tool strips'
+// band actions, the hide-mode marks, the full-screen K-line mark and the
+// pane-type marks of the chart popups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrm.h"
+#include "app/MainMessages.h"
+#include "app/MyStocks.h"
+#include "app/PopupMenus.h"
+#include "chart/StockImage.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/ViewSections.h"
+#include "platform/Clock.h"
+#include "platform/Delphi.h"
+#include "platform/IniFile.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Actions.h"
+#include "platform/gfx/Application.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Event.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/ToolBars.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/ServerInfoList.h"
+#include "tests/support/TempDir.h"
+#include "views/ImageView.h"
+
+namespace qa::app {
+namespace {
+
+using Nav = TNavigationState;
+using Img = TImageButtonState;
+
+TEST(MainIdleNavigation, StatesByModeAndDates) {
+  struct Case {
+    int mode;
+    int32_t shown;
+    Nav want;
+  } cases[] = {
+      // first local date 20240102, newest 20240628
+      {kModeKline, 0, {true, true, true, Img::kData}},
+      {kModeList, 20240628, {true, false, false, Img::kKeep}},
+      {kModeList, 20240102, {false, true, false, Img::kKeep}},
+      {kModeList, 20240315, {true, true, false, Img::kKeep}},
+      {kModeDayData, 20240315, {false, false, true, Img::kChart}},
+      {kModeMinute, 20240315, {false, false, false, Img::kKeep}},
+      {kModeF10, 20240315, {false, false, false, Img::kKeep}},
+      {kModeFourCharts, 20240315, {false, false, false, Img::kKeep}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NavigationStateOf(c.mode, c.shown, 20240102, 20240628), c.want) << c.mode << " " << c.shown;
+  }
+}
+
+class MainIdleTest : public ::testing::Test {
+ protected:
+  MainIdleTest() {
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+    script_.SetOnUnscripted([](const std::string&) {});
+    SetLocalDataDates(20240102, 20240628);
+    frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+    frm_->SetBounds(0, 0, 1200, 760);
+  }
+  ~MainIdleTest() override {
+    frm_.reset();
+    for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) RegisterMainViewFactory(v, nullptr);
+    SetLocalDataDates(0, 0);
+    FreeGlobalConfigs();
+  }
+  TToolButton& Button(const char* name) const {
+    TToolButton* b = frm_->ToolButtonByName(name);
+    EXPECT_NE(b, nullptr) << name;
+    return *b;
+  }
+  TCoolBand& PlateBand() const { return *frm_->CoolBar().FindBand(frm_->ToolBarByName("MyStockKindBar")); }
+  TAction& Action(const char* name) const { return *frm_->Actions().Find(name); }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const DialogScript::Entry& e : script_.Log()) {
+      if (e.kind == "box") out.push_back(e.text);
+    }
+    return out;
+  }
+
+  test::TempDir dir_{true};
+  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  ScopedClock scoped_{clock_};
+  MessageLoop loop_;
+  TScreen screen_{1280, 800};
+  // The application's idle event runs the window's idle pass, as in the
+  // program.
+  TApplication application_{&screen_, &loop_};
+  DialogScript script_;
+  TServerInfoList servers_;
+  std::unique_ptr<TMainFrm> frm_;
+};
+
+TEST_F(MainIdleTest, NavigationButtonsFollowTheModeAndTheListDate) {
+  struct Case {
+    int mode;
+    int32_t date;  // the list's date (mode 1)
+    bool previous, next, back;
+    const char* image;
+  } cases[] = {
+      {kModeKline, 0, true, true, true, "数据"},
+      {kModeList, 20240628, true, false, false, "数据"},  // keeps its last state
+      {kModeList, 20240102, false, true, false, "数据"},
+      {kModeDayData, 0, false, false, true, "图形"},
+      {kModeMinute, 0, false, false, false, "图形"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.date));
+    if (c.mode == kModeList) {
+      frm_->ShowListInMode(kModeList, c.date);
+    } else {
+      frm_->SetViewMode(c.mode);
+    }
+    frm_->IdlePass();
+    EXPECT_EQ(Button("tbtn_ActionPageBack").Enabled(), c.previous);
+    EXPECT_EQ(Button("tbtn_ActionPageForward").Enabled(), c.next);
+    EXPECT_EQ(Button("tbtn_Back").Enabled(), c.back);
+    TToolButton& image = Button("tbtn_ActionStockData");
+    EXPECT_EQ(image.Caption(), c.image);
+    EXPECT_EQ(image.Action(), &Action(std::string(c.image) == "图形" ? "StockImage" : "ActionStockData"));
+  }
+  // The buttons take the state, not the commands: Backspace in the minute
+  // chart still goes back to the list.
+  ASSERT_EQ(frm_->ViewMode(), kModeMinute);
+  EXPECT_TRUE(Action("Back").Enabled());
+  char32_t key = kVkBack;
+  frm_->FormKeyPress(key);
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// The band toggle and the auto-hide agree on the band's shown-flag, so the
+// idle turns after the first change nothing: nothing is repainted and the
+// loop gets to wait.
+TEST_F(MainIdleTest, PlateBandHidesWhileEmptyWithoutFlipping) {
+  frm_->Show();
+  ASSERT_TRUE(GetSysConfig().IniFile().ReadBool("Setting", "DisplayMyStockKindBar", true));
+  ASSERT_EQ(frm_->ToolBarByName("MyStockKindBar")->ButtonCount(), 0);
+  auto settle_and_check = [&](bool shown) {
+    for (int turn = 0; turn < 3; ++turn) {
+      loop_.PumpUntilIdle();
+      EXPECT_EQ(PlateBand().Visible(), shown) << "turn " << turn;
+      EXPECT_EQ(frm_->BandShown("MyStockKindBar"), shown) << "turn " << turn;
+      EXPECT_EQ(Action("ActionDisplayMyStockKindBar").Checked(), shown) << "turn " << turn;
+    }
+    EXPECT_EQ(loop_.PumpUntilIdle(), 0u) << "an idle turn that changes nothing posts nothing";
+  };
+  settle_and_check(false);
+  // The key keeps the user's choice; only the flag follows the empty bar.
+  EXPECT_TRUE(GetSysConfig().IniFile().ReadBool("Setting", "DisplayMyStockKindBar", true));
+
+  // A user plate comes: the band is back.
+  frm_->AddPlateButton(true, "我的板块", 1, [] {});
+  settle_and_check(true);
+
+  // The user hides it: it stays hidden with its buttons.
+  ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
+  settle_and_check(false);
+  EXPECT_FALSE(GetSysConfig().IniFile().ReadBool("Setting", "DisplayMyStockKindBar", true));
+  ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
+  settle_and_check(true);
+}
+
+TEST_F(MainIdleTest, ToolStripsFollowTheirCommandsAndChecks) {
+  struct Case {
+    const char* action;
+    const char* strip;
+    bool hide_buttons;  // every button of the strip hidden
+    bool checked;
+    bool action_visible, strip_visible;
+  } cases[] = {
+      {"actRODO", "tlbRODO", false, true, true, true},
+      {"actRODO", "tlbRODO", false, false, true, false},
+      {"actZWX", "tlbZWX", true, true, false, false},
+      {"actYSS", "tlbYSS", false, true, true, true},
+      {"actGPTJ", "tlbGPTJ", false, false, true, false},
+      {"actXTBK", "tlbXTBK", false, true, false, false},  // no system plate button yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action + std::string(c.checked ? " checked" : ""));
+    TToolBar* strip = frm_->ToolBarByName(c.strip);
+    ASSERT_NE(strip, nullptr);
+    if (c.hide_buttons) {
+      for (TToolButton* b : strip->Buttons()) b->SetVisible(false);
+    }
+    Action(c.action).SetChecked(c.checked);
+    frm_->IdlePass();
+    EXPECT_EQ(Action(c.action).Visible(), c.action_visible);
+    EXPECT_EQ(strip->Visible(), c.strip_visible);
+  }
+  // A system plate button gives tlbXTBK its command.
+  frm_->AddPlateButton(false, "银行", 7, [] {});
+  frm_->IdlePass();
+  EXPECT_TRUE(Action("actXTBK").Visible());
+  EXPECT_TRUE(frm_->ToolBarByName("tlbXTBK")->Visible());
+
+  // The hide-mode marks follow the tool-bar settings.
+  TConfigItem_GJL& gjl = GetSysConfig().GetGJL();
+  gjl.SetAllHide(true);
+  gjl.SetAutoHideToolBar(false);
+  frm_->IdlePass();
+  EXPECT_TRUE(Action("actAllHideToolBar").Checked());
+  EXPECT_FALSE(Action("actAutoHideToolBar").Checked());
+}
+
+TEST_F(MainIdleTest, ChartMarksFollowTheKlineViews) {
+  frm_.reset();
+  RegisterMainViewFactory(TMainView::kKlineStock, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
+    return CreateView<TImageDisplayView>(owner, 3);
+  });
+  RegisterMainViewFactory(TMainView::kKlineIndex, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
+    return CreateView<TImageDisplayZsView>(owner, 3);
+  });
+  frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+  auto* stock = dynamic_cast<TBaseImageView*>(frm_->View(TMainView::kKlineStock));
+  auto* index = dynamic_cast<TBaseImageView*>(frm_->View(TMainView::kKlineIndex));
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(index, nullptr);
+  TMenuItem& image_items = frm_->ChartPopup("mImagePopupMenu")->Items();
+  TMenuItem& volume_items = frm_->ChartPopup("pmZBQH_KXT")->Items();
+  // The entry of that name in either popup.
+  auto item = [&](const char* name) -> TMenuItem& {
+    std::vector<TMenuItem*> todo{&image_items, &volume_items};
+    while (!todo.empty()) {
+      TMenuItem* m = todo.back();
+      todo.pop_back();
+      if (m->Name() == name) return *m;
+      for (int i = 0; i < m->Count(); ++i) todo.push_back(m->Items(i));
+    }
+    ADD_FAILURE() << name;
+    return image_items;
+  };
+
+  // 全屏K线: the stock chart without its real-time panel.
+  stock->SetSidePanelVisible(false);
+  frm_->IdlePass();
+  EXPECT_TRUE(item("yDisplayRealTime").Checked());
+  stock->SetSidePanelVisible(true);
+  frm_->IdlePass();
+  EXPECT_FALSE(item("yDisplayRealTime").Checked());
+
+  // The pane-type entries of both popups mark the active pane's type of the
+  // K-line view shown.
+  struct Case {
+    const char* code;  // shown in mode 0
+    int stock_type, index_type;
+    std::vector<const char*> checked, unchecked;
+  } cases[] = {
+      {"600000", 59, 14, {"mniZWLine"}, {"mniMoneyLine", "mniAmountLine"}},
+      {"600000", 2, 14, {"mniAmountLine"}, {"mniZWLine", "mniMoneyLine"}},
+      {"490001", 2, 14, {"mniMoneyLine"}, {"mniAmountLine", "mniZWLine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.stock_type));
+    frm_->ShowStockChart(c.code);
+    ASSERT_EQ(index->IsVisible(), std::string(c.code) == "490001");
+    stock->SetChartType(stock->ActiveIndex(), static_cast<uint8_t>(c.stock_type));
+    index->SetChartType(index->ActiveIndex(), static_cast<uint8_t>(c.index_type));
+    frm_->IdlePass();
+    for (const char* name : c.checked) {
+      EXPECT_TRUE(item(name).Checked()) << name;
+    }
+    for (const char* name : c.unchecked) {
+      EXPECT_FALSE(item(name).Checked()) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qa::app
