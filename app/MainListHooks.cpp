@@ -43,6 +43,32 @@ std::unique_ptr<TStockMessageFrm>& MainListHooksNewestWindow() {
   return form;
 }
 
+// The loop the windows were made in: they close their handles there, so
+// they are freed only while it runs (a tool that ends its loop before the
+// shutdown lets them go unfreed).
+MessageLoop*& MainListHooksLoop() {
+  static MessageLoop* loop = nullptr;
+  return loop;
+}
+
+template <typename T>
+T& MainListHooksMake(std::unique_ptr<T>& form) {
+  if (form == nullptr) {
+    form = std::make_unique<T>();
+    MainListHooksLoop() = MessageLoop::Current();
+  }
+  return *form;
+}
+
+template <typename T>
+void MainListHooksFree(std::unique_ptr<T>& form) {
+  if (form != nullptr && MessageLoop::Current() != MainListHooksLoop()) {
+    (void)form.release();
+    return;
+  }
+  form.reset();
+}
+
 TStockServiceThread* MainListHooksConnectedThread() {
   TMainFrm* frm = MainForm();
   TStockServiceThread* thread = frm != nullptr ? frm->ServiceThread() : nullptr;
@@ -64,16 +90,15 @@ constexpr const char* kMainListHooksCommands[] = {"actRODO_SZ", "mniMNSJ_Add", "
 }  // namespace
 
 void ShowMessageList(int kind) {
-  std::unique_ptr<TStockMessageManageFrm>& form = MainListHooksMessageList();
-  if (form == nullptr) form = std::make_unique<TStockMessageManageFrm>();
-  form->SetMessageKind(kind);
+  TStockMessageManageFrm& form = MainListHooksMake(MainListHooksMessageList());
+  form.SetMessageKind(kind);
   if (TStockServiceThread* thread = MainListHooksConnectedThread()) {
     // The day list's reply fills and shows the window (once per request).
-    (void)form->RequestMessages(*thread);
+    (void)form.RequestMessages(*thread);
     return;
   }
   // Offline: what the day store holds.
-  (void)form->FillAndShow(true);
+  (void)form.FillAndShow(true);
 }
 
 TStockMessageManageFrm* MessageListWindowIfAny() { return MainListHooksMessageList().get(); }
@@ -89,9 +114,7 @@ bool ShowNewestMessage(int kind) {
     return true;
   }
   // The result windows are not installed: the information window shows it.
-  std::unique_ptr<TStockMessageFrm>& form = MainListHooksNewestWindow();
-  if (form == nullptr) form = std::make_unique<TStockMessageFrm>();
-  (void)form->ShowMessages({*newest});
+  (void)MainListHooksMake(MainListHooksNewestWindow()).ShowMessages({*newest});
   return true;
 }
 
@@ -144,8 +167,9 @@ void UnregisterListCommandProviders() {
   hooks.newest_message = nullptr;
   SetListCommandHooks(std::move(hooks));
   for (const char* name : kMainListHooksCommands) SetMainCommand(name, nullptr);
-  MainListHooksMessageList().reset();
-  MainListHooksNewestWindow().reset();
+  MainListHooksFree(MainListHooksMessageList());
+  MainListHooksFree(MainListHooksNewestWindow());
+  MainListHooksLoop() = nullptr;
 }
 
 }  // namespace qa::app
