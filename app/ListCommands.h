@@ -14,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Loop.h"
+
 namespace qa {
 class TDataList_DYWQ_GLTJ_N;
-}
+class TStockMessageFrm;
+class TStockMessageManageFrm;
+class TStockServiceThread;
+}  // namespace qa
 
 namespace qa::app {
 
@@ -64,5 +69,26 @@ struct TListCommandHooks {
 
 const TListCommandHooks& ListCommandHooks();
 void SetListCommandHooks(TListCommandHooks hooks);
+
+// ---- the providers (MainListHooks.cpp) ----
+// The information list window (made once) set to the kind: connected, it
+// asks the day list and shows itself with the reply; offline it shows what
+// the day store holds.
+void ShowMessageList(int kind);
+TStockMessageManageFrm* MessageListWindowIfAny();
+// The newest message of the kind's day store when it is dated today or
+// later: the result windows' newest-message pop-up when installed, else
+// the information window "信息". False when nothing was shown.
+bool ShowNewestMessage(int kind);
+TStockMessageFrm* NewestMessageWindowIfAny();
+// The history download dialog; on OK the whole market's data of its kind
+// and dates are asked, replies to reply_window. False offline or cancelled.
+bool DownloadHistoryData(TStockServiceThread* thread, HWND reply_window);
+// Sets the three providers above into the list-command hooks and registers
+// the chart commands 设置dozu图 (actRODO_SZ), 添加/清除预测数据 and
+// 设置高点/低点可见 with the main menu's command registry; at start-up,
+// after the feature items' hooks.
+void RegisterListCommandProviders();
+void UnregisterListCommandProviders();
 
 }  // namespace qa::app

@@ -27,6 +27,7 @@
 #include "platform/gfx/Event.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
@@ -42,6 +43,8 @@ constexpr int64_t kMainCommandsWheelStepMs = 150;
 // The signal-hint flags 1..5 are the display switches "ZBXH", "ZBWB",
 // "LSAN", "ZQTS" and "JYTS" (switch 0 is "ZBFH").
 constexpr int kMainCommandsDywqFlagCount = 5;
+// The day bars' data kind.
+constexpr int32_t kMainCommandsDayKind = 1;
 
 TBaseImageView* MainCommandsChartView(TBaseView* view) { return dynamic_cast<TBaseImageView*>(view); }
 
@@ -164,7 +167,10 @@ void TMainFrm::RunPopupEntry(const TPopupEntry& entry, TMenuItem& item) {
       case C::kSubmenu: break;
       case C::kBack: ReturnToPreviousMode(); break;
       case C::kAction: (void)RunActionOrNotAvailable(entry.action, caption); break;
-      case C::kNamed: (void)RunActionOrNotAvailable(entry.name, caption); break;
+      case C::kNamed:
+        // A command registered for the entry's name, else the action.
+        if (!MainMenuRunByName(std::string(entry.name), entry.tag)) (void)RunActionOrNotAvailable(entry.name, caption);
+        break;
       case C::kViewMode: SetViewMode(entry.tag); break;
       case C::kPane: SelectPaneType(entry.tag, entry.chart_views_only, caption); break;
       case C::kPeriod: SetChartPeriod(static_cast<uint8_t>(entry.tag)); break;
@@ -491,12 +497,17 @@ void TMainFrm::UpdateStockData() {
   TScreen* screen = Screen();
   const TCursor saved = screen != nullptr ? screen->Cursor() : kCrDefault;
   if (screen != nullptr) screen->SetCursor(kCrHourGlass);
-  // The view asks again from the start: minute bars in a minute period of
-  // view mode 0, else the day data.
-  if (auto* chart = dynamic_cast<TImageDisplayBaseView*>(current_view_)) {
-    chart->RequestData(0, current_code_);
-  } else if (auto* kline = dynamic_cast<TImageDisplayBaseView*>(View(TMainView::kKlineStock))) {
-    kline->RequestData(0, current_code_);
+  // Asked again from the start: in view mode 0 the shown chart's data (the
+  // minute bars of a minute period, else the day data of its panes); in any
+  // other mode the day data, whatever period the hidden chart has.
+  auto* shown = view_mode_ == kModeKline ? dynamic_cast<TImageDisplayBaseView*>(current_view_) : nullptr;
+  auto* chart = shown != nullptr ? shown : dynamic_cast<TImageDisplayBaseView*>(View(TMainView::kKlineStock));
+  if (chart != nullptr) {
+    if (shown != nullptr || IsDayBasedPeriod(chart->Period())) {
+      chart->RequestData(0, current_code_);
+    } else if (IImageViewService* svc = chart->Service(); svc != nullptr && svc->Connected()) {
+      svc->Sink().RequestDayData(Handle(), current_code_, kMainCommandsDayKind, 0, 0, kMaxKLineNumber);
+    }
   }
   if (screen != nullptr) screen->SetCursor(saved);
 }

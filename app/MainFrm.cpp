@@ -47,6 +47,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
+#include "views/ImageView.h"
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
 #include "views/WebView.h"
@@ -617,6 +618,16 @@ int TMainFrm::ChartAreaWidth() {
 
 void TMainFrm::SetChartPeriod(uint8_t period) {
   chart_period_ = period;
+  // Both chart views draw in the window's period.
+  for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+    if (auto* chart = dynamic_cast<TBaseImageView*>(View(slot))) {
+      if (period == kPeriodCustom) {
+        chart->SetCustomPeriod(custom_days_);
+      } else {
+        chart->SetPeriod(period);
+      }
+    }
+  }
   if (view_mode_ != kModeFourCharts && view_mode_ != kModeNineCharts && view_mode_ != kModeCompare) {
     ShowStockChart(current_code_);
   }

@@ -363,6 +363,9 @@ class TMainFrm : public TForm, public IMainViewHost {
   void ReleaseScanMemory();
   // The stop button's question, answered Yes: the running scan stops.
   void AskStopSearch();
+  // Hands the list popups and the chart popup to the feature items, which
+  // fill their run-time submenus (the short-line region searches).
+  void RegisterListMenusWithItems();
   // (end of stock lists and searches)
 
   // ---- chart commands, popup menus, cool bar and tool bars (MainCommands.cpp) ---------

@@ -248,7 +248,10 @@ void TMainFrmItemsDeleter::operator()(TMainFrmItems* items) const { delete items
 
 int TMainFrmItemHost::GridStyleIndexForHost() { return GridStyleIndex(); }
 
-void TMainFrm::InitFeatureItems() { items_.reset(new TMainFrmItems(*this)); }
+void TMainFrm::InitFeatureItems() {
+  items_.reset(new TMainFrmItems(*this));
+  RegisterListMenusWithItems();
+}
 
 TMainFormManager& TMainFrm::FormManager() const {
   items_->Initialise();
@@ -439,6 +442,8 @@ void RegisterFeatureItemHooks() {
   GetItemManagerYSCL().SignalRequests().SetSender([](HWND window, const std::string& code) {
     if (TStockServiceThread* t = ServiceThread()) t->RequestYJJBSignals(window, code);
   });
+  // The list commands' windows and the chart commands of other units.
+  RegisterListCommandProviders();
 }
 
 void UnregisterFeatureItemHooks() {
@@ -470,6 +475,7 @@ void UnregisterFeatureItemHooks() {
     SetMainCommand(name, nullptr);
   }
   GetItemManagerYSCL().SignalRequests().SetSender(nullptr);
+  UnregisterListCommandProviders();
 }
 
 }  // namespace qa::app

@@ -238,6 +238,9 @@ void TMainFrm::BuildListPopups() {
       bound(items, "选择历史数据", "mSelectHistoryData");
     }
     TMenuItem& search = items.Add("股票搜索");
+    // Filled at run time by the short-line regions item.
+    search.Add("短线强势区域股票搜索");
+    search.Add("短线超跌区域股票搜索");
     for (const char* caption : {"云搜索 - 盘后", "云搜索 - 盘中", "盘中云股", "开盘量比荐股"}) {
       search.Add(caption, [this, caption](TMenuItem&) { RunMenuItem(caption); });
     }
@@ -269,6 +272,12 @@ void TMainFrm::BuildListPopups() {
   };
   popup3_ = build("PopupMenu3", true);
   popup4_ = build("PopupMenu4", false);
+}
+
+void TMainFrm::RegisterListMenusWithItems() {
+  RegisterItemMenu(popup3_.get());
+  RegisterItemMenu(popup4_.get());
+  RegisterItemMenu(ChartPopup("mImagePopupMenu"));
 }
 
 void TMainFrm::SelectListGridStyle(int index) {

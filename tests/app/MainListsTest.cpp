@@ -31,12 +31,14 @@
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
+#include "core/StockPlate.h"
 #include "quote/DywqStatLists.h"
 #include "quote/FileCaches.h"
 #include "quote/ServerInfoList.h"
 #include "quote/outside/OtherMarket.h"
 #include "tests/support/TempDir.h"
 #include "views/GridStyles.h"
+#include "views/StockGrid.h"
 #include "views/StockGridView.h"
 
 namespace qa::app {
@@ -238,6 +240,61 @@ TEST_F(MainListsTest, SteppingThroughTheListFromAChart) {
   frm_->SetRealTimeState(2);
   EXPECT_THROW(frm_->StepStock(1), std::runtime_error);
   frm_->SetRealTimeState(0);
+}
+
+TEST_F(MainListsTest, SteppingFromThe8XRankingWalksTheRankingsOwnList) {
+  frm_->SetViewMode(kMode8XRanking);
+  auto& ranking = dynamic_cast<TStockMultiSortView&>(*frm_->View(TMainView::kRanking8X));
+  // One ranking of three stocks, 000002 picked.
+  TStockGrid& grid = ranking.SortGrid(0);
+  const char* ranked[] = {"000001", "000002", "600000"};
+  grid.SetRowCount(grid.GetHeaderRows() + 3);
+  for (int p = 0; p < 3; ++p) grid.SetCodeCell(p, 1, ranked[p]);
+  ASSERT_EQ(grid.GetRowCode(grid.GetHeaderRows() + 1), "000002");
+  grid.RowSelected(grid.GetHeaderRows() + 1);  // the chart of the picked stock
+  ASSERT_EQ(frm_->ViewMode(), kModeKline);
+  ASSERT_EQ(frm_->CurrentCode(), "000002");
+
+  // The analysis list takes over the ranking's stocks; the step goes from
+  // the stock's row.
+  frm_->StepStock(1);
+  EXPECT_EQ(frm_->CurrentCode(), "600000");
+  EXPECT_FALSE(frm_->PagingFlag());
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"000001", "000002", "600000"}));
+  EXPECT_EQ(ListView().GetCurrentRow(), 3);
+  frm_->StepStock(-1);
+  EXPECT_EQ(frm_->CurrentCode(), "000002");
+  frm_->StepStock(-1);
+  EXPECT_EQ(frm_->CurrentCode(), "000001");
+  frm_->StepStock(-1);  // clamped at the first row
+  EXPECT_EQ(frm_->CurrentCode(), "000001");
+  EXPECT_FALSE(frm_->PagingFlag());
+}
+
+TEST_F(MainListsTest, RowMovesInAUserPlateReorderThePlate) {
+  TUserStockPlate& plate = GetStockPlateManager().UserPlates();
+  for (const char* code : {"600000", "000001", "600036"}) ASSERT_TRUE(plate.AddStock("自选一", code, false));
+  // The product's plate edits; the shown plate is the test's.
+  TListCommandHooks hooks = ListCommandHooks();
+  ASSERT_TRUE(static_cast<bool>(hooks.move_in_plate));
+  hooks.shown_plate_name = [] { return std::string("自选一"); };
+  SetListCommandHooks(hooks);
+  frm_->ShowCodeList({"600000", "000001", "600036", "000002"});
+  frm_->SetListSource(2);
+  ASSERT_EQ(ListViewCodes(), (std::vector<std::string>{"600000", "000001", "600036", "000002"}));
+
+  frm_->ListRowMoved(1, 3);
+  EXPECT_LT(plate.IndexOf("自选一", "000001"), plate.IndexOf("自选一", "600036"));
+  EXPECT_LT(plate.IndexOf("自选一", "600036"), plate.IndexOf("自选一", "600000"));
+  EXPECT_EQ(ListViewCodes(), (std::vector<std::string>{"000001", "600036", "600000", "000002"}));
+  EXPECT_EQ(ListView().GetCurrentRow(), 3);
+  EXPECT_EQ(dir_.Read("MyStock.dat"), "600000\r\n000001\r\n600036\r\n");  // not the my-stock list
+
+  // A code the plate does not hold: nothing moves.
+  frm_->ListRowMoved(4, 1);
+  EXPECT_EQ(ListViewCodes(), (std::vector<std::string>{"000001", "600036", "600000", "000002"}));
+  EXPECT_LT(plate.IndexOf("自选一", "000001"), plate.IndexOf("自选一", "600000"));
+  (void)plate.DeletePlate("自选一", false);
 }
 
 TEST_F(MainListsTest, SignalListTakesTheRecordOfTheDate) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ListCommands.h"
 #include "app/MainFrm.h"
+#include "app/MainMenuTable.h"
 #include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
@@ -232,9 +234,20 @@ TEST_F(QaStockStartupTest, StartUpGivesTheShutdownTheFeatureItemsHooks) {
   EXPECT_FALSE(ShutdownHooks().exit_check_started());
   EXPECT_TRUE(ShutdownHooks().may_close_now());
   EXPECT_FALSE(ShutdownHooks().update_ready());
+  // The list commands' windows and the chart commands of other units.
+  EXPECT_TRUE(ListCommandHooks().download_history);
+  EXPECT_TRUE(ListCommandHooks().message_list);
+  ASSERT_TRUE(ListCommandHooks().newest_message);
+  ListCommandHooks().newest_message(0);  // an empty store: nothing shows
+  EXPECT_EQ(NewestMessageWindowIfAny(), nullptr);
+  for (const char* name : {"actRODO_SZ", "mniMNSJ_Add", "mniMNSJ_Del", "mShowHigh", "mShowLow"}) {
+    EXPECT_NE(FindMainCommand(name), nullptr) << name;
+  }
   ShutDown();
   EXPECT_FALSE(ShutdownHooks().may_close_now);
   EXPECT_FALSE(ShutdownHooks().update_ready);
+  EXPECT_FALSE(ListCommandHooks().message_list);
+  EXPECT_EQ(FindMainCommand("actRODO_SZ"), nullptr);
   FreeGlobalConfigs();
 }
 

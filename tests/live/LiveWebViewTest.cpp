@@ -1,7 +1,9 @@
 // The live web view on a virtual X server: a browser control loads a page
 // of a loopback HTTP server in WebKit, reports the document with its
 // address, reports the element a desktop click pressed, and refuses a
-// page's own navigation to a file.
+// page's own navigation to a file. The company-profile view loads the test
+// server's page of its code; a click on a code link of the stock-pool page
+// chooses that stock.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,8 +22,11 @@
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/WebBrowser.h"
+#include "core/StockManager.h"
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/HttpTestServer.h"
+#include "views/WebView.h"
 
 namespace qa {
 namespace {
@@ -167,6 +172,80 @@ TEST(LiveWebViewTest, LoopbackPageDocumentCompleteAndPressedLink) {
   // With the display closed, browsers are headless again.
   TWebBrowser after;
   EXPECT_NE(after.Fake(), nullptr);
+}
+
+TEST(LiveWebViewTest, CompanyPageLoadsAndAStockPoolCodeLinkChoosesTheStock) {
+  if (!test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const std::string display = test::SharedDisplay();
+  if (display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+
+  test::HttpTestServer http;
+  http.SetPage("/Stock/600000.html", [](const test::HttpTestRequest&) {
+    return test::HttpTestResponse{200, "<html><body><h1>600000 公司概况</h1></body></html>",
+                                  {{"Content-Type", "text/html; charset=utf-8"}}};
+  });
+  http.SetPage("/stockpool/index.aspx", [](const test::HttpTestRequest&) {
+    return test::HttpTestResponse{
+        200,
+        "<html><body style='margin:0'><p style='margin:0'><a href='#top' "
+        "style='display:block;width:300px;height:100px;font-size:40px'>600000</a></p></body></html>",
+        {{"Content-Type", "text/html; charset=utf-8"}}};
+  });
+  ASSERT_TRUE(http.Start());
+  const std::string base = http.BaseUrl();
+  (void)GetStockManager().AddOrUpdate("600000", "浦发银行", 0);
+
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> live = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(live) << why;
+  TScreen screen(800, 600);
+  live->Attach(screen);
+  std::vector<std::string> chosen;
+  {
+    TForm form(&screen);
+    form.SetBounds(0, 0, 400, 300);
+    TWebBrowser& web = form.Add<TWebBrowser>();
+    ASSERT_EQ(web.Fake(), nullptr) << "the live display gives WebKit's engine";
+    form.Show();
+    auto loaded = [&](const std::string& prefix) {
+      return !web.Busy() && web.LocationURL().rfind(prefix, 0) == 0;
+    };
+
+    // The company page of the code, from the profile host.
+    TWebView_F10 f10(&form, base);
+    f10.SetBrowser(&web);
+    f10.SetVisible(true);
+    f10.SetStockCode("600000");
+    ASSERT_TRUE(RunFor(loop, [&] { return loaded(base + "/Stock/600000.html"); })) << web.LocationURL();
+    bool served = false;
+    for (const test::HttpTestRequest& r : http.Requests()) served = served || r.path == "/Stock/600000.html";
+    EXPECT_TRUE(served);
+    f10.SetVisible(false);
+
+    // The stock-pool page: a desktop click on the code link.
+    TWebView_BZT pool(&form, base);
+    pool.SetOnStockChosen([&](TWebView_BZT&, const std::string& code) { chosen.push_back(code); });
+    pool.SetBrowser(&web);
+    pool.SetVisible(true);
+    pool.SetStockCode("600000");
+    ASSERT_TRUE(RunFor(loop, [&] { return loaded(base + "/stockpool/index.aspx"); })) << web.LocationURL();
+    // The page may not have painted yet when it reports complete: the
+    // click is repeated until it lands.
+    const std::string id = std::to_string(live->WindowId(form));
+    for (int attempt = 0; attempt < 5 && chosen.empty(); ++attempt) {
+      ASSERT_EQ(test::RunTool({"xdotool", "mousemove", "--window", id, "60", "40", "click", "1"}, display), 0);
+      (void)RunFor(loop, [&] { return !chosen.empty(); }, 3000);
+    }
+    ASSERT_FALSE(chosen.empty()) << "no stock chosen; pressed " << web.PressedElement().tag << " "
+                                 << web.PressedElement().text;
+    EXPECT_EQ(chosen, std::vector<std::string>{"600000"});
+    pool.SetVisible(false);
+  }
+  live.reset();
+  loop.PumpUntilIdle();
+  GetStockManager().ClearStocks();
 }
 
 }  // namespace

@@ -79,5 +79,29 @@ TEST_F(QaCliInfoTest, MessagesPrintsTheStocksMessages) {
   EXPECT_EQ(RunArgs({"--home", dir_.path(), "messages", "x"}).status, kExitUsage);
 }
 
+// The information views ask the server first: the day list (a message of
+// a newer date empties the day store, so only the 3 January one stays) and
+// the upload of a composed file, whose rows show the server's answers.
+TEST_F(QaCliInfoTest, ViewMessagesAndComposeSendAskTheServer) {
+  const std::string png = dir_.Sub("info.png");
+  const CliRun list = RunArgs({"--home", dir_.path(), "view", "messages", "--dump", "--png", png});
+  ASSERT_EQ(list.status, kExitOk) << list.err;
+  EXPECT_EQ(Lines(list.out),
+            (std::vector<std::string>{"node 全部 5", "node 全部/传闻 0", "node 全部/实时解盘 1", "node 全部/实时解盘/解盘 0",
+                                      "node 全部/各股股评 0", "node 全部/新闻 0", "node 全部/公告 0", png}));
+  EXPECT_EQ(server_.FramesWithCommand(97).size(), 1u);
+
+  const std::string file = dir_.Write("news.txt", "2024-01-02 09:30:05\r\n[600000] 利好\r\n[000001] 公告\r\n");
+  const CliRun compose =
+      RunArgs({"--home", dir_.path(), "view", "compose", "--import", file, "--send", "--dump", "--png", png});
+  ASSERT_EQ(compose.status, kExitOk) << compose.err;
+  const std::vector<std::string> rows = Lines(compose.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "row 1 成功");
+  EXPECT_EQ(rows[1], "row 2 成功");
+  EXPECT_EQ(compose.err.find("not connected"), std::string::npos) << compose.err;
+  EXPECT_EQ(server_.FramesWithCommand(96).size(), 2u);
+}
+
 }  // namespace
 }  // namespace qa::cli

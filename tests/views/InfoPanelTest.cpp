@@ -276,5 +276,38 @@ TEST_F(InfoPanelTest, PageWindowOpensThePendingPageAfterTheBlankOne) {
   EXPECT_FALSE(w.Visible());
 }
 
+// The pending page waits for the blank page: a second page asked before
+// that replaces the first, a completion with nothing pending (the page's
+// own, or a late one while the page loads) navigates nothing, and an error
+// of the page itself drops back to the blank page.
+TEST_F(InfoPanelTest, PageWindowKeepsOnlyTheNewestPendingPage) {
+  TFrmWeb w;
+  TWebBrowser& b = w.WebBrowser1();
+  const auto& navs = b.Fake()->Navigations();
+  w.OpenPage("一", "http://127.0.0.1/one.html");
+  w.OpenPage("二", "http://127.0.0.1/two.html");
+  EXPECT_EQ(navs, (std::vector<std::string>{"about:blank", "about:blank"}));
+  EXPECT_EQ(w.PendingURL(), "http://127.0.0.1/two.html");
+  b.FireDocumentComplete("about:blank");
+  EXPECT_EQ(navs.back(), "http://127.0.0.1/two.html");
+  EXPECT_TRUE(b.Busy());
+  // The second blank page's late completion while the page loads.
+  b.FireDocumentComplete("about:blank");
+  b.FireDocumentComplete("http://127.0.0.1/two.html");
+  EXPECT_EQ(navs.size(), 3u);
+  EXPECT_FALSE(b.Busy());
+
+  // The page itself fails after it started: the blank page, nothing pending.
+  w.OpenPage("三", "http://127.0.0.1/three.html");
+  b.FireDocumentComplete("about:blank");
+  ASSERT_EQ(navs.back(), "http://127.0.0.1/three.html");
+  b.FireNavigateError("http://127.0.0.1/three.html", 404);
+  EXPECT_EQ(navs.back(), "about:blank");
+  EXPECT_EQ(b.Fake()->Stops(), 1);
+  b.FireDocumentComplete("about:blank");
+  EXPECT_EQ(navs.back(), "about:blank");
+  EXPECT_EQ(w.Caption(), "三       [按Esc关闭本窗口]");
+}
+
 }  // namespace
 }  // namespace qa

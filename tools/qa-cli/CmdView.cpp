@@ -300,6 +300,10 @@ int CmdView(CliContext& ctx, CliArgs args) {
     PrepareNews(ctx, o.kind_args);
   } else if (o.kind->build == BuildMultiSortGridView) {
     PrepareMultiSort(ctx, o.kind_args);
+  } else if (o.kind->build == BuildMessageListView) {
+    PrepareMessages(ctx, o.kind_args);
+  } else if (o.kind->build == BuildComposeView) {
+    PrepareCompose(ctx, o.kind_args);
   } else {
     // The other views show what the local data hold; nothing is requested.
     ctx.err << "qa-cli: no server: local data\n";

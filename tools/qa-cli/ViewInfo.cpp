@@ -7,21 +7,33 @@
 // information list window over the day store of the channel ("node PATH N"
 // per tree node, N its children). "compose [--import FILE] [--send]": the
 // window that composes messages for sending, the file's messages queued
-// ("row ID STATUS" per row); --send needs the program's connection, which
-// the view kinds do not have (said on standard error).
+// ("row ID STATUS" per row). Both ask the server first, as the program
+// does: "messages" the day list of its channel (the local store without a
+// server); "compose --send" sends the imported messages and the view shows
+// the server's results (without a server: "not connected" on standard
+// error, nothing sent).
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/Delphi.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/TreeView.h"
 #include "platform/gfx/WebBrowser.h"
+#include "quote/DataProcessing.h"
 #include "quote/HqData.h"
+#include "quote/MessageManage.h"
+#include "quote/StockServiceThread.h"
+#include "tools/qa-cli/QuoteSession.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/InfoPanel.h"
 #include "views/NewInformationFrm.h"
 #include "views/PriceTableView.h"
+#include "views/StockMessageListEx.h"
 #include "views/StockGraph.h"
 #include "views/StockMessageManageFrm.h"
 
@@ -118,7 +130,105 @@ class ComposeCliView : public CliView {
   TNewInformationFrm window_;
 };
 
+// The server's results of the messages PrepareCompose sent, by row id
+// (nullopt: nothing was sent).
+std::optional<std::vector<std::pair<int32_t, int>>>& ViewInfoSentResults() {
+  static std::optional<std::vector<std::pair<int32_t, int>>> results;
+  return results;
+}
+
+// The import file of compose's arguments ("" when none) and whether --send
+// is among them.
+std::pair<std::string, bool> ViewInfoComposeArgs(std::span<const std::string> args) {
+  std::string import;
+  bool send = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--import" && i + 1 < args.size()) {
+      import = args[++i];
+    } else if (args[i] == "--send") {
+      send = true;
+    }
+  }
+  return {import, send};
+}
+
+int ViewInfoResultOfStatus(const std::string& status) {
+  if (status == "成功") return 0;
+  if (status == "失败") return 1;
+  if (status == "重复") return kSendResultDuplicate;
+  return -1;
+}
+
 }  // namespace
+
+void PrepareMessages(CliContext& ctx, std::span<const std::string> args) {
+  const int kind = args.size() == 2 && args[1] == "1" ? kMessageChannelHints : kMessageChannelInfo;
+  std::vector<RDataRecord_STK_XX> records;
+  TDateTime list_date = 0;
+  {
+    QuietContext quiet(ctx);
+    QuoteSession session(quiet.Context());
+    if (!session.LogIn()) {
+      ctx.err << "qa-cli: no server answered; local data\n";
+      return;
+    }
+    bool listed = false;
+    session.Thread().DataProtocols().GPXX().OnList = [&listed](TStockProtocol_SJCL&, bool) { listed = true; };
+    session.Ask([&] {
+      if (kind == kMessageChannelHints) {
+        session.Thread().RequestNewestHints(session.Window());
+      } else {
+        session.Thread().RequestNewestMessages(session.Window());
+      }
+    });
+    const bool answered = session.WaitFor([&] { return listed; }, QuoteSession::kAnswerTimeoutMs,
+                                          "no day list from the server");
+    session.Thread().DataProtocols().GPXX().OnList = nullptr;
+    if (!answered) return;
+    const TStockMessageManage& day = GetDayMessages(kind);
+    list_date = day.ListDate();
+    for (int i = 0; i < day.Count(); ++i) records.push_back(day.Items(i));
+  }
+  // The session emptied the stores: the day's messages go back in.
+  TStockMessageManage& day = GetDayMessages(kind);
+  day.SetListDate(list_date);
+  for (const RDataRecord_STK_XX& r : records) (void)day.AddMessage(std::make_unique<RDataRecord_STK_XX>(r));
+}
+
+void PrepareCompose(CliContext& ctx, std::span<const std::string> args) {
+  ViewInfoSentResults().reset();
+  const auto [import, send] = ViewInfoComposeArgs(args);
+  if (!send || import.empty()) return;
+  QuietContext quiet(ctx);
+  QuoteSession session(quiet.Context());
+  if (!session.LogIn()) return;  // the view says it is not connected
+  std::vector<std::pair<int32_t, int>> results;
+  {
+    TNewInformationFrm window;
+    if (window.ImportFile(import) <= 0) return;  // the view speaks
+    window.SetServiceThread(&session.Thread());
+    const TListView& list = window.List();
+    auto status = [&list](int i) {
+      const TListItem* item = list.Item(i);
+      return item->SubItems().empty() ? std::string() : item->SubItems().back();
+    };
+    // Every row answered: the server's result or the guard's "重复".
+    auto all_answered = [&] {
+      for (int i = 0; i < list.ItemCount(); ++i) {
+        if (ViewInfoResultOfStatus(status(i)) < 0) return false;
+      }
+      return true;
+    };
+    if (!window.Send()) return;
+    (void)session.WaitFor(all_answered, QuoteSession::kAnswerTimeoutMs, "not every message was answered");
+    window.SetServiceThread(nullptr);
+    for (int i = 0; i < list.ItemCount(); ++i) {
+      const int result = ViewInfoResultOfStatus(status(i));
+      if (result >= 0) results.emplace_back(delphi::StrToIntDef(list.Item(i)->Caption(), 0), result);
+    }
+  }
+  ViewInfoSentResults() = std::move(results);
+}
 
 std::unique_ptr<CliView> BuildComposeView(ViewBuildContext& ctx, std::span<const std::string> args, std::string& error) {
   std::string import;
@@ -138,9 +248,16 @@ std::unique_ptr<CliView> BuildComposeView(ViewBuildContext& ctx, std::span<const
     error = "nothing imported from " + import;
     return nullptr;
   }
-  // The view kinds run without the program's connection; the window's
-  // refusal would be a modal box.
-  if (send) ctx.err << "qa-cli: not connected, nothing sent\n";
+  // The messages went out before the view was made (PrepareCompose); the
+  // rows show the answers. Without a server the window's refusal would be
+  // a modal box: said on standard error instead.
+  if (send) {
+    if (const auto& results = ViewInfoSentResults()) {
+      for (const auto& [id, result] : *results) view->Window().ShowResult(id, result);
+    } else {
+      ctx.err << "qa-cli: not connected, nothing sent\n";
+    }
+  }
   return view;
 }
 

@@ -147,6 +147,11 @@ void PrepareStockList(CliContext& ctx, std::span<const std::string> args);
 // news list: the stock's latest ten messages.
 void PrepareRanking(CliContext& ctx, std::span<const std::string> args);
 void PrepareNews(CliContext& ctx, std::span<const std::string> args);
+// The information views (ViewInfo.cpp): "messages" asks the day list of its
+// channel; "compose --send" sends the imported messages and keeps the
+// server's results for the view.
+void PrepareMessages(CliContext& ctx, std::span<const std::string> args);
+void PrepareCompose(CliContext& ctx, std::span<const std::string> args);
 // Before the multi-ranking list: the rankings of the kind and the index quotes.
 void PrepareMultiSort(CliContext& ctx, std::span<const std::string> args);
 std::unique_ptr<CliView> BuildRealTimeGridView(ViewBuildContext& ctx, std::span<const std::string> args,
