@@ -1,8 +1,13 @@
 // Fuzzes the reply handlers' body parsing and storing: arbitrary payloads go
 // to the handlers of the program's registry, each in a heap block of exactly
 // its size (so any read past it is reported), either straight to the handler
-// or as a whole frame through the frame layer and the registry walk. Crashes,
-// sanitizer reports and escaping exceptions are findings.
+// or as a whole frame through the frame layer and the registry walk; or, as
+// frames, to the quote service thread (its registry, then its own frame
+// table and the data handlers the GUI thread runs: server lists, messages,
+// rankings, signals, the version-file list, the server's files), the update
+// thread and the UDP thread of the server dialogs. Crashes, sanitizer
+// reports, escaping exceptions and a server file stored outside its folder
+// are findings.
 //
 // Input: up to kMaxBodies bodies, each
 //   selector u8 | flags u8 | length u16 | length payload bytes
@@ -18,15 +23,18 @@
 //   flags bit 2     no body: the payload is a code text whose day bars are
 //                   asked for with the refresh flag (the history handler's
 //                   refresh step then runs on a matching answer)
+//   flags bit 3     to the quote service thread: the selector is the frame
+//                   command (with bit 6: the update thread)
+//   flags bit 4     to the UDP thread: the selector is the frame command
+//   flags bit 5     with bit 3 or 4: the payload is received as it is (whole
+//                   frames, headers and sums included)
 // Several bodies per input let one body build the state another one needs
-// (a stock list, then that stock's history). Every input starts from a new
-// registry, empty stores and an empty program folder, so a finding replays
-// alone.
+// (a stock list, then that stock's history; a version-file list, then a file
+// it names). Every input starts from new threads and registries, empty
+// stores and an empty program folder, so a finding replays alone.
 //
 // The same source builds under libFuzzer and with the corpus replay driver
 // of the tests (tests/fuzz_replay/ReplayMain.cpp).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,9 +47,13 @@
 
 #include "core/StockManager.h"
 #include "core/StockType.h"
+#include "core/VersionFile.h"
+#include "fuzz/FuzzFolder.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
+#include "platform/Loop.h"
 #include "quote/DataManager.h"
+#include "quote/DataProcessing.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HistoryProtocols.h"
 #include "quote/QuoteStores.h"
@@ -52,6 +64,8 @@
 #include "quote/StockListProtocols.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockProtocols.h"
+#include "quote/StockServiceThread.h"
+#include "quote/UdpThread.h"
 
 namespace {
 
@@ -61,6 +75,10 @@ constexpr uint8_t kFirstRegistrySelector = 192;
 constexpr uint8_t kFlagFrame = 0x01;
 constexpr uint8_t kFlagJsonSubtype = 0x02;
 constexpr uint8_t kFlagRefreshRequest = 0x04;
+constexpr uint8_t kFlagService = 0x08;
+constexpr uint8_t kFlagUdp = 0x10;
+constexpr uint8_t kFlagRaw = 0x20;
+constexpr uint8_t kFlagUpdate = 0x40;
 
 class FuzzHost : public qa::TStockProtocolThread, public qa::TStockProtocolOwner {
  public:
@@ -92,23 +110,76 @@ class FuzzHost : public qa::TStockProtocolThread, public qa::TStockProtocolOwner
   }
 };
 
-// A program folder of this process's own, removed at exit.
-std::string& ProgramFolder() {
-  static std::string folder;
-  return folder;
-}
+// A quote thread of the program (service, update or UDP thread) that takes
+// received bytes in place; its answers go to `window`.
+template <class Base>
+class ThreadHost : public Base {
+ public:
+  template <class Registry>
+  ThreadHost(std::unique_ptr<qa::TBaseSocket> socket, std::unique_ptr<Registry> registry, qa::HWND window)
+      : Base(std::move(socket), std::move(registry)) {
+    this->SetDefaultWindow(window);
+    this->SetCurrentWindow(qa::TSocketCommand{0, window});
+  }
+  ~ThreadHost() override { this->StopAndJoin(); }
+  void Reset() { this->receive_buffer().Clear(); }
+};
+using ServiceHost = ThreadHost<qa::TStockServiceThread>;
+using UpdateHost = ThreadHost<qa::TUpdateThread>;
+using UdpHost = ThreadHost<qa::TUdpThread>;
 
-void RemoveProgramFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(ProgramFolder(), ec);
-}
+// What a test needs of one input: the hosts are made on first use.
+struct Hosts {
+  qa::HWND window = 0;
+  std::unique_ptr<FuzzHost> registry_host;
+  std::unique_ptr<ServiceHost> service;
+  std::unique_ptr<UpdateHost> update;
+  std::unique_ptr<UdpHost> udp;
 
-void MakeProgramFolder() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qa-fuzz-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-  ProgramFolder() = tmpl;
-  qa::SetProgramDir(tmpl);
-  std::atexit(RemoveProgramFolder);
+  FuzzHost& Registry() {
+    if (!registry_host) registry_host = std::make_unique<FuzzHost>();
+    return *registry_host;
+  }
+  template <class Host>
+  Host& Service(std::unique_ptr<Host>& host) {
+    if (!host) {
+      host = std::make_unique<Host>(std::make_unique<qa::TTcpSocket>(),
+                                    std::make_unique<qa::TStockProtocols_CLIENT_A>(), window);
+      host->DataProtocols().RJSJ().OnFile = StoreFile;
+    }
+    return *host;
+  }
+  UdpHost& Udp() {
+    if (!udp) {
+      udp = std::make_unique<UdpHost>(std::make_unique<qa::TUdpSocket>(),
+                                      std::make_unique<qa::TStockProtocols_CLIENT_B>(), window);
+    }
+    return *udp;
+  }
+
+  // A received server file goes where the update window keeps it; whatever
+  // its name, never outside that folder.
+  static void StoreFile(const qa::TFileDownloadMsg& file) {
+    const std::string folder = qa::fuzz::ProgramFolder() + "/update";
+    const std::string path = qa::ServerFileLocalPath(folder, file.FileName);
+    if (!path.empty()) {
+      if (path.compare(0, folder.size() + 1, folder + "/") != 0) std::abort();
+      const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+      if (normal.string().compare(0, folder.size() + 1, folder + "/") != 0) std::abort();
+    }
+    (void)qa::StoreServerFile(file, folder);
+  }
+};
+
+// The window the threads answer: the update window's handling of a server
+// file.
+qa::HWND MakeWindow(qa::MessageLoop& loop) {
+  return loop.RegisterWindow([](qa::Message& m) -> int64_t {
+    if (m.msg == qa::kMsgFileDownload) {
+      if (const auto* file = qa::PayloadAs<qa::TFileDownloadMsg>(m)) Hosts::StoreFile(*file);
+    }
+    return 0;
+  });
 }
 
 // Back to an empty process: stores, stocks, settings and the files the
@@ -116,12 +187,10 @@ void MakeProgramFolder() {
 void ResetProcessState() {
   qa::FreeDataManager();
   qa::FreeQuoteStores();
+  qa::FreeServerVersionFileList();
   qa::GetStockManager().ClearStocks();
   qa::FreeGlobalConfigs();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder(), ec)) {
-    std::filesystem::remove_all(entry.path(), ec);
-  }
+  qa::fuzz::ClearProgramFolder();
 }
 
 // Odd codes count as shown by a view (so the shown-stock path is reached);
@@ -132,7 +201,32 @@ void InstallHooks() {
   qa::SetReplyHooks(std::move(hooks));
 }
 
-void OfferOne(FuzzHost& host, uint8_t selector, uint8_t flags, const uint8_t* data, size_t size) {
+template <class Host>
+void Receive(Host& host, uint8_t command, uint8_t flags, const std::vector<uint8_t>& payload) {
+  host.Reset();
+  if ((flags & kFlagRaw) != 0) {
+    host.ReceiveBytes(payload.data(), payload.size());
+    return;
+  }
+  const std::string frame = qa::TSocketBaseStockProtocol::BuildFrame(command, payload.data(), payload.size());
+  host.ReceiveBytes(frame.data(), frame.size());
+}
+
+void OfferOne(Hosts& hosts, uint8_t selector, uint8_t flags, const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bytes(data, data + size);  // exactly size bytes
+  if ((flags & kFlagService) != 0) {
+    if ((flags & kFlagUpdate) != 0) {
+      Receive(hosts.Service(hosts.update), selector, flags, bytes);
+    } else {
+      Receive(hosts.Service(hosts.service), selector, flags, bytes);
+    }
+    return;
+  }
+  if ((flags & kFlagUdp) != 0) {
+    Receive(hosts.Udp(), selector, flags, bytes);
+    return;
+  }
+  FuzzHost& host = hosts.Registry();
   if ((flags & kFlagRefreshRequest) != 0) {
     const std::string code(reinterpret_cast<const char*>(data), size);
     host.registry.STKDATA().Request(0, code, qa::day_kind::kRx, 0, 0, 0, true);
@@ -141,7 +235,7 @@ void OfferOne(FuzzHost& host, uint8_t selector, uint8_t flags, const uint8_t* da
   qa::TStockProtocol& handler = selector < kFirstRegistrySelector
                                     ? *host.main_road[selector % host.main_road.size()]
                                     : host.registry.Items((selector - kFirstRegistrySelector) % host.registry.Count());
-  std::vector<uint8_t> payload(data, data + size);  // exactly size bytes
+  std::vector<uint8_t> payload = bytes;
   if ((flags & kFlagJsonSubtype) != 0 && handler.FrameCommand() == qa::TStockProtocol_JSON::kFrame &&
       size >= 16) {
     const auto& json = static_cast<const qa::TStockProtocol_JSON&>(handler);
@@ -151,30 +245,33 @@ void OfferOne(FuzzHost& host, uint8_t selector, uint8_t flags, const uint8_t* da
     (void)handler.OfferBody(payload);
     return;
   }
-  host.Reset();
-  const std::string frame =
-      qa::TSocketBaseStockProtocol::BuildFrame(handler.FrameCommand(), payload.data(), payload.size());
-  host.ReceiveBytes(frame.data(), frame.size());
+  Receive(host, handler.FrameCommand(), 0, payload);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool made = (MakeProgramFolder(), true);
-  (void)made;
-  auto host = std::make_unique<FuzzHost>();
-  InstallHooks();
-  for (size_t bodies = 0; bodies < kMaxBodies && size >= kBodyHeader; ++bodies) {
-    const uint8_t selector = data[0];
-    const uint8_t flags = data[1];
-    size_t length = qa::DecodeFixed16(data + 2);
-    data += kBodyHeader;
-    size -= kBodyHeader;
-    if (length > size) length = size;
-    OfferOne(*host, selector, flags, data, length);
-    data += length;
-    size -= length;
+  static qa::MessageLoop* loop = new qa::MessageLoop();  // the GUI thread's: made once
+  static const qa::HWND window = MakeWindow(*loop);
+  (void)qa::fuzz::ProgramFolder();
+  {
+    Hosts hosts;
+    hosts.window = window;
+    InstallHooks();
+    for (size_t bodies = 0; bodies < kMaxBodies && size >= kBodyHeader; ++bodies) {
+      const uint8_t selector = data[0];
+      const uint8_t flags = data[1];
+      size_t length = qa::DecodeFixed16(data + 2);
+      data += kBodyHeader;
+      size -= kBodyHeader;
+      if (length > size) length = size;
+      OfferOne(hosts, selector, flags, data, length);
+      data += length;
+      size -= length;
+      (void)loop->ProcessMessages();
+    }
   }
+  (void)loop->ProcessMessages();
   ResetProcessState();
   return 0;
 }

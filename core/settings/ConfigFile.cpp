@@ -169,9 +169,12 @@ void TConfigFile_HL::LoadFlags(std::string_view name, bool* flags, int count) co
     if (chunk.empty()) break;
     text += chunk;
   }
-  std::fill(flags, flags + kHLFlagCount, true);
+  // Only the caller's count is written: a smaller buffer than a whole row
+  // stays within its end.
+  const size_t n = static_cast<size_t>(std::clamp(count, 0, kHLFlagCount));
+  std::fill(flags, flags + n, true);
   if (text.size() < 2) return;
-  const size_t m = std::min<size_t>(static_cast<size_t>(std::clamp(count, 0, kHLFlagCount)), text.size() - 1);
+  const size_t m = std::min<size_t>(n, text.size() - 1);
   for (size_t i = 0; i < m; ++i) flags[i] = text[i + 1] == '1';
 }
 

@@ -1,8 +1,11 @@
 // Writes the seed inputs of the reply-body fuzz target (fuzz/ReplyBodyFuzz.cpp)
 // into the folder named by the first argument: valid bodies of the main-road
 // replies (stock list, real-time, ticks, history, one market date, minute
-// bars), alone and in sequences that build the state a later body needs.
-// Bodies come from the quote test server's own writers. Run by hand when the
+// bars), of the JSON replies, notices, pick lists, signals, rankings and the
+// personal-data exchange, of the service thread's own frames (server lists,
+// messages, the version-file list and the server's files) and of the UDP
+// thread's answers, alone and in sequences that build the state a later
+// body needs. Bodies come from the quote test server's own writers. Run by hand when the
 // seeds need renewing (target fuzz_make_bodies); the output is checked in.
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +15,13 @@
 
 #include "core/RecordTypes.h"
 #include "core/StockType.h"
+#include "quote/PersonalData.h"
+#include "quote/StockServiceThread.h"
+#include "tests/support/InfoScript.h"
+#include "tests/support/ListScript.h"
 #include "tests/support/MarketBodies.h"
+#include "tests/support/PickScript.h"
+#include "tests/support/WireBytes.h"
 
 namespace {
 
@@ -33,6 +42,10 @@ enum Selector : uint8_t {
 };
 constexpr uint8_t kViaFrame = 0x01;
 constexpr uint8_t kRefreshRequest = 0x04;
+constexpr uint8_t kService = 0x08;  // the selector is the frame command
+constexpr uint8_t kUdp = 0x10;
+constexpr uint8_t kRaw = 0x20;      // whole frames
+constexpr uint8_t kUpdate = 0x40;   // with kService: the update thread
 
 constexpr int32_t kCodeA = 600001;  // odd: counts as shown by a view
 constexpr int32_t kCodeB = 2;
@@ -171,6 +184,125 @@ std::vector<QuoteBar> MinuteBars(int32_t code, int n) {
   return bars;
 }
 
+// A server file answer (frame 242): name char[255], size, data.
+std::string ServerFileBody(const std::string& name, const std::string& data) {
+  std::string body = name;
+  body.resize(qa::kServerFileNameSize, '\0');
+  return body + qa::test::LeI32(static_cast<int32_t>(data.size())) + data;
+}
+
+// Records of a size with a code first and a date behind it.
+std::vector<std::string> PatternRecords(size_t size, int n) {
+  std::vector<std::string> records;
+  for (int i = 0; i < n; ++i) {
+    std::string r = qa::test::LeI32(i % 2 == 0 ? kCodeA : kCodeB) + qa::test::LeI32(kDate);
+    for (size_t k = r.size(); k < size; ++k) r += static_cast<char>('A' + (k + i) % 26);
+    r.resize(size);
+    records.push_back(r);
+  }
+  return records;
+}
+
+// A personal-data answer (frame 210, mode 1) of a kind with n records.
+std::string SyncAnswer(int kind, size_t size, int n) {
+  std::string records;
+  for (int i = 0; i < n; ++i) {
+    std::string r(size, '\0');
+    for (size_t k = 0; k < size; ++k) r[k] = static_cast<char>(k < 6 ? '0' + (i + k) % 10 : 'a' + k % 26);
+    records += r;
+  }
+  return qa::test::RecordBodyOf(1, 1, static_cast<uint16_t>(n), static_cast<uint16_t>(size),
+                                std::string(1, static_cast<char>(kind)), records);
+}
+
+void AddThreadInputs(std::vector<std::pair<std::string, Input>>& inputs) {
+  auto add = [&](const char* name, const Input& input) { inputs.emplace_back(name, input); };
+  using qa::test::InfoScript;
+  using qa::test::LeI32;
+
+  // The update connection: the version-file list, then files it names (one
+  // in a subfolder, one not listed, one climbing out), the software data
+  // file and the server version.
+  const std::string list =
+      InfoScript::VersionListBody(1, "ding.wav", "logo.bmp", {{"Data\\GridStyle.Xml", 3}, {"QaSkin.dat", 1}});
+  add("update-list-then-files",
+      Input()
+          .Add(246, list, kService | kUpdate)
+          .Add(242, ServerFileBody("Data\\GridStyle.Xml", "<DataSet/>"), kService | kUpdate)
+          .Add(242, ServerFileBody("qaskin.DAT", "skin"), kService | kUpdate)
+          .Add(242, ServerFileBody("Other.dat", "x"), kService | kUpdate)
+          .Add(242, ServerFileBody("..\\Data\\GridStyle.Xml", "x"), kService | kUpdate));
+  add("update-software-file", Input()
+                                  .Add(243, InfoScript::SoftwareFileBody("QaSoft.dat", "software data"), kService | kUpdate)
+                                  .Add(53, LeI32(20240628), kService | kUpdate)
+                                  .Add(245, InfoScript::ListVersionBody(1, 7), kService | kUpdate));
+  add("service-version-list", Input().Add(246, list, kService).Add(240, LeI32(123), kService));
+
+  // The service thread's own frames: server list, messages, rankings, signals.
+  const std::vector<qa::test::InfoServer> servers = {{"主站一", "127.0.0.1", 7709}, {"主站二", "localhost", 7711}};
+  add("service-server-list", Input().Add(244, InfoScript::ServerListBody(servers), kService).Add(8, LeI32(5), kService));
+  std::vector<qa::test::InfoMessage> messages(2);
+  messages[0] = {1, kCodeA, kDate, 93000, 1, "标题", "内容", "来源"};
+  messages[1] = {2, kCodeB, kDate, 100000, 2, "t", "c", "s"};
+  add("service-messages", Input()
+                              .Add(97, InfoScript::MessagesBody(messages, false), kService)
+                              .Add(98, InfoScript::MessagesBody(messages, true), kService)
+                              .Add(99, InfoScript::MessagesBody(messages, false), kService)
+                              .Add(101, InfoScript::MessagesBody(messages, false), kService)
+                              .Add(96, LeI32(1) + std::string(1, '\0'), kService));
+  add("service-rankings", Input()
+                              .Add(26, InfoScript::RankingBody(31, 3, {{kCodeA, 120}, {kCodeB, -40}}), kService)
+                              .Add(26, InfoScript::RankingBody(61, 1, {{kCodeB, 7}}), kService)
+                              .Add(24, InfoScript::UpDownBody({10, 20, 30, 1, 2, 3}), kService));
+  add("service-signals", Input()
+                             .Add(137, InfoScript::MinSignBody({{kDate, 93000, 5, kCodeA}}), kService)
+                             .Add(139, InfoScript::LevelSignalBody({{kDate, 93000, kCodeA, 3, 4}}), kService)
+                             .Add(140, InfoScript::LevelSignalBody({{kDate, 100000, kCodeB, 1, 2}}), kService));
+  add("service-news", Input()
+                          .Add(179, InfoScript::NewsBody(2, {{1, 45000.5}, {2, 45001.25}}), kService)
+                          .Add(178, InfoScript::StockNewsBody(kCodeA, 1, {{3, 45000.0}}), kService));
+
+  // The UDP thread: ping, server list, its version, the probe's echo.
+  add("udp-answers", Input()
+                         .Add(6, LeI32(42), kUdp)
+                         .Add(244, InfoScript::ServerListBody(servers), kUdp)
+                         .Add(8, LeI32(9), kUdp)
+                         .Add(161, "", kUdp));
+
+  // Notices of every kind, as whole frames.
+  add("notices", Input()
+                     .Add(0, qa::test::NoticeFrame(0, std::string("A") + LeI32(5) + std::string(1, '\0')), kService | kRaw)
+                     .Add(0, qa::test::NoticeFrame(1, LeI32(kDate) + std::string(1, '\1')), kService | kRaw)
+                     .Add(0, qa::test::NoticeFrame(7, std::string("B") + qa::test::Le16(3) + std::string(1, '\0')),
+                          kService | kRaw)
+                     .Add(0, qa::test::NoticeFrame(8, LeI32(kCodeA) + LeI32(1) + LeI32(2) + LeI32(3)), kService | kRaw));
+
+  // Pick lists and the radar, as the server pushes them.
+  qa::test::PickScript picks;
+  Input pushes;
+  for (const auto& [frame, size] : std::vector<std::pair<uint8_t, size_t>>{
+           {188, 9}, {193, 11}, {190, 5}, {192, 4}, {196, 15}, {199, 35}, {201, 15}}) {
+    const uint8_t sub = frame == 190 ? 'd' : (frame == 192 ? 1 : 0);
+    picks.SetRecords(frame, sub, kDate, PatternRecords(size, 2));
+    pushes.Add(frame, picks.Push(frame, sub, kDate), kService | kRaw);
+  }
+  add("pick-pushes", pushes);
+  picks.SetTghdText(2, "text of the list");
+  picks.SetRadar(45000.5, {qa::test::ScldRecord(45000.5, 1, kCodeA)});
+  picks.SetRecords(195, 0, kDate, PatternRecords(8, 2));
+  add("pick-text-radar", Input()
+                             .Add(189, picks.Push(189), kService | kRaw)
+                             .Add(191, picks.Push(191), kService | kRaw)
+                             .Add(195, picks.Push(195, 0, kDate), kService | kRaw));
+
+  // The personal-data exchange: an answer of every kind.
+  Input sync;
+  for (int kind = 0; kind < qa::kSyncKindCount; ++kind) {
+    sync.Add(210, SyncAnswer(kind, qa::SyncKindRecordSize(kind), 2), kService);
+  }
+  add("sync-answers", sync);
+}
+
 bool Write(const std::string& folder, const std::string& name, const Input& input) {
   std::ofstream f(folder + "/" + name, std::ios::binary | std::ios::trunc);
   f.write(input.bytes.data(), static_cast<std::streamsize>(input.bytes.size()));
@@ -294,6 +426,8 @@ int main(int argc, char** argv) {
                            R"("ReportDate","SignalName"],"Data":[["600001","C5","93000","5","20240628","fxts"]]})"),
                   kJsonSubtype | kViaFrame));
   add("json-cut-short", Input().Add(kJsonLights, JsonBody(12, 0, R"({"StockCode":"6000)"), kJsonSubtype));
+
+  AddThreadInputs(inputs);
 
   for (const auto& [name, input] : inputs) {
     if (!Write(out, name, input)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,21 @@ TEST_F(SkyLedgerTest, CountsOutsideTheRowAreHeld) {
   EXPECT_FALSE(hl_->IniFile().ValueExists("Signal", "C_13"));
   hl_->SaveFlags("N", Flags(), -5);
   EXPECT_EQ(hl_->IniFile().ReadString("Signal", "N_0", "").substr(0, 3), "111");
+}
+
+// A read writes the count it is given and nothing past it, with or without
+// a stored row.
+TEST_F(SkyLedgerTest, ReadsStopAtTheirCount) {
+  hl_->IniFile().WriteString("Signal", "S_0", "1000");
+  for (const char* row : {"S", "Missing"}) {
+    const bool missing = std::string(row) == "Missing";
+    Clear();
+    hl_->LoadFlags(row, Flags(), 2);
+    EXPECT_EQ(Flags()[0], missing) << row;
+    EXPECT_EQ(Flags()[1], missing) << row;
+    EXPECT_FALSE(Flags()[2]) << row;
+    EXPECT_FALSE(Flags()[TConfigFile_HL::kHLFlagCount - 1]) << row;
+  }
 }
 
 TEST_F(SkyLedgerTest, SidesAndDaySections) {
