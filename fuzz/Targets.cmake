@@ -1,19 +1,19 @@
 # The fuzz targets, one per input kind:
-#   source stem : corpus folder under tests/data/fuzz : libraries : the units
+#   source stem | corpus folder under tests/data/fuzz | libraries | the units
 #   of higher folders the target reads through (compiled into the target, so
 #   the fuzz build needs no window or chart library)
 set(QA_FUZZ_TARGETS
-    "FrameParserFuzz:frames:qa_quote:"
-    "ReplyBodyFuzz:bodies:qa_quote:"
-    "SmsReplyFuzz:sms:qa_quote:app/TelMessage.cpp"
-    "GridStyleFuzz:gridstyle:qa_core,pugixml::pugixml:views/GridStyles.cpp"
-    "SkyLedgerFuzz:skyledger:qa_core_settings:"
-    "SettingsIniFuzz:settings:qa_quote:app/TelMessage.cpp")
+    "FrameParserFuzz|frames|qa_quote|"
+    "ReplyBodyFuzz|bodies|qa_quote|"
+    "SmsReplyFuzz|sms|qa_quote|app/TelMessage.cpp"
+    "GridStyleFuzz|gridstyle|qa_core,pugixml::pugixml|views/GridStyles.cpp"
+    "SkyLedgerFuzz|skyledger|qa_core_settings|"
+    "SettingsIniFuzz|settings|qa_quote|app/TelMessage.cpp")
 
 # qa_fuzz_target_parts(ENTRY STEM CORPUS LIBS SOURCES): splits an entry; the
 # sources come back as absolute paths.
 function(qa_fuzz_target_parts entry stem corpus libs sources)
-  string(REPLACE ":" ";" parts "${entry}")
+  string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 s)
   list(GET parts 1 c)
   list(GET parts 2 l)

@@ -396,8 +396,18 @@ void TXMLGridStyleDataSet::UpdateUserStyles() {
       col.SetDataColIndex(-1);
       col.SetVisable(false);
     }
-    TGridHeadRecords records = style.GetRecords();
-    for (size_t p = 0; p < records.size(); ++p) records[p].ColWidth = GetDefaultColumnWidth(static_cast<int>(p));
+    // The repaired style is exactly one column per kind, in kind order: a
+    // column of no kind, or a second one of a kind, goes. Otherwise the
+    // style would stay incomplete and the next load would show the columns
+    // this one added hidden.
+    TGridHeadRecords records;
+    records.reserve(kGridColumnKinds);
+    for (int k = 0; k < kGridColumnKinds; ++k) {
+      TGridHeadRecord r = style.FindColumnByName(GridColumnCaption(k)).Record();
+      r.ColIndex = k;
+      r.ColWidth = GetDefaultColumnWidth(k);
+      records.push_back(std::move(r));
+    }
     style.SetRecords(records);
   }
 }

@@ -122,6 +122,27 @@ TEST(GridStylesTest, LoadRepairsSystemAndUserStyles) {
   EXPECT_EQ(full[0].ColWidth, 33);
 }
 
+// A short style with columns of no kind, a second column of a kind and a
+// wrong kind number is repaired once: one column per kind, and a second
+// load leaves the hidden kinds hidden.
+TEST(GridStylesTest, RepairedUserStyleStaysAsRepaired) {
+  test::TempDir dir;
+  const std::string odd = "<SubItem Name=\"odd\">" + Column(1, 33, 0, true) +
+                          "<SubItems ColIndex=\"99\" Name=\"x\" Visable=\"true\"/>" + Column(1, 44, 1, true) +
+                          "<SubItems ColIndex=\"-5\" DataColIndex=\"2\" Name=\"收盘价\" Visable=\"true\"/></SubItem>";
+  const std::string path = dir.Write("GridStyle.Xml", "<DataSet>" + odd + "</DataSet>");
+  auto doc = LoadGridStyles(path, "", "");
+  const TGridHeadRecords records = doc->FindStyle("odd").GetRecords();
+  ASSERT_EQ(records.size(), 58u);
+  for (int k = 0; k < 58; ++k) {
+    EXPECT_EQ(records[static_cast<size_t>(k)].ColIndex, k);
+    EXPECT_EQ(records[static_cast<size_t>(k)].Visable, k == 1 || k == 3) << k;
+  }
+  EXPECT_EQ(ShownKinds(doc->FindStyle("odd")), (std::vector<int>{1, 3}));
+  auto again = LoadGridStyles(path, "", "");
+  EXPECT_EQ(again->Text(), doc->Text());
+}
+
 TEST(GridStylesTest, BadOrUnwritableFilesStillLoad) {
   test::TempDir dir;
   const std::string path = dir.Write("GridStyle.Xml", "<DataSet><SubItem Name=\"mine\">");
