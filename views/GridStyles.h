@@ -172,10 +172,7 @@ class TXMLGridStyleDataSet {
   // The six system styles get their column sets back; a right set keeps
   // the user's widths and order.
   void RebuildSystemStyles();
-  // User styles get 58 columns and a "Visable" attribute on every column:
-  // an incomplete style becomes one column per kind in kind order (its
-  // captions shown, the kinds it lacked hidden, columns of no kind dropped),
-  // so a second load leaves it as it is.
+  // User styles get 58 columns and a "Visable" attribute on every column (see the .cpp).
   void UpdateUserStyles();
 
  private:

@@ -266,10 +266,8 @@ class TConfigFile_HL : public TConfigFile {
   void SaveBaseFlags(const bool* flags, int count);
   // Row "SignalShow_High" when side is 1, else "SignalShow_Low".
   void SaveShowFlags(uint8_t side, const bool* flags, int count);
-  // Joins <name>_0.. up to the first empty chunk into the first `count`
-  // switches (held to 0..kHLFlagCount; nothing past them is written);
-  // switches the text lacks (and all of them for a text under two
-  // characters) are on.
+  // Joins <name>_0.. up to the first empty chunk into the first `count` switches (held to
+  // 0..kHLFlagCount, no more written); those the text lacks (all for a text under 2 chars) are on.
   void LoadFlags(std::string_view name, bool* flags, int count) const;
   // A count outside 0..kHLFlagCount is held to it.
   void SaveFlags(std::string_view name, const bool* flags, int count);
