@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/WebSites.h"
 #include "quote/GlobalAccessors.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -24,10 +25,10 @@ std::unique_ptr<TTelMessageWorker>& TelMessageProgramSender() {
 }  // namespace
 
 std::string TSmsGateway::Url() const {
-  std::string base(Trim(host));
-  if (!IsHttpUrl(base)) return {};
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + kSmsGatewayPage;
+  // A scheme without a host ("https://") would leave "https:/plan/...",
+  // which a client may read as host "plan": no address, no URL.
+  const std::string base = WebSiteOf(host);
+  return base.empty() ? std::string() : base + kSmsGatewayPage;
 }
 
 TSmsGateway ReadSmsGateway(TIniFile* ini) {

@@ -40,7 +40,7 @@ struct TSmsGateway {
   std::string account;
   std::string password;
   bool Configured() const { return !host.empty() && !account.empty() && !password.empty(); }
-  // The gateway page's URL; empty unless host is an http or https address.
+  // The gateway page's URL; empty unless host is an http(s) address with a host (WebSiteOf).
   std::string Url() const;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -72,6 +73,22 @@ TEST_F(TelMessageTest, RepliesArgumentsAndConfiguration) {
   EXPECT_FALSE(SendTelMessage(TSmsGateway{http_.BaseUrl(), "acct", ""}, "138", "x"));
   EXPECT_FALSE(SendTelMessage(TSmsGateway{"ftp://127.0.0.1", "acct", "pw"}, "138", "x"));
   EXPECT_EQ(http_.Requests().size(), sent);
+}
+
+// The page's URL needs a host behind the scheme: "https://" alone would make
+// "https:/plan/...", whose first path part a client takes for the host.
+TEST(TelMessageUrlTest, TheGatewayUrlNeedsAHost) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" https://sms.example.com/ ", "https://sms.example.com/plan/Api/Send.aspx"},
+      {"HTTP://127.0.0.1:8080//", "HTTP://127.0.0.1:8080/plan/Api/Send.aspx"},
+      {"https://", ""},
+      {"http:///", ""},
+      {"https:///evil", ""},
+      {"http://a b", ""},
+      {"ftp://h", ""},
+      {"", ""},
+  };
+  for (const auto& [host, url] : cases) EXPECT_EQ((TSmsGateway{host, "a", "p"}.Url()), url) << host;
 }
 
 TEST_F(TelMessageTest, ARefusedConnectionFailsWithoutLoggingThePassword) {
