@@ -42,7 +42,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/StockManager.h"
@@ -128,7 +127,7 @@ using ServiceHost = ThreadHost<qa::TStockServiceThread>;
 using UpdateHost = ThreadHost<qa::TUpdateThread>;
 using UdpHost = ThreadHost<qa::TUdpThread>;
 
-// What a test needs of one input: the hosts are made on first use.
+// The hosts of one input, each made on first use.
 struct Hosts {
   qa::HWND window = 0;
   std::unique_ptr<FuzzHost> registry_host;

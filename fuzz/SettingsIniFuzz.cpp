@@ -1,7 +1,7 @@
 // Fuzzes the main settings file: arbitrary bytes as "QaStock.ini" of the
 // program folder, then every reader of its sections runs as the program runs
 // them: each section made (the cached keys), the start-up parameters and
-// colours, both exchange groups (exported, then imported back), the
+// colours, both exchange groups (as the personal-data upload reads them), the
 // indicator and line tables, lists and pane layouts, the account, the SMS
 // gateway, the web sites and the tool-strip layout. Crashes, sanitizer
 // reports and escaping exceptions are findings.
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qa::LoadColors(sys, *zbcs, *xhcs);
   for (int group : {qa::kSyncGroupXTSZ, qa::kSyncGroupJSZB}) {
     qa::TSyncRecords records;
-    if (qa::ExportSettingsGroup(sys, group, records)) (void)qa::ImportSettingsGroup(sys, group, records);
+    (void)qa::ExportSettingsGroup(sys, group, records);
   }
   (void)qa::app::ReadSmsGateway(&sys.IniFile()).Url();
   for (const char* key : {"F10Host", "StockPoolHost", "NewsHost", "ForumHost", "ArticleHost", "SoftwareSite",
