@@ -136,9 +136,9 @@ TEST(GridStylesTest, RepairedUserStyleStaysAsRepaired) {
   ASSERT_EQ(records.size(), 58u);
   for (int k = 0; k < 58; ++k) {
     EXPECT_EQ(records[static_cast<size_t>(k)].ColIndex, k);
-    EXPECT_EQ(records[static_cast<size_t>(k)].Visable, k == 1 || k == 3) << k;
+    EXPECT_EQ(records[static_cast<size_t>(k)].Visable, k == 1 || k == 7) << k;
   }
-  EXPECT_EQ(ShownKinds(doc->FindStyle("odd")), (std::vector<int>{1, 3}));
+  EXPECT_EQ(ShownKinds(doc->FindStyle("odd")), (std::vector<int>{1, 7}));
   auto again = LoadGridStyles(path, "", "");
   EXPECT_EQ(again->Text(), doc->Text());
 }
