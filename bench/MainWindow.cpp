@@ -41,6 +41,7 @@
 #include "platform/Heap.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/ListControls.h"
 #include "platform/gfx/Screen.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
@@ -48,6 +49,8 @@
 #include "quote/ServerInfoList.h"
 #include "views/GridEngine.h"
 #include "views/MinuteView.h"
+#include "views/StockGraph.h"
+#include "views/StockGrid.h"
 #include "views/StockGridView.h"
 
 namespace qa {
@@ -230,10 +233,10 @@ void BM_MinuteViewDay(benchmark::State& state) {
   }
   for (auto _ : state) {
     view->Refresh();
-    benchmark::DoNotOptimize(view->Width());
+    benchmark::DoNotOptimize(view->DisplayPanel().Width());
   }
-  state.counters["width"] = view->Width();
-  state.counters["height"] = view->Height();
+  state.counters["width"] = view->DisplayPanel().Width();
+  state.counters["height"] = view->DisplayPanel().Height();
 }
 BENCHMARK(BM_MinuteViewDay)->Unit(benchmark::kMicrosecond);
 
@@ -242,8 +245,8 @@ void BM_MinuteViewClearFloor(benchmark::State& state) {
   int width = 0, height = 0;
   {
     Window w(kMinute);
-    width = w.frm->CurrentView()->Width();
-    height = w.frm->CurrentView()->Height();
+    width = w.frm->CurrentView()->DisplayPanel().Width();
+    height = w.frm->CurrentView()->DisplayPanel().Height();
   }
   ClearFloor(state, width, height);
 }
@@ -302,7 +305,7 @@ void BM_ListPageFloor(benchmark::State& state) {
       state.SkipWithError("no list view");
       return;
     }
-    cells = static_cast<size_t>(view->Grid().GetRowCount()) * static_cast<size_t>(view->Grid().GetColCount());
+    cells = static_cast<size_t>(view->Grid().Cells.RowCount()) * static_cast<size_t>(view->Grid().Cells.ColCount());
   }
   const size_t bytes = cells * sizeof(TCellData);
   std::vector<char> from(bytes, 1), to(bytes);
