@@ -52,11 +52,18 @@ namespace {
 constexpr uint32_t kMainItemsDownloadComplete = 36;
 constexpr uint32_t kMainItemsDownloadCompleteShown = 37;
 
-void MainItemsCollect(TMenuItem& item, std::string_view name, bool by_name, std::vector<TMenuItem*>& out) {
+// One walk collects the items of that name and, while none has it, those of
+// that caption (the caption matches are needed only when no name matches).
+void MainItemsCollect(TMenuItem& item, std::string_view name, std::vector<TMenuItem*>& by_name,
+                      std::vector<TMenuItem*>& by_caption) {
   for (int i = 0; i < item.Count(); ++i) {
     TMenuItem* child = item.Items(i);
-    if (by_name ? child->Name() == name : child->Caption() == name) out.push_back(child);
-    MainItemsCollect(*child, name, by_name, out);
+    if (child->Name() == name) {
+      by_name.push_back(child);
+    } else if (by_name.empty() && child->Caption() == name) {
+      by_caption.push_back(child);
+    }
+    MainItemsCollect(*child, name, by_name, by_caption);
   }
 }
 
@@ -74,14 +81,11 @@ class TMainFrmItemHost final : public IMainFormHost {
     return t != nullptr && t->IsConnected();
   }
   std::vector<TMenuItem*> FindMenuItems(std::string_view name) override {
-    std::vector<TMenuItem*> out;
-    for (bool by_name : {true, false}) {
-      MainItemsCollect(frm_.Menu().Items(), name, by_name, out);
-      MainItemsCollect(frm_.MinutePopup().Items(), name, by_name, out);
-      for (TMenu* menu : menus) MainItemsCollect(menu->Items(), name, by_name, out);
-      if (!out.empty()) break;
-    }
-    return out;
+    std::vector<TMenuItem*> by_name, by_caption;
+    MainItemsCollect(frm_.Menu().Items(), name, by_name, by_caption);
+    MainItemsCollect(frm_.MinutePopup().Items(), name, by_name, by_caption);
+    for (TMenu* menu : menus) MainItemsCollect(menu->Items(), name, by_name, by_caption);
+    return by_name.empty() ? by_caption : by_name;
   }
   TAction* FindHostAction(std::string_view name) override { return frm_.Actions().Find(std::string(name)); }
   TToolBar* FindToolBar(std::string_view name) override {

@@ -156,6 +156,75 @@ TMenuItem* MainMessagesFindItem(TMenuItem& parent, std::string_view name) {
   return nullptr;
 }
 
+// The idle pass sets some hundred properties by name. Each pass first makes
+// an index of the action and main-menu item names (one walk of each, kept
+// storage); the names are then found by binary search instead of a walk of
+// the action list and the menu tree per name. The pass changes properties
+// only, never the action list or the menu's structure, so the index holds
+// for the pass; outside a pass the walks are used. GUI thread only.
+struct MainIdleIndex {
+  std::vector<std::pair<std::string_view, TAction*>> actions;
+  std::vector<std::pair<std::string_view, TMenuItem*>> items;
+  // The window's controls, made on the first name that is neither.
+  std::vector<std::pair<std::string_view, TControl*>> controls;
+  bool ready = false;
+  bool controls_ready = false;
+
+  void AddItems(TMenuItem& parent) {
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem* item = parent.Items(i);
+      items.emplace_back(item->Name(), item);
+      AddItems(*item);
+    }
+  }
+  void Build(const TActionList& list, TMenuItem& root) {
+    actions.clear();
+    for (int i = 0; i < list.Count(); ++i) actions.emplace_back(list.Actions(i).Name(), &list.Actions(i));
+    items.clear();
+    AddItems(root);
+    // Stable: of equal names the first in list (tree) order is found, as
+    // the walks find it.
+    auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(actions.begin(), actions.end(), by_name);
+    std::stable_sort(items.begin(), items.end(), by_name);
+    controls.clear();
+    controls_ready = false;
+    ready = true;
+  }
+  void AddControls(TControl& c) {
+    controls.emplace_back(c.Name(), &c);
+    if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+      for (int i = 0; i < w->ControlCount(); ++i) AddControls(*w->Controls(i));
+    }
+  }
+  TControl* FindControl(TControl& root, std::string_view name) {
+    if (!controls_ready) {
+      AddControls(root);
+      std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      controls_ready = true;
+    }
+    return Find(controls, name);
+  }
+  template <class T>
+  static T* Find(const std::vector<std::pair<std::string_view, T*>>& v, std::string_view name) {
+    auto it = std::lower_bound(v.begin(), v.end(), name, [](const auto& e, std::string_view n) { return e.first < n; });
+    return it != v.end() && it->first == name ? it->second : nullptr;
+  }
+};
+
+MainIdleIndex& IdleIndex() {
+  static MainIdleIndex index;
+  return index;
+}
+
+// Marks the index ready for the pass and stale after it.
+struct MainIdleIndexScope {
+  MainIdleIndexScope(const TActionList& list, TMenuItem& root) { IdleIndex().Build(list, root); }
+  ~MainIdleIndexScope() { IdleIndex().ready = false; }
+  MainIdleIndexScope(const MainIdleIndexScope&) = delete;
+  MainIdleIndexScope& operator=(const MainIdleIndexScope&) = delete;
+};
+
 TControl* MainMessagesFindControl(TControl& c, std::string_view name) {
   if (c.Name() == name) return &c;
   if (auto* w = dynamic_cast<TWinControl*>(&c)) {
@@ -553,20 +622,21 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
   // The action of that name and the main menu's item of that name (an item
   // may stand without its action until the menus bind them); else a control.
   bool found = false;
-  if (TAction* a = actions_->Find(std::string(name))) {
+  MainIdleIndex& index = IdleIndex();
+  if (TAction* a = index.ready ? MainIdleIndex::Find(index.actions, name) : actions_->Find(std::string(name))) {
     found = true;
     if (what == 0) a->SetEnabled(on);
     if (what == 1) a->SetVisible(on);
     if (what == 2) a->SetChecked(on);
   }
-  if (TMenuItem* item = MainMessagesFindItem(menu_->Items(), name)) {
+  if (TMenuItem* item = index.ready ? MainIdleIndex::Find(index.items, name) : MainMessagesFindItem(menu_->Items(), name)) {
     found = true;
     if (what == 0) item->SetEnabled(on);
     if (what == 1) item->SetVisible(on);
     if (what == 2) item->SetChecked(on);
   }
   if (found) return;
-  if (TControl* c = MainMessagesFindControl(*this, name)) {
+  if (TControl* c = index.ready ? index.FindControl(*this, name) : MainMessagesFindControl(*this, name)) {
     if (what == 0) c->SetEnabled(on);
     if (what == 1) c->SetVisible(on);
   }
@@ -579,6 +649,8 @@ void TMainFrm::IdlePass() {
   if (const auto& items = MainMessagesHooksStore().items_idle_update) {
     MainMessagesStep("items idle", [&] { items(); });
   }
+  // The names below are found through the pass's index.
+  const MainIdleIndexScope index(*actions_, menu_->Items());
   // 3. Connection commands.
   const bool connected = thread_ != nullptr && thread_->IsConnected();
   const bool online = connected && connection_ && connection_->Online();

@@ -76,6 +76,10 @@ struct CairoCanvas::Impl {
   uint32_t applied_clip = 0;
   uint32_t applied_font = 0;
   bool custom_attrs = false;  // DrawText set a mnemonic underline
+  // The layout's text as last given (painters measure a text, then draw
+  // it: the second time the layout keeps its lines).
+  std::string text_now;
+  bool text_set = false;
 
   ~Impl() { Release(); }
 
@@ -117,6 +121,7 @@ struct CairoCanvas::Impl {
     applied_clip = 0;
     applied_font = 0;
     custom_attrs = false;
+    text_set = false;
   }
 
   uint32_t* Row(int y) { return bits + size_t(y) * size_t(w); }
@@ -222,12 +227,18 @@ struct CairoCanvas::Impl {
   // Sets the layout's text; invalid UTF-8 is mended first (the shaper would
   // complain about it on every call).
   void SetText(std::string_view text, bool single_paragraph) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-      pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    } else {
-      gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-      pango_layout_set_text(layout, valid, -1);
-      g_free(valid);
+    // The layout's setters below keep its lines when nothing changes; setting
+    // the same text again would shape it anew.
+    if (!text_set || text != text_now) {
+      if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+      } else {
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(layout, valid, -1);
+        g_free(valid);
+      }
+      text_now.assign(text);
+      text_set = true;
     }
     pango_layout_set_single_paragraph_mode(layout, single_paragraph);
     pango_layout_set_width(layout, -1);
@@ -566,9 +577,14 @@ int CairoCanvas::DoDrawText(std::string_view text, TRect& r, uint32_t flags) {
         if (wrap) pango_layout_set_height(layout, std::max(1, r.Height()) * PANGO_SCALE);
       }
     }
-    pango_layout_set_alignment(layout, (flags & kDtCenter)  ? PANGO_ALIGN_CENTER
-                                       : (flags & kDtRight) ? PANGO_ALIGN_RIGHT
-                                                            : PANGO_ALIGN_LEFT);
+    // One line without a width is placed below (x); the layout's alignment
+    // matters only for lines within a width or several lines, and setting it
+    // would lay a measured text out again.
+    if (pango_width || !single) {
+      pango_layout_set_alignment(layout, (flags & kDtCenter)  ? PANGO_ALIGN_CENTER
+                                         : (flags & kDtRight) ? PANGO_ALIGN_RIGHT
+                                                              : PANGO_ALIGN_LEFT);
+    }
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     lw = logical.width;

@@ -61,11 +61,26 @@ int Font::Size() const {
   return num >= 0 ? (num + 48) / 96 : -((-num + 48) / 96);
 }
 
+namespace {
+
+// The face: what the text engine's font depends on (the colour is not).
+bool SameFace(const Font& a, const Font& b) {
+  return a.height == b.height && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+         a.name == b.name;
+}
+
+}  // namespace
+
 Canvas::Canvas() = default;
 Canvas::~Canvas() = default;
 
 void Canvas::SetFont(const Font& font) {
-  if (font == state_.font) return;
+  // Painters set their whole font for every cell or label; a font that
+  // differs only in colour keeps the face (and the text engine's font).
+  if (SameFace(font, state_.font)) {
+    state_.font.color = font.color;
+    return;
+  }
   state_.font = font;
   ++font_serial_;
 }
@@ -134,7 +149,7 @@ int Canvas::Save() {
 
 void Canvas::Restore() {
   if (saved_.empty()) return;
-  if (!(saved_.back().font == state_.font)) ++font_serial_;
+  if (!SameFace(saved_.back().font, state_.font)) ++font_serial_;
   if (saved_.back().clip != state_.clip) ++clip_serial_;
   state_ = std::move(saved_.back());
   saved_.pop_back();

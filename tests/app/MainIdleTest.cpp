@@ -24,6 +24,7 @@
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Event.h"
+#include "platform/gfx/StdControls.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/ToolBars.h"
@@ -212,6 +213,53 @@ TEST_F(MainIdleTest, ToolStripsFollowTheirCommandsAndChecks) {
   frm_->IdlePass();
   EXPECT_TRUE(Action("actAllHideToolBar").Checked());
   EXPECT_FALSE(Action("actAutoHideToolBar").Checked());
+}
+
+// The main menu's items of a name, in tree order.
+void CollectItemsNamed(TMenuItem& parent, const std::string& name, std::vector<TMenuItem*>& out) {
+  for (int i = 0; i < parent.Count(); ++i) {
+    if (parent.Items(i)->Name() == name) out.push_back(parent.Items(i));
+    CollectItemsNamed(*parent.Items(i), name, out);
+  }
+}
+
+// A name the pass sets reaches its action and the main menu's first item of
+// that name, and a control of that name only when neither exists; holders
+// added between passes are found by the next pass.
+TEST_F(MainIdleTest, PassSetsTheHoldersOfEachName) {
+  TMenuItem& top = frm_->Menu().Items();
+  frm_->IdlePass();
+  for (const std::string name : {"mDisconnectServer", "mUpdateOnStockDayData"}) {
+    SCOPED_TRACE(name);
+    TAction* action = frm_->Actions().Find(name);
+    if (action == nullptr) action = &frm_->Actions().Add(name);
+    action->SetEnabled(true);
+    TMenuItem& a = top.Add("a");
+    a.SetName(name);
+    TMenuItem& b = top.Add("b");
+    b.SetName(name);
+    std::vector<TMenuItem*> items;
+    CollectItemsNamed(top, name, items);
+    for (TMenuItem* item : items) item->SetEnabled(true);
+    frm_->IdlePass();  // not connected: disabled
+    EXPECT_FALSE(action->Enabled());
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_FALSE(items[0]->Enabled());
+    for (size_t i = 1; i < items.size(); ++i) EXPECT_TRUE(items[i]->Enabled()) << i;
+    (void)top.Remove(&b);
+    (void)top.Remove(&a);
+  }
+  // "mInnerTools" is hidden by the pass; with no action or item of that
+  // name, a control of that name is.
+  std::vector<TMenuItem*> items;
+  CollectItemsNamed(top, "mInnerTools", items);
+  if (frm_->Actions().Find("mInnerTools") == nullptr && items.empty()) {
+    TPanel& panel = frm_->Add<TPanel>();
+    panel.SetName("mInnerTools");
+    EXPECT_TRUE(panel.Visible());
+    frm_->IdlePass();
+    EXPECT_FALSE(panel.Visible());
+  }
 }
 
 TEST_F(MainIdleTest, ChartMarksFollowTheKlineViews) {

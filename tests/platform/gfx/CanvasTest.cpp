@@ -110,6 +110,46 @@ TEST(CanvasTest, FontSettersChangeTheSerialOnlyOnChange) {
   EXPECT_NE(cv.FontSerial(), s);
 }
 
+// A whole font set again (as grid cells and labels do for every text) keeps
+// the face unless a part of the face differs; its colour is taken either way.
+TEST(CanvasTest, SetFontChangesTheSerialOnlyForAnotherFace) {
+  struct Case {
+    const char* what;
+    void (*change)(Font&);
+    bool new_face;
+  } cases[] = {
+      {"colour only", [](Font& f) { f.color = kColorRed; }, false},
+      {"the same font", [](Font&) {}, false},
+      {"name", [](Font& f) { f.name = "Tahoma"; }, true},
+      {"height", [](Font& f) { f.height = 16; }, true},
+      {"bold", [](Font& f) { f.bold = true; }, true},
+      {"italic", [](Font& f) { f.italic = true; }, true},
+      {"underline", [](Font& f) { f.underline = true; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingCanvas cv;
+    Font base;
+    base.SetSize(9);
+    base.color = kColorBlue;
+    cv.SetFont(base);
+    const uint32_t s = cv.FontSerial();
+    Font next = base;
+    c.change(next);
+    cv.SetFont(next);
+    EXPECT_EQ(cv.FontSerial() != s, c.new_face);
+    EXPECT_EQ(cv.GetFont(), next);
+    // Restoring the state saved before the change: the same rule.
+    cv.SetFont(base);
+    cv.Save();
+    cv.SetFont(next);
+    const uint32_t before_restore = cv.FontSerial();
+    cv.Restore();
+    EXPECT_EQ(cv.FontSerial() != before_restore, c.new_face);
+    EXPECT_EQ(cv.GetFont(), base);
+  }
+}
+
 TEST(CanvasTest, RecordedDrawTextMeasuresWithStableMetrics) {
   RecordingCanvas cv;
   cv.SetFontHeight(10);  // 5 per letter, 10 per Chinese character, lines of 12
