@@ -71,11 +71,15 @@ class IMainFormHost {
   // Shows the current stock list again (-1: in the current view mode).
   virtual void ShowCurrentList(int mode) = 0;
   virtual void SetListKind(int kind) = 0;
+  // A stock picked in the multi-chart list: its chart is shown and the
+  // paging flag cleared.
+  virtual void PickStock(const std::string& code) = 0;
   virtual int HostViewMode() const = 0;
   // 0: the analysis state; else real time.
   virtual int HostRealTimeState() const = 0;
   virtual void SetHostRealTimeState(int state) = 0;
-  // The analysis list view's grid style (-1 without that view), and its change.
+  // The analysis list view's grid style (-1 without that view), and a new
+  // style for that view.
   virtual int ListGridStyle() const = 0;
   virtual void ApplyListGridStyle(int index) = 0;
   // The pane type of the active chart of the index chart view when that is

@@ -66,8 +66,7 @@ void TMainFormItem_DYWQ_GLTJ::DataReceived(int kind) {
   if (list == nullptr) return;
   list->SetDataVersion(fetching_);
   if (!store.HasVersion(fetching_)) return;
-  // The lists are written as plain files (no key text).
-  if (store.SaveToFiles("")) {
+  if (store.SaveToFiles(kDywqStatKeyText)) {
     store.SetDataVersion(fetching_);
     GetSysConfig().GetSJBB().SetHighLowDataVersion(fetching_);
     Host().SetHostStatus(1, kDywqStatUpdatedText, true);
@@ -180,7 +179,13 @@ void TMainFormItem_DGTX::Synchronise(TBaseView* base) {
   view->Refresh();
 }
 
-TBaseView* TMainFormItem_DGTL::View() { return SetUpView(Host().MultiChartView(false)); }
+TBaseView* TMainFormItem_DGTL::View() {
+  TBaseView* view = Host().MultiChartView(false);
+  if (view != nullptr && view != set_up_) {
+    view->SetOnSelectStock([this](TBaseView&, const std::string& code) { Host().PickStock(code); });
+  }
+  return SetUpView(view);
+}
 
 void TMainFormItem_DGTL::SetPaneCount(int n) {
   GetSysConfig().GetDGTL().SetViewType(n);

@@ -137,7 +137,7 @@ void TMainFormItem_GridStyle::Reload() {
   SetStyleIndex(index);
 }
 
-void TMainFormItem_GridStyle::IdleUpdate() {
+void TMainFormItem_GridStyle::CheckStyleMenus() {
   const int index = StyleIndex();
   const bool analysis = Host().HostRealTimeState() == 0;
   for (int m = 0; m < 3; ++m) {
@@ -148,6 +148,10 @@ void TMainFormItem_GridStyle::IdleUpdate() {
       menu->Items(i)->SetChecked(analysis && i - offset == index);
     }
   }
+}
+
+void TMainFormItem_GridStyle::IdleUpdate() {
+  CheckStyleMenus();
   const TXMLGridStyleDataSet* styles = ProcessGridStyles();
   const int current = Host().ListGridStyle();
   for (const char* name : {"短线", "中线", "域加级别"}) {

@@ -63,6 +63,8 @@ class TMainFormItem_GridStyle final : public TMainFormItem {
   void ManageStyles();
   // After the styles changed on disk.
   void Reload();
+  // The check marks of the three menus' style entries.
+  void CheckStyleMenus();
   void IdleUpdate();
 };
 

@@ -43,6 +43,7 @@
 #include "views/BaseView.h"
 #include "views/GridStyles.h"
 #include "views/ImageView.h"
+#include "views/StockGridView.h"
 #include "views/MultiStockView.h"
 #include "views/WebView.h"
 
@@ -117,14 +118,18 @@ class TMainFrmItemHost final : public IMainFormHost {
     }
   }
   void SetListKind(int kind) override { frm_.SetListSource(kind); }
+  void PickStock(const std::string& code) override { frm_.StockPicked(code); }
   int HostViewMode() const override { return frm_.ViewMode(); }
   int HostRealTimeState() const override { return frm_.RealTimeState(); }
   void SetHostRealTimeState(int state) override { frm_.SetRealTimeState(state); }
-  // The list grids read the process's style index when they load.
-  int ListGridStyle() const override { return GridStyleIndexForHost(); }
+  int ListGridStyle() const override {
+    const auto* list = dynamic_cast<const TStockAnalyseDataListView*>(frm_.View(TMainView::kAnalysisList));
+    return list != nullptr ? list->GetGridStyle() : -1;
+  }
   void ApplyListGridStyle(int index) override {
-    (void)index;
-    if (TBaseView* v = frm_.View(TMainView::kAnalysisList); v != nullptr && v->IsVisible()) v->LoadSettings();
+    if (auto* list = dynamic_cast<TStockAnalyseDataListView*>(frm_.View(TMainView::kAnalysisList))) {
+      list->SetGridStyle(index);
+    }
   }
   int ActivePaneType() const override {
     const TBaseView* index_view = frm_.View(TMainView::kKlineIndex);
@@ -194,7 +199,6 @@ class TMainFrmItemHost final : public IMainFormHost {
   std::vector<TToolBar*> bars;
 
  private:
-  static int GridStyleIndexForHost();
   TMainFrm& frm_;
 };
 
@@ -238,6 +242,10 @@ class TMainFrmItems {
     // The multi-chart views' quick menu, now that the views exist.
     (void)TFrmPopupMenu::Instance();
     manager.Initialise();
+    // The run-time style entries of "版面列表", and the multi-chart list
+    // with its stock-picked handler.
+    manager.GridStyles().BuildMenus();
+    (void)manager.MultiChartList().View();
   }
 
   TMainFrmItemHost host;
@@ -249,8 +257,6 @@ class TMainFrmItems {
 };
 
 void TMainFrmItemsDeleter::operator()(TMainFrmItems* items) const { delete items; }
-
-int TMainFrmItemHost::GridStyleIndexForHost() { return GridStyleIndex(); }
 
 void TMainFrm::InitFeatureItems() {
   items_.reset(new TMainFrmItems(*this));

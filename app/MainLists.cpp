@@ -17,6 +17,7 @@
 #include "app/ListCommands.h"
 #include "app/ListScans.h"
 #include "app/MainFrm.h"
+#include "app/FeatureItemsMenus.h"
 #include "app/MyStocks.h"
 #include "chart/SearchServices.h"
 #include "core/Globals.h"
@@ -39,6 +40,7 @@
 #include "platform/gfx/Screen.h"
 #include "quote/outside/OtherMarket.h"
 #include "views/BaseView.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/GridStyles.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
@@ -250,23 +252,22 @@ void TMainFrm::BuildListPopups() {
     bound(items, "删除选中股票从当前板块", "actZXG_DEL");
     items.Add("重设列宽");
     TMenuItem& styles = items.Add("版面风格");
-    styles.SetName("mniGridStyles");
+    styles.SetName(analysis ? "pGridStyle" : "pGridStyle2");
     bound(items, "版面管理", "mGridStyleDelete");
     bound(items, "版面设置", "N157");
-    // The style entries follow the style file at every popup.
-    menu->SetOnPopup([this, analysis, &styles](TPopupMenu&) {
-      styles.Clear();
-      TMenuItem& first = styles.Add(analysis ? "实时" : "盘后");
-      first.SetTag(-1);
-      if (TAction* a = actions_->Find(analysis ? "ActionViewRealTime" : "ActionViewAnalyse")) first.SetAction(a);
-      styles.AddSeparator().SetTag(-1);
-      if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
-        for (int i = 0; i < doc->StyleCount(); ++i) {
-          TMenuItem& item = styles.Add(doc->GetStyle(i).Name(), [this, i](TMenuItem&) { SelectListGridStyle(i); });
-          item.SetTag(i);
-          item.SetChecked(i == GridStyleIndex());
-        }
+    // The fixed entry and its separator (Tag -1), then one entry per style,
+    // kept by the grid-style item, which follows the style file at every
+    // popup.
+    TMenuItem& fixed = styles.Add(analysis ? "实时" : "盘后");
+    fixed.SetTag(-1);
+    styles.AddSeparator().SetTag(-1);
+    menu->SetOnPopup([this, analysis, &styles, &fixed](TPopupMenu&) {
+      if (fixed.Action() == nullptr) {
+        if (TAction* a = actions_->Find(analysis ? "ActionViewRealTime" : "ActionViewAnalyse")) fixed.SetAction(a);
       }
+      TMainFormItem_GridStyle& item = FormManager().GridStyles();
+      item.BuildStyleMenu(styles);
+      item.CheckStyleMenus();
     });
     return menu;
   };
@@ -280,12 +281,7 @@ void TMainFrm::RegisterListMenusWithItems() {
   RegisterItemMenu(ChartPopup("mImagePopupMenu"));
 }
 
-void TMainFrm::SelectListGridStyle(int index) {
-  SetGridStyleIndex(index);
-  if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(View(TMainView::kAnalysisList))) {
-    analysis->SetGridStyle(GridStyleIndex());
-  }
-}
+void TMainFrm::SelectListGridStyle(int index) { FormManager().GridStyles().SetStyleIndex(index); }
 
 void TMainFrm::SelectListGridStyleNamed(const std::string& name) {
   if (const TXMLGridStyleDataSet* doc = ProcessGridStyles()) {
@@ -572,9 +568,9 @@ void TMainFrm::StepStock(int step) {
       // is no longer found).
       std::vector<TStock*> stocks;
       int old_row = 0;
-      if (TStockGrid* g = ranking->CurrentGrid()) {
+      if (TStockMultiSortGrid* g = ranking->CurrentGrid()) {
         for (int r = g->GetHeaderRows(); r < g->GetRowCount(); ++r) {
-          if (TStock* s = MainListsFind(g->GetRowCode(r))) stocks.push_back(s);
+          if (TStock* s = MainListsFind(g->RowCode(r))) stocks.push_back(s);
         }
         old_row = std::max(0, g->SelectedRow() - g->GetHeaderRows());
       }

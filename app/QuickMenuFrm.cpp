@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/MainFrm.h"
 #include "app/OptionFrms.h"
+#include "app/ParamSetupFrm.h"
 #include "chart/CreateStockCalculate.h"
 #include "core/Log.h"
 #include "platform/gfx/Menus.h"
@@ -170,14 +171,9 @@ TQuickMenuHost MainWindowQuickMenuHost() {
     TStockServiceThread* thread = ServiceThread();
     return thread != nullptr && thread->IsConnected();
   };
-  host.indicator_params = [](IMultiStockPanel&) {
-    // The indicator parameter dialog comes with the settings dialogs.
-    std::unique_ptr<TCustomForm> dialog = MakeForm("TParamSetupFrm");
-    if (!dialog) {
-      ShowFeatureNotAvailable("调整指标参数", TFeatureCaller::kUser);
-      return false;
-    }
-    return dialog->ShowModal() == kMrOk;
+  host.indicator_params = [](int pane_type) {
+    TMainFrm* main = MainForm();
+    return RunParamSetupDialog(pane_type, main != nullptr ? main->Screen() : nullptr);
   };
   host.refresh_panel = [](TStockView_DGTX& view, IMultiStockPanel& panel, HWND reply) {
     IViewRequests* requests = view.Requests();
@@ -270,10 +266,7 @@ void TFrmPopupMenu::Run(TQuickMenuAction action, int value, const std::string& c
       if (host_.run_menu_item) host_.run_menu_item("股票复权");
       break;
     case A::kParams:
-      if (panel != nullptr && host_.indicator_params && host_.indicator_params(*panel)) {
-        view->ReloadAll();
-        view->Refresh();
-      }
+      if (view != nullptr) IndicatorParams(*view, caption);
       break;
     case A::kForecastAdd:
       if (view != nullptr) ForecastAdd(*view);
@@ -323,6 +316,21 @@ void TFrmPopupMenu::Run(TQuickMenuAction action, int value, const std::string& c
     case A::kHidden:
       break;
   }
+}
+
+// The dialog opens on the page of the pane the menu was opened on. A pane
+// whose class is not installed has no parameters here: the not-available
+// box, and the pane is left as it is.
+void TFrmPopupMenu::IndicatorParams(TStockView_DGTX& view, const std::string& caption) {
+  const int pane_type = view.MenuPaneType();
+  if (pane_type < 0) return;
+  if (!IsPaneTypeInstalled(pane_type)) {
+    ShowFeatureNotAvailable(caption, TFeatureCaller::kUser);
+    return;
+  }
+  if (!host_.indicator_params || !host_.indicator_params(pane_type)) return;
+  view.ReloadAll();
+  view.Refresh();
 }
 
 void TFrmPopupMenu::ForecastAdd(TStockView_DGTX& view) {

@@ -40,8 +40,8 @@ struct TQuickMenuHost {
   std::function<void(int type)> set_view_type;
   // The quote service is connected.
   std::function<bool()> connected;
-  // The indicator parameter dialog for the panel's pane; true on OK.
-  std::function<bool(IMultiStockPanel& panel)> indicator_params;
+  // The indicator parameter dialog on the page of the pane type; true on OK.
+  std::function<bool(int pane_type)> indicator_params;
   // Asks the panel's data again (minute periods 4-12: its minute bars, with
   // `reply` as reply window; else its day data to the main window).
   std::function<void(TStockView_DGTX& view, IMultiStockPanel& panel, HWND reply)> refresh_panel;
@@ -82,6 +82,7 @@ class TFrmPopupMenu final : public TCustomForm {
   void Build();
   void Run(TQuickMenuAction action, int value, const std::string& caption);
   void ForecastAdd(TStockView_DGTX& view);
+  void IndicatorParams(TStockView_DGTX& view, const std::string& caption);
   TQuickMenuHost host_;
   std::unique_ptr<TPopupMenu> menu_;
   int idle_id_ = -1;

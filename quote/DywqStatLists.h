@@ -120,6 +120,11 @@ class TItemList_DYWQ_GLTJ {
 // The process-wide pair, made on first use.
 TItemList_DYWQ_GLTJ& GetDywqStatList();
 
+// The key text the program writes and reads its statistics files with
+// (start-up, the server update, the statistics dialog): any fixed non-empty
+// text, the same for writer and reader.
+inline constexpr std::string_view kDywqStatKeyText = "QaStock:HighLowLevel";
+
 // The image and file forms of the lists, installed by the signal subsystem.
 struct TDywqStatCodec {
   // Clears the list and reads the image; true only for a whole image.

@@ -175,16 +175,27 @@ void TStockMultiSortGrid::Redraw() {
   TGrid::Redraw();
 }
 
-void TStockMultiSortGrid::RowSelected(int grid_row) {
+void TStockMultiSortGrid::SetSubject(TSubjectData* subject) {
+  TGrid::SetSubject(subject);
+  store_ = dynamic_cast<TStockSortData*>(subject);
+}
+
+int32_t TStockMultiSortGrid::RowCodeValue(int grid_row) const {
   const TCellData* cell = GetCellData(grid_row, 0);
-  if (cell == nullptr) return;
-  int32_t code = 0;
-  if (cell->Value > 0 && cell->Value < 2147483648.0) {
-    code = static_cast<int32_t>(cell->Value);
-  } else {
-    code = delphi::StrToIntDef(cell->Text, 0);
-  }
+  if (cell == nullptr) return 0;
+  if (cell->Value > 0 && cell->Value < 2147483648.0) return static_cast<int32_t>(cell->Value);
+  return delphi::StrToIntDef(cell->Text, 0);
+}
+
+std::string TStockMultiSortGrid::RowCode(int grid_row) const {
+  const int32_t code = RowCodeValue(grid_row);
+  return code > 0 ? FormatCode6(code) : std::string();
+}
+
+void TStockMultiSortGrid::RowSelected(int grid_row) {
+  const int32_t code = RowCodeValue(grid_row);
   if (code <= 0) return;
+  selected_row_ = grid_row;
   TGrid::RowSelected(grid_row);
   if (on_stock_selected_) on_stock_selected_(*this, FormatCode6(code));
 }

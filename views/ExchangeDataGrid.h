@@ -49,6 +49,9 @@ class TStockMultiSortGrid : public TGrid {
 
   explicit TStockMultiSortGrid(TStockSortData* store, TSubjectData* subject2 = nullptr);
 
+  // Another ranking store (a subject that is no ranking store shows none).
+  void SetSubject(TSubjectData* subject) override;
+
   // 'Q', 'R', 'S' or 'T' (another character: no index).
   char IndexMarket = 0;
   void SetRankingKind(int kind) { ranking_kind_ = kind; }
@@ -63,9 +66,16 @@ class TStockMultiSortGrid : public TGrid {
   void Redraw() override;
   void RowSelected(int grid_row) override;
   void FillData() override;
+  // The code of a row as RowSelected reads it, six digits; empty when the
+  // row holds none.
+  std::string RowCode(int grid_row) const;
+  // The row RowSelected last took; -1 before.
+  int SelectedRow() const { return selected_row_; }
 
  private:
+  int32_t RowCodeValue(int grid_row) const;
   TStockSortData* store_;
+  int selected_row_ = -1;
   int ranking_kind_ = 0;
   TStockSelectedEvent on_stock_selected_;
   std::vector<TStock*> owner_list_;

@@ -273,6 +273,11 @@ void TStockView_DGTX::SetImageType(int type) {
   for (int i = 0; i < PanelCount(); ++i) Panel(i).StartQuoteRefresh();
 }
 
+int TStockView_DGTX::MenuPaneType() const {
+  const IMultiStockPanel* active = GetActivePanel();
+  return active != nullptr ? active->ActivePaneType() : -1;
+}
+
 void TStockView_DGTX::ReloadAll() {
   for (int i = 0; i < PanelCount(); ++i) Panel(i).Reload();
 }

@@ -76,6 +76,9 @@ class IMultiStockPanel {
   virtual void SetImageType(int type) = 0;
   virtual void RequestForType(int type) = 0;
   virtual bool ShowsPaneType(int type) const = 0;
+  // The pane type of the chart last pressed (the one a context menu was
+  // opened on), else of the first chart; -1 without charts.
+  virtual int ActivePaneType() const { return -1; }
   // Re-reads the saved layout of its pane count and re-lays out.
   virtual void ReloadLayout() = 0;
 
@@ -135,6 +138,7 @@ class TPlainMultiStockPanel final : public IMultiStockPanel {
   void SetImageType(int type) override;
   void RequestForType(int type) override { requested_types.push_back(type); }
   bool ShowsPaneType(int type) const override;
+  int ActivePaneType() const override { return pane_types.empty() ? -1 : pane_types.front(); }
   void ReloadLayout() override { ++layout_reloads; }
   uint8_t Period() const override { return period_; }
   void SetPeriod(uint8_t period) override {
@@ -271,6 +275,9 @@ class TStockView_DGTX : public TStockView_DG {
   // Pane control.
   void SetPaneCount(int n);
   void SetImageType(int type);
+  // The pane under the context menu: the pane type of the active panel's
+  // active chart; -1 without a panel.
+  int MenuPaneType() const;
   // Stock binding.
   void ReloadAll();
   uint8_t GetPeriod() const;

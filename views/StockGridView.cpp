@@ -12,6 +12,7 @@
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
 #include "views/ViewRequests.h"
@@ -228,12 +229,15 @@ TStockMultiSortView::TStockMultiSortView(TWinControl* owner) : TBaseView(owner) 
     hint.SetHint(kHintText);
     hint.SetShowHint(true);
     part.hint = &hint;
-    part.grid = MakeListGrid(ListGridKind::kMultiSort);
+    // Grid i shows list i of the ranking store (its titles' order).
+    part.grid = std::make_unique<TStockMultiSortGrid>(nullptr);
+    part.grid->SetRankingKind(i);
     part.grid->PlaceOn(part.panel);
     part.grid->SetAlign(TAlign::kClient);
     part.grid->SetIniSection(kSectionSortList);
     part.grid->tag_ = i;
-    part.grid->SetOnStockSelected([this, i](TStockGrid&, const std::string& code) { GridRowSelected(i, code); });
+    part.grid->SetOnStockSelected(
+        [this, i](TStockMultiSortGrid&, const std::string& code) { GridRowSelected(i, code); });
   }
 }
 
@@ -252,29 +256,46 @@ void TStockMultiSortView::SetServiceThread(TStockServiceThread* thread) {
 }
 
 void TStockMultiSortView::GridRowSelected(int i, const std::string& code) {
-  TStockGrid& grid = SortGrid(i);
+  TStockMultiSortGrid& grid = SortGrid(i);
   current_ = &grid;
   stocks_.clear();
   TStockManager& manager = GetStockManager();
   for (int row = grid.GetHeaderRows(); row < grid.GetRowCount(); ++row) {
-    if (TStock* stock = manager.FindStockByCode(grid.GetRowCode(row))) stocks_.push_back(stock);
+    if (TStock* stock = manager.FindStockByCode(grid.RowCode(row))) stocks_.push_back(stock);
   }
   if (GetOnSelectStock()) GetOnSelectStock()(*this, code);
 }
 
+namespace {
+
+// The index each ranking kind compares its stocks with.
+char SortIndexMarket(int32_t kind) {
+  switch (kind) {
+    case 81: return 'Q';
+    case 82: return 'R';
+    case 83: return 'S';
+    case 84: return 'T';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void TStockMultiSortView::SetRankKind(int32_t kind) {
   rank_kind_ = kind;
   if (TStockSortData* store = GetStockSortData(kind)) {
-    for (SortPart& part : parts_) part.grid->SetSubject(store);
+    for (SortPart& part : parts_) {
+      part.grid->IndexMarket = SortIndexMarket(kind);
+      part.grid->SetSubject(store);
+    }
   }
   IViewRequests* requests = Requests();
   if (requests != nullptr && requests->IsConnected()) {
     requests->RequestRealTimeList(0, kSortIndexCodes);
     requests->Request8XRanking(requests->MainWindow(), kind);
   }
-  for (SortPart& part : parts_) {
-    if (auto* ops = dynamic_cast<IListGridOps*>(part.grid.get())) ops->SetRankKind(kind);
-  }
+  // What the store holds already shows at once.
+  for (SortPart& part : parts_) part.grid->Update();
 }
 
 void TStockMultiSortView::Refresh() {

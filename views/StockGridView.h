@@ -8,8 +8,10 @@
 //   TStockRealTimeListView      real-time quotes ("MainStoctRealTimeListGrid");
 //   TStockUpView                the six-list ranking of one kind;
 //   TStockDataView              the day data of one stock ("MainStoctDataGrid");
-//   TStockMultiSortView         the eight-list ranking: nine ranking grids in
-//                               3 x 3 panels with titles and hint labels.
+//   TStockMultiSortView         the eight-list ranking: nine ranking grids
+//                               (TStockMultiSortGrid, grid i showing list i
+//                               of the kind's ranking store) in 3 x 3 panels
+//                               with titles and hint labels.
 //
 // The grids come from a registered list-grid factory (the stock-list grids
 // register theirs); without one each view gets a plain TStockGrid. What only
@@ -33,6 +35,7 @@
 namespace qa {
 
 class TStockGrid;
+class TStockMultiSortGrid;
 class TLabel;
 class IViewRequests;
 
@@ -43,7 +46,7 @@ inline constexpr const char* kSectionSortList = "StockSortListGrid";
 inline constexpr int kRankRows = 50;
 inline constexpr int kSortGridCount = 9;
 
-enum class ListGridKind : uint8_t { kColligate, kRealTime, kUpSort, kData, kMultiSort };
+enum class ListGridKind : uint8_t { kColligate, kRealTime, kUpSort, kData };
 
 // What the special list grids add to TStockGrid.
 class IListGridOps {
@@ -184,8 +187,10 @@ class TStockMultiSortView : public TBaseView {
   explicit TStockMultiSortView(TWinControl* owner);
   ~TStockMultiSortView() override;
 
-  // Stores the kind, binds every grid to its store (81-84), asks the five
-  // index quotes and the 8X ranking.
+  // Stores the kind, binds every grid to its store (81-84) with the index
+  // market of the kind (81 'Q', 82 'R', 83 'S', 84 'T'), asks the five
+  // index quotes and the 8X ranking; the reply fills the grids through the
+  // store's notifications.
   void SetRankKind(int32_t kind);
   int32_t RankKind() const { return rank_kind_; }
   void Refresh() override;
@@ -200,10 +205,10 @@ class TStockMultiSortView : public TBaseView {
   void GridRowSelected(int i, const std::string& code);
 
   TStockGraphPanel& SortPanel(int i) const { return *parts_[static_cast<size_t>(i)].panel; }
-  TStockGrid& SortGrid(int i) const { return *parts_[static_cast<size_t>(i)].grid; }
+  TStockMultiSortGrid& SortGrid(int i) const { return *parts_[static_cast<size_t>(i)].grid; }
   TLabel& TitleLabel(int i) const { return *parts_[static_cast<size_t>(i)].title; }
   TLabel& HintLabel(int i) const { return *parts_[static_cast<size_t>(i)].hint; }
-  TStockGrid* CurrentGrid() const { return current_; }
+  TStockMultiSortGrid* CurrentGrid() const { return current_; }
   const std::vector<TStock*>& CurrentStocks() const { return stocks_; }
 
   void SetServiceThread(TStockServiceThread* thread) override;
@@ -212,7 +217,7 @@ class TStockMultiSortView : public TBaseView {
  private:
   struct SortPart {
     TStockGraphPanel* panel = nullptr;  // on the display panel
-    std::unique_ptr<TStockGrid> grid;
+    std::unique_ptr<TStockMultiSortGrid> grid;
     TLabel* title = nullptr;
     TLabel* hint = nullptr;
   };
@@ -220,7 +225,7 @@ class TStockMultiSortView : public TBaseView {
 
   std::array<SortPart, kSortGridCount> parts_;
   int32_t rank_kind_ = 0;
-  TStockGrid* current_ = nullptr;
+  TStockMultiSortGrid* current_ = nullptr;
   std::vector<TStock*> stocks_;
   std::unique_ptr<IViewRequests> own_requests_;
   IViewRequests* requests_override_ = nullptr;

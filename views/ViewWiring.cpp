@@ -167,9 +167,6 @@ std::unique_ptr<TStockGrid> WiringMakeListGrid(ListGridKind kind) {
     case ListGridKind::kRealTime: return std::make_unique<TWiredRealTimeGrid>();
     case ListGridKind::kUpSort: return std::make_unique<TWiredUpSortGrid>();
     case ListGridKind::kData: return std::make_unique<TWiredDataGrid>();
-    // The ranking grids of the 8X view are no stock-list grids: the view's
-    // own default stays.
-    case ListGridKind::kMultiSort: return nullptr;
   }
   return nullptr;
 }
@@ -233,6 +230,10 @@ class TWiredMultiStockPanel final : public IMultiStockPanel {
       if (chart != nullptr && chart->PaneType() == type) return true;
     }
     return false;
+  }
+  int ActivePaneType() const override {
+    const TStockImage* chart = Fxtx().ActiveChart();
+    return chart != nullptr ? chart->PaneType() : -1;
   }
   void ReloadLayout() override { Fxtx().ReloadLayout(); }
 

@@ -88,6 +88,7 @@ class FakeHost final : public IMainFormHost {
   }
   void ShowCurrentList(int mode) override { shown.push_back("current mode " + std::to_string(mode)); }
   void SetListKind(int kind) override { list_kind = kind; }
+  void PickStock(const std::string& code) override { picked.push_back(code); }
   int HostViewMode() const override { return view_mode; }
   int HostRealTimeState() const override { return real_time; }
   void SetHostRealTimeState(int state) override { real_time = state; }
@@ -127,6 +128,7 @@ class FakeHost final : public IMainFormHost {
   std::optional<std::vector<RDataRecords_MNSJ>> forecast;
   std::vector<std::string> status;
   std::vector<std::string> shown;
+  std::vector<std::string> picked;
   std::vector<SentRequest> requests;
 };
 
@@ -666,7 +668,11 @@ TEST_F(FeatureItemsTest, DywqLevelsFillTheVisibilityTablesAndCheckEntriesByPaneT
 
 TEST_F(FeatureItemsTest, StatisticsSaveFailureAsksAndYesAsksForTheVersionAgain) {
   bool save_ok = false;
-  SetDywqStatCodec({nullptr, [&](const TDataList_DYWQ_GLTJ_N&, std::string_view) { return save_ok; }});
+  std::vector<std::string> keys;
+  SetDywqStatCodec({nullptr, [&](const TDataList_DYWQ_GLTJ_N&, std::string_view key) {
+                      keys.emplace_back(key);
+                      return save_ok;
+                    }});
   TItemList_DYWQ_GLTJ& store = GetDywqStatList();
   store.SetDataVersion(3);
   TMainFormItem_DYWQ_GLTJ item(host_);
@@ -693,6 +699,8 @@ TEST_F(FeatureItemsTest, StatisticsSaveFailureAsksAndYesAsksForTheVersionAgain) 
   EXPECT_EQ(store.DataVersion(), 4);
   EXPECT_EQ(GetSysConfig().GetSJBB().GetHighLowDataVersion(), 4);
   EXPECT_EQ(host_.status.back(), "1:更新最新碧波通宝系统数据完成");
+  // Every save used the program's key text (the high list first).
+  EXPECT_EQ(keys, std::vector<std::string>(3, std::string(kDywqStatKeyText)));
   SetDywqStatCodec({});
   store.SetDataVersion(-1);
 }
@@ -722,6 +730,11 @@ TEST_F(FeatureItemsTest, MultiChartViewTakesTheWindowsPeriodAndPaneCount) {
   EXPECT_EQ(view.GetPeriod(), kPeriodWeek);
   item.SetPaneCount(4);
   EXPECT_EQ(GetSysConfig().GetDGTL().GetViewType(), 4);
+  // A stock picked in the list view goes to the window's pick (its chart,
+  // the paging flag cleared).
+  ASSERT_TRUE(view.GetOnSelectStock());
+  view.GetOnSelectStock()(view, "600000");
+  EXPECT_EQ(host_.picked, std::vector<std::string>{"600000"});
   TMainFormItem_GPDB compare(host_);
   EXPECT_EQ(compare.View(), nullptr);  // the window has no comparison view
 }

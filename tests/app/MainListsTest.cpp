@@ -13,13 +13,17 @@
 
 #include "app/ListCommands.h"
 #include "app/MainFrm.h"
+#include "app/MainMenuTable.h"
 #include "app/MainViews.h"
 #include "app/MyStocks.h"
+#include "app/OptionFrms.h"
 #include "app/Shutdown.h"
 #include "app/Startup.h"
 #include "core/Globals.h"
 #include "chart/SearchServices.h"
 #include "core/Stock.h"
+#include "platform/IniFile.h"
+#include "core/settings/ConfigFile.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -31,13 +35,20 @@
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
 #include "core/StockPlate.h"
 #include "quote/DywqStatLists.h"
 #include "quote/FileCaches.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "quote/outside/OtherMarket.h"
 #include "tests/support/TempDir.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/GridStyles.h"
+#include "views/ImageView.h"
+#include "platform/gfx/Control.h"
+#include "chart/StockImage.h"
+#include "core/settings/LevelSignalShow.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
 
@@ -245,12 +256,13 @@ TEST_F(MainListsTest, SteppingThroughTheListFromAChart) {
 TEST_F(MainListsTest, SteppingFromThe8XRankingWalksTheRankingsOwnList) {
   frm_->SetViewMode(kMode8XRanking);
   auto& ranking = dynamic_cast<TStockMultiSortView&>(*frm_->View(TMainView::kRanking8X));
-  // One ranking of three stocks, 000002 picked.
-  TStockGrid& grid = ranking.SortGrid(0);
-  const char* ranked[] = {"000001", "000002", "600000"};
-  grid.SetRowCount(grid.GetHeaderRows() + 3);
-  for (int p = 0; p < 3; ++p) grid.SetCodeCell(p, 1, ranked[p]);
-  ASSERT_EQ(grid.GetRowCode(grid.GetHeaderRows() + 1), "000002");
+  // One ranking of three stocks from the ranking store, 000002 picked.
+  TStockSortData* store = GetStockSortData(ranking.RankKind());
+  ASSERT_NE(store, nullptr);
+  const int32_t ranked[] = {1, 2, 600000};
+  for (int p = 0; p < 3; ++p) store->SetEntry(p, 0, TStockSortItem{ranked[p], 1000, 1100, 1000});
+  TStockMultiSortGrid& grid = ranking.SortGrid(0);
+  ASSERT_EQ(grid.RowCode(grid.GetHeaderRows() + 1), "000002");
   grid.RowSelected(grid.GetHeaderRows() + 1);  // the chart of the picked stock
   ASSERT_EQ(frm_->ViewMode(), kModeKline);
   ASSERT_EQ(frm_->CurrentCode(), "000002");
@@ -493,6 +505,100 @@ TEST_F(MainListsTest, AdvancedExportWritesOrDeletesItsFile) {
   pass = false;
   ASSERT_TRUE(frm_->RunCommand("mAdvanceSearch_H_R"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighAdvanceSeekResult.xls"));
+}
+
+TEST_F(MainListsTest, StyleEntriesApplyTheStyleToTheAnalysisList) {
+  frm_->FeatureItemsIdle();  // the items start: "版面列表" gets its entries
+  const TXMLGridStyleDataSet* styles = ProcessGridStyles();
+  ASSERT_NE(styles, nullptr);
+  const int count = styles->StyleCount();
+  ASSERT_GE(count, 3);
+  TMenuItem* list_menu = frm_->MainMenuItem("mGridStyle");
+  ASSERT_NE(list_menu, nullptr);
+  ASSERT_EQ(list_menu->Count(), count);
+  frm_->SetRealTimeState(1);
+  frm_->ShowBoardList(1);
+  auto& analysis = dynamic_cast<TStockAnalyseDataListView&>(ListView());
+
+  // The main menu's entry and the real-time popup's (after its two fixed
+  // entries) select the style of the analysis list.
+  TPopupMenu& popup = frm_->ListPopup(true);
+  popup.Popup(10, 10, &screen_);
+  TMenuItem* entries = popup.Items().Find("版面风格");
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->Count(), 2 + count);
+  EXPECT_EQ(entries->Items(0)->Tag(), -1);
+  EXPECT_EQ(entries->Items(1)->Tag(), -1);
+  EXPECT_EQ(entries->Items(2)->Caption(), styles->GetStyle(0).Name());
+  struct Case {
+    TMenuItem* entry;
+    int style;
+  } cases[] = {{list_menu->Items(2), 2}, {entries->Items(2 + 1), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    frm_->SetRealTimeState(1);
+    c.entry->Click();
+    EXPECT_EQ(frm_->RealTimeState(), 0);
+    EXPECT_EQ(analysis.GetGridStyle(), c.style);
+    EXPECT_EQ(GetSysConfig().IniFile().ReadInteger("Setting", "GridStyleIndex", -1), c.style);
+  }
+  // The check marks follow the analysis state and the index.
+  frm_->FeatureItemsIdle();
+  EXPECT_TRUE(list_menu->Items(1)->Checked());
+  EXPECT_FALSE(list_menu->Items(2)->Checked());
+}
+
+TEST_F(MainListsTest, AStockPickedInTheMultiChartListEndsPaging) {
+  frm_->FeatureItemsIdle();
+  frm_->ShowStockChart("000001");
+  frm_->StepStock(1);  // not in the list: the stock-manager order
+  ASSERT_TRUE(frm_->PagingFlag());
+  TBaseView* multi = frm_->View(TMainView::kMultiChart);
+  ASSERT_NE(multi, nullptr);
+  ASSERT_TRUE(multi->GetOnSelectStock());
+  multi->GetOnSelectStock()(*multi, "600036");
+  EXPECT_FALSE(frm_->PagingFlag());
+  EXPECT_EQ(frm_->CurrentCode(), "600036");
+}
+
+TEST_F(MainListsTest, LevelDialogOkRedrawsBothChartViews) {
+  frm_->Show();
+  frm_->SetViewMode(kModeKline);
+  auto* chart_view = dynamic_cast<TBaseImageView*>(frm_->View(TMainView::kKlineStock));
+  ASSERT_NE(chart_view, nullptr);
+  ASSERT_TRUE(chart_view->HasCharts());
+  TStockImage& chart = chart_view->ActiveChart();
+  ASSERT_GT(chart.Width(), 20);
+  ASSERT_GT(chart.Height(), 20);
+  // A mark in the chart's picture: a redraw paints the picture over.
+  const int x = chart.Width() / 2;
+  const int y = chart.Height() / 2;
+  constexpr TColor kMark = 0x00FF00FF;
+  struct Case {
+    const char* command;
+    bool ok;
+  } cases[] = {{"mShowHigh", true}, {"mShowLow", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    chart.Bitmap().SetPixel(x, y, kMark);
+    script_.AnswerForm([&c](TCustomForm& form) {
+      auto& dialog = dynamic_cast<TFrmDYWQ_SZJB&>(form);
+      if (c.ok) {
+        dialog.SetAll(false);
+        dialog.OkClicked();
+      } else {
+        form.SetModalResult(kMrCancel);
+      }
+    });
+    const TMainCommand* command = FindMainCommand(c.command);
+    ASSERT_NE(command, nullptr);
+    (*command)(*frm_, 0);
+    EXPECT_EQ(chart.Bitmap().Pixel(x, y) != kMark, c.ok);
+  }
+  EXPECT_EQ(LevelSignalShowFlags(1)[0], 0);
+  EXPECT_EQ(LevelSignalShowFlags(2)[0], 1);
+  ShowAllLevelSignals();
+  TFrmDYWQ_SZJB::Free();
 }
 
 TEST_F(MainListsTest, ListPopupsFollowTheState) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/QuickMenuFrm.h"
+#include "chart/CreateStockCalculate.h"
+#include "chart/StockCalculate.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/LevelSignalShow.h"
 #include "core/settings/SystemSections.h"
@@ -266,6 +268,62 @@ TEST_F(QuickMenuTest, AnIndicatorWithoutItsPaneShowsTheNotAvailableBox) {
   menu.FindItem("mniRODO")->Click();
   ASSERT_EQ(script.Log().size(), 1u);
   EXPECT_NE(script.Log()[0].text.find("澜岳dozu图"), std::string::npos);
+}
+
+TEST_F(QuickMenuTest, ParameterItemOpensOnThePaneTheMenuWasOpenedOn) {
+  std::vector<int> asked;
+  host_.indicator_params = [&](int pane_type) {
+    asked.push_back(pane_type);
+    return true;
+  };
+  // The panes 6 and 8 have their classes here; 50's is not installed.
+  struct InstalledPane {
+    explicit InstalledPane(int id) : name(PaneClassName(id)) {
+      old = RegisterPaneClass(name, [](TPaneHost&, int) { return std::unique_ptr<TStockCalculate>(); });
+    }
+    ~InstalledPane() { (void)RegisterPaneClass(name, std::move(old)); }
+    std::string name;
+    TPaneClassMaker old;
+  } kdj{6}, rsi{8};
+  TFrmPopupMenu menu(host_, &screen_);
+  ASSERT_GE(view_.PanelCount(), 2);
+  auto& first = dynamic_cast<TPlainMultiStockPanel&>(view_.Panel(0));
+  auto& second = dynamic_cast<TPlainMultiStockPanel&>(view_.Panel(1));
+  struct Case {
+    TPlainMultiStockPanel* pressed;
+    int pane_type;  // of the pressed panel's active chart
+    std::vector<int> asked;
+    int reloads;  // of the pressed panel
+    size_t boxes;
+  } cases[] = {
+      {&first, 6, {6}, 1, 0},
+      {&second, 8, {8}, 1, 0},
+      // A pane of a class that is not installed: the box, and the pane stays.
+      {&second, 50, {}, 0, 1},
+  };
+  DialogScript script;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane_type);
+    c.pressed->pane_types = {c.pane_type, 0};
+    view_.SetActivePanel(c.pressed);
+    asked.clear();
+    if (c.boxes > 0) script.AnswerBox(kIdOk);
+    const int reloads = c.pressed->reloads;
+    const size_t boxes = script.Log().size();
+    menu.FindItem("mniZBCS")->Click();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(c.pressed->reloads - reloads, c.reloads);
+    ASSERT_EQ(script.Log().size() - boxes, c.boxes);
+    if (c.boxes > 0) {
+      EXPECT_NE(script.Log().back().text.find("调整指标参数"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(second.pane_types.front(), 50);
+  // Without a multi-chart view nothing opens.
+  current_ = false;
+  asked.clear();
+  menu.FindItem("mniZBCS")->Click();
+  EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/views/ViewRequestsFake.h"
 #include "views/StockGraph.h"
+#include "views/ViewWiring.h"
 
 namespace qa {
 namespace {
@@ -234,6 +235,39 @@ TEST_F(MultiStockViewTest, KeysReachTheItems) {
   // Pressing a panel makes it active.
   view->Panel(2).FirePanelSelected();
   EXPECT_EQ(view->GetActivePanel(), &view->Panel(2));
+}
+
+// With the multi-pane K-line panels: the pane under the context menu is the
+// chart last pressed, in the panel last pressed.
+TEST_F(MultiStockViewTest, MenuPaneIsTheChartLastPressed) {
+  RegisterViewFactories();
+  struct Unregister {
+    ~Unregister() { UnregisterViewFactories(); }
+  } unregister;
+  form.Show();
+  auto view = Make<TStockView_DGTL>(3);
+  view->Refresh();
+  const TPoint origin = view->DisplayPanel().ClientToScreen({0, 0});
+  auto press = [&](int panel, bool lower, TMouseButton button) {
+    const TRect r = view->Panel(panel).Bounds();
+    const int x = origin.x + (r.left + r.right) / 2;
+    const int y = origin.y + (lower ? r.bottom - 8 : r.top + 8);
+    ASSERT_TRUE(screen.MouseDown(x, y, button));
+    (void)screen.MouseUp(x, y, button);
+  };
+  press(1, true, TMouseButton::kLeft);
+  view->Panel(1).SetImageType(12);  // the lower chart of panel 1
+  press(2, false, TMouseButton::kLeft);
+  view->Panel(2).SetImageType(14);
+  struct Case {
+    int panel;
+    bool lower;
+    int pane_type;
+  } cases[] = {{1, true, 12}, {2, false, 14}, {1, true, 12}};
+  for (const Case& c : cases) {
+    press(c.panel, c.lower, TMouseButton::kRight);
+    EXPECT_EQ(view->MenuPaneType(), c.pane_type) << c.panel;
+  }
 }
 
 }  // namespace

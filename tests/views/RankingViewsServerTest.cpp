@@ -37,6 +37,7 @@
 #include "views/MinuteView.h"
 #include "views/PlateMenu.h"
 #include "views/StockGrid.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/StockGridView.h"
 
 namespace qa {
@@ -119,7 +120,22 @@ TEST_F(RankingViewsServerTest, EightListRankingFillsEveryList) {
     EXPECT_EQ(store->GetEntry(0, list).code, rankings_.SortCode(83, list, 0));
     EXPECT_EQ(store->GetEntry(9, list).code, rankings_.SortCode(83, list, 9));
   }
-  for (int i = 0; i < kSortGridCount; ++i) EXPECT_EQ(view.SortGrid(i).Subject(), store);
+  // Each grid shows its own list of the reply, as many rows as fit.
+  view.SetVisible(true);
+  view.Refresh();
+  for (int i = 0; i < kSortGridCount; ++i) {
+    SCOPED_TRACE(i);
+    TStockMultiSortGrid& grid = view.SortGrid(i);
+    EXPECT_EQ(grid.Subject(), store);
+    EXPECT_EQ(grid.IndexMarket, 'S');
+    const int rows = grid.GetRowCount();
+    ASSERT_GE(rows, 5);
+    for (int row : {0, rows - 1}) {
+      const TStockSortItem entry = store->GetEntry(row, i);
+      EXPECT_EQ(grid.RowCode(row), FormatCode6(rankings_.SortCode(83, i, row)));
+      EXPECT_EQ(grid.GetDataCellText(row, 3), RankingValueText(i, entry.value));
+    }
+  }
   // The five index quotes came with it: the index strip draws their lines.
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return GetRealTimeData().FindByCode(490046) != nullptr; }));
   TDpPanel strip;

@@ -1,6 +1,7 @@
 // The list views and the index strip: the row-move gating, the ranking
 // kinds and their requests, the eight-list layout and focus cycling, the
 // day-data list, and the strip's lines.
+#include "views/ExchangeDataGrid.h"
 #include "views/StockGridView.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,7 @@
 #include "platform/gfx/Form.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/DpPanel.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/GridDump.h"
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
