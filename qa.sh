@@ -86,12 +86,14 @@ case "$cmd" in
       -DQA_UNITY=ON
     echo "build time: $(( $(date +%s) - start )) s"
     # Every report is printed; a test program with any report exits non-zero.
+    # The checked programs run about ten times slower: test_app alone takes
+    # minutes, hence the long time limit.
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
     status=0
     # The programs that draw text or show windows (see below).
     drawing="test_gfx|test_core_settings|test_chart|test_views|test_app|test_tools|test_live_x"
     # The others: every access is checked.
-    ctest --test-dir "$ROOT/build/tsan" -E "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 600 \
+    ctest --test-dir "$ROOT/build/tsan" -E "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
       || status=$?
     # Pango matches fonts on threads of its own and hands the results back
     # through GLib locks made of raw futexes, which ThreadSanitizer cannot see;
@@ -101,7 +103,7 @@ case "$cmd" in
     # code makes is still checked). The live tests start their own virtual X
     # server and skip without Xvfb.
     TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" \
-      ctest --test-dir "$ROOT/build/tsan" -R "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 600 \
+      ctest --test-dir "$ROOT/build/tsan" -R "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
       || status=$?
     echo "tsan time: $(( $(date +%s) - start )) s"
     exit $status
