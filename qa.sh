@@ -101,8 +101,8 @@ case "$cmd" in
     # programs that draw text or show windows are checked with the accesses
     # made inside those uninstrumented libraries left out (every access our
     # code makes is still checked). The live tests start their own virtual X
-    # server and skip without Xvfb.
-    TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" \
+    # server and skip without Xvfb; their waits for the desktop get longer.
+    TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" QA_LIVE_WAIT_MS=300000 \
       ctest --test-dir "$ROOT/build/tsan" -R "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
       || status=$?
     echo "tsan time: $(( $(date +%s) - start )) s"
