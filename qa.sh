@@ -4,8 +4,8 @@
 #   ./qa.sh show   the demo, then its chart in a window on the desktop
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
-#   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run the
-#                  platform, core and quote tests
+#   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run every
+#                  test (the live ones on a virtual X server when Xvfb is there)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -35,7 +35,8 @@ install_missing() {
   fi
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: QA_JOBS, or one per processor.
+jobs() { echo "${QA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 configure_build() {  # dir, cmake args...
   local dir=$1; shift
@@ -81,20 +82,30 @@ case "$cmd" in
   tsan)
     install_missing
     start=$(date +%s)
-    configure_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQA_TSAN=ON -DQA_SANITIZE=OFF -DQA_TESTS=ON
+    configure_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DQA_TSAN=ON -DQA_SANITIZE=OFF -DQA_TESTS=ON \
+      -DQA_UNITY=ON
     echo "build time: $(( $(date +%s) - start )) s"
     # Every report is printed; a test program with any report exits non-zero.
+    # The checked programs run about ten times slower: test_app alone takes
+    # minutes, hence the long time limit.
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
     status=0
-    ctest --test-dir "$ROOT/build/tsan" -L "platform|core|quote" -E '^test_gfx$' -j "$(jobs)" \
-      --output-on-failure --timeout 600 || status=$?
+    # The programs that draw text or show windows (see below).
+    drawing="test_gfx|test_core_settings|test_chart|test_views|test_app|test_tools|test_live_x"
+    # The others: every access is checked.
+    ctest --test-dir "$ROOT/build/tsan" -E "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
+      || status=$?
     # Pango matches fonts on threads of its own and hands the results back
     # through GLib locks made of raw futexes, which ThreadSanitizer cannot see;
-    # the drawing tests are checked with the accesses made inside those
-    # uninstrumented libraries left out (every access our code makes is still
-    # checked).
-    TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" \
-      ctest --test-dir "$ROOT/build/tsan" -R '^test_gfx$' --output-on-failure --timeout 600 || status=$?
+    # GTK and WebKit (the live tests) do the same with their own threads. The
+    # programs that draw text or show windows are checked with the accesses
+    # made inside those uninstrumented libraries left out (every access our
+    # code makes is still checked). The live tests start their own virtual X
+    # server and skip without Xvfb; their waits for the desktop get longer.
+    TSAN_OPTIONS="$TSAN_OPTIONS ignore_noninstrumented_modules=1" QA_LIVE_WAIT_MS=300000 \
+      ctest --test-dir "$ROOT/build/tsan" -R "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
+      || status=$?
+    echo "tsan time: $(( $(date +%s) - start )) s"
     exit $status
     ;;
   *)

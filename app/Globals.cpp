@@ -232,6 +232,9 @@ void FreeApplicationGlobals() {
     g.service_thread->StopAndJoin();
     g.service_thread.reset();
   }
+  // The other-market provider's thread calls back through the loop: it is
+  // joined while the loop still serves it, never left running into exit.
+  FreeOtherMarketLibraries();
   g.main_ini.reset();
   g.update_ini.reset();
   g.server_name.clear();

@@ -58,6 +58,7 @@ struct MessageLoop::Impl {
   std::condition_variable sync_cv;  // workers wait here for their calls
   std::deque<Posted> posted;
   std::deque<SyncCall*> syncs;
+  int sync_waiters = 0;  // workers inside Synchronize; the loop dies only at 0
   uint64_t next_seq = 1;
   std::unordered_map<HWND, std::shared_ptr<WindowEntry>> windows;
   HWND next_window = 1;
@@ -93,7 +94,16 @@ MessageLoop::MessageLoop() : impl_(std::make_unique<Impl>()) {
 }
 
 MessageLoop::~MessageLoop() {
+  // Workers that look for the current loop from now on find none.
+  MessageLoop* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
   BeginShutdown();
+  {
+    // Released workers still have to leave Synchronize, which touches the
+    // loop's lock and condition.
+    std::unique_lock<std::mutex> lock(impl_->mu);
+    impl_->sync_cv.wait(lock, [this] { return impl_->sync_waiters == 0; });
+  }
   for (TTimer* t : impl_->timers) {
     t->active_ = false;
     t->loop_ = nullptr;
@@ -106,8 +116,6 @@ MessageLoop::~MessageLoop() {
     impl_->windows.clear();
   }
   dropped.clear();  // payloads and tasks die outside the lock
-  MessageLoop* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
 }
 
 MessageLoop* MessageLoop::Current() { return g_current.load(std::memory_order_acquire); }
@@ -234,10 +242,16 @@ bool MessageLoop::Synchronize(const std::function<void()>& call) {
   if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
   sc.seq = impl_->next_seq++;
   impl_->syncs.push_back(&sc);
+  ++impl_->sync_waiters;
   impl_->Notify();
   impl_->sync_cv.wait(lock, [&] {
     return sc.state == SyncCall::kDone || sc.state == SyncCall::kCancelled;
   });
+  // A dying loop waits for the last worker to leave (notified under the
+  // lock, so the loop cannot be gone before the notification ends).
+  if (--impl_->sync_waiters == 0 && impl_->shutting_down.load(std::memory_order_relaxed)) {
+    impl_->sync_cv.notify_all();
+  }
   return sc.state == SyncCall::kDone && sc.ok;
 }
 

@@ -304,6 +304,9 @@ std::shared_ptr<Provider> FindProvider(QaObject root) {
 
 // Joins the threads of roots never freed before the library unloads.
 struct Finaliser {
+  // The object table is made first, so that it is destroyed only after the
+  // joins below (the threads add and remove their answers there).
+  Finaliser() { (void)Table(); }
   ~Finaliser() {
     std::map<QaObject, std::shared_ptr<Provider>> left;
     {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/LoginFrm.h"
@@ -276,19 +277,29 @@ TEST(TryNextServerTest, Order) {
 }
 
 // The web services installed: a good login asks for the token; a good
-// answer stores it, a failure shows its text or the standard one.
+// answer stores it, a failure shows its text or the standard one. The fake
+// answers from a worker of its own, as the service does.
 class FakeWebPool : public TWebPoolLaunchers {
  public:
+  ~FakeWebPool() override { JoinWorker(); }
   void RequestWebToken(HWND reply_window) override {
     ++asked;
-    auto reply = std::make_unique<TWebTokenReply>();
-    *reply = next;
-    (void)MessageLoop::Current()->PostMessage(reply_window, kMsgWebToken, 0, 0, std::move(reply));
+    JoinWorker();
+    worker_ = std::thread([reply_window, answer = next] {
+      (void)PostMessage(reply_window, kMsgWebToken, 0, 0, std::make_unique<TWebTokenReply>(answer));
+    });
   }
   void SetWebToken(std::string token) override { stored = std::move(token); }
+  // The answer has been posted.
+  void JoinWorker() {
+    if (worker_.joinable()) worker_.join();
+  }
   TWebTokenReply next;
   int asked = 0;
   std::string stored;
+
+ private:
+  std::thread worker_;
 };
 
 TEST_F(MainFrmLoginTest, WebTokenAfterAGoodLogin) {
@@ -319,6 +330,7 @@ TEST_F(MainFrmLoginTest, WebTokenAfterAGoodLogin) {
     (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 1, 7);
     (void)loop_.SendMessage(frm_->Handle(), kMsgLoginResult, 0, 0);
     EXPECT_EQ(web->asked, asked + 1);
+    web->JoinWorker();
     loop_.ProcessMessages();
     if (c.ok) {
       EXPECT_EQ(web->stored, c.token);

@@ -14,8 +14,12 @@
 #include "app/MainMessages.h"
 #include "app/ServerFrms.h"
 #include "app/Shutdown.h"
+#include "app/ShutdownFrms.h"
 #include "core/Globals.h"
+#include "core/StockType.h"
 #include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "core/files/HistoryMerge.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -24,6 +28,7 @@
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
 #include "platform/Threads.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Screen.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
@@ -202,6 +207,53 @@ TEST_F(MainSaveThreadTest, DownloadsOfAnEarlierRunAreMergedAtTheShow) {
   frm_->Show();
   EXPECT_FALSE(frm_->SaveThreadRunning());
   EXPECT_FALSE(MainMessageHooks().signal_save_thread);
+}
+
+// The wait window itself over a merge on the worker: its ticks ask the
+// thread while it folds a downloaded day into the stock files, and it closes
+// at the first tick that finds the thread idle.
+TEST_F(MainSaveThreadTest, TheWaitWindowTicksUntilTheMergeOnTheWorkerEnds) {
+  using Org = RDataRecords_STK_ORG_K;
+  constexpr int32_t kCode = 600000;
+  constexpr int32_t kDay = 20240627;
+  Org rec{};
+  rec.code = kCode;
+  rec.date = kDay;
+  rec.base.close = 1234;
+  rec.base.volume = 1;
+  std::string bytes;
+  ASSERT_TRUE(ScrambleKRecords<Org>(std::vector<Org>{rec}, bytes));
+  SetMainSaveThreadSetup({true, [this] {
+                            entered_.Set();
+                            (void)release_.WaitFor(test::kQuoteWaitMs);
+                            (void)MergeDownloadedHistory(GlobalDataLock());
+                          }});
+  frm_ = std::make_unique<TMainFrm>(&screen_, nullptr);
+  frm_->Show();
+  ASSERT_TRUE(frm_->SaveThreadRunning());
+  dir_.Write("History/" + std::to_string(kDay) + ".org", "QABASE" + bytes);
+  dir_.Write("History/DownDate.txt", std::to_string(kDay) + ".org\n");
+
+  DialogScript script;
+  std::vector<TModalResult> after_ticks;
+  script.AnswerForm([&](TCustomForm& form) {
+    EXPECT_EQ(form.Caption(), "提示");
+    ASSERT_TRUE(entered_.WaitFor(test::kQuoteWaitMs));
+    ASSERT_TRUE(loop_.AdvanceClock(TfrmInfo_DS::kFirstTickMs));
+    after_ticks.push_back(form.ModalResult());  // the pass still runs
+    release_.Set();
+    ASSERT_TRUE(test::SpinUntil([&] { return !Busy(); }));
+    ASSERT_TRUE(loop_.AdvanceClock(TfrmInfo_DS::kWaitTickMs));
+    after_ticks.push_back(form.ModalResult());
+  });
+  frm_->AfterDownload(true);
+  ASSERT_EQ(script.Log().size(), 1u);
+  EXPECT_EQ(after_ticks, (std::vector<TModalResult>{kMrNone, kMrOk}));
+  EXPECT_FALSE(FileExists(GetDownDateFileName()));
+  std::vector<Org> merged;
+  ASSERT_TRUE(ReadStkKFile(GetStkFileNameOfCode(1, kCode), merged));
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].base.close, 1234);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The live display inside this process on a virtual X server: the loop's
 // waits run in GLib's main loop (a worker's post and a timer end them), the
-// desktop clipboard round-trips text, and a form's window shows its picture.
+// desktop clipboard round-trips text, a form's window shows its picture, and
+// workers' synchronised calls reach the GUI thread in nested modal loops.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
@@ -62,6 +66,70 @@ TEST(LiveInProcessTest, LoopClipboardAndWindow) {
 
   display.reset();
   EXPECT_EQ(&Clipboard(), static_cast<IClipboard*>(&HeadlessClipboard()));
+}
+
+// A dialog opened inside GLib's dispatch (the first picture of another
+// dialog) runs its modal loop there; a worker's synchronised calls are
+// served by whichever loop runs, innermost first, and each sees the GUI
+// state the one before left.
+TEST(LiveInProcessTest, SynchronizeReachesNestedModalLoops) {
+  if (test::SharedDisplay().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(display) << why;
+  TScreen screen;
+  display->Attach(screen);
+  TForm outer(&screen), inner(&screen);
+  outer.SetBounds(20, 30, 300, 200);
+  inner.SetBounds(60, 70, 200, 100);
+
+  SyncEvent inner_runs;
+  TModalResult inner_result = kMrNone;
+  bool opened = false;
+  display->SetOnPresented([&](TCustomForm& f) {
+    if (&f != &outer || opened) return;
+    opened = true;
+    inner_result = inner.ShowModal();
+  });
+  inner.SetOnShow([&](TControl&) { inner_runs.Set(); });
+
+  // GUI state, touched only by the synchronised calls.
+  std::vector<std::string> seen;
+  int count = 0;
+  auto where = [&] {
+    return std::string(inner.Modal() ? "inner" : outer.Modal() ? "outer" : "none") + " " +
+           std::to_string(++count);
+  };
+  bool all_ran = true;
+  std::thread worker([&] {
+    const bool shown = inner_runs.WaitFor(test::kLineTimeoutMs);
+    if (shown) {
+      for (int i = 0; i < 3; ++i) {
+        all_ran = loop.Synchronize([&] { seen.push_back(where()); inner.SetCaption(std::to_string(count)); }) &&
+                  all_ran;
+      }
+      all_ran = loop.Synchronize([&] { inner.SetModalResult(kMrOk); }) && all_ran;
+    }
+    all_ran = loop.Synchronize([&] {
+                seen.push_back(where());
+                outer.SetModalResult(kMrCancel);
+              }) && all_ran;
+  });
+  // A bound on the whole exchange: shutdown releases a worker whose call is
+  // never served, and ends the loops.
+  test::Deadline deadline(std::chrono::milliseconds(test::kLineTimeoutMs), [&] {
+    loop.BeginShutdown();
+    loop.Quit(1);
+  });
+  EXPECT_EQ(outer.ShowModal(), kMrCancel);
+  worker.join();
+  EXPECT_FALSE(deadline.Expired());
+  EXPECT_TRUE(all_ran);
+  EXPECT_EQ(inner_result, kMrOk);
+  EXPECT_EQ(inner.Caption(), "3");
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner 1", "inner 2", "inner 3", "outer 4"}));
 }
 
 }  // namespace

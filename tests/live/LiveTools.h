@@ -23,7 +23,15 @@ extern char** environ;
 
 namespace qa::test {
 
-inline constexpr int kLineTimeoutMs = 30000;
+// How long a wait for the desktop or a child's line may take: 30 s, or
+// QA_LIVE_WAIT_MS (the thread-checked build runs the programs many times
+// slower).
+inline int LiveWaitMs() {
+  const char* v = std::getenv("QA_LIVE_WAIT_MS");
+  const int ms = v != nullptr ? std::atoi(v) : 0;
+  return ms > 0 ? ms : 30000;
+}
+inline const int kLineTimeoutMs = LiveWaitMs();
 
 inline bool OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");

@@ -242,6 +242,28 @@ TEST_F(LoopTest, AfterShutdownWorkersFailFastButPostsStillArrive) {
   EXPECT_EQ(handled, 1);
 }
 
+// A loop that dies while workers wait in Synchronize releases them and is
+// gone only once they have left the call; a worker that asks afterwards
+// finds no current loop.
+TEST(LoopEndTest, TheLoopOutlivesTheWorkersWaitingInSynchronize) {
+  auto loop = std::make_unique<MessageLoop>();
+  ASSERT_EQ(MessageLoop::Current(), loop.get());
+  constexpr int kWorkers = 3;
+  std::atomic<int> released{0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < kWorkers; ++i) {
+    workers.emplace_back([&] {
+      if (!Synchronize([] {})) released.fetch_add(1);
+    });
+  }
+  while (loop->PendingCount() < static_cast<size_t>(kWorkers)) std::this_thread::yield();
+  loop.reset();
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(released.load(), kWorkers);
+  EXPECT_EQ(MessageLoop::Current(), nullptr);
+  EXPECT_FALSE(Synchronize([] {}));
+}
+
 TEST_F(LoopTest, JoiningAWorkerBlockedInSynchronizeDoesNotDeadlock) {
   // Shutdown releases the blocked worker, so a plain join returns.
   {
