@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,12 +63,14 @@ std::map<std::string, Place> ParsePlaces(const std::string& out) {
       end = blank;
     }
     if (fields.size() != 4) continue;
-    Place p;
-    p.left = std::stoi(fields[3]);
-    p.top = std::stoi(fields[2]);
-    p.right = std::stoi(fields[1]);
-    p.bottom = std::stoi(fields[0]);
-    places.emplace(line.substr(6, end - 6), p);
+    int v[4];
+    bool numbers = true;
+    for (int i = 0; i < 4; ++i) {
+      char* stop = nullptr;
+      v[i] = static_cast<int>(std::strtol(fields[static_cast<size_t>(3 - i)].c_str(), &stop, 10));
+      numbers = numbers && stop != nullptr && *stop == '\0' && !fields[static_cast<size_t>(3 - i)].empty();
+    }
+    if (numbers) places.emplace(line.substr(6, end - 6), Place{v[0], v[1], v[2], v[3]});
   }
   return places;
 }
@@ -306,7 +309,11 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   ASSERT_FALSE(login_id.empty()) << "no login dialog";
   ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
   const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "the caption never named the server";
+  if (main_id.empty()) {
+    TBitmap desktop;
+    (void)Shot("root", "no-login", desktop);
+  }
+  ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
   EXPECT_FALSE(WindowShown("登录失败"));
   server.ReadAll(0);
 

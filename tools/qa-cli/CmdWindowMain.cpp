@@ -1,5 +1,5 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             (--png FILE | --live)
+//             [--settle MS] [--step-png PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
 // "AutoConnect" is set, the login dialog is answered with the stored account
@@ -11,8 +11,9 @@
 // menus and "place WHAT L T R B" lines (rectangles in the PNG's coordinates:
 // the menu bar's items and their drop-down entries, the view, its chart
 // area and its period bar's captions; with --menu the dialog and its named
-// controls and tree nodes in the dialog's own coordinates). --type and --keys run after the login, in the order given:
-// --type types the characters of TEXT, --keys presses the keys named
+// controls and tree nodes in the dialog's own coordinates). --type and
+// --keys run after the login, in the order given: --type types the
+// characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...); after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
 // runs the loop on for MS ms after the login and after each step (the
@@ -115,7 +116,7 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   TMainMenu& menu = frm.Menu();
   if (TMenuBar* bar = menu.Bar()) {
     for (auto& [item, r] : bar->ItemRects()) {
-      const std::string top = "menu/" + StripHotkey(item->Caption());
+      const std::string top = "menu/" + MenuPathText(item->Caption());
       PrintPlace(out, frm, top, *bar, r);
       if (!menu.OpenTopItem(*item)) continue;
       loop.PumpUntilIdle();
@@ -123,7 +124,7 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
         const TMenuWindow& w = *menu.Windows(0);
         for (const TMenuWindow::Entry& e : w.Entries()) {
           if (e.item->IsLine()) continue;
-          PrintPlace(out, frm, top + "/" + StripHotkey(e.item->Caption()), w, e.rect);
+          PrintPlace(out, frm, top + "/" + MenuPathText(e.item->Caption()), w, e.rect);
         }
       }
       menu.CloseMenu();

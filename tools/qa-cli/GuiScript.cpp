@@ -251,7 +251,7 @@ namespace {
 
 void PrintPlacesBelow(std::ostream& out, const TCustomForm& form, const TControl& c) {
   if (&c != &form && !c.Name().empty()) PrintControlPlace(out, form, "control/" + c.Name(), c);
-  if (&c != &form && !c.Caption().empty()) PrintControlPlace(out, form, "caption/" + c.Caption(), c);
+  if (&c != &form && !c.Caption().empty() && c.Caption().find('\n') == std::string::npos) PrintControlPlace(out, form, "caption/" + c.Caption(), c);
   if (const auto* tree = dynamic_cast<const TTreeView*>(&c)) {
     for (TTreeNode* n = tree->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
       const TRect r = n->DisplayRect(true);
