@@ -168,7 +168,7 @@ class QaStockDesktopTest : public ::testing::Test {
                   const std::string& udp) {
     dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
                                  "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\n");
+                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\n");
     ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
   }
 
@@ -234,9 +234,18 @@ class QaStockDesktopTest : public ::testing::Test {
                   TBitmap& last) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
     while (std::chrono::steady_clock::now() < limit) {
+      DismissUpdateFailure();
       if (Shot(id, name, last) && test(last)) return true;
     }
     return false;
+  }
+  // The quote test server has none of the maker's system data: its update
+  // after the login fails and asks "是否重新更新" ("系统提示"); "否".
+  bool DismissUpdateFailure() {
+    const std::string found = Xdo({"search", "--onlyvisible", "--name", "系统提示"}).out;
+    if (found.empty()) return false;
+    Keys(found.substr(0, found.find('\n')), {"n"});
+    return true;
   }
 
   std::string display_;
@@ -316,6 +325,8 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
   EXPECT_FALSE(WindowShown("登录失败"));
   server.ReadAll(0);
+  // The failed system-data update's question comes soon after the login.
+  if (!WaitWindow("系统提示").empty()) EXPECT_TRUE(DismissUpdateFailure());
 
   // The headless reference of the same states, at the window's size.
   const Place frame = Geometry(main_id);
@@ -343,6 +354,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   const TColor up = panel_color("pnlUpKlineColor"), down = panel_color("pnlDownKlineColor");
 
   // A code and Enter: the minute chart, as headless.
+  (void)DismissUpdateFailure();
   ASSERT_NO_FATAL_FAILURE(Type(main_id, kCode));
   ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
   TBitmap screen;
