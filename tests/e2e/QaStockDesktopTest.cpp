@@ -401,8 +401,13 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
     ASSERT_TRUE(Shot(main_id, "menu", shown));
     ASSERT_TRUE(PollScreen("root", "menu",
                            [&](const TBitmap& b) {
-                             const int x = frame.left + entry.CenterX(), y = frame.top + entry.CenterY();
-                             return b.Pixel(x, y) != before.Pixel(entry.CenterX(), entry.CenterY());
+                             // The entry's rectangle changed: its caption is drawn there.
+                             for (int y = entry.top; y < entry.bottom; ++y) {
+                               for (int x = entry.left; x < entry.right; ++x) {
+                                 if (b.Pixel(frame.left + x, frame.top + y) != before.Pixel(x, y)) return true;
+                               }
+                             }
+                             return false;
                            },
                            shown))
         << "no drop-down for " << path;
