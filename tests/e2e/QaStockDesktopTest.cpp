@@ -35,7 +35,9 @@ namespace {
 
 using test::Child;
 
-constexpr int kStepLimitMs = 30000;
+// Each step's limit: generous, for a loaded 2-core machine running the
+// sanitizer build's tests in parallel.
+constexpr int kStepLimitMs = 60000;
 // The stock typed into the code box: always in the server's list.
 constexpr const char* kCode = "600000";
 
@@ -255,6 +257,13 @@ class QaStockDesktopTest : public ::testing::Test {
 
 TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) {
+    std::printf("%6lld ms %s\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count()),
+                what);
+  };
   // The quote test server with the synthetic market, on free loopback ports.
   Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"}, {});
   ASSERT_TRUE(server.Started());
@@ -307,12 +316,14 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   const auto settings = ParsePlaces(settings_run->ReadAll(kStepLimitMs));
   const auto exit_places = ParsePlaces(exit_run->ReadAll(kStepLimitMs));
 
+  mark("started");
   // The disclaimer (the first timer tick) closes with "关闭".
   const std::string license_id = WaitWindow("澜岳公司免责声明");
   ASSERT_FALSE(license_id.empty()) << "no disclaimer";
   ASSERT_NO_FATAL_FAILURE(ClickPlace(license_id, license, "caption/关闭"));
   ASSERT_TRUE(WaitWindowGone("澜岳公司免责声明"));
 
+  mark("disclaimer closed");
   // The login dialog: Enter presses its default button "连　　接".
   const std::string login_id = WaitWindow("连接服务器");
   ASSERT_FALSE(login_id.empty()) << "no login dialog";
@@ -325,9 +336,11 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
   EXPECT_FALSE(WindowShown("登录失败"));
   server.ReadAll(0);
+  mark("logged in");
   // The failed system-data update's question comes soon after the login.
   if (!WaitWindow("系统提示").empty()) EXPECT_TRUE(DismissUpdateFailure());
 
+  mark("update question answered");
   // The headless reference of the same states, at the window's size.
   const Place frame = Geometry(main_id);
   TBitmap minute_ref, kline_ref, settings_ref_png;
@@ -353,6 +366,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   ASSERT_EQ(settings.count("control/pnlUpKlineColor"), 1u);
   const TColor up = panel_color("pnlUpKlineColor"), down = panel_color("pnlDownKlineColor");
 
+  mark("headless references made");
   // A code and Enter: the minute chart, as headless.
   (void)DismissUpdateFailure();
   ASSERT_NO_FATAL_FAILURE(Type(main_id, kCode));
@@ -362,6 +376,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
                          screen))
       << "the minute chart differs from its headless picture: " << Agreement(screen, minute_ref, chart);
 
+  mark("minute chart");
   // F5: the K-line view; rising and falling candles where headless has them.
   const std::vector<TPoint> up_points = PointsOf(kline_ref, chart, up, 20);
   const std::vector<TPoint> down_points = PointsOf(kline_ref, chart, down, 20);
@@ -378,6 +393,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
       << "rising " << share(screen, up_points, up) << ", falling " << share(screen, down_points, down);
   const int day_runs = CandleRuns(screen, chart, up, down);
 
+  mark("K-line view");
   // "周线" on the period bar: fewer candle columns.
   ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, main_places, "period/周线"));
   int week_runs = 0;
@@ -389,6 +405,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
                          screen))
       << "day candles " << day_runs << ", week candles " << week_runs;
 
+  mark("week view");
   // Opens a main menu entry: the bar's item, then (once its drop-down shows)
   // the entry.
   auto menu = [&](const std::string& path) {
@@ -426,6 +443,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   ASSERT_NO_FATAL_FAILURE(ClickPlace(settings_id, settings, "caption/取消"));
   EXPECT_TRUE(WaitWindowGone("系统设置"));
 
+  mark("settings dialog");
   // 系统 › 退出系统, "继续退出"; "否" to the download question if it comes.
   ASSERT_NO_FATAL_FAILURE(menu("menu/系统/退出系统"));
   const std::string exit_id = WaitWindow("提示");
@@ -439,6 +457,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
       ASSERT_NO_FATAL_FAILURE(Keys(question.substr(0, question.find('\n')), {"n"}));
     }
   }
+  mark("exited");
   EXPECT_EQ(status, 0);
   const std::string log = live.Read("QaStock.log");
   const size_t last = log.find_last_not_of("\r\n");
