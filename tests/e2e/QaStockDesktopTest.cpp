@@ -179,11 +179,11 @@ class QaStockDesktopTest : public ::testing::Test {
     args.insert(args.begin(), "xdotool");
     return RunCapture(args, XEnv(), kStepLimitMs);
   }
-  // The first shown window whose title matches, waiting for it (the line
-  // time-out of Child bounds the wait); "" when none came.
+  // The first shown window whose title matches, waiting for it (a step's
+  // limit at most); "" when none came.
   std::string WaitWindow(const std::string& title) {
     Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
-    return c.WaitLine("");
+    return c.WaitLine("", kStepLimitMs);
   }
   bool WindowShown(const std::string& title) {
     return !Xdo({"search", "--onlyvisible", "--name", title}).out.empty();

@@ -112,8 +112,8 @@ class Child {
   }
   // The next line starting with prefix (others are skipped); empty on
   // time-out or end of output.
-  std::string WaitLine(const std::string& prefix) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineTimeoutMs);
+  std::string WaitLine(const std::string& prefix, int timeout_ms = kLineTimeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
       size_t nl;
       while ((nl = buf_.find('\n')) != std::string::npos) {
