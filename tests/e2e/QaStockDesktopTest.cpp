@@ -291,6 +291,14 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
     args.insert(args.begin(), {QA_CLI_PATH, "--home", home.path()});
     return std::make_unique<Child>(args, headless);
   };
+  // The stock's day bars as local history in both folders, so the K-line
+  // views draw the same bars whenever the server's answer comes.
+  {
+    auto live_bars = cli(live, {"bars", kCode, "1", "300"});
+    auto reference_bars = cli(reference, {"bars", kCode, "1", "300"});
+    ASSERT_NE(live_bars->ReadAll(kStepLimitMs).find("bars " + std::string(kCode)), std::string::npos);
+    ASSERT_NE(reference_bars->ReadAll(kStepLimitMs).find("bars " + std::string(kCode)), std::string::npos);
+  }
   // The dialogs' headless pictures and places, made while the program starts.
   const std::string settings_png = shots_ + "/ref-settings.png";
   auto license_run = cli(license_ref, {"form", "TLicenseFrm", "--dump"});
@@ -348,7 +356,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   {
     auto ref = cli(reference, {"window", "main", "--size",
                                std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top),
-                               "--type", kCode, "--keys", "Enter,F5", "--settle", "1500", "--step-png",
+                               "--type", kCode, "--keys", "Enter,F5", "--settle", "3000", "--step-png",
                                shots_ + "/ref", "--dump", "--png", shots_ + "/ref-kline.png"});
     const std::string out = ref->ReadAll(60000);
     main_places = ParsePlaces(out);
