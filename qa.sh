@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
-#   ./qa.sh run    install what is missing, build, and run the end-to-end demo
-#   ./qa.sh show   the demo, then its chart in a window on the desktop
+#   ./qa.sh run    install what is missing, build QaStock.exe and the quote
+#                  test server, and run QaStock.exe against a synthetic
+#                  market (on the desktop; without a display headless, its
+#                  K-line view written as a PNG)
+#   ./qa.sh show   the data layer's main road with qa-cli, then the chart in a
+#                  window on the desktop
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
 #   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run every
@@ -46,20 +50,13 @@ configure_build() {  # dir, cmake args...
 
 cmd=${1:-}
 case "$cmd" in
-  run)
+  run|show)
     install_missing
     # The demo's quote server is a test peer (tests/support): configure with
     # the tests and build only what the demo runs.
     cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
-    exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
-    ;;
-  show)
-    # The demo with the live chart window at its end (needs a display).
-    install_missing
-    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target qa-cli quote-test-server
-    QA_DEMO_SHOW=1 exec "$ROOT/tools/demo.sh" "$ROOT/build/release"
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server
+    exec "$ROOT/tools/demo.sh" "$ROOT/build/release" "$cmd"
     ;;
   test)
     install_missing

@@ -60,15 +60,23 @@ void TConnectionController::StartUserConnect(const std::string& server_name) {
 }
 
 void TConnectionController::ConnectToServer(const std::string& server_name) {
-  current_server_ = server_name;
-  if (on_server_chosen_) on_server_chosen_(server_name);
+  std::string name = server_name;
+  if (servers_ != nullptr && servers_->Count() > 0 && servers_->IndexOfName(name) < 0) {
+    // A server list update can drop the server the settings or the dialog
+    // named: the first of the list then, never a connect without an address.
+    WriteLog("server \"" + name + "\" is not in the server list; connecting to \"" + servers_->Items(0)->Name +
+             "\"");
+    name = servers_->Items(0)->Name;
+  }
+  current_server_ = name;
+  if (on_server_chosen_) on_server_chosen_(name);
   std::string host;
   int32_t port = kDefaultServerPort;
   if (servers_ != nullptr) {
-    host = servers_->GetHost(server_name);
-    port = servers_->GetPort(server_name);
+    host = servers_->GetHost(name);
+    port = servers_->GetPort(name);
   }
-  Connect(server_name, host, port, disconnect_auto_connect_);
+  Connect(name, host, port, disconnect_auto_connect_);
 }
 
 bool TConnectionController::TryNextServer() {

@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# The end-to-end demo run by "./qa.sh run": builds a program folder in a
-# temporary directory and drives the programs through the main road against
-# the quote test server serving a synthetic market on loopback.
+# The demo of "./qa.sh run" and "./qa.sh show": a program folder in a
+# temporary directory, the quote test server serving a synthetic market on a
+# free loopback port, and the programs run against it.
+#
+#   tools/demo.sh BUILD run    QaStock.exe on the desktop when there is a
+#                              display; without one its main window headless,
+#                              a stock typed, Enter and F5, written as a PNG
+#   tools/demo.sh BUILD show   the data layer's main road with qa-cli, then
+#                              the K-line chart in a window (with a display)
+#
+# The program folder holds the market's stock list (downloaded from the
+# server), the day bars of a few stocks, and "QaStock.ini" with the server, a
+# demo account, "AutoConnect" on and [Setting] "GPSJXZ" 2 (no download
+# question at exit). The server stops when the script ends.
 set -euo pipefail
 BUILD=${1:?build folder}
+MODE=${2:-run}
 HOME_DIR=$(mktemp -d /tmp/qastock-demo.XXXXXX)
 echo "program folder: $HOME_DIR"
 QA_CLI="$BUILD/tools/qa-cli"
 SERVER="$BUILD/tests/quote-test-server"
+QA_STOCK="$BUILD/app/QaStock.exe"
+for program in "$QA_CLI" "$SERVER"; do
+  [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
+done
 SERVER_PID=""
 stop_server() {
   if [ -n "$SERVER_PID" ]; then
@@ -18,63 +34,87 @@ stop_server() {
 }
 trap stop_server EXIT
 
-if [ -x "$QA_CLI" ]; then
-  # A sample stock list, then the stock manager's view of it.
-  "$QA_CLI" --home "$HOME_DIR" make-demo 200
-  "$QA_CLI" --home "$HOME_DIR" list > "$HOME_DIR/list.txt"
-  echo "stocks: $(wc -l < "$HOME_DIR/list.txt")"
-  head "$HOME_DIR/list.txt"
+# The quote test server with a synthetic market on a free loopback port.
+"$SERVER" --market 7 --stocks 300 --port 0 > "$HOME_DIR/server.txt" 2>&1 &
+SERVER_PID=$!
+PORT=""
+UDP_PORT=""
+for _ in $(seq 1 100); do
+  PORT=$(awk '/^tcp port /{print $3; exit}' "$HOME_DIR/server.txt")
+  UDP_PORT=$(awk '/^udp port /{print $3; exit}' "$HOME_DIR/server.txt")
+  [ -n "$PORT" ] && [ -n "$UDP_PORT" ] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$PORT" ]; then
+  echo "the quote test server did not start:" >&2
+  cat "$HOME_DIR/server.txt" >&2
+  exit 1
 fi
-
-if [ -x "$QA_CLI" ] && [ -x "$SERVER" ]; then
-  # The quote test server with a synthetic market on a free loopback port.
-  "$SERVER" --market 7 --port 0 > "$HOME_DIR/server.txt" 2>&1 &
-  SERVER_PID=$!
-  PORT=""
-  for _ in $(seq 1 100); do
-    PORT=$(awk '/^tcp port /{print $3; exit}' "$HOME_DIR/server.txt")
-    [ -n "$PORT" ] && break
-    sleep 0.1
-  done
-  if [ -z "$PORT" ]; then
-    echo "the quote test server did not start:" >&2
-    cat "$HOME_DIR/server.txt" >&2
-    exit 1
-  fi
-  head -3 "$HOME_DIR/server.txt"
-  cat > "$HOME_DIR/QaStock.ini" <<INI
+head -3 "$HOME_DIR/server.txt"
+cat > "$HOME_DIR/QaStock.ini" <<INI
 [Server]
 ServerName=Demo
 UserID=demo
 Password=demo
+AutoConnect=1
+UdpPort=$UDP_PORT
 [Servers]
 Server0=Demo
 IP0=127.0.0.1
 Port0=$PORT
+[Setting]
+GPSJXZ=2
 INI
-  chmod 600 "$HOME_DIR/QaStock.ini"
-  run() { echo "\$ qa-cli $*"; "$QA_CLI" --home "$HOME_DIR" "$@"; }
-  run login
-  rm -f "$HOME_DIR/StockCode.dat"
-  run stocks
-  # The first stock that is no index, from the list just downloaded.
-  "$QA_CLI" --home "$HOME_DIR" list > "$HOME_DIR/list.txt"
-  CODE=$(awk '$1 !~ /^(49|39)/ {print $1; exit}' "$HOME_DIR/list.txt")
-  run bars "$CODE" 1 300
-  run quotes "$CODE" 490001 399001
-  run ticks "$CODE"
-  run minutes "$CODE" 5
-  # The stock's MACD values (the newest three bars), then its chart: candles,
-  # volume and MACD on one layout, written as a PNG whose path is printed.
-  echo "\$ qa-cli values $CODE --pane 3 | tail -3"
-  "$QA_CLI" --home "$HOME_DIR" values "$CODE" --pane 3 | tail -3
-  run chart "$CODE" --png "$HOME_DIR/chart.png"
-  # A view of the display area on a headless form: the demo graph tree.
-  run view graphs --code "$CODE" --png "$HOME_DIR/view-graphs.png"
-  if [ "${QA_DEMO_SHOW:-}" = 1 ]; then
-    # "./qa.sh show": the same chart in a window on the desktop, until closed.
-    run window chart "$CODE"
-  fi
-  stop_server
-fi
+chmod 600 "$HOME_DIR/QaStock.ini"
+
+cli() { "$QA_CLI" --home "$HOME_DIR" "$@"; }
+run() { echo "\$ qa-cli $*"; cli "$@"; }
+# The market's stock list, then the first stock that is no index.
+run stocks
+cli list > "$HOME_DIR/list.txt"
+CODE=$(awk '$1 !~ /^(49|39)/ {print $1; exit}' "$HOME_DIR/list.txt")
+echo "stock: $CODE"
+# Some local history: the day bars of the stock and of the two main indexes.
+for code in "$CODE" 490001 399001; do run bars "$code" 1 300; done
+has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+case "$MODE" in
+  run)
+    if has_display && [ -x "$QA_STOCK" ]; then
+      # QaStock on the desktop: the splash, the disclaimer, the login dialog
+      # filled in ("连　　接" logs in). Closing it stops the server.
+      echo "starting QaStock.exe (close it to end the demo)"
+      status=0
+      QA_HOME="$HOME_DIR" "$QA_STOCK" || status=$?
+      echo "QaStock.exe ended with status $status"
+      exit $status
+    fi
+    # No display: the main window headless, logged in, the stock typed into
+    # the code box, Enter (its chart), F5 (the K-line view), each given two
+    # seconds for the server's answers.
+    run window main --type "$CODE" --keys Enter,F5 --settle 2000 --png "$HOME_DIR/main.png"
+    echo "main window: $HOME_DIR/main.png"
+    ;;
+  show)
+    run quotes "$CODE" 490001 399001
+    run ticks "$CODE"
+    run minutes "$CODE" 5
+    # The stock's MACD values (the newest three bars), then its chart: candles,
+    # volume and MACD on one layout, written as a PNG whose path is printed.
+    echo "\$ qa-cli values $CODE --pane 3 | tail -3"
+    cli values "$CODE" --pane 3 | tail -3
+    run chart "$CODE" --png "$HOME_DIR/chart.png"
+    # A view of the display area on a headless form: the demo graph tree.
+    run view graphs --code "$CODE" --png "$HOME_DIR/view-graphs.png"
+    if has_display; then
+      # The same chart in a window on the desktop, until closed.
+      run window chart "$CODE"
+    fi
+    ;;
+  *)
+    echo "usage: tools/demo.sh BUILD [run|show]" >&2
+    exit 2
+    ;;
+esac
 echo "demo finished"

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,10 +82,46 @@ class Child {
     if (fd_ >= 0) close(fd_);
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+  // Waits up to timeout_ms for the child to end: its exit status (128 +
+  // the signal when a signal ended it), -1 on time-out.
+  int Wait(int timeout_ms) {
+    if (pid_ <= 0) return exit_status_;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      const int ready = poll(&p, 1, timeout_ms);
+      close(fd);
+      if (ready <= 0) return -1;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit_status_;
+  }
+  // The rest of its output, up to its end or timeout_ms.
+  std::string ReadAll(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            deadline - std::chrono::steady_clock::now())
+                                            .count());
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, left > 0 ? left : 0) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      buf_.append(chunk, static_cast<size_t>(n));
+    }
+    std::string all;
+    all.swap(buf_);
+    return all;
+  }
   // The next line starting with prefix (others are skipped); empty on
   // time-out or end of output.
-  std::string WaitLine(const std::string& prefix) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineTimeoutMs);
+  std::string WaitLine(const std::string& prefix, int timeout_ms = kLineTimeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
       size_t nl;
       while ((nl = buf_.find('\n')) != std::string::npos) {
@@ -108,6 +145,7 @@ class Child {
  private:
   pid_t pid_ = -1;
   int fd_ = -1;
+  int exit_status_ = -1;
   std::string buf_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
@@ -175,6 +176,19 @@ TEST_F(ServiceConnectionTest, NoPasswordMeansAskingForItNeverAnEmptyLogin) {
 
 // An idle logged-in line carries one frame 255 once more than 60 s pass
 // without traffic, and again 60 s after the last traffic.
+// The named server is gone from the list (a server list update replaced
+// it): the first server of the list is used, never an empty address.
+TEST_F(ServiceConnectionTest, ServerMissingFromTheListConnectsToTheFirst) {
+  TServerInfoList servers;
+  servers.Add({"本地", "127.0.0.1", server_.tcp_port()});
+  controller_->SetServerList(&servers);
+  controller_->StartUserConnect("Test");
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > 0; }));
+  EXPECT_TRUE(controller_->LoggedIn());
+  EXPECT_EQ(controller_->CurrentServer(), "本地");
+  controller_->SetServerList(nullptr);
+}
+
 TEST_F(ServiceConnectionTest, IdleLineSendsOneHeartbeatPerInterval) {
   // The worker stamps the traffic after the bytes have gone out or have been
   // parsed, so the clock may only move once the stamps are done: a request

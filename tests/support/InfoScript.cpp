@@ -42,7 +42,13 @@ void InfoScript::Install() {
     });
   };
   udp(6, [this] { return LeI32(options_.ping_answer); });
-  udp(244, [this] { return ServerListBody(options_.servers); });
+  udp(244, [this] {
+    std::vector<InfoServer> servers = options_.servers;
+    for (InfoServer& v : servers) {
+      if (v.port == 0) v.port = own_port_.load();
+    }
+    return ServerListBody(servers);
+  });
   udp(8, [this] { return LeI32(options_.list_version); });
   udp(161, [] { return std::string(); });
 

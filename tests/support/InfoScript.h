@@ -74,6 +74,9 @@ class InfoScript {
 
   // While silent, the UDP requests are recorded and not answered.
   void SetSilent(bool silent) { silent_.store(silent); }
+  // The port the server list gives for its entries of port 0: the server's
+  // own, once it has started on a free port.
+  void SetOwnPort(uint16_t port) { own_port_.store(port); }
 
   // --- The server's writers ---
   static std::string ServerListBody(const std::vector<InfoServer>& servers);
@@ -107,6 +110,7 @@ class InfoScript {
   QuoteTestServer& server_;
   Options options_;
   std::atomic<bool> silent_{false};
+  std::atomic<uint16_t> own_port_{0};
 };
 
 }  // namespace qa::test

@@ -8,8 +8,8 @@
 // until the form closes or S seconds pass. A dialog that opens takes the
 // options that follow ("dialog CAPTION" ... "dialog CAPTION result N"; one
 // left open when they run out is cancelled). Every box is printed as
-// "box CAPTION: TEXT -> ANSWER" (UNSCRIPTED without an answer). --dump prints the control tree, --png the
-// picture. Exit 1 for an unknown class or control.
+// "box CAPTION: TEXT -> ANSWER" (UNSCRIPTED without an answer). --dump prints the control tree and the
+// places of the named controls and tree nodes (PrintFormPlaces), --png the picture. Exit 1 for an unknown class or control.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -168,6 +168,7 @@ class FormDriver {
       for (int64_t ms = 0; ms < int64_t{seconds} * 1000 && !Done(target); ms += 50) loop_.AdvanceClock(50);
     } else if (step.option == "--dump") {
       DumpControlOfFormCmd(target, 0, ctx_.out);
+      PrintFormPlaces(ctx_.out, target);
     } else if (step.option == "--png") {
       screen_.UpdateAll();
       if (!SaveFormPicture(screen_, target, step.value)) return Fail("cannot write " + step.value, kExitFailure);

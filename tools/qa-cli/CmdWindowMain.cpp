@@ -1,5 +1,5 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             (--png FILE | --live)
+//             [--settle MS] [--step-png PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
 // "AutoConnect" is set, the login dialog is answered with the stored account
@@ -7,11 +7,18 @@
 // chart is shown, the window is rendered into the PNG and closed through
 // its close path. Printed: the caption, the status text, the status panels,
 // the view mode, the chart period, the current code, every message box
-// (caption, text, answer) and the PNG path; --dump adds the control tree and
-// the menus. --type and --keys run after the login, in the order given:
-// --type types the characters of TEXT, --keys presses the keys named
+// (caption, text, answer) and the PNG path; --dump adds the control tree, the
+// menus and "place WHAT L T R B" lines (rectangles in the PNG's coordinates:
+// the menu bar's items and their drop-down entries, the view, its chart
+// area and its period bar's captions; with --menu the dialog and its named
+// controls and tree nodes in the dialog's own coordinates). --type and
+// --keys run after the login, in the order given: --type types the
+// characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...); after each "step" prints the
-// view mode, the chart period, the current code and the code box. The close
+// view mode, the chart period, the current code and the code box; --settle MS
+// runs the loop on for MS ms after the login and after each step (the
+// server's answers drawn), --step-png PREFIX writes the window after each
+// step as PREFIX-N.png. The close
 // answers the exit confirmation with "继续退出". --popup MENU/PATH then picks
 // an entry of one of the window's popup menus (the menu's name, then the
 // captions without "&" down to the entry), as the user's pick would.
@@ -20,6 +27,7 @@
 // the PNG and closed with Cancel. --live shows the window on the desktop
 // instead, until the user closes it.
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -43,6 +51,8 @@
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
+#include "views/BaseView.h"
+#include "views/NavBar.h"
 
 namespace qa::cli {
 namespace {
@@ -65,6 +75,8 @@ struct WindowMainOptions {
   std::string png;
   std::string popup;
   std::string menu;
+  int64_t settle_ms = 0;
+  std::string step_png;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -93,6 +105,45 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
     out << "menu " << std::string(static_cast<size_t>(depth * 2), ' ') << child.Caption()
         << (child.Visible() ? "" : " hidden") << (child.Checked() ? " checked" : "") << '\n';
     DumpWindowMainMenu(out, child, depth + 1);
+  }
+}
+
+// The places of the main window: every menu bar item ("menu/系统") and the
+// entries of its drop-down ("menu/系统/退出系统", captions without "&"),
+// the display area's view ("view"), its chart area ("chart") and the period
+// bar's captions ("period/周线").
+void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
+  TMainMenu& menu = frm.Menu();
+  if (TMenuBar* bar = menu.Bar()) {
+    for (auto& [item, r] : bar->ItemRects()) {
+      const std::string top = "menu/" + MenuPathText(item->Caption());
+      PrintPlace(out, frm, top, *bar, r);
+      if (!menu.OpenTopItem(*item)) continue;
+      loop.PumpUntilIdle();
+      if (menu.WindowCount() > 0) {
+        const TMenuWindow& w = *menu.Windows(0);
+        for (const TMenuWindow::Entry& e : w.Entries()) {
+          if (e.item->IsLine()) continue;
+          PrintPlace(out, frm, top + "/" + MenuPathText(e.item->Caption()), w, e.rect);
+        }
+      }
+      menu.CloseMenu();
+      loop.PumpUntilIdle();
+    }
+  }
+  TBaseView* view = frm.CurrentView();
+  auto* stock_view = dynamic_cast<TStockView_GP_BM*>(view);
+  if (stock_view == nullptr) return;
+  if (TCompositeStockGraph* frame = stock_view->Frame(); frame != nullptr && frame->GetControl() != nullptr) {
+    PrintControlPlace(out, frm, "view", *frame->GetControl());
+  }
+  if (TCompositeStockGraph* area = stock_view->ChartArea(); area != nullptr && area->GetControl() != nullptr) {
+    PrintControlPlace(out, frm, "chart", *area->GetControl());
+  }
+  if (auto* bar = dynamic_cast<TNavBarStockGraph*>(stock_view->PeriodBar())) {
+    for (const TNavBarBTRec& b : bar->Buttons()) {
+      if (!b.rect.IsEmpty()) PrintPlace(out, frm, "period/" + b.caption, bar->PaintBox(), b.rect);
+    }
   }
 }
 
@@ -126,11 +177,12 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
 
 // Runs the steps through the screen as the user's keys, printing the state
 // after each.
-void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm,
-                           const std::vector<WindowMainKeyStep>& steps) {
+void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, const WindowMainOptions& o,
+                           const std::function<void()>& settle) {
   TScreen* screen = frm.Screen();
   if (screen == nullptr) return;
-  for (const WindowMainKeyStep& step : steps) {
+  int number = 0;
+  for (const WindowMainKeyStep& step : o.key_steps) {
     if (step.typed) {
       // Each character as a key stroke (its key down first, as a keyboard
       // sends it), or as the character alone when no key names it.
@@ -157,6 +209,13 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     ctx.out << "step " << (step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
             << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
             << "\"\n";
+    settle();
+    if (!o.step_png.empty()) {
+      screen->UpdateAll();
+      frm.UpdateSurface();
+      const std::string file = o.step_png + "-" + std::to_string(++number) + ".png";
+      if (frm.Surface().SaveToPng(file)) ctx.out << "step-png " << file << '\n';
+    }
   }
 }
 
@@ -186,7 +245,7 @@ bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& 
 // Runs the menu entry at `path`. A modal dialog it opens is drawn over the
 // main window into `png` and cancelled; true when that PNG was written.
 bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
-                           const std::string& path, const std::string& png, int& status) {
+                           const std::string& path, const std::string& png, bool dump, int& status) {
   TMenuItem* item = frm.Menu().Items().FindPath(path);
   if (item == nullptr) {
     ctx.err << "qa-cli: no menu entry " << path << '\n';
@@ -205,6 +264,13 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
     written = picture.SaveToPng(png);
     ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+    if (dump) {
+      // The dialog's places, and where its picture lies in the PNG.
+      ctx.out << "place dialog " << dialog.Left() - frm.Left() << ' ' << dialog.Top() - frm.Top() << ' '
+              << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
+              << '\n';
+      PrintFormPlaces(ctx.out, dialog);
+    }
     dialog.SetModalResult(kMrCancel);
   });
   ctx.out << "menu " << path << '\n';
@@ -238,13 +304,20 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.menu = args[++i];
     } else if (a == "--live") {
       o.live = true;
+    } else if (a == "--step-png" && has_value) {
+      o.step_png = args[++i];
+    } else if (a == "--settle" && has_value) {
+      const std::string& v = args[++i];
+      const auto r = std::from_chars(v.data(), v.data() + v.size(), o.settle_ms);
+      ok = r.ec == std::errc() && r.ptr == v.data() + v.size() && o.settle_ms >= 0 && o.settle_ms <= 30000;
     } else {
       ok = false;
     }
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--popup MENU/PATH] [--menu PATH] (--png FILE | --live)\n";
+               "[--keys K,...] [--settle MS] [--step-png PREFIX] [--popup MENU/PATH] [--menu PATH] "
+               "(--png FILE | --live)\n";
     return kExitUsage;
   }
   if (MessageLoop::Current() != nullptr || TScreen::Current() != nullptr) {
@@ -305,11 +378,17 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       }
       if (!o.code.empty()) frm.ShowStockChart(o.code);
       loop.PumpUntilIdle();
-      RunWindowMainKeySteps(ctx, loop, frm, o.key_steps);
+      // --settle: the loop runs on after each step, so that the server's
+      // answers to the requests the step made are drawn.
+      const auto settle = [&] {
+        if (o.settle_ms > 0) (void)wait([] { return false; }, o.settle_ms);
+      };
+      settle();
+      RunWindowMainKeySteps(ctx, loop, frm, o, settle);
       // The popup entry, after the code and the keys.
       if (!o.popup.empty() && !RunWindowMainPopup(ctx, frm, o.popup)) status = kExitFailure;
       loop.PumpUntilIdle();
-      const bool menu_png = !o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, status);
+      const bool menu_png = !o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status);
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
@@ -321,6 +400,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       if (o.dump) {
         DumpWindowMainTree(ctx.out, frm, 0);
         DumpWindowMainMenu(ctx.out, frm.Menu().Items(), 0);
+        PrintWindowMainPlaces(ctx.out, loop, frm);
+        if (TScreen* screen = frm.Screen()) screen->UpdateAll();
+        frm.UpdateSurface();
       }
       if (menu_png) {
         // The dialog's picture is the PNG.

@@ -14,6 +14,7 @@
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/TreeView.h"
 
 namespace qa::cli {
 namespace {
@@ -233,6 +234,40 @@ constexpr NamedKey kKeys[] = {
 }  // namespace
 
 std::span<const GuiScriptCommand> GuiScriptCommands() { return kCommands; }
+
+void PrintPlace(std::ostream& out, const TCustomForm& form, const std::string& what, const TControl& c,
+                const TRect& r) {
+  const TPoint tl = c.ClientToScreen({r.left, r.top});
+  const int dx = tl.x - r.left - form.Left(), dy = tl.y - r.top - form.Top();
+  out << "place " << what << ' ' << r.left + dx << ' ' << r.top + dy << ' ' << r.right + dx << ' '
+      << r.bottom + dy << '\n';
+}
+
+void PrintControlPlace(std::ostream& out, const TCustomForm& form, const std::string& what, const TControl& c) {
+  PrintPlace(out, form, what, c, TRect{0, 0, c.Width(), c.Height()});
+}
+
+namespace {
+
+void PrintPlacesBelow(std::ostream& out, const TCustomForm& form, const TControl& c) {
+  if (&c != &form && !c.Name().empty()) PrintControlPlace(out, form, "control/" + c.Name(), c);
+  if (&c != &form && !c.Caption().empty() && c.Caption().find('\n') == std::string::npos) PrintControlPlace(out, form, "caption/" + c.Caption(), c);
+  if (const auto* tree = dynamic_cast<const TTreeView*>(&c)) {
+    for (TTreeNode* n = tree->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+      const TRect r = n->DisplayRect(true);
+      if (!r.IsEmpty()) PrintPlace(out, form, "node/" + n->Text(), c, r);
+    }
+  }
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (w->Controls(i)->Visible()) PrintPlacesBelow(out, form, *w->Controls(i));
+    }
+  }
+}
+
+}  // namespace
+
+void PrintFormPlaces(std::ostream& out, const TCustomForm& form) { PrintPlacesBelow(out, form, form); }
 
 bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path) {
   TBitmap picture;

@@ -39,6 +39,8 @@ class MessageLoop;
 class TScreen;
 class TCustomForm;
 class DialogScript;
+class TControl;
+struct TRect;
 }  // namespace qa
 
 namespace qa::cli {
@@ -64,6 +66,17 @@ std::span<const GuiScriptCommand> GuiScriptCommands();
 // A key name ("Ctrl+Down", "F2", "+", "a") as a virtual key and shift state,
 // and the character it types (0 for none). False for an unknown name.
 bool ParseKeyName(std::string_view name, uint16_t* key, uint8_t* shift, char32_t* ch);
+
+// One "place WHAT LEFT TOP RIGHT BOTTOM" line: r (in c's client
+// coordinates) in the coordinates of form's picture (its top-left corner
+// 0,0), where a script driving the real window clicks and probes.
+void PrintPlace(std::ostream& out, const TCustomForm& form, const std::string& what, const TControl& c,
+                const TRect& r);
+void PrintControlPlace(std::ostream& out, const TCustomForm& form, const std::string& what, const TControl& c);
+// The places of a form's visible controls, by name ("control/btnCancel")
+// and by caption ("caption/取消"), and of its trees' shown nodes
+// ("node/K线图颜色设置").
+void PrintFormPlaces(std::ostream& out, const TCustomForm& form);
 
 // The form's picture with the menus and hints showing over it, as a PNG.
 bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path);

@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
     lists = std::make_unique<qa::test::ListGridScript>(server, *quotes);
     qa::test::InfoScript::Options i;
-    i.servers = {{"本地", "127.0.0.1", options.tcp_port != 0 ? options.tcp_port : 23}};
+    // The server list names this server (on a free port: the one it gets).
+    i.servers = {{"本地", "127.0.0.1", options.tcp_port}};
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;
     i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
     overlays = std::make_unique<qa::test::OverlayScript>(server, *quotes, qa::test::OverlayScript::Options{m.market_time});
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quote-test-server: %s\n", error.c_str());
     return 1;
   }
+  if (info) info->SetOwnPort(server.tcp_port());
   std::printf("tcp port %u\nudp port %u\n", static_cast<unsigned>(server.tcp_port()),
               static_cast<unsigned>(server.udp_port()));
   if (quotes) {
