@@ -659,8 +659,17 @@ void TMainFrm::SetCustomPeriod(int days) {
 }
 
 void TMainFrm::SetPaneCount(int n) {
+  if (n < 0 || n >= kMaxImagePanes) {
+    // A damaged setting: the design's three panes.
+    WriteLog("ViewType " + std::to_string(n) + " 无效");
+    n = 2;
+  }
   pane_count_ = n;
   GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", n);
+  // The stock view shows n + 1 panes and the index view as many.
+  for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+    if (auto* chart = dynamic_cast<TBaseImageView*>(View(slot))) chart->SetPaneCount(n + 1);
+  }
 }
 
 void TMainFrm::SetListSource(int kind) {

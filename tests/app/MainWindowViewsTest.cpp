@@ -13,6 +13,7 @@
 #include "app/Startup.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
+#include "platform/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
@@ -205,6 +206,25 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   ASSERT_NE(multi, nullptr);
   ASSERT_GT(multi->PanelCount(), 0);
   EXPECT_EQ(dynamic_cast<TPlainMultiStockPanel*>(&multi->Panel(0)), nullptr);
+}
+
+TEST_F(MainWindowViewsTest, ViewTypeGivesBothKlineViewsOneMorePane) {
+  struct Case {
+    int view_type;
+    int panes, stored;
+  } cases[] = {{2, 3, 2}, {0, 1, 0}, {4, 5, 4}, {9, 3, 2}, {-1, 3, 2}};  // damaged values: the design's three
+  for (const Case& c : cases) {
+    GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", c.view_type);
+    frm_.reset();
+    frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+    for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+      auto* chart = dynamic_cast<TBaseImageView*>(frm_->View(v));
+      ASSERT_NE(chart, nullptr);
+      EXPECT_EQ(chart->PaneCount(), c.panes) << c.view_type;
+    }
+    EXPECT_EQ(frm_->PaneCount(), c.stored);
+    EXPECT_EQ(GetSysConfig().IniFile().ReadInteger("Setting", "ViewType", -9), c.stored);
+  }
 }
 
 TEST_F(MainWindowViewsTest, ChartAreaWidthFollowsTheCurrentView) {
