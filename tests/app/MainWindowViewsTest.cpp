@@ -21,6 +21,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
