@@ -31,6 +31,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
+#include "views/DpPanel.h"
 #include "views/CustomDaysFrm.h"
 #include "views/ImageView.h"
 #include "views/MinuteView.h"
@@ -198,21 +199,14 @@ void TMainFrm::RunPopupEntry(const TPopupEntry& entry, TMenuItem& item) {
       case C::kUpdateData: UpdateStockData(); break;
       case C::kPriceTable:
       {
-        auto* table = dynamic_cast<TStockView_FJTJ*>(View(TMainView::kPriceTable));
         if (entry.tag == 5) {
-          const int from = view_mode_;
-          SetViewMode(kModePriceTable);
-          table = dynamic_cast<TStockView_FJTJ*>(View(TMainView::kPriceTable));
-          if (table != nullptr) {
-            table->SetReturnMode(from);
-            table->SetPopupMenu(ChartPopup("pmBigGraph_FJTJ"));
-            table->PrepareTable();
-          }
+          EnlargePriceTable();
           break;
         }
+        auto* table = dynamic_cast<TStockView_FJTJ*>(View(TMainView::kPriceTable));
         if (table == nullptr) break;
         switch (entry.tag) {
-          case 0: SetViewMode(table->ReturnMode() == kModeMinute ? kModeMinute : kModeKline); break;
+          case 0: ShrinkPriceTable(); break;
           case 1:
             item.SetChecked(!item.Checked());
             table->SetSortByVolume(item.Checked());
@@ -255,13 +249,7 @@ void TMainFrm::SelectPaneType(int type, bool chart_views_only, const std::string
   chart->Refresh();
 }
 
-void TMainFrm::ApplyResultPeriod(uint8_t period, int days) {
-  int current_days = custom_days_;
-  if (auto* chart = MainCommandsChartView(View(TMainView::kKlineStock))) current_days = chart->CustomDays();
-  const TResultPeriodStep step = ResultPeriodStep(period, days, chart_period_, current_days);
-  if (step.kind == TResultPeriodStep::kCustom) SetCustomPeriod(step.value);
-  if (step.kind == TResultPeriodStep::kPeriod) SetChartPeriod(static_cast<uint8_t>(step.value));
-}
+void TMainFrm::ApplyResultPeriod(uint8_t period, int days) { SetChartPeriod(period, days); }
 
 bool TMainFrm::NextChartPeriod() {
   if (current_view_ == nullptr || current_view_->ViewKind() != 0) return false;
@@ -388,6 +376,10 @@ void TMainFrm::RefreshAllViewStyles() {
     PushGlobalParams();
   } catch (const std::exception& e) {
     WriteLog(std::string("刷新指标参数失败: ") + e.what());
+  }
+  if (index_strip_ != nullptr) {
+    index_strip_->ApplyStyle();
+    index_strip_->Repaint();
   }
   for (TMainView v : {TMainView::kMinuteStock, TMainView::kKlineStock, TMainView::kMinuteIndex,
                       TMainView::kAnalysisList, TMainView::kRealTimeList, TMainView::kDayData,

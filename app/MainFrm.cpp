@@ -32,6 +32,7 @@
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/ListControls.h"
 #include "platform/gfx/Menus.h"
@@ -47,9 +48,12 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/BaseView.h"
+#include "views/DpPanel.h"
 #include "views/ImageView.h"
+#include "views/PriceTableView.h"
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
+#include "views/TabSetStk.h"
 #include "views/WebView.h"
 
 namespace qa::app {
@@ -166,6 +170,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   analysis_date_ = newest_date_;
   date_shown_ = newest_date_;
   UpdateCaption();
+  if (TApplication* app = TApplication::Current()) app->SetOnRestore([this](TApplication&) { HideStrayWindows(); });
 
   BuildControls();
   BuildActions();
@@ -232,6 +237,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   });
   g_main_form = this;
   SetMainViewHost(this);
+  SetMainWindowServices(this);
   // A double-click on a change-range row asks the server for that range's
   // stocks; the answer comes to this window.
   if (thread_ != nullptr) {
@@ -245,6 +251,8 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
 TMainFrm::~TMainFrm() {
   if (MainViewHost() == this) SetMainViewHost(nullptr);
+  if (MainWindowServices() == this) SetMainWindowServices(nullptr);
+  if (TApplication* app = TApplication::Current()) app->SetOnRestore(nullptr);
   SetWebLoginSource(nullptr);
   if (thread_ != nullptr) {
     TSidePanelServices panel_services = SidePanelServices();
@@ -257,8 +265,11 @@ TMainFrm::~TMainFrm() {
   }
   current_view_ = nullptr;
   if (thread_ != nullptr && thread_->DefaultWindow() == Handle()) thread_->SetDefaultWindow(0);
-  // Views before the controls they sit on.
+  // The tab strip goes home before the view holding it goes; the views
+  // before the controls they sit on.
+  if (stock_tabs_ != nullptr && stock_tabs_->Parent() != display_) (void)stock_tabs_->SetParent(display_);
   for (auto& v : views_) v.reset();
+  index_strip_.reset();
   server_list_.reset();
   fast_server_.reset();
   timers_.clear();
@@ -447,6 +458,17 @@ void TMainFrm::CreateMainViews() {
       TMainView::kBZT,          TMainView::kMinuteStock,  TMainView::kMinuteIndex, TMainView::kRanking8X,
       TMainView::kRanking6X,    TMainView::kKlineIndex,   TMainView::kKlineStock,  TMainView::kMultiChart,
       TMainView::kCompare};
+  // The index strip first: it takes the bottom of the display area, the
+  // views the rest.
+  try {
+    index_strip_ = std::make_unique<TDpPanel>();
+    index_strip_->AttachTo(display_);
+    index_strip_->SetOnSelectIndex([this](TDpPanel&, const std::string& code) { ShowStockChart(code); });
+    index_strip_->ApplyStyle();
+  } catch (const std::exception& e) {
+    index_strip_.reset();
+    WriteLog(std::string("TDpPanel 创建失败:") + e.what());
+  }
   for (TMainView slot : kOrder) {
     const MainViewFactory& make = GetMainViewFactory(slot);
     if (!make) continue;
@@ -465,6 +487,8 @@ void TMainFrm::CreateMainViews() {
     view->SetVisible(false);
     views_[static_cast<int>(slot)] = std::move(view);
   }
+  // The stock tab strip waits on the display area until a mode shows it.
+  stock_tabs_ = static_cast<TTabSet_STK*>(display_->InsertControl(std::make_unique<TTabSet_STK>()));
   current_view_ = View(TMainView::kKlineStock);
   view_mode_ = kModeKline;
 }
@@ -540,17 +564,9 @@ void TMainFrm::SetViewMode(int mode) {
       mode == kModeKline || mode == kModeFourCharts || mode == kModeNineCharts || mode == kModeCompare;
   if (!chart_mode && links_.end_level_calculation) links_.end_level_calculation();
 
-  if (mode == kModePriceTable && !views_[static_cast<int>(TMainView::kPriceTable)]) {
-    // The price distribution is made on first use.
-    if (const MainViewFactory& make = GetMainViewFactory(TMainView::kPriceTable)) {
-      try {
-        views_[static_cast<int>(TMainView::kPriceTable)] = make(*this, display_);
-      } catch (const std::exception& e) {
-        WriteLog(std::string("TStockView_FJTJ 创建失败:") + e.what());
-      }
-    }
-  }
+  if (mode == kModePriceTable) (void)PriceTableView();  // made on first use
   TBaseView* view = ViewFor(mode);
+  if (stock_tabs_ != nullptr) stock_tabs_->Place();
   if (view != nullptr) {
     if (mode == kModeFourCharts || mode == kModeNineCharts || mode == kModeCompare) view->SetStockList(StockList());
     if (mode == kModeList) BindListView(view);
@@ -617,6 +633,13 @@ int TMainFrm::ChartAreaWidth() {
 }
 
 void TMainFrm::SetChartPeriod(uint8_t period) {
+  TakeChartPeriod(period);
+  if (view_mode_ != kModeFourCharts && view_mode_ != kModeNineCharts && view_mode_ != kModeCompare) {
+    ShowStockChart(current_code_);
+  }
+}
+
+void TMainFrm::TakeChartPeriod(uint8_t period) {
   chart_period_ = period;
   // Both chart views draw in the window's period.
   for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
@@ -628,9 +651,6 @@ void TMainFrm::SetChartPeriod(uint8_t period) {
       }
     }
   }
-  if (view_mode_ != kModeFourCharts && view_mode_ != kModeNineCharts && view_mode_ != kModeCompare) {
-    ShowStockChart(current_code_);
-  }
 }
 
 void TMainFrm::SetCustomPeriod(int days) {
@@ -639,8 +659,17 @@ void TMainFrm::SetCustomPeriod(int days) {
 }
 
 void TMainFrm::SetPaneCount(int n) {
+  if (n < 0 || n >= kMaxImagePanes) {
+    // A damaged setting: the design's three panes.
+    WriteLog("ViewType " + std::to_string(n) + " 无效");
+    n = 2;
+  }
   pane_count_ = n;
   GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", n);
+  // The stock view shows n + 1 panes and the index view as many.
+  for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+    if (auto* chart = dynamic_cast<TBaseImageView*>(View(slot))) chart->SetPaneCount(n + 1);
+  }
 }
 
 void TMainFrm::SetListSource(int kind) {

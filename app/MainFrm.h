@@ -12,8 +12,15 @@
 // fails stays absent; every use checks. A command whose action is missing
 // or has no handler runs the not-available path.
 //
-// The window is the views' main-view host (views/NavBarHost.h) while it
-// lives. GUI thread only.
+// The display area holds the index strip at its bottom and the current view
+// above it; the stock tab strip moves into the left strip of the K-line and
+// minute views and into the company profile page (modes 0, 6 and 5) and
+// hides in the other modes.
+//
+// The window is the views' main-view host (views/NavBarHost.h) and the
+// main-window services of the windows above it (views/MainWindowServices.h)
+// while it lives, and binds the application's restore event. GUI thread
+// only.
 #pragma once
 
 #include <array>
@@ -26,6 +33,7 @@
 
 #include "app/Features.h"
 #include "platform/gfx/Form.h"
+#include "views/MainWindowServices.h"
 #include "views/NavBarHost.h"
 
 namespace qa {
@@ -35,6 +43,7 @@ class TBaseView;
 class TButton;
 class TConnectionController;
 class TCustomServerInfoList;
+class TDpPanel;
 class TLabel;
 class TListBox;
 class TMainMenu;
@@ -46,6 +55,7 @@ class TProgressBar;
 class TStatusBar;
 class TStock;
 class TStockServiceThread;
+class TTabSet_STK;
 class TTimer;
 class TToolBar;
 struct Message;
@@ -158,7 +168,7 @@ struct TMainFrmLinks {
   std::function<std::array<int32_t, 3>()> newest_figures;
 };
 
-class TMainFrm : public TForm, public IMainViewHost {
+class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices {
  public:
   // thread: the quote service thread (not owned, may be null headless);
   // servers: the server list (not owned; the global one when null).
@@ -191,6 +201,23 @@ class TMainFrm : public TForm, public IMainViewHost {
   // minute chart, 8 stays, every other mode is shown again.
   void SwitchToRealTime();
   std::vector<std::string> GetListCodes() const;
+
+  // The index strip at the bottom of the display area and the stock tab
+  // strip (null when their making failed).
+  TDpPanel* IndexStrip() const { return index_strip_.get(); }
+  TTabSet_STK* StockTabs() const { return stock_tabs_; }
+  // The left strip of the mode's view: the K-line and minute views' left
+  // strip, the company profile's page panel; null for other views.
+  TWinControl* LeftStripHost() override;
+  // The application's restore event: a form other than this window whose
+  // window the desktop shows although the form is hidden is hidden again.
+  void HideStrayWindows();
+
+  // ---- services of the windows above (views/MainWindowServices.h) ---------------------
+  void OnViewSelectStock(TBaseView* sender, const std::string& code) override;
+  void SetChartPeriod(uint8_t period, int days) override;
+  void EnlargePriceTable() override;
+  void ShrinkPriceTable() override;
 
   TBaseView* View(TMainView v) const { return views_[static_cast<int>(v)].get(); }
   TBaseView* CurrentView() const { return current_view_; }
@@ -512,6 +539,11 @@ class TMainFrm : public TForm, public IMainViewHost {
   void BuildControls();
   void BuildActions();
   void CreateMainViews();
+  // Sets the period on the chart views without showing the stock again.
+  void TakeChartPeriod(uint8_t period);
+  // The price-distribution view, made on first use with its popup menu and
+  // its shrink event (null when it cannot be made).
+  TBaseView* PriceTableView();
   void RegisterShownViews();
   void FormShow();
   void InitDefaultLinks();
@@ -529,6 +561,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   std::unique_ptr<TMainMenu> menu_;
   std::unique_ptr<TPopupMenu> popup5_;
   std::array<std::unique_ptr<TBaseView>, kMainViewCount> views_;
+  std::unique_ptr<TDpPanel> index_strip_;
+  TTabSet_STK* stock_tabs_ = nullptr;  // owned by the control it sits on
   std::unique_ptr<TStartServerFrm> fast_server_;
   std::unique_ptr<TSetNetFrm> server_list_;
   TBaseView* current_view_ = nullptr;

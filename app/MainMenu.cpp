@@ -471,17 +471,7 @@ IMinuteViewControl* TMainFrm::CurrentMinuteView() {
 }
 
 void TMainFrm::SyncWithMinuteView() {
-  std::function<TTabSet_STK*(TWinControl&)> find = [&find](TWinControl& parent) -> TTabSet_STK* {
-    for (int i = 0; i < parent.ControlCount(); ++i) {
-      TControl* c = parent.Controls(i);
-      if (auto* tabs = dynamic_cast<TTabSet_STK*>(c)) return tabs;
-      if (auto* w = dynamic_cast<TWinControl*>(c)) {
-        if (TTabSet_STK* found = find(*w)) return found;
-      }
-    }
-    return nullptr;
-  };
-  if (TTabSet_STK* tabs = find(*this)) tabs->SyncWithMinuteView();
+  if (stock_tabs_ != nullptr) stock_tabs_->SyncWithMinuteView();
 }
 
 }  // namespace qa::app

@@ -22,6 +22,13 @@ RDataRecord_XHCS& GlobalSignalParams() {
   return block;
 }
 
+std::array<TColor, 5> FyLevelColors() {
+  std::array<TColor, 5> out{};
+  const RDataRecord_XHCS& block = GlobalSignalParams();
+  for (size_t i = 0; i < out.size(); ++i) out[i] = block.QaRsiColor[i];
+  return out;
+}
+
 void PushGlobalParams() { FollowerSubject().Notify(); }
 
 size_t GlobalParamsFollowerCount() { return FollowerSubject().ObserverCount(); }

@@ -11,6 +11,7 @@
 // Global blocks and the follower list: GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,11 @@ namespace qa {
 // them. GUI thread only.
 RDataRecord_ZBCS& GlobalIndicatorParams();
 RDataRecord_XHCS& GlobalSignalParams();
+
+// The display colour of each fang-yuan level 1 to 5 (element 0 is level 1):
+// the square/circle colours of the global signal block, which the settings
+// dialogs change. GUI thread only.
+std::array<TColor, 5> FyLevelColors();
 
 // Tells every TGlobalParamsFollower that the global blocks changed. Each one
 // runs its callback with the global blocks, in the order they were made; a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/Form.h"
 #include "platform/gfx/HintWindow.h"
 #include "platform/gfx/Screen.h"
 
@@ -74,6 +75,22 @@ void TApplication::SetOnMessage(MessageHandler h) {
 
 void TApplication::ProcessMessages() {
   if (loop_ != nullptr) loop_->ProcessMessages();
+}
+
+// ---- minimise and restore ---------------------------------------------------------------
+
+void TApplication::Minimize() {
+  TCustomForm* main = screen_ != nullptr ? screen_->MainForm() : nullptr;
+  if (main != nullptr) main->SetWindowState(TWindowState::kMinimized);
+}
+
+void TApplication::Restore() {
+  TCustomForm* main = screen_ != nullptr ? screen_->MainForm() : nullptr;
+  if (main != nullptr && main->WindowState() == TWindowState::kMinimized) main->SetWindowState(TWindowState::kNormal);
+}
+
+void TApplication::Restored() {
+  if (on_restore_) on_restore_(*this);
 }
 
 // ---- hints ------------------------------------------------------------------------------

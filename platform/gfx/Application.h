@@ -14,6 +14,11 @@
 // Every hint shown is recorded (HintLog) for headless tests. Times come
 // from the loop's timers, so a fake clock drives them.
 //
+// Restore: OnRestore runs each time the screen's main form comes back from
+// minimised, whoever restored it: Restore() here, the form's own
+// SetWindowState, or the desktop (the live display reports the window
+// leaving the iconified state).
+//
 // One application per screen and loop; the first one made is Current().
 // GUI thread only.
 #pragma once
@@ -51,6 +56,7 @@ class TApplication {
   using ShowHintHandler = std::function<void(std::string& hint_str, bool& can_show, THintInfo& info)>;
   using IdleHandler = std::function<void(TApplication& sender, bool& done)>;
   using MessageHandler = std::function<void(Message& msg, bool& handled)>;
+  using TNotifyApp = std::function<void(TApplication& sender)>;
 
   // On screen and loop (the current ones when nullptr).
   explicit TApplication(TScreen* screen = nullptr, MessageLoop* loop = nullptr);
@@ -71,6 +77,16 @@ class TApplication {
   void SetOnMessage(MessageHandler h);
   // Runs what is queued and due now, then returns.
   void ProcessMessages();
+
+  // ---- minimise and restore ---------------------------------------------------------
+  void SetOnRestore(TNotifyApp h) { on_restore_ = std::move(h); }
+  // The main form minimised / back to normal from minimised (nothing
+  // without a main form, or when it is not minimised).
+  void Minimize();
+  void Restore();
+  // The main form has left the minimised state: runs OnRestore (called by
+  // the form).
+  void Restored();
 
   // ---- hints ------------------------------------------------------------------------
   bool ShowHint() const { return show_hint_; }
@@ -113,6 +129,7 @@ class TApplication {
   int idle_id_ = 0;
   IdleHandler on_idle_;
   MessageHandler on_message_;
+  TNotifyApp on_restore_;
   ShowHintHandler on_show_hint_;
   bool show_hint_ = true;
   TColor hint_color_ = kColorInfoBk;

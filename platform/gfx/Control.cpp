@@ -99,6 +99,7 @@ void TControl::ApplyBounds(const TRect& r, bool from_layout) {
   BoundsChanged(old);
   if (parent_ != nullptr || resized) Invalidate();
   if (resized) Resize();
+  if (resized && !from_layout && parent_ != nullptr) parent_->ChildResized(*this);
 }
 
 void TControl::BoundsChanged(const TRect&) {}

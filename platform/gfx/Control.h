@@ -439,6 +439,9 @@ class TWinControl : public TControl {
   virtual void DoExit();
   // Layout of the children (the GUI library's rules).
   virtual void AlignControls(TControl* changed, TRect rect);
+  // A child's size changed, other than by a layout (nothing by default;
+  // containers that size themselves by their children lay out again).
+  virtual void ChildResized(TControl& child) { (void)child; }
 
  private:
   friend class TControl;

@@ -1,7 +1,8 @@
 // The display a form shows on. Headless (the default) there is none: forms
 // only keep their pictures. A live display backend registers itself here and
 // hears what it must mirror on the desktop: a form showing, hiding, moving
-// or resizing, repainting (with the rectangles that changed) and dying.
+// or resizing, changing its window state, repainting (with the rectangles
+// that changed) and dying.
 // GUI thread only; the calls come after the form's own state has changed.
 #pragma once
 
@@ -22,6 +23,13 @@ class FormDisplay {
   // damage: the client rectangles just repainted into the form's Surface().
   virtual void FormPainted(TCustomForm& form, const std::vector<TRect>& damage) = 0;
   virtual void FormDestroyed(TCustomForm& form) = 0;
+  // The form's window state changed by the program (minimised, maximised or
+  // normal again); not called for a change the desktop reported.
+  virtual void FormStateChanged(TCustomForm& form) { (void)form; }
+  // Whether the desktop shows the form's window now (a window manager may
+  // map a window again on its own, say when its owner comes back from
+  // minimised).
+  virtual bool WindowShowing(const TCustomForm& form) const { (void)form; return false; }
 };
 
 // The registered display, or nullptr (headless). The caller keeps it alive

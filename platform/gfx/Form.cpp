@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -167,7 +168,11 @@ void TCustomForm::ConstrainSize(int& width, int& height) const {
   height = std::max(height, min_height_);
 }
 
-void TCustomForm::SetWindowState(TWindowState s) {
+void TCustomForm::SetWindowState(TWindowState s) { ChangeWindowState(s, true); }
+
+void TCustomForm::WindowStateFromDesktop(TWindowState s) { ChangeWindowState(s, false); }
+
+void TCustomForm::ChangeWindowState(TWindowState s, bool tell_display) {
   if (s == window_state_) return;
   TWindowState old = window_state_;
   window_state_ = s;
@@ -179,6 +184,10 @@ void TCustomForm::SetWindowState(TWindowState s) {
     SetBoundsRect(restore_bounds_);
   } else if (s == TWindowState::kMinimized && old == TWindowState::kNormal) {
     restore_bounds_ = BoundsRect();
+  }
+  if (tell_display && g_display != nullptr && Visible()) g_display->FormStateChanged(*this);
+  if (old == TWindowState::kMinimized && screen_ != nullptr && screen_->MainForm() == this) {
+    if (TApplication* app = TApplication::Current()) app->Restored();
   }
 }
 

@@ -134,9 +134,13 @@ class TCustomForm : public TWinControl {
   int MinHeight() const { return min_height_; }
   void SetMinSize(int width, int height);
   // Maximized takes the whole screen; back to normal restores the bounds
-  // the form had before.
+  // the form had before. The screen's main form leaving kMinimized raises
+  // the application's OnRestore (Application.h).
   TWindowState WindowState() const { return window_state_; }
   void SetWindowState(TWindowState s);
+  // The state as the desktop reports it (the live display): the same rules,
+  // without telling the display again.
+  void WindowStateFromDesktop(TWindowState s);
   // Translucency (0 = clear .. 255 = opaque), applied by the display while
   // AlphaBlend is on.
   bool AlphaBlend() const { return alpha_blend_; }
@@ -185,6 +189,7 @@ class TCustomForm : public TWinControl {
   // Runs OnCloseQuery/OnClose and applies the action; false when refused.
   bool CloseWithAction(bool modal_close, TCloseAction* taken);
   void ApplyPosition();
+  void ChangeWindowState(TWindowState s, bool tell_display);
 
   TScreen* screen_ = nullptr;
   TMainMenu* menu_ = nullptr;

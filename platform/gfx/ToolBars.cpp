@@ -458,6 +458,10 @@ void TCoolBar::AlignControls(TControl* changed, TRect rect) {
   LayoutBands();
 }
 
+void TCoolBar::ChildResized(TControl& child) {
+  if (!laying_out_ && FindBand(&child) != nullptr) LayoutBands();
+}
+
 void TCoolBar::LayoutBands() {
   if (laying_out_) return;
   laying_out_ = true;

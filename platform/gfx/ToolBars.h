@@ -229,6 +229,9 @@ class TCoolBar : public TCustomControl {
  protected:
   void Paint(Canvas& canvas) override;
   void AlignControls(TControl* changed, TRect rect) override;
+  // A band's control grew or shrank: its row (and, with AutoSize, the bar)
+  // follows.
+  void ChildResized(TControl& child) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

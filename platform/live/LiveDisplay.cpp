@@ -286,6 +286,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), raw);
     g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), raw);
     g_signal_connect(w->window, "map-event", G_CALLBACK(OnMap), raw);
+    g_signal_connect(w->window, "window-state-event", G_CALLBACK(OnWindowState), raw);
     g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(OnGrabBroken), raw);
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusLeaves), raw);
     if (popup) {
@@ -381,6 +382,28 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     for (const TRect& r : RectsToCopy(damage, f.Surface().Width(), f.Surface().Height())) {
       gtk_widget_queue_draw_area(w->area, r.left, r.top, r.Width(), r.Height());
     }
+  }
+
+  void FormStateChanged(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr) return;
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    switch (f.WindowState()) {
+      case TWindowState::kMinimized: gtk_window_iconify(gw); break;
+      case TWindowState::kMaximized:
+        gtk_window_deiconify(gw);
+        gtk_window_maximize(gw);
+        break;
+      case TWindowState::kNormal:
+        gtk_window_deiconify(gw);
+        gtk_window_unmaximize(gw);
+        break;
+    }
+  }
+
+  bool WindowShowing(const TCustomForm& f) const override {
+    auto it = wins.find(&f);
+    return it != wins.end() && gtk_widget_get_visible(it->second->window);
   }
 
   void FormDestroyed(TCustomForm& f) override {
@@ -725,6 +748,26 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     if (x == f.Left() && y == f.Top() && e->width == f.Width() && e->height == f.Height()) return FALSE;
     self->syncing = true;
     self->Guard("resize", [&] { f.SetBounds(x, y, e->width, e->height); });
+    self->syncing = false;
+    return FALSE;
+  }
+
+  // The desktop minimised, maximised or restored the window: the form takes
+  // the state (leaving minimised raises the application's restore event).
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+    auto* w = static_cast<Win*>(data);
+    const GdkWindowState now = e->new_window_state;
+    TWindowState state = TWindowState::kNormal;
+    if ((now & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+      state = TWindowState::kMinimized;
+    } else if ((now & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+      state = TWindowState::kMaximized;
+    }
+    if ((e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)) == 0) return FALSE;
+    if (state == w->form->WindowState()) return FALSE;
+    Impl* self = w->owner;
+    self->syncing = true;  // the desktop places the window itself
+    self->Guard("window state", [&] { w->form->WindowStateFromDesktop(state); });
     self->syncing = false;
     return FALSE;
   }

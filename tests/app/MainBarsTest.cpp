@@ -184,6 +184,33 @@ TEST_F(MainBarsTest, AutoHideByThePointerAndHideAll) {
   EXPECT_TRUE(bar.Visible());
 }
 
+TEST_F(MainBarsTest, AutoHiddenBarComesBackOverTheDisplayAtTheClientWidth) {
+  TCoolBar& bar = frm_->CoolBar();
+  frm_->CoolBarTimerTick({2000, 2000});  // the first tick: the disclaimer step
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  auto* display = FindNamed(*frm_, "pnlDisplay");
+  ASSERT_NE(display, nullptr);
+  const TPoint menu = frm_->Menu().Bar()->ClientToScreen({5, 5});
+  frm_->CoolBarTimerTick({1250, 100});  // outside: hidden
+  ASSERT_FALSE(bar.Visible());
+  const int display_top = display->Top();
+  for (int width : {1000, 1180, 900}) {
+    SCOPED_TRACE(width);
+    frm_->SetBounds(0, 0, width, 760);
+    frm_->CoolBarTimerTick(menu);
+    EXPECT_TRUE(bar.Visible());
+    EXPECT_EQ(bar.Align(), TAlign::kNone);
+    EXPECT_EQ(bar.Width(), frm_->ClientWidth());
+    EXPECT_GT(bar.Height(), 0);
+    // Over the display area, which keeps its place, and on top of it.
+    EXPECT_EQ(display->Top(), display_top);
+    EXPECT_EQ(frm_->ControlAtPos(bar.ClientToParent({20, bar.Height() - 2}, frm_.get())), &bar);
+    const TPoint below = bar.ClientToScreen({10, bar.Height() + 6});
+    frm_->CoolBarTimerTick(below);
+    EXPECT_FALSE(bar.Visible());
+  }
+}
+
 TEST_F(MainBarsTest, TheFirstTickShowsTheDisclaimerOnlyWhenAsked) {
   int asked = 0;
   RegisterFormClass("TLicenseFrm", [&asked](const std::string&) -> std::unique_ptr<TCustomForm> {

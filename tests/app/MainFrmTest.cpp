@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,15 +15,19 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Menus.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
+#include "core/Period.h"
 #include "platform/gfx/Screen.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
 #include "views/BaseView.h"
+#include "views/MainWindowServices.h"
 #include "views/NavBarHost.h"
 
 namespace qa::app {
@@ -226,6 +232,94 @@ TEST_F(MainFrmTest, PriceTableViewIsMadeOnFirstUseAndMinutePopupChecksTheDays) {
     }
     menu.CloseMenu();
   }
+}
+
+TEST_F(MainFrmTest, PeriodsAndPicksFromOtherWindows) {
+  // The services the windows above the main window use.
+  ASSERT_EQ(MainWindowServices(), frm_.get());
+  struct Case {
+    int mode;
+    int period, days;
+    int want_period, want_days;
+    bool shown_again;
+  } cases[] = {
+      {kModeKline, kPeriodWeek, 0, kPeriodWeek, 0, true},
+      {kModeKline, kPeriodWeek, 0, kPeriodWeek, 0, true},  // unchanged: shown again all the same
+      {kModeList, kPeriodMonth, 0, kPeriodMonth, 0, false},
+      {kModeMinute, kPeriodCustom, 1, kPeriodMonth, 0, true},  // one day is no custom period
+      {kModeKline, kPeriodCustom, 45, kPeriodCustom, 45, true},
+      {kModeKline, kPeriodCustom, 45, kPeriodCustom, 45, true},
+      {kModeCompare, kPeriodDay, 0, kPeriodDay, 45, false},
+      {kModeNineCharts, kPeriodCustom, 20, kPeriodCustom, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.period) + " " + std::to_string(c.days));
+    frm_->SetViewMode(c.mode);
+    log_.clear();
+    MainWindowServices()->SetChartPeriod(static_cast<uint8_t>(c.period), c.days);
+    EXPECT_EQ(frm_->ChartPeriod(), c.want_period);
+    EXPECT_EQ(frm_->CustomDays(), c.want_days);
+    const bool shown = std::find(log_.begin(), log_.end(), "signals 000001") != log_.end();
+    EXPECT_EQ(shown, c.shown_again);
+    EXPECT_EQ(frm_->ViewMode(), c.shown_again ? (c.mode == kModeMinute ? kModeMinute : kModeKline) : c.mode);
+  }
+
+  // A stock picked in another window's view shows in the charts.
+  frm_->SetViewMode(kModeList);
+  log_.clear();
+  MainWindowServices()->OnViewSelectStock(nullptr, "");  // nothing picked
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+  EXPECT_TRUE(log_.empty());
+  MainWindowServices()->OnViewSelectStock(frm_->CurrentView(), "600036");
+  EXPECT_EQ(frm_->ViewMode(), kModeKline);
+  EXPECT_EQ(frm_->CurrentCode(), "600036");
+  EXPECT_EQ(frm_->CurrentView()->StockCode(), "600036");
+  EXPECT_EQ(log_.back(), "signals 600036");
+}
+
+// Stands in for the live display: reports windows the desktop shows.
+class DesktopWindows : public FormDisplay {
+ public:
+  void FormShown(TCustomForm& f) override { showing.insert(&f); }
+  void FormHidden(TCustomForm& f) override {
+    showing.erase(&f);
+    hidden.push_back(f.Name());
+  }
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm& f) override { showing.erase(&f); }
+  bool WindowShowing(const TCustomForm& f) const override { return showing.count(&f) != 0; }
+  std::set<const TCustomForm*> showing;
+  std::vector<std::string> hidden;
+};
+
+TEST_F(MainFrmTest, RestoreHidesWindowsTheDesktopShowsForHiddenForms) {
+  frm_.reset();
+  TApplication app(&screen_, &loop_);
+  frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+  screen_.SetMainForm(frm_.get());
+  DesktopWindows desktop;
+  SetFormDisplay(&desktop);
+  TForm shown, stray, closed;
+  shown.SetName("shown");
+  stray.SetName("stray");
+  closed.SetName("closed");
+  frm_->Show();
+  shown.Show();
+  desktop.showing.insert(&stray);  // mapped again by the desktop, never shown by us
+  closed.Show();
+  closed.Hide();
+  desktop.hidden.clear();
+  frm_->SetWindowState(TWindowState::kMinimized);
+  EXPECT_TRUE(desktop.hidden.empty());
+  app.Restore();
+  EXPECT_EQ(frm_->WindowState(), TWindowState::kNormal);
+  EXPECT_EQ(desktop.hidden, std::vector<std::string>{"stray"});
+  EXPECT_TRUE(desktop.showing.count(&shown) != 0);
+  EXPECT_TRUE(desktop.showing.count(frm_.get()) != 0);
+  frm_.reset();
+  SetFormDisplay(nullptr);
+  screen_.SetMainForm(nullptr);
 }
 
 TEST(MainFrmTextTest, DateButtonCaptions) {

@@ -418,9 +418,10 @@ TEST_F(MainMenuTest, CalculatorAndValueAddedServiceMends) {
 }
 
 TEST_F(MainMenuTest, TabStripFollowsTheMinuteView) {
-  auto& tabs = frm_->Add<TTabSet_STK>();
-  tabs.SetVisible(true);
+  ASSERT_NE(frm_->StockTabs(), nullptr);
+  TTabSet_STK& tabs = *frm_->StockTabs();
   frm_->SetViewMode(kModeMinute);
+  EXPECT_TRUE(tabs.Visible());
   auto* minute = dynamic_cast<MainMenuMinuteProbe*>(frm_->CurrentView());
   ASSERT_NE(minute, nullptr);
   ASSERT_EQ(frm_->CurrentMinuteView(), minute);

@@ -3,6 +3,8 @@
 // those views hold their real parts (side columns, grids, K-line panels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,15 +13,22 @@
 #include "app/Startup.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
+#include "platform/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/Text.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
+#include "views/DpPanel.h"
 #include "views/ImageView.h"
+#include "views/MainWindowServices.h"
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
 #include "views/Overview.h"
@@ -27,6 +36,7 @@
 #include "views/SidePanel.h"
 #include "views/StockDataGrid.h"
 #include "views/StockGridView.h"
+#include "views/TabSetStk.h"
 #include "views/WebView.h"
 
 namespace qa::app {
@@ -199,6 +209,25 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   EXPECT_EQ(dynamic_cast<TPlainMultiStockPanel*>(&multi->Panel(0)), nullptr);
 }
 
+TEST_F(MainWindowViewsTest, ViewTypeGivesBothKlineViewsOneMorePane) {
+  struct Case {
+    int view_type;
+    int panes, stored;
+  } cases[] = {{2, 3, 2}, {0, 1, 0}, {4, 5, 4}, {9, 3, 2}, {-1, 3, 2}};  // damaged values: the design's three
+  for (const Case& c : cases) {
+    GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", c.view_type);
+    frm_.reset();
+    frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
+    for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
+      auto* chart = dynamic_cast<TBaseImageView*>(frm_->View(v));
+      ASSERT_NE(chart, nullptr);
+      EXPECT_EQ(chart->PaneCount(), c.panes) << c.view_type;
+    }
+    EXPECT_EQ(frm_->PaneCount(), c.stored);
+    EXPECT_EQ(GetSysConfig().IniFile().ReadInteger("Setting", "ViewType", -9), c.stored);
+  }
+}
+
 TEST_F(MainWindowViewsTest, ChartAreaWidthFollowsTheCurrentView) {
   frm_->SetViewMode(kModeKline);
   auto* kline = dynamic_cast<TStockView_GP_BM*>(frm_->CurrentView());
@@ -207,6 +236,119 @@ TEST_F(MainWindowViewsTest, ChartAreaWidthFollowsTheCurrentView) {
   EXPECT_EQ(frm_->ChartAreaWidth(), kline->ChartArea()->GetWidth());
   frm_->SetViewMode(kModeList);
   EXPECT_EQ(frm_->ChartAreaWidth(), frm_->Width() / 2);
+}
+
+// Pixels of `part` (rendered alone) that differ from the window's picture at
+// the part's place.
+int DifferingPixels(const TBitmap& window, TControl& part, const TWinControl& frm) {
+  TBitmap alone;
+  RenderControl(part, alone);
+  const TPoint at = part.ClientToParent({0, 0}, &frm);
+  int differ = 0;
+  for (int y = 0; y < alone.Height(); ++y) {
+    for (int x = 0; x < alone.Width(); ++x) {
+      if (alone.Pixel(x, y) != window.Pixel(at.x + x, at.y + y)) ++differ;
+    }
+  }
+  return differ;
+}
+
+bool Inside(const TControl* c, const TControl* ancestor) {
+  for (; c != nullptr; c = c->Parent()) {
+    if (c == ancestor) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWindowViewsTest, IndexStripAtTheBottomAndTabStripInsideTheChartViews) {
+  RRealTimeRecord r;
+  r.code = 490001;
+  const std::string gbk = Utf8ToGbk("上证指数");
+  std::memcpy(r.name, gbk.data(), std::min(gbk.size(), sizeof(r.name)));
+  r.prev_close = 3000000;
+  r.last = 3012340;
+  r.amount = 345678900000;
+  GetRealTimeData().Update(r, true);
+  frm_->Show();
+
+  TDpPanel* strip = frm_->IndexStrip();
+  ASSERT_NE(strip, nullptr);
+  TWinControl* display = strip->Strip().GetControl()->Parent();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->Name(), "pnlDisplay");
+  TTabSet_STK* tabs = frm_->StockTabs();
+  ASSERT_NE(tabs, nullptr);
+
+  struct Case {
+    int mode;
+    TMainView view;
+    bool tabs_shown;
+    int tab;
+  } cases[] = {
+      {kModeKline, TMainView::kKlineStock, true, kStkTabKline},
+      {kModeList, TMainView::kAnalysisList, false, -1},
+      {kModeMinute, TMainView::kMinuteStock, true, kStkTabMinute},
+      {kModeF10, TMainView::kF10, true, kStkTabProfile},
+      {kModeDayData, TMainView::kDayData, false, -1},
+      {kModeKline, TMainView::kKlineStock, true, kStkTabKline},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ViewModeName(c.mode)));
+    frm_->SetViewMode(c.mode);
+    TBaseView* view = frm_->View(c.view);
+    ASSERT_EQ(frm_->CurrentView(), view);
+    TBitmap picture;
+    RenderControl(*frm_, picture);
+    // The index strip fills the bottom of the display area, the view the rest.
+    const TWinControl& panel = strip->Strip().Panel();
+    EXPECT_EQ(panel.Top() + panel.Height(), display->ClientHeight());
+    EXPECT_EQ(panel.Width(), display->ClientWidth());
+    EXPECT_EQ(view->DisplayPanel().Top() + view->DisplayPanel().Height(), panel.Top());
+    EXPECT_EQ(DifferingPixels(picture, strip->Strip().Panel(), *frm_), 0);
+    // The tab strip sits in the view, at its left below the period bar (the
+    // page has none), and shows the mode's tab.
+    EXPECT_EQ(tabs->Visible(), c.tabs_shown);
+    if (!c.tabs_shown) continue;
+    EXPECT_TRUE(Inside(tabs, &view->DisplayPanel()));
+    EXPECT_EQ(tabs->TabIndex(), c.tab);
+    const TPoint at = tabs->ClientToParent({0, 0}, &view->DisplayPanel());
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, c.mode == kModeF10 ? 0 : kPeriodBarHeight);
+    EXPECT_EQ(tabs->Width(), kLeftStripWidth);
+    EXPECT_GT(tabs->Height(), 200);
+    EXPECT_EQ(DifferingPixels(picture, *tabs, *frm_), 0);
+    if (c.mode == kModeKline) ASSERT_TRUE(SaveControlToPng(*frm_, dir_.Sub("main-kline.png")));
+  }
+  // The strip shows the quote in its first line; a double click shows the index.
+  const std::vector<RDpTextPart> parts = strip->Line(0).Parts();
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[1].text, "3012.34");
+  frm_->SetViewMode(kModeList);
+  const TPoint line = strip->Line(0).Image().ClientToScreen({5, 5});
+  screen_.DoubleClick(line.x, line.y);
+  EXPECT_EQ(frm_->CurrentCode(), "490001");
+  EXPECT_EQ(frm_->CurrentView(), frm_->View(TMainView::kKlineIndex));
+}
+
+TEST_F(MainWindowViewsTest, PriceTableEnlargesFromAChartAndShrinksBack) {
+  frm_->Show();
+  struct Case {
+    int from;
+    int back;
+  } cases[] = {{kModeMinute, kModeMinute}, {kModeKline, kModeKline}, {kModeList, kModeKline}};
+  for (const Case& c : cases) {
+    frm_->SetViewMode(c.from);
+    MainWindowServices()->EnlargePriceTable();
+    EXPECT_EQ(frm_->ViewMode(), kModePriceTable) << c.from;
+    auto* table = dynamic_cast<TStockView_FJTJ*>(frm_->View(TMainView::kPriceTable));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ReturnMode(), c.from);
+    EXPECT_EQ(frm_->CurrentView(), table);
+    // A double click on the table is its shrink request.
+    const TPoint at = table->DisplayPanel().ClientToScreen({20, 40});
+    screen_.DoubleClick(at.x, at.y);
+    EXPECT_EQ(frm_->ViewMode(), c.back) << c.from;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "chart/IndicatorParams.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,13 @@ TEST_F(GlobalParamsPush, AFollowerMayDestroyAnotherDuringThePush) {
       [&](const RDataRecord_ZBCS&, const RDataRecord_XHCS&) { calls += 100; });
   PushGlobalParams();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GlobalParamsPush, FyLevelColorsFollowTheSignalBlock) {
+  // The defaults of [StockParamCondition] "QaRsiColor" 1..5.
+  EXPECT_EQ(FyLevelColors(), (std::array<TColor, 5>{65535, 65280, 16776960, 16711680, 255}));
+  GlobalSignalParams().QaRsiColor[2] = 0x123456;
+  EXPECT_EQ(FyLevelColors()[2], TColor{0x123456});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The live display inside this process on a virtual X server: the loop's
 // waits run in GLib's main loop (a worker's post and a timer end them), the
 // desktop clipboard round-trips text, a form's window shows its picture, and
-// workers' synchronised calls reach the GUI thread in nested modal loops.
+// workers' synchronised calls reach the GUI thread in nested modal loops,
+// and the main form's window coming back from iconified raises the
+// application's restore event.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
 #include "platform/Threads.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
@@ -130,6 +134,43 @@ TEST(LiveInProcessTest, SynchronizeReachesNestedModalLoops) {
   EXPECT_EQ(inner_result, kMrOk);
   EXPECT_EQ(inner.Caption(), "3");
   EXPECT_EQ(seen, (std::vector<std::string>{"inner 1", "inner 2", "inner 3", "outer 4"}));
+}
+
+bool RunFor(MessageLoop& loop, const std::function<bool()>& done) {
+  test::Deadline deadline(std::chrono::milliseconds(test::kLineTimeoutMs), [&loop] { loop.Wake(); });
+  loop.RunUntil([&] { return done() || deadline.Expired(); });
+  return done();
+}
+
+TEST(LiveInProcessTest, MainWindowBackFromIconifiedRaisesTheRestoreEvent) {
+  const std::string x = test::SharedDisplay();
+  if (x.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(display) << why;
+  TScreen screen;
+  display->Attach(screen);
+  TApplication app(&screen, &loop);
+  int restores = 0;
+  app.SetOnRestore([&](TApplication&) { ++restores; });
+  TForm form(&screen);
+  screen.SetMainForm(&form);
+  form.SetBounds(40, 40, 240, 120);
+  bool presented = false;
+  display->SetOnPresented([&](TCustomForm& f) { presented = presented || &f == &form; });
+  form.Show();
+  ASSERT_TRUE(RunFor(loop, [&] { return presented; }));
+  const std::string id = std::to_string(display->WindowId(form));
+  // Without a window manager an unmap by another client is GTK's iconified
+  // state, and the map that follows its restore.
+  ASSERT_EQ(test::RunTool({"xdotool", "windowunmap", id}, x), 0);
+  EXPECT_TRUE(RunFor(loop, [&] { return form.WindowState() == TWindowState::kMinimized; }));
+  EXPECT_EQ(restores, 0);
+  ASSERT_EQ(test::RunTool({"xdotool", "windowmap", id}, x), 0);
+  EXPECT_TRUE(RunFor(loop, [&] { return restores == 1; }));
+  EXPECT_EQ(form.WindowState(), TWindowState::kNormal);
+  display->SetOnPresented(nullptr);
 }
 
 }  // namespace

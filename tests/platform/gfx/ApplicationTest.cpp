@@ -1,12 +1,15 @@
 // The application: hint timing on the fake clock, OnShowHint and the
 // hint-window registry, ActivateHint/CancelHint, word wrap; the idle and
-// message hooks.
+// message hooks; the restore event.
 #include "platform/gfx/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/gfx/Display.h"
 #include "platform/gfx/HintWindow.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GuiFixture.h"
@@ -181,6 +184,62 @@ TEST_F(ApplicationTest, IdleAndMessageHooksAndTitle) {
   PostMessage(h, 2000);
   app_.ProcessMessages();
   EXPECT_EQ(seen.back(), 2000u);
+}
+
+// Records the window-state changes the program tells the desktop.
+class StateDisplay : public FormDisplay {
+ public:
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  void FormStateChanged(TCustomForm& f) override { told.push_back(f.WindowState()); }
+  std::vector<TWindowState> told;
+};
+
+TEST_F(ApplicationTest, RestoreEventRunsWhenTheMainFormLeavesMinimised) {
+  StateDisplay display;
+  SetFormDisplay(&display);
+  screen_.SetMainForm(&form_);
+  TForm other;
+  other.Show();
+  int restores = 0;
+  app_.SetOnRestore([&](TApplication& sender) {
+    EXPECT_EQ(&sender, &app_);
+    ++restores;
+  });
+  using S = TWindowState;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    int restores;
+    S state;
+  };
+  const Step steps[] = {
+      {"restore while normal", [&] { app_.Restore(); }, 0, S::kNormal},
+      {"minimise", [&] { app_.Minimize(); }, 0, S::kMinimized},
+      {"restore", [&] { app_.Restore(); }, 1, S::kNormal},
+      {"maximise, minimise", [&] { form_.SetWindowState(S::kMaximized); form_.SetWindowState(S::kMinimized); }, 1,
+       S::kMinimized},
+      {"back to maximised by the program", [&] { form_.SetWindowState(S::kMaximized); }, 2, S::kMaximized},
+      {"another form restored", [&] { other.SetWindowState(S::kMinimized); other.SetWindowState(S::kNormal); }, 2,
+       S::kMaximized},
+      {"minimised on the desktop", [&] { form_.WindowStateFromDesktop(S::kMinimized); }, 2, S::kMinimized},
+      {"restored on the desktop", [&] { form_.WindowStateFromDesktop(S::kNormal); }, 3, S::kNormal},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    EXPECT_EQ(restores, step.restores) << step.what;
+    EXPECT_EQ(form_.WindowState(), step.state) << step.what;
+  }
+  // The desktop's own changes are not told back to it.
+  EXPECT_EQ(display.told, (std::vector<S>{S::kMinimized, S::kNormal, S::kMaximized, S::kMinimized, S::kMaximized,
+                                          S::kMinimized, S::kNormal}));
+  SetFormDisplay(nullptr);
+  screen_.SetMainForm(nullptr);
+  app_.Restore();  // no main form: nothing
+  EXPECT_EQ(restores, 3);
 }
 
 }  // namespace

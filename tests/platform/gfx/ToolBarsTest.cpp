@@ -1,11 +1,13 @@
 // Tool bars (layout, run-time buttons, check groups, drop-down buttons) and
-// the cool bar (rows, widths, minimum sizes, visibility, moving bands).
+// the cool bar (rows, widths, minimum sizes, visibility, auto-size and
+// alignment, moving bands).
 #include "platform/gfx/ToolBars.h"
 
 #include "platform/gfx/Menus.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,47 @@ TEST_F(CoolBarTest, BandsFillRowsAndKeepTheirMinimumSizes) {
   cool_->FindBand(panels_[0])->SetBreak(false);
   EXPECT_EQ(cool_->RowCount(), 2);
   EXPECT_EQ(cool_->BandAtPos({5, 5}), cool_->Band(0));
+}
+
+TEST_F(CoolBarTest, AutoSizeFollowsTheVisibleBandsAndTheAlignDecidesTheSpaceBelow) {
+  auto& client = form_.Add<TPanel>();
+  client.SetAlign(TAlign::kClient);
+  cool_->SetAutoSize(true);
+  for (int i = 0; i < 3; ++i) cool_->AddBand(panels_[i]).SetBreak(i != 1);  // rows {0, 1} and {2}
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int height;
+  };
+  const Step steps[] = {
+      {"two rows of the 25 minimum", [] {}, 29 + 29},
+      {"a taller control on the first row", [&] { panels_[1]->SetHeight(40); }, 44 + 29},
+      {"the second row hidden", [&] { cool_->Band(2)->SetVisible(false); }, 44},
+      {"every band hidden", [&] { cool_->Band(0)->SetVisible(false); cool_->Band(1)->SetVisible(false); }, 0},
+      {"all back", [&] { for (int i = 0; i < 3; ++i) cool_->Band(i)->SetVisible(true); }, 44 + 29},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(cool_->Height(), step.height) << step.what;
+    // Aligned to the top: as wide as the form, the client area below it.
+    EXPECT_EQ(cool_->BoundsRect(), Bounds(0, 0, 400, step.height)) << step.what;
+    EXPECT_EQ(client.Top(), step.height) << step.what;
+  }
+  // Aligned to nothing (the main window's hidden mode): the bar keeps its
+  // place and width over the client area, which takes the whole form, and
+  // still sizes itself by its bands.
+  cool_->SetAlign(TAlign::kNone);
+  cool_->SetBounds(0, 0, 300, cool_->Height());
+  EXPECT_EQ(client.Top(), 0);
+  EXPECT_EQ(client.Height(), form_.ClientHeight());
+  form_.SetBounds(0, 0, 500, 300);
+  EXPECT_EQ(cool_->Width(), 300);
+  cool_->Band(2)->SetVisible(false);
+  EXPECT_EQ(cool_->Height(), 44);
+  EXPECT_EQ(cool_->Band(1)->BandRect().right, 300);  // the last band ends at the bar's own width
+  cool_->SetAlign(TAlign::kTop);
+  EXPECT_EQ(cool_->BoundsRect(), Bounds(0, 0, 500, 44));
+  EXPECT_EQ(client.Top(), 44);
 }
 
 TEST_F(CoolBarTest, UserDragsBandsByTheirGrips) {
