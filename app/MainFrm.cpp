@@ -13,6 +13,7 @@
 #include "app/MyStocks.h"
 #include "app/ServerFrms.h"
 #include "app/ShownCodes.h"
+#include "app/Shutdown.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/Log.h"
 #include "core/Period.h"
@@ -37,12 +38,17 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/ConnectionController.h"
+#include "quote/DataManager.h"
 #include "quote/DywqProtocols.h"
+#include "quote/FileCaches.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/JsonProtocols.h"
 #include "quote/ListProtocols.h"
 #include "quote/StockListProtocols.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
 #include "quote/ServerInfoList.h"
+#include "quote/SocketBaseThread.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -71,6 +77,9 @@ std::array<MainViewFactory, kMainViewCount>& MainViewFactories() {
 }
 
 TMainFrm* g_main_form = nullptr;
+
+// Codes whose data are always kept, whatever shows.
+constexpr std::string_view kKeptCodes[] = {"490001", "399001"};
 
 void PostSelf(HWND window, uint32_t msg) {
   if (MessageLoop* loop = MessageLoop::Current()) (void)loop->PostMessage(window, msg);
@@ -425,19 +434,29 @@ void TMainFrm::InitDefaultLinks() {
     TStockProtocol_YJJB_CALC& calc = t->Protocols().YJJB_CALC();
     if (!calc.LastRequest().empty()) calc.Cancel();
   };
-  auto later = [](const char* what) {
-    return [what] { GetDebugLog().Log(std::string("login follow-up not installed: ") + what); };
+  // The versions the data manager holds (0 each without one): the server
+  // answers only what is newer.
+  auto held_hint_version = [] {
+    TDataManager* dm = DataManagerIfAny();
+    const TStockData_DYWQ_XX* held = dm != nullptr ? dm->GetStockData_DYWQ_XX() : nullptr;
+    return held != nullptr ? held->Version() : 0;
+  };
+  auto held_case_version = [] {
+    TDataManager* dm = DataManagerIfAny();
+    const TStockData_DYWQ_LSAN* held = dm != nullptr ? dm->GetStockData_DYWQ_LSAN() : nullptr;
+    return held != nullptr ? held->Version() : 0;
   };
   links_.login_follow_ups = {
       {"software version", [t, w] { t->RequestSoftwareVersion(w); }},
       {"version file 2", [t, w] { t->RequestVersionFileVersion(w, 2); }},
       {"stock plates", [t, w] { t->RequestPlateVersion(w); }},
       {"company data version", [t, w] { t->Protocols().F10_Version().Request(w); }},
-      {"dywq data", later("dywq data")},
+      {"dywq data", [t, held_hint_version] { t->Protocols().DYWQ_XX().Request(held_hint_version()); }},
       {"dywq level statistics version", [t, w] { t->Protocols().DYWQ_GLTJ_Version().Request(w); }},
-      {"history kind 77", later("history kind 77")},
+      {"history kind 77",
+       [t, w, held_case_version] { t->RequestHistoryData(w, "", kHistoryKindDywqCases, held_case_version(), 0, 0); }},
       {"intraday high/low points", [t, w] { t->Protocols().GDD_FST().Request(w, "1", 0, false, 0); }},
-      {"extra stock data 49", later("extra stock data 49")},
+      {"extra stock data 49", [t, w] { t->Protocols().STKDATA2().Request(w, kExtraKindMarginCodes, 0, 0, 0, 0); }},
   };
 }
 
@@ -471,8 +490,7 @@ void TMainFrm::CreateMainViews() {
 
 void TMainFrm::RegisterShownViews() {
   TShownCodes& shown = GetShownCodes();
-  shown.KeepCode("490001");
-  shown.KeepCode("399001");
+  for (std::string_view code : kKeptCodes) shown.KeepCode(code);
   for (TMainView v : {TMainView::kAnalysisList, TMainView::kMinuteStock, TMainView::kMinuteIndex,
                       TMainView::kKlineIndex, TMainView::kKlineStock, TMainView::kDayData,
                       TMainView::kMultiChart, TMainView::kCompare}) {
@@ -743,6 +761,10 @@ void TMainFrm::Disconnect() {
 }
 
 void TMainFrm::ResetRealTimeData() {
+  CloseOtherVisibleForms(*this);
+  ResetQuoteData();
+  // The data manager's keep-in-memory lists were emptied with the rest.
+  for (std::string_view code : kKeptCodes) GetShownCodes().KeepCode(code);
   real_time_state_ = 1;
   ShowListInMode(kModeList);
 }
@@ -830,6 +852,10 @@ int64_t TMainFrm::WndProc(Message& m) {
   if (m.msg == kMsgConnectServer) {
     if (server_list_) server_list_->StartSilentUpdate();
     ShowLoginDialog();
+    return 0;
+  }
+  if (m.msg == kMsgReconnected) {
+    ResetRealTimeData();
     return 0;
   }
   if (m.msg == kMsgWebToken) {

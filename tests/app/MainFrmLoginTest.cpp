@@ -6,6 +6,7 @@
 // switching of a connection the user asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,18 +110,11 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
   marker->DayList().push_back(std::move(day));
 
   MakeWindow();
-  std::vector<std::string> follow_ups;
-  for (auto& [name, run] : frm_->Links().login_follow_ups) {
-    run = [&follow_ups, name = name, run = run] {
-      follow_ups.push_back(name);
-      run();
-    };
-  }
   AnswerLoginOk();
   frm_->Show();  // FormShow posts the connect message: "AutoConnect" is set
   ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
-  // The software version request is the first follow-up on the wire.
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.FramesWithCommand(49).size() == 1; }));
+  // The margin-trading codes are the last follow-up on the wire.
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.FramesWithCommand(180).size() == 1; }));
 
   std::vector<test::ReceivedFrame> frames;
   for (const auto& f : server_.frames()) {
@@ -139,10 +133,24 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
   EXPECT_NE(frames[1].payload.find("490001,490010,490002,490003,490011,399001,399002,399003,399005,399006,"
                                    "399106,399300"),
             std::string::npos);
-  EXPECT_EQ(follow_ups, (std::vector<std::string>{"software version", "version file 2", "stock plates",
-                                                  "company data version", "dywq data",
-                                                  "dywq level statistics version", "history kind 77",
-                                                  "intraday high/low points", "extra stock data 49"}));
+  // The follow-ups, each once and in this order: software version, version
+  // file 2, plate version, company-data version, hint table, statistics
+  // version, history cases, intraday high/low points, margin codes.
+  const std::vector<int> follow_up_frames = {49, 245, 34, 250, 208, 247, 81, 218, 180};
+  std::vector<int> sent;
+  for (size_t i = 2; i < frames.size(); ++i) {
+    if (std::find(follow_up_frames.begin(), follow_up_frames.end(), frames[i].command) != follow_up_frames.end()) {
+      sent.push_back(frames[i].command);
+    }
+  }
+  EXPECT_EQ(sent, follow_up_frames);
+  const auto history = server_.FramesWithCommand(81);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_NE(history[0].payload.find("77,,0,0,0"), std::string::npos);
+  const auto margin = server_.FramesWithCommand(180);
+  ASSERT_EQ(margin.size(), 1u);
+  ASSERT_GT(margin[0].payload.size(), 10u);
+  EXPECT_EQ(static_cast<uint8_t>(margin[0].payload[10]), 49);  // the kind, after the body header
   EXPECT_EQ(frm_->Caption(), "澜岳丰盈大趋势炒股软件 V1.0 2026 (当前主站：A)");
   EXPECT_EQ(frm_->StatusPanelText(1), "登录成功");
   EXPECT_EQ(frm_->DownloadStatusLines(), (std::vector<std::string>{"正在连接...", "正在登录...", "登录成功"}));
