@@ -56,6 +56,8 @@
 #include "views/ImageView.h"
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
+#include "views/ViewRequests.h"
+#include "views/ViewWiring.h"
 #include "views/WebView.h"
 
 namespace qa::app {
@@ -220,6 +222,9 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
       return f;
     });
     thread_->SetDefaultWindow(Handle());
+    // The views' own panels ask through the quote client of this window.
+    view_requests_ = MakeServiceViewRequests(*thread_);
+    SetViewWiringHost(view_requests_.get());
   }
   try {
     CreateMainViews();
@@ -254,6 +259,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
 
 TMainFrm::~TMainFrm() {
   if (MainViewHost() == this) SetMainViewHost(nullptr);
+  if (view_requests_ && GetViewWiringHost() == view_requests_.get()) SetViewWiringHost(nullptr);
   SetWebLoginSource(nullptr);
   if (thread_ != nullptr) {
     TSidePanelServices panel_services = SidePanelServices();

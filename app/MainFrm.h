@@ -35,6 +35,7 @@ class TBaseView;
 class TButton;
 class TConnectionController;
 class TCustomServerInfoList;
+class IViewRequests;
 class TLabel;
 class TListBox;
 class TMainMenu;
@@ -525,6 +526,8 @@ class TMainFrm : public TForm, public IMainViewHost {
   TCustomServerInfoList* servers_;
   TMainFrmLinks links_;
   std::unique_ptr<TConnectionController> connection_;
+  // The views' wiring host while this window lives: its quote client.
+  std::unique_ptr<IViewRequests> view_requests_;
   std::unique_ptr<TActionList> actions_;
   std::unique_ptr<TMainMenu> menu_;
   std::unique_ptr<TPopupMenu> popup5_;

@@ -23,8 +23,11 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "quote/ConnectionController.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
@@ -33,6 +36,8 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
+#include "views/Overview.h"
+#include "views/ViewWiring.h"
 
 namespace qa::app {
 namespace {
@@ -166,6 +171,56 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
     }
     return false;
   }));
+}
+
+// The views' own panels (the quote overview here) ask through the window's
+// quote client while the window lives.
+TEST_F(MainFrmLoginTest, ViewPanelsAskThroughTheWindowsQuoteClient) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  ASSERT_NE(GetViewWiringHost(), nullptr);
+  {
+    TForm form(&screen_);
+    TStockGraph_HQYQ overview(true, WiredOverviewServices());
+    overview.PlaceOn(&form);
+    overview.SetCodeAll("600000");
+    overview.Tabs().SetTabIndex(kOverviewTabDistribution);
+    ASSERT_TRUE(PumpUntil(loop_, [&] {
+      for (const auto& f : server_.FramesWithCommand(20)) {
+        if (f.payload.find("600000,-1") != std::string::npos) return true;
+      }
+      return false;
+    }));
+    overview.PlaceOn(nullptr);
+  }
+  frm_.reset();
+  EXPECT_EQ(GetViewWiringHost(), nullptr);
+}
+
+// The line breaks while logged in: the thread reconnects by itself, and the
+// window closes its other forms and drops the quote data of the old
+// connection before the automatic login.
+TEST_F(MainFrmLoginTest, ReconnectionByTheThreadDropsTheOldQuoteData) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  RRealTimeRecord quote;
+  quote.code = 600000;
+  GetRealTimeData().Update(quote, false);
+  TForm other(&screen_);
+  other.Show();
+  ASSERT_TRUE(other.Visible());
+
+  server_.DropAll();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_->Reconnections() == 1 && login_script_.auto_logins() == 1; }));
+  EXPECT_EQ(GetRealTimeData().FindByCode(600000), nullptr);
+  EXPECT_FALSE(other.Visible());
+  EXPECT_EQ(frm_->RealTimeState(), 1);
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+  FreeQuoteStores();
 }
 
 TEST_F(MainFrmLoginTest, WithoutAutoConnectNothingConnectsAtShow) {
