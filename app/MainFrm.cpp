@@ -15,6 +15,7 @@
 #include "app/ShownCodes.h"
 #include "app/Shutdown.h"
 #include "chart/ResultWindowLaunchers.h"
+#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -27,6 +28,7 @@
 #include "core/settings/ViewSections.h"
 #include "platform/Delphi.h"
 #include "platform/IniFile.h"
+#include "platform/Threads.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -416,9 +418,15 @@ void TMainFrm::InitDefaultLinks() {
   links_.newest_figures = [] {
     std::array<int32_t, 3> out{0, 0, 0};
     try {
-      TStock* marker = GetStockManager().FindStockByCode("490001");
+      // The newest day the local files hold, read apart from the stocks in
+      // use (whose days the real-time quotes extend).
+      TStockManager files;
+      TStock* marker = files.AddStockByCode(TStockManager::kDefaultShIndex, "", 0);
       if (marker == nullptr) return out;
-      if (marker->DayList().empty()) (void)marker->LoadAllData();
+      {
+        std::lock_guard<CriticalSection> hold(GlobalDataLock());
+        (void)marker->LoadAllData();
+      }
       if (marker->DayList().empty()) return out;
       const RDataRecord_STK_DAY& last = *marker->DayList().back();
       out[0] = last.key_date;

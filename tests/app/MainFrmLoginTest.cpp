@@ -15,6 +15,7 @@
 #include "app/MainFrm.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/Stock.h"
+#include "core/StockDataStore.h"
 #include "core/StockManager.h"
 #include "core/StockType.h"
 #include "core/settings/ConfigFile.h"
@@ -104,15 +105,34 @@ class MainFrmLoginTest : public test::QuoteServerTest {
   std::unique_ptr<TMainFrm> frm_;
 };
 
+// Local files that hold two days of 490001 (the base kind's file).
+class MarkerFiles final : public IStockDataStore {
+ public:
+  bool LoadStoreBlocks(TStock&, int) override { return false; }
+  bool LoadStkFile(TStock& stock, int kind) override {
+    if (kind != 1 || stock.Code() != 490001) return false;
+    for (int32_t date : {20240626, 20240627}) {
+      RDataRecord_STK_DAY* day = stock.AppendDay(490001, date);
+      day->base.close = 3000;
+      day->base.volume = (int64_t{3} << 32) | (date % 100 == 27 ? 77 : 5);
+    }
+    return true;
+  }
+  void DeleteStkFiles(const TStock&, int) override {}
+  void ClearStoreBlocks(int32_t, int) override {}
+};
+
 TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps) {
-  // The fixture's newest 490001 day.
+  MarkerFiles files;
+  struct Installed {
+    IStockDataStore* before = GetStockDataStore();
+    explicit Installed(IStockDataStore* store) { SetStockDataStore(store); }
+    ~Installed() { SetStockDataStore(before); }
+  } installed(&files);
+  // A day the real-time quotes added in memory is not what the files hold.
   TStock* marker = GetStockManager().AddOrUpdate("490001", "上证指数", 1);
   ASSERT_NE(marker, nullptr);
-  auto day = std::make_unique<RDataRecord_STK_DAY>();
-  day->code = 490001;
-  day->key_date = 20240627;
-  day->base.volume = (int64_t{3} << 32) | 77;
-  marker->DayList().push_back(std::move(day));
+  marker->AppendDay(490001, 20240628)->base.close = 3010;
 
   MakeWindow();
   AnswerLoginOk();
