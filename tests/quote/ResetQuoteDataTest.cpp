@@ -12,6 +12,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/LogicCaches.h"
 #include "quote/MessageManage.h"
@@ -40,7 +41,7 @@ TEST(ResetQuoteDataTest, DropsTheOldConnectionsDataThenReadsTheMarketFilesAgain)
 
   RRealTimeRecord quote;
   quote.code = kCode;
-  quote.close = 1010;
+  quote.prev_close = 1000;
   GetRealTimeData().SetDate(kDate);
   GetRealTimeData().Update(quote, false);
   THqDataRecord tick{kCode, kDate, 93000, 1010, 1, 100, 1009, 1011};
@@ -84,6 +85,7 @@ TEST(ResetQuoteDataTest, DropsTheOldConnectionsDataThenReadsTheMarketFilesAgain)
   GetStockManager().ClearStocks();
   FreeDataManager();
   FreeQuoteStores();
+  FreeGlobalConfigs();
 }
 
 }  // namespace
