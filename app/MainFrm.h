@@ -241,6 +241,10 @@ class TMainFrm : public TForm, public IMainViewHost {
   bool TryNextServer();
   void Disconnect();
   void UpdateCaption();
+  // After the service thread reconnected by itself (its kMsgReconnected,
+  // before the automatic login): the other forms close, the old
+  // connection's quote data go (ResetQuoteData), then the list in the
+  // real-time state.
   void ResetRealTimeData();
   // Made for the run (null headless without a loop).
   TStartServerFrm* FastServerDialog() const { return fast_server_.get(); }

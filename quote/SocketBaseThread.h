@@ -190,7 +190,9 @@ class TSocketBaseThread : public Thread {
   std::atomic<bool> auto_reconnect_{false};
   std::atomic<bool> reconnect_permitted_{false};
   std::atomic<int32_t> reconnections_{0};
-  bool automatic_connect_ = false;  // worker only: the connect under way is automatic
+  // The connect under way was queued by automatic reconnection (set by the
+  // worker around the socket's connect, read by its connected event).
+  std::atomic<bool> automatic_connect_{false};
 
   std::atomic<int64_t> last_traffic_ms_{kNever};
   std::atomic<int32_t> idle_interval_s_{kDefaultIdleIntervalS};
