@@ -13,7 +13,9 @@
 #include "app/MyStocks.h"
 #include "app/ServerFrms.h"
 #include "app/ShownCodes.h"
+#include "app/Shutdown.h"
 #include "chart/ResultWindowLaunchers.h"
+#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -27,6 +29,7 @@
 #include "platform/Delphi.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
@@ -38,12 +41,17 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/ConnectionController.h"
+#include "quote/DataManager.h"
 #include "quote/DywqProtocols.h"
+#include "quote/FileCaches.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/JsonProtocols.h"
 #include "quote/ListProtocols.h"
 #include "quote/StockListProtocols.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
 #include "quote/ServerInfoList.h"
+#include "quote/SocketBaseThread.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -54,6 +62,8 @@
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
 #include "views/TabSetStk.h"
+#include "views/ViewRequests.h"
+#include "views/ViewWiring.h"
 #include "views/WebView.h"
 
 namespace qa::app {
@@ -75,6 +85,9 @@ std::array<MainViewFactory, kMainViewCount>& MainViewFactories() {
 }
 
 TMainFrm* g_main_form = nullptr;
+
+// Codes whose data are always kept, whatever shows.
+constexpr std::string_view kKeptCodes[] = {"490001", "399001"};
 
 void PostSelf(HWND window, uint32_t msg) {
   if (MessageLoop* loop = MessageLoop::Current()) (void)loop->PostMessage(window, msg);
@@ -216,6 +229,9 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
       return f;
     });
     thread_->SetDefaultWindow(Handle());
+    // The views' own panels ask through the quote client of this window.
+    view_requests_ = MakeServiceViewRequests(*thread_);
+    SetViewWiringHost(view_requests_.get());
   }
   try {
     CreateMainViews();
@@ -253,6 +269,7 @@ TMainFrm::~TMainFrm() {
   if (MainViewHost() == this) SetMainViewHost(nullptr);
   if (MainWindowServices() == this) SetMainWindowServices(nullptr);
   if (TApplication* app = TApplication::Current()) app->SetOnRestore(nullptr);
+  if (view_requests_ && GetViewWiringHost() == view_requests_.get()) SetViewWiringHost(nullptr);
   SetWebLoginSource(nullptr);
   if (thread_ != nullptr) {
     TSidePanelServices panel_services = SidePanelServices();
@@ -412,9 +429,15 @@ void TMainFrm::InitDefaultLinks() {
   links_.newest_figures = [] {
     std::array<int32_t, 3> out{0, 0, 0};
     try {
-      TStock* marker = GetStockManager().FindStockByCode("490001");
+      // The newest day the local files hold, read apart from the stocks in
+      // use (whose days the real-time quotes extend).
+      TStockManager files;
+      TStock* marker = files.AddStockByCode(TStockManager::kDefaultShIndex, "", 0);
       if (marker == nullptr) return out;
-      if (marker->DayList().empty()) (void)marker->LoadAllData();
+      {
+        std::lock_guard<CriticalSection> hold(GlobalDataLock());
+        (void)marker->LoadAllData();
+      }
       if (marker->DayList().empty()) return out;
       const RDataRecord_STK_DAY& last = *marker->DayList().back();
       out[0] = last.key_date;
@@ -436,19 +459,29 @@ void TMainFrm::InitDefaultLinks() {
     TStockProtocol_YJJB_CALC& calc = t->Protocols().YJJB_CALC();
     if (!calc.LastRequest().empty()) calc.Cancel();
   };
-  auto later = [](const char* what) {
-    return [what] { GetDebugLog().Log(std::string("login follow-up not installed: ") + what); };
+  // The versions the data manager holds (0 each without one): the server
+  // answers only what is newer.
+  auto held_hint_version = [] {
+    TDataManager* dm = DataManagerIfAny();
+    const TStockData_DYWQ_XX* held = dm != nullptr ? dm->GetStockData_DYWQ_XX() : nullptr;
+    return held != nullptr ? held->Version() : 0;
+  };
+  auto held_case_version = [] {
+    TDataManager* dm = DataManagerIfAny();
+    const TStockData_DYWQ_LSAN* held = dm != nullptr ? dm->GetStockData_DYWQ_LSAN() : nullptr;
+    return held != nullptr ? held->Version() : 0;
   };
   links_.login_follow_ups = {
       {"software version", [t, w] { t->RequestSoftwareVersion(w); }},
       {"version file 2", [t, w] { t->RequestVersionFileVersion(w, 2); }},
       {"stock plates", [t, w] { t->RequestPlateVersion(w); }},
       {"company data version", [t, w] { t->Protocols().F10_Version().Request(w); }},
-      {"dywq data", later("dywq data")},
+      {"dywq data", [t, held_hint_version] { t->Protocols().DYWQ_XX().Request(held_hint_version()); }},
       {"dywq level statistics version", [t, w] { t->Protocols().DYWQ_GLTJ_Version().Request(w); }},
-      {"history kind 77", later("history kind 77")},
+      {"history kind 77",
+       [t, w, held_case_version] { t->RequestHistoryData(w, "", kHistoryKindDywqCases, held_case_version(), 0, 0); }},
       {"intraday high/low points", [t, w] { t->Protocols().GDD_FST().Request(w, "1", 0, false, 0); }},
-      {"extra stock data 49", later("extra stock data 49")},
+      {"extra stock data 49", [t, w] { t->Protocols().STKDATA2().Request(w, kExtraKindMarginCodes, 0, 0, 0, 0); }},
   };
 }
 
@@ -495,8 +528,7 @@ void TMainFrm::CreateMainViews() {
 
 void TMainFrm::RegisterShownViews() {
   TShownCodes& shown = GetShownCodes();
-  shown.KeepCode("490001");
-  shown.KeepCode("399001");
+  for (std::string_view code : kKeptCodes) shown.KeepCode(code);
   for (TMainView v : {TMainView::kAnalysisList, TMainView::kMinuteStock, TMainView::kMinuteIndex,
                       TMainView::kKlineIndex, TMainView::kKlineStock, TMainView::kDayData,
                       TMainView::kMultiChart, TMainView::kCompare}) {
@@ -772,6 +804,10 @@ void TMainFrm::Disconnect() {
 }
 
 void TMainFrm::ResetRealTimeData() {
+  CloseOtherVisibleForms(*this);
+  ResetQuoteData();
+  // The data manager's keep-in-memory lists were emptied with the rest.
+  for (std::string_view code : kKeptCodes) GetShownCodes().KeepCode(code);
   real_time_state_ = 1;
   ShowListInMode(kModeList);
 }
@@ -859,6 +895,10 @@ int64_t TMainFrm::WndProc(Message& m) {
   if (m.msg == kMsgConnectServer) {
     if (server_list_) server_list_->StartSilentUpdate();
     ShowLoginDialog();
+    return 0;
+  }
+  if (m.msg == kMsgReconnected) {
+    ResetRealTimeData();
     return 0;
   }
   if (m.msg == kMsgWebToken) {

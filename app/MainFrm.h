@@ -44,6 +44,7 @@ class TButton;
 class TConnectionController;
 class TCustomServerInfoList;
 class TDpPanel;
+class IViewRequests;
 class TLabel;
 class TListBox;
 class TMainMenu;
@@ -267,6 +268,10 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   bool TryNextServer();
   void Disconnect();
   void UpdateCaption();
+  // After the service thread reconnected by itself (its kMsgReconnected,
+  // before the automatic login): the other forms close, the old
+  // connection's quote data go (ResetQuoteData), then the list in the
+  // real-time state.
   void ResetRealTimeData();
   // Made for the run (null headless without a loop).
   TStartServerFrm* FastServerDialog() const { return fast_server_.get(); }
@@ -557,6 +562,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   TCustomServerInfoList* servers_;
   TMainFrmLinks links_;
   std::unique_ptr<TConnectionController> connection_;
+  // The views' wiring host while this window lives: its quote client.
+  std::unique_ptr<IViewRequests> view_requests_;
   std::unique_ptr<TActionList> actions_;
   std::unique_ptr<TMainMenu> menu_;
   std::unique_ptr<TPopupMenu> popup5_;

@@ -558,11 +558,7 @@ void TMainFrm::HandleDownloadStatus(int code, int32_t date) {
 void TMainFrm::AfterDownload(bool wait_window) {
   // Each step runs on its own: a failing one is logged and the rest still run.
   MainMessagesStep("download caches", [] {
-    if (TDataManager* dm = DataManagerIfAny()) {
-      if (TStockData_ZXRQ* c = dm->GetStockData_ZXRQ_YJRQ()) c->Load();
-      if (TStockData_ZXRQ* c = dm->GetStockData_ZXRQ_ZXRQ()) c->Load();
-      if (TStockData_DYWQ_GDDRQ* c = dm->GetStockData_DYWQ_GDDRQ()) c->Load();
-    }
+    if (TDataManager* dm = DataManagerIfAny()) dm->RefreshDownloadCaches();
   });
   MainMessagesStep("CopyNewestHistoryFiles", [this] {
     if (newest_date_ > 0) CopyNewestHistoryFiles(std::to_string(newest_date_));

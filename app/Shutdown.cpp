@@ -52,6 +52,23 @@ bool ShutdownCloseQuery() {
   return confirm.ShowModal() == kMrOk;
 }
 
+void CloseOtherVisibleForms(TCustomForm& main_form) {
+  TScreen* screen = main_form.Screen();
+  if (screen == nullptr) return;
+  std::vector<TCustomForm*> others;
+  for (int i = 0; i < screen->FormCount(); ++i) {
+    TCustomForm* f = screen->Forms(i);
+    if (f != nullptr && f != &main_form && f->Visible()) others.push_back(f);
+  }
+  for (TCustomForm* f : others) {
+    try {
+      f->Close();
+    } catch (const std::exception& e) {
+      WriteLog(std::string("窗口关闭出错：") + e.what());
+    }
+  }
+}
+
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {
   const TShutdownHooks& h = ShutdownHooksOfApp();
   // 1. The data-download item may hold the close back; it closes the window
@@ -102,21 +119,8 @@ bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {
       WriteLog(std::string("工具栏不能保存：") + e.what());
     }
   }
-  // 8. The other visible forms close (a failing one is logged and skipped).
-  if (TScreen* screen = main_form.Screen()) {
-    std::vector<TCustomForm*> others;
-    for (int i = 0; i < screen->FormCount(); ++i) {
-      TCustomForm* f = screen->Forms(i);
-      if (f != nullptr && f != &main_form && f->Visible()) others.push_back(f);
-    }
-    for (TCustomForm* f : others) {
-      try {
-        f->Close();
-      } catch (const std::exception& e) {
-        WriteLog(std::string("窗口关闭出错：") + e.what());
-      }
-    }
-  }
+  // 8. The other visible forms close.
+  CloseOtherVisibleForms(main_form);
   // 9. The exit picture.
   main_form.SetVisible(false);
   if (h.show_exit_picture) h.show_exit_picture();

@@ -48,6 +48,9 @@ bool ShutdownCloseQuery();
 // The close of the main window; false when the data-download item held it
 // back (nothing else done then). ini: the main INI (MainIniFile() when null).
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini = nullptr);
+// Closes every visible form of the main form's screen but the main form (a
+// failing one is logged and skipped).
+void CloseOtherVisibleForms(TCustomForm& main_form);
 // The destruction: the views, then a staged "QaStock$.exe" started when the
 // update is ready and the staged file passes the check (never otherwise,
 // logged). Returns whether it was started.

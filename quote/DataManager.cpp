@@ -247,6 +247,17 @@ TData_DYWQ_ZQTS* TDataManager::GetData_DYWQ_ZQTS() { return Make(dywq_zqts_); }
 TData_NCQL* TDataManager::GetData_NCQL() { return Make(ncql_); }
 TData_HLD_TX* TDataManager::GetData_HLD_TX() { return Make(hld_tx_); }
 
+void TDataManager::RefreshDownloadCaches() {
+  GetStockData_ZXRQ_YJRQ()->Load();
+  GetStockData_ZXRQ_ZXRQ()->Load();
+  GetStockData_DYWQ_GDDRQ()->Load();
+}
+
+void TDataManager::ResetCaches() {
+  RefreshDownloadCaches();
+  GetData_NCQL()->Clear();
+}
+
 bool TDataManager::ShortTermDataReady() {
   for (int k = 0; k < 3; ++k) {
     if (GetStockData_DX_QS(k)->List().Count() == 0) return false;

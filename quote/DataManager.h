@@ -275,6 +275,13 @@ class TDataManager : public TDataManager_Base {
   TStockData_ZXGLD* GetStockData_ZXGLD();
   TData_DYWQ_ZQTS* GetData_DYWQ_ZQTS();
   TData_NCQL* GetData_NCQL();
+
+  // Reads the three caches a data download renews again from their files:
+  // the two date lists and the DYWQ high/low dates.
+  void RefreshDownloadCaches();
+  // After the quote service thread reconnected by itself: RefreshDownloadCaches,
+  // and the keep-in-memory lists are emptied.
+  void ResetCaches();
   TData_HLD_TX* GetData_HLD_TX();
   // Each of the three short-term caches holds at least one record.
   bool ShortTermDataReady();

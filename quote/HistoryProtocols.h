@@ -46,6 +46,12 @@ namespace qa {
 
 struct RecordBody;
 
+// Whole-market kinds asked after a login: the DYWQ history cases (frame 81,
+// asked from the version held) and the codes open for margin trading
+// (frame 180).
+inline constexpr int32_t kHistoryKindDywqCases = 77;
+inline constexpr uint8_t kExtraKindMarginCodes = 49;
+
 // The body version of the minute-bar request and reply.
 inline constexpr int32_t kMinuteBarVersion = 2;
 

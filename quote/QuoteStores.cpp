@@ -1,16 +1,24 @@
 #include "quote/QuoteStores.h"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "core/RegionLevelSignals.h"
 #include "core/Stock.h"
+#include "core/StockManager.h"
 #include "core/files/RecordFile.h"
 #include "platform/Text.h"
+#include "platform/Threads.h"
+#include "quote/DataManager.h"
 #include "quote/HqData.h"
+#include "quote/MessageManage.h"
 #include "quote/MinData.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
@@ -136,6 +144,38 @@ TMinData* GetMinData(int period_code) {
 }
 
 void MakeQuoteStores() { (void)Stores(); }
+
+void ResetQuoteData() {
+  auto step = [](const char* what, auto&& run) {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      WriteLog(std::string("ResetQuoteData ") + what + ": " + e.what());
+    }
+  };
+  step("real-time", [] {
+    QuoteStores& stores = Stores();
+    stores.real_time.Clear();
+    stores.real_time.SetDate(0);
+    stores.hq.Clear();
+    for (auto& minutes : stores.minutes) minutes->Clear();
+  });
+  step("signals", [] { GetRegionLevelSignalManager().Clear(); });
+  step("messages", [] { ClearMessageStores(); });
+  step("data manager", [] {
+    if (TDataManager* dm = DataManagerIfAny()) dm->ResetCaches();
+  });
+  step("stocks", [] {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    TStockManager& manager = GetStockManager();
+    for (int i = 0; i < manager.Count(); ++i) {
+      TStock* stock = manager.Items(i);
+      stock->ClearAllData();
+      stock->ResetKindStatus();
+    }
+    manager.LoadMarketHistoryFiles();
+  });
+}
 
 void FreeQuoteStores() {
   UnregisterStoreLookups();

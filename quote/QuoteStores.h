@@ -45,6 +45,15 @@ TMinData* GetMinDataByMinutes(int minutes);
 // The bar lengths of the nine caches, in the order they are made.
 inline constexpr int kMinDataMinutes[9] = {1, 5, 10, 15, 30, 60, 80, 90, 120};
 
+// Drops what the program held from a connection that broke, after the
+// service thread reconnected by itself: empties the real-time store (and its
+// date), the tick store and the nine minute caches, the region-level
+// signals and the four message stores; resets the data manager's caches
+// (when one exists); frees every stock's day records and kind status and
+// reads the newest whole-market history files again (under the global data
+// lock). A failing step is logged and the others still run. GUI thread.
+void ResetQuoteData();
+
 // Makes the stores now (start-up) unless they exist.
 void MakeQuoteStores();
 // Unregisters the lookups, then frees every store (observers first). The

@@ -19,6 +19,11 @@ int64_t ElapsedMs(int64_t now, int64_t then, int64_t never) {
 TSocketBaseThread::TSocketBaseThread(std::unique_ptr<TBaseSocket> socket)
     : Thread("socket"), socket_(std::move(socket)) {
   socket_->SetOnConnected([this](TBaseSocket&) {
+    // The connect runs on the worker (DoConnect); this comes before its 1224.
+    if (automatic_connect_.load(std::memory_order_acquire)) {
+      reconnections_.fetch_add(1, std::memory_order_acq_rel);
+      if (const HWND w = DefaultWindow(); w != 0) (void)PostMessage(w, kMsgReconnected);
+    }
     Notify cb;
     {
       std::lock_guard<std::mutex> guard(events_mu_);
@@ -159,7 +164,11 @@ bool TSocketBaseThread::IsConnected() {
     SetAutoReconnect(false);
   } else {
     reconnect_attempts_.fetch_add(1, std::memory_order_acq_rel);
-    Connect(DefaultWindow());
+    TSocketCommand c;
+    c.Code = kCmdConnect;
+    c.Window = DefaultWindow();
+    c.Param1 = kAutomaticConnect;
+    QueueSocketCommand(std::move(c));
   }
   return result;
 }
@@ -206,7 +215,9 @@ void TSocketBaseThread::DoConnect(const TSocketCommand& command) {
   socket_->SetAfterConnect(std::move(after));
   // The command's own window, not the default one: a connect queued
   // without a window connects without any 1224 message.
+  automatic_connect_.store(command.Param1 == kAutomaticConnect, std::memory_order_release);
   socket_->Connect(command.Window, static_cast<uint32_t>(command.Code));
+  automatic_connect_.store(false, std::memory_order_release);
 }
 
 void TSocketBaseThread::DoDisconnect(const TSocketCommand&) { CloseSocket(); }

@@ -42,6 +42,10 @@ namespace qa {
 // Command codes every socket worker understands.
 inline constexpr int32_t kCmdConnect = 1224;
 inline constexpr int32_t kCmdDisconnect = 1225;
+// Posted to the default window when a connect that the thread started by
+// itself (automatic reconnection) came up, before that connect's 1224: the
+// owner resets what it held from the old connection.
+inline constexpr uint32_t kMsgReconnected = 1226;
 
 // A command queued to a socket worker thread (held by value in the queue).
 struct TSocketCommand {
@@ -60,6 +64,8 @@ class TSocketBaseThread : public Thread {
   static constexpr size_t kMaxQueuedCommands = 10000;
   static constexpr int32_t kDefaultReconnectIntervalS = 5;
   static constexpr int32_t kDefaultReconnectLimit = 100;
+  // Param1 of the connect that automatic reconnection queues.
+  static constexpr int32_t kAutomaticConnect = 1;
   static constexpr int32_t kDefaultIdleIntervalS = 60;
   // Longest idle wait of the loop; bounds how late a stop event is noticed.
   static constexpr int kIdleWaitMs = 10;
@@ -103,6 +109,8 @@ class TSocketBaseThread : public Thread {
   void SetReconnectIntervalS(int32_t s) { reconnect_interval_s_.store(s, std::memory_order_relaxed); }
   // 0 or less: no limit.
   void SetReconnectLimit(int32_t n) { reconnect_limit_.store(n, std::memory_order_relaxed); }
+  // Connects that automatic reconnection made and that came up.
+  int32_t Reconnections() const { return reconnections_.load(std::memory_order_acquire); }
   // Idle interval of the heartbeat and the keep-alive step.
   void SetIdleIntervalS(int32_t s) { idle_interval_s_.store(s, std::memory_order_relaxed); }
   int32_t IdleIntervalS() const { return idle_interval_s_.load(std::memory_order_relaxed); }
@@ -181,6 +189,10 @@ class TSocketBaseThread : public Thread {
   std::atomic<int32_t> reconnect_limit_{kDefaultReconnectLimit};
   std::atomic<bool> auto_reconnect_{false};
   std::atomic<bool> reconnect_permitted_{false};
+  std::atomic<int32_t> reconnections_{0};
+  // The connect under way was queued by automatic reconnection (set by the
+  // worker around the socket's connect, read by its connected event).
+  std::atomic<bool> automatic_connect_{false};
 
   std::atomic<int64_t> last_traffic_ms_{kNever};
   std::atomic<int32_t> idle_interval_s_{kDefaultIdleIntervalS};

@@ -18,12 +18,19 @@ namespace qa {
 
 class TStockServiceThread;
 
-class IViewRequests : public IChartRequestSink {
+// What the views' wired panels (views/ViewWiring.h) ask on their own: the
+// chart requests of the overview's tabs and of the multi-stock panels, and
+// the overview's ticks.
+class TViewWiringHost : public IChartRequestSink {
+ public:
+  // Ticks of the day; count -1 asks every tick.
+  virtual void RequestTickDetail(HWND window, std::string_view code, int32_t count) = 0;
+};
+
+class IViewRequests : public TViewWiringHost {
  public:
   // The real-time quote, the minute trend when asked, and the latest ticks.
   virtual void RequestStockQuote(HWND window, std::string_view code, bool with_trend) = 0;
-  // Ticks of the day; count -1 asks every tick.
-  virtual void RequestTickDetail(HWND window, std::string_view code, int32_t count) = 0;
   // Ends the real-time subscription (command 1631).
   virtual void ClearRealTime(HWND window) = 0;
   // One real-time list: codes one per line.

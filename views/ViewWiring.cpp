@@ -19,9 +19,45 @@
 #include "views/StockDataGrid.h"
 #include "views/StockGraphFxtx.h"
 #include "views/StockGridView.h"
+#include "views/ViewRequests.h"
 
 namespace qa {
 namespace {
+
+TViewWiringHost* g_wiring_host = nullptr;
+
+// Hands each request to the host set at the time of the call.
+class TWiringRequests final : public IChartRequestSink {
+ public:
+  bool IsConnected() override { return g_wiring_host != nullptr && g_wiring_host->IsConnected(); }
+  HWND MainWindow() override { return g_wiring_host != nullptr ? g_wiring_host->MainWindow() : 0; }
+  void RequestDayData(HWND w, std::string_view code, int32_t kind, int32_t from, int32_t to, int32_t n) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestDayData(w, code, kind, from, to, n);
+  }
+  void RequestMinuteBarsSince(HWND w, std::string_view code, bool more, uint8_t period) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestMinuteBarsSince(w, code, more, period);
+  }
+  void RequestRealTime(HWND w, std::string_view codes) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestRealTime(w, codes);
+  }
+  void RequestMinuteTrendIfStale(HWND w, std::string_view code) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestMinuteTrendIfStale(w, code);
+  }
+  void RequestMinuteTrend(HWND w, std::string_view code) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestMinuteTrend(w, code);
+  }
+  void RequestPastTicks(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestPastTicks(view, code, days, date);
+  }
+  void RequestStrategyList(HWND w, uint16_t kind, int32_t key, int32_t from, int32_t to) override {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestStrategyList(w, kind, key, from, to);
+  }
+};
+
+TWiringRequests& WiringRequests() {
+  static TWiringRequests requests;
+  return requests;
+}
 
 // ---- side columns -------------------------------------------------------------------------------
 
@@ -59,7 +95,8 @@ WiringSideGraphs WiringFillStockColumn(TCompositeStockGraph& column, bool minute
   (void)WiringAddPanel(column, std::make_unique<TSellRealStockGraph>(), 100, top);
   (void)WiringAddPanel(column, std::make_unique<TBuyRealStockGraph>(), 100, top);
   (void)WiringAddPanel(column, std::make_unique<TDetailRealStockGraph>(), 200, top);
-  out.overview = WiringAddPanel(column, std::make_unique<TStockGraph_HQYQ>(minute_mode), 0, top);
+  out.overview =
+      WiringAddPanel(column, std::make_unique<TStockGraph_HQYQ>(minute_mode, WiredOverviewServices()), 0, top);
   return out;
 }
 
@@ -177,7 +214,7 @@ std::unique_ptr<TStockGrid> WiringMakeListGrid(ListGridKind kind) {
 class TWiredFxtxGraph final : public TBaseStockGraph {
  public:
   explicit TWiredFxtxGraph(int panes) {
-    auto panel = std::make_unique<TStockGraph_FXTX>();
+    auto panel = std::make_unique<TStockGraph_FXTX>(WiredFxtxServices());
     panel_ = panel.get();
     panel_->Setup(panes < 1 ? 1 : panes);
     panel_->RequestItem().SetEnabled(true);
@@ -264,6 +301,25 @@ class TWiredMultiStockPanel final : public IMultiStockPanel {
 };
 
 }  // namespace
+
+void SetViewWiringHost(TViewWiringHost* host) { g_wiring_host = host; }
+TViewWiringHost* GetViewWiringHost() { return g_wiring_host; }
+
+TFxtxServices WiredFxtxServices() {
+  TFxtxServices services;
+  services.Requests = &WiringRequests();
+  return services;
+}
+
+TOverviewServices WiredOverviewServices() {
+  TOverviewServices services;
+  services.Requests = &WiringRequests();
+  services.RequestTickDetail = [](std::string_view code, int32_t count) {
+    if (g_wiring_host != nullptr) g_wiring_host->RequestTickDetail(g_wiring_host->MainWindow(), code, count);
+  };
+  services.Chart = WiredFxtxServices();
+  return services;
+}
 
 void RegisterViewFactories() {
   SetImageSideColumnFactory([](TImageDisplayBaseView&, bool index) -> std::unique_ptr<TCompositeStockGraph> {

@@ -6,6 +6,7 @@
 // switching of a connection the user asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/MainFrm.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/Stock.h"
+#include "core/StockDataStore.h"
 #include "core/StockManager.h"
 #include "core/StockType.h"
 #include "core/settings/ConfigFile.h"
@@ -23,8 +25,11 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "quote/ConnectionController.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
@@ -33,6 +38,8 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
+#include "views/Overview.h"
+#include "views/ViewWiring.h"
 
 namespace qa::app {
 namespace {
@@ -99,29 +106,41 @@ class MainFrmLoginTest : public test::QuoteServerTest {
   std::unique_ptr<TMainFrm> frm_;
 };
 
+// Local files that hold two days of 490001 (the base kind's file).
+class MarkerFiles final : public IStockDataStore {
+ public:
+  bool LoadStoreBlocks(TStock&, int) override { return false; }
+  bool LoadStkFile(TStock& stock, int kind) override {
+    if (kind != 1 || stock.Code() != 490001) return false;
+    for (int32_t date : {20240626, 20240627}) {
+      RDataRecord_STK_DAY* day = stock.AppendDay(490001, date);
+      day->base.close = 3000;
+      day->base.volume = (int64_t{3} << 32) | (date % 100 == 27 ? 77 : 5);
+    }
+    return true;
+  }
+  void DeleteStkFiles(const TStock&, int) override {}
+  void ClearStoreBlocks(int32_t, int) override {}
+};
+
 TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps) {
-  // The fixture's newest 490001 day.
+  MarkerFiles files;
+  struct Installed {
+    IStockDataStore* before = GetStockDataStore();
+    explicit Installed(IStockDataStore* store) { SetStockDataStore(store); }
+    ~Installed() { SetStockDataStore(before); }
+  } installed(&files);
+  // A day the real-time quotes added in memory is not what the files hold.
   TStock* marker = GetStockManager().AddOrUpdate("490001", "上证指数", 1);
   ASSERT_NE(marker, nullptr);
-  auto day = std::make_unique<RDataRecord_STK_DAY>();
-  day->code = 490001;
-  day->key_date = 20240627;
-  day->base.volume = (int64_t{3} << 32) | 77;
-  marker->DayList().push_back(std::move(day));
+  marker->AppendDay(490001, 20240628)->base.close = 3010;
 
   MakeWindow();
-  std::vector<std::string> follow_ups;
-  for (auto& [name, run] : frm_->Links().login_follow_ups) {
-    run = [&follow_ups, name = name, run = run] {
-      follow_ups.push_back(name);
-      run();
-    };
-  }
   AnswerLoginOk();
   frm_->Show();  // FormShow posts the connect message: "AutoConnect" is set
   ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
-  // The software version request is the first follow-up on the wire.
-  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.FramesWithCommand(49).size() == 1; }));
+  // The margin-trading codes are the last follow-up on the wire.
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.FramesWithCommand(180).size() == 1; }));
 
   std::vector<test::ReceivedFrame> frames;
   for (const auto& f : server_.frames()) {
@@ -140,10 +159,24 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
   EXPECT_NE(frames[1].payload.find("490001,490010,490002,490003,490011,399001,399002,399003,399005,399006,"
                                    "399106,399300"),
             std::string::npos);
-  EXPECT_EQ(follow_ups, (std::vector<std::string>{"software version", "version file 2", "stock plates",
-                                                  "company data version", "dywq data",
-                                                  "dywq level statistics version", "history kind 77",
-                                                  "intraday high/low points", "extra stock data 49"}));
+  // The follow-ups, each once and in this order: software version, version
+  // file 2, plate version, company-data version, hint table, statistics
+  // version, history cases, intraday high/low points, margin codes.
+  const std::vector<int> follow_up_frames = {49, 245, 34, 250, 208, 247, 81, 218, 180};
+  std::vector<int> sent;
+  for (size_t i = 2; i < frames.size(); ++i) {
+    if (std::find(follow_up_frames.begin(), follow_up_frames.end(), frames[i].command) != follow_up_frames.end()) {
+      sent.push_back(frames[i].command);
+    }
+  }
+  EXPECT_EQ(sent, follow_up_frames);
+  const auto history = server_.FramesWithCommand(81);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_NE(history[0].payload.find("77,,0,0,0"), std::string::npos);
+  const auto margin = server_.FramesWithCommand(180);
+  ASSERT_EQ(margin.size(), 1u);
+  ASSERT_GT(margin[0].payload.size(), 10u);
+  EXPECT_EQ(static_cast<uint8_t>(margin[0].payload[10]), 49);  // the kind, after the body header
   EXPECT_EQ(frm_->Caption(), "澜岳丰盈大趋势炒股软件 V1.0 2026 (当前主站：A)");
   EXPECT_EQ(frm_->StatusPanelText(1), "登录成功");
   EXPECT_EQ(frm_->DownloadStatusLines(), (std::vector<std::string>{"正在连接...", "正在登录...", "登录成功"}));
@@ -159,6 +192,56 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
     }
     return false;
   }));
+}
+
+// The views' own panels (the quote overview here) ask through the window's
+// quote client while the window lives.
+TEST_F(MainFrmLoginTest, ViewPanelsAskThroughTheWindowsQuoteClient) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  ASSERT_NE(GetViewWiringHost(), nullptr);
+  {
+    TForm form(&screen_);
+    TStockGraph_HQYQ overview(true, WiredOverviewServices());
+    overview.PlaceOn(&form);
+    overview.SetCodeAll("600000");
+    overview.Tabs().SetTabIndex(kOverviewTabDistribution);
+    ASSERT_TRUE(PumpUntil(loop_, [&] {
+      for (const auto& f : server_.FramesWithCommand(20)) {
+        if (f.payload.find("600000,-1") != std::string::npos) return true;
+      }
+      return false;
+    }));
+    overview.PlaceOn(nullptr);
+  }
+  frm_.reset();
+  EXPECT_EQ(GetViewWiringHost(), nullptr);
+}
+
+// The line breaks while logged in: the thread reconnects by itself, and the
+// window closes its other forms and drops the quote data of the old
+// connection before the automatic login.
+TEST_F(MainFrmLoginTest, ReconnectionByTheThreadDropsTheOldQuoteData) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  RRealTimeRecord quote;
+  quote.code = 600000;
+  GetRealTimeData().Update(quote, false);
+  TForm other(&screen_);
+  other.Show();
+  ASSERT_TRUE(other.Visible());
+
+  server_.DropAll();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_->Reconnections() == 1 && login_script_.auto_logins() == 1; }));
+  EXPECT_EQ(GetRealTimeData().FindByCode(600000), nullptr);
+  EXPECT_FALSE(other.Visible());
+  EXPECT_EQ(frm_->RealTimeState(), 1);
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+  FreeQuoteStores();
 }
 
 TEST_F(MainFrmLoginTest, WithoutAutoConnectNothingConnectsAtShow) {

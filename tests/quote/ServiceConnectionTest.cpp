@@ -111,6 +111,7 @@ class ServiceConnectionTest : public test::QuoteServerTest {
 TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   LogIn();
   EXPECT_EQ(status_, (std::vector<std::string>{std::string(kTextLoggingIn), std::string(kTextLoginOk)}));
+  EXPECT_EQ(rec_.Count(kMsgReconnected), 0);  // the owner's own connect
   ASSERT_TRUE(server_.WaitForFrames(1, kQuoteWaitMs));
   EXPECT_EQ(script_.logins(), 1);
 
@@ -134,6 +135,15 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
     }
     ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > logged_in; }));
     EXPECT_EQ(thread_.ReconnectAttempts(), drop);
+    // Each connect the thread made by itself is told, before its 1224.
+    EXPECT_EQ(rec_.Count(kMsgReconnected), drop);
+    EXPECT_EQ(thread_.Reconnections(), drop);
+    int told = -1, connected = -1;
+    for (size_t i = 0; i < rec_.got.size(); ++i) {
+      if (rec_.got[i].msg == kMsgReconnected) told = static_cast<int>(i);
+      if (rec_.got[i].msg == kMsgSocketState && rec_.got[i].wparam == 0) connected = static_cast<int>(i);
+    }
+    EXPECT_LT(told, connected);
     EXPECT_TRUE(thread_.AutoReconnect());
     ASSERT_EQ(server_.sessions().size(), 1u);
     const int session = server_.sessions()[0];
