@@ -618,7 +618,7 @@ void TMainFrm::IdlePass() {
   IdleSet("actAutoHideToolBar", 2, bars.GetAutoHideToolBar());
   IdleSet("actAllHideToolBar", 2, bars.GetAllHide());
   TIniFile& ini = GetSysConfig().IniFile();
-  IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
+  IdleSet("mniZNJG_XFC", 2, GetSysConfig().GetZNJG_XFC().GetVisible());
   // 7. Full-screen K-line and sound.
   const bool hint_sound = ini.ReadBool("Setting", "HintSound", false);
   IdleSet("yHintSound", 2, hint_sound);
