@@ -13,6 +13,7 @@
 #include "app/Forms.h"
 #include "app/MainFrm.h"
 #include "app/FeatureItemsMenus.h"
+#include "app/FeatureItemsUpdate.h"
 #include "app/MainMenuTable.h"
 #include "app/MyStocks.h"
 #include "app/NoticeTasks.h"
@@ -41,6 +42,7 @@
 #include "views/BaseView.h"
 #include "views/InfoPanelWeb.h"
 #include "views/MinuteView.h"
+#include "views/NewInformationFrm.h"
 #include "views/TabSetStk.h"
 #include "views/WebView.h"
 
@@ -391,6 +393,16 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
     // The list grid styles of the tool bar's check group.
     const char* style = name == "N67" ? "短线" : name == "N68" ? "中线" : "域加级别";
     if (!FormManager().GridStyles().SelectStyleByName(style)) WriteLog(std::string("没有版面风格：") + style);
+  } else if (name == "N11") {
+    ShowNewestData();
+  } else if (name == "N14") {
+    ChooseHistoryDate();
+  } else if (name == "mAddNewMessage") {
+    TNewInformationFrm& compose = GetNewInformationFrm();
+    compose.SetServiceThread(thread_);
+    compose.Show();
+  } else if (name == "mUpdate") {
+    FormManager().SoftwareUpdate().UserUpdate();
   } else if (name == "N157") {
     FormManager().GridStyles().EditStyles();
   } else if (name == "N52") {

@@ -311,8 +311,8 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
     {0, "数据", "mData", nullptr, kMmtSub, 0, nullptr, 0, 0},
     {1, "下载最新数据", "mGetNewDataFromNet", nullptr, kMmtOwn, 0, nullptr, 0, 0},
     {1, "下载历史数据", "mDownLoadHistoryData", nullptr, kMmtModal, 0, "TFrmGPSJXZRQ", 0, 0},
-    {1, "显示最新数据", "N11", "SelectNewestDate", kMmtName, 0, nullptr, 0, 0},
-    {1, "显示历史数据", "N14", "ActionSelectDataDate", kMmtModal, 0, "TSelectDataDateFrm", 0, 0},
+    {1, "显示最新数据", "N11", "SelectNewestDate", kMmtOwn, 0, nullptr, 0, 0},
+    {1, "显示历史数据", "N14", "ActionSelectDataDate", kMmtOwn, 0, nullptr, 0, 0},
     {1, "手工添加数据...", "mniData_SDTJ", nullptr, kMmtModal, 0, "TSetStockDataFrm", 0, 0},
     {1, "计算搜索数据(短线)", "mniCalcData_DX", nullptr, kMmtOwn, 0, nullptr, 0, 0},
 
@@ -320,7 +320,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
     {1, "服务器设置...", "mServerOption", nullptr, kMmtNone, 0, nullptr, 0, kMmtHid},
     {1, "连接服务器...", "mConnectServer", "ActionConnectServer", kMmtOwn, 0, nullptr, 0, 0},
     {1, "断开服务器", "mDisconnectServer", nullptr, kMmtOwn, 0, nullptr, 0, 0},
-    {1, "在线自动升级", "mUpdate", nullptr, kMmtModal, 0, "TAutoUpdateFrm", 0, 0},
+    {1, "在线自动升级", "mUpdate", nullptr, kMmtOwn, 0, nullptr, 0, 0},
     {1, "更新系统板块", "mUpdateSysKind", nullptr, kMmtName, 0, nullptr, 0, 0},
     {1, "数据计算状态", "mniJSZT", nullptr, kMmtSub, 0, nullptr, 0, 0},
     {2, "状态查看", "mniJSZT_CK", "actJSZT_CK", kMmtRecommend, 1, "TFrmJSZT", 0, 0},
@@ -335,7 +335,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
 
     {0, "操盘必读(&R)", "mQaMsg", nullptr, kMmtSub, 0, nullptr, 0, 0},
     {1, "澜岳官方网站", "N81", nullptr, kMmtBrowser, 0, "", 0, 0},
-    {1, "添加新信息", "mAddNewMessage", "ActionNewInformation", kMmtName, 0, nullptr, 0, 0},
+    {1, "添加新信息", "mAddNewMessage", "ActionNewInformation", kMmtOwn, 0, nullptr, 0, 0},
     {1, "最新股票信息", "N66", "ActionGetNewestStockMessage", kMmtName, 0, nullptr, 0, 0},
     {1, "全部澜岳信息", "N76", "ActionGetStockMessage", kMmtName, 0, nullptr, 0, 0},
     {1, "最新操作提示", "mNewestOperateRemind", nullptr, kMmtName, 0, nullptr, 0, kMmtHid},

@@ -35,6 +35,7 @@
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -48,6 +49,7 @@
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
 #include "views/GridStyles.h"
+#include "views/NewInformationFrm.h"
 
 namespace qa::app {
 namespace {
@@ -93,6 +95,7 @@ class MainMenuWalkTest : public ::testing::Test {
     SetProcessStarter(nullptr);
     g_walk_started = nullptr;
     for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+    FreeNewInformationFrm();
     ShutDown();
     FreeProcessGridStyles();
     FreeDataManager();
@@ -145,8 +148,8 @@ const std::set<std::string> kMainMenuWalkBoxEntries = {
     "mStockList_H", "mStockList_L", "mBaseSearch_H_D", "mBaseSearch_H_W", "mBaseSearch_H_M", "mBaseSearch_H_ZDY",
     "mBaseSearch_L_D", "mBaseSearch_L_W", "mBaseSearch_L_M", "mBaseSearch_L_ZDY", "mAdvanceSearch_H",
     "mAdvanceSearch_L",
-    // 搜二 and the signal lists of the searches
-    "mRtRegionLevelSignalSearch",
+    // the search dialogs of the trend, down-days and region-level lists; 搜二
+    "mZxTrendQuery", "mDxTrendQuery", "mZxTrendPriceQuery", "mRegionLevelSignalSearch", "mRtRegionLevelSignalSearch",
     // 盈亏计算, 大搜索, 子午线
     "mniYKJS", "mniCXG", "mniGSS", "mniNGSS", "mniLXSZ", "mniLXXD", "mniGPZT_CS", "mniBWSS_LZ", "mniZWX_DLYSS_ZX",
     "mniSearch_JX", "mniZWX_YSS", "mniZWX_JZZ", "mniZWX_DLYSS", "mniZWX_JCTG", "mniZWX_ZDY_DLYSS", "mniZWX_SJSC",
@@ -166,7 +169,7 @@ const std::set<std::string> kMainMenuWalkBoxEntries = {
     "mniJHJN", "mniZNJG_XFC",
     // 内部工具 and 未公开工具 (hidden menus)
     "mZhiBiaoXuanGu", "N52", "N102", "mStockStat_UD_L", "mStockStat_UD_H", "mAdvanceSearch_H_R",
-    "mAdvanceSearch_L_R", "mniDYWQ_GLTJ", "mSearchWash", "N121", "mAverageStat", "KKFFT1",
+    "mAdvanceSearch_L_R", "mniDYWQ_GLTJ", "N121", "mAverageStat", "N123", "KKFFT1",
     // 状态查看, 免费索股
     "mniJSZT_CK", "mniMFSG",
 };
@@ -174,6 +177,12 @@ const std::set<std::string> kMainMenuWalkBoxEntries = {
 // Entries whose whole effect is on the window itself (a view, a list, a
 // mark, a file, a started program): nothing shown, nothing logged.
 const std::set<std::string> kMainMenuWalkQuiet = {
+    // the signal lists (empty without data), the lists and views
+    "mZxBuySignal", "mZxSaleSignal", "mZxUpList", "mZxDownList", "mDxBuySignal", "mDxSaleSignal", "mDxUpList",
+    "mDxDownList", "mZxDxBuyList", "mZxDxSaleList", "mZxDxUpList", "mZxDxDownList", "mSearchWash",
+    // windows shown without a request, and the server's commands while
+    // disconnected (nothing is sent)
+    "N66", "mNewestOperateRemind", "mDisplayDownLoadMsg", "mAddNewMessage", "mDisconnectServer", "mUpdateSysKind",
     "N67", "N68", "mMyStock", "mAllStockA", "mStockClass", "mSzStockA", "mBjStockA", "mShStockB", "mSzStockB",
     "mAllStockB", "mShFund", "mSzFund", "mAllFund", "N36", "N40", "mniBKZS", "N41", "mniStock_KCB_CDR",
     "mniStockList_RZRQ", "mStockZS_HK", "mStockZB_HK", "mStockCYB_HK", "mStockZS_US", "mStockNYSE_US",
@@ -206,8 +215,18 @@ TEST_F(MainMenuWalkTest, EveryEntryDispatchesOrShowsTheBox) {
       default: break;
     }
   }
-  EXPECT_EQ(boxes, kMainMenuWalkBoxEntries);
-  EXPECT_EQ(quiet, kMainMenuWalkQuiet);
+  auto diff = [](const std::set<std::string>& got, const std::set<std::string>& want) {
+    std::string out;
+    for (const auto& n : got) {
+      if (!want.contains(n)) out += " +" + n;
+    }
+    for (const auto& n : want) {
+      if (!got.contains(n)) out += " -" + n;
+    }
+    return out;
+  };
+  EXPECT_EQ(diff(boxes, kMainMenuWalkBoxEntries), "") << "entries on the not-available box";
+  EXPECT_EQ(diff(quiet, kMainMenuWalkQuiet), "") << "entries with nothing shown or logged";
   EXPECT_EQ(started_, (std::vector<std::string>{"my-calc"})) << "nothing but the calculator starts";
 }
 
@@ -236,7 +255,9 @@ TEST_F(MainMenuWalkTest, EveryActionAndToolButtonRuns) {
         EXPECT_FALSE(button->Visible());
         continue;
       }
-      if (a == nullptr) continue;  // the plate and index buttons: their own tests
+      // The plate and index buttons have their own tests; a disabled
+      // button takes no click.
+      if (a == nullptr || !button->Enabled()) continue;
       const std::string got = Outcome([&] { (void)frm_->RunCommand(a->Name()); });
       if (got == "na") boxes.insert(a->Name());
     }
@@ -365,18 +386,17 @@ TEST_F(MainMenuWalkTest, IdlePassOnTheRealMenus) {
   EXPECT_EQ(bar.Checked(), !shown);
   // A second pass changes nothing.
   std::vector<std::string> before;
-  for (const TMainMenuRow& r : MainMenuRows()) {
-    TMenuItem& item = Item(r.name);
-    before.push_back(std::to_string(item.Enabled()) + std::to_string(item.Visible()) + std::to_string(item.Checked()));
-  }
+  auto state = [&](const char* name) {
+    // The plate groups' submenus are rebuilt by the plate item.
+    const TMenuItem* item = frm_->MainMenuItem(name);
+    return item == nullptr ? std::string()
+                           : std::to_string(item->Enabled()) + std::to_string(item->Visible()) +
+                                 std::to_string(item->Checked());
+  };
+  for (const TMainMenuRow& r : MainMenuRows()) before.push_back(state(r.name));
   frm_->IdlePass();
   size_t i = 0;
-  for (const TMainMenuRow& r : MainMenuRows()) {
-    TMenuItem& item = Item(r.name);
-    EXPECT_EQ(before[i++],
-              std::to_string(item.Enabled()) + std::to_string(item.Visible()) + std::to_string(item.Checked()))
-        << r.name;
-  }
+  for (const TMainMenuRow& r : MainMenuRows()) EXPECT_EQ(before[i++], state(r.name)) << r.name;
 }
 
 }  // namespace
