@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FeatureItems.h"
+#include "app/FeatureItemsMenus.h"
 #include "app/Features.h"
 #include "app/MainFrm.h"
 #include "app/MainMenuTable.h"
@@ -269,6 +271,24 @@ TEST_F(MainMenuWalkTest, EveryActionAndToolButtonRuns) {
   for (const std::string& name : boxes) {
     EXPECT_TRUE(menu_boxes.contains(name)) << name << " shows the box but opens no window of the later subsystems";
   }
+}
+
+TEST_F(MainMenuWalkTest, LineStyleCommandsChooseTheirGridStyle) {
+  struct Case {
+    const char* command;  // an entry's name or an action's
+    const char* style;
+  } cases[] = {{"N67", "短线"}, {"N68", "中线"}, {"ActionRegionLevel", "域加级别"}, {"ActionShortLine", "短线"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    frm_->SetViewMode(kModeKline);
+    EXPECT_TRUE(frm_->RunCommand(c.command));
+    ASSERT_NE(ProcessGridStyles(), nullptr);
+    EXPECT_EQ(frm_->FormManager().GridStyles().StyleIndex(), ProcessGridStyles()->IndexOfStyle(c.style));
+    EXPECT_EQ(frm_->ViewMode(), kModeList);
+  }
+  // 向前 in the list steps the history date; without history the box says so.
+  EXPECT_EQ(Outcome([&] { (void)frm_->RunCommand("ActionPageBack"); }), "box");
+  EXPECT_NE(script_.Log().back().text.find("历史查询库"), std::string::npos);
 }
 
 TEST_F(MainMenuWalkTest, FloatingWindowEntriesKeepTheirState) {
