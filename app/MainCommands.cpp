@@ -326,7 +326,7 @@ void TMainFrm::ZoomCharts(bool fewer_bars) {
 void TMainFrm::PageCharts(bool back) {
   if (view_mode_ == kModeList) {
     // The list of the next older or newer history date.
-    (void)RunCommand(back ? "ActionPriorDate" : "ActionNextDate");
+    StepHistoryDate(back ? -1 : 1);
     return;
   }
   if (view_mode_ != kModeKline) return;

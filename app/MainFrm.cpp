@@ -10,6 +10,7 @@
 #include "app/DownloadStatus.h"
 #include "app/Features.h"
 #include "app/LoginFrm.h"
+#include "app/MainMenuTable.h"
 #include "app/MyStocks.h"
 #include "app/ServerFrms.h"
 #include "app/ShownCodes.h"
@@ -410,6 +411,17 @@ void TMainFrm::BuildActions() {
 bool TMainFrm::RunCommand(const std::string& action_name) {
   TAction* a = actions_->Find(action_name);
   if (a != nullptr && a->Execute()) return true;
+  if (a == nullptr) {
+    // A main-menu entry without an action runs by its name (the popups
+    // share "版面设置" and the like).
+    const auto rows = MainMenuRows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      if (rows[i].name == action_name && rows[i].cmd != TMenuCmd::kSubmenu) {
+        RunMainMenuRow(i);
+        return true;
+      }
+    }
+  }
   ShowFeatureNotAvailable(a != nullptr && !a->Caption().empty() ? a->Caption() : action_name, TFeatureCaller::kUser);
   return false;
 }

@@ -29,6 +29,8 @@
 #include "app/Shutdown.h"
 #include "core/Log.h"
 #include "core/StockPlate.h"
+#include "core/settings/ColorSections.h"
+#include "core/settings/ConfigFile.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
@@ -36,6 +38,7 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/ToolBars.h"
 #include "quote/DataProcessing.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/StockServiceThread.h"
 #include "chart/IndicatorParams.h"
 #include "chart/StockImage.h"
@@ -419,8 +422,17 @@ void RegisterFeatureItemHooks() {
       if (auto* chart = dynamic_cast<TBaseImageView*>(frm.View(slot))) chart->SetBarCount(count);
     }
   });
-  SetMainCommand("mColorSet", [](TMainFrm&, int64_t) {
-    if (AskChartColors(GlobalIndicatorParams())) PushGlobalParams();
+  SetMainCommand("mColorSet", [](TMainFrm& frm, int64_t) {
+    RDataRecord_ZBCS& zb = GlobalIndicatorParams();
+    if (!AskChartColors(zb)) return;
+    // The chosen colours are kept: the background and the two bold flags,
+    // and the K-line scheme.
+    TConfigItem_WGSZ& look = GetSysConfig().GetWGSZ();
+    look.SetImageBackColor(zb.ImageBackColor);
+    look.SetFontBold(zb.FontBold);
+    look.SetLineBold(zb.LineBold);
+    GetSysConfig().GetKXSZ().SaveColors(zb);
+    frm.RefreshAllViewStyles();
   });
   // The user blocks: the plate item's edits and the block dialogs share the
   // user plate; its dialogs are the block chooser and the batch window.

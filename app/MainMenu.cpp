@@ -12,6 +12,8 @@
 #include "app/Features.h"
 #include "app/Forms.h"
 #include "app/MainFrm.h"
+#include "app/FeatureItemsMenus.h"
+#include "app/FeatureItemsUpdate.h"
 #include "app/MainMenuTable.h"
 #include "app/MyStocks.h"
 #include "app/NoticeTasks.h"
@@ -22,6 +24,7 @@
 #include "core/TradeTime.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
+#include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
@@ -39,6 +42,7 @@
 #include "views/BaseView.h"
 #include "views/InfoPanelWeb.h"
 #include "views/MinuteView.h"
+#include "views/NewInformationFrm.h"
 #include "views/TabSetStk.h"
 #include "views/WebView.h"
 
@@ -175,6 +179,8 @@ void TMainFrm::BuildMainMenu() {
     (void)bind(name, caption, [this, name, cmd, n, caption] {
       if (cmd == TMenuCmd::kNone) {
         WriteLog("菜单命令无动作：" + caption);
+      } else if (cmd == TMenuCmd::kOwn) {
+        MainMenuRunOwn(name, nullptr);
       } else if (cmd == TMenuCmd::kSignalResult) {
         if (const TMainCommand* c = FindMainCommand(name)) {
           (*c)(*this, 0);
@@ -189,6 +195,9 @@ void TMainFrm::BuildMainMenu() {
       }
     });
   }
+  // The floating windows' entries show their stored state.
+  if (TMenuItem* jhjn = MainMenuItem("mniJHJN")) jhjn->SetChecked(GetSysConfig().GetGJL().GetJHJN());
+  if (TMenuItem* xfc = MainMenuItem("mniZNJG_XFC")) xfc->SetChecked(GetSysConfig().GetZNJG_XFC().GetVisible());
   if (TAction* connect = actions_->Find("ActionConnectServer")) {
     connect->SetOnUpdate([this](TAction& a) {
       a.SetEnabled(thread_ == nullptr || !thread_->IsConnected());
@@ -258,11 +267,7 @@ void TMainFrm::RunMainMenuRow(int index) {
       } else if (entry == "mQaOptionSetup" || entry == "N54" || entry == "mTechParam" || entry == "N56" ||
                  entry == "mSysSetting") {
         // The views take the global parameter and colour blocks again.
-        if (!MainMenuRunByName("RefreshViewStyles", 0)) {
-          for (const auto& v : views_) {
-            if (v) v->Refresh();
-          }
-        }
+        RefreshAllViewStyles();
       }
       return;
     }
@@ -361,24 +366,60 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
   TIniFile& ini = GetSysConfig().IniFile();
   if (name == "mTableList") {
     ShowListInMode(kModeList);
-  } else if (name == "mniJHJN") {
-    const bool on = sender != nullptr && !sender->Checked();
-    if (sender != nullptr) sender->SetChecked(on);
-    ini.WriteBool("ToolBar", "JHJN", on);
-    if (on) {
-      (void)RunFeature(TFeature::kResultWindows, "机会锦囊", TFeatureCaller::kUser,
-                       [this] { SignalResultLaunchers().ShowRecommendation(this, "TFrmJHJN", false); });
-    } else if (!MainMenuRunByName("CloseJHJN", 0)) {
-      WriteLog("机会锦囊: closed");
+  } else if (name == "mniJHJN" || name == "mniZNJG_XFC") {
+    // The check mark and the stored flag change only when the floating
+    // window can follow them.
+    const bool jhjn = name == "mniJHJN";
+    const char* caption = jhjn ? "机会锦囊" : "智能荐股";
+    if (!FeatureInstalled(TFeature::kResultWindows)) {
+      ShowFeatureNotAvailable(caption, TFeatureCaller::kUser);
+      return;
     }
-  } else if (name == "mniZNJG_XFC") {
+    if (sender == nullptr) sender = MainMenuItem(name);
     const bool on = sender != nullptr && !sender->Checked();
     if (sender != nullptr) sender->SetChecked(on);
-    ini.WriteBool("ZNJG_XFC", "Visible", on);
-    if (!MainMenuRunByName("ZNJG_XFC", on ? 1 : 0)) {
-      (void)RunFeature(TFeature::kResultWindows, "智能荐股", TFeatureCaller::kUser, [this, on] {
-        if (on) SignalResultLaunchers().ShowRecommendation(this, "TFrmZNJG_XFC", false);
-      });
+    if (jhjn) {
+      GetSysConfig().GetGJL().SetJHJN(on);
+    } else {
+      GetSysConfig().GetZNJG_XFC().SetVisible(on);
+    }
+    const std::string_view cls = jhjn ? "TFrmJHJN" : "TFrmZNJG_XFC";
+    if (on) {
+      SignalResultLaunchers().ShowRecommendation(this, cls, false);
+    } else {
+      SignalResultLaunchers().CloseRecommendation(cls);
+    }
+  } else if (name == "N67" || name == "N68" || name == "ActionRegionLevel") {
+    // The list grid styles of the tool bar's check group.
+    const char* style = name == "N67" ? "短线" : name == "N68" ? "中线" : "域加级别";
+    if (!FormManager().GridStyles().SelectStyleByName(style)) WriteLog(std::string("没有版面风格：") + style);
+  } else if (name == "N11") {
+    ShowNewestData();
+  } else if (name == "N14") {
+    ChooseHistoryDate();
+  } else if (name == "mAddNewMessage") {
+    TNewInformationFrm& compose = GetNewInformationFrm();
+    compose.SetServiceThread(thread_);
+    compose.Show();
+  } else if (name == "mUpdate") {
+    FormManager().SoftwareUpdate().UserUpdate();
+  } else if (name == "N157") {
+    FormManager().GridStyles().EditStyles();
+  } else if (name == "N52") {
+    SetMarkingConditions();
+  } else if (name == "N104" || name == "aaaa1" || name == "mGetNewDataFromNet") {
+    // Requests of the quote server; nothing but a log line while it is not
+    // connected.
+    if (thread_ == nullptr || !thread_->IsConnected()) {
+      WriteLog(std::string(sender != nullptr ? sender->Caption() : name) + "：未连接服务器");
+      return;
+    }
+    if (name == "N104") {
+      thread_->RequestAllIntradaySignals(Handle());
+    } else if (name == "aaaa1") {
+      thread_->RequestMessageTitles(Handle(), 1);
+    } else {
+      thread_->RequestNewestData(Handle());
     }
   } else if (name == "mCalculator") {
     std::string program = ini.ReadString("Setting", "Calculator", "");

@@ -686,7 +686,7 @@ void TMainFrm::IdlePass() {
   IdleSet("actAutoHideToolBar", 2, bars.GetAutoHideToolBar());
   IdleSet("actAllHideToolBar", 2, bars.GetAllHide());
   TIniFile& ini = GetSysConfig().IniFile();
-  IdleSet("mniZNJG_XFC", 2, ini.ReadBool("ZNJG_XFC", "Visible", false));
+  IdleSet("mniZNJG_XFC", 2, GetSysConfig().GetZNJG_XFC().GetVisible());
   // 7. Full-screen K-line and sound.
   const bool hint_sound = ini.ReadBool("Setting", "HintSound", false);
   IdleSet("yHintSound", 2, hint_sound);
@@ -702,10 +702,15 @@ void TMainFrm::IdlePass() {
       {"mMinStockData5", kPeriodMin5},    {"mMinStockData10", kPeriodMin10}, {"mMinStockData15", kPeriodMin15},
       {"mMinStockData30", kPeriodMin30},  {"mMinStockData60", kPeriodMin60}, {"mMinStockData80", kPeriodMin80},
       {"mMinStockData90", kPeriodMin90},  {"mMinStockData120", kPeriodMin120}};
-  for (const PeriodItem& p : kPeriods) IdleSet(p.name, 2, chart_period_ == p.period);
+  // The period entries live in the chart popup as well as in the actions.
+  auto mark_period = [this](std::string_view name, bool on) {
+    IdleSet(name, 2, on);
+    IdlePopupSet(name, 2, on);
+  };
+  for (const PeriodItem& p : kPeriods) mark_period(p.name, chart_period_ == p.period);
   const bool custom = chart_period_ == kPeriodCustom;
-  for (int d = 2; d <= 15; ++d) IdleSet("mniPeriod_Day" + std::to_string(d), 2, custom && custom_days_ == d);
-  IdleSet("mCustomLine", 2, custom && custom_days_ > 15);
+  for (int d = 2; d <= 15; ++d) mark_period("mniPeriod_Day" + std::to_string(d), custom && custom_days_ == d);
+  mark_period("mCustomLine", custom && custom_days_ > 15);
   // 7 and 9. The chart marks: full-screen K-line and the active pane type.
   MainMessagesStep("chart marks", [&] { IdleChartChecks(); });
   // 10. A new calendar day goes to the list.

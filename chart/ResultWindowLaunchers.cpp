@@ -47,6 +47,7 @@ void TSignalResultLaunchers::ShowRecommendation(TWinControl*, std::string_view w
 void TSignalResultLaunchers::PushRecommendation(TWinControl*, std::string_view window_class) {
   NotInstalled("PushRecommendation " + std::string(window_class));
 }
+void TSignalResultLaunchers::CloseRecommendation(std::string_view) { NotInstalled("CloseRecommendation"); }
 void TSignalResultLaunchers::SetNewSignalMark(bool) { NotInstalled("SetNewSignalMark"); }
 void TSignalResultLaunchers::ShowNewestMessage(const RDataRecord_STK_XX&) { NotInstalled("ShowNewestMessage"); }
 void TSignalResultLaunchers::SetNewestMessageMode(int) { NotInstalled("SetNewestMessageMode"); }

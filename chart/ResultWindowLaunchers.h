@@ -57,6 +57,9 @@ class TSignalResultLaunchers {
   // window only when its [AutoShow] flag is on.
   virtual void ShowRecommendation(TWinControl* main, std::string_view window_class, bool request);
   virtual void PushRecommendation(TWinControl* main, std::string_view window_class);
+  // Closes the window of that class when it exists (the floating windows
+  // "TFrmJHJN" and "TFrmZNJG_XFC" that their menu entries toggle).
+  virtual void CloseRecommendation(std::string_view window_class);
   // The chance kit "机会锦囊" (GetFrmJHJN): marks (with the present time) or
   // clears its new-signal state.
   virtual void SetNewSignalMark(bool on);

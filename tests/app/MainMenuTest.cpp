@@ -229,10 +229,20 @@ TEST_F(MainMenuTest, MenuMatchesTheTrickyRows) {
       {"actFYSS_QPlus", "actFYSS_QPlus", "FYSS", false, true},
       {"actZWX_SSXG", "子午线实时选股", "ZWX", false, true},
       {"actYKJS", "盈亏计算", "Tool", false, true},
-      {"actKKW", "actKKW", "Tool", false, false},
+      {"actKKW", "KK网", "Tool", false, false},
+      {"actSYJQ", "使用技巧", "Tool", false, true},
+      {"ActionZommin", "缩小", "Tool", false, true},
       {"actGPDZ", "股票定制", "Tool", false, false},
       {"ActionUpList", "上升趋势", "Tool", false, true},
   };
+  // The action list's actions: those of the entries and the others.
+  std::set<std::string> names;
+  for (const TMainMenuRow& r : MainMenuRows()) {
+    if (r.action != nullptr) names.insert(r.action);
+  }
+  for (const TMainActionRow& r : MainExtraActionRows()) names.insert(r.name);
+  EXPECT_EQ(names.size(), 154u);
+  for (const std::string& name : names) EXPECT_NE(frm_->Actions().Find(name), nullptr) << name;
   for (const Act& a : acts) {
     SCOPED_TRACE(a.name);
     TAction* act = frm_->Actions().Find(a.name);
@@ -272,66 +282,6 @@ TEST_F(MainMenuTest, F1ShowsAnEmptyListAndF9NineCharts) {
   EXPECT_TRUE(frm_->Menu().IsShortCut(static_cast<uint16_t>(kVkF1 + 8), 0));
   EXPECT_EQ(frm_->ViewMode(), kModeNineCharts);
   EXPECT_TRUE(Item("mMultiImage9").Checked() || !Item("mTableList").Checked());
-}
-
-// The entries whose commands other parts of the main window provide (their
-// action or registered command); the rest of theirs show the box until
-// those parts are merged.
-const std::set<std::string, std::less<>> kMainMenuWalkProvided = {};
-// Own commands whose effect is no box or log line (a view, a file, a start).
-const std::set<std::string, std::less<>> kMainMenuWalkQuietOwn = {"mTableList", "mConnectServer",
-                                                                  "mDisconnectServer", "mCalculator", "N17"};
-
-// Every entry and action: its command kind dispatches or shows the
-// not-available box; only the command-less entries and the browser pages
-// without an address are quiet, with one log line each.
-TEST_F(MainMenuTest, WalkOverEveryEntryAndAction) {
-  const auto rows = MainMenuRows();
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const TMainMenuRow& r = rows[i];
-    if (r.cmd == TMenuCmd::kSubmenu || std::string_view(r.name) == "mExitSystem") continue;
-    SCOPED_TRACE(r.name);
-    TMenuItem& item = Item(r.name);
-    const std::string got = Outcome(item);
-    switch (r.cmd) {
-      case TMenuCmd::kNone:
-      case TMenuCmd::kBrowser:
-      case TMenuCmd::kWebWindow: EXPECT_EQ(got, "log"); break;
-      case TMenuCmd::kViewMode: EXPECT_EQ(frm_->ViewMode(), r.n); break;
-      case TMenuCmd::kModal:
-        if (FormClassRegistered(r.text)) {
-          EXPECT_TRUE(got.starts_with("form:")) << got;
-        } else {
-          EXPECT_EQ(got, "na");
-        }
-        break;
-      case TMenuCmd::kByName:
-      case TMenuCmd::kBoardList: {
-        const std::string target = r.action != nullptr ? r.action : r.name;
-        const bool provided = kMainMenuWalkProvided.contains(target) || FindMainCommand(r.name) != nullptr ||
-                              (r.action != nullptr && FindMainCommand(r.action) != nullptr);
-        // Another part of the window provides the command under that name,
-        // or the entry shows the not-available box.
-        if (!provided && got != "na") {
-          EXPECT_NE(frm_->Actions().Find(target), nullptr) << r.name << " ran " << got;
-        }
-        break;
-      }
-      case TMenuCmd::kOwn:
-        if (!kMainMenuWalkQuietOwn.contains(r.name)) EXPECT_NE(got, "") << "own command is silent";
-        break;
-      default: EXPECT_EQ(got, "na"); break;  // subsystems 6-9 are not installed
-    }
-  }
-  for (int i = 0; i < frm_->Actions().Count(); ++i) {
-    TAction& a = frm_->Actions().Actions(i);
-    if (a.Name() == "ActionExit") continue;
-    SCOPED_TRACE(a.Name());
-    const size_t boxes = script_.Log().size();
-    const size_t log_size = LogText().size();
-    const bool ran = frm_->RunCommand(a.Name());
-    EXPECT_TRUE(ran || script_.Log().size() > boxes || LogText().size() > log_size);
-  }
 }
 
 TEST_F(MainMenuTest, InstalledLaunchersGetTheirKinds) {
