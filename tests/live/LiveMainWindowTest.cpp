@@ -60,18 +60,29 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     const std::string grab = dir.Sub("live.png");
     // The window paints after the login's answer: grab until the status area
     // shows (each grab takes its own time; a limit on the tries).
+    // The list's rows leave most of a column through the display area's
+    // lower part black (the tool bars may fill the upper half; the grid's
+    // scroll bar and the index strip lie below).
     TBitmap live;
+    auto black_rows = [&live] {
+      int black = 0;
+      for (int y = live.Height() * 6 / 10; y < live.Height() * 85 / 100; ++y)
+        black += (live.Pixel(live.Width() / 2, y) & 0xFFFFFF) == kColorBlack;
+      return black;
+    };
     for (int tries = 0; tries < 40; ++tries) {
       ASSERT_EQ(RunTool({"import", "-window", id, grab}, display), 0);
       ASSERT_TRUE(live.LoadFromFile(grab));
-      if (live.Height() > 4 && live.Pixel(3, live.Height() - 4) != kColorBlack) break;
+      if (live.Height() > 4 && live.Pixel(3, live.Height() - 4) != kColorBlack &&
+          black_rows() > live.Height() / 8)
+        break;
     }
     ASSERT_GE(live.Width(), 900);
     ASSERT_GE(live.Height(), 700);
     // The status area (face colour) at the bottom, the black display area
     // above it.
     EXPECT_NE(live.Pixel(3, live.Height() - 4), kColorBlack);
-    EXPECT_EQ(live.Pixel(live.Width() / 2, live.Height() - 60) & 0xFFFFFF, kColorBlack);
+    EXPECT_GT(black_rows(), live.Height() / 8);
   }
   server.Stop();
 }

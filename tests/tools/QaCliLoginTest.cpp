@@ -125,8 +125,9 @@ TEST_F(QaCliLoginTest, WaitKeepsTheLineAndLogsInAgainAfterABreak) {
   ASSERT_TRUE(logged_in);
   ASSERT_TRUE(again) << out_text.Snapshot() << err.str();
   EXPECT_EQ(status, kExitOk) << err.str();
+  // The thread's own reconnect is announced (1226) before its 1224.
   EXPECT_EQ(Lines(out_text.Snapshot()), (std::vector<std::string>{"msg 1224 0 0", "msg 1127 0 0", "msg 1224 1 0",
-                                                    "msg 1224 0 0", "msg 1127 0 0"}));
+                                                    "msg 1226 0 0", "msg 1224 0 0", "msg 1127 0 0"}));
 }
 
 TEST_F(QaCliLoginTest, RejectsBadArguments) {
