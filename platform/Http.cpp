@@ -24,7 +24,9 @@ int HttpHexValue(char c) {
   return -1;
 }
 
-bool HttpStartsWithNoCase(std::string_view text, std::string_view prefix) {
+}  // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
     char c = text[i];
@@ -33,8 +35,6 @@ bool HttpStartsWithNoCase(std::string_view text, std::string_view prefix) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string UrlEncode(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -90,7 +90,7 @@ std::string EncodeFormFields(const THttpFormFields& fields) {
 }
 
 bool IsHttpUrl(std::string_view url) {
-  return HttpStartsWithNoCase(url, "http://") || HttpStartsWithNoCase(url, "https://");
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 THttpResult HttpPostForm(const std::string& url, const THttpFormFields& fields, const THttpOptions& options) {

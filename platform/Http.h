@@ -34,6 +34,10 @@ using THttpFormFields = std::vector<std::pair<std::string, std::string>>;
 
 // Percent-encodes every byte except the unreserved ones (A-Z a-z 0-9 - . _ ~);
 // a blank becomes "+", as forms do.
+// Whether text begins with prefix, ASCII letters of text compared without
+// case (prefix is given in lower case: "https://").
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 std::string UrlEncode(std::string_view bytes);
 // '+' becomes a blank and "%XX" the byte XX. False (out unchanged) for a '%'
 // not followed by two hex digits.

@@ -1,23 +1,10 @@
 #include "core/settings/WebSites.h"
 
 #include "core/Log.h"
+#include "platform/Http.h"
 #include "platform/IniFile.h"
 
 namespace qa {
-
-namespace {
-
-bool WebSitesStartsNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string WebSiteOf(std::string_view value) {
   while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
@@ -25,9 +12,9 @@ std::string WebSiteOf(std::string_view value) {
     value.remove_suffix(1);
   }
   size_t scheme = 0;
-  if (WebSitesStartsNoCase(value, "http://")) {
+  if (StartsWithNoCase(value, "http://")) {
     scheme = 7;
-  } else if (WebSitesStartsNoCase(value, "https://")) {
+  } else if (StartsWithNoCase(value, "https://")) {
     scheme = 8;
   } else {
     return {};
