@@ -23,6 +23,7 @@
 #include "platform/gfx/ListControls.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/WebBrowser.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -377,4 +378,13 @@ void UnregisterDownloadForms() {
   SetDownloadStatusSink(nullptr);
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfDownloadFrms = RegisterHookSlots({
+    {"DownloadStatusSink", THookOwner::kStartUp, +[] { return static_cast<bool>(DownloadFrmsSink()); }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -21,6 +21,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/MultiStockView.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -235,4 +236,13 @@ void TMainFormItem_TZWYJD::OnAppMessage(const Message& m) {
   }
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfFeatureItemsData = RegisterHookSlots({
+    {"ForecastDialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsDataForecastDialog()); }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -21,6 +21,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "views/GridStyles.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -371,4 +372,15 @@ void TMainFormItem_DYWQ_GDD::IdleUpdate() {
   }
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfFeatureItemsMenus = RegisterHookSlots({
+    {"GridStyleDialogHooks.save_list_layout", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().save_list_layout); }},
+    {"GridStyleDialogHooks.field_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().field_dialog); }},
+    {"GridStyleDialogHooks.manage_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().manage_dialog); }},
+});
+}  // namespace
 }  // namespace qa::app

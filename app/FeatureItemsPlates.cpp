@@ -15,6 +15,7 @@
 #include "platform/gfx/ToolBars.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/StockServiceThread.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -179,4 +180,14 @@ void TMainFormItem_StockPlate::RemoveCodesFromUserPlate(const std::string& plate
   if (!user.Save()) WriteLog("MyKS.dat could not be saved");
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfFeatureItemsPlates = RegisterHookSlots({
+    {"PlateDialogHooks.choose_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().choose_plate); }},
+    {"PlateDialogHooks.pick_codes", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().pick_codes); }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -19,6 +19,7 @@
 #include "quote/StockListProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -210,4 +211,16 @@ void TMainFormItem_SJXZ::Finish() {
   if (close_) close_();
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfFeatureItemsUpdate = RegisterHookSlots({
+    {"SoftwareUpdateHooks.program_version", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().program_version); }},
+    {"SoftwareUpdateHooks.updater_trusted", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().updater_trusted); }},
+    {"SoftwareUpdateHooks.start_version_file_check", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().start_version_file_check); }},
+    {"SoftwareUpdateHooks.run_update_window", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().run_update_window); }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -248,7 +248,6 @@ const std::string& ApplicationFolder() { return AppGlobalValues().app_dir; }
 TIniFile* MainIniFile() { return AppGlobalValues().main_ini.get(); }
 TIniFile* UpdateIniFile() { return AppGlobalValues().update_ini.get(); }
 const std::string& CurrentServerName() { return AppGlobalValues().server_name; }
-void SetCurrentServerName(std::string name) { AppGlobalValues().server_name = std::move(name); }
 const TStartupSettings& StartupSettings() { return AppGlobalValues().settings; }
 TStartupSettings& MutableStartupSettings() { return AppGlobalValues().settings; }
 TStockServiceThread* ServiceThread() { return AppGlobalValues().service_thread.get(); }

@@ -63,7 +63,6 @@ const std::string& ApplicationFolder();
 TIniFile* MainIniFile();
 TIniFile* UpdateIniFile();
 const std::string& CurrentServerName();
-void SetCurrentServerName(std::string name);
 const TStartupSettings& StartupSettings();
 TStartupSettings& MutableStartupSettings();
 // Null until step 12 ran with make_service_thread.

@@ -421,11 +421,7 @@ void TMainFrm::BuildCoolBar() {
   TTimer& timer = Timer("yHideCoolBarTimer");
   timer.SetOnTimer([this] {
     TPoint p{};
-    if (pointer_source_) {
-      p = pointer_source_();
-    } else if (TScreen* screen = Screen()) {
-      p = screen->CursorPos();
-    }
+    if (TScreen* screen = Screen()) p = screen->CursorPos();
     CoolBarTimerTick(p);
   });
   timer.SetEnabled(true);

@@ -51,6 +51,7 @@
 #include "quote/StockListProtocols.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/RequestCommandSet.h"
 #include "quote/ServerInfoList.h"
 #include "quote/SocketBaseThread.h"
 #include "quote/StockProtocol.h"
@@ -264,9 +265,11 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
     };
     SetSidePanelServices(std::move(panel_services));
   }
+  RegisterWindowHooks();
 }
 
 TMainFrm::~TMainFrm() {
+  UnregisterWindowHooks();
   if (MainViewHost() == this) SetMainViewHost(nullptr);
   if (MainWindowServices() == this) SetMainWindowServices(nullptr);
   if (TApplication* app = TApplication::Current()) app->SetOnRestore(nullptr);
@@ -392,8 +395,6 @@ void TMainFrm::BuildActions() {
   add("actMinute", "分时图", &view, [this] { SetViewMode(kModeMinute); });
   add("actF10", "F10资料", &view, [this] { SetViewMode(kModeF10); });
   add("actBZT", "八阵图", &view, [this] { SetViewMode(kModeBZT); });
-  // Commands whose windows come with later units: shown, not yet wired.
-  add("actZXG_DEL", "删除选中股票从当前板块", nullptr, nullptr);
   menu_->Attach(*this);
 
   popup5_ = std::make_unique<TPopupMenu>();
@@ -907,6 +908,10 @@ int64_t TMainFrm::WndProc(Message& m) {
   if (m.msg == kMsgConnectServer) {
     if (server_list_) server_list_->StartSilentUpdate();
     ShowLoginDialog();
+    return 0;
+  }
+  if (m.msg == kMsgPasswordNeeded) {
+    AskForPassword();
     return 0;
   }
   if (m.msg == kMsgReconnected) {

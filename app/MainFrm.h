@@ -57,6 +57,7 @@ class TStatusBar;
 class TStock;
 class TStockServiceThread;
 class TTabSet_STK;
+class TServiceCommandHost;
 class TTimer;
 class TToolBar;
 struct Message;
@@ -87,6 +88,8 @@ class TSetNetFrm;
 
 // Window messages of the main window.
 inline constexpr uint32_t kMsgConnectServer = 1130;
+// A login is due but no password can be sent: the login dialog asks for it.
+inline constexpr uint32_t kMsgPasswordNeeded = 1131;
 
 // View modes of the display area.
 enum TViewMode : uint8_t {
@@ -472,8 +475,6 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // button, and shows again with its first button unless its toggle hid
   // it meanwhile (the idle pass calls it).
   void HideEmptyPlateBand();
-  // Where the pointer is (the screen's pointer unless replaced).
-  void SetPointerSource(std::function<TPoint()> source) { pointer_source_ = std::move(source); }
   // The band layout from / to [CoolBar<n>] of the main settings.
   void LoadBarLayout();
   void SaveBarLayout();
@@ -554,6 +555,18 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void InitDefaultLinks();
   void HandleLoginResult(const Message& m);
   void RunLoginFollowUps();
+  // The hooks of the lower layers that this window answers (MainHooks.cpp):
+  // the charts' connection state and opening-volume request, the other-market
+  // provider's and the panes' request thread, failed saves of downloads, the
+  // personal-data sync's list refresh and settings, the password question.
+  void RegisterWindowHooks();
+  void UnregisterWindowHooks();
+  // The login dialog asking for the password a due login lacks; OK sends
+  // the login on the line that is up.
+  void AskForPassword();
+  // A downloaded reply could not be saved: the status bar and the log say
+  // where and why.
+  void ReportSaveFailure(const std::string& path, const std::string& cause);
   void ShowBox(const std::string& text, const std::string& caption, uint32_t flags);
   TBaseView* ViewFor(int mode) const;
   std::vector<TStock*>* StockList() const;
@@ -564,6 +577,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::unique_ptr<TConnectionController> connection_;
   // The views' wiring host while this window lives: its quote client.
   std::unique_ptr<IViewRequests> view_requests_;
+  // The panes' request commands go to the quote thread through this host.
+  std::unique_ptr<TServiceCommandHost> command_host_;
   std::unique_ptr<TActionList> actions_;
   std::unique_ptr<TMainMenu> menu_;
   std::unique_ptr<TPopupMenu> popup5_;
@@ -674,7 +689,6 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::vector<std::pair<std::string, bool>> band_shown_;
   bool license_shown_ = false;
   bool first_cool_tick_ = true;
-  std::function<TPoint()> pointer_source_;
   TAction* image_action_ = nullptr;
   // (end of chart commands' members)
   // feature items:

@@ -14,6 +14,7 @@
 #include "core/files/DataPaths.h"
 #include "platform/Files.h"
 #include "quote/SaveThread.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -42,7 +43,7 @@ class TMainFrm::TSaveThreadHolder {
     }
     TSaveStockData* t = &thread_;
     MainMessageHooks().signal_save_thread = [t] { t->SetSignal(true); };
-    ShutdownHooks().save_thread_busy = [t] { return t->Busy() || t->IsSignalled(); };
+    ShutdownHooks().save_thread_busy = [t] { return t->WorkPending(); };
   }
   ~TSaveThreadHolder() {
     if (started_) {
@@ -79,4 +80,13 @@ void TMainFrm::StartSaveThread() {
 
 bool TMainFrm::SaveThreadRunning() const { return save_thread_ != nullptr; }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfMainSaveThread = RegisterHookSlots({
+    {"MainSaveThreadSetup", THookOwner::kStartUp, +[] { return MainSaveThreadSetupStore().enabled; }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "app/Startup.h"
 #include "chart/IndicatorParams.h"
 #include "core/Log.h"
 #include "core/settings/ColorSections.h"
@@ -913,6 +914,7 @@ bool RunParamSetupDialog(int indicator_id, TScreen* screen) {
   TParamSetupFrm dialog(screen);
   dialog.SetIndicatorId(indicator_id);
   if (dialog.ShowModal() != kMrOk) return false;
+  ApplyLineTitleRows();
   PushGlobalParams();
   return true;
 }

@@ -16,9 +16,13 @@
 #include "chart/ChartServices.h"
 #include "chart/GlobalParamsLoad.h"
 #include "chart/KlineMarkAnnotations.h"
+#include "chart/StockCalculateKLineBase.h"
+#include "chart/VolumePanes.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Stock.h"
+#include "core/StockCode.h"
+#include "core/TradeTime.h"
 #include "core/StockManager.h"
 #include "core/files/LocalDataStore.h"
 #include "core/files/StockManagerHooks.h"
@@ -28,6 +32,13 @@
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "quote/DataManager.h"
+#include "quote/DywqRecords.h"
+#include "quote/FeatureRoutines.h"
+#include "quote/HintText.h"
+#include "quote/HqData.h"
+#include "quote/LogicCaches.h"
+#include "quote/RealTimeData.h"
+#include "quote/ReplyCaches.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
 #include "quote/ThemeImages.h"
@@ -42,18 +53,76 @@
 
 namespace qa::app {
 
+void ApplyLineTitleRows() {
+  TConfigFile_Sys& config = GetSysConfig();
+  SetPriceLineTitlesTwoRows(config.GetCJJ().GetSHXSBT());
+  SetVolumeLineTitlesTwoRows(config.GetCJL().GetSHXSBT());
+}
+
+void InstallChartServices() {
+  TChartServices services = ChartServices();
+  // The chart's pictures of signal types: the built-in signal pictures.
+  services.SignalPicture = &SignalPicture;
+  services.RealtimeDate = [] { return GetRealTimeData().Date(); };
+  // The computation states the server's data notices report (date, state).
+  services.CalcState = [](int kind, int32_t code, TCalcStateRecord& out) {
+    TDataManager* manager = DataManagerIfAny();
+    if (manager == nullptr || kind < 0 || kind > 255) return false;
+    RDataRecords_JSZT record{};
+    if (!manager->GetStockData_JSZT_B()->FindKindValue(static_cast<uint8_t>(kind), code, record)) return false;
+    out.Date = record.value2;
+    out.State = record.state;
+    return true;
+  };
+  services.FindDywqSignal = [](int kind, uint8_t period, int32_t custom_days, std::string_view code,
+                               RDataRecord_DYWQ_ZB& out) {
+    TDataManager* manager = DataManagerIfAny();
+    const int32_t date = GetRealTimeData().Date();
+    if (manager == nullptr || date <= 0) return false;
+    const TStockData_DYWQ_ZB* cache = manager->GetStockData_DYWQ_ZB(kind);
+    return cache != nullptr && FindLatestDywqRecord(cache->List(), date, CodeOfText(code), period, custom_days, out);
+  };
+  services.DywqSignalHintText = [](int kind, int32_t days) {
+    std::string text;
+    SignalHintText(kind, days, true, text);
+    return text;
+  };
+  SetChartServices(std::move(services));
+
+  // The virtual-volume pane's moment and opening-auction volume.
+  TVirtualVolumeSource source;
+  source.TradeMoment = [](int32_t& date, int32_t& time) {
+    const TRealTimeData& rt = GetRealTimeData();
+    date = rt.Date();
+    time = rt.Time();
+    return date > 0 && time > 0;
+  };
+  source.AuctionVolume = [](std::string_view code_text) -> int64_t {
+    const int32_t code = CodeOfText(code_text);
+    const int32_t date = GetRealTimeData().Date();
+    if (code <= 0 || date <= 0) return 0;
+    return OpeningAuctionVolume(GetHqDataStore().FindByCode(code), date, GetTradeTime(code).SessionOpen(1));
+  };
+  SetVirtualVolumeSource(std::move(source));
+}
+
+void UninstallChartServices() {
+  SetChartServices({});
+  SetVirtualVolumeSource({});
+  SetPriceLineTitlesTwoRows(false);
+  SetVolumeLineTitlesTwoRows(false);
+}
+
 void StartUp(bool load_local_data) {
   InitProgramLog();
   RegisterStockManagerHooks();
   InitLocalDataGlobals();
   InitChartLibrary();
   InstallKlineMarkAnnotations();
-  // The chart's pictures of signal types: the built-in signal pictures.
-  TChartServices services = ChartServices();
-  services.SignalPicture = &SignalPicture;
-  SetChartServices(std::move(services));
+  InstallChartServices();
   FreeGlobalConfigs();
   LoadGlobalParams(GetSysConfig());
+  ApplyLineTitleRows();
   MakeQuoteStores();
   // The data manager, made early: it registers its tick-history cache as the
   // source of past ticks.
@@ -151,6 +220,7 @@ void ShutDown() {
   SetMainSaveThreadSetup({});
   // (end of window messages)
   FreeProcessGridStyles();
+  UninstallChartServices();
   FreeDataManager();
   FreeGlobalConfigs();
   CloseProgramLog();

@@ -41,6 +41,16 @@ void StartUp(bool load_local_data = true);
 // and the marker stock's data, whose first and last day become the local
 // data dates.
 void LoadRecentLocalData(TStockManager& manager);
+// The charts' services that the program's stores answer (signal pictures,
+// the real-time date, computation states, DYWQ signals and their hints) and
+// the virtual-volume pane's source; the main window adds the connection
+// state and the opening-volume request. Part of StartUp; ShutDown removes them.
+void InstallChartServices();
+void UninstallChartServices();
+// The two-row line titles of the price and volume panes from the settings
+// ("双行显示标题"); read when a pane is made. StartUp and the parameter
+// dialog's OK.
+void ApplyLineTitleRows();
 // Drops the my-stock hooks, frees the data manager and the settings stores,
 // then "程序正常关闭." in the program log (the log is closed last).
 void ShutDown();

@@ -16,6 +16,7 @@
 #include "quote/DataProcessing.h"
 #include "quote/Socket.h"
 #include "quote/StockServiceThread.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -289,4 +290,13 @@ void RegisterUpdateFileForms() {
 
 void UnregisterUpdateFileForms() { UnregisterFormClass("TUpdateFileFrm"); }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfUpdateFileFrm = RegisterHookSlots({
+    {"VersionFileUpdater", THookOwner::kStartUp, +[] { return static_cast<bool>(UpdateFileHook()); }},
+});
+}  // namespace
 }  // namespace qa::app

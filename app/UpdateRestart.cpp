@@ -14,6 +14,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/gfx/Dialogs.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -105,4 +106,13 @@ bool CheckUpdateRestart(const TUpdateRestartEnv& env) {
   return false;
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfUpdateRestart = RegisterHookSlots({
+    {"StagedProgramCheck", THookOwner::kStartUp, +[] { return static_cast<bool>(Check()); }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/StockPlate.h"
+#include "core/HookCensus.h"
 
 namespace qa::app {
 namespace {
@@ -72,4 +73,13 @@ std::vector<std::string> UserBlockNames(const TStockKindInfos& entries) {
   return names;
 }
 
+}  // namespace qa::app
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa::app {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfUserBlocks = RegisterHookSlots({
+    {"UserBlockStore", THookOwner::kStartUp, +[] { return (UserBlockStoreOfApp()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa::app

@@ -1,6 +1,7 @@
 #include "chart/ChartServices.h"
 
 #include <utility>
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -16,4 +17,19 @@ const TChartServices& ChartServices() { return Installed(); }
 
 void SetChartServices(TChartServices services) { Installed() = std::move(services); }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfChartServices = RegisterHookSlots({
+    {"ChartServices.LoadBarAnnotations", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().LoadBarAnnotations); }},
+    {"ChartServices.FindDywqSignal", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().FindDywqSignal); }},
+    {"ChartServices.DywqSignalHintText", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().DywqSignalHintText); }},
+    {"ChartServices.SignalPicture", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().SignalPicture); }},
+    {"ChartServices.RealtimeDate", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().RealtimeDate); }},
+    {"ChartServices.CalcState", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().CalcState); }},
+    {"ChartServices.QuoteConnected", THookOwner::kMainWindow, +[] { return static_cast<bool>(Installed().QuoteConnected); }},
+});
+}  // namespace
 }  // namespace qa

@@ -1,6 +1,8 @@
 #include "chart/ResultWindowLaunchers.h"
 
 #include "core/Log.h"
+#include "core/HookCensus.h"
+#include <typeinfo>
 
 namespace qa {
 namespace {
@@ -108,4 +110,15 @@ TWebPoolLaunchers& WebPoolLaunchers() {
 
 void SetWebPoolLaunchers(std::unique_ptr<TWebPoolLaunchers> launchers) { WebSlot() = std::move(launchers); }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfResultWindowLaunchers = RegisterHookSlots({
+    {"SignalResultLaunchers", THookOwner::kStartUp, +[] { return ResultSlot() != nullptr && typeid(*ResultSlot()) != typeid(TSignalResultLaunchers); }, "信号结果窗口（结果窗口）"},
+    {"WebPoolLaunchers", THookOwner::kStartUp, +[] { return WebSlot() != nullptr && typeid(*WebSlot()) != typeid(TWebPoolLaunchers); }},
+    {"SignalSignTable", THookOwner::kStartUp, +[] { return !SignTable().empty(); }},
+});
+}  // namespace
 }  // namespace qa

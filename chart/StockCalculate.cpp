@@ -9,6 +9,7 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -631,4 +632,13 @@ void TStockCalculateEx::PrepareOutput(bool release) {
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockCalculate = RegisterHookSlots({
+    {"PaneOverlaysFactory", THookOwner::kStartUp, +[] { return (g_overlays_factory.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

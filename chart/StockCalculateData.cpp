@@ -12,6 +12,7 @@
 #include "core/TradeTime.h"
 #include "core/files/RecordFile.h"
 #include "platform/Delphi.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -388,4 +389,13 @@ std::string_view TStockCalculate_Data::PriceFormat() const {
   return PriceFormatOfCodeText(stock_code_);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockCalculateData = RegisterHookSlots({
+    {"HistoryStatusProvider", THookOwner::kStartUp, +[] { return (g_history_status.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

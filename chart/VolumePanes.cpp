@@ -15,6 +15,7 @@
 #include "platform/Delphi.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/VolumeEstimates.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -520,4 +521,15 @@ void RegisterVolumePanes() {
                     [](TPaneHost& chart, int) { return std::make_unique<TStockCalculateMoney>(chart); });
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfVolumePanes = RegisterHookSlots({
+    {"VirtualVolumeSource.TradeMoment", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.TradeMoment); }},
+    {"VirtualVolumeSource.AuctionVolume", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.AuctionVolume); }},
+    {"OpeningVolumeRequester", THookOwner::kMainWindow, +[] { return static_cast<bool>(g_opening_requester); }},
+});
+}  // namespace
 }  // namespace qa

@@ -5,6 +5,7 @@
 
 #include "platform/Delphi.h"
 #include "platform/Text.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -319,4 +320,13 @@ bool CalculateRSIArray(const TDayList& bars, int32_t days, TDoubleArray& out, bo
   return true;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfPeriod = RegisterHookSlots({
+    {"RsiArrayFunction", THookOwner::kStartUp, +[] { return (g_rsi_fn.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

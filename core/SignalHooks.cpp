@@ -1,6 +1,7 @@
 #include "core/SignalHooks.h"
 
 #include <utility>
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -37,4 +38,14 @@ bool RunStockCalc(int32_t code, TDayList& bars) {
   return true;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfSignalHooks = RegisterHookSlots({
+    {"CalculateStockSectionsHook", THookOwner::kStartUp, +[] { return static_cast<bool>(SectionsHook()); }},
+    {"StockCalcHook", THookOwner::kStartUp, +[] { return static_cast<bool>(CalcHook()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Coding.h"
 #include "platform/Text.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -519,4 +520,13 @@ int64_t BidAskDifference(int32_t code, TFiveLevels bids, TFiveLevels asks) {
   return delphi::Trunc(VolumeToLots(code, diff));
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStock = RegisterHookSlots({
+    {"MinuteBarCountProvider", THookOwner::kStartUp, +[] { return (g_minute_bar_count.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/StockType.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -32,4 +33,13 @@ bool IsStoredDataKind(int kind) {
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockDataStore = RegisterHookSlots({
+    {"StockDataStore", THookOwner::kStartUp, +[] { return (GetStockDataStore()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -13,6 +13,7 @@
 #include "platform/Coding.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -524,4 +525,13 @@ const std::string& StartupDirectory() {
 
 void SetHistoryFileLoader(THistoryFileLoader loader) { g_history_loader.store(loader); }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockManager = RegisterHookSlots({
+    {"HistoryFileLoader", THookOwner::kStartUp, +[] { return (g_history_loader.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -17,6 +17,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ReplyCaches.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -313,4 +314,13 @@ std::string MergeUniqueStrings(std::span<const std::string> first, std::span<con
 
 std::string UniqueLines(std::span<const std::string> texts) { return MergeUniqueStrings(texts, {}); }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfChartRequests = RegisterHookSlots({
+    {"PastTicksHeldHook", THookOwner::kStartUp, +[] { return static_cast<bool>(PastTicksHeld()); }},
+});
+}  // namespace
 }  // namespace qa

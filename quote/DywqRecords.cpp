@@ -23,6 +23,7 @@
 #include "quote/DataManager.h"
 #include "quote/ReplyCaches.h"
 #include "quote/StockPools.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -670,4 +671,14 @@ void SortDywqRecords(std::vector<RDataRecord_DYWQ_ZB>& records, bool newest_firs
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfDywqRecords = RegisterHookSlots({
+    {"DywqRangeHooks.in_shown_list", THookOwner::kMainWindow, +[] { return static_cast<bool>(DywqRangeHooks().in_shown_list); }},
+    {"DywqRangeHooks.in_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(DywqRangeHooks().in_my_stocks); }},
+});
+}  // namespace
 }  // namespace qa

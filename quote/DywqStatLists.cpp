@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -91,4 +92,13 @@ TItemList_DYWQ_GLTJ& GetDywqStatList() {
   return lists;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfDywqStatLists = RegisterHookSlots({
+    {"DywqStatCodec", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -4,6 +4,7 @@
 
 #include "core/SignalTypeSets.h"
 #include "platform/Text.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -116,4 +117,13 @@ void SignalHintText(int signal_type, int value, bool wrap, std::string& text) {
 
 void InitHintRecord(TOverlayHintRecord& record) { record = TOverlayHintRecord{}; }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfHintText = RegisterHookSlots({
+    {"DywqHintTextSource", THookOwner::kStartUp, +[] { return static_cast<bool>(HintSource()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -14,6 +14,7 @@
 #include "quote/DataManager.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -365,4 +366,15 @@ void AfterHoursMinutePoints(int kind, const THqDataRecordArray& ticks, const THq
   if (!full) out.resize(static_cast<size_t>(last_filled + 1));
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfIntradayHelpers = RegisterHookSlots({
+    {"TickHistorySource.Available", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.Available); }},
+    {"TickHistorySource.LoadInto", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.LoadInto); }},
+    {"AverageLineProvider", THookOwner::kStartUp, +[] { return static_cast<bool>(g_average_line); }},
+});
+}  // namespace
 }  // namespace qa

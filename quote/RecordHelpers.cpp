@@ -11,6 +11,7 @@
 #include "core/files/FeatureFiles.h"
 #include "quote/DywqRecords.h"
 #include "quote/ListHelpers.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -416,4 +417,13 @@ bool FindHitOfItem(const THitList& list, RHitEntry& entry) {
   return false;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfRecordHelpers = RegisterHookSlots({
+    {"StockRangeTest", THookOwner::kStartUp, +[] { return static_cast<bool>(g_range_test); }},
+});
+}  // namespace
 }  // namespace qa

@@ -1,6 +1,7 @@
 #include "quote/ReplyHooks.h"
 
 #include <utility>
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -21,4 +22,14 @@ bool IsStockCodeShown(int32_t code) {
   return hook ? hook(code) : false;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfReplyHooks = RegisterHookSlots({
+    {"ReplyHooks.is_code_shown", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().is_code_shown); }},
+    {"ReplyHooks.save_failed", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().save_failed); }},
+});
+}  // namespace
 }  // namespace qa

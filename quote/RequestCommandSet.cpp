@@ -4,6 +4,7 @@
 #include "core/files/DataPaths.h"
 #include "platform/Loop.h"
 #include "quote/StockServiceThread.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -92,4 +93,13 @@ void FreeRequestCommands() {
   g_host = nullptr;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfRequestCommandSet = RegisterHookSlots({
+    {"RequestCommandHost", THookOwner::kMainWindow, +[] { return (g_host) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -22,6 +22,7 @@
 #include "quote/StockListProtocols.h"
 #include "quote/StockPools.h"
 #include "quote/StockProtocols.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -251,4 +252,13 @@ void TRequestCommand_YJJB_GPC::Store() {
   host_.Protocols().GPGX().RaiseUpdated();
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfRequestCommands = RegisterHookSlots({
+    {"LatestDataDateHook", THookOwner::kStartUp, +[] { return static_cast<bool>(LatestDataDateHook()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -36,6 +36,11 @@ bool TSaveStockData::IsSignalled() const {
   return signalled_;
 }
 
+bool TSaveStockData::WorkPending() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return signalled_ || busy_.load(std::memory_order_acquire);
+}
+
 void TSaveStockData::Stop() {
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -65,10 +70,12 @@ void TSaveStockData::Execute() {
   while (WaitForWork()) {
     {
       // Signals up to here fold into this pass; later ones make another.
+      // Taking the signal and becoming busy are one step under the lock, so
+      // WorkPending never sees neither while a pass is due.
       std::lock_guard<std::mutex> lock(mu_);
       signalled_ = false;
+      busy_.store(true, std::memory_order_release);
     }
-    busy_.store(true, std::memory_order_release);
     try {
       if (pass_) {
         pass_();

@@ -14,7 +14,7 @@
 // Stop() ends the thread at its next wait; a pass in progress finishes first.
 // The destructor stops and joins it.
 //
-// Threads: SetSignal, IsSignalled, Busy and Stop from any thread (the GUI
+// Threads: SetSignal, IsSignalled, Busy, WorkPending and Stop from any thread (the GUI
 // thread); the setters marked "before Start" only before the thread starts.
 #pragma once
 
@@ -45,6 +45,10 @@ class TSaveStockData final : public Thread {
   bool IsSignalled() const;
   // True while a pass runs.
   bool Busy() const { return busy_.load(std::memory_order_acquire); }
+  // A pass is due or runs, read in one step: after SetSignal(true) this stays
+  // true until that signal's pass has ended (Busy() || IsSignalled() read
+  // apart could miss the moment the thread takes the signal).
+  bool WorkPending() const;
   // Ends the thread at its next wait, without waiting for the stop event.
   void Stop();
 

@@ -22,6 +22,7 @@
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "quote/ReplyCaches.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -408,4 +409,14 @@ void DaySignalTexts(std::string_view code_text, int32_t date, uint8_t kind, std:
   SignalLabelTextsOfKind(labels, kind, out);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfSignalLabels = RegisterHookSlots({
+    {"SignalLabelCaches.tghd_contains", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().tghd_contains); }},
+    {"SignalLabelCaches.intraday_points", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().intraday_points); }},
+});
+}  // namespace
 }  // namespace qa

@@ -1,6 +1,7 @@
 #include "quote/SignalTextSource.h"
 
 #include <utility>
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -27,4 +28,15 @@ const TDaySignalTextsFn& DaySignalTextsSource() { return DayTexts(); }
 const TSignalLabelsFn& SignalLabelsSource() { return Labels(); }
 const TWatchListFn& WatchListSource() { return WatchList(); }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfSignalTextSource = RegisterHookSlots({
+    {"DaySignalTextsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(DayTexts()); }},
+    {"SignalLabelsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(Labels()); }},
+    {"WatchListSource", THookOwner::kStartUp, +[] { return static_cast<bool>(WatchList()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -101,4 +102,17 @@ void RunStatusAlarmCheck(TConfigItem_JSZT& section, const TStatusTaskHooks& hook
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStatusTasks = RegisterHookSlots({
+    {"StatusTaskHooks.is_connected", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.is_connected); }},
+    {"StatusTaskHooks.request_state", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.request_state); }},
+    {"StatusTaskHooks.state_cache", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.state_cache); }},
+    {"StatusTaskHooks.state_of", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.state_of); }},
+    {"StatusTaskHooks.sms", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.sms); }},
+});
+}  // namespace
 }  // namespace qa

@@ -1,6 +1,7 @@
 #include "quote/StockPools.h"
 
 #include <atomic>
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -46,4 +47,13 @@ bool RequestUserStockPoolStock(const std::string& user_id, const std::string& po
   return q->RequestUserStockPoolStock(user_id, pool, code, error, result, distinct, order_side, to, from);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockPools = RegisterHookSlots({
+    {"StockPoolQueries", THookOwner::kStartUp, +[] { return (g_queries.load()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -16,6 +16,7 @@
 #include "platform/gfx/StdControls.h"
 #include "quote/FrmImage.h"
 #include "quote/ThemeImages.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -257,4 +258,13 @@ const TBitmap* GraphicOf(const TControl* object) {
   return nullptr;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfVoiceAlerts = RegisterHookSlots({
+    {"VoiceRandomSource", THookOwner::kStartUp, +[] { return static_cast<bool>(RandomSource()); }},
+});
+}  // namespace
 }  // namespace qa

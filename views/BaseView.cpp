@@ -17,6 +17,7 @@
 #include "quote/StockServiceThread.h"
 #include "views/StockGraph.h"
 #include "views/TextListView.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -440,4 +441,16 @@ bool ViewClassDerivesFrom(std::string_view class_name, std::string_view ancestor
   return false;
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfBaseView = RegisterHookSlots({
+    {"RedrawSuspension", THookOwner::kStartUp, +[] { return (Suspension()) != nullptr; }},
+    {"PeriodBarFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(PeriodBarHook()); }},
+    {"StockMessageWindow", THookOwner::kStartUp, +[] { return static_cast<bool>(MessageWindowHook()); }},
+    {"SignalPrompts", THookOwner::kStartUp, +[] { return static_cast<bool>(PromptHook()); }},
+});
+}  // namespace
 }  // namespace qa

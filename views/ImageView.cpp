@@ -44,6 +44,7 @@
 #include "views/NavBar.h"
 #include "views/StockGraph.h"
 #include "views/TabSetZb.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -1032,4 +1033,15 @@ void TImageDisplayZsView::RequestExtra(const std::string& code) {
   svc->RequestRealTimeList(UniqueLines(codes));
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfImageView = RegisterHookSlots({
+    {"OpenHistoryDay", THookOwner::kStartUp, +[] { return static_cast<bool>(HistoryHook()); }},
+    {"BarDetailWindow", THookOwner::kStartUp, +[] { return (BarDetailHook()) != nullptr; }},
+    {"ImageSideColumnFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(SideColumnHook()); }},
+});
+}  // namespace
 }  // namespace qa

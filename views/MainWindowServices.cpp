@@ -1,4 +1,5 @@
 #include "views/MainWindowServices.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -10,4 +11,13 @@ IMainWindowServices* g_services = nullptr;
 void SetMainWindowServices(IMainWindowServices* services) { g_services = services; }
 IMainWindowServices* MainWindowServices() { return g_services; }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfMainWindowServices = RegisterHookSlots({
+    {"MainWindowServices", THookOwner::kMainWindow, +[] { return (g_services) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

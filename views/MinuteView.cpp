@@ -19,6 +19,7 @@
 #include "views/MinuteGraphs.h"
 #include "views/TickList.h"
 #include "views/ViewRequests.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -350,4 +351,14 @@ void TStockView_FS_GPZS::RequestIndexData(const std::string& code) {
   if (use_derived) requests->RequestMinuteTrend(ReplyWindow(), derived);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfMinuteView = RegisterHookSlots({
+    {"MinuteSidePanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteSideBuilderHook()); }},
+    {"MinuteInfoPanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteInfoBuilderHook()); }},
+});
+}  // namespace
 }  // namespace qa

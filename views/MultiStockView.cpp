@@ -14,6 +14,7 @@
 #include "quote/GlobalAccessors.h"
 #include "views/StockGraph.h"
 #include "views/ViewRequests.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -503,4 +504,13 @@ void TStockView_GPDB::BindActive(const std::string& code) {
   if (index > 0) GetSysConfig().GetGPDB().SetStockCode(index, code);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfMultiStockView = RegisterHookSlots({
+    {"MultiStockPanelFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(MultiPanelFactoryHook()); }},
+});
+}  // namespace
 }  // namespace qa

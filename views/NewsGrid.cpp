@@ -14,6 +14,7 @@
 #include "quote/ReplyCaches.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -226,4 +227,13 @@ void TStockGrid_STKZX_X::Resize() {
   SetColWidths(3, 80);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfNewsGrid = RegisterHookSlots({
+    {"NewsWindowOpener", THookOwner::kStartUp, +[] { return static_cast<bool>(g_news_opener); }},
+});
+}  // namespace
 }  // namespace qa

@@ -11,6 +11,7 @@
 #include "views/MinuteGraphs.h"
 #include "views/PriceDistribution.h"
 #include "views/TickList.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -258,4 +259,14 @@ void TStockGraph_HQYQ::SetDistributionMenu(TPopupMenu* menu) {
   if (distribution_graph_) distribution_graph_->SetPopupMenu(menu);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfOverview = RegisterHookSlots({
+    {"OverviewPivotGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewPivotMaker()); }},
+    {"OverviewEmptyGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewEmptyMaker()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -24,6 +24,7 @@
 #include "quote/outside/TpgpQuote.h"
 #include "views/GraphText.h"
 #include "views/SidePanel.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -552,4 +553,14 @@ void TEntrustRealStockGraph::PaintQuote() {
           style_.TitleFontColor1, colour);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfSidePanelQuote = RegisterHookSlots({
+    {"SidePanelServices.StockHintNames", THookOwner::kStartUp, +[] { return static_cast<bool>(InstalledPanelServices().StockHintNames); }},
+    {"SidePanelServices.RequestRange", THookOwner::kMainWindow, +[] { return static_cast<bool>(InstalledPanelServices().RequestRange); }},
+});
+}  // namespace
 }  // namespace qa

@@ -19,6 +19,7 @@
 #include "quote/ListHelpers.h"
 #include "quote/outside/DywqDll.h"
 #include "views/GraphText.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -299,4 +300,13 @@ void TStockGrid::WriteCompanyCells(int row, const TStock& stock, double price,
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockGrid = RegisterHookSlots({
+    {"MyStocks", THookOwner::kStartUp, +[] { return (g_my_stocks) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

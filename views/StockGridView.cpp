@@ -16,6 +16,7 @@
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
 #include "views/ViewRequests.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -338,4 +339,13 @@ void TStockMultiSortView::KeyDown(uint16_t key, TShiftState shift) {
   (void)MoveFocusKey(key);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfStockGridView = RegisterHookSlots({
+    {"ListGridFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(ListGridFactoryHook()); }},
+});
+}  // namespace
 }  // namespace qa

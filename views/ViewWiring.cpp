@@ -20,6 +20,7 @@
 #include "views/StockGraphFxtx.h"
 #include "views/StockGridView.h"
 #include "views/ViewRequests.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -346,4 +347,13 @@ void UnregisterViewFactories() {
   SetOverviewEmptyGraphMaker(nullptr);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfViewWiring = RegisterHookSlots({
+    {"ViewWiringHost", THookOwner::kMainWindow, +[] { return (g_wiring_host) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -15,6 +15,7 @@
 #include "platform/Loop.h"
 #include "platform/gfx/WebBrowser.h"
 #include "views/StockGraph.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -250,4 +251,13 @@ void TWebView_BZT::ElementPressed(const TWebElement& element) {
   if (on_stock_chosen_) on_stock_chosen_(*this, element.text);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfWebView = RegisterHookSlots({
+    {"WebLoginSource", THookOwner::kMainWindow, +[] { return static_cast<bool>(LoginSource()); }},
+});
+}  // namespace
 }  // namespace qa

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/StockCode.h"
 #include "platform/Text.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 namespace {
@@ -463,4 +464,14 @@ bool GetCodeTextAndNameOfInt(int32_t code, std::string& name, std::string& displ
   return GetCodeTextAndName(FormatCode6(code), name, display_code, display);
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfRecordFile = RegisterHookSlots({
+    {"RealTimeNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(RealTimeLookup()); }},
+    {"StockListNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(StockListLookup()); }},
+});
+}  // namespace
 }  // namespace qa

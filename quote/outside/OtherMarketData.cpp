@@ -22,6 +22,7 @@
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
 #include "quote/outside/OtherMarket.h"
+#include "core/HookCensus.h"
 
 namespace qa {
 
@@ -710,4 +711,13 @@ void ProcessTicks(QaObject data, bool trend) {
   }
 }
 
+}  // namespace qa
+
+// The hook slots of this file (see core/HookCensus.h).
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfOtherMarketData = RegisterHookSlots({
+    {"OtherMarketServiceThread", THookOwner::kMainWindow, +[] { return (OtherMarketServiceThread()) != nullptr; }},
+});
+}  // namespace
 }  // namespace qa

@@ -14,6 +14,7 @@
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Globals.h"
+#include "core/HookCensus.h"
 #include "core/Stock.h"
 #include "core/settings/ConfigFile.h"
 #include "core/StockListRecords.h"
@@ -83,6 +84,9 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), newest, false));
   dir_.Write("MyStock.dat", "000001\r\n999999\r\n600000\r\n");
   StartUp();
+  // The census: every slot of the shared start-up is set or names the later
+  // feature that fills it.
+  EXPECT_EQ(UnfilledHookSlots(false), std::vector<std::string>{}) << HookTableText();
 
   // The my-stock list (known codes, file order), the current list a copy.
   ASSERT_EQ(MyStocks().size(), 2u);
@@ -153,6 +157,9 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   bool shown = false;
   run.on_shown = [&](TMainFrm& frm) {
     shown = true;
+    // The census: with the main window every slot is set or names the later
+    // feature that fills it.
+    EXPECT_EQ(UnfilledHookSlots(true), std::vector<std::string>{}) << HookTableText();
     EXPECT_EQ(MainViewHost(), &frm);
     EXPECT_EQ(MainForm(), &frm);
     EXPECT_TRUE(IsStockCodeShown(490001));
@@ -174,6 +181,10 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(MainViewHost(), nullptr);
   EXPECT_FALSE(SidePanelServices().RequestRange);
+  // The window took its own hooks with it.
+  for (const THookSlot& slot : HookSlots()) {
+    if (slot.owner == THookOwner::kMainWindow) EXPECT_FALSE(slot.is_set()) << slot.name;
+  }
   ShutDown();
   for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,19 @@ TEST_F(SaveThreadTest, SignalsDuringAPassMakeExactlyOneMore) {
   thread_.Stop();
   thread_.Join();
   EXPECT_EQ(passes_.Finished(), 2);
+}
+
+// The wait window's question: from the signal until its pass has ended the
+// thread reports pending work, also in the moment it takes the signal.
+TEST_F(SaveThreadTest, WorkStaysPendingFromTheSignalToTheEndOfItsPass) {
+  ASSERT_TRUE(thread_.Start());
+  for (int i = 1; i <= 300; ++i) {
+    thread_.SetSignal(true);
+    while (thread_.WorkPending()) std::this_thread::yield();
+    ASSERT_EQ(passes_.Finished(), i) << "no work pending before the pass of signal " << i << " ended";
+  }
+  thread_.Stop();
+  thread_.Join();
 }
 
 TEST_F(SaveThreadTest, SignalBeforeStartIsNotLost) {

@@ -17,6 +17,7 @@
 #include "app/Shutdown.h"
 #include "chart/ChartServices.h"
 #include "chart/CreateStockCalculate.h"
+#include "core/HookCensus.h"
 #include "core/Log.h"
 #include "core/Period.h"
 #include "core/Stock.h"
@@ -305,6 +306,35 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_FALSE(static_cast<bool>(TickHistorySource().Available));
   EXPECT_FALSE(static_cast<bool>(DaySignalTextsSource()));
   EXPECT_FALSE(static_cast<bool>(SignalLabelsSource()));
+}
+
+// The hook census of qa-cli's start-up: every slot the shared start-up
+// fills is set, the main window's are left to it, and the slots no built part
+// fills yet name the feature that will.
+TEST_F(QaCliStartupTest, StartupHooksListsTheCensusWithoutAnUnfilledSlot) {
+  const CliRun r = RunArgs({"--home", dir_.path(), "startup", "--hooks"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.out.find("unfilled "), std::string::npos) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  auto line_of = [&](const std::string& name) {
+    for (const std::string& l : lines) {
+      if (l.rfind(name + "\t", 0) == 0) return l;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(line_of("ChartServices.FindDywqSignal"), "ChartServices.FindDywqSignal\tset\tstart-up");
+  EXPECT_EQ(line_of("VirtualVolumeSource.TradeMoment"), "VirtualVolumeSource.TradeMoment\tset\tstart-up");
+  EXPECT_EQ(line_of("ChartServices.QuoteConnected"), "ChartServices.QuoteConnected\tempty\tmain window");
+  EXPECT_EQ(line_of("ReplyHooks.save_failed"), "ReplyHooks.save_failed\tempty\tmain window");
+  EXPECT_NE(line_of("SearchServices.ShowDialog").find("\tlater: "), std::string::npos);
+  // Every slot line: name, state, owner and at most the later feature.
+  size_t slots = 0;
+  for (const std::string& l : lines) {
+    if (l.find('\t') == std::string::npos) continue;
+    ++slots;
+    EXPECT_TRUE(l.find("\tset\t") != std::string::npos || l.find("\tempty\t") != std::string::npos) << l;
+  }
+  EXPECT_EQ(slots, HookSlots().size());
 }
 
 // The newest whole-market file and last week's per-date file reach the

@@ -76,7 +76,7 @@ constexpr CliCommand kCommands[] = {
     {"hld", "CODE", "log in, print the traffic-light values of a stock and the file written", &CmdHld, false},
     {"gdd-points", "CODE DATE", "log in, print the intraday high/low signal points of a stock and day",
      &CmdGddPoints, false},
-    {"startup", "", "run the main program's global start-up, print each value set and each box", &CmdStartup,
+    {"startup", "[--hooks]", "run the main program's global start-up, print each value set and each box (and the hook table)", &CmdStartup,
      false},
     {"form", "CLASS [--arg V] [--set NAME=TEXT] [--click NAME|CAPTION] [--answer BUTTON] [--wait S] [--dump] [--png FILE]",
      "show a form of the program's form list headless, drive it, print its controls", &CmdForm, false},

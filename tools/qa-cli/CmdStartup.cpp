@@ -2,11 +2,14 @@
 // Runs the main program's global start-up on the program folder and prints
 // one line per value it sets ("NAME=VALUE") and per message box it shows
 // ("box CAPTION: TEXT", a CR in the text shown as "\r"). The values are
-// freed again at the end.
+// freed again at the end. With --hooks it then prints the hook census, one
+// line a slot ("NAME<TAB>set|empty<TAB>owner[<TAB>later: FEATURE]"), and an
+// "unfilled NAME" line for each slot the start-up should have set.
 #include <ostream>
 #include <string>
 
 #include "app/Globals.h"
+#include "core/HookCensus.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -25,8 +28,9 @@ std::string OneLineOfStartup(std::string text) {
 }  // namespace
 
 int CmdStartup(CliContext& ctx, CliArgs args) {
-  if (!args.empty()) {
-    ctx.err << "usage: qa-cli [--home DIR] startup\n";
+  const bool hooks = args.size() == 1 && args[0] == "--hooks";
+  if (!args.empty() && !hooks) {
+    ctx.err << "usage: qa-cli [--home DIR] startup [--hooks]\n";
     return kExitUsage;
   }
   app::TGlobalsEnv env;
@@ -36,6 +40,12 @@ int CmdStartup(CliContext& ctx, CliArgs args) {
   };
   const bool ok = app::InitApplicationGlobals(env);
   ctx.out << (ok ? "ready" : "stop") << '\n';
+  if (hooks) {
+    // The hook census after the start-up: every slot, set or empty, with
+    // who fills it; then the slots the start-up should have filled and did not.
+    ctx.out << HookTableText();
+    for (const std::string& name : UnfilledHookSlots(false)) ctx.out << "unfilled " << name << '\n';
+  }
   app::FreeApplicationGlobals();
   return ok ? kExitOk : kExitFailure;
 }

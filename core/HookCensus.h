@@ -1,0 +1,47 @@
+// The hook census: one table of every hook slot the layers leave for the
+// program to fill (a hook function, a provider, a host pointer). Each slot
+// enters the table where it is defined, with a test whether it is set now,
+// who fills it (the start-up every program shares, or the main window while
+// it lives) and, for a slot no built part fills yet, the later feature that
+// will, in the program's own words. The programs' start-up tests list the
+// table after start-up and fail on an empty slot that names no later
+// feature, so a new hook cannot be left unregistered unnoticed.
+//
+// Registration runs during static initialisation (QA_HOOK_SLOTS); the table
+// is read on the GUI thread afterwards.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qa {
+
+enum class THookOwner : uint8_t {
+  kStartUp,     // set by the shared start-up (QaStock and qa-cli)
+  kMainWindow,  // set while the main window (with its quote thread) lives
+};
+
+struct THookSlot {
+  std::string_view name;   // "ChartServices.FindDywqSignal"
+  THookOwner owner = THookOwner::kStartUp;
+  bool (*is_set)() = nullptr;
+  // Empty: a built part fills it. Else the later feature that fills it.
+  std::string_view later;
+};
+
+// Adds slots to the table (a name already there is replaced); returns true
+// so that a file can register from a static initialiser.
+bool RegisterHookSlots(std::initializer_list<THookSlot> slots);
+// The table, by name.
+const std::vector<THookSlot>& HookSlots();
+
+// The slots that must be set and are not: owner kStartUp always, kMainWindow
+// only with `main_window`; slots naming a later feature never count.
+std::vector<std::string> UnfilledHookSlots(bool main_window);
+// The table as text, one line a slot: "name<TAB>set|empty<TAB>owner[<TAB>later: feature]".
+std::string HookTableText();
+
+}  // namespace qa

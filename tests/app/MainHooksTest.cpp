@@ -1,0 +1,212 @@
+// What the main window answers for the lower layers, against the quote test
+// server on loopback: the login dialog asks for a password the settings do
+// not hold, a personal-data download changes the shown my-stock list, and a
+// downloaded history that cannot be saved shows in the status bar.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LoginFrm.h"
+#include "app/MainFrm.h"
+#include "app/MyStocks.h"
+#include "core/StockCode.h"
+#include "core/StockManager.h"
+#include "core/files/DataPaths.h"
+#include "core/settings/ConfigFile.h"
+#include "platform/Coding.h"
+#include "platform/Delphi.h"
+#include "platform/Files.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+#include "platform/gfx/Screen.h"
+#include "quote/ConnectionController.h"
+#include "quote/PersonalDataProtocol.h"
+#include "quote/ServerInfoList.h"
+#include "quote/Socket.h"
+#include "quote/StockProtocols.h"
+#include "quote/StockServiceThread.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestFixture.h"
+#include "tests/support/SyncScript.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+
+namespace qa::app {
+namespace {
+
+using test::PumpUntil;
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.seed = 7;
+  o.stock_count = 12;
+  o.day_count = 60;
+  return o;
+}
+
+class MainHooksTest : public test::QuoteServerTest {
+ protected:
+  MainHooksTest() : QuoteServerTest(delphi::EncodeDate(2024, 6, 28) + 10.0 / 24) {}
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
+    WriteIni("secret");
+  }
+  void TearDown() override {
+    frm_.reset();
+    if (thread_) {
+      thread_->SetAutoReconnect(false);
+      thread_->StopAndJoin();
+    }
+    server_.Stop();
+    UnregisterMyStockHooks();
+    GetStockManager().ClearStocks();
+    FreeGlobalConfigs();
+  }
+  void WriteIni(const std::string& password) {
+    dir_.Write("QaStock.ini", "[Server]\nServerName=A\nUserID=user\nPassword=" + password +
+                                  "\nAutoConnect=1\nUdpPort=" + std::to_string(server_.udp_port()) +
+                                  "\n[Servers]\nServer0=A\nIP0=127.0.0.1\nPort0=" +
+                                  std::to_string(server_.tcp_port()) + "\n");
+    FreeGlobalConfigs();
+    (void)ReadServerList(GetSysConfig().IniFile(), servers_, nullptr);
+  }
+  void MakeWindow() {
+    thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>());
+    ASSERT_TRUE(thread_->Start());
+    frm_ = std::make_unique<TMainFrm>(&screen_, thread_.get(), &servers_);
+  }
+  // Shows the window, answers the login dialog with OK and waits for the login.
+  void LogIn() {
+    script_.AnswerForm([](TCustomForm& f) {
+      if (auto* login = dynamic_cast<TLoginFrm*>(&f)) login->OkClicked();
+    });
+    frm_->Show();
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  }
+
+  test::TempDir dir_{true};
+  TScreen screen_{1280, 800};
+  TServerInfoList servers_;
+  DialogScript script_;
+  test::SyntheticQuotes market_{Market()};
+  test::QuoteLoginScript login_script_{server_};
+  test::MarketScript market_script_{server_, market_};
+  test::SyncScript sync_script_{server_, &login_script_};
+  std::unique_ptr<TStockServiceThread> thread_;
+  std::unique_ptr<TMainFrm> frm_;
+};
+
+// Without a stored password the line comes up and the login dialog asks for
+// it; the login goes out with what the user typed, never with an empty one.
+TEST_F(MainHooksTest, ALoginWithoutAPasswordAsksForItInTheLoginDialog) {
+  WriteIni("");
+  MakeWindow();
+  std::vector<std::string> asked;
+  // The connect dialog: OK with the empty password it shows.
+  script_.AnswerForm([&](TCustomForm& f) {
+    auto* login = dynamic_cast<TLoginFrm*>(&f);
+    ASSERT_NE(login, nullptr);
+    asked.push_back("connect:" + login->PasswordEdit().Text());
+    login->OkClicked();
+  });
+  // The password question: the user types it.
+  script_.AnswerForm([&](TCustomForm& f) {
+    auto* login = dynamic_cast<TLoginFrm*>(&f);
+    ASSERT_NE(login, nullptr);
+    asked.push_back("password:" + login->PasswordEdit().Text());
+    EXPECT_TRUE(server_.FramesWithCommand(test::QuoteLoginScript::kFrameLogin).empty());
+    login->PasswordEdit().SetText("secret");
+    login->OkClicked();
+  });
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  EXPECT_EQ(asked, (std::vector<std::string>{"connect:", "password:"}));
+  const auto logins = server_.FramesWithCommand(test::QuoteLoginScript::kFrameLogin);
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(test::QuoteLoginScript::PasswordOf(logins[0].payload), "secret");
+  EXPECT_EQ(GetSysConfig().GetZH().GetPassword(), "secret");
+}
+
+// The my-stock list the main window shows follows a personal-data download.
+TEST_F(MainHooksTest, ASyncDownloadChangesTheShownMyStockList) {
+  for (const TSampleStock& s : market_.Stocks()) (void)GetStockManager().AddOrUpdate(FormatCode6(s.code), s.name, 1);
+  std::vector<int32_t> codes;
+  for (const TSampleStock& s : market_.Stocks()) {
+    if (!market_.IsIndex(s.code) && codes.size() < 3) codes.push_back(s.code);
+  }
+  ASSERT_EQ(codes.size(), 3u);
+  dir_.Write("MyStock.dat", FormatCode6(codes[0]) + "\r\n");
+  RegisterMyStockHooks();
+  MakeWindow();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_TRUE(frm_->RunCommand("MyStock"));
+  ASSERT_EQ(frm_->GetListCodes(), std::vector<std::string>{FormatCode6(codes[0])});
+
+  // The server holds two other codes for the user.
+  std::string records;
+  for (int32_t c : {codes[2], codes[1]}) {
+    char b[4];
+    EncodeFixed32(reinterpret_cast<uint8_t*>(b), static_cast<uint32_t>(c));
+    records.append(b, 4);
+  }
+  sync_script_.Store("user", 1, 4, records);
+  thread_->Protocols().GXHSJTB().Request(frm_->Handle(), 1);
+  const std::vector<std::string> expected = {FormatCode6(codes[2]), FormatCode6(codes[1])};
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->GetListCodes() == expected; })) << frm_->GetListCodes().size();
+  EXPECT_EQ(dir_.Read("MyStock.dat"), expected[0] + "\r\n" + expected[1] + "\r\n");
+}
+
+// A downloaded history that cannot be saved: the status bar says which file
+// and why, and so does the log.
+TEST_F(MainHooksTest, AFailedSaveOfADownloadShowsInTheStatusBar) {
+  int32_t code = 0;
+  for (const TSampleStock& s : market_.Stocks()) {
+    if (!market_.IsIndex(s.code)) {
+      code = s.code;
+      break;
+    }
+  }
+  const std::string code_text = FormatCode6(code);
+  (void)GetStockManager().AddOrUpdate(code_text, "", 1);
+  const std::string day_file = GetStkFileNameOfCode(1, code);
+  const std::string folder = ExtractFileDir(day_file);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  std::vector<Case> cases = {{"folder in place of the day file", [&] { (void)ForceDirectories(day_file); }}};
+  if (geteuid() != 0) {  // permissions do not stop root
+    cases.push_back({"read-only folder", [&] {
+                       (void)ForceDirectories(folder);
+                       ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+                     }});
+  }
+  MakeWindow();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  frm_->ShowStockChart(code_text);  // a shown stock's download is saved at once
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frm_->SetStatusText(3, "");
+    c.arrange();
+    thread_->RequestHistoryData(frm_->Handle(), code_text, 1, 0, 0, 20);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return !frm_->StatusPanelText(3).empty(); }));
+    const std::string text = frm_->StatusPanelText(3);
+    EXPECT_EQ(text.rfind("下载数据保存失败：" + day_file + "（", 0), 0u) << text;
+    EXPECT_NE(frm_->DownloadStatusLines().back().find(day_file), std::string::npos);
+    chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+}  // namespace
+}  // namespace qa::app
