@@ -99,10 +99,6 @@ int TThreadEx_XM::QueueCount() const {
 }
 
 void TThreadEx_XM::DoWork() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    busy_.store(!queue_.empty(), std::memory_order_release);
-  }
   struct ClearBusy {
     std::atomic<bool>& busy;
     ~ClearBusy() { busy.store(false, std::memory_order_release); }
@@ -111,10 +107,17 @@ void TThreadEx_XM::DoWork() {
   while (!StopRequested()) {
     TThreadItem* item = nullptr;
     {
+      // Taking an item and becoming busy (or finding none and becoming idle)
+      // are one step under the lock: an item is always either queued or
+      // running while Busy() says so.
       std::lock_guard<std::mutex> lock(mu_);
-      if (queue_.empty()) break;
+      if (queue_.empty()) {
+        busy_.store(false, std::memory_order_release);
+        break;
+      }
       item = queue_.front();
       queue_.pop_front();
+      busy_.store(true, std::memory_order_release);
     }
     // Asked before the run: an item its maker keeps may be gone right after.
     bool owned = false;

@@ -134,6 +134,9 @@ void TTcpSocket::Connect(HWND window, uint32_t message) {
     client_ = std::move(fresh);
     open_.store(true, std::memory_order_release);
   }
+  // The attempt is over before anyone hears of it: a window that gets the
+  // state message and asks IsConnected must not find the connect running.
+  connecting_.store(false, std::memory_order_release);
   if (replaced) ReportBroken("");
   if (ok) {
     FireConnected();
@@ -143,7 +146,6 @@ void TTcpSocket::Connect(HWND window, uint32_t message) {
     FireError(error);
     PostState(window, message, 1, error);
   }
-  connecting_.store(false, std::memory_order_release);
 }
 
 bool TTcpSocket::Receive(ReceiveBuffer& into) {

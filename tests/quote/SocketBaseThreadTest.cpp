@@ -130,6 +130,35 @@ TEST_F(SocketThreadTest, SentFramesArriveByteForByte) {
   EXPECT_EQ(got, expected);
 }
 
+// The window that hears of the connection finds it connected: the connect
+// attempt is over before the state message goes out.
+TEST_F(SocketThreadTest, TheStateMessageFindsTheLineConnected) {
+  TcpListener listener;
+  ASSERT_TRUE(listener.Listen("127.0.0.1", 0, nullptr));
+  std::vector<bool> connected_when_told;
+  ProbeThread* current = nullptr;
+  rec_.SetAlso([&](Message& m) {
+    if (m.msg == kMsgSocketState && m.wparam == 0 && current != nullptr) {
+      connected_when_told.push_back(current->IsConnected());
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    ProbeThread thread;
+    current = &thread;
+    const int before = rec_.Count(kMsgSocketState, 0);
+    thread.SetHost("127.0.0.1");
+    thread.SetPort(listener.port());
+    ASSERT_TRUE(thread.Start());
+    thread.Connect(rec_.window);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 0) > before; }));
+    TcpClient peer;
+    ASSERT_TRUE(listener.Accept(&peer, kQuoteWaitMs));
+    current = nullptr;
+  }
+  rec_.SetAlso(nullptr);
+  EXPECT_EQ(connected_when_told, std::vector<bool>(20, true));
+}
+
 // A line that ends, in order or by a reset, is reported once, as 1224 with
 // wParam 1 (the reset with its error text).
 TEST_F(SocketThreadTest, ABrokenLineIsReportedOnce) {
