@@ -46,7 +46,10 @@ class ParamSetupFrmTest : public test::GuiTest {
     dir_.Write("QaStockDefault.ini", "[MACD]\nFastDays=13\n");
     LoadGlobalParams(GetSysConfig());
   }
-  void TearDown() override { FreeGlobalConfigs(); }
+  void TearDown() override {
+    UnregisterSettingDialogs();  // some cases register the form list's dialogs
+    FreeGlobalConfigs();
+  }
   std::string IniBytes() const {
     std::string s;
     (void)ReadWholeFile(dir_.Sub("QaStock.ini"), s);

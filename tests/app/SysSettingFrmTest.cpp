@@ -63,7 +63,10 @@ class SysSettingFrmTest : public test::GuiTest {
                "[PARAM]\nCYZB=VOL,NOSUCH,KDJ(1)\n[StockParamCondition]\nQaRsiColor1=77\n");
     LoadSettings();
   }
-  void TearDown() override { FreeGlobalConfigs(); }
+  void TearDown() override {
+    UnregisterSettingDialogs();  // some cases register the form list's dialogs
+    FreeGlobalConfigs();
+  }
   std::string IniBytes() const {
     std::string s;
     (void)ReadWholeFile(dir_.Sub("QaStock.ini"), s);
