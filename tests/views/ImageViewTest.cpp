@@ -17,6 +17,7 @@
 #include "core/SignalList.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "core/StockDataStore.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
@@ -30,6 +31,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "views/KlinePanelSchedule.h"
 #include "views/StockGraph.h"
@@ -417,6 +419,69 @@ TEST_F(ImageViewTest, QuoteRefreshAndRereadReloadOnTheirTimers) {
   EXPECT_TRUE(v->QuoteRefresh().Timer().Enabled());
   loop.AdvanceClock(1);
   EXPECT_FALSE(v->QuoteRefresh().Timer().Enabled());
+}
+
+// A store that counts the stock files read and hands out `days` bars.
+class CountingStore final : public IStockDataStore {
+ public:
+  bool LoadStoreBlocks(TStock&, int) override { return false; }
+  bool LoadStkFile(TStock& stock, int kind) override {
+    if (kind != 1) return false;
+    ++reads;
+    for (int i = 0; i < days; ++i) {
+      RDataRecord_STK_DAY* d = stock.AppendDay(stock.Code(), 20020101 + i);
+      d->base.open = d->base.close = d->base.high = d->base.low = 10000;
+      d->base.volume = 1;
+    }
+    return true;
+  }
+  void DeleteStkFiles(const TStock&, int) override {}
+  void ClearStoreBlocks(int32_t, int) override {}
+  int reads = 0;
+  int days = 30;
+};
+
+// A real-time store notification reloads the visible chart after the quote
+// refresh delay; a stock that lost bars meanwhile is read again from its files.
+TEST_F(ImageViewTest, ARealTimeNotificationReloadsTheChartAndRereadsAShrunkStock) {
+  auto v = Make<TImageDisplayView>();
+  v->SetStockCode("600000");
+  loop.AdvanceClock(100);  // the first re-read check: 400 bars, no re-read
+  CountingStore store;
+  IStockDataStore* before = GetStockDataStore();
+  SetStockDataStore(&store);
+  TStock* stock = GetStockManager().FindStockByIntCode(600000);
+  ASSERT_NE(stock, nullptr);
+  auto last_shown = [&] {
+    const TDayList* bars = v->Chart(0).Pane()->DisplayedBars();
+    return bars == nullptr || bars->empty() ? 0 : bars->back()->key_date;
+  };
+  auto notify = [] {
+    RRealTimeRecord quote;
+    quote.code = 600000;
+    GetRealTimeData().Update(quote, true);
+  };
+  const int32_t shown = last_shown();
+  ASSERT_EQ(shown, stock->DayList().back()->key_date);
+
+  // A new bar in memory shows only after a notification and the delay.
+  stock->AppendDay(600000, 20011231)->base.close = 10000;
+  loop.AdvanceClock(kViewQuoteRefreshMs);
+  EXPECT_EQ(last_shown(), shown);
+  notify();
+  loop.AdvanceClock(kViewQuoteRefreshMs - 1);
+  EXPECT_EQ(last_shown(), shown);
+  loop.AdvanceClock(1);
+  EXPECT_EQ(last_shown(), 20011231);
+  EXPECT_EQ(store.reads, 0);
+
+  // Bars lost in memory: the next reload reads the files again.
+  stock->DayList().resize(stock->DayList().size() - 10);
+  notify();
+  loop.AdvanceClock(kViewQuoteRefreshMs);
+  EXPECT_EQ(store.reads, 1);
+  EXPECT_EQ(last_shown(), 20020101 + store.days - 1);
+  SetStockDataStore(before);
 }
 
 TEST_F(ImageViewTest, RightReleaseEndsToolsAndCrosshairMode) {
