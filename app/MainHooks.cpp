@@ -2,6 +2,7 @@
 // they reach its quote thread, its connection controller, its status bar or
 // its list. Registered in the constructor, removed in the destructor (each
 // only when it is still this window's).
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
