@@ -384,7 +384,7 @@ void UnregisterDownloadForms() {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfDownloadFrms = RegisterHookSlots({
-    {"DownloadStatusSink", THookOwner::kStartUp, +[] { return static_cast<bool>(DownloadFrmsSink()); }},
+    {"DownloadStatusSink", THookOwner::kStartUp, +[] { return static_cast<bool>(DownloadFrmsSink()); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -242,7 +242,7 @@ void TMainFormItem_TZWYJD::OnAppMessage(const Message& m) {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfFeatureItemsData = RegisterHookSlots({
-    {"ForecastDialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsDataForecastDialog()); }},
+    {"ForecastDialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsDataForecastDialog()); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

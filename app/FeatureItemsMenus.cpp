@@ -378,9 +378,9 @@ void TMainFormItem_DYWQ_GDD::IdleUpdate() {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfFeatureItemsMenus = RegisterHookSlots({
-    {"GridStyleDialogHooks.save_list_layout", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().save_list_layout); }},
-    {"GridStyleDialogHooks.field_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().field_dialog); }},
-    {"GridStyleDialogHooks.manage_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().manage_dialog); }},
+    {"GridStyleDialogHooks.save_list_layout", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().save_list_layout); }, ""},
+    {"GridStyleDialogHooks.field_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().field_dialog); }, ""},
+    {"GridStyleDialogHooks.manage_dialog", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsMenusGridDialogs().manage_dialog); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -186,8 +186,8 @@ void TMainFormItem_StockPlate::RemoveCodesFromUserPlate(const std::string& plate
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfFeatureItemsPlates = RegisterHookSlots({
-    {"PlateDialogHooks.choose_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().choose_plate); }},
-    {"PlateDialogHooks.pick_codes", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().pick_codes); }},
+    {"PlateDialogHooks.choose_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().choose_plate); }, ""},
+    {"PlateDialogHooks.pick_codes", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsPlatesDialogs().pick_codes); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -1142,17 +1142,17 @@ void TMainFrm::RunDywqLevelCounts(int kind) {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMainLists = RegisterHookSlots({
-    {"ListCommandHooks.forecast_percent", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().forecast_percent); }},
-    {"ListCommandHooks.shown_plate_name", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().shown_plate_name); }},
-    {"ListCommandHooks.remove_from_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().remove_from_plate); }},
-    {"ListCommandHooks.move_in_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().move_in_plate); }},
-    {"ListCommandHooks.add_to_user_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().add_to_user_plate); }},
-    {"ListCommandHooks.select_data_date", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().select_data_date); }},
-    {"ListCommandHooks.download_history", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().download_history); }},
-    {"ListCommandHooks.batch_window", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().batch_window); }},
-    {"ListCommandHooks.message_list", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().message_list); }},
-    {"ListCommandHooks.newest_message", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().newest_message); }},
-    {"ListCommandHooks.dywq_advanced_select", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().dywq_advanced_select); }},
+    {"ListCommandHooks.forecast_percent", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().forecast_percent); }, ""},
+    {"ListCommandHooks.shown_plate_name", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().shown_plate_name); }, ""},
+    {"ListCommandHooks.remove_from_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().remove_from_plate); }, ""},
+    {"ListCommandHooks.move_in_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().move_in_plate); }, ""},
+    {"ListCommandHooks.add_to_user_plate", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().add_to_user_plate); }, ""},
+    {"ListCommandHooks.select_data_date", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().select_data_date); }, ""},
+    {"ListCommandHooks.download_history", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().download_history); }, ""},
+    {"ListCommandHooks.batch_window", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().batch_window); }, ""},
+    {"ListCommandHooks.message_list", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().message_list); }, ""},
+    {"ListCommandHooks.newest_message", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().newest_message); }, ""},
+    {"ListCommandHooks.dywq_advanced_select", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().dywq_advanced_select); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -743,15 +743,15 @@ void TMainFrm::WindowStateTick() {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMainMessages = RegisterHookSlots({
-    {"MainMessageHooks.download_exit_check", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().download_exit_check); }},
-    {"MainMessageHooks.software_version", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().software_version); }},
-    {"MainMessageHooks.plate_version", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().plate_version); }},
-    {"MainMessageHooks.data_state", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().data_state); }},
-    {"MainMessageHooks.start_version_file_update", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().start_version_file_update); }},
-    {"MainMessageHooks.show_download_window", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().show_download_window); }},
-    {"MainMessageHooks.items_idle_update", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().items_idle_update); }},
-    {"MainMessageHooks.toggle_forecast_bars", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().toggle_forecast_bars); }},
-    {"MainMessageHooks.signal_save_thread", THookOwner::kMainWindow, +[] { return static_cast<bool>(MainMessagesHooksStore().signal_save_thread); }},
+    {"MainMessageHooks.download_exit_check", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().download_exit_check); }, ""},
+    {"MainMessageHooks.software_version", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().software_version); }, ""},
+    {"MainMessageHooks.plate_version", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().plate_version); }, ""},
+    {"MainMessageHooks.data_state", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().data_state); }, ""},
+    {"MainMessageHooks.start_version_file_update", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().start_version_file_update); }, ""},
+    {"MainMessageHooks.show_download_window", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().show_download_window); }, ""},
+    {"MainMessageHooks.items_idle_update", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().items_idle_update); }, ""},
+    {"MainMessageHooks.toggle_forecast_bars", THookOwner::kStartUp, +[] { return static_cast<bool>(MainMessagesHooksStore().toggle_forecast_bars); }, ""},
+    {"MainMessageHooks.signal_save_thread", THookOwner::kMainWindow, +[] { return static_cast<bool>(MainMessagesHooksStore().signal_save_thread); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -86,7 +86,7 @@ bool TMainFrm::SaveThreadRunning() const { return save_thread_ != nullptr; }
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMainSaveThread = RegisterHookSlots({
-    {"MainSaveThreadSetup", THookOwner::kStartUp, +[] { return MainSaveThreadSetupStore().enabled; }},
+    {"MainSaveThreadSetup", THookOwner::kStartUp, +[] { return MainSaveThreadSetupStore().enabled; }, ""},
 });
 }  // namespace
 }  // namespace qa::app

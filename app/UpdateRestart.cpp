@@ -112,7 +112,7 @@ bool CheckUpdateRestart(const TUpdateRestartEnv& env) {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfUpdateRestart = RegisterHookSlots({
-    {"StagedProgramCheck", THookOwner::kStartUp, +[] { return static_cast<bool>(Check()); }},
+    {"StagedProgramCheck", THookOwner::kStartUp, +[] { return static_cast<bool>(Check()); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

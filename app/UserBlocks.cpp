@@ -79,7 +79,7 @@ std::vector<std::string> UserBlockNames(const TStockKindInfos& entries) {
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfUserBlocks = RegisterHookSlots({
-    {"UserBlockStore", THookOwner::kStartUp, +[] { return (UserBlockStoreOfApp()) != nullptr; }},
+    {"UserBlockStore", THookOwner::kStartUp, +[] { return (UserBlockStoreOfApp()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -23,13 +23,13 @@ void SetChartServices(TChartServices services) { Installed() = std::move(service
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfChartServices = RegisterHookSlots({
-    {"ChartServices.LoadBarAnnotations", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().LoadBarAnnotations); }},
-    {"ChartServices.FindDywqSignal", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().FindDywqSignal); }},
-    {"ChartServices.DywqSignalHintText", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().DywqSignalHintText); }},
-    {"ChartServices.SignalPicture", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().SignalPicture); }},
-    {"ChartServices.RealtimeDate", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().RealtimeDate); }},
-    {"ChartServices.CalcState", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().CalcState); }},
-    {"ChartServices.QuoteConnected", THookOwner::kMainWindow, +[] { return static_cast<bool>(Installed().QuoteConnected); }},
+    {"ChartServices.LoadBarAnnotations", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().LoadBarAnnotations); }, ""},
+    {"ChartServices.FindDywqSignal", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().FindDywqSignal); }, ""},
+    {"ChartServices.DywqSignalHintText", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().DywqSignalHintText); }, ""},
+    {"ChartServices.SignalPicture", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().SignalPicture); }, ""},
+    {"ChartServices.RealtimeDate", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().RealtimeDate); }, ""},
+    {"ChartServices.CalcState", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().CalcState); }, ""},
+    {"ChartServices.QuoteConnected", THookOwner::kMainWindow, +[] { return static_cast<bool>(Installed().QuoteConnected); }, ""},
 });
 }  // namespace
 }  // namespace qa

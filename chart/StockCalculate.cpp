@@ -638,7 +638,7 @@ void TStockCalculateEx::PrepareOutput(bool release) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockCalculate = RegisterHookSlots({
-    {"PaneOverlaysFactory", THookOwner::kStartUp, +[] { return (g_overlays_factory.load()) != nullptr; }},
+    {"PaneOverlaysFactory", THookOwner::kStartUp, +[] { return (g_overlays_factory.load()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

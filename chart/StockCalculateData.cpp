@@ -395,7 +395,7 @@ std::string_view TStockCalculate_Data::PriceFormat() const {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockCalculateData = RegisterHookSlots({
-    {"HistoryStatusProvider", THookOwner::kStartUp, +[] { return (g_history_status.load()) != nullptr; }},
+    {"HistoryStatusProvider", THookOwner::kStartUp, +[] { return (g_history_status.load()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

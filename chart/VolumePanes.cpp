@@ -527,9 +527,9 @@ void RegisterVolumePanes() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfVolumePanes = RegisterHookSlots({
-    {"VirtualVolumeSource.TradeMoment", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.TradeMoment); }},
-    {"VirtualVolumeSource.AuctionVolume", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.AuctionVolume); }},
-    {"OpeningVolumeRequester", THookOwner::kMainWindow, +[] { return static_cast<bool>(g_opening_requester); }},
+    {"VirtualVolumeSource.TradeMoment", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.TradeMoment); }, ""},
+    {"VirtualVolumeSource.AuctionVolume", THookOwner::kStartUp, +[] { return static_cast<bool>(g_virtual_source.AuctionVolume); }, ""},
+    {"OpeningVolumeRequester", THookOwner::kMainWindow, +[] { return static_cast<bool>(g_opening_requester); }, ""},
 });
 }  // namespace
 }  // namespace qa

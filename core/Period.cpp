@@ -326,7 +326,7 @@ bool CalculateRSIArray(const TDayList& bars, int32_t days, TDoubleArray& out, bo
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfPeriod = RegisterHookSlots({
-    {"RsiArrayFunction", THookOwner::kStartUp, +[] { return (g_rsi_fn.load()) != nullptr; }},
+    {"RsiArrayFunction", THookOwner::kStartUp, +[] { return (g_rsi_fn.load()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

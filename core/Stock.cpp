@@ -526,7 +526,7 @@ int64_t BidAskDifference(int32_t code, TFiveLevels bids, TFiveLevels asks) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStock = RegisterHookSlots({
-    {"MinuteBarCountProvider", THookOwner::kStartUp, +[] { return (g_minute_bar_count.load()) != nullptr; }},
+    {"MinuteBarCountProvider", THookOwner::kStartUp, +[] { return (g_minute_bar_count.load()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -39,7 +39,7 @@ bool IsStoredDataKind(int kind) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockDataStore = RegisterHookSlots({
-    {"StockDataStore", THookOwner::kStartUp, +[] { return (GetStockDataStore()) != nullptr; }},
+    {"StockDataStore", THookOwner::kStartUp, +[] { return (GetStockDataStore()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

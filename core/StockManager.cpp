@@ -531,7 +531,7 @@ void SetHistoryFileLoader(THistoryFileLoader loader) { g_history_loader.store(lo
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockManager = RegisterHookSlots({
-    {"HistoryFileLoader", THookOwner::kStartUp, +[] { return (g_history_loader.load()) != nullptr; }},
+    {"HistoryFileLoader", THookOwner::kStartUp, +[] { return (g_history_loader.load()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

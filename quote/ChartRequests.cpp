@@ -320,7 +320,7 @@ std::string UniqueLines(std::span<const std::string> texts) { return MergeUnique
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfChartRequests = RegisterHookSlots({
-    {"PastTicksHeldHook", THookOwner::kStartUp, +[] { return static_cast<bool>(PastTicksHeld()); }},
+    {"PastTicksHeldHook", THookOwner::kStartUp, +[] { return static_cast<bool>(PastTicksHeld()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -677,8 +677,8 @@ void SortDywqRecords(std::vector<RDataRecord_DYWQ_ZB>& records, bool newest_firs
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfDywqRecords = RegisterHookSlots({
-    {"DywqRangeHooks.in_shown_list", THookOwner::kMainWindow, +[] { return static_cast<bool>(DywqRangeHooks().in_shown_list); }},
-    {"DywqRangeHooks.in_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(DywqRangeHooks().in_my_stocks); }},
+    {"DywqRangeHooks.in_shown_list", THookOwner::kMainWindow, +[] { return static_cast<bool>(DywqRangeHooks().in_shown_list); }, ""},
+    {"DywqRangeHooks.in_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(DywqRangeHooks().in_my_stocks); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -98,7 +98,8 @@ TItemList_DYWQ_GLTJ& GetDywqStatList() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfDywqStatLists = RegisterHookSlots({
-    {"DywqStatCodec", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec()); }},
+    {"DywqStatCodec.Import", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Import); }, ""},
+    {"DywqStatCodec.Save", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Save); }, ""},
 });
 }  // namespace
 }  // namespace qa

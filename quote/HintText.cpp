@@ -123,7 +123,7 @@ void InitHintRecord(TOverlayHintRecord& record) { record = TOverlayHintRecord{};
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfHintText = RegisterHookSlots({
-    {"DywqHintTextSource", THookOwner::kStartUp, +[] { return static_cast<bool>(HintSource()); }},
+    {"DywqHintTextSource", THookOwner::kStartUp, +[] { return static_cast<bool>(HintSource()); }, ""},
 });
 }  // namespace
 }  // namespace qa

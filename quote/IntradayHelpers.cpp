@@ -372,9 +372,9 @@ void AfterHoursMinutePoints(int kind, const THqDataRecordArray& ticks, const THq
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfIntradayHelpers = RegisterHookSlots({
-    {"TickHistorySource.Available", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.Available); }},
-    {"TickHistorySource.LoadInto", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.LoadInto); }},
-    {"AverageLineProvider", THookOwner::kStartUp, +[] { return static_cast<bool>(g_average_line); }},
+    {"TickHistorySource.Available", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.Available); }, ""},
+    {"TickHistorySource.LoadInto", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.LoadInto); }, ""},
+    {"AverageLineProvider", THookOwner::kStartUp, +[] { return static_cast<bool>(g_average_line); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -281,13 +281,13 @@ void ApplySyncKind(TConfigFile_XM& file, int kind, std::span<const uint8_t> byte
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfPersonalData = RegisterHookSlots({
-    {"PersonalDataHooks.my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().my_stocks); }},
-    {"PersonalDataHooks.set_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().set_my_stocks); }},
-    {"PersonalDataHooks.save_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().save_my_stocks); }},
-    {"PersonalDataHooks.reload_setting_values", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().reload_setting_values); }},
-    {"PersonalDataHooks.load_indicator_params", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().load_indicator_params); }},
-    {"PersonalDataHooks.refresh_stock_list", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().refresh_stock_list); }},
-    {"PersonalDataHooks.apply_settings", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().apply_settings); }},
+    {"PersonalDataHooks.my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().my_stocks); }, ""},
+    {"PersonalDataHooks.set_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().set_my_stocks); }, ""},
+    {"PersonalDataHooks.save_my_stocks", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().save_my_stocks); }, ""},
+    {"PersonalDataHooks.reload_setting_values", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().reload_setting_values); }, ""},
+    {"PersonalDataHooks.load_indicator_params", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().load_indicator_params); }, ""},
+    {"PersonalDataHooks.refresh_stock_list", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().refresh_stock_list); }, ""},
+    {"PersonalDataHooks.apply_settings", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().apply_settings); }, ""},
 });
 }  // namespace
 }  // namespace qa

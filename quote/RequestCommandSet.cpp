@@ -99,7 +99,7 @@ void FreeRequestCommands() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfRequestCommandSet = RegisterHookSlots({
-    {"RequestCommandHost", THookOwner::kMainWindow, +[] { return (g_host) != nullptr; }},
+    {"RequestCommandHost", THookOwner::kMainWindow, +[] { return (g_host) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

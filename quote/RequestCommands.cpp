@@ -258,7 +258,7 @@ void TRequestCommand_YJJB_GPC::Store() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfRequestCommands = RegisterHookSlots({
-    {"LatestDataDateHook", THookOwner::kStartUp, +[] { return static_cast<bool>(LatestDataDateHook()); }},
+    {"LatestDataDateHook", THookOwner::kStartUp, +[] { return static_cast<bool>(LatestDataDateHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -415,8 +415,8 @@ void DaySignalTexts(std::string_view code_text, int32_t date, uint8_t kind, std:
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfSignalLabels = RegisterHookSlots({
-    {"SignalLabelCaches.tghd_contains", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().tghd_contains); }},
-    {"SignalLabelCaches.intraday_points", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().intraday_points); }},
+    {"SignalLabelCaches.tghd_contains", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().tghd_contains); }, ""},
+    {"SignalLabelCaches.intraday_points", THookOwner::kStartUp, +[] { return static_cast<bool>(Caches().intraday_points); }, ""},
 });
 }  // namespace
 }  // namespace qa

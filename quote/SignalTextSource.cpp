@@ -34,9 +34,9 @@ const TWatchListFn& WatchListSource() { return WatchList(); }
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfSignalTextSource = RegisterHookSlots({
-    {"DaySignalTextsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(DayTexts()); }},
-    {"SignalLabelsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(Labels()); }},
-    {"WatchListSource", THookOwner::kStartUp, +[] { return static_cast<bool>(WatchList()); }},
+    {"DaySignalTextsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(DayTexts()); }, ""},
+    {"SignalLabelsSource", THookOwner::kStartUp, +[] { return static_cast<bool>(Labels()); }, ""},
+    {"WatchListSource", THookOwner::kStartUp, +[] { return static_cast<bool>(WatchList()); }, ""},
 });
 }  // namespace
 }  // namespace qa

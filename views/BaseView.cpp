@@ -447,10 +447,10 @@ bool ViewClassDerivesFrom(std::string_view class_name, std::string_view ancestor
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfBaseView = RegisterHookSlots({
-    {"RedrawSuspension", THookOwner::kStartUp, +[] { return (Suspension()) != nullptr; }},
-    {"PeriodBarFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(PeriodBarHook()); }},
-    {"StockMessageWindow", THookOwner::kStartUp, +[] { return static_cast<bool>(MessageWindowHook()); }},
-    {"SignalPrompts", THookOwner::kStartUp, +[] { return static_cast<bool>(PromptHook()); }},
+    {"RedrawSuspension", THookOwner::kStartUp, +[] { return (Suspension()) != nullptr; }, ""},
+    {"PeriodBarFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(PeriodBarHook()); }, ""},
+    {"StockMessageWindow", THookOwner::kStartUp, +[] { return static_cast<bool>(MessageWindowHook()); }, ""},
+    {"SignalPrompts", THookOwner::kStartUp, +[] { return static_cast<bool>(PromptHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -1039,9 +1039,9 @@ void TImageDisplayZsView::RequestExtra(const std::string& code) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfImageView = RegisterHookSlots({
-    {"OpenHistoryDay", THookOwner::kStartUp, +[] { return static_cast<bool>(HistoryHook()); }},
-    {"BarDetailWindow", THookOwner::kStartUp, +[] { return (BarDetailHook()) != nullptr; }},
-    {"ImageSideColumnFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(SideColumnHook()); }},
+    {"OpenHistoryDay", THookOwner::kStartUp, +[] { return static_cast<bool>(HistoryHook()); }, ""},
+    {"BarDetailWindow", THookOwner::kStartUp, +[] { return (BarDetailHook()) != nullptr; }, ""},
+    {"ImageSideColumnFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(SideColumnHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -17,7 +17,7 @@ IMainWindowServices* MainWindowServices() { return g_services; }
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMainWindowServices = RegisterHookSlots({
-    {"MainWindowServices", THookOwner::kMainWindow, +[] { return (g_services) != nullptr; }},
+    {"MainWindowServices", THookOwner::kMainWindow, +[] { return (g_services) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

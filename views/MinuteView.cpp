@@ -357,8 +357,8 @@ void TStockView_FS_GPZS::RequestIndexData(const std::string& code) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMinuteView = RegisterHookSlots({
-    {"MinuteSidePanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteSideBuilderHook()); }},
-    {"MinuteInfoPanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteInfoBuilderHook()); }},
+    {"MinuteSidePanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteSideBuilderHook()); }, ""},
+    {"MinuteInfoPanelBuilder", THookOwner::kStartUp, +[] { return static_cast<bool>(MinuteInfoBuilderHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

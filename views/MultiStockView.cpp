@@ -510,7 +510,7 @@ void TStockView_GPDB::BindActive(const std::string& code) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfMultiStockView = RegisterHookSlots({
-    {"MultiStockPanelFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(MultiPanelFactoryHook()); }},
+    {"MultiStockPanelFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(MultiPanelFactoryHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -27,8 +27,8 @@ const AskCustomDaysFn& AskCustomDays() { return AskHook(); }
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfNavBarHost = RegisterHookSlots({
-    {"MainViewHost", THookOwner::kMainWindow, +[] { return (g_host) != nullptr; }},
-    {"AskCustomDays", THookOwner::kStartUp, +[] { return static_cast<bool>(AskHook()); }},
+    {"MainViewHost", THookOwner::kMainWindow, +[] { return (g_host) != nullptr; }, ""},
+    {"AskCustomDays", THookOwner::kStartUp, +[] { return static_cast<bool>(AskHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -233,7 +233,7 @@ void TStockGrid_STKZX_X::Resize() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfNewsGrid = RegisterHookSlots({
-    {"NewsWindowOpener", THookOwner::kStartUp, +[] { return static_cast<bool>(g_news_opener); }},
+    {"NewsWindowOpener", THookOwner::kStartUp, +[] { return static_cast<bool>(g_news_opener); }, ""},
 });
 }  // namespace
 }  // namespace qa

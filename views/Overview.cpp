@@ -265,8 +265,8 @@ void TStockGraph_HQYQ::SetDistributionMenu(TPopupMenu* menu) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfOverview = RegisterHookSlots({
-    {"OverviewPivotGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewPivotMaker()); }},
-    {"OverviewEmptyGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewEmptyMaker()); }},
+    {"OverviewPivotGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewPivotMaker()); }, ""},
+    {"OverviewEmptyGraphMaker", THookOwner::kStartUp, +[] { return static_cast<bool>(OverviewEmptyMaker()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -559,8 +559,8 @@ void TEntrustRealStockGraph::PaintQuote() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfSidePanelQuote = RegisterHookSlots({
-    {"SidePanelServices.StockHintNames", THookOwner::kStartUp, +[] { return static_cast<bool>(InstalledPanelServices().StockHintNames); }},
-    {"SidePanelServices.RequestRange", THookOwner::kMainWindow, +[] { return static_cast<bool>(InstalledPanelServices().RequestRange); }},
+    {"SidePanelServices.StockHintNames", THookOwner::kStartUp, +[] { return static_cast<bool>(InstalledPanelServices().StockHintNames); }, ""},
+    {"SidePanelServices.RequestRange", THookOwner::kMainWindow, +[] { return static_cast<bool>(InstalledPanelServices().RequestRange); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -306,7 +306,7 @@ void TStockGrid::WriteCompanyCells(int row, const TStock& stock, double price,
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockGrid = RegisterHookSlots({
-    {"MyStocks", THookOwner::kStartUp, +[] { return (g_my_stocks) != nullptr; }},
+    {"MyStocks", THookOwner::kStartUp, +[] { return (g_my_stocks) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -345,7 +345,7 @@ void TStockMultiSortView::KeyDown(uint16_t key, TShiftState shift) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockGridView = RegisterHookSlots({
-    {"ListGridFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(ListGridFactoryHook()); }},
+    {"ListGridFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(ListGridFactoryHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -353,7 +353,7 @@ void UnregisterViewFactories() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfViewWiring = RegisterHookSlots({
-    {"ViewWiringHost", THookOwner::kMainWindow, +[] { return (g_wiring_host) != nullptr; }},
+    {"ViewWiringHost", THookOwner::kMainWindow, +[] { return (g_wiring_host) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -257,7 +257,7 @@ void TWebView_BZT::ElementPressed(const TWebElement& element) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfWebView = RegisterHookSlots({
-    {"WebLoginSource", THookOwner::kMainWindow, +[] { return static_cast<bool>(LoginSource()); }},
+    {"WebLoginSource", THookOwner::kMainWindow, +[] { return static_cast<bool>(LoginSource()); }, ""},
 });
 }  // namespace
 }  // namespace qa

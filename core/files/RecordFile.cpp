@@ -470,8 +470,8 @@ bool GetCodeTextAndNameOfInt(int32_t code, std::string& name, std::string& displ
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfRecordFile = RegisterHookSlots({
-    {"RealTimeNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(RealTimeLookup()); }},
-    {"StockListNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(StockListLookup()); }},
+    {"RealTimeNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(RealTimeLookup()); }, ""},
+    {"StockListNameLookup", THookOwner::kStartUp, +[] { return static_cast<bool>(StockListLookup()); }, ""},
 });
 }  // namespace
 }  // namespace qa

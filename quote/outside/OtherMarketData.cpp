@@ -717,7 +717,7 @@ void ProcessTicks(QaObject data, bool trend) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfOtherMarketData = RegisterHookSlots({
-    {"OtherMarketServiceThread", THookOwner::kMainWindow, +[] { return (OtherMarketServiceThread()) != nullptr; }},
+    {"OtherMarketServiceThread", THookOwner::kMainWindow, +[] { return (OtherMarketServiceThread()) != nullptr; }, ""},
 });
 }  // namespace
 }  // namespace qa
