@@ -10,6 +10,7 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/MyStocks.h"
+#include "app/Shutdown.h"
 #include "chart/ChartServices.h"
 #include "chart/VolumePanes.h"
 #include "core/Log.h"
@@ -17,6 +18,7 @@
 #include "core/settings/SystemSections.h"
 #include "platform/Loop.h"
 #include "quote/ConnectionController.h"
+#include "quote/DywqRecords.h"
 #include "quote/ListProtocols.h"
 #include "quote/PersonalData.h"
 #include "quote/ReplyHooks.h"
@@ -71,9 +73,16 @@ void TMainFrm::UnregisterWindowHooks() {
     SetRequestCommandHost(nullptr);
     command_host_.reset();
   }
+  // The shown-codes answers (RegisterShownCodesHooks) and the tool bars' save
+  // go with the window too.
   TReplyHooks replies = GetReplyHooks();
   replies.save_failed = nullptr;
+  replies.is_code_shown = nullptr;
   SetReplyHooks(std::move(replies));
+  TDywqRangeHooks ranges = DywqRangeHooks();
+  ranges.in_shown_list = nullptr;
+  SetDywqRangeHooks(std::move(ranges));
+  ShutdownHooks().save_tool_bars = nullptr;
   TPersonalDataHooks personal = PersonalDataHooks();
   personal.refresh_stock_list = nullptr;
   personal.apply_settings = nullptr;

@@ -28,7 +28,7 @@ bool IsStockCodeShown(int32_t code) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfReplyHooks = RegisterHookSlots({
-    {"ReplyHooks.is_code_shown", THookOwner::kStartUp, +[] { return static_cast<bool>(Hooks().is_code_shown); }, ""},
+    {"ReplyHooks.is_code_shown", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().is_code_shown); }, ""},
     {"ReplyHooks.save_failed", THookOwner::kMainWindow, +[] { return static_cast<bool>(Hooks().save_failed); }, ""},
 });
 }  // namespace
