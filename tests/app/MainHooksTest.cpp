@@ -193,7 +193,6 @@ TEST_F(MainHooksTest, AFailedSaveOfADownloadShowsInTheStatusBar) {
   }
   MakeWindow();
   ASSERT_NO_FATAL_FAILURE(LogIn());
-  frm_->ShowStockChart(code_text);  // a shown stock's download is saved at once
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     frm_->SetStatusText(3, "");
