@@ -46,6 +46,9 @@ TRealTimeBaseGrid::TRealTimeBaseGrid(TSubjectData* subject1, TSubjectData* subje
     : TStockGrid_GPSJ(subject1, subject2), timer_(std::make_unique<TTimer>()) {
   timer_->SetInterval(kTimerMs);
   timer_->SetOnTimer([this] { TimerTick(); });
+  // The timer runs only while a request waits: an idle list ticks nothing
+  // (every tick would wake the program and run its idle pass).
+  timer_->SetEnabled(false);
 }
 
 TRealTimeBaseGrid::~TRealTimeBaseGrid() = default;
@@ -62,13 +65,17 @@ void TRealTimeBaseGrid::RequestThrottled() {
     last_sent_ms_ = now;
   } else {
     request_pending_ = true;
+    timer_->SetEnabled(true);  // a running timer keeps its beat
   }
   asked_ = true;
   last_ask_ms_ = now;
 }
 
 void TRealTimeBaseGrid::TimerTick() {
-  if (!request_pending_) return;
+  if (!request_pending_) {
+    timer_->SetEnabled(false);
+    return;
+  }
   const int64_t now = TickCountMs();
   const bool long_wait = sent_ && now - last_sent_ms_ > kLongGapMs;
   if (!SecondPassed(now) && !long_wait) return;
@@ -78,6 +85,7 @@ void TRealTimeBaseGrid::TimerTick() {
     last_sent_ms_ = now;
   }
   request_pending_ = false;
+  timer_->SetEnabled(false);
 }
 
 void TRealTimeBaseGrid::TopLeftChanged() {

@@ -7,7 +7,8 @@
 // than a second old; otherwise it is parked and the 500 ms timer sends it
 // once a second has passed since the last ask, or once two seconds have
 // passed since the last request sent (so a continuous burst of asks still
-// sends a request every two seconds or so).
+// sends a request every two seconds or so). The timer runs only while an
+// ask is parked.
 //
 // GUI thread only.
 #pragma once
