@@ -175,7 +175,7 @@ struct MainIdleIndex {
   const TActionList* built_list = nullptr;
   const TMenuItem* built_root = nullptr;
   TControl* controls_root = nullptr;
-  size_t builds = 0;  // for tests: how often the index was made
+  size_t builds = 0;  // how often the index was made
 
   // The index for this list and menu, made again when stale.
   void Ensure(const TActionList& list, TMenuItem& root) {
@@ -357,6 +357,8 @@ bool CheckVersionFileList(int32_t server_version) {
   }
   return true;
 }
+
+size_t MainIdleIndexBuilds() { return IdleIndex().builds; }
 
 // ---- the window's part ----------------------------------------------------------------------
 
