@@ -137,7 +137,7 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
   auto shown = [&](const char* step) {
     form.Repaint();
     const TDrawGridEx& g = *grid.GetGridControl();
-    check(step, g.TopRow() - 1, g.TopRow() - 1 + g.VisibleRowCount());
+    check(step, g.TopRow() - 1, g.TopRow() - 2 + g.VisibleRowCount());  // the whole rows shown
   };
   auto push = [&](int count) {
     GetRealTimeData().SetActive(false);
