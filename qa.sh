@@ -22,7 +22,7 @@ PACKAGES=(
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
   fonts-arphic-uming fonts-arphic-ukai
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool imagemagick x11-apps
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool openbox imagemagick x11-apps
 )
 
 install_missing() {
@@ -75,6 +75,16 @@ case "$cmd" in
       echo "== $(basename "$b")"
       "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
     done
+    # The live program under a virtual display: idle CPU, CPU per quote
+    # push, memory under pushes (tools/live-bench.sh).
+    if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+      cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+      cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server
+      echo "== live QaStock.exe"
+      "$ROOT/tools/live-bench.sh" "$ROOT/build/release"
+    else
+      echo "== live QaStock.exe: skipped (needs Xvfb and openbox)"
+    fi
     ;;
   tsan)
     install_missing

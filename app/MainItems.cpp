@@ -3,6 +3,9 @@
 // loop's idle turn, the plate list callback and the messages the items take.
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/FeatureItems.h"
 #include "app/FeatureItemsData.h"
@@ -84,13 +87,24 @@ class TMainFrmItemHost final : public IMainFormHost {
     TStockServiceThread* t = frm_.ServiceThread();
     return t != nullptr && t->IsConnected();
   }
+  // The items' idle update asks the same names on every pass: the answers
+  // are kept until a menu item is added, removed, renamed or recaptioned
+  // (or a popup menu is registered or dropped).
   std::vector<TMenuItem*> FindMenuItems(std::string_view name) override {
+    if (found_generation_ != NameTreeGeneration()) {
+      found_.clear();
+      found_generation_ = NameTreeGeneration();
+    }
+    if (auto it = found_.find(name); it != found_.end()) return it->second;
     std::vector<TMenuItem*> by_name, by_caption;
     MainItemsCollect(frm_.Menu().Items(), name, by_name, by_caption);
     MainItemsCollect(frm_.MinutePopup().Items(), name, by_name, by_caption);
     for (TMenu* menu : menus) MainItemsCollect(menu->Items(), name, by_name, by_caption);
-    return by_name.empty() ? by_caption : by_name;
+    std::vector<TMenuItem*>& kept = found_[std::string(name)];
+    kept = by_name.empty() ? std::move(by_caption) : std::move(by_name);
+    return kept;
   }
+  void MenusChanged() { found_.clear(); }
   TAction* FindHostAction(std::string_view name) override { return frm_.Actions().Find(std::string(name)); }
   TToolBar* FindToolBar(std::string_view name) override {
     for (TToolBar* bar : bars) {
@@ -202,7 +216,13 @@ class TMainFrmItemHost final : public IMainFormHost {
   std::vector<TToolBar*> bars;
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   TMainFrm& frm_;
+  std::unordered_map<std::string, std::vector<TMenuItem*>, NameHash, std::equal_to<>> found_;
+  uint64_t found_generation_ = 0;
 };
 
 // Owns the host and the manager; removes the idle handler and the plate
@@ -272,10 +292,16 @@ TMainFormManager& TMainFrm::FormManager() const {
 }
 
 void TMainFrm::RegisterItemMenu(TMenu* menu) {
-  if (menu != nullptr) items_->host.menus.push_back(menu);
+  if (menu != nullptr) {
+    items_->host.menus.push_back(menu);
+    items_->host.MenusChanged();
+  }
 }
 
-void TMainFrm::UnregisterItemMenu(TMenu* menu) { std::erase(items_->host.menus, menu); }
+void TMainFrm::UnregisterItemMenu(TMenu* menu) {
+  std::erase(items_->host.menus, menu);
+  items_->host.MenusChanged();
+}
 
 void TMainFrm::RegisterItemToolBar(TToolBar* bar) {
   if (bar != nullptr) items_->host.bars.push_back(bar);

@@ -157,19 +157,32 @@ TMenuItem* MainMessagesFindItem(TMenuItem& parent, std::string_view name) {
   return nullptr;
 }
 
-// The idle pass sets some hundred properties by name. Each pass first makes
-// an index of the action and main-menu item names (one walk of each, kept
-// storage); the names are then found by binary search instead of a walk of
-// the action list and the menu tree per name. The pass changes properties
-// only, never the action list or the menu's structure, so the index holds
-// for the pass; outside a pass the walks are used. GUI thread only.
+// The idle pass sets some hundred properties by name. The names are found
+// by binary search in an index of the action and main-menu item names (one
+// walk of each) instead of a walk of the action list and the menu tree per
+// name. The index is kept from pass to pass while no action, menu item or
+// control is made, freed, moved or renamed (NameTreeGeneration), and made
+// again before the first name after such a change; outside a pass the walks
+// are used. GUI thread only.
 struct MainIdleIndex {
   std::vector<std::pair<std::string_view, TAction*>> actions;
   std::vector<std::pair<std::string_view, TMenuItem*>> items;
   // The window's controls, made on the first name that is neither.
   std::vector<std::pair<std::string_view, TControl*>> controls;
-  bool ready = false;
+  bool ready = false;  // inside a pass
+  bool built = false;
   bool controls_ready = false;
+  uint64_t generation = 0;
+  const TActionList* built_list = nullptr;
+  const TMenuItem* built_root = nullptr;
+  TControl* controls_root = nullptr;
+  size_t builds = 0;  // how often the index was made
+
+  // The index for this list and menu, made again when stale.
+  void Ensure(const TActionList& list, TMenuItem& root) {
+    if (built && generation == NameTreeGeneration() && built_list == &list && built_root == &root) return;
+    Build(list, root);
+  }
 
   void AddItems(TMenuItem& parent) {
     for (int i = 0; i < parent.Count(); ++i) {
@@ -190,7 +203,11 @@ struct MainIdleIndex {
     std::stable_sort(items.begin(), items.end(), by_name);
     controls.clear();
     controls_ready = false;
-    ready = true;
+    built = true;
+    built_list = &list;
+    built_root = &root;
+    generation = NameTreeGeneration();
+    ++builds;
   }
   void AddControls(TControl& c) {
     controls.emplace_back(c.Name(), &c);
@@ -199,7 +216,9 @@ struct MainIdleIndex {
     }
   }
   TControl* FindControl(TControl& root, std::string_view name) {
-    if (!controls_ready) {
+    if (!controls_ready || controls_root != &root) {
+      controls.clear();
+      controls_root = &root;
       AddControls(root);
       std::stable_sort(controls.begin(), controls.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       controls_ready = true;
@@ -218,9 +237,13 @@ MainIdleIndex& IdleIndex() {
   return index;
 }
 
-// Marks the index ready for the pass and stale after it.
+// Marks the index in use for the pass (made again if stale) and out of use
+// after it.
 struct MainIdleIndexScope {
-  MainIdleIndexScope(const TActionList& list, TMenuItem& root) { IdleIndex().Build(list, root); }
+  MainIdleIndexScope(const TActionList& list, TMenuItem& root) {
+    IdleIndex().Ensure(list, root);
+    IdleIndex().ready = true;
+  }
   ~MainIdleIndexScope() { IdleIndex().ready = false; }
   MainIdleIndexScope(const MainIdleIndexScope&) = delete;
   MainIdleIndexScope& operator=(const MainIdleIndexScope&) = delete;
@@ -335,6 +358,8 @@ bool CheckVersionFileList(int32_t server_version) {
   }
   return true;
 }
+
+size_t MainIdleIndexBuilds() { return IdleIndex().builds; }
 
 // ---- the window's part ----------------------------------------------------------------------
 
@@ -620,6 +645,8 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
   // may stand without its action until the menus bind them); else a control.
   bool found = false;
   MainIdleIndex& index = IdleIndex();
+  // A step of the pass may have changed the trees (a view made or freed).
+  if (index.ready) index.Ensure(*actions_, menu_->Items());
   if (TAction* a = index.ready ? MainIdleIndex::Find(index.actions, name) : actions_->Find(std::string(name))) {
     found = true;
     if (what == 0) a->SetEnabled(on);

@@ -195,4 +195,8 @@ TMainMessageHooks& MainMessageHooks();
 // log says so and the update window starts. True when it started.
 bool CheckVersionFileList(int32_t server_version);
 
+// How often the idle pass has made its index of action, menu item and
+// control names (it keeps it while none of them changes).
+size_t MainIdleIndexBuilds();
+
 }  // namespace qa::app

@@ -72,6 +72,9 @@ struct MessageLoop::Impl {
   uint64_t next_timer_order = 1;
   std::vector<std::pair<int, std::function<void()>>> idle_handlers;
   int next_idle_id = 1;
+  // Something may have changed since the idle handlers last ran: a message,
+  // task or call was served, a timer ticked, input came or Wake was called.
+  std::atomic<bool> idle_due{true};
   std::function<void(const std::string&)> on_exception;
   std::function<bool(Message&)> message_filter;
 
@@ -387,9 +390,17 @@ bool MessageLoop::RunUntil(const std::function<bool()>& done) {
   for (;;) {
     if (done && done()) return true;
     if (QuitRequested()) return false;
-    if (RunOne(false)) continue;
-    if (FireDueTimers(GetClock().SteadyMs()) > 0) continue;
-    RunIdleHandlers();
+    if (RunOne(false)) {
+      impl_->idle_due.store(true, std::memory_order_relaxed);
+      continue;
+    }
+    if (FireDueTimers(GetClock().SteadyMs()) > 0) {
+      impl_->idle_due.store(true, std::memory_order_relaxed);
+      continue;
+    }
+    // Nothing polls: a wait that ended without work (a display event of its
+    // own, a spurious wake-up) runs no idle pass.
+    if (impl_->idle_due.exchange(false, std::memory_order_relaxed)) RunIdleHandlers();
     if ((done && done()) || QuitRequested()) continue;
     int64_t due = NextTimerDueMs();
     int64_t wait = due < 0 ? -1 : std::max<int64_t>(0, due - GetClock().SteadyMs());
@@ -418,8 +429,11 @@ void MessageLoop::Wake() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->wake_pending = true;
   }
+  impl_->idle_due.store(true, std::memory_order_relaxed);
   impl_->Notify();
 }
+
+void MessageLoop::NoteInput() { impl_->idle_due.store(true, std::memory_order_relaxed); }
 
 void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
   assert(IsGuiThread());

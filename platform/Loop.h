@@ -143,9 +143,16 @@ class MessageLoop {
   // Joins the worker while serving its synchronised calls.
   void JoinThread(Thread& thread);
 
-  // Idle handlers run (in the order added) each time a loop runs out of work.
+  // Idle handlers run (in the order added) each time a loop runs out of work
+  // after doing some: a message, task or synchronised call served, a timer
+  // tick, input noted by the display, or Wake. A wait that ends without any
+  // of these runs none, so an idle program stays idle.
   int AddIdleHandler(std::function<void()> handler);
   void RemoveIdleHandler(int id);
+  // The display backend calls this for each input event it delivers (mouse,
+  // keys, focus, window changes): the next empty queue runs the idle
+  // handlers. Any thread.
+  void NoteInput();
   // Sees every window message before its window does (the application's
   // OnMessage); returning true keeps it from the window. GUI thread only.
   void SetMessageFilter(std::function<bool(Message&)> filter);

@@ -173,6 +173,12 @@ void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
       bar.volume = WrapSub(tick.volume, bar.volume_before);
       bar.amount = WrapSub(tick.amount, bar.amount_before);
       bar.prev_close = prev.close;
+    } else if (place == bars_.size()) {
+      // The first bar of a new day: room for the whole day at once (242
+      // one-minute bars on the Shanghai/Shenzhen clock), so the day's bars
+      // grow in place instead of doubling and copying.
+      const size_t day = static_cast<size_t>(clock_->MinutesPerDay() / std::max(minutes_, 1) + 2);
+      if (bars_.capacity() < bars_.size() + day) bars_.reserve(bars_.size() + day);
     }
     bars_.insert(bars_.begin() + static_cast<ptrdiff_t>(place), bar);
     return;

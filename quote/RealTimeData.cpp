@@ -130,6 +130,16 @@ void TRealTimeData::Update(const RRealTimeRecord& record, bool notify) {
     std::lock_guard<CriticalSection> guard(lock_);
     try {
       int i = Locate(static_cast<uint32_t>(record.code));
+      // Writes that no notification follows must not pile up: past a
+      // whole market's worth, everything counts as changed.
+      if (!changed_all_) {
+        if (changed_codes_.size() < kMaxChangedCodes) {
+          changed_codes_.push_back(record.code);
+        } else {
+          changed_all_ = true;
+          changed_codes_.clear();
+        }
+      }
       if (i >= 0) {
         *list_[static_cast<size_t>(i)] = record;
       } else {
@@ -171,11 +181,24 @@ int TRealTimeData::Count() const {
 
 void TRealTimeData::Clear() {
   std::lock_guard<CriticalSection> guard(lock_);
+  changed_all_ = true;
   try {
     list_.clear();
   } catch (const std::exception& e) {
     WriteLog(std::string("TRealTimeData.Clear出现错误：") + e.what());
   }
+}
+
+void TRealTimeData::Notify() {
+  // Reset after the observers ran, also when one throws.
+  struct Reset {
+    TRealTimeData& self;
+    ~Reset() {
+      self.changed_codes_.clear();
+      self.changed_all_ = false;
+    }
+  } reset{*this};
+  TSubjectData::Notify();
 }
 
 }  // namespace qa

@@ -134,6 +134,16 @@ class TRealTimeData : public TSubjectData {
   // Frees every record. Errors are logged ("TRealTimeData.Clear出现错误：").
   void Clear();
 
+  // What the running notification is about, for observers that redraw only
+  // what changed: the codes written since the previous notification (write
+  // order, a code may repeat). ChangedAll is true when the store was cleared
+  // or nothing was written (a notification of something else): the
+  // observers then take everything as changed. GUI thread only, during the
+  // notification; both are reset after it.
+  bool ChangedAll() const { return changed_all_ || changed_codes_.empty(); }
+  const std::vector<int32_t>& ChangedCodes() const { return changed_codes_; }
+  void Notify() override;
+
   // Date (yyyymmdd) and time (hhnnss) of the last real-time reply. The reply
   // writes them before its batch (clearing the store first on a new date).
   int32_t Date() const { return date_.load(std::memory_order_acquire); }
@@ -147,6 +157,9 @@ class TRealTimeData : public TSubjectData {
 
   mutable CriticalSection lock_;
   std::vector<std::unique_ptr<RRealTimeRecord>> list_;
+  static constexpr size_t kMaxChangedCodes = 1 << 16;
+  std::vector<int32_t> changed_codes_;  // kept storage: a push allocates nothing
+  bool changed_all_ = false;
   std::atomic<int32_t> date_{0};
   std::atomic<int32_t> time_{0};
 };

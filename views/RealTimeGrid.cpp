@@ -1,11 +1,13 @@
 #include "views/RealTimeGrid.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
+#include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -44,6 +46,9 @@ TRealTimeBaseGrid::TRealTimeBaseGrid(TSubjectData* subject1, TSubjectData* subje
     : TStockGrid_GPSJ(subject1, subject2), timer_(std::make_unique<TTimer>()) {
   timer_->SetInterval(kTimerMs);
   timer_->SetOnTimer([this] { TimerTick(); });
+  // The timer runs only while a request waits: an idle list ticks nothing
+  // (every tick would wake the program and run its idle pass).
+  timer_->SetEnabled(false);
 }
 
 TRealTimeBaseGrid::~TRealTimeBaseGrid() = default;
@@ -60,13 +65,17 @@ void TRealTimeBaseGrid::RequestThrottled() {
     last_sent_ms_ = now;
   } else {
     request_pending_ = true;
+    timer_->SetEnabled(true);  // a running timer keeps its beat
   }
   asked_ = true;
   last_ask_ms_ = now;
 }
 
 void TRealTimeBaseGrid::TimerTick() {
-  if (!request_pending_) return;
+  if (!request_pending_) {
+    timer_->SetEnabled(false);
+    return;
+  }
   const int64_t now = TickCountMs();
   const bool long_wait = sent_ && now - last_sent_ms_ > kLongGapMs;
   if (!SecondPassed(now) && !long_wait) return;
@@ -76,6 +85,7 @@ void TRealTimeBaseGrid::TimerTick() {
     last_sent_ms_ = now;
   }
   request_pending_ = false;
+  timer_->SetEnabled(false);
 }
 
 void TRealTimeBaseGrid::TopLeftChanged() {
@@ -152,20 +162,112 @@ void TStockRealTimeGrid::LoadLayout() {
   AutoFitColumn(2);
 }
 
+void TStockRealTimeGrid::WriteRow(int row, const TStock& stock) {
+  WriteBasics(row, stock);
+  RDataRecord_RT_A q;
+  if (GetRealTimeQuote(GetRealTimeData(), stock.CodeText(), q)) WriteQuote(row, stock, q);
+  WriteCompany(row, stock, q.code != 0 ? &q : nullptr);
+}
+
 void TStockRealTimeGrid::FillData() {
+  filled_list_ = nullptr;
   if (stock_list_ == nullptr) return;
   SetRowCount(static_cast<int>(stock_list_->size()) + header_rows_);
-  const TRealTimeData& store = GetRealTimeData();
-  for (size_t i = 0; i < stock_list_->size(); ++i) {
+  const size_t n = stock_list_->size();
+  filled_stocks_.assign(stock_list_->begin(), stock_list_->end());
+  filled_rows_.resize(n);
+  code_rows_.clear();
+  other_rows_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const int row = static_cast<int>(i);
+    filled_rows_[i] = Cells.Row(row);
     const TStock* stock = (*stock_list_)[i];
     if (stock == nullptr) continue;
-    const int row = static_cast<int>(i);
-    WriteBasics(row, *stock);
-    RDataRecord_RT_A q;
-    if (GetRealTimeQuote(store, stock->CodeText(), q)) WriteQuote(row, *stock, q);
-    WriteCompany(row, *stock, q.code != 0 ? &q : nullptr);
+    WriteRow(row, *stock);
+    // The store is looked up by the code text read as a number.
+    const int32_t key = delphi::StrToIntDef(stock->CodeText(), -1);
+    if (key >= 0 && !IsPrefixedCode(stock->CodeText())) {
+      code_rows_.emplace_back(key, row);
+    } else {
+      other_rows_.push_back(row);
+    }
   }
+  std::sort(code_rows_.begin(), code_rows_.end());
+  out_of_date_.assign(n, 0);
+  out_of_date_count_ = 0;
+  filled_list_ = stock_list_;
+  filled_cols_ = Cells.ColCount();
+  filled_color_ = style_.GridContentColor;
   Redraw();
+}
+
+bool TStockRealTimeGrid::TableAsFilled() const {
+  if (filled_list_ == nullptr || stock_list_ != filled_list_) return false;
+  const size_t n = filled_stocks_.size();
+  if (stock_list_->size() != n || static_cast<size_t>(Cells.RowCount()) != n) return false;
+  if (Cells.ColCount() != filled_cols_ || GetColCount() != filled_cols_ || style_.GridContentColor != filled_color_) {
+    return false;
+  }
+  if (GetRowCount() != static_cast<int>(n) + header_rows_) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if ((*stock_list_)[i] != filled_stocks_[i] || Cells.Row(static_cast<int>(i)) != filled_rows_[i]) return false;
+  }
+  return true;
+}
+
+void TStockRealTimeGrid::MarkOutOfDate(int row) {
+  if (out_of_date_[static_cast<size_t>(row)] == 0) {
+    out_of_date_[static_cast<size_t>(row)] = 1;
+    ++out_of_date_count_;
+  }
+  // Only the row's shown cells are repainted.
+  if (TDrawGridEx* g = GetGridControl()) {
+    const TRect cell = g->CellRect(0, row + header_rows_);
+    if (!cell.IsEmpty()) g->InvalidateRect(TRect{0, cell.top, g->ClientWidth(), cell.bottom + 1});
+  }
+}
+
+void TStockRealTimeGrid::RefreshRow(int row) {
+  const size_t i = static_cast<size_t>(row);
+  if (out_of_date_[i] == 0) return;
+  out_of_date_[i] = 0;
+  --out_of_date_count_;
+  // The row object still sits where the refill put it (a sort writes these
+  // rows first; anything else makes the next notification refill).
+  TRowData* cells = Cells.Row(row);
+  if (cells == nullptr || cells != filled_rows_[i] || filled_stocks_[i] == nullptr) return;
+  Cells.DefaultFontColor = style_.GridContentColor;
+  for (TCellData& cell : *cells) Cells.ResetCell(cell);
+  WriteRow(row, *filled_stocks_[i]);
+}
+
+void TStockRealTimeGrid::WriteOutOfDateRows() {
+  for (int row = 0; out_of_date_count_ > 0 && row < static_cast<int>(out_of_date_.size()); ++row) RefreshRow(row);
+}
+
+void TStockRealTimeGrid::Update() {
+  if (!IsShowing()) return;
+  const TRealTimeData& store = GetRealTimeData();
+  if (store.ChangedAll() || !TableAsFilled()) {
+    TRealTimeBaseGrid::Update();
+    return;
+  }
+  for (int32_t code : store.ChangedCodes()) {
+    auto it = std::lower_bound(code_rows_.begin(), code_rows_.end(), std::pair<int32_t, int>(code, -1));
+    for (; it != code_rows_.end() && it->first == code; ++it) MarkOutOfDate(it->second);
+  }
+  for (int row : other_rows_) MarkOutOfDate(row);
+}
+
+void TStockRealTimeGrid::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) {
+  const int row = grid_row - header_rows_;
+  if (out_of_date_count_ > 0 && row >= 0 && row < static_cast<int>(out_of_date_.size())) RefreshRow(row);
+  TRealTimeBaseGrid::DrawCell(canvas, col, grid_row, rect, state);
+}
+
+void TStockRealTimeGrid::Sort() {
+  WriteOutOfDateRows();
+  TRealTimeBaseGrid::Sort();
 }
 
 // ---- TRealTimeUpSortGrid --------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // than a second old; otherwise it is parked and the 500 ms timer sends it
 // once a second has passed since the last ask, or once two seconds have
 // passed since the last request sent (so a continuous burst of asks still
-// sends a request every two seconds or so).
+// sends a request every two seconds or so). The timer runs only while an
+// ask is parked.
 //
 // GUI thread only.
 #pragma once
@@ -73,6 +74,17 @@ class TRealTimeBaseGrid : public TStockGrid_GPSJ {
 };
 
 // A list of stocks with their quotes (the global real-time store).
+//
+// A notification of the store names the codes it wrote: while the table is
+// still the one the last refill wrote (same list, same row order, same
+// columns), only the rows of those codes are marked out of date and their
+// shown cells repainted; a row is written again when it is painted (or
+// before a sort), so a push of a hundred stocks into a list of thousands
+// formats the hundred at most, and only those on screen. Rows whose quotes
+// come from elsewhere (prefixed codes of other markets) are marked on every
+// notification. Anything else (a cleared store, another list, a sort, new
+// columns) refills the whole table as before. The cells read are always
+// those a whole refill would write.
 class TStockRealTimeGrid : public TRealTimeBaseGrid {
  public:
   TStockRealTimeGrid();
@@ -83,6 +95,34 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   void RequestQuotes() override;
   void LoadLayout() override;
   void FillData() override;
+  // While shown: the changed rows as above, else FillData and Redraw.
+  void Update() override;
+  // Writes the row again first when it is out of date.
+  void DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) override;
+  // Out-of-date rows are written before the rows are sorted.
+  void Sort() override;
+  // Writes every out-of-date row now (before the cells are read as a whole,
+  // e.g. for an export).
+  void WriteOutOfDateRows();
+  int OutOfDateRowCount() const { return out_of_date_count_; }
+
+ private:
+  // Resets the data row's cells and writes them as FillData does.
+  void WriteRow(int row, const TStock& stock);
+  // The table is the one the last refill wrote.
+  bool TableAsFilled() const;
+  void MarkOutOfDate(int row);
+  void RefreshRow(int row);
+
+  const TStockPtrList* filled_list_ = nullptr;
+  std::vector<const TStock*> filled_stocks_;      // stock of each data row
+  std::vector<const void*> filled_rows_;          // the table's row objects, in order
+  std::vector<std::pair<int32_t, int>> code_rows_;  // (store code, data row), by code
+  std::vector<int> other_rows_;                   // rows quoted from elsewhere
+  std::vector<uint8_t> out_of_date_;
+  int out_of_date_count_ = 0;
+  int filled_cols_ = -1;
+  TColor filled_color_ = 0;
 };
 
 // One ranking of kinds 31, 60-64 (its store is the subject).

@@ -13,6 +13,7 @@
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
 #include "views/ExchangeDataGrid.h"
+#include "views/RealTimeGrid.h"
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
 #include "views/ViewRequests.h"
@@ -103,6 +104,8 @@ void TStockGridView::ScrollToRow(int row) { grid_->ScrollToRow(row); }
 
 bool TStockGridView::ExportToFile(const std::string& path) {
   try {
+    // A quote list writes the rows its pushes left out of date first.
+    if (auto* quotes = dynamic_cast<TStockRealTimeGrid*>(grid_.get())) quotes->WriteOutOfDateRows();
     grid_->SaveToTextFile(path);
     return true;
   } catch (const std::exception& e) {

@@ -25,6 +25,7 @@ void TActionClient::SetAction(TAction* action) {
 TAction::TAction(std::string name, std::string caption) : name_(std::move(name)), caption_(std::move(caption)) {}
 
 TAction::~TAction() {
+  NameTreeChanged();
   for (TActionClient* c : clients_) c->action_ = nullptr;
   clients_.clear();
 }
@@ -112,6 +113,7 @@ TActionList::~TActionList() {
 TAction& TActionList::Add(std::string name, std::string caption) {
   actions_.push_back(std::make_unique<TAction>(std::move(name), std::move(caption)));
   actions_.back()->list_ = this;
+  NameTreeChanged();
   return *actions_.back();
 }
 

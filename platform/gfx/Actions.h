@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/NameTree.h"
+
 namespace qa {
 
 class TAction;

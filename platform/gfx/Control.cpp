@@ -32,7 +32,15 @@ bool Covers(const TRect& outer, const TRect& inner) {
 
 TControl::TControl() = default;
 
+namespace {
+uint64_t g_name_tree_generation = 0;
+}  // namespace
+
+uint64_t NameTreeGeneration() { return g_name_tree_generation; }
+void NameTreeChanged() { ++g_name_tree_generation; }
+
 TControl::~TControl() {
+  NameTreeChanged();
   for (TScreen* s : AllScreens()) s->Forget(this, true);
 }
 
@@ -521,6 +529,7 @@ TControl* TWinControl::InsertControl(std::unique_ptr<TControl> child) {
     return nullptr;
   }
   TControl* c = child.get();
+  NameTreeChanged();
   if (c->IsWindowed()) {
     children_.push_back(std::move(child));
   } else {
@@ -537,6 +546,7 @@ TControl* TWinControl::InsertControl(std::unique_ptr<TControl> child) {
 std::unique_ptr<TControl> TWinControl::RemoveControl(TControl* child) {
   size_t i = IndexOf(child);
   if (i == children_.size()) return nullptr;
+  NameTreeChanged();
   if (child->visible_) InvalidateRect(child->bounds_);
   for (TScreen* s : AllScreens()) s->Forget(child, false);
   std::unique_ptr<TControl> own = std::move(children_[i]);

@@ -40,6 +40,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/NameTree.h"
 
 namespace qa {
 
@@ -106,7 +107,10 @@ class TControl {
   // nothing happens.
   bool DeleteLater();
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) {
+    name_ = std::move(name);
+    NameTreeChanged();
+  }
 
   // ---- geometry ----------------------------------------------------------------
   int Left() const { return bounds_.left; }

@@ -130,9 +130,13 @@ std::string MenuPathText(std::string_view caption) {
 TMenuItem::TMenuItem(std::string caption, ClickHandler on_click)
     : caption_(std::move(caption)), on_click_(std::move(on_click)) {}
 
-TMenuItem::~TMenuItem() { items_.clear(); }
+TMenuItem::~TMenuItem() {
+  items_.clear();
+  NameTreeChanged();
+}
 
 void TMenuItem::Changed(bool structure) {
+  if (structure) NameTreeChanged();
   if (TMenu* m = GetParentMenu()) m->MenuChanged(structure);
 }
 
@@ -140,6 +144,7 @@ void TMenuItem::SetCaption(std::string caption) {
   if (caption == caption_) return;
   bool was_line = IsLine();
   caption_ = std::move(caption);
+  NameTreeChanged();  // items are found by caption too
   Changed(was_line != IsLine());
 }
 

@@ -66,7 +66,10 @@ class TMenuItem : public TActionClient {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) {
+    name_ = std::move(name);
+    NameTreeChanged();
+  }
   bool IsLine() const { return caption_ == "-"; }
   bool Checked() const { return checked_; }
   void SetChecked(bool on);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <map>
 
@@ -186,6 +187,8 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   // logged and shown in the error box once the callback has returned.
   template <class Fn>
   void Guard(const char* where, Fn&& fn) {
+    // Anything but a paint may change what the idle pass looks at.
+    if (loop != nullptr && std::strcmp(where, "paint") != 0) loop->NoteInput();
     try {
       fn();
     } catch (const std::exception& e) {
@@ -723,6 +726,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   // program loses the focus: the release may never come to us.
   static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
     auto* w = static_cast<Win*>(data);
+    if (w->owner->loop != nullptr) w->owner->loop->NoteInput();
     if (w->owner->screen != nullptr) w->owner->screen->FocusLost();
     return FALSE;
   }

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/WebBrowser.h"
 #include "platform/live/WebHost.h"
@@ -142,6 +143,8 @@ class WebKitEngine final : public WebEngine {
  private:
   template <class Fn>
   static void Guard(WebKitEngine* self, const char* where, Fn&& fn) {
+    // A page event may change what the idle pass looks at.
+    if (MessageLoop* loop = MessageLoop::Current()) loop->NoteInput();
     try {
       fn();
     } catch (const std::exception& e) {

@@ -325,5 +325,40 @@ TEST_F(MainIdleTest, ChartMarksFollowTheKlineViews) {
   }
 }
 
+// The pass's index of names is kept while the menus and controls stay as
+// they are, and made again when an entry is replaced: the new entry of the
+// same name gets the state (a kept index would reach the freed one).
+TEST_F(MainIdleTest, NameIndexIsKeptUntilTheMenusChange) {
+  frm_->IdlePass();
+  const size_t builds = MainIdleIndexBuilds();
+  for (int i = 0; i < 5; ++i) frm_->IdlePass();
+  EXPECT_EQ(MainIdleIndexBuilds(), builds);
+
+  TMenuItem* old = nullptr;
+  std::vector<TMenuItem*> todo{&frm_->Menu().Items()};
+  while (!todo.empty() && old == nullptr) {
+    TMenuItem* m = todo.back();
+    todo.pop_back();
+    for (int i = 0; i < m->Count(); ++i) {
+      if (m->Items(i)->Name() == "mOneImage") old = m->Items(i);
+      todo.push_back(m->Items(i));
+    }
+  }
+  ASSERT_NE(old, nullptr);
+  const bool checked = old->Checked();
+  TMenuItem* parent = old->Parent();
+  const int place = old->MenuIndex();
+  parent->Delete(place);
+  auto fresh = std::make_unique<TMenuItem>("一图");
+  fresh->SetName("mOneImage");
+  fresh->SetChecked(!checked);
+  TMenuItem& added = parent->Insert(place, std::move(fresh));
+  frm_->IdlePass();
+  EXPECT_EQ(added.Checked(), checked);
+  EXPECT_EQ(MainIdleIndexBuilds(), builds + 1);
+  frm_->IdlePass();
+  EXPECT_EQ(MainIdleIndexBuilds(), builds + 1);
+}
+
 }  // namespace
 }  // namespace qa::app

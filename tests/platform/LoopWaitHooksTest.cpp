@@ -46,5 +46,40 @@ TEST(LoopWaitHooksTest, WaitsGoToTheBackendAndWorkWakesIt) {
   EXPECT_EQ(ticks, 10);
 }
 
+// A backend's wait may end with nothing for us (a display event of its own,
+// a frame clock): no idle pass runs then. Work, a timer tick, noted input
+// and Wake each run one pass when the queue next empties.
+TEST(LoopWaitHooksTest, IdleHandlersRunOnlyAfterSomethingHappened) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  MessageLoop loop;
+  int passes = 0;
+  loop.AddIdleHandler([&] { ++passes; });
+  std::vector<int> passes_at_wait;  // passes seen by each wait
+  TTimer timer(&loop);
+  timer.SetInterval(1000);
+  timer.SetOnTimer([&] { timer.SetEnabled(false); });
+  // Each wait stands for one thing the backend saw.
+  enum Step { kNothing, kPost, kNothing2, kTimer, kNothing3, kInput, kNothing4, kWake, kNothing5, kQuit };
+  int step = 0;
+  loop.SetWaitHooks(
+      [&](int64_t) {
+        passes_at_wait.push_back(passes);
+        switch (step++) {
+          case kPost: loop.PostThreadTask([] {}); break;
+          case kTimer: clock.Advance(1000); break;
+          case kInput: loop.NoteInput(); break;
+          case kWake: loop.Wake(); break;
+          case kQuit: loop.Quit(0); break;
+          default: break;  // woke for nothing of ours
+        }
+      },
+      [] {});
+  loop.Run();
+  // The first pass runs at start; then one after each event, none after
+  // the empty wake-ups.
+  EXPECT_EQ(passes_at_wait, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+}
+
 }  // namespace
 }  // namespace qa

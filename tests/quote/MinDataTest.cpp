@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/TradeTime.h"
 #include "platform/Coding.h"
+#include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
@@ -159,6 +162,55 @@ TEST_F(MinDataTest, DownloadedBarsReplaceOrAggregate) {
   EXPECT_EQ(bar.volume, 50);
   ASSERT_TRUE(store.GetBar(1, bar));
   EXPECT_EQ(bar.volume_before, 150);  // carried when the bar was put
+}
+
+// A simulated trading day of pushes every 3 seconds, 09:30 to 15:00, then
+// an hour of pushes after the close: each store keeps one bar per period of
+// the day (242 one-minute bars), the tick store one tick per push that
+// traded, and nothing grows after the close.
+TEST_F(MinDataTest, ASimulatedDayKeepsOneBarPerPeriodAndLevelsOffAfterTheClose) {
+  TRealTimeData rt;
+  THqData ticks;
+  std::vector<std::unique_ptr<TMinData>> caches;
+  for (int minutes : kMinDataMinutes) caches.push_back(std::make_unique<TMinData>(&rt, minutes));
+  RRealTimeRecord r;
+  r.code = 600000;
+  r.prev_close = 10000;
+  const TTradeTime& clock = TradeTimeShSz();
+  auto push = [&](int32_t time, bool trade) {
+    if (trade) {
+      r.last = 10000 + (time / 7) % 300;
+      r.volume += 100;
+      r.amount += 100 * int64_t{r.last};
+    }
+    rt.SetDate(kDate);
+    rt.SetTime(time);
+    rt.Update(r, true);
+    (void)ticks.UpdateFromRealTime(kDate, time, r);
+  };
+  constexpr int kPushes = 240 * 60 / 3;
+  for (int n = 0; n < kPushes; ++n) {
+    const int second = n * 3 + 1;
+    push(clock.MinuteIndexToTime(second / 60) + second % 60, true);
+  }
+  const TStockHqData* stock_ticks = ticks.FindByCode(600000);
+  ASSERT_NE(stock_ticks, nullptr);
+  EXPECT_EQ(stock_ticks->TickCount(), kPushes);
+  std::vector<int> day_bars;
+  for (const auto& cache : caches) day_bars.push_back(cache->FindByIntCode(600000)->Count());
+  // 1, 5, 10, 15, 30, 60, 80, 90 and 120 minutes: at most the day's 242
+  // points of one minute.
+  EXPECT_GE(day_bars[0], 240);
+  EXPECT_LE(day_bars[0], 242);
+  for (size_t k = 1; k < caches.size(); ++k) {
+    EXPECT_LE(day_bars[k], 240 / caches[k]->Minutes() + 2) << caches[k]->Minutes();
+  }
+  // After the close: the same quote pushed for an hour adds nothing.
+  for (int s = 0; s < 3600; s += 3) push(150000 + s / 60 * 100 + s % 60, false);
+  EXPECT_EQ(stock_ticks->TickCount(), kPushes);
+  for (size_t k = 0; k < caches.size(); ++k) {
+    EXPECT_EQ(caches[k]->FindByIntCode(600000)->Count(), day_bars[k]) << caches[k]->Minutes();
+  }
 }
 
 TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {

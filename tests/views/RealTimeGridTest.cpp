@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "platform/Delphi.h"
+#include "platform/gfx/Form.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
@@ -80,6 +84,110 @@ TEST_F(RealTimeGridTest, QuoteColumnsAndTheirGuards) {
   // No quote: code and "---".
   EXPECT_EQ(text(3, 1), "000002  ");
   for (int col = 3; col < 22; ++col) EXPECT_EQ(text(3, col), "---") << col;
+}
+
+// A push marks only its codes' rows and repaints only those shown; what is
+// shown, and what a sort or an export reads, stays exactly what a whole
+// refill of the same list writes, through a run of pushes, sorts (the main
+// window then takes the sorted order as its list) and scrolls.
+TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
+  constexpr int kStocks = 300;
+  std::vector<std::unique_ptr<TStock>> stocks;
+  TStockPtrList list;
+  std::mt19937 rng(11);
+  auto quote = [&](int32_t code) {
+    RRealTimeRecord q = Quote(code, 9000 + static_cast<int32_t>(rng() % 2000));
+    q.volume = 1000 + rng() % 100000;
+    q.amount = q.volume * q.last;
+    q.bids[0].volume = static_cast<int32_t>(rng() % 900);
+    return q;
+  };
+  for (int i = 0; i < kStocks; ++i) {
+    // An index among the stocks: it leaves its own columns out.
+    stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
+    list.push_back(stocks.back().get());
+    if (i % 5 != 0) GetRealTimeData().Update(quote(delphi::StrToIntDef(stocks.back()->CodeText(), 0)), false);
+  }
+  TForm form;
+  form.SetBounds(0, 0, 800, 300);
+  TStockRealTimeGrid grid;
+  grid.SetParent(&form);
+  grid.SetAlign(TAlign::kClient);
+  form.Show();
+  grid.SetStockList(&list);
+  form.Repaint();
+
+  auto same = [](const TCellData& a, const TCellData& b) {
+    return a.Text == b.Text && a.Key == b.Key && a.Value == b.Value && a.SortKind == b.SortKind &&
+           a.FontColor == b.FontColor && a.Alignment == b.Alignment && a.Flags == b.Flags;
+  };
+  // Rows first..last (data rows) against a whole refill of the list.
+  auto check = [&](const char* step, int first, int last) {
+    TStockRealTimeGrid whole;
+    whole.SetStockList(&list);
+    ASSERT_EQ(whole.GetDataRowCount(), grid.GetDataRowCount()) << step;
+    for (int r = first; r <= last && r < grid.GetDataRowCount(); ++r) {
+      for (int c = 0; c < kRealTimeColumns; ++c) {
+        ASSERT_TRUE(same(*grid.GetGridCell(r, c), *whole.GetGridCell(r, c)))
+            << step << " row " << r << " col " << c << ": " << grid.GetGridCell(r, c)->Text << " vs "
+            << whole.GetGridCell(r, c)->Text;
+      }
+    }
+  };
+  auto shown = [&](const char* step) {
+    form.Repaint();
+    const TDrawGridEx& g = *grid.GetGridControl();
+    check(step, g.TopRow() - 1, g.TopRow() - 2 + g.VisibleRowCount());  // the whole rows shown
+  };
+  auto push = [&](int count) {
+    GetRealTimeData().SetActive(false);
+    for (int k = 0; k < count; ++k) {
+      const TStock& s = *list[rng() % list.size()];
+      GetRealTimeData().Update(quote(delphi::StrToIntDef(s.CodeText(), 0)), false);
+    }
+    GetRealTimeData().Update(quote(300001), false);  // a code not in the list
+    GetRealTimeData().SetActive(true);
+  };
+  auto sort_by = [&](int col) {
+    grid.CellClick(col, 0);  // a header click, as the user sorts
+    std::vector<TStock*> sorted;
+    for (int r = 1; r < grid.GetRowCount(); ++r) {
+      const std::string code = grid.GetRowCode(r);
+      sorted.push_back(*std::find_if(list.begin(), list.end(), [&](TStock* s) { return s->CodeText() == code; }));
+    }
+    list = sorted;  // the main window takes the order as its list
+  };
+
+  // One push of a code off screen: one row marked, nothing refilled.
+  const int off_screen = grid.GetGridControl()->TopRow() + grid.GetGridControl()->VisibleRowCount() + 20;
+  GetRealTimeData().Update(quote(delphi::StrToIntDef(list[off_screen]->CodeText(), 0)), true);
+  EXPECT_EQ(grid.OutOfDateRowCount(), 1);
+  shown("one push");
+  EXPECT_EQ(grid.OutOfDateRowCount(), 1);  // not shown, not written
+
+  for (int round = 0; round < 4; ++round) {
+    push(40);
+    shown("push");
+    grid.SetTopRow(1 + static_cast<int>(rng() % 250));
+    shown("scroll");
+    push(40);
+    shown("push after scroll");
+    sort_by(round % 2 == 0 ? 6 : 10);
+    check("sort", 0, kStocks - 1);
+    EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+    push(40);
+    shown("push after sort");
+  }
+  // An export reads every row: out-of-date rows are written first.
+  push(100);
+  grid.WriteOutOfDateRows();
+  check("all rows", 0, kStocks - 1);
+  // A cleared store refills the whole list.
+  GetRealTimeData().SetActive(false);
+  GetRealTimeData().Clear();
+  GetRealTimeData().SetActive(true);
+  EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+  check("cleared", 0, kStocks - 1);
 }
 
 TEST_F(RealTimeGridTest, RequestsAreThrottled) {

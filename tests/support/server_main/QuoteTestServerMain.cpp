@@ -7,6 +7,7 @@
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
 //                     [--compress] [--split N] [--drop-after-login N]
 //                     [--update-dir DIR [--software-version V]]
+//                     [--push-ms N]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list, real-time
@@ -37,6 +38,11 @@
 // without --market it accepts every login too. --software-version V (packed
 // major.minor.release.build) is the version the software-version request
 // answers.
+// --push-ms N (with --market) pushes the subscribed real-time records every
+// N ms, the market time three seconds later each time (a live session for
+// measuring the client under pushes); it prints "pushes N" every 100 pushes.
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +50,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -75,7 +82,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
                " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
-               " [--update-dir DIR [--software-version V]]\n");
+               " [--update-dir DIR [--software-version V]] [--push-ms N]\n");
   return 2;
 }
 
@@ -88,6 +95,7 @@ int main(int argc, char** argv) {
   bool compress = false;
   std::string update_dir;
   long software_version = -1;
+  long push_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--compress") {
@@ -111,6 +119,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--update-dir") {
       update_dir = value;
     } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
+    } else if (arg == "--push-ms" && ParseNumber(value, 10, 3600000, push_ms)) {
     } else {
       return Usage();
     }
@@ -236,8 +245,33 @@ int main(int argc, char** argv) {
                            qa::test::UpdateScript::TestPublicKeyHex().c_str());
   std::fflush(stdout);
 
+  // The pusher: one push every push_ms until a stop signal.
+  std::atomic<bool> stopping{false};
+  std::thread pusher;
+  if (push_ms > 0 && script) {
+    pusher = std::thread([&] {
+      int32_t t = static_cast<int32_t>(time);
+      long pushes = 0;
+      while (!stopping.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(push_ms));
+        if (stopping.load()) break;
+        // Three seconds on, hhnnss.
+        int32_t s = t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100 + 3;
+        if (s >= 24 * 3600) s = 0;
+        t = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+        script->SetMarketTime(t);
+        (void)script->PushRealTime();
+        if (++pushes % 100 == 0) {
+          std::printf("pushes %ld\n", pushes);
+          std::fflush(stdout);
+        }
+      }
+    });
+  }
   int sig = 0;
   sigwait(&stop, &sig);
+  stopping.store(true);
+  if (pusher.joinable()) pusher.join();
   server.Stop();
   return 0;
 }
