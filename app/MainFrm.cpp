@@ -652,14 +652,18 @@ void TMainFrm::ShowStockList() {
   } else {
     SetViewMode(kModeList);
   }
+  // Every list command rebuilds the list and then shows it: the count follows.
+  ShowListCount();
 }
 
 void TMainFrm::ShowListInMode(int mode, int32_t date, bool reload) {
   (void)reload;
   if (date > 0) analysis_date_ = date;
   SetViewMode(mode);
-  SetStatusText(0, "总共" + std::to_string(StockList()->size()) + "只股票");
+  ShowListCount();
 }
+
+void TMainFrm::ShowListCount() { SetStatusText(0, "总共" + std::to_string(StockList()->size()) + "只股票"); }
 
 void TMainFrm::SwitchToRealTime() {
   real_time_state_ = 1;

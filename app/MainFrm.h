@@ -193,6 +193,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int ChartAreaWidth() override;
 
   void ShowStockChart(const std::string& code);
+  // Shows the current list in its list mode, then its length on status panel 0.
   void ShowStockList();
   // date 0: keep the analysis date.
   void ShowListInMode(int mode, int32_t date = 0, bool reload = false);
@@ -200,6 +201,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void SetCustomPeriod(int days);
   void SetPaneCount(int n);
   void SetListSource(int kind);
+  // Status panel 0: "总共N只股票" with the current list's length.
+  void ShowListCount();
   void SetRealTimeState(int state) { real_time_state_ = static_cast<uint8_t>(state); }
   // The "实时" command: real-time state on; mode 0 or 6 goes to the
   // minute chart, 8 stays, every other mode is shown again.

@@ -430,7 +430,10 @@ void RegisterFeatureItemHooks() {
   };
   SetListCommandHooks(std::move(lists));
   // Menu entries whose commands live in other parts of the window.
-  SetMainCommand("mSysSetting", [](TMainFrm& frm, int64_t) { (void)RunSysSettingDialog(frm.Screen()); });
+  SetMainCommand("mSysSetting", [](TMainFrm& frm, int64_t) {
+    // OK: every view repaints in the new colours.
+    if (RunSysSettingDialog(frm.Screen())) frm.RefreshAllViewStyles();
+  });
   SetMainCommand("mTechParam", [](TMainFrm& frm, int64_t) { (void)RunParamSetupDialog(0, frm.Screen()); });
   SetMainCommand("BoardList", [](TMainFrm& frm, int64_t tag) { frm.ShowBoardList(static_cast<int>(tag)); });
   static constexpr const char* kMainItemsImageCounts[] = {"mOneImage", "mTwoImage", "mThreeImage", "mFourImage",

@@ -635,7 +635,6 @@ void TMainFrm::ShowRiseFallCodes(int group) {
   std::vector<TStock*>* list = StockList();
   qa::FillStockListFromCodes(*list, codes);
   ShowStockList();
-  SetStatusText(0, "总共" + std::to_string(list->size()) + "只股票");
 }
 
 // ---- idle pass and timers -----------------------------------------------------------------

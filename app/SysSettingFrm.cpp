@@ -466,9 +466,11 @@ bool RunSysSettingDialog(TScreen* screen) {
   dialog.FillFromGlobals();
   if (dialog.ShowModal() != kMrOk) return false;
   dialog.CopyTo(MutableGlobalSettings(), GlobalIndicatorParams(), GlobalSignalParams());
-  const bool saved = SaveSettings();
+  // The new values are in force even when the file cannot take them (the
+  // save logs why).
+  (void)SaveSettings();
   PushGlobalParams();
-  return saved;
+  return true;
 }
 
 void RegisterSettingDialogs() {

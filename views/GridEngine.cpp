@@ -36,9 +36,32 @@ class GridEngineControl final : public TDrawGridEx {
     TDrawGridEx::MouseMove(shift, x, y);
     if (owner_ != nullptr) owner_->GridMouseMove(shift, x, y);
   }
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    // A plain left press on a header cell may become a header click; the
+    // press of a double-click is the double-click's.
+    header_press_col_ = -1;
+    if (owner_ != nullptr && button == TMouseButton::kLeft && !(shift & kSsDouble) && owner_->GetHeaderRows() > 0) {
+      int col, row;
+      MouseToCell(x, y, col, row);
+      if (row == 0 && col >= 0) header_press_col_ = col;
+    }
+    TDrawGridEx::MouseDown(button, shift, x, y);
+    // A press on a column border resizes the column: no click.
+    if (GridState() == TGridState::kColSizing || GridState() == TGridState::kRowSizing) header_press_col_ = -1;
+  }
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+    const int pressed = button == TMouseButton::kLeft ? header_press_col_ : -1;
+    if (button == TMouseButton::kLeft) header_press_col_ = -1;
     TDrawGridEx::MouseUp(button, shift, x, y);
-    if (owner_ != nullptr) owner_->GridMouseUp(button, shift, x, y);
+    if (owner_ == nullptr) return;
+    owner_->GridMouseUp(button, shift, x, y);
+    // Released over the header cell it was pressed on (a column dragged
+    // elsewhere moved instead): a header click.
+    if (pressed >= 0 && owner_ != nullptr) {
+      int col, row;
+      MouseToCell(x, y, col, row);
+      if (row == 0 && col == pressed) owner_->CellClick(col, 0);
+    }
   }
   void DblClick() override {
     TDrawGridEx::DblClick();
@@ -56,6 +79,9 @@ class GridEngineControl final : public TDrawGridEx {
     TDrawGridEx::ColSizeChanged();
     if (owner_ != nullptr) owner_->ColSizeChanged();
   }
+
+ private:
+  int header_press_col_ = -1;  // the header cell a left press went down on
 };
 
 // ---- TGrid_Control --------------------------------------------------------------------------
@@ -197,7 +223,8 @@ void TGrid_Control::GridDblClick() {
   if (grid_ == nullptr) return;
   int col, row;
   grid_->MouseToCell(mouse_x_, mouse_y_, col, row);
-  if (IsValidCell(col, row)) CellClick(col, row);
+  // On a header row the first click of the double-click did the click's work.
+  if (IsValidCell(col, row) && row >= header_rows_) CellClick(col, row);
 }
 
 void TGrid_Control::ColumnMoved(int, int) {}

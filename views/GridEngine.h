@@ -1,7 +1,7 @@
 // The grid engine: every list of stocks, quotes, ticks, news and results is
 // a grid graph built on this chain. A grid keeps its content in its own cell
 // table (views/GridData.h), paints every cell itself in the colours of its
-// block copy, sorts its rows on a double-click on a header cell, and keeps
+// block copy, sorts its rows on a click on a header cell, and keeps
 // the user's column widths and column order in its section of the settings
 // file it is given.
 //
@@ -241,7 +241,7 @@ class TGrid_Sort : public TGrid_Index {
  public:
   using TGrid_Index::TGrid_Index;
 
-  // A double-click on a header cell sorts by its column (the number column
+  // A header cell clicked (a press and a release on it) or double-clicked sorts by its column (the number column
   // never sorts); elsewhere the base.
   void CellClick(int col, int grid_row) override;
   // Sorts by SortColumn and SortDirection, then fires OnSorted.

@@ -59,6 +59,9 @@ TStockGridView::TStockGridView(TWinControl* owner, ListGridKind kind, const char
   grid_->PlaceOn(&DisplayPanel());
   grid_->SetAlign(TAlign::kClient);
   grid_->SetIniSection(section_);
+  // The grid paints in the program's colours from the start (its own block
+  // is all black until it takes one).
+  grid_->SetStyle(GlobalIndicatorParams());
 }
 
 void TStockGridView::BindListEvents() {
@@ -85,6 +88,10 @@ void TStockGridView::Refresh() {
 void TStockGridView::ApplyStyle() {
   TBaseView::ApplyStyle();
   grid_->SetStyle(GlobalIndicatorParams());
+  // The cells keep the text colours they were written in: a refill writes
+  // them in the new ones.
+  grid_->FillData();
+  grid_->Redraw();
 }
 
 void TStockGridView::SetFocus() { grid_->SetFocus(); }
@@ -213,6 +220,9 @@ TStockMultiSortView::TStockMultiSortView(TWinControl* owner) : TBaseView(owner) 
     SortPart& part = parts_[static_cast<size_t>(i)];
     part.panel = &DisplayPanel().Add<TStockGraphPanel>();
     part.panel->SetColor(kColorBlack);
+    // The labels are transparent: the panel paints what lies under them, so
+    // no picture of the view shown before stays there.
+    part.panel->SetEraseBackground(true);
     auto& title = part.panel->Add<TLabel>();
     title.SetAlign(TAlign::kTop);
     title.SetAutoSize(false);
@@ -239,6 +249,7 @@ TStockMultiSortView::TStockMultiSortView(TWinControl* owner) : TBaseView(owner) 
     part.grid->PlaceOn(part.panel);
     part.grid->SetAlign(TAlign::kClient);
     part.grid->SetIniSection(kSectionSortList);
+    part.grid->SetStyle(GlobalIndicatorParams());
     part.grid->tag_ = i;
     part.grid->SetOnStockSelected(
         [this, i](TStockMultiSortGrid&, const std::string& code) { GridRowSelected(i, code); });
@@ -318,7 +329,13 @@ void TStockMultiSortView::Refresh() {
 
 void TStockMultiSortView::ApplyStyle() {
   TBaseView::ApplyStyle();
-  for (SortPart& part : parts_) part.grid->SetStyle(GlobalIndicatorParams());
+  const RDataRecord_ZBCS& block = GlobalIndicatorParams();
+  for (SortPart& part : parts_) {
+    part.panel->SetColor(block.GridBackColor);
+    part.title->SetFont(SortLabelFont(18, block.GridTitleColor));
+    part.hint->SetFont(SortLabelFont(9, block.GridTitleColor));
+    part.grid->SetStyle(block);
+  }
 }
 
 int TStockMultiSortView::FocusedGrid() const {
