@@ -44,7 +44,7 @@ TPlateDialogHooks& PlateDialogHooks() { return FeatureItemsPlatesDialogs(); }
 
 TMainFormItem_StockPlate::TMainFormItem_StockPlate(IMainFormHost& host) : TMainFormItem(host) {
   TStockPlateManager& plates = GetStockPlateManager();
-  sys_menu_ = std::make_unique<TStockPlateMenu>(&plates.SysPlates());
+  sys_menu_ = std::make_unique<TStockPlateGroupMenu>(&plates.SysPlates());
   user_menu_ = std::make_unique<TStockPlateMenu>(&plates.UserPlates());
   user_bar_ = std::make_unique<TStockPlateTool_AN>(&plates.UserPlates());
   sys_bar_ = std::make_unique<TStockPlateTool_XLAN>(&plates.SysPlates());

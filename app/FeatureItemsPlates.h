@@ -88,7 +88,7 @@ class TMainFormItem_StockPlate final : public TMainFormItem, public IUserPlateEd
   void RemoveCodesFromUserPlate(const std::string& plate, const std::vector<std::string>& codes) override;
   const std::string& ShownUserPlate() const override { return shown_plate_; }
 
-  TStockPlateMenu& SystemMenu() const { return *sys_menu_; }
+  TStockPlateGroupMenu& SystemMenu() const { return *sys_menu_; }
   TStockPlateMenu& UserMenu() const { return *user_menu_; }
 
  private:
@@ -104,7 +104,7 @@ class TMainFormItem_StockPlate final : public TMainFormItem, public IUserPlateEd
 
   Chooser sys_chooser_{*this, false};
   Chooser user_chooser_{*this, true};
-  std::unique_ptr<TStockPlateMenu> sys_menu_;
+  std::unique_ptr<TStockPlateGroupMenu> sys_menu_;
   std::unique_ptr<TStockPlateMenu> user_menu_;
   std::unique_ptr<TStockPlateTool_AN> user_bar_;
   std::unique_ptr<TStockPlateTool_XLAN> sys_bar_;

@@ -431,9 +431,15 @@ void TMainFrm::BuildCoolBar() {
   };
   BindToolButtonActions();
   LoadBarLayout();
-  // The shown-flags hold over a stored layout's visibility.
+  // The shown-flags and the tool-bar toggles hold over a stored layout's
+  // visibility (a band shows or hides with its tool bar).
   for (const auto& [control, shown] : band_shown_) {
     if (TCoolBand* band = cool_bar_->FindBand(ToolBarByName(control))) band->SetVisible(shown);
+  }
+  for (const TMainBarsToggle& t : kMainBarsToggles) {
+    if (t.band) continue;
+    const TAction* a = actions_->Find(t.action);
+    if (TToolBar* bar = ToolBarByName(t.control); bar != nullptr && a != nullptr) bar->SetVisible(a->Checked());
   }
   UpdateNavigationButtons();
 }

@@ -385,13 +385,13 @@ void TMainFrm::BuildActions() {
 
   TMenuItem& view = menu_->Items().Add("显示");
   view.SetName("mView");
-  add("ActionViewAnalyse", "分析", &view, [this] {
+  add("ActionViewAnalyse", "盘后", &view, [this] {
     real_time_state_ = 0;
     SetViewMode(view_mode_);
   });
   add("ActionViewRealTime", "实时", &view, [this] { SwitchToRealTime(); });
-  add("ActionStockData", "股票列表", &view, [this] { ShowListInMode(kModeList); });
-  add("StockImage", "分析图", &view, [this] { ShowStockChart(current_code_); });
+  add("ActionStockData", "数据", &view, [this] { ShowListInMode(kModeList); });
+  add("StockImage", "图形", &view, [this] { ShowStockChart(current_code_); });
   add("actMinute", "分时图", &view, [this] { SetViewMode(kModeMinute); });
   add("actF10", "F10资料", &view, [this] { SetViewMode(kModeF10); });
   add("actBZT", "八阵图", &view, [this] { SetViewMode(kModeBZT); });

@@ -138,9 +138,11 @@ void TMainFrm::BuildMainMenu() {
   }
   const auto rows = MainMenuRows();
   auto bind = [this](const std::string& name, const std::string& caption, std::function<void()> run) -> TAction& {
+    // An action another part made keeps its caption (its tool button shows
+    // it); the menu entry keeps the row's own.
     TAction* a = actions_->Find(name);
     if (a == nullptr) a = &actions_->Add(name, caption);
-    a->SetCaption(caption);
+    if (a->Caption().empty()) a->SetCaption(caption);
     a->SetCategory(std::string(MainActionCategory(name)));
     a->SetAutoCheck(MainActionAutoCheck(name));
     if (MainActionHidden(name)) a->SetVisible(false);
@@ -159,6 +161,7 @@ void TMainFrm::BuildMainMenu() {
       parents.push_back(&item);
     } else if (r.action != nullptr) {
       item.SetAction(&bind(r.action, r.caption, [this, i] { RunMainMenuRow(i); }));
+      item.SetCaption(r.caption);
     } else {
       item.SetOnClick([this, i](TMenuItem&) { RunMainMenuRow(i); });
     }

@@ -358,9 +358,9 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
 };
 
 constexpr TMainActionRow kMainMenuTableExtraActions[] = {
-    {"ActionStockData", "股票列表", kMmtOwn, 0, nullptr},
-    {"StockImage", "分析图", kMmtName, 0, nullptr},
-    {"ActionViewAnalyse", "分析", kMmtName, 0, nullptr},
+    {"ActionStockData", "数据", kMmtOwn, 0, nullptr},
+    {"StockImage", "图形", kMmtName, 0, nullptr},
+    {"ActionViewAnalyse", "盘后", kMmtName, 0, nullptr},
     {"ActionViewRealTime", "实时", kMmtName, 0, nullptr},
     {"actFYSS_QPlus", "actFYSS_QPlus", kMmtSignal, 111, nullptr},
     {"actFYSS_VPlus", "actFYSS_VPlus", kMmtSignal, 112, nullptr},

@@ -1,5 +1,6 @@
 #include "views/PlateMenu.h"
 
+#include <string_view>
 #include <utility>
 
 #include "core/ListBase.h"
@@ -44,6 +45,55 @@ void TStockPlateMenu::Rebuild(const TCustomItemNode& root) {
   if (item_ == nullptr) return;
   item_->Clear();
   AddPlateMenuItems(*item_, root, [this](const std::string& name) { ChoosePlate(name); });
+}
+
+namespace {
+
+// One item for node under parent: its sub-tree, or a leaf that chooses it.
+void AddPlateMenuNode(TMenuItem& parent, const TCustomItemNode& node,
+                      const std::function<void(const std::string& name)>& choose) {
+  TMenuItem& item = parent.Add(node.Name());
+  item.SetTag(static_cast<int64_t>(reinterpret_cast<intptr_t>(&node)));
+  const int k = parent.Count();
+  if (k > 1 && k % kPlateMenuColumnItems == 1) item.SetBreak(TMenuBreak::kBarBreak);
+  if (node.HasChildren()) {
+    AddPlateMenuItems(item, node, choose);
+  } else {
+    item.SetOnClick([choose, name = node.Name()](TMenuItem&) { choose(name); });
+  }
+}
+
+bool PlateGroupNames(const std::string& group, const std::string& plate) {
+  static constexpr std::string_view kSuffix = "板块";
+  if (plate.empty()) return false;
+  if (group == plate) return true;
+  return group.size() == plate.size() + kSuffix.size() && group.starts_with(plate) && group.ends_with(kSuffix);
+}
+
+}  // namespace
+
+void TStockPlateGroupMenu::Rebuild(const TCustomItemNode& root) {
+  if (item_ == nullptr || item_->Count() == 0) return;
+  for (int g = 0; g < item_->Count(); ++g) item_->Items(g)->Clear();
+  TMenuItem* others = item_->Items(item_->Count() - 1);
+  for (int g = 0; g < item_->Count(); ++g) {
+    if (item_->Items(g)->Caption() == kPlateOtherGroup) others = item_->Items(g);
+  }
+  const auto choose = [this](const std::string& name) { ChoosePlate(name); };
+  const TCustomItemNodeList* children = root.ChildrenIfAny();
+  if (children == nullptr) return;
+  for (int i = 0; i < children->Count(); ++i) {
+    const TCustomItemNode& node = *children->GetNode(i);
+    TMenuItem* group = nullptr;
+    for (int g = 0; g < item_->Count() && group == nullptr; ++g) {
+      if (PlateGroupNames(item_->Items(g)->Caption(), node.Name())) group = item_->Items(g);
+    }
+    if (group != nullptr && node.HasChildren()) {
+      AddPlateMenuItems(*group, node, choose);
+    } else {
+      AddPlateMenuNode(group != nullptr ? *group : *others, node, choose);
+    }
+  }
 }
 
 TStockPlateTool::~TStockPlateTool() {

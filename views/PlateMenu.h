@@ -6,6 +6,8 @@
 //
 //   TStockPlateMenu        the sub-items of one menu item, recursively, at
 //                          most 30 items a column;
+//   TStockPlateGroupMenu   the same inside the fixed group entries of a
+//                          menu item;
 //   TStockPlateTool_AN     one plain button per top-level plate;
 //   TStockPlateTool_XLAN   one drop-down button per top-level plate with the
 //                          plate's sub-tree as its menu.
@@ -34,6 +36,7 @@ class TPopupMenu;
 class TToolBar;
 
 inline constexpr int kPlateMenuColumnItems = 30;
+inline constexpr const char* kPlateOtherGroup = "其他板块";
 
 // Takes the chosen plate's name as the current plate.
 class IPlateChooser {
@@ -70,6 +73,22 @@ void AddPlateMenuItems(TMenuItem& parent, const TCustomItemNode& node,
                        const std::function<void(const std::string& name)>& choose);
 
 class TStockPlateMenu : public TStockPlateButton {
+ public:
+  using TStockPlateButton::TStockPlateButton;
+  void SetMenuItem(TMenuItem* item) { item_ = item; }
+  TMenuItem* MenuItem() const { return item_; }
+  void Rebuild(const TCustomItemNode& root) override;
+
+ private:
+  TMenuItem* item_ = nullptr;
+};
+
+// The system plate menu: its menu item keeps the fixed group entries it was
+// given (上海指数板块, 行业板块, ..., 其他板块); each top-level plate goes
+// into the group named like it ("行业" or "行业板块" into 行业板块), its
+// sub-plates listed there, and a top-level plate that names no group goes,
+// with its sub-tree, into the group "其他板块" (the last group without one).
+class TStockPlateGroupMenu : public TStockPlateButton {
  public:
   using TStockPlateButton::TStockPlateButton;
   void SetMenuItem(TMenuItem* item) { item_ = item; }

@@ -1,6 +1,7 @@
 #include "platform/gfx/Actions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Loop.h"
 
@@ -16,8 +17,14 @@ void TActionClient::SetAction(TAction* action) {
   action_ = action;
   if (action_ != nullptr) {
     action_->clients_.push_back(this);
+    linking_ = true;
     ActionChanged(*action_);
+    linking_ = false;
   }
+}
+
+bool TActionClient::CaptionLinked(const std::string& caption, const TAction& action) const {
+  return linking_ || caption == action.CaptionBeforeChange();
 }
 
 // ---- TAction ------------------------------------------------------------------------
@@ -40,7 +47,12 @@ void TAction::Changed() {
 
 void TAction::SetCaption(std::string caption) {
   if (caption == caption_) return;
-  caption_ = std::move(caption);
+  const std::string old = std::exchange(caption_, std::move(caption));
+  struct Restore {
+    const std::string*& p;
+    ~Restore() { p = nullptr; }
+  } restore{old_caption_};
+  old_caption_ = &old;
   Changed();
 }
 

@@ -4,7 +4,9 @@
 // every linked client; picking a client executes the action.
 //
 // A client derives from TActionClient and copies the state it shows in
-// ActionChanged. An action list owns its actions and, while a message loop
+// ActionChanged. A client's caption follows the action's only while the two
+// agree (or when it is linked): a menu item or button given a caption of
+// its own keeps it, as the GUI library does. An action list owns its actions and, while a message loop
 // runs, asks each action's OnUpdate to refresh its state every time the loop
 // runs out of work (idle), as the GUI library does.
 //
@@ -48,10 +50,15 @@ class TActionClient {
  protected:
   // The linked action's state changed (or it was just linked).
   virtual void ActionChanged(const TAction& action) = 0;
+  // Whether a client showing caption takes the action's caption now: when
+  // it is being linked, or when caption is the action's caption before
+  // this change.
+  bool CaptionLinked(const std::string& caption, const TAction& action) const;
 
  private:
   friend class TAction;
   TAction* action_ = nullptr;
+  bool linking_ = false;
 };
 
 class TAction {
@@ -67,6 +74,9 @@ class TAction {
   const std::string& Name() const { return name_; }
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
+  // While clients are told of a caption change, the caption before it;
+  // otherwise the caption.
+  const std::string& CaptionBeforeChange() const { return old_caption_ != nullptr ? *old_caption_ : caption_; }
   const std::string& Category() const { return category_; }
   void SetCategory(std::string c) { category_ = std::move(c); }
   const std::string& Hint() const { return hint_; }
@@ -111,6 +121,7 @@ class TAction {
   void Changed();
 
   std::string name_, caption_, category_, hint_;
+  const std::string* old_caption_ = nullptr;  // during a caption change
   bool enabled_ = true;
   bool visible_ = true;
   bool checked_ = false;

@@ -169,6 +169,7 @@ void TControl::SetVisible(bool visible) {
     for (TScreen* s : AllScreens()) s->Forget(this, false);
   }
   if (parent_ != nullptr && align_ != TAlign::kNone) parent_->RequestAlign(visible ? this : nullptr);
+  if (parent_ != nullptr) parent_->ChildVisibleChanged(*this);
   VisibleChanged();
 }
 

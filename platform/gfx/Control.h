@@ -446,6 +446,9 @@ class TWinControl : public TControl {
   // A child's size changed, other than by a layout (nothing by default;
   // containers that size themselves by their children lay out again).
   virtual void ChildResized(TControl& child) { (void)child; }
+  // A child was shown or hidden (nothing by default; containers whose
+  // layout skips hidden children lay out again).
+  virtual void ChildVisibleChanged(TControl& child) { (void)child; }
 
  private:
   friend class TControl;

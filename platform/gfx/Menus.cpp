@@ -299,7 +299,7 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::ActionChanged(const TAction& a) {
-  caption_ = a.Caption();
+  if (CaptionLinked(caption_, a)) caption_ = a.Caption();
   enabled_ = a.Enabled();
   bool visible_changed = visible_ != a.Visible();
   visible_ = a.Visible();

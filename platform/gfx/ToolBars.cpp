@@ -122,7 +122,7 @@ void TToolButton::Click() {
 }
 
 void TToolButton::ActionChanged(const TAction& a) {
-  SetCaption(a.Caption());
+  if (CaptionLinked(Caption(), a)) SetCaption(a.Caption());
   SetHint(a.Hint());
   SetEnabled(a.Enabled());
   SetVisible(a.Visible());
@@ -460,6 +460,14 @@ void TCoolBar::AlignControls(TControl* changed, TRect rect) {
 
 void TCoolBar::ChildResized(TControl& child) {
   if (!laying_out_ && FindBand(&child) != nullptr) LayoutBands();
+}
+
+void TCoolBar::ChildVisibleChanged(TControl& child) {
+  TCoolBand* band = FindBand(&child);
+  if (band == nullptr || band->visible_ == child.Visible()) return;
+  band->visible_ = child.Visible();
+  if (!band->visible_) band->rect_ = {};
+  LayoutBands();
 }
 
 void TCoolBar::LayoutBands() {

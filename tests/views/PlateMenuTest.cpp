@@ -126,5 +126,41 @@ TEST_F(PlateMenuTest, ToolBarsRebuildOnceWithTheirMenusInTreeOrder) {
   EXPECT_EQ(chooser.chosen, (std::vector<std::string>{"自选", "行业5"}));
 }
 
+// The system plate menu keeps its six groups, with or without plates; a
+// plate named like a group fills it, others go to 其他板块.
+TEST_F(PlateMenuTest, GroupMenuKeepsItsGroupsAndFillsThemFromThePlates) {
+  TMenuItem root("系统板块");
+  for (const char* g : {"上海指数板块", "深圳指数板块", "行业板块", "地区板块", "其他板块", "沪深300板块"}) {
+    root.Add(g);
+  }
+  TSysStockPlate empty;
+  empty.SetFileName(home.Sub("empty.txt"));
+  TStockPlateGroupMenu menu(&empty);
+  menu.SetMenuItem(&root);
+  menu.SetChooser(&chooser);
+  empty.Notify();
+  ASSERT_EQ(root.Count(), 6);
+  for (int g = 0; g < 6; ++g) EXPECT_EQ(root.Items(g)->Count(), 0) << g;
+
+  menu.SetSubject(&plates);
+  plates.Notify();
+  plates.Notify();  // a second build holds every plate once
+  ASSERT_EQ(root.Count(), 6);
+  TMenuItem& industry = *root.Items(2);
+  ASSERT_EQ(industry.Count(), 31);
+  EXPECT_EQ(industry.Items(0)->Caption(), "行业1");
+  EXPECT_EQ(industry.Items(30)->Break(), TMenuBreak::kBarBreak);
+  TMenuItem& last = *root.Items(4);  // 其他板块
+  ASSERT_EQ(last.Count(), 2);
+  EXPECT_EQ(last.Items(0)->Caption(), "概念");
+  EXPECT_EQ(last.Items(0)->Count(), 2);
+  EXPECT_EQ(last.Items(1)->Caption(), "自选");
+  for (int g : {0, 1, 3, 5}) EXPECT_EQ(root.Items(g)->Count(), 0) << g;
+  industry.Items(4)->Click();
+  last.Items(0)->Items(0)->Click();
+  last.Items(1)->Click();
+  EXPECT_EQ(chooser.chosen, (std::vector<std::string>{"行业5", "芯片", "自选"}));
+}
+
 }  // namespace
 }  // namespace qa

@@ -377,6 +377,18 @@ TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndToolButtonAndExecutes) {
   EXPECT_FALSE(ClickMenuPath(main, "文件/保存")) << "disabled by the action";
   in_popup.SetAction(nullptr);
   EXPECT_EQ(act.ClientCount(), 2);
+
+  // A client given a caption of its own keeps it through the action's later
+  // changes, its caption among them; the others follow the caption.
+  button.SetCaption("存");
+  act.SetCaption("保存文件");
+  act.SetEnabled(true);
+  EXPECT_EQ(button.Caption(), "存");
+  EXPECT_EQ(in_main.Caption(), "保存文件");
+  // Linked again, it takes the action's caption.
+  button.SetAction(nullptr);
+  button.SetAction(&act);
+  EXPECT_EQ(button.Caption(), "保存文件");
 }
 
 TEST_F(MenusTest, ActionsInAGroupCheckOneAndADyingActionUnlinks) {

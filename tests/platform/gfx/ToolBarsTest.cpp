@@ -185,10 +185,14 @@ TEST_F(CoolBarTest, AutoSizeFollowsTheVisibleBandsAndTheAlignDecidesTheSpaceBelo
       {"the second row hidden", [&] { cool_->Band(2)->SetVisible(false); }, 44},
       {"every band hidden", [&] { cool_->Band(0)->SetVisible(false); cool_->Band(1)->SetVisible(false); }, 0},
       {"all back", [&] { for (int i = 0; i < 3; ++i) cool_->Band(i)->SetVisible(true); }, 44 + 29},
+      // A tool bar hidden on its own takes its band, and so its row, along.
+      {"the second row's control hidden", [&] { panels_[2]->SetVisible(false); }, 44},
+      {"and shown again", [&] { panels_[2]->SetVisible(true); }, 44 + 29},
   };
   for (const Step& step : steps) {
     step.change();
     EXPECT_EQ(cool_->Height(), step.height) << step.what;
+    EXPECT_EQ(cool_->Band(2)->Visible(), panels_[2]->Visible()) << step.what;
     // Aligned to the top: as wide as the form, the client area below it.
     EXPECT_EQ(cool_->BoundsRect(), Bounds(0, 0, 400, step.height)) << step.what;
     EXPECT_EQ(client.Top(), step.height) << step.what;
