@@ -25,6 +25,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "core/settings/ConfigFile.h"
 #include "platform/Files.h"
 #include "quote/DataManager.h"
 #include "quote/DywqStatLists.h"
@@ -326,7 +327,13 @@ void TMainFrm::BindListView(TBaseView* view) {
   // The analysis list shows the chosen grid style from its first showing,
   // for the shown data date.
   if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(view)) {
-    if (analysis->GetGridStyle() < 0) analysis->SetGridStyle(GridStyleIndex());
+    // A grid made before the styles were loaded has no columns: it takes the
+    // chosen style now (a window run without the program's start-up, as
+    // qa-cli's, loads the styles here).
+    if (analysis->GetGridStyle() < 0 || analysis->Grid().Captions().empty()) {
+      if (ProcessGridStyles() == nullptr) (void)LoadProcessGridStyles(GetExeFolder(), &GetSysConfig().IniFile());
+      analysis->SetGridStyle(GridStyleIndex());
+    }
     analysis->SetDate(analysis_date_);
   }
   view->SetStockList(StockList());

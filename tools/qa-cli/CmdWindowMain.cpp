@@ -252,8 +252,19 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     status = kExitFailure;
     return false;
   }
-  bool written = false;
-  script.AnswerForm([&](TCustomForm& dialog) {
+  // The answer is the entry's only while the entry runs: an entry that opens
+  // no dialog leaves it to a later form (the exit picture of the close),
+  // which it lets close as its timer would.
+  struct MenuDialog {
+    bool running = true;
+    bool written = false;
+  };
+  auto state = std::make_shared<MenuDialog>();
+  script.AnswerForm([&ctx, &loop, &frm, png, dump, state](TCustomForm& dialog) {
+    if (!state->running) {
+      dialog.SetModalResult(kMrOk);
+      return;
+    }
     loop.PumpUntilIdle();
     frm.UpdateSurface();
     dialog.UpdateSurface();
@@ -262,7 +273,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     TBitmap over;
     RenderControl(dialog, over);
     picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
-    written = picture.SaveToPng(png);
+    state->written = picture.SaveToPng(png);
     ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
     if (dump) {
       // The dialog's places, and where its picture lies in the PNG.
@@ -276,8 +287,9 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   ctx.out << "menu " << path << '\n';
   item->Click();
   loop.PumpUntilIdle();
-  if (written) ctx.out << "png " << png << '\n';
-  return written;
+  state->running = false;
+  if (state->written) ctx.out << "png " << png << '\n';
+  return state->written;
 }
 
 }  // namespace
@@ -412,7 +424,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       } else {
         ctx.out << "png " << o.png << '\n';
       }
-      // The exit confirmation is answered as the user's "继续退出".
+      // The exit confirmation is answered as the user's "继续退出"; the exit
+      // picture the close shows closes as its timer would.
+      script->AnswerForm([](TCustomForm& f) { f.SetModalResult(kMrOk); });
       app::ShutdownHooks().confirm_exit = [] { return true; };
       frm.Close();
       app::ShutdownHooks().confirm_exit = nullptr;
