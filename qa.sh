@@ -7,7 +7,9 @@
 #   ./qa.sh show   the data layer's main road with qa-cli, then the chart in a
 #                  window on the desktop
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
-#   ./qa.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
+#                  then the live program's idle CPU, CPU per quote push and
+#                  memory under pushes on a virtual X server (tools/live-bench.sh)
 #   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run every
 #                  test (the live ones on a virtual X server when Xvfb is there)
 set -euo pipefail

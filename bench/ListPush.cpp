@@ -1,7 +1,8 @@
 // One real-time push of 100 stocks into the shown real-time list of 5,000
 // stocks (37 columns, on a 1280 x 800 form): the store's batch of 100
-// records, its notification, and the form's repaint of what it damaged, as
-// the program runs them on the GUI thread.
+// records, its notification to the list, and the form's repaint of what it
+// damaged, as the program runs them on the GUI thread (the store's other
+// observers are left out).
 //  - BM_ListPush100: the list as it runs now (the pushed rows marked, the
 //    shown ones written again and repainted);
 //  - BM_ListPush100Shown: the worst case, all 100 pushed stocks on screen
@@ -65,18 +66,26 @@ struct PushBench {
 
   PushBench() {
     (void)kHeapTuned;
+    GetRealTimeData().SetActive(false);  // the first quotes: one notification
     for (int i = 0; i < kStocks; ++i) {
       stocks.push_back(TStock::CreateByCode(600000 + i, 0));
       stocks.back()->SetName("股票" + std::to_string(i));
       list.push_back(stocks.back().get());
       GetRealTimeData().Update(QuoteOf(600000 + i, 0), false);
     }
+    GetRealTimeData().SetActive(true);
     form.SetBounds(0, 0, 1280, 800);
     grid.SetParent(&form);
     grid.SetAlign(TAlign::kClient);
     form.Show();
     grid.SetStockList(&list);
     form.UpdateSurface();
+    // The list alone: the store's other observers (the nine minute caches
+    // fold every record on each push) are measured in RealTimeUpdate.
+    TRealTimeData& store = GetRealTimeData();
+    for (size_t i = store.ObserverCount(); i-- > 0;) {
+      if (store.ObserverAt(i) != &grid) store.Detach(store.ObserverAt(i));
+    }
   }
   ~PushBench() { FreeQuoteStores(); }
 

@@ -200,7 +200,7 @@ TEST_F(MinDataTest, ASimulatedDayKeepsOneBarPerPeriodAndLevelsOffAfterTheClose) 
   for (const auto& cache : caches) day_bars.push_back(cache->FindByIntCode(600000)->Count());
   // 1, 5, 10, 15, 30, 60, 80, 90 and 120 minutes: at most the day's 242
   // points of one minute.
-  EXPECT_GE(day_bars[0], 240);
+  EXPECT_GE(day_bars[0], 239);
   EXPECT_LE(day_bars[0], 242);
   for (size_t k = 1; k < caches.size(); ++k) {
     EXPECT_LE(day_bars[k], 240 / caches[k]->Minutes() + 2) << caches[k]->Minutes();

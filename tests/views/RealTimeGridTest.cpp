@@ -102,12 +102,14 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
     q.bids[0].volume = static_cast<int32_t>(rng() % 900);
     return q;
   };
+  GetRealTimeData().SetActive(false);  // the first quotes: one notification
   for (int i = 0; i < kStocks; ++i) {
     // An index among the stocks: it leaves its own columns out.
     stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
     list.push_back(stocks.back().get());
     if (i % 5 != 0) GetRealTimeData().Update(quote(delphi::StrToIntDef(stocks.back()->CodeText(), 0)), false);
   }
+  GetRealTimeData().SetActive(true);
   TForm form;
   form.SetBounds(0, 0, 800, 300);
   TStockRealTimeGrid grid;
