@@ -28,6 +28,7 @@
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Screen.h"
 #include "quote/ConnectionController.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/PersonalDataProtocol.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
