@@ -20,6 +20,7 @@
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
