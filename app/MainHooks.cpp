@@ -19,6 +19,7 @@
 #include "platform/Loop.h"
 #include "quote/ConnectionController.h"
 #include "quote/DywqRecords.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/ListProtocols.h"
 #include "quote/PersonalData.h"
 #include "quote/ReplyHooks.h"

@@ -27,6 +27,7 @@
 #include "core/files/LocalDataStore.h"
 #include "core/files/StockManagerHooks.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/LineSections.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "core/Period.h"
 #include "core/RecordList.h"
