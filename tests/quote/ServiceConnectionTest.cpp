@@ -130,7 +130,7 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
       // none is due.
       clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000 - 1);
       EXPECT_FALSE(thread_.IsConnected());
-      EXPECT_EQ(thread_.ReconnectAttempts(), 1);
+      EXPECT_EQ(thread_.ReconnectAttempts(), 0);  // the good login ended the first run
       EXPECT_EQ(server_.sessions().size(), 0u);
       clock_->Advance(1);
     }
