@@ -84,17 +84,18 @@ int32_t StoreUpdateFile(const std::string& path, std::string_view data) {
   return ReplaceFileAtomic(path, data) ? kUpdateStored : kUpdateCreateFailed;
 }
 
-bool CheckStagedProgram(const std::string& path) {
-  const TSignatureCheck check = CheckFileSignature(path, UpdatePublicKey());
+bool CheckStagedProgram(const std::string& path, std::string& bytes) {
+  const TSignatureCheck check = ReadSignedFile(path, UpdatePublicKey(), bytes);
   if (check != TSignatureCheck::kGood) {
     WriteLog("升级程序校验失败：" + ExtractFileName(path) + " (" + std::string(SignatureCheckText(check)) + ")");
     return false;
   }
-  if (::chmod(path.c_str(), 0755) != 0) {
-    WriteLog("升级程序不能设为可执行：" + ExtractFileName(path));
-    return false;
-  }
   return true;
+}
+
+bool CheckStagedProgram(const std::string& path) {
+  std::string bytes;
+  return CheckStagedProgram(path, bytes);
 }
 
 TUpdateServer CurrentUpdateServer() {
@@ -279,7 +280,13 @@ void TAutoUpdateFrm::Finish(int32_t result) {
   state_ = TState::kDone;
   if (signature_wait_) signature_wait_->SetEnabled(false);
   if (result != kUpdateStored) {
+    update_ready_ = false;
     (void)MessageBox(kAutoUpdateFailed, kProgramTitle, kMbOk | kMbIconError);
+  } else if (!CheckStagedProgram(staged_)) {
+    // The signature is checked before the success is told: one box, the
+    // true one.
+    update_ready_ = false;
+    (void)MessageBox(kAutoUpdateUnverified, kProgramTitle, kMbOk | kMbIconError);
   } else {
     (void)MessageBox(kAutoUpdateDone, kProgramTitle, kMbOk | kMbIconInformation);
   }
@@ -343,12 +350,9 @@ bool ShowAutoUpdate(TScreen* screen) {
 }
 
 bool RunSelfUpdate(TScreen* screen) {
+  // The window checked the signature before it told the result; the start
+  // at shutdown checks the bytes it starts once more.
   if (!ShowAutoUpdate(screen)) return false;
-  const std::string staged = FindCaseInsensitive(ProgramDir(), kStagedMainProgramFile);
-  if (!CheckStagedProgram(staged)) {
-    (void)MessageBox(kAutoUpdateUnverified, kProgramTitle, kMbOk | kMbIconError);
-    return false;
-  }
   SetSelfUpdateReady(true);
   return true;
 }
@@ -357,7 +361,7 @@ bool SelfUpdateReady() { return AutoUpdateReadyFlag(); }
 void SetSelfUpdateReady(bool ready) { AutoUpdateReadyFlag() = ready; }
 
 void RegisterUpdateServices() {
-  SetStagedProgramCheck(&CheckStagedProgram);
+  SetStagedProgramCheck([](const std::string& path, std::string& bytes) { return CheckStagedProgram(path, bytes); });
   ShutdownHooks().update_ready = &SelfUpdateReady;
   RegisterSmsSender();
   RegisterUpdateFileForms();

@@ -56,7 +56,10 @@ inline constexpr int32_t kUpdateCreateFailed = 3;
 int32_t StoreUpdateFile(const std::string& path, std::string_view data);
 
 // The staged-program check: path's signature "<path>.sig" against the public
-// key setting. On success the file gets mode 0755; otherwise the log says why.
+// key setting, over the bytes read once (bytes then hold them; see
+// TStagedProgramCheck). Otherwise the log says why. The file's mode is left
+// alone: the bytes are installed or started through StartCheckedProgram.
+bool CheckStagedProgram(const std::string& path, std::string& bytes);
 bool CheckStagedProgram(const std::string& path);
 
 // Where the update connection goes.

@@ -130,13 +130,9 @@ std::optional<uint32_t> TMainFormItem_RJSJ::RecordedUpdaterVersion() {
 
 bool TMainFormItem_RJSJ::StartUpdater(const std::vector<std::string>& args) {
   const std::string path = UpdaterPath();
-  const auto& trusted = SoftwareUpdateHooks().updater_trusted;
-  if (!trusted || !trusted(path)) {
-    WriteLog(std::string(kUpdaterName) + " not started: it was neither installed with the program nor verified");
-    return false;
-  }
-  if (StartProgram(path, args) < 0) {
-    WriteLog(std::string(kUpdaterName) + " could not be started");
+  const auto& start = SoftwareUpdateHooks().start_updater;
+  if (!start || start(path, args) < 0) {
+    WriteLog(std::string(kUpdaterName) + " not started: its signature does not check, or it cannot be run");
     return false;
   }
   return true;

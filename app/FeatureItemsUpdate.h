@@ -43,15 +43,15 @@ uint32_t PackProgramVersion(int a, int b, int c, int d);
 
 // What the software-update item needs of the update windows and the
 // system. The in-program update builds the windows and the check of the
-// updater; until it registers them, no updater is trusted (nothing is
+// updater; until it registers them, no updater is started (nothing is
 // started), the version-file check and the update window do nothing.
 struct TSoftwareUpdateHooks {
   // The program's own version (unset: the version the program was built
   // with).
   std::function<std::optional<FileVersion>()> program_version;
-  // Whether this "QaUpdate.exe" may be started: it came with the program or
-  // passed the update's check.
-  std::function<bool(const std::string& updater_path)> updater_trusted;
+  // Starts this "QaUpdate.exe" only when its signature checks, from the
+  // checked bytes (a pid, or -1 when refused or not started).
+  std::function<int(const std::string& updater_path, const std::vector<std::string>& args)> start_updater;
   // TUpdateFileFrm starts its version-file check.
   std::function<void()> start_version_file_check;
   // TAutoUpdateFrm shown modally; true when it downloaded an update.

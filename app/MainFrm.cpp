@@ -23,6 +23,7 @@
 #include "core/StockManager.h"
 #include "core/StockType.h"
 #include "core/StockCode.h"
+#include "core/files/HistoryChecks.h"
 #include "core/files/DataPaths.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -641,6 +642,13 @@ void TMainFrm::ShowStockChart(const std::string& code) {
   current_code_ = code;
   SetViewMode(ChartModeFor(view_mode_, real_time_state_ != 0));
   if (links_.request_level_signals) links_.request_level_signals(code);
+  // A history file or folder that is there but cannot be read is no empty
+  // chart: the views loaded the stock, so its load error says why.
+  if (const TStock* stock = GetStockManager().FindStockByCode(code)) {
+    if (const std::string error = StkLoadError(stock->Code()); !error.empty()) {
+      SetStatusText(3, "cannot read " + error, true);
+    }
+  }
 }
 
 void TMainFrm::ShowStockList() {

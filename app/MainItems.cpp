@@ -26,6 +26,7 @@
 #include "app/SysSettingFrm.h"
 #include "app/UserBlocks.h"
 #include "app/AutoUpdateFrm.h"
+#include "app/UpdateRestart.h"
 #include "app/DownloadFrms.h"
 #include "app/UpdateFileFrm.h"
 #include "app/MyStocks.h"
@@ -375,12 +376,14 @@ void RegisterFeatureItemHooks() {
   messages.start_version_file_update = [](int32_t) {
     if (const TVersionFileUpdater& update = VersionFileUpdater()) update(kUpdateFileVersionFiles);
   };
-  // The software update: "QaUpdate.exe" is in the program folder only when it
-  // was installed with the program or, fetched, passed the signature check
-  // at the start-up swap; without it the update window fetches the updater
-  // or runs the self-update.
+  // The software update: "QaUpdate.exe" starts only when its signature
+  // checks (whether it came with the program or was fetched), from the
+  // checked bytes; without it the update window fetches the updater or runs
+  // the self-update.
   TSoftwareUpdateHooks update = SoftwareUpdateHooks();
-  update.updater_trusted = [](const std::string& path) { return FileExists(path); };
+  update.start_updater = [](const std::string& path, const std::vector<std::string>& args) {
+    return StartCheckedProgram(path, args);
+  };
   update.start_version_file_check = [] {
     if (const TVersionFileUpdater& fetch = VersionFileUpdater()) fetch(kUpdateFileUpdater);
   };
@@ -512,7 +515,7 @@ void UnregisterFeatureItemHooks() {
   messages.show_download_window = nullptr;
   messages.start_version_file_update = nullptr;
   TSoftwareUpdateHooks update = SoftwareUpdateHooks();
-  update.updater_trusted = nullptr;
+  update.start_updater = nullptr;
   update.start_version_file_check = nullptr;
   update.run_update_window = nullptr;
   SetSoftwareUpdateHooks(std::move(update));

@@ -94,17 +94,31 @@ TStartServerFrm::TStartServerFrm(TScreen* screen, TCustomServerInfoList* servers
   limit_->SetInterval(kTestLimitMs);
   limit_->SetOnTimer([this] { EndTest(); });
 
-  const int n = servers_ != nullptr ? servers_->Count() : 0;
-  for (int i = 0; i < n; ++i) {
-    const TServer& s = *servers_->Items(i);
+  // One UDP thread (and socket) per probe slot, never one per server: a
+  // long server list must not run the program out of threads or
+  // descriptors. Slot k starts on server k.
+  const int n = ServerCount();
+  const int slots = std::min(n, kMaxProbes);
+  for (int k = 0; k < slots; ++k) {
+    const TServer& s = *servers_->Items(k);
     auto t = MakeUdpThread(s.Name, s.Host);
-    t->DataProtocols().ZXS().OnPing = [this, i](TUdpThread& thread) {
-      PingAnswered(i, thread.RoundTripTime(), thread.PingAnswer());
+    t->DataProtocols().ZXS().OnPing = [this, k](TUdpThread& thread) {
+      PingAnswered(slot_server_[static_cast<size_t>(k)], thread.RoundTripTime(), thread.PingAnswer());
     };
     if (!t->Start()) WriteLog("优选主站: UDP线程启动失败 " + s.Name);
     threads_.push_back(std::move(t));
+    slot_server_.push_back(k);
   }
-  answered_.assign(threads_.size(), false);
+  answered_.assign(static_cast<size_t>(n), false);
+}
+
+int TStartServerFrm::ServerCount() const { return servers_ != nullptr ? servers_->Count() : 0; }
+
+void TStartServerFrm::AssignSlot(size_t slot, int server) {
+  const TServer& s = *servers_->Items(server);
+  slot_server_[slot] = server;
+  threads_[slot]->SetServerName(s.Name);
+  threads_[slot]->SetHost(s.Host);
 }
 
 TStartServerFrm::~TStartServerFrm() {
@@ -127,17 +141,24 @@ void TStartServerFrm::StartTest() {
   limit_->SetEnabled(false);
   limit_->SetEnabled(true);
   list_->Clear();
-  for (size_t i = 0; i < threads_.size(); ++i) list_->AddItem(threads_[i]->ServerName(), {"正在连接", ""});
+  const int n = ServerCount();
+  for (int i = 0; i < n; ++i) list_->AddItem(servers_->Items(i)->Name, {"正在连接", ""});
   answers_ = 0;
   best_ = kNoAnswerBestMs;
   chosen_ = 0;
-  answered_.assign(threads_.size(), false);
-  for (auto& t : threads_) t->Ping();
+  answered_.assign(static_cast<size_t>(n), false);
+  // The first servers at once, one a slot; each answer hands its slot to
+  // the next server waiting.
+  for (size_t k = 0; k < threads_.size(); ++k) {
+    AssignSlot(k, static_cast<int>(k));
+    threads_[k]->Ping();
+  }
+  next_server_ = static_cast<int>(threads_.size());
   if (threads_.empty()) return;  // ends when the limit runs out
 }
 
 void TStartServerFrm::PingAnswered(int index, int64_t ms, int32_t load) {
-  if (!testing_ || index < 0 || index >= static_cast<int>(threads_.size()) || answered_[index]) return;
+  if (!testing_ || index < 0 || index >= static_cast<int>(answered_.size()) || answered_[index]) return;
   answered_[index] = true;
   ++answers_;
   if (ms >= 0) {
@@ -151,7 +172,18 @@ void TStartServerFrm::PingAnswered(int index, int64_t ms, int32_t load) {
     row->SubItems() = {SpeedText(ms), ms >= 0 && ms < 3000 ? LoadText(shown) : std::string()};
     row->Changed();
   }
-  if (answers_ == static_cast<int>(threads_.size())) EndTest();
+  if (answers_ == static_cast<int>(answered_.size())) {
+    EndTest();
+    return;
+  }
+  if (next_server_ < ServerCount()) {
+    for (size_t k = 0; k < slot_server_.size(); ++k) {
+      if (slot_server_[k] != index) continue;
+      AssignSlot(k, next_server_++);
+      threads_[k]->Ping();
+      break;
+    }
+  }
 }
 
 void TStartServerFrm::EndTest() {

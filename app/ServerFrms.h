@@ -40,12 +40,18 @@ class TStartServerFrm : public TForm {
  public:
   static constexpr int64_t kTestLimitMs = 5000;
   static constexpr int64_t kNoAnswerBestMs = 2000;
+  // Probes under way at once: one UDP thread each.
+  static constexpr int kMaxProbes = 8;
 
-  // One UDP thread per server of the list (in order), started at once.
+  // One UDP thread per probe slot (as many as servers, at most kMaxProbes),
+  // started at once; slot k starts on server k.
   TStartServerFrm(TScreen* screen, TCustomServerInfoList* servers);
   ~TStartServerFrm() override;
 
-  // Starts a test: one row per server ("正在连接"), every thread pings.
+  // Starts a test: one row per server ("正在连接"); the first kMaxProbes
+  // servers are pinged at once, and each answer hands its slot to the next
+  // server of the list. Servers not answered when the limit runs out show
+  // "连接超时".
   void StartTest();
   bool Testing() const { return testing_; }
   int ChosenIndex() const { return chosen_; }
@@ -54,11 +60,12 @@ class TStartServerFrm : public TForm {
   TListView& List() const { return *list_; }
   // The random part of the load column (50..99) comes from this generator.
   void SeedRandom(uint32_t seed) { random_.seed(seed); }
-  // The periodic check: every thread probes with window as reply window.
+  // The periodic check: every slot probes its current server with window as
+  // reply window.
   void ProbeServers(HWND window);
   size_t ThreadCount() const { return threads_.size(); }
   TUdpThread& Thread(size_t i) const { return *threads_[i]; }
-  // A ping answer as it arrives (index of the thread, trip ms, load).
+  // A ping answer as it arrives (index of the server, trip ms, load).
   void PingAnswered(int index, int64_t ms, int32_t load);
 
  protected:
@@ -66,9 +73,13 @@ class TStartServerFrm : public TForm {
 
  private:
   void EndTest();
+  int ServerCount() const;
+  void AssignSlot(size_t slot, int server);
 
   TCustomServerInfoList* servers_;
   std::vector<std::unique_ptr<TUdpThread>> threads_;
+  std::vector<int> slot_server_;  // the server each slot pings
+  int next_server_ = 0;
   std::vector<bool> answered_;
   TListView* list_ = nullptr;
   TButton* test_button_ = nullptr;

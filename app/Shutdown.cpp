@@ -137,13 +137,9 @@ bool ShutdownFormDestroy() {
     WriteLog(std::string(kStagedProgramName) + " 不存在");
     return false;
   }
-  const TStagedProgramCheck& check = StagedProgramCheck();
-  if (!check || !check(staged)) {
-    WriteLog(std::string(kStagedProgramName) + " 未通过校验，不启动");
-    return false;
-  }
-  if (StartProgram(staged, {}) < 0) {
-    WriteLog(std::string(kStagedProgramName) + " 不能启动");
+  // Started from the checked bytes only (written back in place first).
+  if (StartCheckedProgram(staged, {}) < 0) {
+    WriteLog(std::string(kStagedProgramName) + " 未通过校验或不能启动");
     return false;
   }
   return true;

@@ -26,6 +26,17 @@ inline constexpr const char* kSecondCopyCaption = "警告";
 // True for Yes.
 bool AskGoOnBesideRunningCopy();
 
+// The program keeps its settings, log and data in its folder: it runs only
+// where it can write there.
+inline constexpr const char* kFolderNotWritable = "程序所在目录不能写入，程序无法运行：";
+inline constexpr const char* kFolderNotWritableHint = "请检查该目录的权限，或把程序安装到可以写入的目录后再运行。";
+// Whether a file can be made in dir (made and removed again); why says the
+// system's cause when not.
+bool ProgramFolderWritable(const std::string& dir, std::string* why = nullptr);
+// Tells the user, once: stderr always (with the system's cause), an error
+// box in Chinese (without it) when show_box.
+void ReportUnwritableFolder(const std::string& dir, const std::string& why, bool show_box);
+
 class TSingleRun {
  public:
   // dir: the program folder (ProgramDir() when empty).
@@ -34,6 +45,8 @@ class TSingleRun {
 
   // Takes the folder's lock. When another copy holds it, asks go_on: false
   // means end now, true runs on without the lock (and without the socket).
+  // A lock file that cannot be made or opened is no other copy: logged, and
+  // the run goes on without the lock.
   bool Begin(const std::function<bool()>& go_on);
   bool Owner() const { return lock_ && lock_->Owned(); }
   // The owner listens for close requests and posts message 16 to the window

@@ -60,10 +60,16 @@ void FreeLocalVersionFileList() { UpdateFileLocalList().reset(); }
 
 bool VersionFileNameAllowed(std::string_view name) {
   if (!IsSafeServerFileName(name)) return false;
-  // The programs are replaced only by the signed update.
-  for (const char* program : {kMainProgramFile, kStagedMainProgramFile, kUpdaterProgramFile,
-                              kStagedUpdaterProgramFile, "KuoClient.exe"}) {
-    if (UpdateFileKey(name) == UpdateFileKey(program)) return false;
+  const std::string key = UpdateFileKey(name);
+  // Nothing that runs comes this way: programs and the libraries the
+  // programs load from their folder (under either spelling) come only with
+  // the signed update.
+  for (std::string_view ext : {".EXE", ".DLL", ".SO"}) {
+    if (key.size() >= ext.size() && key.compare(key.size() - ext.size(), ext.size(), ext) == 0) return false;
+  }
+  // Nor the settings that hold the update's public key.
+  for (const char* settings : {"QaStock.ini", "QaStockDefault.ini", kUpdaterIniFile}) {
+    if (key == UpdateFileKey(settings)) return false;
   }
   return true;
 }

@@ -27,19 +27,24 @@ TStagedProgramCheck& Check() {
   return check;
 }
 
-bool Verified(const std::string& path) {
-  if (Check() && Check()(path)) return true;
+// Reads and checks path once; bytes then hold what passed.
+bool Verified(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (Check() && Check()(path, bytes)) return true;
+  bytes.clear();
   WriteLog("未通过校验的升级程序不启用：" + ExtractFileName(path));
   return false;
 }
 
-// Copies from over to: a temporary file beside it (0755), synced and renamed
-// into place. On failure the target is unchanged.
-bool InstallProgramFile(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!ReadWholeFile(from, bytes)) return false;
+}  // namespace
+
+void SetStagedProgramCheck(TStagedProgramCheck check) { Check() = std::move(check); }
+const TStagedProgramCheck& StagedProgramCheck() { return Check(); }
+
+bool InstallProgramBytes(std::string_view bytes, const std::string& to) {
+  if (to.empty()) return false;
   const std::string temp = JoinPath(ExtractFileDir(to), "." + ExtractFileName(to) + ".new");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0755);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -57,10 +62,17 @@ bool InstallProgramFile(const std::string& from, const std::string& to) {
   return true;
 }
 
-}  // namespace
-
-void SetStagedProgramCheck(TStagedProgramCheck check) { Check() = std::move(check); }
-const TStagedProgramCheck& StagedProgramCheck() { return Check(); }
+int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args, const TProgramStarter& start) {
+  std::string bytes;
+  if (path.empty() || !FileExists(path) || !Verified(path, bytes)) return -1;
+  if (!InstallProgramBytes(bytes, path)) {
+    WriteLog("升级程序不能写入：" + ExtractFileName(path));
+    return -1;
+  }
+  const int pid = start ? start(path, args) : StartProgram(path, args);
+  if (pid < 0) WriteLog(ExtractFileName(path) + " 不能启动");
+  return pid;
+}
 
 TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name) {
   TUpdateRestartEnv env;
@@ -78,9 +90,10 @@ TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name) {
 
 bool SwapUpdaterFile(const TUpdateRestartEnv& env) {
   const std::string staged = FindCaseInsensitive(env.program_dir, kStagedUpdaterName);
-  if (!FileExists(staged) || !Verified(staged)) return false;
+  std::string bytes;
+  if (!FileExists(staged) || !Verified(staged, bytes)) return false;
   const std::string target = FindCaseInsensitive(env.program_dir, kUpdaterName);
-  if (!InstallProgramFile(staged, target)) {
+  if (!InstallProgramBytes(bytes, target)) {
     WriteLog(std::string("升级程序替换失败：") + kUpdaterName);
     return false;
   }
@@ -98,9 +111,10 @@ bool CheckUpdateRestart(const TUpdateRestartEnv& env) {
   // A downloaded copy: let the copy that started it end first.
   if (env.wait) env.wait(2000);
   const std::string own = JoinPath(env.program_dir, env.own_name);
-  if (!Verified(own)) return false;
+  std::string bytes;
+  if (!Verified(own, bytes)) return false;
   const std::string target = FindCaseInsensitive(env.program_dir, kMainProgramName);
-  if (InstallProgramFile(own, target) && env.start && env.start(target, {}) >= 0) return false;
+  if (InstallProgramBytes(bytes, target) && env.start && env.start(target, {}) >= 0) return false;
   WriteLog(kUpdateFailed);
   if (env.error_box) env.error_box(kUpdateFailed, kUpdateFailedCaption);
   return false;

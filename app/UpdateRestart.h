@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/UpdateNames.h"
@@ -19,11 +20,25 @@ inline constexpr const char* kStagedProgramName = kStagedMainProgramFile;
 inline constexpr const char* kUpdaterName = kUpdaterProgramFile;
 inline constexpr const char* kStagedUpdaterName = kStagedUpdaterProgramFile;
 
-// Checks a downloaded program file before it is put in place or started
-// (the update's signature check registers it). Unset: nothing passes.
-using TStagedProgramCheck = std::function<bool(const std::string& path)>;
+// Checks a program file before it is put in place or started (the update's
+// signature check registers it): reads path once; true when those bytes
+// pass, and bytes then hold exactly them. What is installed or started is
+// always these bytes, never the file read again. Unset: nothing passes.
+using TStagedProgramCheck = std::function<bool(const std::string& path, std::string& bytes)>;
 void SetStagedProgramCheck(TStagedProgramCheck check);
 const TStagedProgramCheck& StagedProgramCheck();
+
+// Puts bytes at `to`: a temporary file beside it (mode 0755), synced and
+// renamed into place. On failure the target is unchanged.
+bool InstallProgramBytes(std::string_view bytes, const std::string& to);
+
+// Starts the program at path by argument vector only when it passes the
+// check: the checked bytes are first written back in its place, so a file
+// swapped after the check is never the one started. A pid, or -1 (logged)
+// when refused or not started.
+using TProgramStarter = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
+int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args,
+                        const TProgramStarter& start = {});
 
 // What the hand-off needs of the system (tests pass fakes).
 struct TUpdateRestartEnv {

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
+#include "platform/IniDamage.h"
 
 namespace qa {
 
@@ -73,6 +74,17 @@ std::mutex& DebugLogLock() {
   static std::mutex lock;
   return lock;
 }
+
+// Damaged lines of settings files reach the log (with notify), never their
+// text: a line of "QaStock.ini" may hold the account.
+[[maybe_unused]] const bool kIniDamageLogged = [] {
+  SetIniDamageReporter([](const std::string& path, int line, const std::string& kept) {
+    WriteLogNotify(ExtractFileName(path) + "第" + std::to_string(line) + "行已损坏(含控制字符)，" +
+                       (kept.empty() ? "已跳过" : "已跳过损坏部分"),
+                   true);
+  });
+  return true;
+}();
 
 }  // namespace
 

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/Delphi.h"
+#include "platform/IniDamage.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -117,7 +120,75 @@ std::string CanonicalPath(const std::string& path) {
   return ec ? p.lexically_normal().string() : c.string();
 }
 
+std::mutex& DamageMu() {
+  static std::mutex mu;
+  return mu;
+}
+TIniDamageReporter& DamageReporter() {
+  static TIniDamageReporter reporter;
+  return reporter;
+}
+
+bool IsDamageByte(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n'; }
+
+// What can be read of a damaged line: the text after its last damaged byte
+// (and after any non-ASCII bytes right before it, when they are no UTF-8),
+// when that is a section header or a "key=value" line; else nothing.
+std::string_view RescueDamagedLine(std::string_view line) {
+  size_t at = line.size();
+  while (at > 0 && !IsDamageByte(line[at - 1])) --at;
+  std::string_view rest = line.substr(at);
+  if (!IsValidUtf8(rest)) {
+    size_t cut = rest.size();
+    while (cut > 0 && static_cast<unsigned char>(rest[cut - 1]) < 0x80) --cut;
+    rest.remove_prefix(cut);
+  }
+  std::string_view t = rest;
+  while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.remove_suffix(1);
+  const bool section = t.size() > 2 && t.front() == '[' && t.back() == ']';
+  const size_t eq = t.find('=');
+  const bool value = eq != std::string_view::npos && eq > 0;
+  return section || value ? rest : std::string_view();
+}
+
+// The body without its damaged lines (a NUL or another control byte, as a
+// flipped byte or a binary prefix leaves): the parser would stop at the
+// first NUL and lose every line after it. Each damaged line is reported,
+// the readable rest of it kept. The body as it is when nothing is damaged.
+std::string_view SkipDamagedLines(std::string_view body, const std::string& path, std::string& cleaned) {
+  if (std::none_of(body.begin(), body.end(), IsDamageByte)) return body;
+  TIniDamageReporter report;
+  {
+    std::lock_guard<std::mutex> lock(DamageMu());
+    report = DamageReporter();
+  }
+  cleaned.clear();
+  cleaned.reserve(body.size());
+  int line_no = 0;
+  for (size_t pos = 0; pos < body.size();) {
+    size_t end = body.find('\n', pos);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view line = body.substr(pos, end - pos);
+    ++line_no;
+    if (std::none_of(line.begin(), line.end(), IsDamageByte)) {
+      cleaned.append(line);
+    } else {
+      const std::string_view kept = RescueDamagedLine(line);
+      cleaned.append(kept);
+      if (report) report(path, line_no, std::string(kept));
+    }
+    cleaned.push_back('\n');
+    pos = end + 1;
+  }
+  return cleaned;
+}
+
 }  // namespace
+
+void SetIniDamageReporter(TIniDamageReporter reporter) {
+  std::lock_guard<std::mutex> lock(DamageMu());
+  DamageReporter() = std::move(reporter);
+}
 
 // One document per file, shared by every TIniFile on it.
 struct TIniFile::Document {
@@ -147,6 +218,8 @@ struct TIniFile::Document {
     }
     std::string_view body = text;
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    std::string cleaned;
+    body = SkipDamagedLines(body, path, cleaned);
     std::string converted;
     if (!IsValidUtf8(body)) {
       converted = GbkToUtf8(body);

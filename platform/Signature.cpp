@@ -53,13 +53,24 @@ bool VerifyEd25519(const TEd25519PublicKey& key, std::string_view message, std::
 }
 
 TSignatureCheck CheckFileSignature(const std::string& path, std::string_view public_key_hex) {
+  std::string bytes;
+  return ReadSignedFile(path, public_key_hex, bytes);
+}
+
+TSignatureCheck ReadSignedFile(const std::string& path, std::string_view public_key_hex, std::string& bytes) {
+  bytes.clear();
   const std::optional<TEd25519PublicKey> key = ParseEd25519PublicKey(public_key_hex);
   if (!key) return TSignatureCheck::kNoKey;
-  std::string bytes;
   if (!ReadWholeFile(path, bytes)) return TSignatureCheck::kNoFile;
   std::string signature;
-  if (!ReadWholeFile(path + ".sig", signature)) return TSignatureCheck::kNoSignature;
-  return VerifyEd25519(*key, bytes, signature) ? TSignatureCheck::kGood : TSignatureCheck::kBadSignature;
+  TSignatureCheck result = TSignatureCheck::kGood;
+  if (!ReadWholeFile(path + ".sig", signature)) {
+    result = TSignatureCheck::kNoSignature;
+  } else if (!VerifyEd25519(*key, bytes, signature)) {
+    result = TSignatureCheck::kBadSignature;
+  }
+  if (result != TSignatureCheck::kGood) bytes.clear();
+  return result;
 }
 
 std::string_view SignatureCheckText(TSignatureCheck check) {

@@ -27,6 +27,10 @@ bool VerifyEd25519(const TEd25519PublicKey& key, std::string_view message, std::
 // The outcome of checking a file against "<path>.sig".
 enum class TSignatureCheck : uint8_t { kGood, kNoKey, kNoFile, kNoSignature, kBadSignature };
 TSignatureCheck CheckFileSignature(const std::string& path, std::string_view public_key_hex);
+// Reads path once into bytes and checks those very bytes against
+// "<path>.sig": what the caller then installs or starts is what was checked,
+// whatever happens to the file afterwards. bytes is cleared unless kGood.
+TSignatureCheck ReadSignedFile(const std::string& path, std::string_view public_key_hex, std::string& bytes);
 // A short reason for the log ("good", "no public key set", ...).
 std::string_view SignatureCheckText(TSignatureCheck check);
 

@@ -93,6 +93,16 @@ bool TConnectionController::TryNextServer() {
   return true;
 }
 
+void TConnectionController::ResetReconnectAttempts() {
+  // A good login ends a run of failed reconnects: only consecutive failures
+  // count against the thread's limit, so a program that runs all day keeps
+  // reconnecting all day. Switching reconnection off resets the thread's
+  // counter; the line is up, so nothing is tried meanwhile.
+  const bool on = thread_.AutoReconnect();
+  thread_.SetAutoReconnect(false);
+  thread_.SetAutoReconnect(on);
+}
+
 bool TConnectionController::SupplyPassword(std::string password) {
   if (password.empty()) return false;
   password_ = std::move(password);
@@ -133,8 +143,14 @@ bool TConnectionController::HandleMessage(const Message& m) {
       }
       line_up_ = false;
       login_sent_ = false;
-      if (AutoReloginActive()) {
+      if (AutoReloginActive() && thread_.AutoReconnect()) {
         // The thread reconnects by itself.
+      } else if (AutoReloginActive()) {
+        // Logged in, but the thread gave up reconnecting: the line is down
+        // until the user connects again.
+        logged_in_ = false;
+        online_ = false;
+        Status(kTextLineBroken);
       } else if (connect_wanted_) {
         if (!TryNextServer()) Status(kTextLineBroken);
       } else {
@@ -156,6 +172,7 @@ void TConnectionController::HandleLoginResult(const Message& m) {
   if (logged_in_) {
     // The login after an automatic reconnection.
     last_outcome_ = ok ? TLoginOutcome::kReloginOk : TLoginOutcome::kReloginFailed;
+    if (ok) ResetReconnectAttempts();
     online_ = ok;
     logged_in_ = ok;
     Status(ok ? kTextLoginOk : kTextLoginFailed);
@@ -173,6 +190,7 @@ void TConnectionController::HandleLoginResult(const Message& m) {
   last_outcome_ = TLoginOutcome::kFirstOk;
   online_ = true;
   logged_in_ = true;
+  ResetReconnectAttempts();
   thread_.SetAutoReconnect(reconnect_permitted_);
   Status(kTextLoginOk);
 }

@@ -133,6 +133,7 @@ class TConnectionController {
     if (on_status_) on_status_(text);
   }
   void HandleLoginResult(const Message& m);
+  void ResetReconnectAttempts();
   // Sends the login due on a line that is up (automatic after a broken line
   // while logged in, else the full login), or asks for the password.
   void SendLogin();

@@ -1,9 +1,12 @@
 #include "quote/SocketBaseThread.h"
 
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "core/Log.h"
 #include "platform/Clock.h"
+#include "quote/Socket.h"
 
 namespace qa {
 namespace {
@@ -160,8 +163,15 @@ bool TSocketBaseThread::IsConnected() {
   // Both threads may test at once: only the one that moves the stamp acts.
   if (!last_reconnect_ms_.compare_exchange_strong(last, now, std::memory_order_acq_rel)) return result;
   const int32_t limit = reconnect_limit_.load(std::memory_order_relaxed);
-  if (limit > 0 && reconnect_attempts_.load(std::memory_order_acquire) > limit) {
+  if (const int32_t attempts = reconnect_attempts_.load(std::memory_order_acquire); limit > 0 && attempts > limit) {
     SetAutoReconnect(false);
+    // Giving up is told like a broken line, now with reconnection off, so
+    // the window shows the line as down and offers the connect again.
+    if (const HWND w = DefaultWindow(); w != 0) {
+      (void)PostMessage(w, kMsgSocketState, 1, 0,
+                        std::make_unique<TextPayload>("automatic reconnection stopped after " +
+                                                      std::to_string(attempts) + " failed attempts"));
+    }
   } else {
     reconnect_attempts_.fetch_add(1, std::memory_order_acq_rel);
     TSocketCommand c;

@@ -2,7 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <sstream>
 
 #include "core/Log.h"
@@ -374,13 +377,14 @@ void TXMLGridStyleDataSet::RebuildSystemStyles() {
 }
 
 void TXMLGridStyleDataSet::UpdateUserStyles() {
-  for (int i = StyleCount() - 1; i >= 0; --i) {
-    TXMLGridStyleNode style = GetStyle(i);
+  // One pass over the styles: each is repaired on its own.
+  for (pugi::xml_node s = doc_->Root(root_name_).child(kStyleElement); s; s = s.next_sibling(kStyleElement)) {
+    TXMLGridStyleNode style(s.internal_object());
     if (IsSystemStyleName(style.Name())) continue;
     if (style.ColumnCount() == kGridColumnKinds) {
-      for (int c = 0; c < kGridColumnKinds; ++c) {
-        TXMLGridHeadNode col = style.Column(c);
-        if (!col.HasVisable()) col.SetVisable(true);
+      for (pugi::xml_node col = s.child(kColumnElement); col; col = col.next_sibling(kColumnElement)) {
+        TXMLGridHeadNode head(col.internal_object());
+        if (!head.HasVisable()) head.SetVisable(true);
       }
       continue;
     }
@@ -412,24 +416,96 @@ void TXMLGridStyleDataSet::UpdateUserStyles() {
   }
 }
 
+int TXMLGridStyleDataSet::Depth() const {
+  // Iterative: a file may nest far deeper than any stack.
+  int deepest = 0;
+  int depth = 0;
+  pugi::xml_node n = doc_->xml.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element) deepest = std::max(deepest, depth + 1);
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      ++depth;
+      continue;
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+      if (n == doc_->xml) return deepest;
+    }
+    if (n) n = n.next_sibling();
+  }
+  return deepest;
+}
+
+int TXMLGridStyleDataSet::DropUserStylesBeyond(int limit) {
+  int users = 0;
+  int dropped = 0;
+  pugi::xml_node root = doc_->Root(root_name_);
+  for (pugi::xml_node s = root.child(kStyleElement); s;) {
+    pugi::xml_node next = s.next_sibling(kStyleElement);
+    if (!IsSystemStyleName(s.attribute("Name").as_string()) && ++users > limit) {
+      root.remove_child(s);
+      ++dropped;
+    }
+    s = next;
+  }
+  return dropped;
+}
+
+namespace {
+
+// Sets the file aside as "<name>.bad" (the user's bytes are kept for
+// inspection) and logs why; the caller then writes the system styles.
+void KeepAsideGridStyles(const std::string& file_name, const std::string& reason) {
+  const std::string kept = file_name + ".bad";
+  const bool saved = RenameFileAt(file_name, kept);
+  WriteLogNotify("表格样式文件无法读取（" + reason + "）：" + file_name + (saved ? "，已另存为 " + kept : "，无法另存"),
+                 true);
+}
+
+// Something of any type is at path.
+bool PathTaken(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
 std::unique_ptr<TXMLGridStyleDataSet> LoadGridStyles(const std::string& file_name, std::string_view root_name,
                                                      std::string_view name_space) {
   if (file_name.empty()) return nullptr;
   auto doc = std::make_unique<TXMLGridStyleDataSet>(root_name);
   doc->SetNamespace(std::string(name_space));
   bool existing = false;
-  if (FileExists(file_name)) {
+  if (PathTaken(file_name)) {
     std::string text;
     std::string error;
-    if (!ReadWholeFile(file_name, text)) {
-      WriteLog("表格样式文件读取失败：" + file_name);
+    const int64_t size = FileSize(file_name);
+    if (!FileExists(file_name)) {
+      KeepAsideGridStyles(file_name, "not a regular file");
+    } else if (size > kMaxGridStyleFileBytes) {
+      KeepAsideGridStyles(file_name, std::to_string(size) + " bytes, more than " +
+                                         std::to_string(kMaxGridStyleFileBytes));
+    } else if (!ReadWholeFile(file_name, text)) {
+      KeepAsideGridStyles(file_name, "cannot read");
     } else if (!doc->Parse(text, error)) {
-      // Keep what the user had; the system styles replace it.
-      const std::string kept = file_name + ".bad";
-      const bool saved = ReplaceFileAtomic(kept, text);
-      WriteLog("表格样式文件无法读取（" + error + "）：" + file_name + (saved ? "，已另存为 " + kept : ""));
+      KeepAsideGridStyles(file_name, error);
+    } else if (const int depth = doc->Depth(); depth > kMaxGridStyleDepth) {
+      doc = std::make_unique<TXMLGridStyleDataSet>(root_name);
+      doc->SetNamespace(std::string(name_space));
+      KeepAsideGridStyles(file_name, "elements nested " + std::to_string(depth) + " deep, more than " +
+                                         std::to_string(kMaxGridStyleDepth));
     } else {
       existing = true;
+      if (const int dropped = doc->DropUserStylesBeyond(kMaxUserGridStyles); dropped > 0) {
+        // The first styles stay; the whole file is kept beside.
+        const std::string kept = file_name + ".bad";
+        const bool saved = ReplaceFileAtomic(kept, text);
+        WriteLogNotify("表格样式文件的用户样式超过" + std::to_string(kMaxUserGridStyles) + "个，已丢弃" +
+                           std::to_string(dropped) + "个：" + file_name + (saved ? "，原文件已另存为 " + kept : ""),
+                       true);
+      }
     }
   }
   doc->SetFileName(file_name);

@@ -41,6 +41,13 @@ inline constexpr int kGridColumnKinds = 58;
 inline constexpr int kSystemGridStyles = 6;
 inline constexpr const char* kGridStyleFileName = "GridStyle.Xml";
 inline constexpr const char* kGridStyleRootName = "DataSet";
+// Bounds of a file that loading accepts. The file nests three levels; a
+// complete style is about 5 KB. A file beyond the size or the depth is kept
+// as "<name>.bad" and replaced by the system styles; user styles beyond the
+// count are dropped (the whole file kept as "<name>.bad").
+inline constexpr int64_t kMaxGridStyleFileBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxGridStyleDepth = 8;
+inline constexpr int kMaxUserGridStyles = 1000;
 
 // Caption of a column kind 0..57; empty outside.
 std::string_view GridColumnCaption(int kind);
@@ -172,8 +179,13 @@ class TXMLGridStyleDataSet {
   // The six system styles get their column sets back; a right set keeps
   // the user's widths and order.
   void RebuildSystemStyles();
-  // User styles get 58 columns and a "Visable" attribute on every column (see the .cpp).
+  // User styles get 58 columns and a "Visable" attribute on every column
+  // (see the .cpp). One pass over the styles.
   void UpdateUserStyles();
+  // The deepest nesting of elements (the root element is 1).
+  int Depth() const;
+  // Removes the user styles after the first `limit`; returns how many.
+  int DropUserStylesBeyond(int limit);
 
  private:
   struct Doc;

@@ -1,6 +1,8 @@
 // QaStock entry: process set-up, the self-update hand-off, one running copy
 // per program folder, the start-up with its splash, the loop, and the
 // shutdown.
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/AutoUpdateFrm.h"
@@ -11,12 +13,14 @@
 #include "app/MyStocks.h"
 #include "app/SingleRun.h"
 #include "app/UpdateRestart.h"
+#include "core/Log.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
 #include "platform/Loop.h"
 
-int main(int argc, char** argv) {
-  (void)argc;
+namespace {
+
+int RunQaStock(char** argv) {
   qa::TuneHeapForLongRun();
   qa::SetProgramFileName(qa::app::kMainProgramName);
   qa::InitProgramDir(argv[0]);
@@ -24,11 +28,18 @@ int main(int argc, char** argv) {
   const std::string own_name = qa::ExtractFileName(argv[0]);
   // Downloaded programs are put in place or started only with a good
   // signature.
-  qa::app::SetStagedProgramCheck(&qa::app::CheckStagedProgram);
+  qa::app::SetStagedProgramCheck(
+      [](const std::string& path, std::string& bytes) { return qa::app::CheckStagedProgram(path, bytes); });
   if (!qa::app::CheckUpdateRestart(qa::app::SystemUpdateRestartEnv(own_name))) return 0;
   // The display first, so that the question below can be asked; without
   // one nobody could answer it, and a second copy ends.
   qa::app::TQaStockSession session(loop);
+  // Settings, log and data live in the program folder: without writing
+  // there the program cannot run (one message, a clean exit).
+  if (std::string why; !qa::app::ProgramFolderWritable(qa::ProgramDir(), &why)) {
+    qa::app::ReportUnwritableFolder(qa::ProgramDir(), why, session.Live());
+    return 1;
+  }
   qa::app::TSingleRun single;
   if (!single.Begin([&session] { return session.Live() && qa::app::AskGoOnBesideRunningCopy(); })) return 0;
   if (!session.Start({})) return 0;
@@ -42,4 +53,22 @@ int main(int argc, char** argv) {
   single.End();
   session.Finish();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argc;
+  // Nothing escapes as an abort: what no window caught ends the program
+  // with a log line and a message on stderr.
+  try {
+    return RunQaStock(argv);
+  } catch (const std::exception& e) {
+    qa::WriteLog(std::string("程序异常退出：") + e.what());
+    std::fprintf(stderr, "QaStock.exe: %s\n", e.what());
+  } catch (...) {
+    qa::WriteLog("程序异常退出");
+    std::fprintf(stderr, "QaStock.exe: unknown exception\n");
+  }
+  return 1;
 }

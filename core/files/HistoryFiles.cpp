@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -11,8 +12,10 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/files/DataPaths.h"
+#include "core/files/HistoryChecks.h"
 #include "core/files/HistoryMerge.h"
 #include "core/files/RecordFile.h"
+#include "platform/Clock.h"
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
@@ -196,18 +199,37 @@ int32_t CodeOfStkFile(const std::string& path) {
 // Records logged one by one before the rest are only counted.
 constexpr size_t kLoggedDamagedRecords = 10;
 
-// Drops the records that cannot belong to the file: a date that is no valid
-// yyyymmdd, or (code != 0) another stock's code. Each dropped record is
-// logged with notify, the first few one by one, then a count. Such records
-// come from damaged bytes; kept, they would live for ever beside the real
-// ones, since a download never names them.
+// The values of a record that damaged bytes give away: a base bar whose high
+// lies below its low, or whose volume is negative. Other kinds hold no such
+// pair.
+template <class R>
+bool PlausibleValues(const R&) {
+  return true;
+}
+template <>
+bool PlausibleValues(const RDataRecords_STK_ORG_K& r) {
+  return r.base.high >= r.base.low && r.base.volume >= 0;
+}
+
+// A record that can belong to the file: a plausible date (below), (code !=
+// 0) the file's stock and plausible values.
+template <class R>
+bool KeepRecord(const R& rec, int32_t code, const THistoryDateBounds& bounds) {
+  return bounds.Holds(rec.code, rec.date) && (code == 0 || rec.code == code) && PlausibleValues(rec);
+}
+
+// Drops the records that cannot belong to the file (KeepRecord). Each
+// dropped record is logged with notify, the first few one by one, then a
+// count. Such records come from damaged bytes; kept, they would live for
+// ever beside the real ones, since a download never names them.
 template <class R>
 void DropDamagedRecords(const std::string& path, int32_t code, std::vector<R>& recs) {
+  const THistoryDateBounds bounds = THistoryDateBounds::Today();
   size_t kept = 0;
   size_t dropped = 0;
   for (size_t i = 0; i < recs.size(); ++i) {
     const R& rec = recs[i];
-    if (IsHistoryDate(rec.date) && (code == 0 || rec.code == code)) {
+    if (KeepRecord(rec, code, bounds)) {
       if (kept != i) recs[kept] = rec;
       ++kept;
       continue;
@@ -267,6 +289,50 @@ std::string SetAside(const std::string& path) {
 bool IsHistoryDate(int32_t ymd) {
   return ymd >= kFirstHistoryDate && ymd <= kLastHistoryDate &&
          delphi::IsValidDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
+}
+
+namespace {
+
+std::mutex& LoadErrorsMu() {
+  static std::mutex mu;
+  return mu;
+}
+// (code, kind) -> "PATH: CAUSE"; only failed loads have an entry.
+std::map<std::pair<int32_t, int>, std::string>& LoadErrors() {
+  static std::map<std::pair<int32_t, int>, std::string> errors;
+  return errors;
+}
+
+}  // namespace
+
+std::string StkLoadError(int32_t code) {
+  std::lock_guard<std::mutex> hold(LoadErrorsMu());
+  auto& errors = LoadErrors();
+  const auto it = errors.lower_bound({code, 0});
+  return it != errors.end() && it->first.first == code ? it->second : std::string();
+}
+
+void SetStkLoadError(int32_t code, int kind, const std::string& error) {
+  std::lock_guard<std::mutex> hold(LoadErrorsMu());
+  auto& errors = LoadErrors();
+  if (error.empty()) {
+    if (!errors.empty()) errors.erase({code, kind});
+  } else {
+    errors[{code, kind}] = error;
+  }
+}
+
+bool IsExchangeMarketCode(int32_t code) { return (code >= 1 && code <= 999999) || IsBjCode(code); }
+
+THistoryDateBounds THistoryDateBounds::Today() {
+  THistoryDateBounds b;
+  b.last_date = DateToYmd(Now() + kFutureDays);
+  return b;
+}
+
+bool THistoryDateBounds::Holds(int32_t code, int32_t ymd) const {
+  if (!IsHistoryDate(ymd) || ymd > last_date) return false;
+  return ymd >= kFirstExchangeDate || !IsExchangeMarketCode(code);
 }
 
 void XorRecords(std::span<uint8_t> bytes) {
@@ -347,9 +413,9 @@ bool MergeSaveStkKFile(const std::string& path, std::span<const R> records, std:
   std::vector<R> sorted;
   std::span<const R> fresh = records;
   const int32_t code = CodeOfStkFile(path);
-  const bool all_valid = std::all_of(records.begin(), records.end(), [code](const R& r) {
-    return IsHistoryDate(r.date) && (code == 0 || r.code == code);
-  });
+  const THistoryDateBounds bounds = THistoryDateBounds::Today();
+  const bool all_valid = std::all_of(records.begin(), records.end(),
+                                     [code, &bounds](const R& r) { return KeepRecord(r, code, bounds); });
   if (!all_valid || !StrictlyAscending(records)) {
     sorted.assign(records.begin(), records.end());
     DropDamagedRecords(path, code, sorted);
@@ -497,7 +563,28 @@ bool LoadStkFileIntoStock(TStock* stock, int kind) {
   VisitKind(kind, [&](auto tag) {
     using R = typename decltype(tag)::Record;
     std::vector<R> recs;
-    if (!ReadStkKFile(GetStkFileName(kind, stock->CodeText()), recs)) return;
+    const std::string path = GetStkFileName(kind, stock->CodeText());
+    std::string cause;
+    if (!ReadStkKFileChecked(path, recs, cause) || recs.empty()) {
+      // A file of the wrong length is damage, logged and set aside by the
+      // next merge-save; only a file that cannot be opened or read is an
+      // error for the caller.
+      const int64_t size = FileSize(path);
+      const bool malformed = size > 0 && size % static_cast<int64_t>(R::kSize) != 0 && FileExists(path);
+      std::string error;
+      if (!cause.empty() && !malformed) {
+        // The readers end their cause with " (PATH)"; the caller gets
+        // "PATH: CAUSE".
+        const std::string tail = " (" + path + ")";
+        if (cause.size() > tail.size() && cause.compare(cause.size() - tail.size(), tail.size(), tail) == 0) {
+          cause.resize(cause.size() - tail.size());
+        }
+        error = path + ": " + cause;
+      }
+      SetStkLoadError(stock->Code(), kind, error);
+      return;
+    }
+    SetStkLoadError(stock->Code(), kind, {});
     MergeKRecordsIntoStock<R>(kind, stock, recs, kSourceLocal, false);
     ok = true;
   });

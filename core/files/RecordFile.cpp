@@ -1,6 +1,9 @@
 #include "core/files/RecordFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -56,10 +59,13 @@ std::string OpenFailure(const std::string& path, const LockedFile& file) {
   return reason;
 }
 
-// Something, of any type, is at path.
+// Something, of any type, is at path, or the path cannot be looked at: a
+// folder on the way that cannot be searched, or a file in a folder's place.
+// Only a name that is not there (ENOENT) means "no data"; the rest would
+// hide an unreadable history folder behind an empty chart.
 bool PathTaken(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 void LogSaveError(const std::string& path, std::string_view reason) {

@@ -72,6 +72,7 @@ class AutoUpdateFrmTest : public test::QuoteServerTest {
 
 const char* const kDoneBox = "升级成功，系统将重新运行最新程序！\r\n注意，请确认数据已经保存完毕再确定！";
 const char* const kFailedBox = "升级出现错误，请重新启动系统再试，或从网站升级！";
+const char* const kUnverifiedBox = "升级程序未通过校验，不能启动。";
 
 TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
   struct Case {
@@ -81,7 +82,8 @@ TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
     bool bad_sum;
     bool read_only_old;  // an old "QaStock$.exe" that may not be deleted
     int32_t ack;         // -1: no program file asked
-    std::string box;
+    std::string box;     // the one box shown
+    bool bad_signature = false;
   };
   const uint32_t running = RunningProgramVersion();
   const Case cases[] = {
@@ -90,6 +92,9 @@ TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
       {"same version, no", running, kIdNo, false, false, -1, ""},
       {"wrong sum", running + 1, 0, true, false, 1, kFailedBox},
       {"read-only staged file", running + 1, 0, false, true, 2, kFailedBox},
+      // Stored, but the signature does not check: told once, as unverified,
+      // never as a success first.
+      {"bad signature", running + 1, 0, false, false, 0, kUnverifiedBox, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,12 +106,20 @@ TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
     }
     login_.SetSoftwareVersion(c.server_version);
     if (c.bad_sum) updates_.BadSumOnce();
+    if (c.bad_signature) {
+      server_dir_.Write("QaStock.exe.sig", std::string(64, 'x'));
+    } else {
+      (void)DeleteFileAt(server_dir_.Sub("QaStock.exe.sig"));
+    }
     if (c.answer != 0) script_.AnswerBox(c.answer);
     const size_t acks_before = updates_.Acks().size();
     const size_t boxes_before = script_.Log().size();
     TAutoUpdateFrm frm(&screen_, Server());
-    std::vector<std::string> boxes = Run(frm);
-    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(std::min(boxes.size(), boxes_before)));
+    (void)Run(frm);
+    std::vector<std::string> boxes;
+    for (size_t i = boxes_before; i < script_.Log().size(); ++i) {
+      if (script_.Log()[i].kind == "box") boxes.push_back(script_.Log()[i].text);
+    }
     if (c.ack < 0) {
       EXPECT_TRUE(server_.FramesWithCommand(50).empty());
       EXPECT_FALSE(FileExists(Staged()));
@@ -114,7 +127,7 @@ TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
       ASSERT_TRUE(PumpUntil(loop_, [&] { return updates_.Acks().size() > acks_before; }));
       EXPECT_EQ(updates_.Acks().back().name, "QaStock.exe");
       EXPECT_EQ(updates_.Acks().back().result, c.ack);
-      EXPECT_EQ(frm.UpdateReady(), c.ack == 0);
+      EXPECT_EQ(frm.UpdateReady(), c.ack == 0 && !c.bad_signature);
       if (c.ack == 0) {
         EXPECT_EQ(dir_.Read("QaStock$.exe"), kProgramBytes);
       } else if (c.ack == 1) {
@@ -123,10 +136,8 @@ TEST_F(AutoUpdateFrmTest, DownloadOutcomes) {
         EXPECT_EQ(dir_.Read("QaStock$.exe"), "old");
       }
     }
-    ASSERT_FALSE(boxes.empty() && !c.box.empty());
-    if (!c.box.empty()) {
-      EXPECT_EQ(boxes.back(), c.box);
-    }
+    if (c.answer != 0 && !boxes.empty()) boxes.erase(boxes.begin());  // the question
+    EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
     if (c.read_only_old) (void)::chmod(Staged().c_str(), 0644);
     server_.ClearFrames();
   }
@@ -142,7 +153,7 @@ TEST_F(AutoUpdateFrmTest, OnlyAGoodSignatureMakesTheStagedProgramStartable) {
   ASSERT_TRUE(FileExists(Staged() + ".sig"));
   struct stat st {};
   ASSERT_EQ(::stat(Staged().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0111, 0u) << "not executable before the check";
+  EXPECT_EQ(st.st_mode & 0111, 0u) << "not executable: it starts only from checked bytes";
 
   const std::string good_sig = dir_.Read("QaStock$.exe.sig");
   struct Case {
@@ -161,13 +172,29 @@ TEST_F(AutoUpdateFrmTest, OnlyAGoodSignatureMakesTheStagedProgramStartable) {
     WriteSettings(c.key);
     (void)DeleteFileAt(Staged() + ".sig");
     if (!c.sig.empty()) dir_.Write("QaStock$.exe.sig", c.sig);
-    EXPECT_EQ(CheckStagedProgram(Staged()), c.passes) << c.name;
-    ASSERT_EQ(::stat(Staged().c_str(), &st), 0);
-    EXPECT_EQ((st.st_mode & 0111) != 0, c.passes) << c.name;
+    std::string bytes = "left over";
+    EXPECT_EQ(CheckStagedProgram(Staged(), bytes), c.passes) << c.name;
+    EXPECT_EQ(bytes, c.passes ? kProgramBytes : "") << c.name;
   }
   // The hand-off at the main window's end uses the same check.
   RegisterUpdateServices();
-  EXPECT_TRUE(StagedProgramCheck()(Staged()));
+  std::string bytes;
+  EXPECT_TRUE(StagedProgramCheck()(Staged(), bytes));
+  EXPECT_EQ(bytes, kProgramBytes);
+  // An updater in the folder without a good signature is never started,
+  // whether it came with the program or not.
+  std::vector<std::string> started;
+  const TProgramStarter record = [&](const std::string& p, const std::vector<std::string>&) {
+    started.push_back(p);
+    return 1;
+  };
+  dir_.Write("QaUpdate.exe", "unsigned updater");
+  EXPECT_EQ(StartCheckedProgram(dir_.Sub("QaUpdate.exe"), {}, record), -1);
+  dir_.Write("QaUpdate.exe.sig", good_sig);  // the signature of another file
+  EXPECT_EQ(StartCheckedProgram(dir_.Sub("QaUpdate.exe"), {}, record), -1);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(StartCheckedProgram(Staged(), {}, record), 1);
+  EXPECT_EQ(started, std::vector<std::string>{Staged()});
   UnregisterUpdateServices();
 }
 

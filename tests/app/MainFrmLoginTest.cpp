@@ -24,6 +24,7 @@
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/gfx/Actions.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -242,6 +243,36 @@ TEST_F(MainFrmLoginTest, ReconnectionByTheThreadDropsTheOldQuoteData) {
   EXPECT_EQ(frm_->RealTimeState(), 1);
   EXPECT_EQ(frm_->ViewMode(), kModeList);
   FreeQuoteStores();
+}
+
+// The server is gone for good: once the thread gives up reconnecting (a
+// small limit here), the window's status bar says "线路已断" and
+// "连接服务器..." can be used again.
+TEST_F(MainFrmLoginTest, GivingUpReconnectingShowsTheLineBrokenAndOffersTheConnect) {
+  MakeWindow();
+  thread_->SetReconnectLimit(2);
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  frm_->IdlePass();
+  TAction* connect = frm_->Actions().Find("ActionConnectServer");
+  ASSERT_NE(connect, nullptr);
+  EXPECT_FALSE(connect->Enabled());
+  EXPECT_EQ(frm_->StatusPanelText(1), "登录成功");
+
+  server_.Stop();
+  // Each look moves the clock past the reconnect interval: an attempt is
+  // due whenever none is under way.
+  ASSERT_TRUE(PumpUntil(loop_, [&] {
+    clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000);
+    return frm_->Connection()->StatusText() == "线路已断";
+  }));
+  EXPECT_FALSE(thread_->AutoReconnect());
+  EXPECT_FALSE(frm_->Connection()->Online());
+  frm_->IdlePass();
+  EXPECT_EQ(frm_->StatusPanelText(1), "线路已断");
+  EXPECT_TRUE(connect->Enabled());
+  EXPECT_EQ(script_.Unscripted(), 0);
 }
 
 TEST_F(MainFrmLoginTest, WithoutAutoConnectNothingConnectsAtShow) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,37 @@ TEST_F(ServerFrmsTest, SpeedTestRatesEveryServerOverUdp) {
     EXPECT_LE(shown, 359);
     EXPECT_EQ(row[1], LoadText(shown));
   }
+}
+
+// Threads of this process now.
+int ProcessThreads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A long server list never costs a thread and a socket per server: at most
+// eight probes run at once, and each answer hands its slot to the next
+// server, so every server is still rated within the one test.
+TEST_F(ServerFrmsTest, ALongServerListPingsThroughEightSlots) {
+  TServerInfoList many;
+  for (int i = 0; i < 5000; ++i) many.Add(TServer{"S" + std::to_string(i), "127.0.0.1", 7709});
+  const int before = ProcessThreads();
+  {
+    TStartServerFrm big(&screen_, &many);
+    EXPECT_EQ(big.ThreadCount(), static_cast<size_t>(TStartServerFrm::kMaxProbes));
+    EXPECT_LE(ProcessThreads() - before, TStartServerFrm::kMaxProbes);
+  }
+
+  TServerInfoList some;
+  for (int i = 0; i < 40; ++i) some.Add(TServer{"S" + std::to_string(i), "127.0.0.1", 7709});
+  const size_t pings_before = server_.FramesWithCommand(6).size();
+  TStartServerFrm dialog(&screen_, &some);
+  dialog.StartTest();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return !dialog.Testing(); }));
+  EXPECT_EQ(dialog.Answers(), 40);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(dialog.List().Item(i)->SubItems()[0], "快(<1毫秒)") << i;
+  EXPECT_EQ(server_.FramesWithCommand(6).size() - pings_before, 40u);
 }
 
 TEST_F(ServerFrmsTest, SilentServersTimeOutAfterFiveSeconds) {

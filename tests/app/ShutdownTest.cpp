@@ -169,8 +169,9 @@ TEST_F(ShutdownTest, AStagedUpdateStartsOnlyWhenVerified) {
     SetShutdownHooks(hooks);
     std::vector<std::string> checked;
     if (c.check == 0) SetStagedProgramCheck({});
-    else SetStagedProgramCheck([&](const std::string& path) {
+    else SetStagedProgramCheck([&](const std::string& path, std::string& bytes) {
       checked.push_back(path);
+      if (!ReadWholeFile(path, bytes)) return false;
       return c.check == 2;
     });
     EXPECT_EQ(ShutdownFormDestroy(), c.started);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Dialogs.h"
@@ -47,6 +51,39 @@ TEST_F(SingleRunTest, ASecondCopyAsksAndEndsOnNo) {
   first.End();
   TSingleRun third(dir_.path());
   EXPECT_TRUE(third.Begin({}));
+}
+
+// A program folder that cannot be written: found before anything is
+// written there, told once in Chinese (the system's cause on stderr only),
+// and a lock that cannot be made is never taken for another running copy.
+TEST_F(SingleRunTest, AnUnwritableFolderIsToldOnceAndIsNoOtherCopy) {
+  EXPECT_TRUE(ProgramFolderWritable(dir_.path()));
+  dir_.Write("file", "x");
+  std::vector<std::string> unwritable = {dir_.Sub("file"), "/proc/self"};
+  test::TempDir read_only;
+  if (geteuid() != 0) {  // permissions do not stop root
+    ASSERT_EQ(chmod(read_only.path().c_str(), 0555), 0);
+    unwritable.push_back(read_only.path());
+  }
+  for (const std::string& path : unwritable) {
+    SCOPED_TRACE(path);
+    std::string why;
+    EXPECT_FALSE(ProgramFolderWritable(path, &why));
+    EXPECT_FALSE(why.empty());
+    DialogScript script;
+    TSingleRun run(path);
+    EXPECT_TRUE(run.Begin(&AskGoOnBesideRunningCopy));
+    EXPECT_FALSE(run.Owner());
+    EXPECT_TRUE(script.Log().empty()) << "no question about another copy";
+  }
+  chmod(read_only.path().c_str(), 0755);
+
+  DialogScript script;
+  script.AnswerBox(kIdOk);
+  ReportUnwritableFolder("/opt/qa", "Permission denied", true);
+  ASSERT_EQ(script.Log().size(), 1u);
+  EXPECT_EQ(script.Log()[0].text, std::string(kFolderNotWritable) + "/opt/qa\n" + kFolderNotWritableHint);
+  EXPECT_EQ(script.Log()[0].text.find("Permission"), std::string::npos);
 }
 
 TEST_F(SingleRunTest, ACloseRequestPostsTheCloseToTheMainWindow) {

@@ -143,6 +143,13 @@ TEST_F(UpdateFileFrmTest, UnsafeNamesAreSkippedAndNothingIsWrittenOutside) {
       {"../x", false},     {"/etc/x", false},      {"a\\..\\..\\x", false}, {"C:x", false},
       {std::string("a\0b", 3), false}, {"QaUpdate.exe", false}, {"qastock$.EXE", false},
       {"sub\\d.txt", true}, {"sounds/a.wav", true},
+      // Libraries the programs load from their folder, under either spelling.
+      {"QaDataEx.so", false}, {"QaStockData.so", false}, {"qadataex.DLL", false}, {"Qadywq.dll", false},
+      {"Qadywq.so", false}, {"Dadoru32_vizi.so", false}, {"Qadywq_yjxz.so", false}, {"Qadywq32.so", false},
+      {"sub/x.SO", false}, {"KuoClient.exe", false},
+      // The settings that hold the update's public key.
+      {"QaStock.ini", false}, {"qastockdefault.INI", false}, {"QaUpdate.ini", false},
+      {"QaStock.ini.txt", true}, {"Data/notes.so.txt", true},
   };
   for (const Case& c : names) EXPECT_EQ(VersionFileNameAllowed(c.name), c.allowed) << c.name;
 }

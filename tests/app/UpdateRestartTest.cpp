@@ -61,7 +61,8 @@ TEST(UpdateRestartTest, HandsOverOnlyFromAStagedCopyThatPassesTheCheck) {
     };
     env.wait = [&](int64_t ms) { waited += ms; };
     env.error_box = [&](const std::string& text, const std::string&) { boxes.push_back(text); };
-    SetStagedProgramCheck([&](const std::string&) { return c.check_passes; });
+    SetStagedProgramCheck(
+        [&](const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes) && c.check_passes; });
 
     EXPECT_EQ(CheckUpdateRestart(env), c.go_on);
     EXPECT_EQ(started, c.started ? std::vector<std::string>{dir.Sub("QaStock.exe")} : std::vector<std::string>{});
@@ -101,11 +102,60 @@ TEST(UpdateRestartTest, RefusesUncheckedFilesAndReportsAFailedCopy) {
   EXPECT_FALSE(FileExists(dir.Sub("QaUpdate.exe")));
 
   // Checked, but the folder holds a directory where the program belongs.
-  SetStagedProgramCheck([](const std::string&) { return true; });
+  SetStagedProgramCheck([](const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); });
   ASSERT_TRUE(ForceDirectories(dir.Sub("QaStock.exe")));
   EXPECT_FALSE(CheckUpdateRestart(env));
   EXPECT_TRUE(started.empty());
   EXPECT_EQ(boxes, std::vector<std::string>{"升级错误升级失败，请重启计算机后重新升级或直接从网上升级。"});
+  SetStagedProgramCheck({});
+}
+
+// A file swapped right after its check (another process writes the folder)
+// is never what is installed or started: the checked bytes are.
+TEST(UpdateRestartTest, AFileSwappedAfterItsCheckIsNeverInstalledOrStarted) {
+  test::TempDir dir{true};
+  // The check passes the good bytes, then the file is swapped at once.
+  SetStagedProgramCheck([&](const std::string& path, std::string& bytes) {
+    if (!ReadWholeFile(path, bytes) || bytes.rfind("good", 0) != 0) return false;
+    dir.Write(ExtractFileName(path), "evil");
+    return true;
+  });
+  std::vector<std::string> started;
+  TUpdateRestartEnv env;
+  env.program_dir = dir.path();
+  env.start = [&](const std::string& program, const std::vector<std::string>&) {
+    started.push_back(program + "=" + dir.Read(ExtractFileName(program)));
+    return 7;
+  };
+  env.wait = [](int64_t) {};
+
+  // The updater swapped at start-up.
+  dir.Write("QaUpdate.exe", "old-up");
+  dir.Write("QaUpdate$.exe", "good-up");
+  ASSERT_TRUE(SwapUpdaterFile(env));
+  EXPECT_EQ(dir.Read("QaUpdate.exe"), "good-up");
+
+  // A downloaded copy putting itself in place of the program.
+  dir.Write("QaStock.exe", "old");
+  dir.Write("QaStock$.exe", "good-new");
+  env.own_name = "QaStock$.exe";
+  EXPECT_FALSE(CheckUpdateRestart(env));
+  EXPECT_EQ(dir.Read("QaStock.exe"), "good-new");
+  EXPECT_EQ(started, std::vector<std::string>{dir.Sub("QaStock.exe") + "=good-new"});
+
+  // A program started after its check (the staged program at the end, the
+  // updater from the menu).
+  started.clear();
+  dir.Write("QaUpdate.exe", "good-up");
+  EXPECT_EQ(StartCheckedProgram(dir.Sub("QaUpdate.exe"), {"UpdateSoftware"}, env.start), 7);
+  EXPECT_EQ(started, std::vector<std::string>{dir.Sub("QaUpdate.exe") + "=good-up"});
+  EXPECT_EQ(Mode(dir.Sub("QaUpdate.exe")), 0755);
+  // One that does not pass is not started, and left as it is.
+  started.clear();
+  dir.Write("QaUpdate.exe", "unsigned");
+  EXPECT_EQ(StartCheckedProgram(dir.Sub("QaUpdate.exe"), {}, env.start), -1);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(dir.Read("QaUpdate.exe"), "unsigned");
   SetStagedProgramCheck({});
 }
 

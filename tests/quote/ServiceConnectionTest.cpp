@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -129,12 +130,13 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
       // none is due.
       clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000 - 1);
       EXPECT_FALSE(thread_.IsConnected());
-      EXPECT_EQ(thread_.ReconnectAttempts(), 1);
+      EXPECT_EQ(thread_.ReconnectAttempts(), 0);  // the good login ended the first run
       EXPECT_EQ(server_.sessions().size(), 0u);
       clock_->Advance(1);
     }
     ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > logged_in; }));
-    EXPECT_EQ(thread_.ReconnectAttempts(), drop);
+    // The good login ends the run of attempts.
+    EXPECT_EQ(thread_.ReconnectAttempts(), 0);
     // Each connect the thread made by itself is told, before its 1224.
     EXPECT_EQ(rec_.Count(kMsgReconnected), drop);
     EXPECT_EQ(thread_.Reconnections(), drop);
@@ -158,6 +160,62 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   const test::ReceivedFrame last = server_.frames().back();
   EXPECT_EQ(test::QuoteLoginScript::UserIdOf(last.payload), "user");
   EXPECT_EQ(test::QuoteLoginScript::PasswordOf(last.payload), "secret");
+}
+
+// A line that the server closes 3 s after every login, 600 times in a row
+// (far more than the thread's limit of 100 attempts): the program logs in
+// again after each, since a good login ends the run of attempts. A program
+// that runs all day keeps reconnecting all day.
+TEST_F(ServiceConnectionTest, LineClosedAfterEveryLoginReconnectsEveryTime) {
+  LogIn();
+  constexpr int kDrops = 600;
+  for (int drop = 1; drop <= kDrops; ++drop) {
+    const int logged_in = rec_.Count(kMsgLoginResult, 0);
+    clock_->Advance(3000);
+    server_.DropAll();
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) == drop; })) << drop;
+    clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000);
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgLoginResult, 0) > logged_in; })) << drop;
+    ASSERT_EQ(thread_.ReconnectAttempts(), 0) << drop;
+  }
+  EXPECT_EQ(script_.auto_logins(), kDrops);
+  EXPECT_EQ(thread_.Reconnections(), kDrops);
+  EXPECT_TRUE(thread_.AutoReconnect());
+  EXPECT_TRUE(controller_->LoggedIn());
+  EXPECT_EQ(status_.back(), kTextLoginOk);
+  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), 0);
+}
+
+// The server is gone for good: after the limit of consecutive failed
+// attempts the thread gives up, and the window is told: "线路已断", logged
+// out, so the user can connect again.
+TEST_F(ServiceConnectionTest, GivingUpAfterTheLimitShowsTheLineBroken) {
+  LogIn();
+  server_.Stop();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) >= 1; }));
+  int steps = 0;
+  while (thread_.AutoReconnect() && steps < 3 * TSocketBaseThread::kDefaultReconnectLimit) {
+    const int failures = rec_.Count(kMsgSocketState, 1);
+    clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000);
+    ++steps;
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgSocketState, 1) > failures; })) << steps;
+  }
+  ASSERT_FALSE(thread_.AutoReconnect());
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return status_.back() == kTextLineBroken; }));
+  // The drop, 101 failed attempts (the limit, then one more), then the
+  // report that it gave up.
+  EXPECT_EQ(rec_.Count(kMsgSocketState, 1), 1 + TSocketBaseThread::kDefaultReconnectLimit + 1 + 1);
+  EXPECT_EQ(rec_.got.back().text.find("automatic reconnection stopped"), 0u);
+  EXPECT_FALSE(controller_->LoggedIn());
+  EXPECT_FALSE(controller_->Online());
+  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), 1);
+  // Nothing more is tried.
+  const int failures = rec_.Count(kMsgSocketState, 1);
+  clock_->Advance(60 * 1000);
+  EXPECT_FALSE(thread_.IsConnected());
+  EXPECT_EQ(thread_.QueuedCommandCount(), 0u);
+  loop_.ProcessMessages();
+  EXPECT_EQ(rec_.Count(kMsgSocketState, 1), failures);
 }
 
 // Without a password (none stored, or a sealed one that cannot be opened)

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "core/StockCode.h"
+#include "core/StockType.h"
 #include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "platform/Coding.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "tests/support/MarketScript.h"
@@ -122,6 +125,106 @@ TEST_F(QaCliFaultsTest, DamagedDayFileEndsAsTheServersBars) {
   EXPECT_NE(again.err.find(code_text_ + ".org文件记录错误"), std::string::npos) << again.err;
 }
 
+// The stored bar `at` of a day file, changed by `change`, as stored again.
+std::string ChangedBar(const std::string& file, size_t at, const std::function<void(RDataRecords_STK_ORG_K&)>& change) {
+  std::string bytes = file.substr(at * kBar, kBar);
+  XorRecords({reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+  ByteReader r(AsBytes(bytes));
+  RDataRecords_STK_ORG_K rec{};
+  EXPECT_TRUE(rec.DecodeFrom(r));
+  change(rec);
+  std::string out;
+  ByteWriter w(out);
+  rec.EncodeTo(w);
+  XorRecords({reinterpret_cast<uint8_t*>(out.data()), out.size()});
+  return out;
+}
+
+// The damage table of bars and folders: each row's message, exit status and
+// what is left. Bars that cannot be real (far-future dates that flipped
+// bytes make, dates before the exchanges opened, a high below the low, a
+// negative volume) are dropped on reading with a log line and never shown;
+// a download leaves exactly the server's bars. A history folder that cannot
+// be read is an error, never "no data"; an empty stock list is said.
+TEST_F(QaCliFaultsTest, ImplausibleBarsAndUnreadableFoldersAreNeverTakenForData) {
+  ASSERT_EQ(Run({"bars", code_text_}).status, kExitOk);
+  const std::string clean = dir_.Read(day_file_);
+  ASSERT_EQ(clean.size(), kDays * kBar);
+  const std::string damaged =
+      clean + ChangedBar(clean, 3, [](auto& r) { r.date = 26370601; }) +
+      ChangedBar(clean, 4, [](auto& r) {
+        r.date = 29310520;
+        r.base.volume = 220000000000000;
+      }) +
+      ChangedBar(clean, 5, [](auto& r) { r.date = 19900105; }) +
+      ChangedBar(clean, 6, [](auto& r) { r.base.high = r.base.low - 1; }) +
+      ChangedBar(clean, 7, [](auto& r) { r.base.volume = -1; });
+  dir_.Write(day_file_, damaged);
+
+  const CliRun values = Run({"values", code_text_, "--pane", "8"});
+  ASSERT_EQ(values.status, kExitOk) << values.err;
+  for (const char* date : {"26370601", "2637-06-01", "29310520", "2931-05-20", "19900105", "1990-01-05"}) {
+    EXPECT_EQ(values.out.find(date), std::string::npos) << date;
+  }
+  EXPECT_NE(values.err.find(code_text_ + ".org文件记录错误"), std::string::npos) << values.err;
+  EXPECT_EQ(dir_.Read(day_file_), clean) << "the download's merge rewrote the file without them";
+
+  // A file where the history folder belongs: an error, not an empty chart.
+  std::filesystem::remove_all(dir_.Sub("STK"));
+  dir_.Write("STK/RX", "x");
+  const std::string cannot = "qa-cli: cannot read " + dir_.Sub(day_file_) + ": open: Not a directory";
+  const CliRun no_values = Run({"values", code_text_, "--pane", "8"});
+  EXPECT_EQ(no_values.status, kExitFailure);
+  EXPECT_NE(no_values.err.find(cannot), std::string::npos) << no_values.err;
+  EXPECT_EQ(no_values.out, "");
+  const CliRun no_chart = Run({"chart", code_text_, "--png", dir_.Sub("c.png")});
+  EXPECT_EQ(no_chart.status, kExitFailure);
+  EXPECT_NE(no_chart.err.find(cannot), std::string::npos) << no_chart.err;
+  EXPECT_EQ(no_chart.err.find("has no day bars"), std::string::npos);
+  EXPECT_EQ(dir_.Read("STK/RX"), "x");
+  if (geteuid() != 0) {  // permissions do not stop root
+    std::filesystem::remove_all(dir_.Sub("STK"));
+    ASSERT_TRUE(ForceDirectories(dir_.Sub("STK/RX")));
+    ASSERT_EQ(chmod(dir_.Sub("STK/RX").c_str(), 0), 0);
+    const CliRun denied = Run({"values", code_text_, "--pane", "8"});
+    EXPECT_EQ(denied.status, kExitFailure);
+    EXPECT_NE(denied.err.find("Permission denied"), std::string::npos) << denied.err;
+    chmod(dir_.Sub("STK/RX").c_str(), 0755);
+  }
+
+  // An empty stock list: the two indexes, and how to get the list.
+  dir_.Write("StockCode.dat", "");
+  const CliRun list = Run({"list"});
+  EXPECT_EQ(list.status, kExitOk);
+  EXPECT_EQ(Lines(list.out).size(), 2u);
+  EXPECT_NE(list.err.find("is empty; download it with \"qa-cli stocks\""), std::string::npos) << list.err;
+}
+
+// A settings file with a NUL byte or a binary prefix: the damaged line is
+// skipped (logged), every other line read; the password found is used and
+// sealed.
+TEST_F(QaCliFaultsTest, DamagedSettingsLinesAreSkippedNotTheRestOfTheFile) {
+  const std::string settings = TestServerSettings(server_.tcp_port());
+  const std::string nul_line = std::string("Junk=a\0b\n", 9);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"NUL byte in a line", nul_line + settings},
+      {"binary prefix", std::string("\x01\x00\xfe\xff\x13", 5) + settings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("QaStock.ini", c.bytes);
+    const int logins = login_.logins();
+    const CliRun run = Run({"login"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(login_.logins(), logins + 1);
+    EXPECT_NE(run.err.find("QaStock.ini第1行已损坏"), std::string::npos) << run.err;
+    EXPECT_NE(dir_.Read("QaStock.ini").find("Password=enc1:"), std::string::npos) << "sealed";
+  }
+}
+
 // A save that fails is an error the user sees: exit 1, the file and the cause.
 TEST_F(QaCliFaultsTest, FailedSaveOfTheBarsExitsNonZeroWithTheCause) {
   NoWaitClock no_wait;
@@ -186,8 +289,11 @@ TEST_F(QaCliFaultsTest, ReadErrorsReachStandardErrorAndFifosNeverBlock) {
   ASSERT_TRUE(ForceDirectories(dir_.Sub("STK/RX")));
   ASSERT_EQ(mkfifo(dir_.Sub(day_file_).c_str(), 0600), 0);
   const CliRun values = Run({"values", code_text_, "--pane", "8"});
-  EXPECT_EQ(values.status, kExitOk) << values.err;
+  EXPECT_EQ(values.status, kExitFailure) << values.err;  // unreadable is not "no data"
   EXPECT_NE(values.err.find(code_text_ + ".org文件读取错误:not a regular file"), std::string::npos) << values.err;
+  EXPECT_NE(values.err.find("qa-cli: cannot read " + dir_.Sub(day_file_) + ": not a regular file"),
+            std::string::npos)
+      << values.err;
 
   // A day file of the wrong length: shown, then set aside by the download.
   std::filesystem::remove(dir_.Sub(day_file_));

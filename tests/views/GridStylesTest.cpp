@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
 
@@ -156,6 +158,75 @@ TEST(GridStylesTest, BadOrUnwritableFilesStillLoad) {
   ASSERT_NE(unwritable, nullptr);
   EXPECT_EQ(unwritable->StyleCount(), 6);
   EXPECT_EQ(LoadGridStyles("", "", ""), nullptr);
+}
+
+// Every file that cannot be taken as it is: kept as ".bad" (the user's
+// bytes, whatever they are), logged with the reason, and the system styles
+// written in its place. Bounds keep a hostile file from costing more than
+// reading it: nesting and size are refused before any repair or save.
+TEST(GridStylesTest, DamagedFilesAreKeptAsBadLoggedAndReplaced) {
+  test::TempDir dir{true};
+  const std::string path = dir.Sub("GridStyle.Xml");
+  const std::string good = LoadGridStyles(path, "", "")->Text();
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // in the log line
+  };
+  const Case cases[] = {
+      {"cut to 17 bytes", good.substr(0, 17), "表格样式文件无法读取"},
+      {"cut in a style", good.substr(0, good.size() / 2), "表格样式文件无法读取"},
+      {"empty", "", "表格样式文件无法读取"},
+      {"NUL bytes", std::string("<DataSet>\0\0<SubItem/></DataSet>", 32), "表格样式文件无法读取"},
+      {"nested 100000 deep", "<DataSet>" + deep, "表格样式文件无法读取"},
+      {"closed but nested too deep", "<DataSet><a><b><c><d><e><f><g><h></h></g></f></e></d></c></b></a></DataSet>",
+       "more than 8"},
+      {"larger than the bound", "<DataSet>" + std::string(kMaxGridStyleFileBytes, ' ') + "</DataSet>",
+       "more than 16777216"},
+      {"another root", "<Other/>", "no root element"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)DeleteFileAt(path + ".bad");
+    dir.Write("GridStyle.Xml", c.bytes);
+    const std::string log_before = dir.Read(ExtractFileName(ProgramLogPath()));
+    auto doc = LoadGridStyles(path, "", "");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->StyleCount(), 6);
+    EXPECT_EQ(doc->Text(), good);
+    EXPECT_EQ(dir.Read("GridStyle.Xml"), good);
+    EXPECT_TRUE(dir.Read("GridStyle.Xml.bad") == c.bytes) << "the user's bytes are kept";
+    const std::string log = dir.Read(ExtractFileName(ProgramLogPath())).substr(log_before.size());
+    EXPECT_NE(log.find("表格样式文件无法读取"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_NE(log.find("已另存为"), std::string::npos) << log;
+  }
+  // A folder in its place is set aside too.
+  (void)DeleteFileAt(path);
+  (void)DeleteFileAt(path + ".bad");
+  ASSERT_TRUE(ForceDirectories(path));
+  EXPECT_EQ(LoadGridStyles(path, "", "")->StyleCount(), 6);
+  EXPECT_TRUE(DirectoryExists(path + ".bad"));
+  EXPECT_EQ(dir.Read("GridStyle.Xml"), good);
+}
+
+// More user styles than the bound: the first ones stay (repaired as
+// usual), the rest are dropped and logged, the whole file kept as ".bad".
+TEST(GridStylesTest, UserStylesBeyondTheBoundAreDroppedAndTheFileKept) {
+  test::TempDir dir{true};
+  std::string text = "<DataSet>";
+  for (int i = 0; i < kMaxUserGridStyles + 5; ++i) text += "<SubItem Name=\"u" + std::to_string(i) + "\"/>";
+  text += "</DataSet>";
+  const std::string path = dir.Write("GridStyle.Xml", text);
+  auto doc = LoadGridStyles(path, "", "");
+  ASSERT_EQ(doc->StyleCount(), 6 + kMaxUserGridStyles);
+  EXPECT_TRUE(doc->FindStyle("u" + std::to_string(kMaxUserGridStyles - 1)));
+  EXPECT_FALSE(doc->FindStyle("u" + std::to_string(kMaxUserGridStyles)));
+  EXPECT_EQ(doc->FindStyle("u0").ColumnCount(), kGridColumnKinds);
+  EXPECT_EQ(dir.Read("GridStyle.Xml.bad"), text);
+  EXPECT_NE(dir.Read(ExtractFileName(ProgramLogPath())).find("已丢弃5个"), std::string::npos);
 }
 
 TEST(GridStylesTest, StyleAndColumnLookups) {

@@ -15,6 +15,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
+#include "core/files/HistoryChecks.h"
 #include "core/files/LocalDataStore.h"
 #include "core/TradeTime.h"
 #include "quote/ChartRequests.h"
@@ -158,6 +159,11 @@ bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& o
       return false;
     }
     (void)stock->LoadAllData();
+    if (const std::string error = StkLoadError(code); !error.empty()) {
+      // Unreadable is not "no data": say so, and draw nothing from it.
+      ctx.err << "qa-cli: cannot read " << error << '\n';
+      return false;
+    }
     out.stock = stock;
 
     TReplyHooks hooks;

@@ -1,10 +1,12 @@
 // list: loads the program folder's stock lists as the main program does at
 // start-up and prints one line per stock, in the stock manager's order:
 // code text, TAB, name (UTF-8), TAB, pinyin initial variants.
+#include <algorithm>
 #include <ostream>
 #include <string>
 
 #include "core/Stock.h"
+#include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Files.h"
@@ -23,6 +25,13 @@ int CmdList(CliContext& ctx, CliArgs args) {
   if (!manager.LoadStockCodeFile(path)) {
     ctx.err << "qa-cli: cannot read the stock list " << path << '\n';
     return kExitFailure;
+  }
+  // An empty list still gives the two benchmark indexes, as at start-up;
+  // the program's login brings the list, here the user is told how.
+  if (std::all_of(manager.Stocks().begin(), manager.Stocks().end(),
+                  [](const auto& s) { return IsBenchmarkIndex(s->Code()); })) {
+    ctx.err << "qa-cli: the stock list " << path
+            << " is empty; download it with \"qa-cli stocks\" (or log in with QaStock.exe)\n";
   }
   // The basic data and the text code list are optional, as at start-up.
   (void)manager.LoadBasicDataFile();

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/Stock.h"
 #include "core/files/DataPaths.h"
+#include "core/files/HistoryChecks.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
@@ -82,7 +83,8 @@ class HistoryFilesTest : public ::testing::Test {
   }
 
   test::TempDir dir_{/*as_program_dir=*/true};
-  FakeClock clock_{45000.5};
+  // 2024-07-27: after every date the records here carry.
+  FakeClock clock_{45500.5};
   ScopedClock scoped_{clock_};  // file retries advance the fake clock
 };
 
@@ -280,6 +282,24 @@ TEST_F(HistoryFilesTest, DamagedPerStockFilesKeepOnlyTheirStocksValidRecords) {
       {"impossible dates", Append({Org(600000, 20248954, 1), Org(600000, 20240230, 1), Org(600000, 0, 1),
                                    Org(600000, -20240102, 1), Org(600000, 18991231, 1)}),
        kBars, 5},
+      // A flipped byte can make a valid date far ahead; bars before the
+      // exchanges opened, a high below the low or a negative volume are as
+      // impossible.
+      {"far-future dates", Append({Org(600000, 26370601, 1), Org(600000, 29310520, 1), Org(600000, 20240804, 1)}),
+       kBars, 3},
+      {"before the exchanges opened", Append({Org(600000, 19901130, 1), Org(600000, 19000101, 1)}), kBars, 2},
+      {"high below low", Append({[] {
+         R r = Org(600000, D(28), 100);
+         r.base.high = r.base.low - 1;
+         return r;
+       }()}),
+       kBars, 1},
+      {"negative volume", Append({[] {
+         R r = Org(600000, D(29), 100);
+         r.base.volume = -220000000000000;
+         return r;
+       }()}),
+       kBars, 1},
       {"random bytes", [&](std::string& file) { file = noise; }, 0, 640},
       {"odd length", [](std::string& file) { file.resize(file.size() - 5); }, -1, 0},
   };
@@ -314,6 +334,25 @@ TEST_F(HistoryFilesTest, DamagedPerStockFilesKeepOnlyTheirStocksValidRecords) {
     EXPECT_EQ(dir_.Read("STK/RX/600000.org"), clean);
     std::filesystem::remove(path + ".bad");
   }
+}
+
+// The dates a stored record may carry, around the market's today (the
+// fixture's clock: 2024-07-27): a week ahead at most; the exchanges' codes
+// not before their first trading month, other markets' bars older too.
+TEST_F(HistoryFilesTest, PlausibleDatesByMarket) {
+  struct Case {
+    int32_t code;
+    int32_t date;
+    bool holds;
+  } cases[] = {
+      {600000, 20240803, true},  {600000, 20240804, false}, {600000, 26370601, false},
+      {600000, 19901201, true},  {600000, 19901130, false}, {1, 19901130, false},
+      {490001, 19901219, true},  {80830000, 19901130, false}, {80830000, 19920101, true},
+      {77000700, 19801130, true}, {61000001, 19700102, true}, {77000700, 20240804, false},
+      {600000, 20240230, false},
+  };
+  const THistoryDateBounds bounds = THistoryDateBounds::Today();
+  for (const Case& c : cases) EXPECT_EQ(bounds.Holds(c.code, c.date), c.holds) << c.code << " " << c.date;
 }
 
 // Per-date files hold many stocks: only records with impossible dates go.
