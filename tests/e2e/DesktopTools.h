@@ -91,12 +91,14 @@ inline bool SameColor(TColor a, TColor b, int tolerance = 8) {
   return true;
 }
 
-// The share of pixels of a rectangle that agree between two pictures.
-inline double Agreement(const TBitmap& a, const TBitmap& b, const Place& r) {
+// The share of pixels of a rectangle that agree between two pictures; with
+// skip, the pixels where b has that colour are left out.
+inline double Agreement(const TBitmap& a, const TBitmap& b, const Place& r, int64_t skip = -1) {
   int same = 0, total = 0;
   for (int y = r.top; y < r.bottom; y += 2) {
     for (int x = r.left; x < r.right; x += 2) {
       if (x >= a.Width() || y >= a.Height() || x >= b.Width() || y >= b.Height()) continue;
+      if (skip >= 0 && static_cast<int64_t>(b.Pixel(x, y) & 0xFFFFFF) == skip) continue;
       ++total;
       if (SameColor(a.Pixel(x, y), b.Pixel(x, y))) ++same;
     }

@@ -31,6 +31,7 @@
 namespace qa {
 namespace {
 
+using e2e::Agreement;
 using e2e::kStepLimitMs;
 using e2e::ParsePlaces;
 using e2e::Place;
@@ -76,22 +77,10 @@ std::string Leading(const std::string& name, size_t n) {
   return name.substr(0, at);
 }
 
-// The share of pixels of a rectangle that agree between the screen and the
-// headless picture, leaving out the pixels where the headless picture shows
-// the grey of a form over the display area (its menu step leaves the
-// drop-down's face there).
-double AgreementOnDisplay(const TBitmap& screen, const TBitmap& reference, const Place& r) {
-  constexpr TColor kFormFace = 0xF0F0F0;
-  int same = 0, total = 0;
-  for (int y = r.top; y < std::min({r.bottom, screen.Height(), reference.Height()}); y += 2) {
-    for (int x = r.left; x < std::min({r.right, screen.Width(), reference.Width()}); x += 2) {
-      if ((reference.Pixel(x, y) & 0xFFFFFF) == kFormFace) continue;
-      ++total;
-      if (e2e::SameColor(screen.Pixel(x, y), reference.Pixel(x, y))) ++same;
-    }
-  }
-  return total == 0 ? 0.0 : static_cast<double>(same) / total;
-}
+// The grey of a form's face: where the headless picture shows it over the
+// display area (its menu step leaves the drop-down's face there), the
+// comparison leaves the pixels out.
+constexpr int64_t kFormFace = 0xF0F0F0;
 
 // A whole row of the grid from its first-row place.
 Place RowBand(const std::map<std::string, Place>& places) {
@@ -131,7 +120,7 @@ class ScreenTourTest : public e2e::DesktopTest {
     TBitmap screen;
     auto worst = [&](const TBitmap& b) {
       double least = 1;
-      for (const Place& r : rects) least = std::min(least, AgreementOnDisplay(b, reference, r));
+      for (const Place& r : rects) least = std::min(least, Agreement(b, reference, r, kFormFace));
       return least;
     };
     EXPECT_TRUE(PollScreen(id, name, [&](const TBitmap& b) { return worst(b) > 0.9; }, screen))
