@@ -73,6 +73,8 @@ void TMainFormItem_DYWQ_GLTJ::DataReceived(int kind) {
     Host().SetHostStatus(1, kDywqStatUpdatedText, true);
     return;
   }
+  // The files' writer has logged its cause.
+  WriteLog("DYWQ statistics: version " + std::to_string(fetching_) + " could not be saved");
   store.RestoreListVersions();
   if (MessageBox(kDywqStatFailedText, "系统提示", kMbYesNo | kMbIconError) == kIdYes) {
     Host().Request(TItemRequest::kDywqStatVersion);

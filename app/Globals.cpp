@@ -208,19 +208,20 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   (void)LoadProcessGridStyles(g.app_dir, g.main_ini.get());
   g.grid_style_index = GridStyleIndex();
   report("GridStyleIndex", std::to_string(g.grid_style_index));
-  // 23. The level statistics. No loader is installed yet, so loading fails:
-  // the version is -1 and is written back.
+  // 23. The level statistics from their files: their version is the stored
+  // one; without them it is -1 and is written back.
   g.level_stat_version = -1;
-  GetDywqStatList().SetDataVersion(-1);
+  if (GetDywqStatList().LoadFromFiles(kDywqStatKeyText)) g.level_stat_version = sys.GetSJBB().GetHighLowDataVersion();
+  GetDywqStatList().SetDataVersion(g.level_stat_version);
   try {
-    if (sys.GetSJBB().GetHighLowDataVersion() != -1 || !g.main_ini->ValueExists("Setting", "HighLowDataVersion")) {
+    if (g.level_stat_version == -1 &&
+        (sys.GetSJBB().GetHighLowDataVersion() != -1 || !g.main_ini->ValueExists("Setting", "HighLowDataVersion"))) {
       sys.GetSJBB().SetHighLowDataVersion(-1);
     }
   } catch (const EIniFileException& e) {
     WriteLog(e.what());
   }
-  GetDebugLog().Log("level statistics not installed; version -1");
-  report("HighLowDataVersion", "-1");
+  report("HighLowDataVersion", std::to_string(g.level_stat_version));
   // 24.
   return true;
 }

@@ -348,7 +348,8 @@ void TMainFrm::BuildControls() {
   typed_codes_->SetName("yStockList");
   typed_codes_->SetVisible(false);
 
-  for (const char* name : {"yHideCoolBarTimer", "tmrHXX", "Timer2", "tmrWindowState", "tmrNoticeTasks"}) {
+  for (const char* name :
+       {"yHideCoolBarTimer", "tmrHXX", "Timer2", "tmrWindowState", "tmrNoticeTasks", "tmrDownloadWait"}) {
     auto t = std::make_unique<TTimer>();
     t->SetEnabled(false);
     timers_.emplace_back(name, std::move(t));
@@ -848,7 +849,8 @@ void TMainFrm::RunLoginFollowUps() {
   for (std::string_view c : kLoginIndexCodes) {
     if (c.empty() || std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
     seen.push_back(c);
-    if (!codes.empty()) codes += ',';
+    // One code a line: the request joins the lines into the list it sends.
+    if (!codes.empty()) codes += '\n';
     codes += c;
   }
   if (links_.request_real_time) links_.request_real_time(codes);

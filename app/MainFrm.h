@@ -212,6 +212,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // The index strip at the bottom of the display area and the stock tab
   // strip (null when their making failed).
   TDpPanel* IndexStrip() const { return index_strip_.get(); }
+  TStatusBar* StatusBar() const { return status_bar_; }
   TTabSet_STK* StockTabs() const { return stock_tabs_; }
   // The left strip of the mode's view: the K-line and minute views' left
   // strip, the company profile's page panel; null for other views.
@@ -292,6 +293,13 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   TTimer& Timer(std::string_view name) const;
 
   // ---- window messages, idle pass and timers (MainMessages.cpp) --------------------
+  // A download asked of the server (what: its name for the log) waits for
+  // its progress: without a download message for kDownloadWaitMs the status
+  // bar's panel 3, the download-status window and the log say it timed out.
+  // Each progress message restarts the wait; the last one ends it.
+  static constexpr int kDownloadWaitMs = 30000;
+  void WaitForDownload(std::string what);
+  const std::string& DownloadWaiting() const { return download_waiting_; }
   // What the message handlers do outward (tests replace them).
   struct TMessageLinks {
     // Command 1627: the download goes on from the date with the status code.
@@ -600,6 +608,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   TListBox* typed_codes_ = nullptr;
   TButton* date_button_ = nullptr;
   std::vector<std::pair<std::string, std::unique_ptr<TTimer>>> timers_;
+  std::string download_waiting_;  // the download WaitForDownload waits for; "" none
   std::vector<TStock*>* stock_list_ = nullptr;
   std::vector<std::string> download_lines_;
   std::vector<Box> boxes_;
@@ -621,6 +630,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // window messages:
   void InitMainMessages();
   void HandleDownloadStatus(int code, int32_t date);
+  void DownloadWaitTick();
   void RunPushRoute(const TPushRoute& route, const Message& m);
   void ShowDownloadWindow(bool visible);
   void ReloadMinuteBars();

@@ -131,6 +131,7 @@ bool DownloadHistoryData(TStockServiceThread* thread, HWND reply_window) {
   // The whole market ("0") of the kind between the two dates; the data
   // arrive as per-date files with the download progress messages.
   thread->RequestHistoryData(reply_window, "0", kind, start, end, 0);
+  if (TMainFrm* frm = MainForm()) frm->WaitForDownload("下载历史数据");
   return true;
 }
 

@@ -423,6 +423,7 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
       thread_->RequestMessageTitles(Handle(), 1);
     } else {
       thread_->RequestNewestData(Handle());
+      WaitForDownload(sender != nullptr ? sender->Caption() : name);
     }
   } else if (name == "mCalculator") {
     std::string program = ini.ReadString("Setting", "Calculator", "");

@@ -310,7 +310,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
 
     {0, "数据", "mData", nullptr, kMmtSub, 0, nullptr, 0, 0},
     {1, "下载最新数据", "mGetNewDataFromNet", nullptr, kMmtOwn, 0, nullptr, 0, 0},
-    {1, "下载历史数据", "mDownLoadHistoryData", nullptr, kMmtModal, 0, "TFrmGPSJXZRQ", 0, 0},
+    {1, "下载历史数据", "mDownLoadHistoryData", nullptr, kMmtName, 0, nullptr, 0, 0},
     {1, "显示最新数据", "N11", "SelectNewestDate", kMmtOwn, 0, nullptr, 0, 0},
     {1, "显示历史数据", "N14", "ActionSelectDataDate", kMmtOwn, 0, nullptr, 0, 0},
     {1, "手工添加数据...", "mniData_SDTJ", nullptr, kMmtModal, 0, "TSetStockDataFrm", 0, 0},

@@ -369,6 +369,8 @@ void TMainFrm::InitMainMessages() {
   Timer("Timer2").SetOnTimer([this] { Timer2Tick(); });
   Timer("tmrWindowState").SetInterval(6000);
   Timer("tmrWindowState").SetOnTimer([this] { WindowStateTick(); });
+  Timer("tmrDownloadWait").SetInterval(kDownloadWaitMs);
+  Timer("tmrDownloadWait").SetOnTimer([this] { DownloadWaitTick(); });
   idle_day_ = TodayYmd();
   // The program's close runs the shutdown sequence.
   SetOnCloseQuery([](TCustomForm&, bool& can_close) { can_close = ShutdownCloseQuery(); });
@@ -528,9 +530,35 @@ void TMainFrm::ShowDownloadWindow(bool visible) {
   if (const auto& show = MainMessagesHooksStore().show_download_window) show(visible);
 }
 
+void TMainFrm::WaitForDownload(std::string what) {
+  download_waiting_ = std::move(what);
+  TTimer& timer = Timer("tmrDownloadWait");
+  timer.SetEnabled(false);
+  timer.SetEnabled(true);
+}
+
+void TMainFrm::DownloadWaitTick() {
+  Timer("tmrDownloadWait").SetEnabled(false);
+  if (download_waiting_.empty()) return;
+  WriteLog(download_waiting_ + "：请求数据超时 (" + std::to_string(kDownloadWaitMs / 1000) + " s without an answer)");
+  SetStatusText(3, "请求数据超时", true);
+  download_waiting_.clear();
+}
+
 void TMainFrm::HandleDownloadStatus(int code, int32_t date) {
   if (date <= 0) return;
   const TDownloadStatus status = DecodeDownloadStatus(code);
+  // The server answers: a step in between restarts the wait, the last one
+  // (newest data, nothing new, history) ends it.
+  if (!download_waiting_.empty()) {
+    if (status.step == TDownloadStep::kNewest || status.step == TDownloadStep::kNothing ||
+        status.step == TDownloadStep::kHistory) {
+      download_waiting_.clear();
+      Timer("tmrDownloadWait").SetEnabled(false);
+    } else if (status.step != TDownloadStep::kNone) {
+      WaitForDownload(std::move(download_waiting_));
+    }
+  }
   const std::string_view kind_name = DownloadKindName(status.kind);
   const std::string text = DownloadStatusText(status.step, date, kind_name);
   const bool not_older = date >= newest_date_;

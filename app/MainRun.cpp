@@ -13,6 +13,7 @@
 #include "platform/live/LiveDisplay.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
+#include "quote/DataProcessing.h"
 #include "quote/StockServiceThread.h"
 
 namespace qa::app {
@@ -60,7 +61,10 @@ int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
   std::unique_ptr<TStockServiceThread> own_thread;
   TStockServiceThread* thread = options.service_thread;
   if (thread == nullptr) {
-    own_thread = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>());
+    // The program's own data handlers, as the program's thread has them:
+    // rankings, up/down counts and the other stores fill the same way.
+    own_thread = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>(),
+                                                       std::make_unique<TStockProtocols_CLIENT_A>());
     if (!own_thread->Start()) WriteLog("行情服务线程启动失败");
     thread = own_thread.get();
   }

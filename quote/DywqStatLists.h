@@ -8,9 +8,14 @@
 // the list of its kind (ImportData); the high/low view reads records by
 // level (FindRecord, CopyData).
 //
-// The image and file forms belong to the signal subsystem: until it
-// installs its codec (SetDywqStatCodec) ImportData refuses every image and
-// SaveToFiles writes nothing, both answering false.
+// The image and file forms: the image is three int32 counts (day spans,
+// ranges, records), then the records (level, reliability, per span its day
+// count, per range its range, rise and fall, then risk and profit), all
+// int32 little-endian. A file holds the image in an envelope scrambled with
+// the key text ("HighSignalData.sld" the high list's, "LowSignalData.sld"
+// the low list's, in the program folder). A codec installed with
+// SetDywqStatCodec takes the place of either form (tests); every failure is
+// logged with its cause.
 //
 // GUI thread only.
 #pragma once
@@ -101,8 +106,11 @@ class TItemList_DYWQ_GLTJ {
   // Both lists carry `version`.
   bool HasVersion(int32_t version) const;
   // Writes both lists to their files (high first, the low one only when
-  // that worked); false while no codec is installed.
+  // that worked); an empty list writes nothing and succeeds.
   [[nodiscard]] bool SaveToFiles(std::string_view key_text);
+  // Reads both lists from their files (high first, the low one only when
+  // that worked); false when a file is missing or not a statistics file.
+  [[nodiscard]] bool LoadFromFiles(std::string_view key_text);
 
   // The numbers of day rows and range columns of computed statistics (the
   // high/low view's row and column counts).
@@ -125,7 +133,19 @@ TItemList_DYWQ_GLTJ& GetDywqStatList();
 // text, the same for writer and reader.
 inline constexpr std::string_view kDywqStatKeyText = "QaStock:HighLowLevel";
 
-// The image and file forms of the lists, installed by the signal subsystem.
+// The built-in forms. Export gives "" for an empty list or one whose first
+// record has no span or no range; import clears the list first and takes
+// only a whole image (a level that comes twice keeps its first record).
+std::string ExportDywqStatImage(const TDataList_DYWQ_GLTJ_N& list);
+[[nodiscard]] bool ImportDywqStatImage(TDataList_DYWQ_GLTJ_N& list, std::string_view image);
+// The file envelope: int32 18, then "QAHighLowLevel:1.0" and the image,
+// byte 0 XORed with key character 0 and byte j >= 1 with key character
+// (j - 1) mod the key's length. REQUIRES: a non-empty key text.
+std::string WrapDywqStatImage(std::string_view image, std::string_view key_text);
+[[nodiscard]] bool UnwrapDywqStatImage(std::string_view file, std::string_view key_text, std::string& image);
+
+// Replacements of the image and file forms (tests); an empty member keeps
+// the built-in form.
 struct TDywqStatCodec {
   // Clears the list and reads the image; true only for a whole image.
   std::function<bool(TDataList_DYWQ_GLTJ_N& list, std::string_view image)> Import;

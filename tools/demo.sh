@@ -9,10 +9,11 @@
 #   tools/demo.sh BUILD show   the data layer's main road with qa-cli, then
 #                              the K-line chart in a window (with a display)
 #
-# The program folder holds the market's stock list (downloaded from the
-# server), the day bars of a few stocks, and "QaStock.ini" with the server, a
-# demo account, "AutoConnect" on and [Setting] "GPSJXZ" 2 (no download
-# question at exit). The server stops when the script ends.
+# The program folder holds only "QaStock.ini" with the server, a demo
+# account, "AutoConnect" on and [Setting] "GPSJXZ" 2 (no download question at
+# exit), as a new user's: the program gets the stock list from the server
+# after its login. "show" first downloads the list and the day bars of a few
+# stocks with qa-cli. The server stops when the script ends.
 set -euo pipefail
 BUILD=${1:?build folder}
 MODE=${2:-run}
@@ -70,14 +71,9 @@ chmod 600 "$HOME_DIR/QaStock.ini"
 
 cli() { "$QA_CLI" --home "$HOME_DIR" "$@"; }
 run() { echo "\$ qa-cli $*"; cli "$@"; }
-# The market's stock list, then the first stock that is no index.
-run stocks
-cli list > "$HOME_DIR/list.txt"
-CODE=$(awk '$1 !~ /^(49|39)/ {print $1; exit}' "$HOME_DIR/list.txt")
-echo "stock: $CODE"
-# Some local history: the day bars of the stock and of the two main indexes.
-for code in "$CODE" 490001 399001; do run bars "$code" 1 300; done
 has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+# A stock the server always lists.
+CODE=600000
 
 case "$MODE" in
   run)
@@ -97,6 +93,10 @@ case "$MODE" in
     echo "main window: $HOME_DIR/main.png"
     ;;
   show)
+    # The market's stock list and some local history: the day bars of the
+    # stock and of the two main indexes.
+    run stocks
+    for code in "$CODE" 490001 399001; do run bars "$code" 1 300; done
     run quotes "$CODE" 490001 399001
     run ticks "$CODE"
     run minutes "$CODE" 5

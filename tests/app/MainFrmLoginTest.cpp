@@ -36,7 +36,13 @@
 #include "quote/Socket.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Clock.h"
+#include "quote/HqData.h"
+#include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "views/DpPanel.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
 #include "views/Overview.h"
@@ -154,12 +160,14 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
   EXPECT_EQ(Int32At(frames[0].payload, 46), 20240627);
   EXPECT_EQ(Int32At(frames[0].payload, 50), 77);
   EXPECT_EQ(Int32At(frames[0].payload, 54), 3);
-  // The index subscription comes first after the login, the codes in order.
+  // The index subscription comes first after the login, the codes in order,
+  // each an item of the list (not one quoted item holding them all).
   ASSERT_GE(frames.size(), 2u);
   EXPECT_EQ(frames[1].command, 16);
-  EXPECT_NE(frames[1].payload.find("490001,490010,490002,490003,490011,399001,399002,399003,399005,399006,"
-                                   "399106,399300"),
-            std::string::npos);
+  const std::string list = "490001,490010,490002,490003,490011,399001,399002,399003,399005,399006,399106,399300";
+  ASSERT_GE(frames[1].payload.size(), list.size());
+  EXPECT_EQ(frames[1].payload.substr(frames[1].payload.size() - list.size()), list);
+  EXPECT_EQ(frames[1].payload.find('"'), std::string::npos);
   // The follow-ups, each once and in this order: software version, version
   // file 2, plate version, company-data version, hint table, statistics
   // version, history cases, intraday high/low points, margin codes.
@@ -193,6 +201,45 @@ TEST_F(MainFrmLoginTest, AutoConnectLogsInAndSendsTheIndexCodesThenTheFollowUps)
     }
     return false;
   }));
+}
+
+// Against a market: the stock list follows the login of a client without
+// one, and the subscription of the index codes brings their quotes, so the
+// index strip draws at once and the benchmark's ticks carry the previous
+// close that a stock's intraday benchmark line is scaled by.
+TEST_F(MainFrmLoginTest, LoginBringsTheStockListAndTheIndexQuotes) {
+  test::SyntheticQuotes::Options o;
+  o.stock_count = 40;
+  o.day_count = 5;
+  o.last_date = 20240628;
+  o.program_codes = true;
+  o.view_index_codes = true;
+  const test::SyntheticQuotes market(o);
+  test::MarketScript::Options m;
+  m.market_time = 100000;
+  test::MarketScript script(server_, market, m);
+  login_script_.SetFollowUp([&](test::Session& s, std::string_view body) { return script.AfterLogin(s, body); });
+  EXPECT_EQ(GetStockManager().Count(), 0);
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return GetStockManager().Count() == static_cast<int>(market.Stocks().size()); }));
+  EXPECT_EQ(GetSysConfig().GetQT().GetGPDMXZRQ(), TodayYmd());
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return GetRealTimeData().FindByCode(399006) != nullptr; }));
+  test::QuoteSnapshot q;
+  ASSERT_TRUE(market.Snapshot(490001, 100000, q));
+  const TStockHqData* ticks = GetHqDataStore().FindByCode(490001);
+  ASSERT_NE(ticks, nullptr);
+  EXPECT_EQ(ticks->PrevClose(), q.prev_close);
+  ASSERT_NE(frm_->IndexStrip(), nullptr);
+  for (int i = 0; i < frm_->IndexStrip()->LineCount(); ++i) {
+    const std::vector<RDpTextPart> parts = frm_->IndexStrip()->Line(i).Parts();
+    ASSERT_EQ(parts.size(), 5u) << i;
+    EXPECT_TRUE(parts[4].text.ends_with("亿")) << parts[4].text;
+  }
+  EXPECT_TRUE(frm_->Boxes().empty());
+  server_.Stop();  // before the market script goes
 }
 
 // The views' own panels (the quote overview here) ask through the window's

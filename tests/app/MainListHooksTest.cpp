@@ -369,7 +369,10 @@ TEST_F(MainListHooksServerTest, HistoryDownloadAsksTheWholeMarketOfTheChosenKind
     dialog->dtpEndDate().SetDateTime(*delphi::YmdToDate(20240628));
     form.SetModalResult(kMrOk);
   });
-  ASSERT_TRUE(frm_->RunCommand("mDownLoadHistoryData"));
+  // As the user picks it: 数据 › 下载历史数据.
+  TMenuItem* entry = frm_->Menu().Items().FindPath("数据/下载历史数据");
+  ASSERT_NE(entry, nullptr);
+  entry->Click();
   ASSERT_TRUE(test::PumpUntil(loop_, [&] {
     for (const test::ReceivedFrame& f : server_.frames()) {
       if (f.payload.find("3,0,20240603,20240628,0") != std::string::npos) return true;

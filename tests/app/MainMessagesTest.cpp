@@ -215,6 +215,40 @@ TEST_F(MainMessagesTest, DownloadProgressByCode) {
   EXPECT_TRUE(BoxesShown().empty());
 }
 
+// A download asked of the server that gets no progress for its wait says
+// so in status panel 3, the download-status window and the log; each
+// progress message restarts the wait and the last one ends it.
+TEST_F(MainMessagesTest, AnUnansweredDownloadTimesOut) {
+  constexpr int64_t kWait = TMainFrm::kDownloadWaitMs;
+  const struct {
+    const char* name;
+    std::vector<std::pair<int64_t, int>> steps;  // ms to advance, then a progress code (0: none)
+    bool timed_out;
+    bool waiting;  // still waiting afterwards
+  } cases[] = {
+      {"silence", {{kWait - 1, 0}}, false, true},
+      {"silence to the end", {{kWait, 0}}, true, false},
+      {"progress restarts the wait", {{kWait - 10, 6}, {kWait - 10, 7}, {kWait - 10, 0}}, false, true},
+      {"then silence", {{kWait - 10, 7}, {kWait, 0}}, true, false},
+      {"the newest data came", {{1000, 36}, {2 * kWait, 0}}, false, false},
+      {"nothing to download", {{1000, 37}, {2 * kWait, 0}}, false, false},
+      {"the history came", {{1000, 38}, {2 * kWait, 0}}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frm_->SetStatusText(3, "");
+    frm_->WaitForDownload("下载最新数据");
+    for (const auto& [ms, code] : c.steps) {
+      (void)loop_.AdvanceClock(ms);
+      if (code != 0) Send(kWmDownload, code, 20240628);
+    }
+    EXPECT_EQ(frm_->StatusPanelText(3) == "请求数据超时", c.timed_out) << frm_->StatusPanelText(3);
+    EXPECT_EQ(!frm_->DownloadWaiting().empty(), c.waiting);
+    (void)loop_.AdvanceClock(2 * kWait);  // the next case starts without a wait
+  }
+  EXPECT_NE(dir_.Read("QaStock.log").find("下载最新数据：请求数据超时"), std::string::npos);
+}
+
 TEST_F(MainMessagesTest, AfterDownloadStepsAndTheExitCheck) {
   std::vector<std::string> steps;
   TMainMessageHooks hooks;

@@ -9,96 +9,30 @@
 // what to expect come from headless renders of the same states by qa-cli
 // (its "place" lines and PNGs), never from fixed coordinates. Every wait
 // polls the window list, the screen or the process with a time limit.
-// Screenshots of a failed run stay in QA_E2E_SHOTS (printed).
+// Screenshots of a failed run stay in QA_E2E_SHOTS/desktop (printed).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/SampleStockList.h"
+#include "tests/e2e/DesktopTools.h"
 #include "platform/Clock.h"
-#include "platform/gfx/GfxTypes.h"
-#include "platform/gfx/Image.h"
-#include "tests/live/LiveTools.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {
 namespace {
 
+using e2e::Agreement;
+using e2e::kStepLimitMs;
+using e2e::ParsePlaces;
+using e2e::Place;
+using e2e::SameColor;
 using test::Child;
 
-// Each step's limit: generous, for a loaded 2-core machine running the
-// sanitizer build's tests in parallel.
-constexpr int kStepLimitMs = 60000;
 // The stock typed into the code box: always in the server's list.
 constexpr const char* kCode = "600000";
-
-struct Place {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  int CenterX() const { return (left + right) / 2; }
-  int CenterY() const { return (top + bottom) / 2; }
-};
-
-// The "place WHAT L T R B" lines of a qa-cli dump.
-std::map<std::string, Place> ParsePlaces(const std::string& out) {
-  std::map<std::string, Place> places;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("place ", 0) != 0) continue;
-    // The name may hold blanks: the four numbers are the last fields.
-    std::vector<std::string> fields;
-    size_t end = line.size();
-    for (int i = 0; i < 4 && end > 6; ++i) {
-      const size_t blank = line.rfind(' ', end - 1);
-      if (blank == std::string::npos || blank < 6) break;
-      fields.push_back(line.substr(blank + 1, end - blank - 1));
-      end = blank;
-    }
-    if (fields.size() != 4) continue;
-    int v[4];
-    bool numbers = true;
-    for (int i = 0; i < 4; ++i) {
-      char* stop = nullptr;
-      v[i] = static_cast<int>(std::strtol(fields[static_cast<size_t>(3 - i)].c_str(), &stop, 10));
-      numbers = numbers && stop != nullptr && *stop == '\0' && !fields[static_cast<size_t>(3 - i)].empty();
-    }
-    if (numbers) places.emplace(line.substr(6, end - 6), Place{v[0], v[1], v[2], v[3]});
-  }
-  return places;
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-ToolRun RunCapture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                   int limit_ms) {
-  Child c(argv, env);
-  if (!c.Started()) return {};
-  ToolRun r;
-  r.out = c.ReadAll(limit_ms);
-  r.status = c.Wait(limit_ms);
-  return r;
-}
-
-bool SameColor(TColor a, TColor b, int tolerance = 8) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
-    if (std::abs(ca - cb) > tolerance) return false;
-  }
-  return true;
-}
 
 // The columns of a rectangle that hold a pixel of either colour, counted as
 // runs of neighbouring columns: one run per candle.
@@ -131,38 +65,9 @@ std::vector<TPoint> PointsOf(const TBitmap& b, const Place& r, TColor color, siz
   return picked;
 }
 
-// The share of pixels of a rectangle that agree between two pictures.
-double Agreement(const TBitmap& a, const TBitmap& b, const Place& r) {
-  int same = 0, total = 0;
-  for (int y = r.top; y < r.bottom; y += 2) {
-    for (int x = r.left; x < r.right; x += 2) {
-      if (x >= a.Width() || y >= a.Height() || x >= b.Width() || y >= b.Height()) continue;
-      ++total;
-      if (SameColor(a.Pixel(x, y), b.Pixel(x, y))) ++same;
-    }
-  }
-  return total == 0 ? 0.0 : static_cast<double>(same) / total;
-}
-
-class QaStockDesktopTest : public ::testing::Test {
+class QaStockDesktopTest : public e2e::DesktopTest {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-      if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
-    shots_ = QA_E2E_SHOTS;
-    std::error_code ec;
-    std::filesystem::remove_all(shots_, ec);
-    std::filesystem::create_directories(shots_, ec);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (HasFailure()) {
-      std::printf("screenshots of the failed run: %s\n", shots_.c_str());
-    } else if (!shots_.empty()) {
-      std::filesystem::remove_all(shots_, ec);
-    }
-  }
+  QaStockDesktopTest() : DesktopTest("desktop") {}
 
   // A program folder on the server: the market's stock list, the account,
   // log-in at start, no download question at exit.
@@ -174,85 +79,6 @@ class QaStockDesktopTest : public ::testing::Test {
     ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
   }
 
-  std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", display_}}; }
-  ToolRun Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunCapture(args, XEnv(), kStepLimitMs);
-  }
-  // The first shown window whose title matches, waiting for it (a step's
-  // limit at most); "" when none came.
-  std::string WaitWindow(const std::string& title) {
-    Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
-    return c.WaitLine("", kStepLimitMs);
-  }
-  bool WindowShown(const std::string& title) {
-    return !Xdo({"search", "--onlyvisible", "--name", title}).out.empty();
-  }
-  // Polls the window list until no shown window has the title.
-  bool WaitWindowGone(const std::string& title) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
-    while (std::chrono::steady_clock::now() < limit) {
-      if (!WindowShown(title)) return true;
-    }
-    return false;
-  }
-  Place Geometry(const std::string& id) {
-    const ToolRun r = Xdo({"getwindowgeometry", "--shell", id});
-    std::map<std::string, int> v;
-    std::istringstream in(r.out);
-    std::string line;
-    while (std::getline(in, line)) {
-      const size_t eq = line.find('=');
-      if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-    return {v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
-  }
-  void Click(const std::string& id, int x, int y) {
-    ASSERT_EQ(Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}).status, 0);
-  }
-  void ClickPlace(const std::string& id, const std::map<std::string, Place>& places, const std::string& what) {
-    const auto it = places.find(what);
-    ASSERT_TRUE(it != places.end()) << "no place " << what;
-    Click(id, it->second.CenterX(), it->second.CenterY());
-  }
-  // Keys go to the window under the pointer (no window manager).
-  void Keys(const std::string& id, const std::vector<std::string>& keys) {
-    std::vector<std::string> args{"mousemove", "--window", id, "2", "2", "key"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_EQ(Xdo(args).status, 0);
-  }
-  void Type(const std::string& id, const std::string& text) {
-    ASSERT_EQ(Xdo({"mousemove", "--window", id, "2", "2", "type", text}).status, 0);
-  }
-  // A screenshot of one window, kept in the screenshot folder.
-  bool Shot(const std::string& id, const std::string& name, TBitmap& out) {
-    const std::string file = shots_ + "/" + std::to_string(++shot_) + "-" + name + ".png";
-    if (RunCapture({"import", "-window", id, file}, XEnv(), kStepLimitMs).status != 0) return false;
-    return out.LoadFromFile(file);
-  }
-  // Takes screenshots until the test holds (each grab takes its own time);
-  // false at the time limit.
-  bool PollScreen(const std::string& id, const std::string& name, const std::function<bool(const TBitmap&)>& test,
-                  TBitmap& last) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
-    while (std::chrono::steady_clock::now() < limit) {
-      DismissUpdateFailure();
-      if (Shot(id, name, last) && test(last)) return true;
-    }
-    return false;
-  }
-  // The quote test server has none of the maker's system data: its update
-  // after the login fails and asks "是否重新更新" ("系统提示"); "否".
-  bool DismissUpdateFailure() {
-    const std::string found = Xdo({"search", "--onlyvisible", "--name", "系统提示"}).out;
-    if (found.empty()) return false;
-    Keys(found.substr(0, found.find('\n')), {"n"});
-    return true;
-  }
-
-  std::string display_;
-  std::string shots_;
-  int shot_ = 0;
 };
 
 TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
@@ -305,11 +131,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   auto settings_run = cli(settings_ref, {"form", "TSysSettingFrm", "--arg", "1", "--dump", "--png", settings_png});
   auto exit_run = cli(exit_ref, {"form", "TfrmQaAdClose", "--dump"});
 
-  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  display_ = ":" + number;
+  ASSERT_TRUE(StartDisplay(false)) << "Xvfb did not start";
   Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
                                   {"QA_HOME", live.path()},
                                   {"NO_AT_BRIDGE", "1"},
@@ -345,10 +167,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   EXPECT_FALSE(WindowShown("登录失败"));
   server.ReadAll(0);
   mark("logged in");
-  // The failed system-data update's question comes soon after the login.
-  if (!WaitWindow("系统提示").empty()) EXPECT_TRUE(DismissUpdateFailure());
-
-  mark("update question answered");
+  ExpectNoBox();
   // The headless reference of the same states, at the window's size.
   const Place frame = Geometry(main_id);
   TBitmap minute_ref, kline_ref, settings_ref_png;
@@ -376,7 +195,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
 
   mark("headless references made");
   // A code and Enter: the minute chart, as headless.
-  (void)DismissUpdateFailure();
+  ExpectNoBox();
   ASSERT_NO_FATAL_FAILURE(Type(main_id, kCode));
   ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
   TBitmap screen;

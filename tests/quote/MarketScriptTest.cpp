@@ -23,6 +23,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/WireBytes.h"
 
 namespace qa::test {
 namespace {
@@ -76,6 +77,44 @@ TEST(SyntheticQuotes, ListAndCalendarAreDeterministic) {
   const int32_t code = AStock();
   EXPECT_EQ(SyntheticQuotes().DayBars(code, 0, 0, 0, 150000), m.DayBars(code, 0, 0, 0, 150000));
   EXPECT_NE(SyntheticQuotes(other).Stocks()[5].code, m.Stocks()[5].code);
+}
+
+// The indexes the program asks for by code carry names whose first two
+// characters differ (the index strip shows those), and an index's amount is
+// kept in thousands of yuan, a stock's in yuan.
+TEST(SyntheticQuotes, IndexesHaveTheirOwnNamesAndAmountsInThousands) {
+  SyntheticQuotes::Options o;
+  o.stock_count = 20;
+  o.day_count = 5;
+  o.program_codes = true;
+  o.view_index_codes = true;
+  const SyntheticQuotes m(o);
+  std::set<std::string> leads;
+  for (int32_t code : {490001, 399001, 399005, 399006}) {
+    ASSERT_NE(m.Find(code), nullptr) << code;
+    const std::string& name = m.Find(code)->name;
+    ASSERT_GE(name.size(), 6u) << code;
+    EXPECT_TRUE(leads.insert(name.substr(0, 6)).second) << code << " " << name;  // two characters of three bytes
+  }
+  EXPECT_EQ(m.Find(399005)->name, "中小板指");
+  EXPECT_EQ(m.Find(399006)->name, "创业板指");
+  const struct {
+    int32_t code;
+    int64_t unit;  // yuan per stored amount
+  } cases[] = {{490001, 1000}, {399006, 1000}, {600000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    for (const QuoteTick& t : m.DayTicks(c.code, m.MarketDate(), 150000)) {
+      // Each tick's own volume and amount: the running totals' steps.
+      static QuoteTick before;
+      if (t.time > before.time && before.code == t.code) {
+        const int64_t volume = t.volume - before.volume, amount = t.amount - before.amount;
+        EXPECT_NEAR(static_cast<double>(amount) * c.unit, static_cast<double>(volume) * t.price / 1000,
+                    static_cast<double>(c.unit) + 1.0);
+      }
+      before = t;
+    }
+  }
 }
 
 TEST(SyntheticQuotes, EveryStockHasExactlyOneSplitDayAndIndexesNone) {
@@ -716,6 +755,158 @@ TEST_F(MarketScriptTest, UnreadableRequestsAreNotAnswered) {
   std::string lying = EncodeTextBody(4, 0, "600000");
   lying[4] = 100;  // the text length reaches past the payload
   EXPECT_EQ(script_.AnswerBody(206, lying), "");
+}
+
+}  // namespace
+}  // namespace qa::test
+
+namespace qa::test {
+namespace {
+
+// A login body with the newest local day (offset 46) and the stock-list date
+// (offset 59) the client reports.
+std::string LoginBody(int32_t newest_day, int32_t list_date) {
+  std::string body(106, '\0');
+  body[0] = 20;
+  body[21] = 20;
+  body.replace(46, 4, LeI32(newest_day));
+  body.replace(59, 4, LeI32(list_date));
+  return body;
+}
+
+class MarketScriptLoginTest : public MarketScriptTest {
+ protected:
+  void SetUp() override {
+    login_.SetFollowUp([this](Session& s, std::string_view body) { return script_.AfterLogin(s, body); });
+    MarketScriptTest::SetUp();
+  }
+  void TearDown() override { server_.Stop(); }  // before the login script goes
+
+  // The date and status of a frame 132.
+  static std::pair<int32_t, int> Status(const DecodedFrame& f) {
+    EXPECT_EQ(f.command, MarketScript::kFrameDownloadStatus);
+    EXPECT_EQ(f.payload.size(), 5u);
+    return {LeI32At(f.payload, 0), LeU8At(f.payload, 4)};
+  }
+  // The kind and the dates of a frame 80.
+  static std::pair<int, std::set<int32_t>> Day(const DecodedFrame& f) {
+    EXPECT_EQ(f.command, MarketScript::kFrameMarketDay);
+    BodyView b;
+    EXPECT_TRUE(DecodeRecordBody(f.payload, b));
+    std::set<int32_t> dates;
+    for (size_t i = 0; b.record_size > 0 && i < b.count; ++i) dates.insert(LeI32At(b.records, i * b.record_size + 4));
+    return {b.extension.empty() ? -1 : LeU8At(b.extension, 0), dates};
+  }
+
+  QuoteLoginScript login_{server_};
+};
+
+// After a login the stock list comes only when the client's list is older
+// than the market's; a request sent next is answered next otherwise.
+TEST_F(MarketScriptLoginTest, LoginWithAnOlderListDateBringsTheStockList) {
+  const int32_t market = Market().MarketDate();
+  const struct {
+    int32_t list_date;
+    bool list;
+  } cases[] = {{0, true}, {market - 1, true}, {market, false}, {market + 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list_date);
+    MarketClient client(server_.tcp_port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.Send(52, LoginBody(0, c.list_date)));
+    ASSERT_TRUE(client.Send(20, EncodeTextBody(1, 0, FormatCode6(kShanghai) + ",5")));
+    DecodedFrame f;
+    ASSERT_TRUE(client.Next(f));
+    EXPECT_EQ(f.command, 52);
+    ASSERT_TRUE(client.Next(f));
+    if (c.list) {
+      ASSERT_EQ(f.command, 130);
+      std::vector<TSampleStock> stocks;
+      ASSERT_TRUE(DecodeStockListBody(f.payload, stocks));
+      EXPECT_EQ(stocks.size(), Market().Stocks().size());
+      ASSERT_TRUE(client.Next(f));
+    }
+    EXPECT_EQ(f.command, 21);
+  }
+}
+
+// The newest data: the days after the client's newest local day, one at a
+// time as the client goes on, then the end; nothing newer says so.
+TEST_F(MarketScriptLoginTest, NewestDataComesDayByDayAsTheClientGoesOn) {
+  const std::vector<int32_t>& days = Market().TradingDays();
+  const int32_t d1 = days[days.size() - 2], d2 = days.back();
+  MarketClient client(server_.tcp_port());
+  ASSERT_TRUE(client.connected());
+  ASSERT_TRUE(client.Send(52, LoginBody(days[days.size() - 3], Market().MarketDate())));
+  DecodedFrame f;
+  ASSERT_TRUE(client.Next(f));
+  ASSERT_EQ(f.command, 52);
+  ASSERT_TRUE(client.Send(134, ""));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(d1, 6));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Day(f), std::make_pair(1, std::set<int32_t>{d1}));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(d1, 7));
+  // A continuation of another day is not this download's.
+  ASSERT_TRUE(client.Send(132, LeI32(d2) + std::string(1, '\7')));
+  ASSERT_TRUE(client.Send(132, LeI32(d1) + std::string(1, '\7')));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Day(f), std::make_pair(1, std::set<int32_t>{d2}));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(d2, 7));
+  ASSERT_TRUE(client.Send(132, LeI32(d2) + std::string(1, '\7')));
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(d2, 36));
+
+  MarketClient current(server_.tcp_port());
+  ASSERT_TRUE(current.Send(52, LoginBody(d2, Market().MarketDate())));
+  ASSERT_TRUE(current.Next(f));
+  ASSERT_TRUE(current.Send(134, ""));
+  ASSERT_TRUE(current.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(d2, 37));
+}
+
+// The whole market's history of a date range: per kind its start, each
+// day's file and its status, its end; then the end of the history.
+TEST_F(MarketScriptLoginTest, HistoryDownloadSendsEveryKindOfTheRange) {
+  MarketScript::Options o;
+  o.section_values = true;
+  script_.SetOptions(o);
+  const std::vector<int32_t>& days = Market().TradingDays();
+  const int32_t d1 = days[days.size() - 2], d2 = days.back();
+  MarketClient client(server_.tcp_port());
+  ASSERT_TRUE(client.connected());
+  const struct {
+    int kind;
+    std::vector<int> kinds;
+  } cases[] = {{0, {1, 2, 3, 4, 5, 6, 10, 11}}, {3, {3}}, {1, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(client.Send(81, EncodeTextBody(4, 1, std::to_string(c.kind) + ",0," + std::to_string(d1) + "," +
+                                                         std::to_string(d2) + ",0")));
+    DecodedFrame f;
+    for (int kind : c.kinds) {
+      const int start = MarketScript::DownloadStartStatus(kind);
+      ASSERT_TRUE(client.Next(f));
+      EXPECT_EQ(Status(f), std::make_pair(d1, start));
+      for (int32_t d : {d1, d2}) {
+        ASSERT_TRUE(client.Next(f));
+        EXPECT_EQ(Day(f), std::make_pair(kind, std::set<int32_t>{d}));
+        ASSERT_TRUE(client.Next(f));
+        EXPECT_EQ(Status(f), std::make_pair(d, start + 1));
+      }
+      ASSERT_TRUE(client.Next(f));
+      EXPECT_EQ(Status(f), std::make_pair(d2, start + 2));
+    }
+    ASSERT_TRUE(client.Next(f));
+    EXPECT_EQ(Status(f), std::make_pair(d2, 38));
+  }
+  // A range without a trading day: nothing to download.
+  ASSERT_TRUE(client.Send(81, EncodeTextBody(4, 1, "1,0,20240629,20240630,0")));
+  DecodedFrame f;
+  ASSERT_TRUE(client.Next(f));
+  EXPECT_EQ(Status(f), std::make_pair(20240630, 37));
 }
 
 }  // namespace

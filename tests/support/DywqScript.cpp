@@ -25,6 +25,24 @@ std::string DywqHintRecord(uint8_t type, uint16_t number, std::string_view gbk_t
   return std::string(1, static_cast<char>(type)) + Le16(number) + text;
 }
 
+std::string DywqStatisticsImage(int kind, int levels) {
+  constexpr int kSpans = 5;
+  constexpr int32_t kRanges[] = {0, 2, 5, 8};
+  std::string out = LeI32(kSpans) + LeI32(4) + LeI32(levels);
+  for (int level = 1; level <= levels; ++level) {
+    out += LeI32(level) + LeI32(50 + (level * 7 + kind * 13) % 50);
+    for (int span = 1; span <= kSpans; ++span) {
+      out += LeI32(span);
+      for (int32_t range : kRanges) {
+        const int32_t rise = (300 + level * 37 + span * 53 + range * 11 + kind * 17) % 1000;
+        out += LeI32(range) + LeI32(rise) + LeI32((1000 - rise) / 2);
+      }
+      out += LeI32((level + span) % 9) + LeI32((level * 2 + span) % 9);
+    }
+  }
+  return out;
+}
+
 DywqScript::DywqScript(QuoteTestServer& server) : DywqScript(server, Options{}) {}
 
 DywqScript::DywqScript(QuoteTestServer& server, Options options) : options_(options) {

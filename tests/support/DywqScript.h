@@ -68,6 +68,12 @@ class DywqScript {
   std::string high_image_, low_image_;
 };
 
+// A statistics image of one signal kind: levels 1..levels, each with five
+// day spans (1-5 days) of four ranges (0, 2, 5 and 8 percent); the values
+// follow from the kind, the level and the span. Built here, independently of
+// the client's reader.
+std::string DywqStatisticsImage(int kind, int levels);
+
 // A 403-byte hint record.
 std::string DywqHintRecord(uint8_t type, uint16_t number, std::string_view gbk_text);
 

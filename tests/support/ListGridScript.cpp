@@ -23,11 +23,6 @@ int32_t I32At(const std::string& payload, size_t at) {
 }  // namespace
 
 ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& market) : market_(market) {
-  server.SetHandler(kFrameRanking, [this](Session&, const ReceivedFrame& f) {
-    if (f.payload.size() < 12) return std::vector<std::string>{};
-    return std::vector<std::string>{
-        EncodeFrame(kFrameRanking, RankingAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 8)))};
-  });
   server.SetHandler(kFrameSortLists, [this](Session&, const ReceivedFrame& f) {
     if (f.payload.size() < 4) return std::vector<std::string>{};
     return std::vector<std::string>{EncodeFrame(kFrameSortLists, SortListsAnswer(I32At(f.payload, 0)))};
@@ -47,33 +42,6 @@ ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& m
         kFrameStockNews, NewsAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 12),
                                     I32At(f.payload, 8), I32At(f.payload, 16)))};
   });
-}
-
-std::vector<int32_t> ListGridScript::RankingCodes(int32_t kind) const {
-  std::vector<int32_t> codes;
-  for (const TSampleStock& s : market_.Stocks()) codes.push_back(s.code);
-  if (codes.empty()) return codes;
-  std::rotate(codes.begin(), codes.begin() + (kind % static_cast<int32_t>(codes.size())), codes.end());
-  if (kind % 2 == 1) std::reverse(codes.begin(), codes.end());
-  return codes;
-}
-
-std::string ListGridScript::RankingAnswer(int32_t kind, int32_t start, int32_t count) const {
-  const bool known = kind == 31 || (kind >= 60 && kind <= 64);
-  const std::vector<int32_t> codes = known ? RankingCodes(kind) : std::vector<int32_t>{};
-  const int32_t total = static_cast<int32_t>(codes.size());
-  std::string body;
-  ByteWriter w(body);
-  w.PutI32(kind);
-  w.PutI32(total);
-  const int32_t first = std::clamp(start, 0, total);
-  const int32_t last = std::clamp(first + std::max(count, 0), first, total);
-  w.PutI32(last - first);
-  for (int32_t row = first; row < last; ++row) {
-    w.PutI32(codes[static_cast<size_t>(row)]);
-    w.PutU16(static_cast<uint16_t>(row));
-  }
-  return body;
 }
 
 int32_t ListGridScript::SortListCode(int32_t list, int32_t position) const {
@@ -114,9 +82,12 @@ std::string ListGridScript::CompanyDataAnswer() const {
   std::string body;
   ByteWriter w(body);
   const auto& stocks = market_.Stocks();
-  w.PutI32(static_cast<int32_t>(stocks.size()));
+  int32_t n = 0;
+  for (const TSampleStock& s : stocks) n += market_.IsIndex(s.code) ? 0 : 1;
+  w.PutI32(n);
   const double report = delphi::YmdToDate(20240630).value_or(0);
   for (size_t i = 0; i < stocks.size(); ++i) {
+    if (market_.IsIndex(stocks[i].code)) continue;
     const double k = 1.0 + static_cast<double>(i % 17) / 4;
     TBasicValues block{};
     const double total_capital = 100000 * k;  // hundreds of shares

@@ -1,16 +1,15 @@
 // The answers a synthetic market gives to the list grids' own requests, for
 // the quote test server (add it beside MarketScript; it installs commands of
 // its own):
-//   26 (kind, start, count)              -> 26  the ranking of kind 31 or
-//        60-64: every stock of the market, in an order fixed by the kind;
-//        the total and the rows start..start+count-1 (row, code)
 //   25 (kind)                            -> 25  the rankings of kind 81-84:
 //        nine lists of ten (list, position, code, previous close, close,
 //        value); list L holds the stocks from L on, in turn, with values
 //        falling from 1000 + 100 x (10 - position)
 //   249                                  -> 249 the company values of every
-//        stock (code and the 72-byte block of core/BasicValues.h): capitals,
-//        profit, report date, earnings per share and the further values
+//        stock that is no index (code and the 72-byte block of
+//        core/BasicValues.h): capitals, profit, report date, earnings per
+//        share and the further values; an index has no float shares
+// The row rankings (26) are RankingScript's.
 //   250                                  -> 250 company-data version 1
 //   178 (code, count, time, date, kind)  -> 178 the stock's newest `count`
 //        information messages later than (date, time): 25 a stock, one a
@@ -30,7 +29,6 @@ namespace qa::test {
 class ListGridScript {
  public:
   static constexpr uint8_t kFrameSortLists = 25;
-  static constexpr uint8_t kFrameRanking = 26;
   static constexpr uint8_t kFrameStockNews = 178;
   static constexpr uint8_t kFrameCompanyData = 249;
   static constexpr uint8_t kFrameCompanyVersion = 250;
@@ -40,9 +38,6 @@ class ListGridScript {
   ListGridScript(const ListGridScript&) = delete;
   ListGridScript& operator=(const ListGridScript&) = delete;
 
-  // The ranking's codes in row order.
-  std::vector<int32_t> RankingCodes(int32_t kind) const;
-  std::string RankingAnswer(int32_t kind, int32_t start, int32_t count) const;
   // The code at a position of a list of the 8X rankings; 0 for none.
   int32_t SortListCode(int32_t list, int32_t position) const;
   std::string SortListsAnswer(int32_t kind) const;

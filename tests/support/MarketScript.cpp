@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <any>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "core/StockCode.h"
@@ -36,7 +38,7 @@ void MarketScript::Install() {
   auto handler = [this](Session& s, const ReceivedFrame& f) { return OnRequest(s, f); };
   for (uint8_t command : {kFrameStockList, kFrameSubscribe, kFrameUnsubscribe, kFrameRealTime, kFrameTrend,
                           kFrameTicks, kFrameHistory, kFrameMarketDay, kFrameSignals, kFrameMinuteBars,
-                          kFramePastTicks}) {
+                          kFramePastTicks, kFrameNewestData, kFrameDownloadStatus}) {
     server_.SetHandler(command, handler);
   }
 }
@@ -91,6 +93,127 @@ std::vector<int32_t> MarketScript::KnownCodes(std::string_view text) const {
 std::string MarketScript::RealTimeBody(uint16_t mode, const std::vector<int32_t>& codes) const {
   const int32_t now = MarketTime();
   return EncodeRealTimeBody(mode, market_.MarketDate(), now, market_.Snapshots(codes, now));
+}
+
+uint8_t MarketScript::DownloadStartStatus(int32_t kind) {
+  switch (kind) {
+    case 1: return 6;
+    case 2: return 11;
+    case 3: return 16;
+    case 4: return 21;
+    case 5: return 26;
+    case 6: return 31;
+    case 8: return 39;
+    case 10: return 44;
+    case 11: return 49;
+    default: return 0;
+  }
+}
+
+std::string MarketScript::DownloadStatusBody(int32_t date, uint8_t status) {
+  return LeI32(date) + std::string(1, static_cast<char>(status));
+}
+
+std::vector<int32_t> MarketScript::TradedDays(int32_t first, int32_t last) const {
+  std::vector<int32_t> out;
+  const int32_t now = MarketTime();
+  for (const int32_t date : market_.TradingDays()) {
+    if ((first > 0 && date < first) || (last > 0 && date > last)) continue;
+    QuoteBar bar;
+    // The market date counts once its first stock has traded.
+    if (date == market_.MarketDate() && !market_.DayBar(market_.Stocks().front().code, date, now, bar)) continue;
+    out.push_back(date);
+  }
+  return out;
+}
+
+std::vector<MarketScript::Reply> MarketScript::HistoryDownload(std::string_view request) const {
+  TextBody text;
+  if (!DecodeTextBody(request, text)) return {};
+  const std::vector<std::string> items = SplitDelimited(text.text);
+  if (items.size() < 2 || CodeOfText(items[1]) != 0) return {};
+  const int32_t kind = ParseInt(items[0], -1);
+  bool sections = false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    sections = options_.section_values;
+  }
+  std::vector<int32_t> kinds;
+  if (kind == 0 || kind == 1) kinds.push_back(1);
+  for (int32_t k : {2, 3, 4, 5, 6, 10, 11}) {
+    if (sections && (kind == 0 || kind == k)) kinds.push_back(k);
+  }
+  if (kinds.empty()) return {};
+  const int32_t first = items.size() > 2 ? ParseInt(items[2]) : 0;
+  const int32_t last = items.size() > 3 ? ParseInt(items[3]) : 0;
+  const std::vector<int32_t> days = TradedDays(first, last);
+  std::vector<Reply> out;
+  if (days.empty()) {
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(last > 0 ? last : market_.MarketDate(), kStatusNothing));
+    return out;
+  }
+  std::map<int32_t, std::vector<QuoteBar>> bars;
+  for (int32_t date : days) bars[date] = market_.MarketDay(date, MarketTime());
+  for (int32_t k : kinds) {
+    const uint8_t start = DownloadStartStatus(k);
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(days.front(), start));
+    for (int32_t date : days) {
+      const std::vector<QuoteBar>& day = bars[date];
+      out.emplace_back(kFrameMarketDay, k == 1 ? EncodeHistoryBody(text.mode, 1, day)
+                                               : EncodeSectionBody(text.mode, k, day));
+      out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(date, static_cast<uint8_t>(start + 1)));
+    }
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(days.back(), static_cast<uint8_t>(start + 2)));
+  }
+  out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(days.back(), kStatusHistoryDone));
+  return out;
+}
+
+std::vector<MarketScript::Reply> MarketScript::NewestData(int session, bool start, int32_t date) {
+  std::vector<int32_t> left;
+  int32_t newest_local = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    SessionState& state = sessions_[session];
+    newest_local = state.newest_local_day;
+    left = state.newest_days;
+  }
+  if (start) {
+    left = TradedDays(newest_local > 0 ? newest_local + 1 : 0, 0);
+    if (left.size() > static_cast<size_t>(kNewestDownloadDays)) left.erase(left.begin(), left.end() - kNewestDownloadDays);
+  } else if (left.empty() || left.front() != date) {
+    return {};  // no download of this session waits for that day
+  } else {
+    left.erase(left.begin());
+  }
+  std::vector<Reply> out;
+  if (start && left.empty()) {
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(market_.MarketDate(), kStatusNothing));
+  } else if (left.empty()) {
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(date, kStatusNewestDone));
+  } else {
+    const int32_t day = left.front();
+    if (start) out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(day, DownloadStartStatus(1)));
+    out.emplace_back(kFrameMarketDay, EncodeHistoryBody(kModeAnswer, 1, market_.MarketDay(day, MarketTime())));
+    out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(day, static_cast<uint8_t>(DownloadStartStatus(1) + 1)));
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  sessions_[session].newest_days = std::move(left);
+  return out;
+}
+
+std::vector<std::string> MarketScript::AfterLogin(Session& s, std::string_view login_body) {
+  constexpr size_t kNewestDayAt = 46;
+  constexpr size_t kListDateAt = 59;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    sessions_[s.id()].newest_local_day = LeI32At(login_body, kNewestDayAt);
+  }
+  if (LeI32At(login_body, kListDateAt) >= market_.MarketDate()) return {};
+  bool close = false;
+  std::vector<std::string> frames = Wrap(s.id(), kFrameStockList, EncodeStockListBody(market_.Stocks()), &close);
+  if (close) s.CloseAfterSend();
+  return frames;
 }
 
 std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) const {
@@ -222,6 +345,28 @@ std::vector<std::string> MarketScript::OnRequest(Session& s, const ReceivedFrame
     need_login = options_.require_login;
   }
   if (!f.sum_ok || (need_login && !LoggedIn(s))) return {};
+
+  // The downloads answer with several frames.
+  std::vector<Reply> replies;
+  if (f.command == kFrameNewestData) {
+    replies = NewestData(s.id(), true, 0);
+  } else if (f.command == kFrameDownloadStatus) {
+    constexpr uint8_t kOneDayDone = 7;
+    if (LeU8At(f.payload, 4) == kOneDayDone) replies = NewestData(s.id(), false, LeI32At(f.payload, 0));
+  } else if (f.command == kFrameHistory) {
+    replies = HistoryDownload(f.payload);
+  }
+  if (!replies.empty() || f.command == kFrameNewestData || f.command == kFrameDownloadStatus) {
+    std::vector<std::string> frames;
+    bool close = false;
+    for (const Reply& r : replies) {
+      if (close) break;
+      std::vector<std::string> one = Wrap(s.id(), r.first, r.second, &close);
+      frames.insert(frames.end(), std::make_move_iterator(one.begin()), std::make_move_iterator(one.end()));
+    }
+    if (close) s.CloseAfterSend();
+    return frames;
+  }
 
   std::string body;
   if (f.command == kFrameSubscribe || f.command == kFrameUnsubscribe) {

@@ -23,6 +23,23 @@
 //   136 (24 bytes) -> 136  minute bars of the code on the minute days in [first, second]
 //   207 (code, first, last, days) -> 207  the ticks of one past day: the newest trading
 //                      day in [first, last] before the market date (none: an empty body)
+//   81 "kind,,first,last,0" or "kind,0,..." (kind 0 every kind below, or one of 1-6,
+//                      10, 11 that has data) -> the whole-market history download:
+//                      per kind 132 (first day, the kind's start status), then per
+//                      trading day in [first, last] that has traded 80 (that day's
+//                      records of the kind) and 132 (the day, one-day-done status), then
+//                      132 (last day, all-days-done status); at the end 132 (last day,
+//                      38); no trading day in the range: 132 (last or market date, 37)
+//   134        -> the newest whole-market day bars (kind 1) on the trading days after
+//                      the newest local day the login reported (the newest
+//                      kNewestDownloadDays of them at most): 132 (first day, 6), 80, 132
+//                      (day, 7); each 132 "day,7" the client sends back (its continue
+//                      command) brings the next day's 80 and 132, and after the last day
+//                      132 (last day, 36); nothing newer: 132 (market date, 37)
+// After an accepted login (AfterLogin, for QuoteLoginScript::SetFollowUp) the
+// script keeps the login's newest local day and sends the stock list (130)
+// when the login's stock-list date is before the market date.
+// Frame 132 bodies: int32 date, status byte.
 // Kinds without data are answered with an empty body of that kind; a request
 // whose body cannot be read, or whose sum is wrong, is recorded and not
 // answered. History and signal answers carry the request's mode word.
@@ -44,6 +61,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/QuoteTestServer.h"
@@ -68,6 +86,13 @@ class MarketScript {
   static constexpr uint8_t kFrameMinuteBars = 136;
   static constexpr uint8_t kFramePastTicks = 207;
   static constexpr uint8_t kFrameUpDownCounts = 24;
+  static constexpr uint8_t kFrameNewestData = 134;
+  static constexpr uint8_t kFrameDownloadStatus = 132;
+  static constexpr int kNewestDownloadDays = 5;
+  // Download status bytes of frame 132 (besides the per-kind ones).
+  static constexpr uint8_t kStatusNewestDone = 36;
+  static constexpr uint8_t kStatusNothing = 37;
+  static constexpr uint8_t kStatusHistoryDone = 38;
   // The tick kind of the trend and tick answers.
   static constexpr uint8_t kTickKind = 0;
 
@@ -107,6 +132,15 @@ class MarketScript {
   // Requests of a command seen so far (answered or not).
   int Requests(uint8_t command) const { return requests_[command].load(); }
 
+  // The follow-up of an accepted login (see above): frames to send after
+  // the login's answer. Server thread (a QuoteLoginScript follow-up).
+  std::vector<std::string> AfterLogin(Session& s, std::string_view login_body);
+  // The start status of a data kind's download (1-6, 8, 10, 11); one day
+  // done is one more, all days done two more. 0 for another kind.
+  static uint8_t DownloadStartStatus(int32_t kind);
+  // The body of a frame 132.
+  static std::string DownloadStatusBody(int32_t date, uint8_t status);
+
   // The reply body the script would send for a request of that command, or
   // an empty string when it would not answer. Pure apart from the
   // subscription of frames 16 and 23, which it does not touch here.
@@ -121,7 +155,11 @@ class MarketScript {
   struct SessionState {
     std::vector<int32_t> subscription;
     int frames_sent = 0;
+    int32_t newest_local_day = 0;   // from the login
+    std::vector<int32_t> newest_days;  // the newest-data download's days still to send
   };
+  // A frame to send: its command and body.
+  using Reply = std::pair<uint8_t, std::string>;
 
   void Install();
   std::vector<std::string> OnRequest(Session& s, const ReceivedFrame& f);
@@ -129,6 +167,15 @@ class MarketScript {
   // against the session's drop limit and sets *close when it is reached.
   std::vector<std::string> Wrap(int session, uint8_t command, std::string_view body, bool* close);
   std::string RealTimeBody(uint16_t mode, const std::vector<int32_t>& codes) const;
+  // The trading days in [first, last] (0: open end) that have traded at the
+  // market time, oldest first.
+  std::vector<int32_t> TradedDays(int32_t first, int32_t last) const;
+  // The whole-market history download of a request text; empty when the
+  // text asks for one stock or for a kind the script does not download.
+  std::vector<Reply> HistoryDownload(std::string_view request) const;
+  // The newest-data download's next frames for a session (the first ones
+  // when start is set, else those after a continuation of `date`).
+  std::vector<Reply> NewestData(int session, bool start, int32_t date);
   std::vector<int32_t> KnownCodes(std::string_view text) const;
 
   QuoteTestServer& server_;

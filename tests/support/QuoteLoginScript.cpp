@@ -1,5 +1,6 @@
 #include "tests/support/QuoteLoginScript.h"
 
+#include <iterator>
 #include <vector>
 
 #include "tests/support/QuoteServerCodec.h"
@@ -59,6 +60,11 @@ std::string QuoteLoginScript::UserOfSession(int session) const {
   return it == session_users_.end() ? std::string() : it->second;
 }
 
+void QuoteLoginScript::SetFollowUp(FollowUp follow_up) {
+  std::lock_guard<std::mutex> g(mu_);
+  follow_up_ = std::move(follow_up);
+}
+
 void QuoteLoginScript::RequireCredentials(std::string user_id, std::string password) {
   std::lock_guard<std::mutex> g(mu_);
   check_credentials_ = true;
@@ -89,7 +95,17 @@ std::vector<std::string> QuoteLoginScript::OnLogin(Session& s, const ReceivedFra
       break;
     }
   }
-  return {EncodeFrame(f.command, Int32Bytes(result))};
+  std::vector<std::string> frames{EncodeFrame(f.command, Int32Bytes(result))};
+  FollowUp follow_up;
+  if (result == 0) {
+    std::lock_guard<std::mutex> g(mu_);
+    follow_up = follow_up_;
+  }
+  if (follow_up) {
+    std::vector<std::string> more = follow_up(s, f.payload);
+    frames.insert(frames.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return frames;
 }
 
 }  // namespace qa::test

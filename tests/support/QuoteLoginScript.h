@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/QuoteTestServer.h"
@@ -41,6 +43,11 @@ class QuoteLoginScript {
   // connection is closed at once, as a line that drops right after the
   // login answer.
   void DropAfterLogins(int n) { drops_left_.store(n); }
+  // Frames sent after the answer of every accepted login (in the same
+  // reply), made from the session and the 106-byte login body on the server
+  // thread; none by default. Set before clients connect.
+  using FollowUp = std::function<std::vector<std::string>(Session& s, std::string_view login_body)>;
+  void SetFollowUp(FollowUp follow_up);
   // The version the frame-49 answer carries (big-endian in its last 4 bytes).
   void SetSoftwareVersion(uint32_t version) { software_version_.store(version); }
 
@@ -72,6 +79,7 @@ class QuoteLoginScript {
   bool check_credentials_ = false;
   std::string user_id_;
   std::string password_;
+  FollowUp follow_up_;
 };
 
 }  // namespace qa::test

@@ -1,6 +1,10 @@
 #include "tests/support/RankingScript.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
+
+#include "core/StockCode.h"
 
 #include "platform/Coding.h"
 #include "tests/support/MarketBodies.h"
@@ -22,6 +26,26 @@ RankingScript::RankingScript(QuoteTestServer& server, const SyntheticQuotes& mar
   for (const TSampleStock& s : market_.Stocks()) {
     if (!market_.IsIndex(s.code)) rankable_.push_back(s.code);
   }
+  // Each stock's change at the market time as a fraction (change, previous
+  // close); a stock that has not traded ranks last.
+  std::map<int32_t, std::pair<int64_t, int64_t>> change;
+  for (const QuoteSnapshot& q : market_.Snapshots(rankable_, market_time_)) {
+    change[q.code] = q.last > 0 && q.prev_close > 0 ? std::make_pair(int64_t{q.last} - q.prev_close, int64_t{q.prev_close})
+                                                     : std::make_pair(int64_t{-1}, int64_t{0});
+  }
+  const auto larger = [&change](int32_t a, int32_t b) {
+    const auto& [da, pa] = change[a];
+    const auto& [db, pb] = change[b];
+    if (pa == 0 || pb == 0) return pa != 0 && pb == 0;
+    return da * pb > db * pa;
+  };
+  for (int32_t kind : {31, 60, 61, 62, 63, 64}) {
+    std::vector<int32_t>& rows = rows_[kind];
+    for (int32_t code : rankable_) {
+      if (InRowKind(kind, code)) rows.push_back(code);
+    }
+    std::stable_sort(rows.begin(), rows.end(), larger);
+  }
   server_.SetHandler(kFrameRowRanking, [this](Session&, const ReceivedFrame& f) {
     const std::string body = RowRankingBody(f.payload);
     return body.empty() ? std::vector<std::string>{} : std::vector<std::string>{EncodeFrame(kFrameRowRanking, body)};
@@ -35,10 +59,28 @@ RankingScript::RankingScript(QuoteTestServer& server, const SyntheticQuotes& mar
 bool RankingScript::IsRowKind(int32_t kind) { return kind == 31 || (kind >= 60 && kind <= 64); }
 bool RankingScript::IsSortKind(int32_t kind) { return kind >= 81 && kind <= 84; }
 
+bool RankingScript::InRowKind(int32_t kind, int32_t code) {
+  switch (kind) {
+    case 31: return !IsIndexCode(code, kIndexKindAll);
+    case 60: return IsAShareCode(code);
+    case 61: return IsShanghaiACode(code);
+    case 62: return IsShanghaiBCode(code);
+    case 63: return IsShenzhenACode(code);
+    case 64: return IsShenzhenBCode(code);
+    default: return false;
+  }
+}
+
+const std::vector<int32_t>& RankingScript::RowCodes(int32_t kind) const {
+  static const std::vector<int32_t> kNone;
+  const auto it = rows_.find(kind);
+  return it == rows_.end() ? kNone : it->second;
+}
+
 int32_t RankingScript::RowCode(int32_t kind, int row) const {
-  const int n = static_cast<int>(rankable_.size());
-  if (row < 0 || row >= n) return 0;
-  return rankable_[static_cast<size_t>((row + kind) % n)];
+  const std::vector<int32_t>& rows = RowCodes(kind);
+  if (row < 0 || row >= static_cast<int>(rows.size())) return 0;
+  return rows[static_cast<size_t>(row)];
 }
 
 int32_t RankingScript::SortCode(int32_t kind, int list, int position) const {
@@ -52,7 +94,7 @@ std::string RankingScript::RowRankingBody(std::string_view request) const {
   if (!ReadRankingInt(request, 0, kind) || !ReadRankingInt(request, 4, start) || !ReadRankingInt(request, 8, count)) {
     return {};
   }
-  const int total = IsRowKind(kind) ? static_cast<int>(rankable_.size()) : 0;
+  const int total = static_cast<int>(RowCodes(kind).size());
   const int first = std::max(start, 0);
   const int last = std::min(total, first + std::max(count, 0));
   std::string out;
@@ -62,7 +104,7 @@ std::string RankingScript::RowRankingBody(std::string_view request) const {
   w.PutI32(std::max(last - first, 0));
   for (int row = first; row < last; ++row) {
     w.PutI32(RowCode(kind, row));
-    w.PutU16(static_cast<uint16_t>(row + 1));
+    w.PutU16(static_cast<uint16_t>(row));  // the data row it fills, 0 the first
   }
   return out;
 }

@@ -1,21 +1,25 @@
 // Rankings for the quote test server, answered from a SyntheticQuotes model:
 //   26 (kind, start, count: int32 each) -> 26  the row ranking of kind 31 or
-//        60-64: int32 kind, int32 total (the market's stocks that are no
-//        index), int32 count, then per row int32 code and int16 row number,
-//        rows start .. start + count - 1 (fewer at the end; none past it);
-//        another kind is answered with total 0 and no rows
+//        60-64: int32 kind, int32 total (the stocks of the kind's market),
+//        int32 count, then per row int32 code and int16 row (0 the first), rows
+//        start .. start + count - 1 (fewer at the end; none past it); another
+//        kind is answered with total 0 and no rows. Each kind holds its own
+//        market (60 Shanghai and Shenzhen A, 61 Shanghai A, 62 Shanghai B,
+//        63 Shenzhen A, 64 Shenzhen B; 31 every stock that is no index),
+//        sorted by the change in percent at the market time, the largest
+//        first (equal changes by code; stocks without a trade last)
 //   25 (kind: int32)                    -> 25  the eight-list ranking of kind
 //        81-84: a record body (version 1, mode 1, 22-byte records, a 2-byte
 //        extension with the kind): nine lists of ten positions, each u8 list,
 //        u8 position, int32 code, int32 reference price (previous close),
 //        int32 price (last), int64 value; other kinds get no answer
-// The order of a kind is a fixed rotation of the stocks, so tests can name the
-// code of a row (RowCode, SortCode). Install next to MarketScript and
+// Tests name the code of a row with RowCode and SortCode. Install next to MarketScript and
 // QuoteLoginScript (disjoint commands). Handlers run on the server thread;
 // the model must outlive the server's use of them.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +45,12 @@ class RankingScript {
   // Whether the kinds have rankings.
   static bool IsRowKind(int32_t kind);
   static bool IsSortKind(int32_t kind);
+  // Whether a code belongs to the market of a row ranking's kind.
+  static bool InRowKind(int32_t kind, int32_t code);
   // The rankable stocks (no indexes), in stock-list order.
   const std::vector<int32_t>& Rankable() const { return rankable_; }
+  // The codes of a row ranking in row order (empty for another kind).
+  const std::vector<int32_t>& RowCodes(int32_t kind) const;
   // The code at row (0-based) of a row ranking; 0 past its end.
   int32_t RowCode(int32_t kind, int row) const;
   // The code at (list, position) of an eight-list ranking.
@@ -57,6 +65,8 @@ class RankingScript {
   const SyntheticQuotes& market_;
   int32_t market_time_;
   std::vector<int32_t> rankable_;
+  // The row rankings by kind (31, 60..64), made once at construction.
+  std::map<int32_t, std::vector<int32_t>> rows_;
 };
 
 }  // namespace qa::test

@@ -81,35 +81,49 @@ struct SyntheticQuotes::Scratch {
 
 namespace {
 
-void AddProgramCodes(std::vector<TSampleStock>& stocks) {
-  std::vector<int32_t> codes;
-  for (std::string_view text : kIndexCodes) codes.push_back(CodeOfText(text));
-  codes.insert(codes.end(), {600000, 688001, 300001});
+// The names of the indexes the program asks for by code: the index strip
+// shows a name's first two characters, so no two of them share those.
+std::string ListedIndexName(int32_t code) {
+  switch (code) {
+    case 490001: return "上证指数";
+    case 490002: return "Ａ股指数";
+    case 490003: return "Ｂ股指数";
+    case 490010: return "上证180";
+    case 490011: return "基金指数";
+    case 490046: return "上证50";
+    case 399001: return "深证成指";
+    case 399002: return "成份Ａ指";
+    case 399003: return "成份Ｂ指";
+    case 399005: return "中小板指";
+    case 399006: return "创业板指";
+    case 399106: return "综合指数";
+    case 399300: return "沪深300";
+    default: return "指数" + FormatCode6(code).substr(3);
+  }
+}
+
+// Adds the codes that are not listed yet (indexes with their names, other
+// codes as "样本" and the last three digits) and sorts the list again.
+void AddCodes(std::vector<TSampleStock>& stocks, std::initializer_list<int32_t> codes) {
   for (int32_t code : codes) {
     if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
-    stocks.push_back({code, FormatCode6(code), "样本" + FormatCode6(code).substr(3)});
+    const bool index = IsIndexCode(code, kIndexKindAll);
+    stocks.push_back({code, FormatCode6(code), index ? ListedIndexName(code) : "样本" + FormatCode6(code).substr(3)});
   }
   std::sort(stocks.begin(), stocks.end(),
             [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
+}
+
+void AddProgramCodes(std::vector<TSampleStock>& stocks) {
+  for (std::string_view text : kIndexCodes) AddCodes(stocks, {CodeOfText(text)});
+  AddCodes(stocks, {600000, 688001, 300001});
 }
 
 void AddViewIndexCodes(std::vector<TSampleStock>& stocks) {
-  for (int32_t code : {490001, 490003, 490046, 399001, 399003, 399005, 399006}) {
-    if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
-    stocks.push_back({code, FormatCode6(code), "指数" + FormatCode6(code).substr(3)});
-  }
-  std::sort(stocks.begin(), stocks.end(),
-            [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
+  AddCodes(stocks, {490001, 490003, 490046, 399001, 399003, 399005, 399006});
 }
 
-void AddPanelCodes(std::vector<TSampleStock>& stocks) {
-  for (int32_t code : {80830001, 600000}) {
-    if (std::any_of(stocks.begin(), stocks.end(), [code](const TSampleStock& s) { return s.code == code; })) continue;
-    stocks.push_back({code, FormatCode6(code), "样本" + FormatCode6(code).substr(3)});
-  }
-  std::sort(stocks.begin(), stocks.end(),
-            [](const TSampleStock& a, const TSampleStock& b) { return a.code_text < b.code_text; });
-}
+void AddPanelCodes(std::vector<TSampleStock>& stocks) { AddCodes(stocks, {80830001, 600000, 900901, 200002}); }
 
 }  // namespace
 
@@ -229,7 +243,8 @@ void SyntheticQuotes::MakePath(int32_t code, int d, const DayQuote& quote, DayPa
       const int64_t volume = static_cast<int64_t>(1 + bits % 50) * (index ? 10000 : 100);
       path.price[t] = price;
       path.volume[t] = volume;
-      path.amount[t] = volume * price / 1000;
+      // Yuan for a stock; an index's amounts are kept in thousands of yuan.
+      path.amount[t] = volume * price / (index ? 1000 * 1000 : 1000);
     }
     before = p;
   }

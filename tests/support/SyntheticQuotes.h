@@ -22,7 +22,8 @@
 //   - STAR and ChiNext stocks trade after hours once `now` is past 15:00.
 //
 // Prices are in thousandths (stocks move in steps of 10, indexes of 1);
-// volumes are shares, amounts yuan.
+// volumes are shares, amounts yuan, an index's amounts thousands of yuan (as
+// the program keeps them). The program's indexes carry names of their own.
 //
 // Immutable after construction; every method is const and may be called
 // from any thread.
@@ -116,8 +117,9 @@ class SyntheticQuotes {
     // The list also holds the indexes of the ranking views and the index
     // strip: 490001, 490003, 490046, 399001, 399003, 399005, 399006.
     bool view_index_codes = false;
-    // The list also holds a Beijing stock (80830001) and 600000, which is
-    // always on the margin list (MarginCodes), whatever the pick.
+    // The list also holds a Beijing stock (80830001), a B share of each
+    // market (900901, 200002) and 600000, which is always on the margin list
+    // (MarginCodes), whatever the pick.
     bool panel_codes = false;
   };
 

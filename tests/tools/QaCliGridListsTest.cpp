@@ -21,6 +21,7 @@
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
+#include "tests/support/RankingScript.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -143,7 +144,8 @@ class QaCliGridListsServerTest : public ::testing::Test {
   test::QuoteLoginScript login_{server_};
   test::SyntheticQuotes market_{SmallMarket()};
   test::MarketScript script_{server_, market_, WithSections()};
-  test::ListGridScript lists_{server_, market_};
+  test::RankingScript rankings_{server_, market_};
+  test::ListGridScript lists_{server_, market_};  // after the rankings: its 8X lists
 };
 
 // `ranking` asks for the first page and its quotes; the list has the
@@ -154,7 +156,7 @@ TEST_F(QaCliGridListsServerTest, RankingShowsTheFirstPage) {
                             "--dump", "--export", txt, "--png", dir_.Sub("r.png")});
   server_.Stop();
   ASSERT_EQ(r.status, kExitOk) << r.err;
-  const std::vector<int32_t> codes = lists_.RankingCodes(61);
+  const std::vector<int32_t>& codes = rankings_.RowCodes(61);
   EXPECT_EQ(Lines(r.out).at(1), "rows " + std::to_string(codes.size()));
   const std::vector<std::string> lines = Lines(ReadFile(txt));
   ASSERT_EQ(lines.size(), codes.size() + 1);
@@ -162,6 +164,98 @@ TEST_F(QaCliGridListsServerTest, RankingShowsTheFirstPage) {
   ASSERT_GE(first.size(), 7u);
   EXPECT_EQ(first[1], FormatCode6(codes[0]) + "  ");
   EXPECT_NE(first[6], "---");  // its latest price
+}
+
+// The six-list rankings as the view shows them: each kind only its own
+// market's stocks, in the order of their change, the largest first.
+class QaCliRankingMarketsTest : public ::testing::Test {
+ protected:
+  static test::SyntheticQuotes::Options Market() {
+    test::SyntheticQuotes::Options q;
+    q.stock_count = 120;
+    q.day_count = 10;
+    q.program_codes = true;
+    q.panel_codes = true;  // a B share of each market
+    return q;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    dir_.Write("QaStock.ini", TestServerSettings(server_.tcp_port()));
+  }
+  ~QaCliRankingMarketsTest() override { GetStockManager().ClearStocks(); }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript login_{server_};
+  test::SyntheticQuotes market_{Market()};
+  test::MarketScript script_{server_, market_};
+  test::RankingScript rankings_{server_, market_};
+};
+
+TEST_F(QaCliRankingMarketsTest, EachKindShowsItsMarketSortedByChange) {
+  const struct {
+    int32_t kind;
+    bool (*in)(int32_t);
+  } kinds[] = {{60, IsAShareCode}, {61, IsShanghaiACode}, {62, IsShanghaiBCode}, {63, IsShenzhenACode},
+               {64, IsShenzhenBCode}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const std::string txt = dir_.Sub("rank" + std::to_string(k.kind) + ".txt");
+    const CliRun r = RunArgs({"--home", dir_.path(), "view", "ranking", std::to_string(k.kind), "--size", "900x1400",
+                              "--settle", "100", "--export", txt, "--png", dir_.Sub("r.png")});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> lines = Lines(ReadFile(txt));
+    ASSERT_EQ(lines.size(), rankings_.RowCodes(k.kind).size() + 1);
+    const std::vector<std::string> header = Cells(lines[0]);
+    size_t change_at = header.size();
+    for (size_t i = 0; i < header.size(); ++i) {
+      if (header[i].find("涨幅%") != std::string::npos) change_at = i;
+    }
+    ASSERT_LT(change_at, header.size()) << lines[0];
+    double before = 1e9;
+    int shown = 0;
+    for (size_t row = 1; row < lines.size(); ++row) {
+      const std::vector<std::string> cells = Cells(lines[row]);
+      ASSERT_GT(cells.size(), change_at) << lines[row];
+      std::string code_text = cells[1];
+      while (!code_text.empty() && code_text.back() == ' ') code_text.pop_back();
+      if (code_text.empty()) continue;  // a row past the page the view asked for
+      const int32_t code = CodeOfText(code_text);
+      EXPECT_TRUE(k.in(code)) << lines[row];
+      EXPECT_EQ(code, rankings_.RowCode(k.kind, static_cast<int>(row - 1))) << lines[row];
+      ASSERT_NE(cells[change_at].find_first_of("0123456789"), std::string::npos) << lines[row];  // its quote came
+      const double change = std::stod(cells[change_at]);
+      EXPECT_LE(change, before) << lines[row];
+      before = change;
+      ++shown;
+    }
+    EXPECT_GT(shown, 0) << ReadFile(txt);
+  }
+  server_.Stop();
+}
+
+// The company data hold every stock but the indexes: an index has no float
+// shares, so its chart title shows no turnover.
+TEST_F(QaCliGridListsServerTest, CompanyDataLeaveTheIndexesOut) {
+  const std::string body = lists_.CompanyDataAnswer();
+  ByteReader r(body);
+  int32_t n = 0;
+  ASSERT_TRUE(r.GetI32(n));
+  std::vector<int32_t> codes;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t code = 0;
+    ASSERT_TRUE(r.GetI32(code));
+    ASSERT_TRUE(r.Skip(72));
+    codes.push_back(code);
+  }
+  EXPECT_TRUE(r.empty());
+  std::vector<int32_t> want;
+  for (const TSampleStock& st : market_.Stocks()) {
+    if (!market_.IsIndex(st.code)) want.push_back(st.code);
+  }
+  EXPECT_EQ(codes, want);
+  EXPECT_LT(want.size(), market_.Stocks().size());
+  server_.Stop();
 }
 
 // `multisort` asks for the kind's rankings; the list shows its ten entries

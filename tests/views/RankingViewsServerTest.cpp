@@ -91,21 +91,22 @@ class RankingViewsServerTest : public test::QuoteServerTest {
 TEST_F(RankingViewsServerTest, SixListRankingFillsFiftyRowsWithTheTotal) {
   TStockUpView view(&form_);
   view.SetServiceThread(&thread_);
-  view.SetRankKind(62);
-  TStockUpSortData* store = GetStockUpSortData(62);
+  view.SetRankKind(60);
+  TStockUpSortData* store = GetStockUpSortData(60);
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return store->Count() > 0; }));
   EXPECT_EQ(view.Grid().Subject(), store);
   EXPECT_EQ(store->Count(), kRankRows);
-  EXPECT_EQ(store->total_, static_cast<int32_t>(rankings_.Rankable().size()));
+  ASSERT_GT(rankings_.RowCodes(60).size(), static_cast<size_t>(kRankRows));
+  EXPECT_EQ(store->total_, static_cast<int32_t>(rankings_.RowCodes(60).size()));
   for (int row : {0, 49}) {
     TStockData6x entry;
     ASSERT_TRUE(store->GetEntry(row, entry));
     // The entry is packed: read its fields by value.
     const int32_t code = entry.code;
     const int row_number = entry.row;
-    EXPECT_EQ(code, rankings_.RowCode(62, row));
-    EXPECT_EQ(row_number, row + 1);
+    EXPECT_EQ(code, rankings_.RowCode(60, row));
+    EXPECT_EQ(row_number, row);
   }
 }
 
@@ -191,6 +192,47 @@ TEST_F(RankingViewsServerTest, ServerPlateListFillsTheMenuInColumnsOfThirty) {
   EXPECT_EQ(industry.Items(30)->Break(), TMenuBreak::kBarBreak);
   EXPECT_EQ(industry.Items(30)->Caption(), "行业31");
   EXPECT_EQ(root.Items(2)->Caption(), "自选");
+}
+
+}  // namespace
+}  // namespace qa
+
+namespace qa {
+namespace {
+
+// Each row ranking holds its own market, sorted by the change at the market
+// time, the largest first; the A-share ranking is the two markets' A shares.
+TEST(RankingScriptRows, EachKindIsItsOwnMarketSortedByChange) {
+  test::SyntheticQuotes::Options o = RankingMarket();
+  o.stock_count = 400;
+  o.panel_codes = true;  // a B share of each market
+  const test::SyntheticQuotes market(o);
+  test::QuoteTestServer server;
+  const test::RankingScript rankings(server, market, 150000);
+  const struct {
+    int32_t kind;
+    bool (*in)(int32_t);
+  } kinds[] = {{60, IsAShareCode}, {61, IsShanghaiACode}, {62, IsShanghaiBCode}, {63, IsShenzhenACode},
+               {64, IsShenzhenBCode}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const std::vector<int32_t>& rows = rankings.RowCodes(k.kind);
+    size_t want = 0;
+    for (int32_t code : rankings.Rankable()) want += k.in(code) ? 1 : 0;
+    EXPECT_EQ(rows.size(), want);
+    ASSERT_FALSE(rows.empty());
+    double before = 1e9;
+    for (int32_t code : rows) {
+      EXPECT_TRUE(k.in(code)) << code;
+      test::QuoteSnapshot q;
+      ASSERT_TRUE(market.Snapshot(code, 150000, q));
+      const double change = static_cast<double>(q.last - q.prev_close) / q.prev_close;
+      EXPECT_LE(change, before + 1e-12) << code;
+      before = change;
+    }
+  }
+  EXPECT_EQ(rankings.RowCodes(60).size(), rankings.RowCodes(61).size() + rankings.RowCodes(63).size());
+  EXPECT_TRUE(rankings.RowCodes(65).empty());
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 // the view mode, the chart period, the current code, every message box
 // (caption, text, answer) and the PNG path; --dump adds the control tree, the
 // menus and "place WHAT L T R B" lines (rectangles in the PNG's coordinates:
-// the menu bar's items and their drop-down entries, the view, its chart
-// area and its period bar's captions; with --menu the dialog and its named
+// the menu bar's items and their drop-down entries, the status bar's
+// panels, the index strip's lines (with the parts they draw), a list's grid
+// and first row (with its cells), the view, its chart area and its period
+// bar's captions; with --menu the dialog and its named
 // controls and tree nodes in the dialog's own coordinates). --type and
 // --keys run after the login, in the order given: --type types the
 // characters of TEXT, --keys presses the keys named
@@ -26,6 +28,7 @@
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel. --live shows the window on the desktop
 // instead, until the user closes it.
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -51,7 +54,12 @@
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
+#include "platform/gfx/ComCtrls.h"
 #include "views/BaseView.h"
+#include "views/DpPanel.h"
+#include "views/GridEngine.h"
+#include "views/StockGrid.h"
+#include "views/StockGridView.h"
 #include "views/NavBar.h"
 
 namespace qa::cli {
@@ -108,11 +116,45 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
   }
 }
 
+// The status bar's panels ("status/0".."status/4"); the index strip's lines
+// ("strip/0".."strip/3", and a line "strip N CODE" with the parts it draws,
+// each after " | "); a list view's grid ("grid") with its first data row
+// ("grid/row1", and a line "row1" with that row's cells, each after a tab).
+void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
+  if (TStatusBar* bar = frm.StatusBar()) {
+    for (int i = 0; i < bar->PanelCount(); ++i) PrintPlace(out, frm, "status/" + std::to_string(i), *bar, bar->PanelRect(i));
+  }
+  if (TDpPanel* strip = frm.IndexStrip(); strip != nullptr && strip->Strip().GetControl() != nullptr) {
+    for (int i = 0; i < strip->LineCount(); ++i) {
+      const TStockGraph_ZSHQ& line = strip->Line(i);
+      const TRect r{line.GetLeft(), line.GetTop(), line.GetLeft() + line.GetWidth(), line.GetTop() + line.GetHeight()};
+      PrintPlace(out, frm, "strip/" + std::to_string(i), *strip->Strip().GetControl(), r);
+      out << "strip " << i << ' ' << line.Code();
+      for (const RDpTextPart& part : line.Parts()) out << " | " << part.text;
+      out << '\n';
+    }
+  }
+  auto* list = dynamic_cast<TStockGridView*>(frm.CurrentView());
+  TDrawGridEx* grid = list != nullptr ? list->Grid().GetGridControl() : nullptr;
+  if (grid == nullptr || !list->IsVisible()) return;
+  PrintControlPlace(out, frm, "grid", *grid);
+  TStockGrid& g = list->Grid();
+  const int row = g.GetHeaderRows();
+  if (row >= g.GetRowCount() || g.GetColCount() == 0) return;
+  const TRect first = grid->CellRect(0, row), last = grid->CellRect(g.GetColCount() - 1, row);
+  PrintPlace(out, frm, "grid/row1", *grid, TRect{first.left, first.top, std::max(first.right, last.right), first.bottom});
+  out << "row1";
+  for (int col = 0; col < g.GetColCount(); ++col) out << '\t' << g.GetDataCellText(row, col);
+  out << '\n';
+}
+
 // The places of the main window: every menu bar item ("menu/系统") and the
 // entries of its drop-down ("menu/系统/退出系统", captions without "&"),
-// the display area's view ("view"), its chart area ("chart") and the period
-// bar's captions ("period/周线").
+// the bars and the list of PrintWindowMainBars, the display area's view
+// ("view"), its chart area ("chart") and the period bar's captions
+// ("period/周线").
 void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
+  PrintWindowMainBars(out, frm);
   TMainMenu& menu = frm.Menu();
   if (TMenuBar* bar = menu.Bar()) {
     for (auto& [item, r] : bar->ItemRects()) {

@@ -10,12 +10,17 @@
 //                     [--push-ms N]
 //
 // Without --market it answers nothing. With --market it accepts every login
-// and serves a synthetic market of the seed: the stock list, real-time
+// and serves a synthetic market of the seed: the stock list (also right after
+// a login whose stock-list date is older than the market date), real-time
 // quotes, trend, ticks, past days' ticks, day bars (with the indicator
-// sections of kinds 2-6, 10, 11), the rankings 31, 60-64 and the stocks'
-// news lists (ListGridScript.h), whole-market days, signal
-// values and minute bars; its list always holds the program's twelve index
-// codes, 600000, a STAR and a ChiNext stock. The market date defaults to today (market time; a weekend
+// sections of kinds 2-6, 10, 11), the rankings 31, 60-64 (each kind its own
+// market, by change) and the stocks' news lists (ListGridScript.h),
+// whole-market days, the newest-data and history downloads with their
+// progress (MarketScript.h), signal values, the level statistics (version
+// 1) and minute bars of the last ten trading days; its list always holds the
+// program's twelve index codes (with their own names; an index's amounts in
+// thousands of yuan, no company data), 600000, a STAR, a ChiNext stock and a
+// B share of each market. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
 // --compress sends every market answer in a compressed envelope; --split N
 // writes everything in chunks of N bytes; --drop-after-login N closes the
@@ -68,6 +73,9 @@
 #include "tests/support/UpdateScript.h"
 
 namespace {
+
+// Trading days with minute bars, so the minute periods show past days too.
+constexpr int kMinuteDays = 10;
 
 bool ParseNumber(const char* text, long min, long max, long& out) {
   char* end = nullptr;
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
     q.program_codes = true;
     q.view_index_codes = true;
     q.panel_codes = true;
+    q.minute_days = kMinuteDays;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
     login->DropAfterLogins(static_cast<int>(drops));
@@ -161,6 +170,11 @@ int main(int argc, char** argv) {
     m.split_bytes = static_cast<size_t>(split);
     m.section_values = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
+    // After a login: the stock list when the client's is older than the
+    // market's, and the client's newest local day for the newest-data download.
+    login->SetFollowUp([market_script = script.get()](qa::test::Session& s, std::string_view body) {
+      return market_script->AfterLogin(s, body);
+    });
     rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
     lists = std::make_unique<qa::test::ListGridScript>(server, *quotes);
@@ -213,6 +227,8 @@ int main(int argc, char** argv) {
       }
     }
     dywq->SetItems(114, std::move(history_rows));
+    // The level statistics the login's update asks for (version 1).
+    dywq->SetStatistics(1, qa::test::DywqStatisticsImage(1, 12), qa::test::DywqStatisticsImage(2, 12));
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
   }

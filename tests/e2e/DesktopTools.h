@@ -1,0 +1,233 @@
+// The end-to-end tests' desktop: a virtual X server (Xvfb) with a window
+// manager (openbox), xdotool to find windows, click and type, ImageMagick's
+// import for screenshots, and qa-cli's headless pictures of the same states
+// ("place WHAT L T R B" lines) for where to click and what to expect. Every
+// wait polls the window list, the screen or a process with a time limit.
+// Screenshots of a failed run stay in the test's screenshot folder (printed).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+#include "tests/live/LiveTools.h"
+
+namespace qa::e2e {
+
+using test::Child;
+
+// Each step's limit: generous, for a loaded 2-core machine running the
+// sanitizer build's tests in parallel.
+constexpr int kStepLimitMs = 60000;
+
+struct Place {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  int CenterX() const { return (left + right) / 2; }
+  int CenterY() const { return (top + bottom) / 2; }
+};
+
+// The "place WHAT L T R B" lines of a qa-cli dump.
+inline std::map<std::string, Place> ParsePlaces(const std::string& out) {
+  std::map<std::string, Place> places;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("place ", 0) != 0) continue;
+    // The name may hold blanks: the four numbers are the last fields.
+    std::vector<std::string> fields;
+    size_t end = line.size();
+    for (int i = 0; i < 4 && end > 6; ++i) {
+      const size_t blank = line.rfind(' ', end - 1);
+      if (blank == std::string::npos || blank < 6) break;
+      fields.push_back(line.substr(blank + 1, end - blank - 1));
+      end = blank;
+    }
+    if (fields.size() != 4) continue;
+    int v[4];
+    bool numbers = true;
+    for (int i = 0; i < 4; ++i) {
+      char* stop = nullptr;
+      v[i] = static_cast<int>(std::strtol(fields[static_cast<size_t>(3 - i)].c_str(), &stop, 10));
+      numbers = numbers && stop != nullptr && *stop == '\0' && !fields[static_cast<size_t>(3 - i)].empty();
+    }
+    if (numbers) places.emplace(line.substr(6, end - 6), Place{v[0], v[1], v[2], v[3]});
+  }
+  return places;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+inline ToolRun RunCapture(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          int limit_ms) {
+  Child c(argv, env);
+  if (!c.Started()) return {};
+  ToolRun r;
+  r.out = c.ReadAll(limit_ms);
+  r.status = c.Wait(limit_ms);
+  return r;
+}
+
+inline bool SameColor(TColor a, TColor b, int tolerance = 8) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(ca - cb) > tolerance) return false;
+  }
+  return true;
+}
+
+// The share of pixels of a rectangle that agree between two pictures; with
+// skip, the pixels where b has that colour are left out.
+inline double Agreement(const TBitmap& a, const TBitmap& b, const Place& r, int64_t skip = -1) {
+  int same = 0, total = 0;
+  for (int y = r.top; y < r.bottom; y += 2) {
+    for (int x = r.left; x < r.right; x += 2) {
+      if (x >= a.Width() || y >= a.Height() || x >= b.Width() || y >= b.Height()) continue;
+      if (skip >= 0 && static_cast<int64_t>(b.Pixel(x, y) & 0xFFFFFF) == skip) continue;
+      ++total;
+      if (SameColor(a.Pixel(x, y), b.Pixel(x, y))) ++same;
+    }
+  }
+  return total == 0 ? 0.0 : static_cast<double>(same) / total;
+}
+
+// A test on the desktop: the tools, the screenshot folder (emptied at the
+// start, removed after a passing run) and the X helpers once the display
+// runs (StartDisplay).
+class DesktopTest : public ::testing::Test {
+ protected:
+  // The screenshot folder's name under QA_E2E_SHOTS.
+  explicit DesktopTest(const std::string& shots) : shots_(std::string(QA_E2E_SHOTS) + "/" + shots) {}
+
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(shots_, ec);
+    std::filesystem::create_directories(shots_, ec);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (HasFailure()) {
+      std::printf("screenshots of the failed run: %s\n", shots_.c_str());
+    } else if (!shots_.empty()) {
+      std::filesystem::remove_all(shots_, ec);
+    }
+  }
+
+  // Xvfb on a free display number, and openbox on it when asked (and
+  // installed). False when the server did not start.
+  bool StartDisplay(bool window_manager, const std::string& size = "1280x1024x24") {
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"},
+        std::map<std::string, std::string>{});
+    if (!xvfb_->Started()) return false;
+    const std::string number = xvfb_->WaitLine("");
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    if (window_manager && test::OnPath("openbox")) {
+      window_manager_ = std::make_unique<Child>(std::vector<std::string>{"openbox"}, XEnv());
+    }
+    return true;
+  }
+
+  std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", display_}}; }
+  ToolRun Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunCapture(args, XEnv(), kStepLimitMs);
+  }
+  // The first shown window whose title matches, waiting for it (a step's
+  // limit at most); "" when none came.
+  std::string WaitWindow(const std::string& title) {
+    Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
+    return c.WaitLine("", kStepLimitMs);
+  }
+  bool WindowShown(const std::string& title) {
+    return !Xdo({"search", "--onlyvisible", "--name", title}).out.empty();
+  }
+  // Polls the window list until no shown window has the title.
+  bool WaitWindowGone(const std::string& title) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    while (std::chrono::steady_clock::now() < limit) {
+      if (!WindowShown(title)) return true;
+    }
+    return false;
+  }
+  Place Geometry(const std::string& id) {
+    const ToolRun r = Xdo({"getwindowgeometry", "--shell", id});
+    std::map<std::string, int> v;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return {v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
+  }
+  void Click(const std::string& id, int x, int y) {
+    ASSERT_EQ(Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}).status, 0);
+  }
+  void ClickPlace(const std::string& id, const std::map<std::string, Place>& places, const std::string& what) {
+    const auto it = places.find(what);
+    ASSERT_TRUE(it != places.end()) << "no place " << what;
+    Click(id, it->second.CenterX(), it->second.CenterY());
+  }
+  // Keys go to the window under the pointer.
+  void Keys(const std::string& id, const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"mousemove", "--window", id, "2", "2", "key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_EQ(Xdo(args).status, 0);
+  }
+  void Type(const std::string& id, const std::string& text) {
+    ASSERT_EQ(Xdo({"mousemove", "--window", id, "2", "2", "type", text}).status, 0);
+  }
+  // A screenshot of one window ("root": the screen), kept in the folder.
+  bool Shot(const std::string& id, const std::string& name, TBitmap& out) {
+    const std::string file = shots_ + "/" + std::to_string(++shot_) + "-" + name + ".png";
+    if (RunCapture({"import", "-window", id, file}, XEnv(), kStepLimitMs).status != 0) return false;
+    return out.LoadFromFile(file);
+  }
+  // No box came that nobody asked for: the system-data update's failure
+  // question ("系统提示") or a failed login. PollScreen checks it before
+  // every screenshot.
+  void ExpectNoBox() {
+    for (const char* caption : {"系统提示", "登录失败"}) EXPECT_FALSE(WindowShown(caption)) << caption;
+  }
+  // Takes screenshots until the test holds (each grab takes its own time);
+  // false at the time limit.
+  bool PollScreen(const std::string& id, const std::string& name, const std::function<bool(const TBitmap&)>& test,
+                  TBitmap& last) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    while (std::chrono::steady_clock::now() < limit) {
+      ExpectNoBox();
+      if (Shot(id, name, last) && test(last)) return true;
+    }
+    return false;
+  }
+
+  std::string display_;
+  std::string shots_;
+  int shot_ = 0;
+
+ private:
+  std::unique_ptr<Child> xvfb_;
+  std::unique_ptr<Child> window_manager_;
+};
+
+}  // namespace qa::e2e
