@@ -189,7 +189,13 @@ void WaitStartForm() {
     if (loop == nullptr) break;
     loop->ProcessMessages();
     if (!g_start_form->Timer1().Enabled()) break;
-    GetClock().SleepMs(50);
+    // On a desktop the pause serves the splash's window (it may have come
+    // late, and is then painted now).
+    if (FormDisplay* display = GetFormDisplay()) {
+      display->PresentNow(*g_start_form);
+    } else {
+      GetClock().SleepMs(50);
+    }
   }
   delete g_start_form;
   g_start_form = nullptr;

@@ -133,7 +133,8 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     Impl* owner = nullptr;
     bool grabbed = false;
     bool present_pending = false;
-    bool mapped = false;  // the desktop has mapped it
+    bool mapped = false;     // the desktop has mapped it
+    bool presented = false;  // PresentNow saw it mapped and drawn
     int draws = 0;        // copies of the picture to the window
     // The desktop's sizes count once the window has taken the size we
     // asked for (before that they are GTK's defaults).
@@ -396,20 +397,32 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     Win* w = Find(&f);
     if (w == nullptr || !gtk_widget_get_visible(w->window)) return;
     bool expired = false;
-    const guint limit = g_timeout_add(
-        1000, [](gpointer p) -> gboolean { *static_cast<bool*>(p) = true; return G_SOURCE_REMOVE; }, &expired);
+    auto expire = [](gpointer p) -> gboolean {
+      *static_cast<bool*>(p) = true;
+      return G_SOURCE_REMOVE;
+    };
+    if (w->mapped && w->presented) {
+      // On the desktop already: its events (a late expose) are served for
+      // 50 ms.
+      const guint limit = g_timeout_add(50, expire, &expired);
+      while (!expired) g_main_context_iteration(nullptr, TRUE);
+      (void)limit;
+      return;
+    }
+    const guint limit = g_timeout_add(1000, expire, &expired);
     while (!w->mapped && !expired) g_main_context_iteration(nullptr, TRUE);
     const int drawn = w->draws;
     gtk_widget_queue_draw(w->area);
     while (w->draws == drawn && !expired) g_main_context_iteration(nullptr, TRUE);
     if (!expired) g_source_remove(limit);
+    w->presented = w->mapped && w->draws != drawn;
     gdk_display_sync(gtk_widget_get_display(w->window));
   }
 
   void FormHidden(TCustomForm& f) override {
     Win* w = Find(&f);
     if (w == nullptr) return;
-    w->mapped = false;
+    w->mapped = w->presented = false;
     Ungrab(w);
     gtk_widget_hide(w->window);
   }
