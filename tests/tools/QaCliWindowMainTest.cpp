@@ -68,8 +68,9 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   int view_l = -1, view_t = -1, view_r = -1, view_b = -1;
   for (const std::string& l : lines) {
     char what[64] = {};
-    if (std::sscanf(l.c_str(), "place %63s %d %d %d %d", what, &view_l, &view_t, &view_r, &view_b) == 5 &&
-        std::string(what) == "view") {
+    int pl = 0, pt = 0, pr = 0, pb = 0;
+    if (std::sscanf(l.c_str(), "place %63s %d %d %d %d", what, &pl, &pt, &pr, &pb) == 5) {
+      if (std::string(what) == "view") view_l = pl, view_t = pt, view_r = pr, view_b = pb;
       continue;
     }
     int left = 0, top = 0, used = 0;
