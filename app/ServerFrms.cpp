@@ -215,31 +215,41 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
   if (servers_ != nullptr) copy_.Assign(*servers_);
   if (auto* global = dynamic_cast<TServerInfoList*>(servers_)) copy_.SetVersion(global->Version());
 
-  names_ = &Add<TListBox>();
+  // The group "服务器" holds the list and the entry; the buttons sit on a
+  // panel below it.
+  TGroupBox& group = Add<TGroupBox>();
+  group.SetName("GroupBox1");
+  group.SetCaption("服务器");
+  group.SetBounds(4, 2, 377, 160);
+  names_ = &group.Add<TListBox>();
   names_->SetName("ListBox1");
-  names_->SetBounds(8, 20, 140, 130);
+  names_->SetBounds(8, 18, 140, 132);
   names_->SetOnClick([this](TControl&) { SelectRow(names_->ItemIndex()); });
-  auto edit = [this](const char* name, int top) {
-    TEdit& e = Add<TEdit>();
+  auto edit = [&group](const char* name, int top) {
+    TEdit& e = group.Add<TEdit>();
     e.SetName(name);
-    e.SetBounds(200, top, 170, 21);
+    e.SetBounds(196, top, 170, 21);
     return &e;
   };
-  auto label = [this](const char* text, int top) {
-    TLabel& l = Add<TLabel>();
+  auto label = [&group](const char* text, int top) {
+    TLabel& l = group.Add<TLabel>();
     l.SetCaption(text);
-    l.SetBounds(156, top + 3, 44, 14);
+    l.SetBounds(152, top + 3, 44, 14);
   };
-  label("名称：", 20);
-  name_ = edit("eName", 20);
-  label("地址：", 48);
-  address_ = edit("eAddress", 48);
-  label("端口：", 76);
-  port_ = edit("ePort", 76);
-  TLabel& note = Add<TLabel>();
+  label("名称：", 18);
+  name_ = edit("eName", 18);
+  label("地址：", 46);
+  address_ = edit("eAddress", 46);
+  label("端口：", 74);
+  port_ = edit("ePort", 74);
+  TLabel& note = group.Add<TLabel>();
   note.SetWordWrap(true);
   note.SetCaption("重要提示：如果没有特殊原因和需要，请不要自行更改服务器内容，除非您对软件十分了解！");
-  note.SetBounds(156, 104, 214, 44);
+  note.SetBounds(152, 102, 214, 48);
+  TPanel& panel = Add<TPanel>();
+  panel.SetName("Panel1");
+  panel.SetBevelOuter(TBevelCut::kNone);
+  panel.SetBounds(0, 164, 385, 41);
   struct B {
     const char* name;
     const char* caption;
@@ -253,13 +263,13 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
       {"btnCancel", "取　　　消", nullptr},
       {"btnUpdate", "更新服务器", [this] { StartUpdate(); }},
   };
-  int left = 8;
+  int left = 5;
   for (const B& b : buttons) {
-    TButton& button = Add<TButton>();
+    TButton& button = panel.Add<TButton>();
     button.SetName(b.name);
     button.SetCaption(b.caption);
-    button.SetBounds(left, 172, 58, 24);
-    left += 62;
+    button.SetBounds(left, 8, 60, 25);
+    left += 63;
     if (std::string_view(b.name) == "btnOk") button.SetModalResult(kMrOk);
     if (std::string_view(b.name) == "btnCancel") {
       button.SetModalResult(kMrCancel);

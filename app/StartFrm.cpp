@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Application.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/StdControls.h"
 
@@ -175,6 +176,10 @@ void ShowStartForm(TStartFormEnv env) {
   g_start_form = new TStartFrm(std::move(env));
   g_start_form->Show();
   if (MessageLoop* loop = MessageLoop::Current()) loop->ProcessMessages();
+  // The start-up keeps the GUI thread busy next: the splash reaches the
+  // desktop, painted, before it.
+  g_start_form->UpdateSurface();
+  if (FormDisplay* display = GetFormDisplay()) display->PresentNow(*g_start_form);
 }
 
 void WaitStartForm() {
@@ -184,7 +189,13 @@ void WaitStartForm() {
     if (loop == nullptr) break;
     loop->ProcessMessages();
     if (!g_start_form->Timer1().Enabled()) break;
-    GetClock().SleepMs(50);
+    // On a desktop the pause serves the splash's window (it may have come
+    // late, and is then painted now).
+    if (FormDisplay* display = GetFormDisplay()) {
+      display->PresentNow(*g_start_form);
+    } else {
+      GetClock().SleepMs(50);
+    }
   }
   delete g_start_form;
   g_start_form = nullptr;

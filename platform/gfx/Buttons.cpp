@@ -1,6 +1,8 @@
 #include "platform/gfx/Buttons.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace qa {
 
@@ -109,16 +111,50 @@ void TButton::Paint(Canvas& canvas) {
   if (focused) DrawFocusRect(canvas, ClientRect().Inflate(-4, -4));
 }
 
+namespace {
+
+// A caption spread out with ideographic spaces ("确　　　定") that is wider
+// than the room loses spaces, from its longest run first, until it fits, so
+// no glyph is cut at the button's edge.
+std::string FittedCaption(Canvas& canvas, const std::string& caption, int room) {
+  static constexpr std::string_view kWideSpace = "\u3000";
+  if (caption.find(kWideSpace) == std::string::npos) return caption;
+  std::string text = caption;
+  auto width = [&] {
+    TRect r{0, 0, room, 100};
+    (void)canvas.DrawText(text, r, kDtCalcRect | kDtSingleLine);
+    return r.Width();
+  };
+  while (width() > room) {
+    size_t best = std::string::npos, best_len = 0;
+    for (size_t at = text.find(kWideSpace); at != std::string::npos;) {
+      size_t end = at;
+      while (text.compare(end, kWideSpace.size(), kWideSpace) == 0) end += kWideSpace.size();
+      if (end - at > best_len) {
+        best = at;
+        best_len = end - at;
+      }
+      at = text.find(kWideSpace, end);
+    }
+    if (best == std::string::npos) break;
+    text.erase(best, kWideSpace.size());
+  }
+  return text;
+}
+
+}  // namespace
+
 void TButton::PaintContent(Canvas& canvas, TRect r) {
   canvas.SetBrushStyle(BrushStyle::kClear);
+  const std::string caption = FittedCaption(canvas, Caption(), r.Width());
   if (EffectiveEnabled()) {
-    canvas.DrawText(Caption(), r, kDtCenter | kDtVCenter | kDtSingleLine);
+    canvas.DrawText(caption, r, kDtCenter | kDtVCenter | kDtSingleLine);
     return;
   }
   canvas.SetFontColor(kColorBtnHighlight);
-  canvas.DrawText(Caption(), r.Offset(1, 1), kDtCenter | kDtVCenter | kDtSingleLine);
+  canvas.DrawText(caption, r.Offset(1, 1), kDtCenter | kDtVCenter | kDtSingleLine);
   canvas.SetFontColor(kColorGrayText);
-  canvas.DrawText(Caption(), r, kDtCenter | kDtVCenter | kDtSingleLine);
+  canvas.DrawText(caption, r, kDtCenter | kDtVCenter | kDtSingleLine);
 }
 
 // ============================================================================

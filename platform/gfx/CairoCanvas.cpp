@@ -4,8 +4,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/Fonts.h"
@@ -281,13 +285,99 @@ struct CairoCanvas::Impl {
   }
 };
 
-CairoCanvas::CairoCanvas(TBitmap& target) : target_(target), impl_(std::make_unique<Impl>()) { Rebind(); }
+// ---- text marks ------------------------------------------------------------------
 
-CairoCanvas::~CairoCanvas() = default;
+namespace {
+
+std::atomic<bool> g_keep_text_marks{false};
+
+// The canvases that keep marks, by their bitmap (bitmaps may be drawn on
+// other threads than the GUI thread).
+std::mutex& MarksMutex() {
+  static std::mutex mu;
+  return mu;
+}
+std::unordered_map<const TBitmap*, const CairoCanvas*>& MarkedCanvases() {
+  static std::unordered_map<const TBitmap*, const CairoCanvas*> all;
+  return all;
+}
+
+TPoint Centre(const TRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+bool Holds(const TRect& r, TPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace
+
+void SetKeepTextMarks(bool on) { g_keep_text_marks.store(on, std::memory_order_relaxed); }
+
+bool KeepTextMarks() { return g_keep_text_marks.load(std::memory_order_relaxed); }
+
+std::vector<TextMark> BitmapTextMarks(const TBitmap& picture) {
+  std::lock_guard<std::mutex> lock(MarksMutex());
+  auto it = MarkedCanvases().find(&picture);
+  return it == MarkedCanvases().end() ? std::vector<TextMark>{} : it->second->TextMarks();
+}
+
+void CairoCanvas::MarkText(const TRect& device, const TRect& device_clip, std::string_view text) {
+  // A text with no pixel inside the clip shows nothing; a blank one is no
+  // text.
+  if (device.IsEmpty() || device.Intersect(device_clip).IsEmpty()) return;
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return;
+  std::lock_guard<std::mutex> lock(MarksMutex());
+  for (TextMark& m : marks_) {
+    if (m.rect == device) {  // drawn again on the same place
+      m.text.assign(text);
+      return;
+    }
+  }
+  marks_.push_back({device, std::string(text)});
+}
+
+void CairoCanvas::CoverTextMarks(const TRect& device) {
+  if (marks_.empty() || device.IsEmpty()) return;
+  std::lock_guard<std::mutex> lock(MarksMutex());
+  std::erase_if(marks_, [&](const TextMark& m) { return Holds(device, Centre(m.rect)); });
+}
+
+void CairoCanvas::MarkPicture(const TRect& d, const TBitmap& picture, const TRect& src, bool opaque) {
+  const TRect shown = d.Intersect(DeviceClip());
+  if (shown.IsEmpty() || src.Width() <= 0 || src.Height() <= 0) return;
+  if (opaque) CoverTextMarks(shown);
+  // Their picture's coordinates, mapped through src onto d.
+  auto map_x = [&](int x) { return d.left + (x - src.left) * d.Width() / src.Width(); };
+  auto map_y = [&](int y) { return d.top + (y - src.top) * d.Height() / src.Height(); };
+  for (const TextMark& m : BitmapTextMarks(picture)) {
+    const TRect mapped{map_x(m.rect.left), map_y(m.rect.top), map_x(m.rect.right), map_y(m.rect.bottom)};
+    if (Holds(shown, Centre(mapped))) MarkText(mapped, shown, m.text);
+  }
+}
+
+CairoCanvas::CairoCanvas(TBitmap& target) : target_(target), impl_(std::make_unique<Impl>()) {
+  Rebind();
+  if (KeepTextMarks()) {
+    std::lock_guard<std::mutex> lock(MarksMutex());
+    MarkedCanvases()[&target_] = this;
+    registered_ = true;
+  }
+}
+
+CairoCanvas::~CairoCanvas() {
+  if (registered_) {
+    std::lock_guard<std::mutex> lock(MarksMutex());
+    auto it = MarkedCanvases().find(&target_);
+    if (it != MarkedCanvases().end() && it->second == this) MarkedCanvases().erase(it);
+  }
+}
 
 void CairoCanvas::Rebind() {
   impl_->Bind(target_);
   SetSurfaceSize({impl_->w, impl_->h});
+  if (!marks_.empty()) {
+    // Kept pixels keep their texts.
+    const TRect kept{0, 0, impl_->w, impl_->h};
+    std::lock_guard<std::mutex> lock(MarksMutex());
+    std::erase_if(marks_, [&](const TextMark& m) { return !Holds(kept, Centre(m.rect)); });
+  }
 }
 
 bool CairoCanvas::SaveToPng(const std::string& path) const { return target_.SaveToPng(path); }
@@ -345,6 +435,7 @@ void CairoCanvas::DoFillRect(const TRect& r) {
   if (brush.style != BrushStyle::kSolid || !impl_->bits) return;
   TPoint o = Origin();
   impl_->Fill(r.Offset(o.x, o.y), DeviceClip(), PixelOp::Copy(brush.color));
+  if (!marks_.empty()) CoverTextMarks(Normalized(r).Offset(o.x, o.y).Intersect(DeviceClip()));
 }
 
 void CairoCanvas::DoFrameRect(const TRect& r) {
@@ -371,6 +462,7 @@ void CairoCanvas::DoRectangle(const TRect& rect) {
   bool outline = pen.style != PenStyle::kClear;
   if (brush.style == BrushStyle::kSolid) {
     impl_->Fill(outline ? d.Inflate(-1, -1) : d, clip, PixelOp::Copy(brush.color));
+    if (!marks_.empty()) CoverTextMarks(d.Intersect(clip));
   }
   if (!outline) return;
   PixelOp op = PixelOp::ForPen(pen);
@@ -487,6 +579,7 @@ int CairoCanvas::DoTextOut(int x, int y, std::string_view text) {
   } else {
     impl_->ShowLayout(*this, cell.left, cell.top, DeviceClip());
   }
+  if (registered_) MarkText(cell, DeviceClip(), text);
   return ext.cx;
 }
 
@@ -496,6 +589,10 @@ void CairoCanvas::DoTextRect(const TRect& r, int x, int y, std::string_view text
   TRect clip = r.Offset(o.x, o.y).Intersect(DeviceClip());
   if (GetBrush().style == BrushStyle::kSolid) impl_->Fill(clip, clip, PixelOp::Copy(GetBrush().color));
   if (clip.IsEmpty()) return;
+  if (registered_) {
+    const TSize ext = DoTextExtent(text);
+    MarkText(Bounds(x + o.x, y + o.y, ext.cx, ext.cy), clip, text);
+  }
   if (StableFontMetrics()) {
     impl_->StableLine(text, x + o.x, y + o.y, GetFont().height, clip, PixelOp::Copy(GetFont().color));
     return;
@@ -617,6 +714,7 @@ int CairoCanvas::DoDrawText(std::string_view text, TRect& r, uint32_t flags) {
     impl_->Fill(Bounds(x + lx + o.x, y + o.y, lw, lh), clip, PixelOp::Copy(GetBrush().color));
   }
   if (clip.IsEmpty()) return result;
+  if (registered_) MarkText(Bounds(x + lx + o.x, y + o.y, lw, lh), clip, text);
   if (stable) {
     PixelOp op = PixelOp::Copy(font.color);
     int line_h = StableLineHeight(font.height);
@@ -640,6 +738,7 @@ void CairoCanvas::DoDrawBitmap(const TRect& dest, const TBitmap& picture, const 
   TRect d = dest.Offset(o.x, o.y);
   const TRect& clip = DeviceClip();
   TRect whole{0, 0, picture.Width(), picture.Height()};
+  if (registered_) MarkPicture(d, picture, src, opacity == 255 && !picture.HasAlpha());
   if (d.Width() == src.Width() && d.Height() == src.Height() && opacity == 255 && !picture.HasAlpha() &&
       src.Intersect(whole) == src) {
     // Unscaled opaque copy: straight rows.

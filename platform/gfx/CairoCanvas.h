@@ -11,10 +11,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
+
+// Text marks, for qa-cli's dumps: while the process-wide switch is on, every
+// canvas made after it keeps the texts it shows (device rectangle from where
+// the string is drawn, and the string as shown). A text goes when an opaque
+// fill or picture covers its centre; a picture drawn onto a canvas brings
+// its own canvas's marks along. So a form painted onto a fresh picture knows
+// every text of that paint, also those its views drew into their own
+// pictures first. Off (the default), the cost is one test per call.
+struct TextMark {
+  TRect rect;
+  std::string text;
+};
+void SetKeepTextMarks(bool on);
+bool KeepTextMarks();
+// The texts the picture shows, as its canvas kept them (empty when none).
+std::vector<TextMark> BitmapTextMarks(const TBitmap& picture);
 
 class CairoCanvas final : public Canvas {
  public:
@@ -27,6 +44,9 @@ class CairoCanvas final : public Canvas {
   void Rebind();
 
   bool SaveToPng(const std::string& path) const override;
+
+  const std::vector<TextMark>& TextMarks() const { return marks_; }
+  void ClearTextMarks() { marks_.clear(); }
 
  protected:
   void DoLine(TPoint from, TPoint to) override;
@@ -47,8 +67,14 @@ class CairoCanvas final : public Canvas {
 
  private:
   struct Impl;
+  void MarkText(const TRect& device, const TRect& device_clip, std::string_view text);
+  void CoverTextMarks(const TRect& device);
+  void MarkPicture(const TRect& device_dest, const TBitmap& picture, const TRect& src, bool opaque);
+
   TBitmap& target_;
   std::unique_ptr<Impl> impl_;
+  bool registered_ = false;  // in the text marks' registry
+  std::vector<TextMark> marks_;
 };
 
 }  // namespace qa

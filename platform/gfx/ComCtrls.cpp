@@ -113,7 +113,10 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (page == active_) return;
   TTabSheet* old = active_;
   active_ = page;
-  if (page != nullptr) page->SetVisible(true);
+  if (page != nullptr) {
+    page->SetVisible(true);
+    ScrollIntoView(page->PageIndex());
+  }
   // The focus does not stay on a page that goes: the page control takes it.
   TCustomForm* f = ParentForm();
   if (old != nullptr && f != nullptr && old->ContainsControl(f->ActiveControl())) SetFocus();
@@ -129,22 +132,106 @@ void TPageControl::SelectByUser(TTabSheet* page) {
   if (allow) SetActivePage(page);
 }
 
+namespace {
+constexpr int kTabArrowWidth = 16;  // each of the two scroll arrow buttons
+}  // namespace
+
+int TPageControl::TabWidth(int page) const { return MeasureText(GetFont(), Pages(page)->Caption()).cx + 12; }
+
+TRect TPageControl::ScrollArrowsRect() const {
+  int total = 2;
+  for (int i = 0; i < PageCount(); ++i) {
+    if (Pages(i)->TabVisible()) total += TabWidth(i);
+  }
+  if (total <= Width() - 2) return {};
+  return {Width() - 2 * kTabArrowWidth - 2, 1, Width() - 2, kTabHeight - 1};
+}
+
+int TPageControl::TabsRight() const {
+  const TRect arrows = ScrollArrowsRect();
+  return arrows.IsEmpty() ? Width() - 2 : arrows.left - 2;
+}
+
+int TPageControl::LastFirstTab() const {
+  const int room = TabsRight() - 2;
+  int used = 0;
+  int first = PageCount();
+  for (int i = PageCount() - 1; i >= 0; --i) {
+    if (!Pages(i)->TabVisible()) continue;
+    used += TabWidth(i);
+    if (used > room) break;
+    first = i;
+  }
+  // One tab wider than the room still shows, cut.
+  if (first == PageCount()) {
+    for (int i = PageCount() - 1; i >= 0; --i) {
+      if (Pages(i)->TabVisible()) return i;
+    }
+    return 0;
+  }
+  return first;
+}
+
+void TPageControl::ScrollTabs(int delta) {
+  if (ScrollArrowsRect().IsEmpty()) {
+    first_tab_ = 0;
+    return;
+  }
+  int first = first_tab_;
+  const int step = delta < 0 ? -1 : 1;
+  for (int moved = 0; moved != delta;) {
+    int j = first + step;
+    while (j >= 0 && j < PageCount() && !Pages(j)->TabVisible()) j += step;
+    if (j < 0 || j >= PageCount() || (step > 0 && first >= LastFirstTab())) break;
+    first = j;
+    moved += step;
+  }
+  if (first == first_tab_) return;
+  first_tab_ = first;
+  Invalidate();
+}
+
+void TPageControl::ScrollIntoView(int page) {
+  if (page < 0 || page >= PageCount() || !Pages(page)->TabVisible()) return;
+  if (ScrollArrowsRect().IsEmpty()) {
+    first_tab_ = 0;
+    return;
+  }
+  if (page < first_tab_) {
+    first_tab_ = page;
+    return;
+  }
+  // Move on until the tab ends before the arrows (or is the first shown).
+  while (first_tab_ < page) {
+    const TRect r = TabRect(page);
+    if (!r.IsEmpty() && r.right <= TabsRight()) break;
+    int j = first_tab_ + 1;
+    while (j < page && !Pages(j)->TabVisible()) ++j;
+    first_tab_ = j;
+  }
+}
+
 TRect TPageControl::TabRect(int page) const {
   int x = 2;
   for (int i = 0; i < PageCount(); ++i) {
     TTabSheet* s = Pages(i);
-    if (!s->TabVisible()) {
+    if (!s->TabVisible() || i < first_tab_) {
       if (i == page) return {};
       continue;
     }
-    int w = MeasureText(GetFont(), s->Caption()).cx + 12;
-    if (i == page) return {x, 2, x + w, kTabHeight};
+    int w = TabWidth(i);
+    if (i == page) {
+      const int right = std::min(x + w, TabsRight());
+      return right > x ? TRect{x, 2, right, kTabHeight} : TRect{};
+    }
     x += w;
   }
   return {};
 }
 
 int TPageControl::IndexOfTabAt(TPoint p) const {
+  const TRect arrows = ScrollArrowsRect();
+  if (!arrows.IsEmpty() && p.x >= arrows.left) return -1;
   for (int i = 0; i < PageCount(); ++i) {
     if (TabRect(i).Contains(p)) return i;
   }
@@ -176,10 +263,41 @@ void TPageControl::Paint(Canvas& canvas) {
       canvas.Rectangle(t.Inflate(-3, -3));
     }
   }
+  const TRect arrows = ScrollArrowsRect();
+  if (arrows.IsEmpty()) return;
+  // The two arrow buttons; one that can move no further is greyed.
+  const bool can_left = first_tab_ > 0 && [&] {
+    for (int i = 0; i < first_tab_; ++i) {
+      if (Pages(i)->TabVisible()) return true;
+    }
+    return false;
+  }();
+  const bool can_right = first_tab_ < LastFirstTab();
+  for (int side = 0; side < 2; ++side) {
+    TRect b{arrows.left + side * kTabArrowWidth, arrows.top, arrows.left + (side + 1) * kTabArrowWidth, arrows.bottom};
+    canvas.SetBrushColor(kColorBtnFace);
+    canvas.FillRect(b);
+    TRect frame = b;
+    Frame3D(canvas, frame, kColorBtnHighlight, kColor3DDkShadow, 1);
+    Frame3D(canvas, frame, kColor3DLight, kColorBtnShadow, 1);
+    const bool enabled = side == 0 ? can_left : can_right;
+    const TColor glyph = enabled ? kColorBtnText : kColorBtnShadow;
+    canvas.SetPen(Pen{glyph});
+    canvas.SetBrushColor(glyph);
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    if (side == 0) {
+      canvas.Polygon({TPoint{cx + 2, cy - 4}, TPoint{cx + 2, cy + 4}, TPoint{cx - 2, cy}});
+    } else {
+      canvas.Polygon({TPoint{cx - 2, cy - 4}, TPoint{cx - 2, cy + 4}, TPoint{cx + 2, cy}});
+    }
+  }
 }
 
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == TMouseButton::kLeft) {
+  const TRect arrows = ScrollArrowsRect();
+  if (button == TMouseButton::kLeft && arrows.Contains({x, y})) {
+    ScrollTabs(x < arrows.left + kTabArrowWidth ? -1 : 1);
+  } else if (button == TMouseButton::kLeft) {
     int i = IndexOfTabAt({x, y});
     if (i >= 0) SelectByUser(Pages(i));
   }

@@ -69,10 +69,17 @@ class TPageControl : public TCustomControl {
   void SetActivePage(TTabSheet* page);
   int ActivePageIndex() const { return active_ != nullptr ? active_->PageIndex() : -1; }
   void SetActivePageIndex(int i) { SetActivePage(Pages(i)); }
-  // The tab's rectangle (empty when the tab is hidden).
+  // The tab's rectangle (empty when the tab is hidden or scrolled off to
+  // the left; a tab under or past the scroll arrows is cut there).
   TRect TabRect(int page) const;
   // The page whose tab is at p, -1 when none.
   int IndexOfTabAt(TPoint p) const;
+  // Tabs that do not fit in one row scroll: two arrow buttons at the
+  // strip's right end move the first shown tab (-1 left, 1 right); the
+  // active page's tab is scrolled into view. Empty when all tabs fit.
+  TRect ScrollArrowsRect() const;
+  int FirstShownTab() const { return first_tab_; }
+  void ScrollTabs(int delta);
   TRect AlignRect() const override;
   // Ctrl+Tab (Ctrl+Shift+Tab) shows the next (previous) page with a tab
   // while the focus is inside the control.
@@ -92,7 +99,14 @@ class TPageControl : public TCustomControl {
  private:
   friend class TTabSheet;
   void SelectByUser(TTabSheet* page);
+  int TabWidth(int page) const;
+  // Right end of the tabs' room: the arrows' left edge, or the strip's end.
+  int TabsRight() const;
+  // The first page to show so that the strip's last tab ends in view.
+  int LastFirstTab() const;
+  void ScrollIntoView(int page);
   TTabSheet* active_ = nullptr;
+  int first_tab_ = 0;  // the first page whose tab shows
   TNotifyEvent on_change_;
   std::function<void(TPageControl&, bool&)> on_changing_;
 };

@@ -30,6 +30,10 @@ class FormDisplay {
   // map a window again on its own, say when its owner comes back from
   // minimised).
   virtual bool WindowShowing(const TCustomForm& form) const { (void)form; return false; }
+  // Puts the shown form's window on the desktop now, mapped and with its
+  // picture, for a caller about to keep the GUI thread busy (the splash
+  // while the local data load). Waits a second at most for the desktop.
+  virtual void PresentNow(TCustomForm& form) { (void)form; }
 };
 
 // The registered display, or nullptr (headless). The caller keeps it alive

@@ -439,6 +439,7 @@ void TBitmap::SetSizeUnset(int width, int height) {
 void TBitmap::Clear(TColor color) {
   std::fill(pixels_.begin(), pixels_.end(), ColorToPixel(ResolveColor(color)));
   has_alpha_ = false;
+  if (canvas_) canvas_->ClearTextMarks();
 }
 
 uint32_t TBitmap::PixelArgb(int x, int y) const {
@@ -460,6 +461,7 @@ Canvas& TBitmap::GetCanvas() {
   if (!canvas_) canvas_ = std::make_unique<CairoCanvas>(*this);
   return *canvas_;
 }
+
 
 void TBitmap::Adopt(TBitmap&& loaded) {
   width_ = loaded.width_;

@@ -134,6 +134,9 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     Impl* owner = nullptr;
     bool grabbed = false;
     bool present_pending = false;
+    bool mapped = false;     // the desktop has mapped it
+    bool presented = false;  // PresentNow saw it mapped and drawn
+    int draws = 0;        // copies of the picture to the window
     // The desktop's sizes count once the window has taken the size we
     // asked for (before that they are GTK's defaults).
     bool settled = false;
@@ -255,6 +258,14 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     GtkWindow* gw = GTK_WINDOW(w->window);
     w->asked = f.BoundsRect();
     w->settled = false;
+    // A window of fixed size takes its size from its content's request
+    // (GTK gives one asking for nothing 200 x 200, leaving a small dialog's
+    // lower part bare): the area asks for the form's size.
+    if (!gtk_window_get_resizable(gw)) {
+      gtk_widget_set_size_request(w->area, std::max(1, f.Width()), std::max(1, f.Height()));
+    } else {
+      gtk_widget_set_size_request(w->area, -1, -1);
+    }
     gtk_window_set_default_size(gw, std::max(1, f.Width()), std::max(1, f.Height()));
     gtk_window_move(gw, f.Left(), f.Top());
     gtk_window_resize(gw, std::max(1, f.Width()), std::max(1, f.Height()));
@@ -294,6 +305,12 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusLeaves), raw);
     if (popup) {
       gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+      // A group of its own: a modal form's GTK grab covers its group and
+      // would send the popup's presses to the modal form (a drop-down list
+      // of a dialog took keys but no clicks).
+      GtkWindowGroup* group = gtk_window_group_new();
+      gtk_window_group_add_window(group, GTK_WINDOW(w->window));
+      g_object_unref(group);
     }
     wins[&f] = std::move(w);
     return raw;
@@ -360,12 +377,55 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     bool popup = screen != nullptr && screen->IsPopup(&f);
     gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup);
     gtk_widget_show_all(w->window);
-    if (!popup) gtk_widget_grab_focus(w->area);
+    if (!popup) {
+      gtk_widget_grab_focus(w->area);
+      // The keyboard comes with it: a window manager hands it over on
+      // request, without one the window takes it itself.
+      TakeKeyboard(w, GDK_CURRENT_TIME);
+    }
+  }
+
+  // Gives the window the desktop's keyboard focus unless it has it (a
+  // window manager is asked to activate it; without one the X focus is set
+  // straight). A form other than the modal one does not take it.
+  void TakeKeyboard(Win* w, guint32 time) {
+    if (screen != nullptr && screen->ModalForm() != nullptr && screen->ModalForm() != w->form) return;
+    if (gtk_window_is_active(GTK_WINDOW(w->window))) return;
+    GdkWindow* gw = gtk_widget_get_window(w->window);
+    if (gw == nullptr || !gdk_window_is_visible(gw)) return;
+    gdk_window_focus(gw, time);
+  }
+
+  void PresentNow(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr || !gtk_widget_get_visible(w->window)) return;
+    bool expired = false;
+    auto expire = [](gpointer p) -> gboolean {
+      *static_cast<bool*>(p) = true;
+      return G_SOURCE_REMOVE;
+    };
+    if (w->mapped && w->presented) {
+      // On the desktop already: its events (a late expose) are served for
+      // 50 ms.
+      const guint limit = g_timeout_add(50, expire, &expired);
+      while (!expired) g_main_context_iteration(nullptr, TRUE);
+      (void)limit;
+      return;
+    }
+    const guint limit = g_timeout_add(1000, expire, &expired);
+    while (!w->mapped && !expired) g_main_context_iteration(nullptr, TRUE);
+    const int drawn = w->draws;
+    gtk_widget_queue_draw(w->area);
+    while (w->draws == drawn && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(limit);
+    w->presented = w->mapped && w->draws != drawn;
+    gdk_display_sync(gtk_widget_get_display(w->window));
   }
 
   void FormHidden(TCustomForm& f) override {
     Win* w = Find(&f);
     if (w == nullptr) return;
+    w->mapped = w->presented = false;
     Ungrab(w);
     gtk_widget_hide(w->window);
   }
@@ -550,7 +610,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   }
 
   // ---- GTK callbacks --------------------------------------------------------------
-  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
     auto* w = static_cast<Win*>(data);
     w->owner->Guard("paint", [&] {
       const TBitmap& bmp = w->form->Surface();
@@ -563,6 +623,18 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
       cairo_set_source_surface(cr, src, 0, 0);
       cairo_paint(cr);  // GTK has clipped to the damaged area
       cairo_surface_destroy(src);
+      // A window larger than its form (the desktop's choice, before the
+      // form takes the new size) shows the form's colour there, never
+      // whatever the window held.
+      const int aw = gtk_widget_get_allocated_width(area), ah = gtk_widget_get_allocated_height(area);
+      if (aw > bmp.Width() || ah > bmp.Height()) {
+        const TColor c = ResolveColor(w->form->Color());
+        cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+        if (aw > bmp.Width()) cairo_rectangle(cr, bmp.Width(), 0, aw - bmp.Width(), ah);
+        if (ah > bmp.Height()) cairo_rectangle(cr, 0, bmp.Height(), std::min(aw, bmp.Width()), ah - bmp.Height());
+        cairo_fill(cr);
+      }
+      ++w->draws;
       if (!w->present_pending) {
         w->present_pending = true;
         g_idle_add_full(G_PRIORITY_DEFAULT, OnPresented, w->form, nullptr);
@@ -598,8 +670,9 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     TPoint p = self->ToScreen(w, e->x, e->y);
     TShiftState mods = KeyMods(e->state);
     const TCustomForm* form = w->form;  // w dies with the form
-    if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form) && !gtk_widget_has_focus(w->area)) {
-      gtk_widget_grab_focus(w->area);  // back from a page view
+    if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form)) {
+      if (!gtk_widget_has_focus(w->area)) gtk_widget_grab_focus(w->area);  // back from a page view
+      self->TakeKeyboard(w, e->time);  // a click gives the window the keyboard
     }
     self->Guard("mouse", [&] {
       if (e->type == GDK_BUTTON_PRESS) {
@@ -779,6 +852,12 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Win*>(data);
     Impl* self = w->owner;
+    w->mapped = true;
+    if (self->screen != nullptr && !self->screen->IsPopup(w->form) && self->screen->ActiveForm() == w->form) {
+      // Only a mapped window can take the keyboard (without a window
+      // manager the request at show time came too early).
+      self->TakeKeyboard(w, GDK_CURRENT_TIME);
+    }
     if (self->screen == nullptr || !self->screen->IsPopup(w->form)) return FALSE;
     if (self->TakesGrab(w)) {
       if (!w->grabbed) self->Grab(w);
@@ -793,6 +872,10 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 };
 
 std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* error) {
+  // GTK's own texts (the stock dialogs) in the program's language; GTK
+  // reads the locale once, at its first start.
+  static const bool chinese = (UseChineseStockTexts(), true);
+  (void)chinese;
   if (!gtk_init_check(nullptr, nullptr)) {
     if (error != nullptr) *error = "cannot open the display";
     return nullptr;
@@ -821,6 +904,13 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
   SetSoundPlayer(&impl->sound);
   impl->saved_dialogs = GetDialogProvider();
   SetDialogProvider(&impl->dialogs);
+  // A stock dialog sits over the form in front (the modal one first).
+  impl->dialogs.SetOwnerLookup([raw]() -> void* {
+    if (raw->screen == nullptr) return nullptr;
+    TCustomForm* owner = raw->screen->ModalForm() != nullptr ? raw->screen->ModalForm() : raw->screen->ActiveForm();
+    auto* w = owner != nullptr ? raw->Find(owner) : nullptr;
+    return w != nullptr ? w->window : nullptr;
+  });
   impl->im = gtk_im_multicontext_new();
   g_signal_connect(impl->im, "commit", G_CALLBACK(Impl::OnImCommit), raw);
   g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(Impl::OnImPreedit), raw);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/gfx/Dialogs.h"
 
@@ -94,12 +96,43 @@ void CanberraSoundPlayer::Stop() {
 
 // ---- dialogs -----------------------------------------------------------------------------
 
+void UseChineseStockTexts() {
+  // The language list wins over the locale, except in the "C" locale,
+  // where translation is off: then the messages take C.UTF-8, which
+  // translates and changes nothing else.
+  setenv("LANGUAGE", "zh_CN", 1);
+  auto plain_c = [](const char* v) {
+    return v == nullptr || *v == '\0' || std::strcmp(v, "C") == 0 || std::strcmp(v, "POSIX") == 0;
+  };
+  const char* all = std::getenv("LC_ALL");
+  if (all != nullptr && *all != '\0') {
+    if (plain_c(all)) setenv("LC_ALL", "C.UTF-8", 1);
+    return;
+  }
+  const char* messages = std::getenv("LC_MESSAGES");
+  if (messages == nullptr || *messages == '\0') messages = std::getenv("LANG");
+  if (plain_c(messages)) setenv("LC_MESSAGES", "C.UTF-8", 1);
+}
+
+void GtkDialogs::PlaceOverOwner(void* dialog) const {
+  GtkWindow* dlg = GTK_WINDOW(dialog);
+  void* owner = owner_ ? owner_() : nullptr;
+  gtk_window_set_modal(dlg, TRUE);
+  if (owner != nullptr) {
+    gtk_window_set_transient_for(dlg, GTK_WINDOW(owner));
+    gtk_window_set_position(dlg, GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
+    gtk_window_set_position(dlg, GTK_WIN_POS_CENTER);
+  }
+}
+
 bool GtkDialogs::ExecuteFileDialog(TOpenDialog& d) {
   const bool save = d.IsSave();
-  GtkWidget* dlg = gtk_file_chooser_dialog_new(d.Title().empty() ? (save ? "Save" : "Open") : d.Title().c_str(),
+  GtkWidget* dlg = gtk_file_chooser_dialog_new(d.Title().empty() ? (save ? "保存" : "打开") : d.Title().c_str(),
                                                nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-                                               "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+                                               "取消(_C)", GTK_RESPONSE_CANCEL, save ? "保存(_S)" : "打开(_O)",
                                                GTK_RESPONSE_ACCEPT, nullptr);
+  PlaceOverOwner(dlg);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const auto pairs = d.FilterPairs();
@@ -138,7 +171,8 @@ bool GtkDialogs::ExecuteFileDialog(TOpenDialog& d) {
 }
 
 bool GtkDialogs::ExecuteColorDialog(TColorDialog& d) {
-  GtkWidget* dlg = gtk_color_chooser_dialog_new("Colour", nullptr);
+  GtkWidget* dlg = gtk_color_chooser_dialog_new("颜色", nullptr);
+  PlaceOverOwner(dlg);
   GdkRGBA rgba{GetRValue(d.Color()) / 255.0, GetGValue(d.Color()) / 255.0, GetBValue(d.Color()) / 255.0, 1.0};
   gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dlg), &rgba);
   bool chosen = gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_OK;

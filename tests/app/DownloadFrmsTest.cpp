@@ -190,3 +190,50 @@ TEST_F(DownloadFrmsTest, BeijingRuleOfTheManualCode) {
 
 }  // namespace
 }  // namespace qa::app
+
+namespace qa::app {
+namespace {
+
+TComboBox* FirstCombo(TControl& c) {
+  if (auto* combo = dynamic_cast<TComboBox*>(&c)) return combo;
+  if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (TComboBox* found = FirstCombo(*w->Controls(i))) return found;
+    }
+  }
+  return nullptr;
+}
+
+// In the modal dialog, as the user does it: a click on the arrow opens the
+// data-kind list, a click on an entry picks it and closes the list.
+TEST_F(DownloadFrmsTest, ClickOnADataKindEntryPicksItAndClosesTheList) {
+  for (int entry : {2, 0, 4}) {
+    DialogScript script;
+    int picked = -2;
+    bool dropped = false, closed = false;
+    script.AnswerForm([&](TCustomForm& f) {
+      TComboBox* combo = FirstCombo(f);
+      ASSERT_NE(combo, nullptr);
+      const TPoint arrow = combo->ClientToScreen({combo->Width() - 8, combo->Height() / 2});
+      (void)screen_.Click(arrow.x, arrow.y);
+      dropped = combo->DroppedDown();
+      if (dropped) {
+        TListBox& list = *combo->DropList();
+        const TPoint at = list.ClientToScreen({20, 2 + entry * list.ItemHeight() + list.ItemHeight() / 2});
+        (void)screen_.Click(at.x, at.y);
+      }
+      picked = combo->ItemIndex();
+      closed = !combo->DroppedDown() && screen_.Popups().empty();
+      f.SetModalResult(kMrCancel);
+    });
+    TFrmGPSJXZRQ dialog(&screen_);
+    (void)dialog.ShowModal();
+    EXPECT_TRUE(dropped) << entry;
+    EXPECT_EQ(picked, entry);
+    EXPECT_TRUE(closed) << entry;
+    EXPECT_EQ(dialog.DataKind(), kDownloadDataKinds[entry].code);
+  }
+}
+
+}  // namespace
+}  // namespace qa::app

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/Forms.h"
 #include "app/SysSettingFrm.h"
@@ -216,6 +218,67 @@ TEST_F(ParamSetupFrmTest, EveryPageRendersWithItsPanelColours) {
       EXPECT_EQ(picture.Pixel(at.x, at.y), p.Color()) << name;
     }
   }
+}
+
+}  // namespace
+}  // namespace qa::app
+
+namespace qa::app {
+namespace {
+
+// More tabs than one row holds: the mouse reaches every shown tab through
+// the strip's scroll arrows, the last one included; a hidden page's tab
+// never shows.
+TEST_F(ParamSetupFrmTest, ScrollArrowsReachEveryShownTab) {
+  TParamSetupFrm f(&screen_);
+  f.Show();
+  TPageControl& pages = f.Pages();
+  const TRect arrows = pages.ScrollArrowsRect();
+  ASSERT_FALSE(arrows.IsEmpty()) << "all tabs fit in one row";
+  auto to_screen = [&](TPoint p) { return pages.ClientToScreen(p); };
+  const TPoint right = to_screen({arrows.right - 4, (arrows.top + arrows.bottom) / 2});
+  const TPoint left = to_screen({arrows.left + 4, (arrows.top + arrows.bottom) / 2});
+  std::vector<std::string> reached;
+  for (int clicks = 0; clicks <= pages.PageCount(); ++clicks) {
+    // Every tab that shows whole is clicked and becomes the active page.
+    for (int i = 0; i < pages.PageCount(); ++i) {
+      const TRect t = pages.TabRect(i);
+      if (t.IsEmpty() || t.right > arrows.left) continue;
+      const TPoint at = to_screen({(t.left + t.right) / 2, (t.top + t.bottom) / 2});
+      ASSERT_TRUE(screen_.Click(at.x, at.y));
+      ASSERT_EQ(pages.ActivePageIndex(), i) << pages.Pages(i)->Caption();
+      if (std::find(reached.begin(), reached.end(), pages.Pages(i)->Name()) == reached.end()) {
+        reached.push_back(pages.Pages(i)->Name());
+      }
+    }
+    ASSERT_TRUE(screen_.Click(right.x, right.y));
+  }
+  int shown = 0;
+  for (int i = 0; i < pages.PageCount(); ++i) {
+    if (!pages.Pages(i)->TabVisible()) {
+      EXPECT_TRUE(pages.TabRect(i).IsEmpty()) << pages.Pages(i)->Name();
+      EXPECT_EQ(std::count(reached.begin(), reached.end(), pages.Pages(i)->Name()), 0);
+      continue;
+    }
+    ++shown;
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), pages.Pages(i)->Name()), 1) << pages.Pages(i)->Name();
+  }
+  EXPECT_EQ(static_cast<int>(reached.size()), shown);
+  EXPECT_GT(shown, 20);
+  // The left arrow goes back to the first tab; choosing a page by key
+  // scrolls its tab into view again.
+  for (int i = 0; i < pages.PageCount(); ++i) ASSERT_TRUE(screen_.Click(left.x, left.y));
+  int first = 0;
+  while (!pages.Pages(first)->TabVisible()) ++first;
+  EXPECT_EQ(pages.FirstShownTab(), first);
+  EXPECT_FALSE(pages.TabRect(first).IsEmpty());
+  int last = pages.PageCount() - 1;
+  while (!pages.Pages(last)->TabVisible()) --last;
+  pages.SetActivePageIndex(0);
+  pages.SetActivePageIndex(last);
+  const TRect t = pages.TabRect(last);
+  EXPECT_FALSE(t.IsEmpty());
+  EXPECT_LE(t.right, arrows.left);
 }
 
 }  // namespace

@@ -47,6 +47,32 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     Child program({QA_STOCK_PATH},
                   {{"DISPLAY", display}, {"QA_HOME", dir.path()}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(program.Started());
+    // The splash: borderless, 800 x 500, centred, painted while the local
+    // data load (the start-up keeps the program busy then). It is waited
+    // for until its picture is there (a limit on the grabs); it stays up
+    // 4 s at least.
+    Child splash({"xdotool", "search", "--sync", "--name", "TStartFrm"}, {{"DISPLAY", display}});
+    const std::string splash_id = splash.WaitLine("");
+    ASSERT_FALSE(splash_id.empty()) << "no splash";
+    {
+      Child geometry({"xdotool", "getwindowgeometry", splash_id}, {{"DISPLAY", display}});
+      EXPECT_NE(geometry.WaitLine("  Position: ").find("240,200"), std::string::npos);
+      EXPECT_NE(geometry.WaitLine("  Geometry: ").find("800x500"), std::string::npos);
+    }
+    const std::string splash_png = dir.Sub("splash.png");
+    TBitmap shown;
+    auto black_points = [&shown] {
+      int black = 0;
+      for (int y = 10; y < shown.Height(); y += 40)
+        for (int x = 10; x < shown.Width(); x += 40) black += (shown.Pixel(x, y) & 0xFFFFFF) == kColorBlack;
+      return black;
+    };
+    for (int tries = 0; tries < 10; ++tries) {
+      if (RunTool({"import", "-window", splash_id, splash_png}, display) != 0) break;
+      if (shown.LoadFromFile(splash_png) && shown.Width() == 800 && black_points() == 0) break;
+    }
+    EXPECT_EQ(shown.Width(), 800);
+    EXPECT_EQ(black_points(), 0) << "the splash is not painted";
     // After the splash the login dialog shows ("连接服务器"); a click on "连　　接".
     Child dialog({"xdotool", "search", "--sync", "--name", "连接服务器"}, {{"DISPLAY", display}});
     const std::string dialog_id = dialog.WaitLine("");

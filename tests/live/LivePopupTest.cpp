@@ -103,6 +103,81 @@ TEST_F(LivePopupTest, DropDownListHoldsThePointerUntilAPressOutside) {
   EXPECT_FALSE(live_->PointerGrabbed());
 }
 
+// A click on an entry of a drop-down list of a modal form picks it and
+// closes the list (a modal form's own grab once swallowed such clicks).
+TEST_F(LivePopupTest, ClickOnDropDownEntryOfModalFormPicksIt) {
+  TForm form(screen_.get());
+  form.SetBounds(40, 40, 300, 120);
+  TComboBox& combo = form.Add<TComboBox>();
+  combo.SetStyle(TComboBoxStyle::kDropDownList);
+  combo.SetBounds(10, 20, 145, 21);
+  combo.SetItems({"日线", "周线", "月线", "季线"});
+  std::string failure;
+  TCustomForm::SetModalHook([&](TCustomForm& f) {
+    auto fail = [&](const std::string& why) {
+      failure = why;
+      f.SetModalResult(kMrCancel);
+    };
+    if (!Presented(&f)) return fail("the form never showed");
+    if (test::RunTool({"xdotool", "mousemove", "--window", Id(f), "148", "30", "click", "1"}, display_) != 0) {
+      return fail("xdotool");
+    }
+    if (!RunFor(loop_, [&] { return combo.DroppedDown(); })) return fail("the list did not drop down");
+    TCustomForm* drop = screen_->Popups().at(0);
+    if (!Presented(drop)) return fail("the list never showed");
+    // The third entry's middle, in the list's own window.
+    const int y = 2 + combo.DropList()->ItemHeight() * 2 + combo.DropList()->ItemHeight() / 2;
+    if (test::RunTool({"xdotool", "mousemove", "--window", Id(*drop), "20", std::to_string(y), "click", "1"},
+                      display_) != 0) {
+      return fail("xdotool");
+    }
+    if (!RunFor(loop_, [&] { return !combo.DroppedDown(); })) return fail("the list stayed open");
+    f.SetModalResult(kMrOk);
+  });
+  const TModalResult result = form.ShowModal();
+  TCustomForm::SetModalHook(nullptr);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(result, kMrOk);
+  EXPECT_EQ(combo.ItemIndex(), 2);
+  EXPECT_EQ(combo.Text(), "月线");
+  // The pointer is free again once the release has been handled.
+  EXPECT_TRUE(RunFor(loop_, [&] { return !live_->PointerGrabbed(); }));
+}
+
+// Without a window manager a form shown takes the keyboard, and a click
+// gives it to the form clicked: keys then reach that form wherever the
+// pointer is.
+TEST_F(LivePopupTest, ShownAndClickedFormsTakeTheKeyboard) {
+  std::vector<std::string> keys;
+  auto listen = [&](TForm& f, const std::string& name) {
+    f.SetKeyPreview(true);
+    f.SetOnKeyDown([&keys, name](TControl&, uint16_t& key, TShiftState) {
+      if (key == kVkF1) keys.push_back(name);
+    });
+  };
+  TForm a(screen_.get()), b(screen_.get());
+  a.SetBounds(10, 10, 200, 150);
+  b.SetBounds(300, 10, 200, 150);
+  listen(a, "a");
+  listen(b, "b");
+  a.Show();
+  ASSERT_TRUE(Presented(&a));
+  b.Show();
+  ASSERT_TRUE(Presented(&b));
+  const auto key_off_windows = [&] {
+    return test::RunTool({"xdotool", "mousemove", "700", "500", "key", "F1"}, display_) == 0;
+  };
+  ASSERT_TRUE(key_off_windows());
+  ASSERT_TRUE(RunFor(loop_, [&] { return !keys.empty(); })) << "no form heard F1 after b showed";
+  EXPECT_EQ(keys, (std::vector<std::string>{"b"}));
+
+  ASSERT_EQ(test::RunTool({"xdotool", "mousemove", "--window", Id(a), "50", "50", "click", "1"}, display_), 0);
+  ASSERT_TRUE(RunFor(loop_, [&] { return screen_->ActiveForm() == &a; }));
+  ASSERT_TRUE(key_off_windows());
+  ASSERT_TRUE(RunFor(loop_, [&] { return keys.size() == 2; })) << "no form heard F1 after a was clicked";
+  EXPECT_EQ(keys, (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(LivePopupTest, InputMethodPreeditAndCommit) {
   TForm form(screen_.get());
   form.SetBounds(0, 0, 300, 100);

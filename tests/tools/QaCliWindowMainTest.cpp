@@ -3,6 +3,7 @@
 // rendered into a PNG and closed; the printed state and the picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,43 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   EXPECT_NE(r.out.find("menu 系统"), std::string::npos);    // and the menus
   EXPECT_EQ(r.out.find("secret"), std::string::npos);     // the password is never printed
   EXPECT_EQ(script_.logins(), 1);
+
+  // --dump: every text of the window's paint, top to bottom, left to right;
+  // the status bar's login text near the bottom, and texts the chart drew
+  // into its own picture inside the view's place.
+  struct Text {
+    int left, top;
+    std::string text;
+  };
+  std::vector<Text> texts;
+  int view_l = -1, view_t = -1, view_r = -1, view_b = -1;
+  for (const std::string& l : lines) {
+    char what[64] = {};
+    int pl = 0, pt = 0, pr = 0, pb = 0;
+    if (std::sscanf(l.c_str(), "place %63s %d %d %d %d", what, &pl, &pt, &pr, &pb) == 5) {
+      if (std::string(what) == "view") view_l = pl, view_t = pt, view_r = pr, view_b = pb;
+      continue;
+    }
+    int left = 0, top = 0, used = 0;
+    if (std::sscanf(l.c_str(), "text %d %d %n", &left, &top, &used) == 2 && used > 0) {
+      texts.push_back({left, top, l.substr(static_cast<size_t>(used))});
+    }
+  }
+  ASSERT_GT(texts.size(), 20u) << r.out;
+  for (size_t i = 1; i < texts.size(); ++i) {
+    EXPECT_TRUE(texts[i - 1].top < texts[i].top ||
+                (texts[i - 1].top == texts[i].top && texts[i - 1].left <= texts[i].left))
+        << texts[i].text;
+  }
+  bool status_text = false;
+  int in_view = 0;
+  for (const Text& t : texts) {
+    status_text = status_text || (t.text == "登录成功" && t.top > 600);
+    in_view += t.left >= view_l && t.left < view_r && t.top >= view_t && t.top < view_b;
+  }
+  EXPECT_TRUE(status_text) << r.out;
+  ASSERT_GE(view_r, 0) << "no view place";
+  EXPECT_GT(in_view, 5) << r.out;
 
   // Probes: the status area at the bottom is drawn in the face colour, the
   // display area above it is black.

@@ -25,6 +25,7 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
+#include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
@@ -179,6 +180,8 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
   FakeClock clock(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   ScopedStableFontMetrics fonts(o.stable_fonts);
+  // --dump prints the texts of the paint: kept from the first paint on.
+  SetKeepTextMarks(o.dump);
   MessageLoop loop;
   TScreen screen(std::max(o.width, 1024), std::max(o.height, 768));
   TApplication app(&screen, &loop);
@@ -218,6 +221,7 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
     }
     screen.UpdateAll();
     TCustomForm* pictured = view->PictureForm() != nullptr ? view->PictureForm() : &form;
+    if (o.dump) PrintFormTexts(ctx.out, *pictured);
     if (!SaveFormPicture(screen, *pictured, o.png)) {
       ctx.err << "qa-cli: cannot write " << o.png << '\n';
       result = kExitFailure;

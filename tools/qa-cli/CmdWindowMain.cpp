@@ -44,6 +44,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Loop.h"
+#include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
@@ -323,6 +324,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
               << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
               << '\n';
       PrintFormPlaces(ctx.out, dialog);
+      PrintFormTexts(ctx.out, dialog, dialog.Left() - frm.Left(), dialog.Top() - frm.Top());
     }
     dialog.SetModalResult(kMrCancel);
   });
@@ -379,6 +381,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     return kExitFailure;
   }
 
+  // The texts of the paint are kept from the first paint on, so that the
+  // views' own pictures know theirs when the window is painted for --dump.
+  SetKeepTextMarks(o.dump);
   MessageLoop loop;
   app::TSingleRun single;
   if (!single.Begin([] { return false; })) {
@@ -457,6 +462,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         PrintWindowMainPlaces(ctx.out, loop, frm);
         if (TScreen* screen = frm.Screen()) screen->UpdateAll();
         frm.UpdateSurface();
+        PrintFormTexts(ctx.out, frm);
       }
       if (menu_png) {
         // The dialog's picture is the PNG.

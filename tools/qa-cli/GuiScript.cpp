@@ -1,11 +1,13 @@
 #include "tools/qa-cli/GuiScript.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Loop.h"
+#include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
@@ -268,6 +270,28 @@ void PrintPlacesBelow(std::ostream& out, const TCustomForm& form, const TControl
 }  // namespace
 
 void PrintFormPlaces(std::ostream& out, const TCustomForm& form) { PrintPlacesBelow(out, form, form); }
+
+void PrintFormTexts(std::ostream& out, TControl& form, int dx, int dy) {
+  TBitmap picture;
+  RenderControl(form, picture);
+  const std::vector<TextMark> marks = BitmapTextMarks(picture);
+  std::vector<const TextMark*> order;
+  order.reserve(marks.size());
+  for (const TextMark& m : marks) order.push_back(&m);
+  std::sort(order.begin(), order.end(), [](const TextMark* a, const TextMark* b) {
+    if (a->rect.top != b->rect.top) return a->rect.top < b->rect.top;
+    if (a->rect.left != b->rect.left) return a->rect.left < b->rect.left;
+    return a->text < b->text;
+  });
+  for (const TextMark* m : order) {
+    // One line each: a line break inside the text is shown as a space.
+    std::string text = m->text;
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    out << "text " << m->rect.left + dx << ' ' << m->rect.top + dy << ' ' << text << '\n';
+  }
+}
 
 bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path) {
   TBitmap picture;

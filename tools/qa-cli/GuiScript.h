@@ -78,6 +78,14 @@ void PrintControlPlace(std::ostream& out, const TCustomForm& form, const std::st
 // ("node/K线图颜色设置").
 void PrintFormPlaces(std::ostream& out, const TCustomForm& form);
 
+// Every text of the form's paint as "text L T STRING" (L, T: the text's
+// top-left corner in the form's picture), top to bottom, then left to right.
+// The form is painted once more onto a fresh picture; texts its views drew
+// into their own pictures are there only when KeepTextMarks (CairoCanvas.h) was on
+// before they drew (qa-cli's --dump turns it on at start).
+// dx, dy move them (a dialog drawn over the main window's picture).
+void PrintFormTexts(std::ostream& out, TControl& form, int dx = 0, int dy = 0);
+
 // The form's picture with the menus and hints showing over it, as a PNG.
 bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path);
 

@@ -325,3 +325,60 @@ TEST(CairoCanvasTest, CanvasSurvivesResizeOfItsBitmap) {
 
 }  // namespace
 }  // namespace qa
+
+namespace qa {
+namespace {
+
+// The text marks of qa-cli's dumps: what a picture shows, as it is drawn
+// over, copied and moved onto another picture.
+TEST(CairoCanvasTextMarks, FollowTheTextsAPictureShows) {
+  ScopedStableFontMetrics stable(true);
+  SetKeepTextMarks(true);
+  auto texts = [](const TBitmap& b) {
+    std::vector<std::string> out;
+    for (const TextMark& m : BitmapTextMarks(b)) {
+      out.push_back(std::to_string(m.rect.left) + "," + std::to_string(m.rect.top) + " " + m.text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  TBitmap view(200, 100);
+  Canvas& c = view.GetCanvas();
+  c.SetFontHeight(12);
+  c.SetBrushStyle(BrushStyle::kClear);
+  c.TextOut(10, 10, "上证指数");
+  c.DrawText("&OK", TRect{0, 40, 100, 60}, kDtSingleLine | kDtCenter | kDtVCenter);
+  c.TextOut(10, 80, "   ");          // blank: no text
+  c.TextOut(500, 10, "off the picture");
+  EXPECT_EQ(texts(view), (std::vector<std::string>{"10,10 上证指数", "44,43 OK"}));
+
+  // A fill over a text's middle takes it away; the other stays.
+  c.SetBrushColor(kColorBlack);
+  c.FillRect({0, 0, 200, 30});
+  EXPECT_EQ(texts(view), (std::vector<std::string>{"44,43 OK"}));
+
+  // Drawn onto a form's picture at (30, 5), under a clip that leaves its
+  // lower half out: the texts come along, moved, where they show.
+  TBitmap form(400, 300);
+  Canvas& f = form.GetCanvas();
+  f.TextOut(300, 200, "状态");
+  f.Save();
+  f.IntersectClipRect({0, 0, 400, 40});
+  f.Draw(30, 5, view);
+  f.Restore();
+  EXPECT_EQ(texts(form), (std::vector<std::string>{"300,200 状态"}));
+  f.Draw(30, 5, view);
+  EXPECT_EQ(texts(form), (std::vector<std::string>{"300,200 状态", "74,48 OK"}));
+  // A picture over the whole form covers its own texts first.
+  TBitmap blank(400, 300);
+  f.Draw(0, 0, blank);
+  EXPECT_TRUE(texts(form).empty());
+  SetKeepTextMarks(false);
+  // Canvases made while the switch is off keep nothing.
+  TBitmap later(50, 50);
+  later.GetCanvas().TextOut(0, 0, "x");
+  EXPECT_TRUE(BitmapTextMarks(later).empty());
+}
+
+}  // namespace
+}  // namespace qa
