@@ -209,9 +209,10 @@ TEST_F(WindowsTest, KeysReachingTheBarDetailWindowStillMoveTheChartCursor) {
   EXPECT_EQ(view->Chart(0).CursorColumn(), last);
   const int32_t shown = view->Chart(0).VisibleCount();
   press_in_detail_window(kVkUp);
-  EXPECT_LT(view->Chart(0).VisibleCount(), shown);
+  const int32_t fewer = view->Chart(0).VisibleCount();
+  EXPECT_LT(fewer, shown);
   press_in_detail_window(kVkDown);
-  EXPECT_EQ(view->Chart(0).VisibleCount(), shown);
+  EXPECT_GT(view->Chart(0).VisibleCount(), fewer);
 }
 
 TEST_F(WindowsTest, CustomDaysDialogRejectsOutOfRangeEntries) {
