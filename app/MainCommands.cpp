@@ -7,6 +7,7 @@
 
 #include "app/Features.h"
 #include "app/MainFrm.h"
+#include "app/ParamSetupFrm.h"
 #include "app/PopupMenus.h"
 #include "chart/CreateStockCalculate.h"
 #include "chart/IndicatorParams.h"
@@ -249,6 +250,31 @@ void TMainFrm::SelectPaneType(int type, bool chart_views_only, const std::string
   chart->Refresh();
 }
 
+int TMainFrm::ActiveKlineType() {
+  TBaseImageView* chart = MainCommandsChartView(current_view_);
+  if (view_mode_ != kModeKline || chart == nullptr || !chart->HasCharts()) return -1;
+  return chart->GetIndicatorType();
+}
+
+void TMainFrm::SetKlineType(int type) {
+  TBaseImageView* chart = MainCommandsChartView(current_view_);
+  if (view_mode_ != kModeKline || chart == nullptr || !chart->HasCharts()) return;
+  if (type < 0 || type >= kPaneTypeCount || !IsPaneTypeInstalled(type)) return;
+  chart->SetImageType(static_cast<uint8_t>(type));
+  chart->Refresh();
+}
+
+void TMainFrm::AdjustActivePaneParams() {
+  TBaseImageView* chart = MainCommandsChartView(current_view_);
+  if (chart == nullptr || !chart->HasCharts()) return;
+  const int type = chart->GetIndicatorType();
+  if (!IsPaneTypeInstalled(type)) {
+    ShowFeatureNotAvailable("调整指标参数", TFeatureCaller::kUser);
+    return;
+  }
+  if (RunParamSetupDialog(type, Screen())) RefreshAllViewStyles();
+}
+
 void TMainFrm::ApplyResultPeriod(uint8_t period, int days) { SetChartPeriod(period, days); }
 
 bool TMainFrm::NextChartPeriod() {
@@ -381,10 +407,8 @@ void TMainFrm::RefreshAllViewStyles() {
     index_strip_->ApplyStyle();
     index_strip_->Repaint();
   }
-  for (TMainView v : {TMainView::kMinuteStock, TMainView::kKlineStock, TMainView::kMinuteIndex,
-                      TMainView::kAnalysisList, TMainView::kRealTimeList, TMainView::kDayData,
-                      TMainView::kRanking8X, TMainView::kRanking6X, TMainView::kKlineIndex,
-                      TMainView::kMultiChart}) {
+  for (int i = 0; i < kMainViewCount; ++i) {
+    const auto v = static_cast<TMainView>(i);
     TBaseView* view = View(v);
     if (view == nullptr) continue;
     try {

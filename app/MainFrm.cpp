@@ -437,6 +437,14 @@ void TMainFrm::RunMenuItem(const std::string& caption) {
       return;
     }
   }
+  // A menu entry without an action of its caption ("系统设置") runs its row.
+  const auto rows = MainMenuRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].caption != nullptr && caption == rows[i].caption) {
+      RunMainMenuRow(static_cast<int>(i));
+      return;
+    }
+  }
   ShowFeatureNotAvailable(caption, TFeatureCaller::kUser);
 }
 
@@ -539,6 +547,8 @@ void TMainFrm::CreateMainViews() {
   stock_tabs_ = static_cast<TTabSet_STK*>(display_->InsertControl(std::make_unique<TTabSet_STK>()));
   current_view_ = View(TMainView::kKlineStock);
   view_mode_ = kModeKline;
+  // Every view and the index strip take the global colour block.
+  RefreshAllViewStyles();
 }
 
 void TMainFrm::RegisterShownViews() {

@@ -188,6 +188,10 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void ApplyPeriod(uint8_t period) override { SetChartPeriod(period); }
   void ApplyCustomDays(int days) override { SetCustomPeriod(days); }
   void RunMenuItem(const std::string& caption) override;
+  // The active chart's pane type of the current K-line view (-1 in other
+  // modes); SetKlineType sets it there (the indicator tabs).
+  int ActiveKlineType() override;
+  void SetKlineType(int type) override;
   // The current view's chart area (K-line and minute views), else half the
   // window's width.
   int ChartAreaWidth() override;
@@ -374,6 +378,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void ExportStockData();
   // 删除该股所有数据 of the current stock.
   void DeleteCurrentStockData();
+  // 删除当天数据 of the day-data list: the day of the selected row, after a
+  // Yes; the list is shown again when it went.
+  void DeleteSelectedDay();
   // 显示最新数据, 选择历史数据, 向前 / 向后.
   void ShowNewestData();
   void ChooseHistoryDate();
@@ -450,6 +457,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // 0 analysis, 1 real time.
   void SetAnalysisState(int state);
   void RefreshAllViewStyles();
+  // "调整指标参数" of the chart popup: the parameter dialog on the page of
+  // the active pane's type; on OK every view takes the new blocks.
+  void AdjustActivePaneParams();
   // "设置指标标记参数": the marking conditions' dialog of the searches; on
   // OK the global blocks and their keys.
   void SetMarkingConditions();

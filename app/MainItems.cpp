@@ -434,10 +434,23 @@ void RegisterFeatureItemHooks() {
   SetListCommandHooks(std::move(lists));
   // Menu entries whose commands live in other parts of the window.
   SetMainCommand("mSysSetting", [](TMainFrm& frm, int64_t) {
-    // OK: every view repaints in the new colours.
+    // OK: every view repaints in the new colours (the dialog's blocks
+    // change on OK even when writing them failed).
     if (RunSysSettingDialog(frm.Screen())) frm.RefreshAllViewStyles();
   });
-  SetMainCommand("mTechParam", [](TMainFrm& frm, int64_t) { (void)RunParamSetupDialog(0, frm.Screen()); });
+  SetMainCommand("mTechParam", [](TMainFrm& frm, int64_t) {
+    if (RunParamSetupDialog(0, frm.Screen())) frm.RefreshAllViewStyles();
+  });
+  // The chart popup's "调整指标参数": the dialog on the active pane's page.
+  SetMainCommand("mniZBCS", [](TMainFrm& frm, int64_t) { frm.AdjustActivePaneParams(); });
+  // The chart popups' plate and data entries run the list commands.
+  for (const char* name : {"N97", "MenuItem82"}) {
+    SetMainCommand(name, [](TMainFrm& frm, int64_t) { (void)frm.RunCommand("mAddCurrentToPlate"); });
+  }
+  for (const char* name : {"mDeleteOnStockDayData", "MenuItem83"}) {
+    SetMainCommand(name, [](TMainFrm& frm, int64_t) { frm.DeleteCurrentStockData(); });
+  }
+  SetMainCommand("N63", [](TMainFrm& frm, int64_t) { frm.DeleteSelectedDay(); });
   SetMainCommand("BoardList", [](TMainFrm& frm, int64_t tag) { frm.ShowBoardList(static_cast<int>(tag)); });
   static constexpr const char* kMainItemsImageCounts[] = {"mOneImage", "mTwoImage", "mThreeImage", "mFourImage",
                                                           "mFiveImage"};
@@ -523,7 +536,8 @@ void UnregisterFeatureItemHooks() {
   SetPlateDialogHooks({});
   SetForecastDialog(nullptr);
   SetListCommandHooks({});
-  for (const char* name : {"mSysSetting", "mTechParam", "BoardList", "mOneImage", "mTwoImage", "mThreeImage",
+  for (const char* name : {"mSysSetting", "mTechParam", "mniZBCS", "N97", "MenuItem82", "mDeleteOnStockDayData",
+                           "MenuItem83", "N63", "BoardList", "mOneImage", "mTwoImage", "mThreeImage",
                            "mFourImage", "mFiveImage", "mUpdateSysKind", "mDisplayDownLoadMsg", "mGridStyleDelete",
                            "mTimeLength", "mColorSet"}) {
     SetMainCommand(name, nullptr);

@@ -758,6 +758,32 @@ void TMainFrm::DeleteCurrentStockData() {
   ShowListPrevious();
 }
 
+void TMainFrm::DeleteSelectedDay() {
+  auto* view = dynamic_cast<TStockDataView*>(View(TMainView::kDayData));
+  if (view == nullptr || view->GetStock() == nullptr || scan_running_) return;
+  const int row = view->Grid().GetCurrentRow() - view->Grid().GetHeaderRows();
+  if (row < 0) return;
+  const std::string d = view->GetRowColumn2Text(row);
+  int32_t key_date = 0;
+  for (char ch : d) {
+    if (ch >= '0' && ch <= '9' && key_date < 100000000) key_date = key_date * 10 + (ch - '0');
+  }
+  if (key_date < 19000101 || key_date > 99991231) {
+    WriteLog("删除当天数据: 所选行没有日期: " + d);
+    return;
+  }
+  if (MessageBox("你确实要删除" + d + "日的数据吗？", std::string(kProgramTitle),
+                 kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdNo) {
+    return;
+  }
+  bool deleted = false;
+  {
+    std::lock_guard lock(GlobalDataLock());
+    deleted = view->GetStock()->DeleteDay(key_date);
+  }
+  if (deleted) SetViewMode(kModeDayData);
+}
+
 // ---- signal lists ---------------------------------------------------------------------------------
 
 void TMainFrm::RunSignalList(int kind) {

@@ -81,6 +81,7 @@ TBaseView* TMainFrm::PriceTableView() {
   if (!slot) return nullptr;
   slot->SetServiceThread(thread_);
   slot->SetVisible(false);
+  slot->ApplyStyle();
   if (auto* table = dynamic_cast<TStockView_FJTJ*>(slot.get())) {
     table->SetPopupMenu(ChartPopup("pmBigGraph_FJTJ"));
     table->SetOnShrink([this](TStockView_FJTJ&) { ShrinkPriceTable(); });

@@ -29,54 +29,49 @@ std::unique_ptr<TBaseView> MakeWebView(TWinControl* owner) {
 
 }  // namespace
 
+std::unique_ptr<TBaseView> MakeBuiltInMainView(TMainView slot, TWinControl* owner) {
+  std::unique_ptr<TBaseView> view;
+  switch (slot) {
+    // The K-line views start with three panes.
+    case TMainView::kKlineStock: view = CreateView<TImageDisplayView>(owner, 3); break;
+    case TMainView::kKlineIndex: view = CreateView<TImageDisplayZsView>(owner, 3); break;
+    case TMainView::kMinuteStock: view = CreateView<TStockView_FS_PTGP>(owner); break;
+    case TMainView::kMinuteIndex: view = CreateView<TStockView_FS_GPZS>(owner); break;
+    case TMainView::kAnalysisList: view = CreateView<TStockAnalyseDataListView>(owner); break;
+    case TMainView::kRealTimeList: view = CreateView<TStockRealTimeListView>(owner); break;
+    case TMainView::kDayData: view = CreateView<TStockDataView>(owner); break;
+    // The rankings show their first kind until a typed command picks another.
+    case TMainView::kRanking8X: {
+      auto ranking = CreateView<TStockMultiSortView>(owner);
+      ranking->SetRankKind(81);
+      view = std::move(ranking);
+      break;
+    }
+    case TMainView::kRanking6X: {
+      auto ranking = CreateView<TStockUpView>(owner);
+      ranking->SetRankKind(60);
+      view = std::move(ranking);
+      break;
+    }
+    case TMainView::kMultiChart: view = CreateView<TStockView_DGTL>(owner); break;
+    case TMainView::kCompare: view = CreateView<TStockView_GPDB>(owner); break;
+    case TMainView::kPriceTable: view = CreateView<TStockView_FJTJ>(owner); break;
+    case TMainView::kF10: view = MakeWebView<TWebView_F10>(owner); break;
+    case TMainView::kBZT: view = MakeWebView<TWebView_BZT>(owner); break;
+    case TMainView::kCount: break;
+  }
+  // Styled when made: no graph of the view paints with an empty colour
+  // block before the first restyle.
+  if (view) view->ApplyStyle();
+  return view;
+}
+
 void RegisterBuiltInMainViews() {
-  auto fill = [](TMainView slot, MainViewFactory f) {
-    if (!GetMainViewFactory(slot)) RegisterMainViewFactory(slot, std::move(f));
-  };
-  // The K-line views start with three panes.
-  fill(TMainView::kKlineStock, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TImageDisplayView>(owner, 3);
-  });
-  fill(TMainView::kKlineIndex, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TImageDisplayZsView>(owner, 3);
-  });
-  fill(TMainView::kMinuteStock, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockView_FS_PTGP>(owner);
-  });
-  fill(TMainView::kMinuteIndex, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockView_FS_GPZS>(owner);
-  });
-  fill(TMainView::kAnalysisList, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockAnalyseDataListView>(owner);
-  });
-  fill(TMainView::kRealTimeList, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockRealTimeListView>(owner);
-  });
-  fill(TMainView::kDayData, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockDataView>(owner);
-  });
-  // The rankings show their first kind until a typed command picks another.
-  fill(TMainView::kRanking8X, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    auto view = CreateView<TStockMultiSortView>(owner);
-    view->SetRankKind(81);
-    return view;
-  });
-  fill(TMainView::kRanking6X, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    auto view = CreateView<TStockUpView>(owner);
-    view->SetRankKind(60);
-    return view;
-  });
-  fill(TMainView::kMultiChart, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockView_DGTL>(owner);
-  });
-  fill(TMainView::kCompare, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockView_GPDB>(owner);
-  });
-  fill(TMainView::kPriceTable, [](TMainFrm&, TWinControl* owner) -> std::unique_ptr<TBaseView> {
-    return CreateView<TStockView_FJTJ>(owner);
-  });
-  fill(TMainView::kF10, [](TMainFrm&, TWinControl* owner) { return MakeWebView<TWebView_F10>(owner); });
-  fill(TMainView::kBZT, [](TMainFrm&, TWinControl* owner) { return MakeWebView<TWebView_BZT>(owner); });
+  for (int i = 0; i < kMainViewCount; ++i) {
+    const auto slot = static_cast<TMainView>(i);
+    if (GetMainViewFactory(slot)) continue;
+    RegisterMainViewFactory(slot, [slot](TMainFrm&, TWinControl* owner) { return MakeBuiltInMainView(slot, owner); });
+  }
 }
 
 }  // namespace qa::app

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "chart/PaneHost.h"
 #include "chart/StockImageProperty.h"
@@ -183,10 +185,14 @@ void TStockCalculate::DrawGrid() {
   const int n = delphi::Round(grid_spacing_) != 0 ? static_cast<int>(delphi::Round(plot_height / grid_spacing_)) : 0;
   const double step = n > 0 ? static_cast<double>(plot_height) / n : grid_spacing_;
   const double value_step = plot_height > 0 ? (MaxValue() - MinValue()) / plot_height * step : 0;
+  // A grid line whose value reads like the one above (a narrow range in a
+  // short format) keeps no label: the axis never shows a value twice.
+  std::string above;
   for (int k = 0; k < n; ++k) {
     const int y = static_cast<int>(delphi::Round(scale_.PlotTop() + k * step));
-    const std::string label = FormatValue(MaxValue() - k * value_step);
-    c.TextOut(pane_rect_.left - 2 - c.TextWidth(label), y - 12, label);
+    std::string label = FormatValue(MaxValue() - k * value_step);
+    if (label != above) c.TextOut(pane_rect_.left - 2 - c.TextWidth(label), y - 12, label);
+    above = std::move(label);
     c.MoveTo(pane_rect_.left, y);
     c.LineTo(pane_rect_.right, y);
   }
@@ -425,12 +431,19 @@ void TStockCalculate::DrawDateAxis() {
   c.TextOut(PlotLeft() - 5 - c.TextWidth(head), y, head);
   int32_t last_label = first_key % 10000 / 100;
   const int32_t end = std::min(EndIndex(), Count(bars));
+  // A label that would run into the one before it is left out (its tick
+  // stays): dense bars, as minute periods give, keep readable labels.
+  int free_x = PlotLeft();
   for (int32_t i = first + 1; i < end; ++i) {
     const int32_t label = (*bars)[static_cast<size_t>(i)]->key_date % 10000 / 100;
     if (label == last_label) continue;
     last_label = label;
     const int x = BarCenterX(i - first);
-    c.TextOut(x + 2, y, std::to_string(label));
+    if (x + 2 >= free_x) {
+      const std::string text = std::to_string(label);
+      c.TextOut(x + 2, y, text);
+      free_x = x + 2 + c.TextWidth(text) + 4;
+    }
     c.MoveTo(x, pane_rect_.bottom);
     c.LineTo(x, pane_rect_.bottom + 5);
   }

@@ -87,6 +87,36 @@ TFrmHQMX::TFrmHQMX(TScreen* screen) : TForm(screen) {
     values_[static_cast<size_t>(i)] = static_cast<TLabel*>(InsertControl(std::move(value)));
   }
   SetOnClose([this](TCustomForm&, TCloseAction&) { Closed(); });
+  // The window takes no keys of its own: a key that reaches it (a desktop
+  // gave it the focus when it appeared) goes back to the chart's form, which
+  // becomes the active form again, so the cursor keys keep moving the chart.
+  SetKeyPreview(true);
+  SetOnKeyDown([this](TControl&, uint16_t& key, TShiftState shift) {
+    if (TCustomForm* owner = HandFocusBack()) {
+      (void)owner->Screen()->KeyDown(key, shift);
+      key = 0;
+    }
+  });
+  SetOnKeyUp([this](TControl&, uint16_t& key, TShiftState shift) {
+    if (TCustomForm* owner = HandFocusBack()) {
+      (void)owner->Screen()->KeyUp(key, shift);
+      key = 0;
+    }
+  });
+  SetOnKeyPress([this](TControl&, char32_t& key) {
+    if (TCustomForm* owner = HandFocusBack()) {
+      (void)owner->Screen()->KeyPress(key);
+      key = 0;
+    }
+  });
+}
+
+TCustomForm* TFrmHQMX::HandFocusBack() {
+  TCustomForm* owner = Owner();
+  if (owner == nullptr || !owner->Visible() || owner->Screen() == nullptr) return nullptr;
+  owner->Show();
+  // A modal window keeps the focus: the key stays here then.
+  return owner->Screen()->ActiveForm() == owner ? owner : nullptr;
 }
 
 TFrmHQMX::~TFrmHQMX() { SavePosition(); }

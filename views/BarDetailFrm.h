@@ -51,6 +51,9 @@ class TFrmHQMX : public TForm {
  private:
   void Closed();
   void SavePosition();
+  // Makes the chart's form the active form again; that form, or null when
+  // it cannot take the keys.
+  TCustomForm* HandFocusBack();
 
   std::array<TLabel*, static_cast<size_t>(HqmxRow::kCount)> values_{};
   TBaseImageView* view_ = nullptr;

@@ -451,12 +451,25 @@ void TMinuteLineStockGraph::DrawTitle() {
   c.TextOut(PlotRect.left + 1, (PlotRect.top - c.TextHeight(name)) / 2, name);
 }
 
+namespace {
+
+// Sets the font to `size` points, shrunk (down to 6) until the label fits
+// `width`: a narrow margin (the compact charts of the overview panel) shows
+// the whole label rather than cutting its sign or its first digit.
+void FitLabelFont(Canvas& c, const std::string& text, int width, int size) {
+  c.SetFontSize(size);
+  while (size > 6 && c.TextWidth(text) > width) c.SetFontSize(--size);
+}
+
+}  // namespace
+
 void TMinuteLineStockGraph::DrawPriceGrid() {
   Canvas& c = ImageCanvas();
   c.SetPen(Pen{style_.MinGridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
   c.SetBrushStyle(BrushStyle::kClear);
   c.SetFontBold(true);
-  c.SetFontSize(Compact ? 9 : 12);
+  const int label_size = Compact ? 9 : 12;
+  c.SetFontSize(label_size);
   const int ph = PriceRect.Height();
   if (GridRowHeight <= 0) return;
   const int rows = RoundI(static_cast<double>(ph) / GridRowHeight);
@@ -475,11 +488,15 @@ void TMinuteLineStockGraph::DrawPriceGrid() {
     std::string left = FormatFloatWith(index_whole ? "%.0f" : minutes_.PriceFormat, UnscaleBy1000(delphi::Round(v)));
     if (c.TextWidth(left) > PriceRect.left) left = FormatFloatWith("%.0f", UnscaleBy1000(delphi::Round(v)));
     c.SetFontColor(color);
-    const int th = c.TextHeight("0");
+    FitLabelFont(c, left, PriceRect.left - 5, label_size);
+    int th = c.TextHeight("0");
     c.DrawText(left, TRect{0, y - th, PriceRect.left - 5, y + th}, kLabelFlags | kDtRight);
     const std::string right = FormatPercent(std::fabs(PercentOf(pc, v - pc)));
+    FitLabelFont(c, right, Image().Width() - PriceRect.right - 5, label_size);
+    th = c.TextHeight("0");
     c.DrawText(right, TRect{PriceRect.right + 5, y - th, Image().Width(), y + th}, kLabelFlags | kDtLeft);
   }
+  c.SetFontSize(label_size);
   c.SetPenWidth(1);
 }
 
@@ -491,14 +508,17 @@ void TMinuteLineStockGraph::DrawVolumeGrid() {
   const double s = vh < 1 ? 0 : VolumeHigh / vh * GridRowHeight;
   c.SetPen(Pen{style_.MinGridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
   c.SetFontColor(kYellow);
+  const int label_size = Compact ? 9 : 12;
   for (int i = 1; i <= n; ++i) {
     const int y = VolumeRect.top + RoundI(static_cast<double>(i) * GridRowHeight);
     c.MoveTo(VolumeRect.left, y);
     c.LineTo(VolumeRect.left + PlotWidth, y);
     const std::string label = FormatVolumeOfCode(minutes_.StockCode, true, 0, static_cast<double>(delphi::Trunc(VolumeHigh - i * s)));
+    FitLabelFont(c, label, VolumeRect.left - 5, label_size);
     const int th = c.TextHeight("0");
     c.DrawText(label, TRect{0, y - th, VolumeRect.left - 5, y + th}, kLabelFlags | kDtRight);
   }
+  c.SetFontSize(label_size);
 }
 
 void TMinuteLineStockGraph::DrawVerticalLines() {

@@ -9,6 +9,7 @@
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Grids.h"
 #include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
@@ -16,6 +17,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/outside/OtherMarket.h"
 #include "views/MinuteDataBox.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/MinuteGraphs.h"
 #include "views/TickList.h"
 #include "views/ViewRequests.h"
@@ -98,8 +100,10 @@ void TStockView_FS::AfterConstruction() {
   trade_host_ = std::make_unique<TCompositeStockGraph>();
   trade_host_->SetAlign(TAlign::kClient);
   area.AddGraph(trade_host_.get());
-  trade_list_ = std::make_unique<TStockGraph_FBHQ_B>(store);
+  // The day's trades, newest first, under their eight column headers.
+  trade_list_ = std::make_unique<TExchangeDataGrid>(store);
   trade_list_->SetAlign(TAlign::kClient);
+  trade_list_->SetDefaultColWidth(kTradeListColumnWidth);
   trade_host_->AddGraph(trade_list_.get());
   trade_host_->SetVisible(false);
   trade_host_->Panel().SetTabStop(true);
@@ -148,10 +152,10 @@ void TStockView_FS::SetMode(int mode) {
     chart_->SetVisible(false);
     data_box_->SetVisible(false);
     trade_host_->SetVisible(true);
+    trade_list_->SetDefaultColWidth(kTradeListColumnWidth);
     trade_list_->SetCode(StockCode());
-    trade_list_->SetHqData(CodeStore());
     trade_host_->Redraw();
-    (void)trade_host_->Panel().SetFocus();
+    trade_list_->SetFocus();
   } else {
     trade_host_->SetVisible(false);
     data_box_->SetVisible(false);
@@ -254,12 +258,13 @@ void TStockView_FS::KeyDown(uint16_t key, TShiftState shift) {
     StepDays(-1);
   } else if ((key == kVkPrior || key == kVkNext) && IsTradeList()) {
     // The trade list scrolls a page.
-    if (key == kVkNext) {
-      trade_list_->PageForward();
-    } else {
-      trade_list_->PageBack();
+    if (TDrawGridEx* grid = trade_list_->GetGridControl()) {
+      const int page = std::max(1, grid->VisibleRowCount());
+      const int first = trade_list_->GetHeaderRows();
+      const int last_top = std::max(first, grid->RowCount() - page);
+      const int top = key == kVkNext ? grid->TopRow() + page : grid->TopRow() - page;
+      grid->SetTopRow(std::clamp(top, first, last_top));
     }
-    trade_list_->Redraw();
   } else if (Frame() != nullptr) {
     Frame()->KeyDown(key, shift);
   }

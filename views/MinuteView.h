@@ -39,7 +39,7 @@ namespace qa {
 class IViewRequests;
 class TMinuteLineStockGraph;
 class TMinuteDataStockGraph;
-class TStockGraph_FBHQ_B;
+class TExchangeDataGrid;
 class TConfigItem_DRFS;
 class TStockHqData;
 
@@ -146,7 +146,7 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
 
   TMinuteLineStockGraph& Chart() const { return *chart_; }
   TMinuteDataStockGraph& DataBox() const { return *data_box_; }
-  TStockGraph_FBHQ_B& TradeList() const { return *trade_list_; }
+  TExchangeDataGrid& TradeList() const { return *trade_list_; }
   TCompositeStockGraph& TradeListHost() const { return *trade_host_; }
   TCompositeStockGraph& InfoPanel() const { return *info_panel_; }
   InfoPanelMode InfoMode() const { return info_mode_; }
@@ -167,7 +167,7 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   std::unique_ptr<TMinuteLineStockGraph> chart_;
   std::unique_ptr<TMinuteDataStockGraph> data_box_;
   std::unique_ptr<TCompositeStockGraph> trade_host_;
-  std::unique_ptr<TStockGraph_FBHQ_B> trade_list_;
+  std::unique_ptr<TExchangeDataGrid> trade_list_;
   std::unique_ptr<TCompositeStockGraph> info_panel_;
   std::unique_ptr<IMinuteSidePanel> side_graphs_;
   std::unique_ptr<IMinuteInfoPanel> info_contents_;

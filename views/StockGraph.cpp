@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "chart/IndicatorParams.h"
 #include "core/Log.h"
 
 namespace qa {
@@ -27,8 +28,10 @@ void TStockGraphPanel::Paint(Canvas& canvas) {
 
 // ---- TBaseStockGraph -----------------------------------------------------------
 
+// A graph starts with the global block, so nothing paints with an empty
+// one before its owner styles it.
 TBaseStockGraph::TBaseStockGraph(TSubjectData* subject1, TSubjectData* subject2)
-    : TObserver(subject1, subject2) {}
+    : TObserver(subject1, subject2), style_(GlobalIndicatorParams()) {}
 
 TBaseStockGraph::~TBaseStockGraph() {
   // Graphs still on our window control get their controls back before it

@@ -281,6 +281,39 @@ TEST(StockCalculateTest, TitleGridLabelsAndDateTexts) {
   EXPECT_TRUE(title_seen);
 }
 
+// Dense bars whose axis label changes at every bar (as minute periods give)
+// and a narrow range in a short value format: no two date labels overlap and
+// no value label repeats the one above it.
+TEST(StockCalculateTest, AxisLabelsNeitherOverlapNorRepeat) {
+  ScopedStableFontMetrics stable;
+  std::vector<Bar> rows;
+  for (int i = 0; i < 120; ++i) {
+    const int32_t date = (2000 + i / 12) * 10000 + (1 + i % 12) * 100 + 1;
+    rows.push_back({date, 11000, 11000, 11060 + i % 3 * 10, 11000, 11030, 1000});
+  }
+  const TDayList bars = MakeBars(rows);
+  Fixture f(600, 400, &bars, true);
+  f.pane->SetValueFormat("%.1f");
+  f.pane->SetDivisor(1000);
+  f.Paint();
+  const int axis_y = f.pane->PaneRect().bottom + 2;
+  std::vector<const DrawCall*> dates, values;
+  for (const DrawCall* c : f.Calls(DrawCall::Op::kTextOut)) {
+    if (c->points.at(0).y == axis_y) {
+      dates.push_back(c);
+    } else if (c->text != "TEST") {
+      values.push_back(c);
+    }
+  }
+  ASSERT_GT(dates.size(), 5u);
+  for (size_t i = 2; i < dates.size(); ++i) {  // the first is the year, left of the plot
+    const int end_before = dates[i - 1]->points[0].x + 6 * static_cast<int>(dates[i - 1]->text.size());
+    EXPECT_GT(dates[i]->points[0].x, end_before) << dates[i - 1]->text << " " << dates[i]->text;
+  }
+  ASSERT_GT(values.size(), 1u);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_NE(values[i]->text, values[i - 1]->text);
+}
+
 TEST(StockCalculateTest, GridLineCountFollowsThePlotHeight) {
   struct Case {
     int chart_height;

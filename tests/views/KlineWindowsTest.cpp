@@ -176,6 +176,45 @@ TEST_F(WindowsTest, BarDetailFillsShowsAndClosingHidesTheViewCursor) {
   EXPECT_EQ(GetSysConfig().GetHQMX().GetTop(), 111);
 }
 
+// A desktop gives the bar-detail window the focus when it appears; the keys
+// that then reach it go on to the chart's form, which takes the focus back.
+TEST_F(WindowsTest, KeysReachingTheBarDetailWindowStillMoveTheChartCursor) {
+  RegisterBarDetailWindow();
+  auto view = CreateView<TImageDisplayView>(&owner, 3);
+  view->SetVisible(true);
+  view->SetStockCode("600000");
+  loop.PumpUntilIdle();
+  owner.SetKeyPreview(true);
+  owner.SetOnKeyDown([&](TControl&, uint16_t& key, TShiftState shift) {
+    view->KeyDown(key, shift);
+    key = 0;
+  });
+  screen.KeyDown(kVkLeft);
+  TFrmHQMX* f = FrmHQMXIfMade();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->Visible());
+  ASSERT_TRUE(view->Chart(0).HasCursor());
+  const int last = view->Chart(0).CursorColumn();
+  auto press_in_detail_window = [&](uint16_t key) {
+    f->Show();  // the desktop's focus
+    ASSERT_EQ(screen.ActiveForm(), f);
+    screen.KeyDown(key);
+    EXPECT_EQ(screen.ActiveForm(), &owner);
+  };
+  press_in_detail_window(kVkLeft);
+  EXPECT_EQ(view->Chart(0).CursorColumn(), last - 1);
+  press_in_detail_window(kVkHome);
+  EXPECT_EQ(view->Chart(0).CursorColumn(), 0);
+  press_in_detail_window(kVkEnd);
+  EXPECT_EQ(view->Chart(0).CursorColumn(), last);
+  const int32_t shown = view->Chart(0).VisibleCount();
+  press_in_detail_window(kVkUp);
+  const int32_t fewer = view->Chart(0).VisibleCount();
+  EXPECT_LT(fewer, shown);
+  press_in_detail_window(kVkDown);
+  EXPECT_GT(view->Chart(0).VisibleCount(), fewer);
+}
+
 TEST_F(WindowsTest, CustomDaysDialogRejectsOutOfRangeEntries) {
   DialogScript script;
   bool stayed_open = true;

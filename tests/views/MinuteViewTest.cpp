@@ -15,6 +15,7 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Grids.h"
 #include "platform/gfx/Screen.h"
 #include "quote/ChartRequests.h"
 #include "quote/DataManager.h"
@@ -24,6 +25,7 @@
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/ViewRequestsFake.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/MinuteDataBox.h"
 #include "views/MinuteGraphs.h"
 #include "views/TickList.h"
@@ -185,17 +187,24 @@ TEST_F(MinuteViewTest, EscapeAndPageKeysFollowTheMode) {
   EXPECT_EQ(requests.With("ticks"), std::vector<std::string>{"ticks 600000 -1"});
   EXPECT_TRUE(view->IsTradeList());
   EXPECT_FALSE(view->Chart().GetVisible());
-  EXPECT_EQ(form.ActiveControl(), &view->TradeListHost().Panel());
+  EXPECT_EQ(form.ActiveControl(), view->TradeList().GetGridControl());
   EXPECT_EQ(mode_changes, 1);
+  // The eight headed columns, the newest trade first.
+  TExchangeDataGrid& list = view->TradeList();
+  ASSERT_EQ(list.GetColCount(), 8);
+  ASSERT_EQ(list.GetRowCount(), 241);
+  TDrawGridEx* grid = list.GetGridControl();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->FixedRows(), 1);
+  EXPECT_EQ(list.GetGridCell(0, 1)->Text, "10.24");  // the 240th tick's 10.239 as shown
+  EXPECT_GT(list.GetGridCell(0, 0)->Text, list.GetGridCell(1, 0)->Text);
 
-  // Page Up and Down scroll the list and step no stock.
-  view->TradeList().Redraw();
-  const int last_page = view->TradeList().FirstShown();
-  ASSERT_GT(last_page, 0);
-  view->KeyDown(kVkPrior, 0);
-  EXPECT_LT(view->TradeList().FirstShown(), last_page);
+  // Page Down and Up scroll the list and step no stock.
+  const int top = grid->TopRow();
   view->KeyDown(kVkNext, 0);
-  EXPECT_EQ(view->TradeList().FirstShown(), last_page);
+  EXPECT_GT(grid->TopRow(), top);
+  view->KeyDown(kVkPrior, 0);
+  EXPECT_EQ(grid->TopRow(), top);
   EXPECT_TRUE(steps.empty());
 
   // Escape in the list: back to the chart, handled.

@@ -29,6 +29,7 @@
 #include "platform/gfx/StdControls.h"
 #include "quote/ChartRequests.h"
 #include "tools/qa-cli/ChartData.h"
+#include "tools/qa-cli/ProgramViews.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/BarDetailFrm.h"
 #include "views/CustomDaysFrm.h"
@@ -106,10 +107,11 @@ class KlineView : public CliView {
   KlineView(ViewBuildContext& ctx, const std::string& code, uint8_t period, int32_t days, int panes)
       : form_(ctx.form) {
     if (IsIndexCodeText(code, kIndexKindAll)) {
-      view_ = CreateView<TImageDisplayZsView>(&ctx.form, panes);
+      view_ = MakeProgramView<TImageDisplayBaseView>(app::TMainView::kKlineIndex, &ctx.form);
     } else {
-      view_ = CreateView<TImageDisplayView>(&ctx.form, panes);
+      view_ = MakeProgramView<TImageDisplayBaseView>(app::TMainView::kKlineStock, &ctx.form);
     }
+    view_->SetPaneCount(panes);
     view_->SetService(&service_);
     host_ = std::make_unique<KlineHost>(*view_);
     SetMainViewHost(host_.get());

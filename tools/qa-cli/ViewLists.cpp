@@ -17,6 +17,7 @@
 #include "core/StockManager.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
+#include "tools/qa-cli/ProgramViews.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/DpPanel.h"
 #include "views/ExchangeDataGrid.h"
@@ -38,30 +39,26 @@ class ListCliView final : public CliView {
       case CliListKind::kAnalysis:
       case CliListKind::kRealTime: {
         FillSampleList();
-        std::unique_ptr<TStockListView> v;
-        if (kind == CliListKind::kAnalysis) {
-          v = std::make_unique<TStockAnalyseDataListView>(owner);
-        } else {
-          v = std::make_unique<TStockRealTimeListView>(owner);
-        }
+        std::unique_ptr<TStockListView> v = MakeProgramView<TStockListView>(
+            kind == CliListKind::kAnalysis ? app::TMainView::kAnalysisList : app::TMainView::kRealTimeList, owner);
         v->SetStockList(&list_);
         grid_view_ = std::move(v);
         break;
       }
       case CliListKind::kDayData: {
-        auto v = std::make_unique<TStockDataView>(owner);
+        auto v = MakeProgramView<TStockDataView>(app::TMainView::kDayData, owner);
         v->SetStockCode(arg);
         grid_view_ = std::move(v);
         break;
       }
       case CliListKind::kRank6: {
-        auto v = std::make_unique<TStockUpView>(owner);
+        auto v = MakeProgramView<TStockUpView>(app::TMainView::kRanking6X, owner);
         v->SetRankKind(std::stoi(arg));
         grid_view_ = std::move(v);
         break;
       }
       case CliListKind::kRank8:
-        sort_view_ = std::make_unique<TStockMultiSortView>(owner);
+        sort_view_ = MakeProgramView<TStockMultiSortView>(app::TMainView::kRanking8X, owner);
         sort_view_->SetVisible(true);
         sort_view_->ApplyStyle();
         sort_view_->SetRankKind(std::stoi(arg));

@@ -15,6 +15,7 @@
 #include "core/StockCode.h"
 #include "core/settings/ViewSections.h"
 #include "platform/gfx/Form.h"
+#include "tools/qa-cli/ProgramViews.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/MinuteGraphs.h"
 #include "views/MinuteView.h"
@@ -27,9 +28,9 @@ class MinuteViewsCliView final : public CliView {
   MinuteViewsCliView(ViewBuildContext& ctx, const std::string& code, int days) {
     MinuteDaysSetting().SetDays(days);
     if (IsMinuteIndexCode(code)) {
-      view_ = CreateView<TStockView_FS_GPZS>(&ctx.form);
+      view_ = MakeProgramView<TStockView_FS>(app::TMainView::kMinuteIndex, &ctx.form);
     } else {
-      view_ = CreateView<TStockView_FS_PTGP>(&ctx.form);
+      view_ = MakeProgramView<TStockView_FS>(app::TMainView::kMinuteStock, &ctx.form);
     }
     view_->SetOnSwitchView([this](TBaseView&, int kind) { switched_ = kind; });
     view_->SetVisible(true);

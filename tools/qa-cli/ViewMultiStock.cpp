@@ -15,6 +15,7 @@
 #include "core/StockManager.h"
 #include "platform/Delphi.h"
 #include "platform/gfx/Form.h"
+#include "tools/qa-cli/ProgramViews.h"
 #include "tools/qa-cli/ViewKinds.h"
 #include "views/MultiStockView.h"
 
@@ -45,9 +46,9 @@ class MultiStockCliView final : public CliView {
       list_.push_back(stock);
     }
     if (compare) {
-      view_ = std::make_unique<TStockView_GPDB>(&ctx.form);
+      view_ = MakeProgramView<TStockView_DGTX>(app::TMainView::kCompare, &ctx.form);
     } else {
-      view_ = std::make_unique<TStockView_DGTL>(&ctx.form);
+      view_ = MakeProgramView<TStockView_DGTX>(app::TMainView::kMultiChart, &ctx.form);
     }
     view_->SetVisible(true);
     view_->SetViewKind(kind);
