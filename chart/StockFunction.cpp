@@ -53,12 +53,12 @@ struct ColumnInput {
 // sign step (the signed method of Hacker's Delight, section 10-1).
 class TruncatingDivider {
  public:
-  explicit TruncatingDivider(int64_t d) : d_(d) {
-    if (d == 1 || d == -1) return;
+  // d >= 1.
+  explicit TruncatingDivider(int64_t d) {
+    if (d == 1) return;
     constexpr uint64_t two63 = uint64_t{1} << 63;
-    const uint64_t ad = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
-    const uint64_t t = two63 + (static_cast<uint64_t>(d) >> 63);
-    const uint64_t anc = t - 1 - t % ad;  // |nc|
+    const uint64_t ad = static_cast<uint64_t>(d);
+    const uint64_t anc = two63 - 1 - two63 % ad;  // |nc|
     int p = 63;
     uint64_t q1 = two63 / anc, r1 = two63 - q1 * anc;
     uint64_t q2 = two63 / ad, r2 = two63 - q2 * ad;
@@ -80,22 +80,20 @@ class TruncatingDivider {
       delta = ad - r2;
     } while (q1 < delta || (q1 == delta && r1 == 0));
     magic_ = static_cast<int64_t>(q2 + 1);
-    if (d < 0) magic_ = -magic_;
+    add_mask_ = magic_ < 0 ? -1 : 0;  // the magic number overflowed: add n back
     shift_ = p - 64;
-    add_ = d > 0 && magic_ < 0 ? 1 : d < 0 && magic_ > 0 ? -1 : 0;
   }
   int64_t operator()(int64_t n) const {
-    if (magic_ == 0) return d_ == 1 ? n : -n;
+    if (magic_ == 0) return n;
     int64_t q = static_cast<int64_t>((static_cast<__int128>(magic_) * n) >> 64);
-    q += add_ * n;
+    q += n & add_mask_;
     q >>= shift_;
     return q + static_cast<int64_t>(static_cast<uint64_t>(q) >> 63);
   }
 
  private:
-  int64_t d_;
   int64_t magic_ = 0;
-  int64_t add_ = 0;
+  int64_t add_mask_ = 0;
   int shift_ = 0;
 };
 
