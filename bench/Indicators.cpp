@@ -1,8 +1,9 @@
-// Indicator math over 10,000 bars: each classic indicator of the output
-// records alone, all of them in one pane-like pass, and the floors: one pass
-// that sums the closes, and each indicator's formula in a single pass over
-// plain arrays (the bars' fields copied out once, results into plain
-// arrays), which is what the same arithmetic costs at best.
+// Indicator math over 10,000 bars. The kernels (flat columns of the bars in,
+// flat arrays out) beside their floors: each indicator's formula in a plain
+// single pass over the same flat columns into the same flat arrays, which is
+// what the same arithmetic costs at best. Then the list forms the panes call
+// (day list in, 616-byte output records out), all of them in one pane-like
+// pass, and what walking the list and storing into the records cost alone.
 #include "chart/StockFunction.h"
 
 #include <benchmark/benchmark.h>
@@ -54,24 +55,14 @@ BENCHMARK(BM_FloorSumVolumes);
 
 // ---- floors: the formulas on plain arrays ----
 
-struct PlainBars {
-  std::vector<int32_t> close, prev_close, high, low;
-  std::vector<int64_t> volume;
-};
-
-const PlainBars& Plain() {
-  static const PlainBars plain = [] {
-    PlainBars p;
-    for (const auto& b : Bars()) {
-      p.close.push_back(b->base.close);
-      p.prev_close.push_back(b->base.prev_close);
-      p.high.push_back(b->base.high);
-      p.low.push_back(b->base.low);
-      p.volume.push_back(b->base.volume);
-    }
-    return p;
+// The flat columns every kernel and floor reads, taken once.
+const TBarColumns& Plain() {
+  static const TBarColumns columns = [] {
+    TBarColumns c;
+    TakeBarColumns(Bars(), c);
+    return c;
   }();
-  return plain;
+  return columns;
 }
 
 // Plain result arrays, one per output line.
@@ -81,9 +72,32 @@ std::array<std::vector<double>, 4>& PlainOut() {
   return out;
 }
 
+// SMA 30: a running sum of the closes and one multiply a bar.
+void BM_FloorSmaPlain(benchmark::State& state) {
+  const TBarColumns& p = Plain();
+  auto& out = PlainOut();
+  constexpr int n = 30;
+  const double inverse = 1.0 / n;
+  for (auto _ : state) {
+    int64_t sum = 0;
+    int i = 0;
+    for (; i < n; ++i) {
+      sum += p.close[i];
+      out[0][i] = double(sum) / (i + 1);
+    }
+    for (; i < kBars; ++i) {
+      sum += p.close[i] - p.close[i - n];
+      out[0][i] = double(sum) * inverse;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorSmaPlain);
+
 // MACD: three divide-free exponential averages.
 void BM_FloorMacdPlain(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   const double ft = 2.0 / 13, fk = 11.0 / 13, st = 2.0 / 27, sk = 25.0 / 27, mt = 2.0 / 10, mk = 8.0 / 10;
   for (auto _ : state) {
@@ -107,7 +121,7 @@ BENCHMARK(BM_FloorMacdPlain);
 // The same averages two bars per step, as the library computes them
 // (previous * keep^2 + the two bars' terms: half as long a chain).
 void BM_FloorMacdPlainPaired(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   const double ft = 2.0 / 13, fk = 11.0 / 13, st = 2.0 / 27, sk = 25.0 / 27, mt = 2.0 / 10, mk = 8.0 / 10;
   const double fk2 = fk * fk, sk2 = sk * sk, mk2 = mk * mk;
@@ -137,33 +151,34 @@ void BM_FloorMacdPlainPaired(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorMacdPlainPaired);
 
-// KDJ: a 9-bar sliding high/low (monotonic queues of indices) and two
-// divide-free averages.
+// KDJ: a 9-bar sliding high/low (monotonic queues of values and indices
+// in small rings) and two divide-free averages.
 void BM_FloorKdjPlain(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   constexpr int n = 9;
   const double keep = 2.0 / 3, take = 1.0 / 3;
+  struct Entry {
+    int32_t value;
+    int index;
+  };
   for (auto _ : state) {
-    int hq[16], lq[16];
+    Entry hq[16], lq[16];
     unsigned hh = 0, ht = 0, lh = 0, lt = 0;
-    double k = 0, d = 0;
+    double k = 50, d = 50;
     for (int i = 0; i < kBars; ++i) {
-      if (hh != ht && hq[hh & 15] + n <= i) ++hh;
-      while (hh != ht && p.high[hq[(ht - 1) & 15]] <= p.high[i]) --ht;
-      hq[ht++ & 15] = i;
-      if (lh != lt && lq[lh & 15] + n <= i) ++lh;
-      while (lh != lt && p.low[lq[(lt - 1) & 15]] >= p.low[i]) --lt;
-      lq[lt++ & 15] = i;
-      const double low = p.low[lq[lh & 15]];
-      const double range = p.high[hq[hh & 15]] - low;
-      const double rsv = range < 0.000001 ? 50.0 : (p.close[i] - low) / range * 100;
-      if (i == 0) {
-        k = d = rsv;
-      } else {
-        k = k * keep + rsv * take;
-        d = d * keep + k * take;
-      }
+      const int32_t high = p.high[i], low = p.low[i];
+      if (hh != ht && hq[hh & 15].index + n <= i) ++hh;
+      while (hh != ht && hq[(ht - 1) & 15].value <= high) --ht;
+      hq[ht++ & 15] = {high, i};
+      if (lh != lt && lq[lh & 15].index + n <= i) ++lh;
+      while (lh != lt && lq[(lt - 1) & 15].value >= low) --lt;
+      lq[lt++ & 15] = {low, i};
+      const double lowest = lq[lh & 15].value;
+      const double range = hq[hh & 15].value - lowest;
+      const double rsv = range < 0.000001 ? 50.0 : (p.close[i] - lowest) / range * 100;
+      k = k * keep + rsv * take;
+      d = d * keep + k * take;
       out[0][i] = rsv;
       out[1][i] = k;
       out[2][i] = d;
@@ -177,7 +192,7 @@ BENCHMARK(BM_FloorKdjPlain);
 
 // RSI 6, 12, 24 (plain form): running sums of rises and falls per line.
 void BM_FloorRsiPlain(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   const int days[3] = {6, 12, 24};
   for (auto _ : state) {
@@ -207,7 +222,7 @@ BENCHMARK(BM_FloorRsiPlain);
 
 // BOLL 20: running 64-bit sums of the closes and their squares.
 void BM_FloorBollPlain(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   constexpr int n = 20;
   for (auto _ : state) {
@@ -234,9 +249,9 @@ void BM_FloorBollPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorBollPlain);
 
-// OBV's core: one pass summing the signed volumes.
+// OBV's core: one pass summing the signed volumes into a flat array.
 void BM_FloorObvPlain(benchmark::State& state) {
-  const PlainBars& p = Plain();
+  const TBarColumns& p = Plain();
   auto& out = PlainOut();
   for (auto _ : state) {
     int64_t sum = 0;
@@ -269,6 +284,115 @@ void BM_FloorStoreRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorStoreRecords);
 
+
+// ---- the kernels: flat columns in, flat arrays out ----
+
+// Taking the columns from the day list, once per data change.
+void BM_TakeBarColumns(benchmark::State& state) {
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    benchmark::DoNotOptimize(columns.close.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_TakeBarColumns);
+
+void BM_CloseMAKernel(benchmark::State& state) {
+  std::vector<int32_t> out(kBars);
+  for (auto _ : state) {
+    CloseMAKernel(Plain().close, 30, out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_CloseMAKernel);
+
+void BM_VolumeMAKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    VolumeMAKernel(Plain().volume, 30, out[0]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_VolumeMAKernel);
+
+void BM_MacdKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    MacdKernel(Plain().close, 12, 26, 9, {out[0], out[1], out[2]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_MacdKernel);
+
+void BM_KdjKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    KdjKernel(Plain(), 9, 3, 3, 0, {out[1], out[2], out[3], out[0]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_KdjKernel);
+
+// RSI 6, 12 and 24, as the floor.
+void BM_RsiKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  const bool smoothed = state.range(0) != 0;
+  for (auto _ : state) {
+    RsiKernel(Plain(), 6, smoothed, out[0]);
+    RsiKernel(Plain(), 12, smoothed, out[1]);
+    RsiKernel(Plain(), 24, smoothed, out[2]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_RsiKernel)->Arg(0)->Arg(1)->ArgName("smoothed");
+
+void BM_BollKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    BollKernel(Plain().close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_BollKernel);
+
+void BM_ObvKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    ObvKernel(Plain(), {out[0], out[1]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_ObvKernel);
+
+// The six classic indicators of the outside comparison (SMA, MACD, KDJ,
+// RSI, BOLL, OBV) through the kernels, the columns taken once.
+void BM_SixKernels(benchmark::State& state) {
+  auto& out = PlainOut();
+  std::vector<int32_t> ma(kBars);
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    CloseMAKernel(columns.close, 30, ma);
+    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
+    KdjKernel(columns, 9, 3, 3, 0, {out[1], out[2], out[3], out[0]});
+    RsiKernel(columns, 6, false, out[0]);
+    RsiKernel(columns, 12, false, out[1]);
+    RsiKernel(columns, 24, false, out[2]);
+    BollKernel(columns.close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    ObvKernel(columns, {out[0], out[1]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixKernels);
 
 // ---- the library ----
 

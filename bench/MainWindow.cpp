@@ -10,7 +10,10 @@
 //   BM_MinuteViewDay           the minute view alone redrawing the day
 //   BM_ListPageSortRepaint     the list re-sorted by a column (the direction
 //                              flips each time, as a header click does) and
-//                              its page painted
+//                              its page painted; BM_ListSort the sort alone,
+//                              beside BM_ListSortFloor (std::sort of the same
+//                              keys). The list has the columns start-up's
+//                              grid styles give it (58).
 //   BM_TypedCode               "600000" typed into the window one key at a
 //                              time (the typed-code list refilled each
 //                              time), then cleared
@@ -20,7 +23,9 @@
 // table), and one pass over the stocks comparing code texts per key.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -48,6 +53,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
 #include "views/GridEngine.h"
+#include "views/GridStyles.h"
 #include "views/MinuteView.h"
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
@@ -93,6 +99,9 @@ struct Market {
     SetProgramDir(dir);
     std::ofstream(dir + "/QaStock.ini") << "[Server]\nAutoConnect=0\n";
     app::StartUp(false);
+    // The list's columns: the grid styles start-up's globals load (the
+    // system styles written into the fresh folder).
+    (void)LoadProcessGridStyles(dir, nullptr);
     app::RegisterBuiltInMainViews();
     TStockManager& m = GetStockManager();
     std::mt19937 rng(7);
@@ -273,8 +282,69 @@ void BM_ListPageSortRepaint(benchmark::State& state) {
     benchmark::DoNotOptimize(w.frm->Surface().Width());
   }
   state.counters["rows"] = view->GetRowCount();
+  state.counters["columns"] = grid.Cells.ColCount();
+  if (const TCellData* c = grid.Cells.Cell(0, col)) state.counters["kind"] = c->SortKind;
 }
 BENCHMARK(BM_ListPageSortRepaint)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The header sort alone, as above without the paint.
+void BM_ListSort(benchmark::State& state) {
+  Window w(kList);
+  TStockGridView* view = ListView(w);
+  if (view == nullptr) {
+    state.SkipWithError("no list view");
+    return;
+  }
+  TStockGrid& grid = view->Grid();
+  const int col = static_cast<int>(state.range(0));
+  uint8_t direction = kSortAscending;
+  for (auto _ : state) {
+    direction = direction == kSortAscending ? kSortDescending : kSortAscending;
+    grid.SortBy(col, direction);
+    benchmark::DoNotOptimize(grid.Cells.Row(0));
+  }
+  state.counters["rows"] = grid.Cells.RowCount();
+}
+BENCHMARK(BM_ListSort)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// Floor of the sort: std::sort of the same column's keys, typed once (the
+// texts of a kind-0 column, the numbers of a kind-1 column's texts), the
+// direction flipping each time as above.
+void BM_ListSortFloor(benchmark::State& state) {
+  Window w(kList);
+  TStockGridView* view = ListView(w);
+  if (view == nullptr) {
+    state.SkipWithError("no list view");
+    return;
+  }
+  const TGridData& cells = view->Grid().Cells;
+  const int col = static_cast<int>(state.range(0));
+  std::vector<std::string_view> texts;
+  std::vector<double> numbers;
+  const bool by_text = cells.Cell(0, col) != nullptr && cells.Cell(0, col)->SortKind == 0;
+  for (int r = 0; r < cells.RowCount(); ++r) {
+    const TCellData& c = *cells.Cell(r, col);
+    if (by_text) {
+      texts.push_back(c.Text);
+    } else {
+      numbers.push_back(c.SortKind == 1 ? delphi::StrToFloatDef(c.Text, 0) : c.Value);
+    }
+  }
+  bool ascending = true;
+  for (auto _ : state) {
+    ascending = !ascending;
+    if (by_text) {
+      ascending ? std::sort(texts.begin(), texts.end()) : std::sort(texts.begin(), texts.end(), std::greater<>());
+      benchmark::DoNotOptimize(texts.data());
+    } else {
+      ascending ? std::sort(numbers.begin(), numbers.end())
+                : std::sort(numbers.begin(), numbers.end(), std::greater<>());
+      benchmark::DoNotOptimize(numbers.data());
+    }
+  }
+  state.counters["rows"] = cells.RowCount();
+}
+BENCHMARK(BM_ListSortFloor)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 // The list's page painted after a refill (as a quote notification does),
 // without a sort.

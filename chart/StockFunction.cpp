@@ -16,30 +16,148 @@ size_t BarCount(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
 
 int32_t OrDefault(int32_t days, int32_t def) { return days >= 1 ? days : def; }
 
-// Moving average of one 64-bit field of the base section: the running sum
-// over the last `days` bars, divided with truncation toward zero.
-template <typename Out, typename Field>
-void MovingAverage(const TDayList& bars, int32_t days, std::vector<Out>& out, Field field) {
-  out.assign(bars.size(), Out{});
-  if (days < 1) return;
+// The bar fields the passes read, from the day list's records or from flat
+// columns. Both give the same integers, so both forms compute the same
+// values.
+struct RecordInput {
+  const TDayList& bars;
+  int32_t Close(size_t i) const { return Base(bars, i).close; }
+  int32_t PrevClose(size_t i) const { return Base(bars, i).prev_close; }
+  int32_t High(size_t i) const { return Base(bars, i).high; }
+  int32_t Low(size_t i) const { return Base(bars, i).low; }
+  int64_t Volume(size_t i) const { return Base(bars, i).volume; }
+};
+
+struct ColumnInput {
+  explicit ColumnInput(const TBarColumns& c)
+      : close(c.close.data()),
+        prev_close(c.prev_close.data()),
+        high(c.high.data()),
+        low(c.low.data()),
+        volume(c.volume.data()) {}
+  int32_t Close(size_t i) const { return close[i]; }
+  int32_t PrevClose(size_t i) const { return prev_close[i]; }
+  int32_t High(size_t i) const { return high[i]; }
+  int32_t Low(size_t i) const { return low[i]; }
+  int64_t Volume(size_t i) const { return volume[i]; }
+  const int32_t* close;
+  const int32_t* prev_close;
+  const int32_t* high;
+  const int32_t* low;
+  const int64_t* volume;
+};
+
+// Division of a 64-bit integer by a divisor fixed for a whole list,
+// truncated toward zero exactly as the 64-bit division gives it, without a
+// division per value: a multiply by a 64-bit magic number, a shift and a
+// sign step (the signed method of Hacker's Delight, section 10-1).
+class TruncatingDivider {
+ public:
+  // d >= 1.
+  explicit TruncatingDivider(int64_t d) {
+    if (d == 1) return;
+    constexpr uint64_t two63 = uint64_t{1} << 63;
+    const uint64_t ad = static_cast<uint64_t>(d);
+    const uint64_t anc = two63 - 1 - two63 % ad;  // |nc|
+    int p = 63;
+    uint64_t q1 = two63 / anc, r1 = two63 - q1 * anc;
+    uint64_t q2 = two63 / ad, r2 = two63 - q2 * ad;
+    uint64_t delta = 0;
+    do {
+      ++p;
+      q1 *= 2;
+      r1 *= 2;
+      if (r1 >= anc) {
+        ++q1;
+        r1 -= anc;
+      }
+      q2 *= 2;
+      r2 *= 2;
+      if (r2 >= ad) {
+        ++q2;
+        r2 -= ad;
+      }
+      delta = ad - r2;
+    } while (q1 < delta || (q1 == delta && r1 == 0));
+    magic_ = static_cast<int64_t>(q2 + 1);
+    add_mask_ = magic_ < 0 ? -1 : 0;  // the magic number overflowed: add n back
+    shift_ = p - 64;
+  }
+  int64_t operator()(int64_t n) const {
+    if (magic_ == 0) return n;
+    int64_t q = static_cast<int64_t>((static_cast<__int128>(magic_) * n) >> 64);
+    q += n & add_mask_;
+    q >>= shift_;
+    return q + static_cast<int64_t>(static_cast<uint64_t>(q) >> 63);
+  }
+
+ private:
+  int64_t magic_ = 0;
+  int64_t add_mask_ = 0;
+  int shift_ = 0;
+};
+
+// Moving average of a 64-bit value of bars 0..count-1 (value(i)): the
+// running sum over the last `days` bars, truncated toward zero, into
+// out[i]. The first days - 1 bars divide by their own count; the rest go
+// through one divider.
+template <typename Out, typename Value>
+void MovingAverage(size_t count, int32_t days, Out* out, Value value) {
+  if (days < 1) {
+    std::fill(out, out + count, Out{});
+    return;
+  }
   const size_t n = static_cast<size_t>(days);
   int64_t sum = 0;
-  for (size_t i = 0; i < bars.size(); ++i) {
-    sum += field(Base(bars, i));
-    if (i >= n) sum -= field(Base(bars, i - n));
-    const int64_t count = i < n ? static_cast<int64_t>(i + 1) : days;
-    out[i] = static_cast<Out>(sum / count);
+  size_t i = 0;
+  for (; i < count && i < n; ++i) {
+    sum += value(i);
+    out[i] = static_cast<Out>(sum / static_cast<int64_t>(i + 1));
+  }
+  const TruncatingDivider divide(days);
+  for (; i < count; ++i) {
+    sum += value(i) - value(i - n);
+    out[i] = static_cast<Out>(divide(sum));
   }
 }
 
 }  // namespace
 
 void CalculateCloseMA(const TDayList& bars, int32_t days, TPriceArray& out) {
-  MovingAverage(bars, days, out, [](const RBaseSection& b) { return int64_t{b.close}; });
+  out.resize(bars.size());
+  MovingAverage(bars.size(), days, out.data(), [&bars](size_t i) { return int64_t{Base(bars, i).close}; });
 }
 
 void CalculateVolumeMA(const TDayList& bars, int32_t days, TBargainArray& out) {
-  MovingAverage(bars, days, out, [](const RBaseSection& b) { return b.volume; });
+  out.resize(bars.size());
+  MovingAverage(bars.size(), days, out.data(), [&bars](size_t i) { return Base(bars, i).volume; });
+}
+
+void TakeBarColumns(const TDayList& bars, TBarColumns& out) {
+  const size_t n = bars.size();
+  out.close.resize(n);
+  out.prev_close.resize(n);
+  out.high.resize(n);
+  out.low.resize(n);
+  out.volume.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const RBaseSection& b = Base(bars, i);
+    out.close[i] = b.close;
+    out.prev_close[i] = b.prev_close;
+    out.high[i] = b.high;
+    out.low[i] = b.low;
+    out.volume[i] = b.volume;
+  }
+}
+
+void CloseMAKernel(std::span<const int32_t> close, int32_t days, std::span<int32_t> out) {
+  const int32_t* c = close.data();
+  MovingAverage(std::min(close.size(), out.size()), days, out.data(), [c](size_t i) { return int64_t{c[i]}; });
+}
+
+void VolumeMAKernel(std::span<const int64_t> volume, int32_t days, std::span<double> out) {
+  const int64_t* v = volume.data();
+  MovingAverage(std::min(volume.size(), out.size()), days, out.data(), [v](size_t i) { return v[i]; });
 }
 
 namespace {
@@ -85,20 +203,42 @@ struct KeepLess {
 };
 
 // RSV of bars 0..count-1 over `days` (>= 1), each handed to sink(i, rsv).
-template <typename Sink>
-void RsvPass(const TDayList& bars, size_t count, int32_t days, Sink sink) {
+template <typename In, typename Sink>
+void RsvPass(const In& in, size_t count, int32_t days, Sink sink) {
   const size_t n = static_cast<size_t>(days);
   const size_t window = std::min(n, count);
   SlidingExtreme<KeepGreater> highs(n, window);
   SlidingExtreme<KeepLess> lows(n, window);
   for (size_t i = 0; i < count; ++i) {
-    const RBaseSection& b = Base(bars, i);
-    highs.Push(i, b.high);
-    lows.Push(i, b.low);
+    highs.Push(i, in.High(i));
+    lows.Push(i, in.Low(i));
     const int32_t low = lows.Extreme();
     const double range = static_cast<double>(highs.Extreme()) - low;
-    sink(i, range < 0.000001 ? 50.0 : (static_cast<double>(b.close) - low) / range * 100);
+    sink(i, range < 0.000001 ? 50.0 : (static_cast<double>(in.Close(i)) - low) / range * 100);
   }
+}
+
+// RSV, K, D and J of bars 0..count-1 in one pass, each bar handed to
+// sink(i, rsv, k, d, j).
+template <typename In, typename Sink>
+void KdjPass(const In& in, size_t count, int32_t days, int32_t k_days, int32_t d_days, int variant, Sink sink) {
+  const double m1 = OrDefault(k_days, 3);
+  const double m2 = OrDefault(d_days, 3);
+  // K = K' * (M1 - 1) / M1 + RSV / M1, with the factors worked out once.
+  const double k_keep = (m1 - 1) / m1, k_take = 1 / m1;
+  const double d_keep = (m2 - 1) / m2, d_take = 1 / m2;
+  double k = 0;
+  double d = 0;
+  RsvPass(in, count, OrDefault(days, 9), [&](size_t i, double rsv) {
+    if (i == 0) {
+      k = d = rsv;
+      sink(i, rsv, rsv, rsv, rsv);
+      return;
+    }
+    k = k * k_keep + rsv * k_take;
+    d = d * d_keep + k * d_take;
+    sink(i, rsv, k, d, variant == 0 ? 3 * d - 2 * k : 3 * k - 2 * d);
+  });
 }
 
 }  // namespace
@@ -108,47 +248,53 @@ bool CalculateRSVArray(const TDayList& bars, int32_t days, TDoubleArray& out) {
   if (bars.empty() || days < 1) return false;
   out.resize(bars.size());
   double* values = out.data();
-  RsvPass(bars, bars.size(), days, [values](size_t i, double rsv) { values[i] = rsv; });
+  RsvPass(RecordInput{bars}, bars.size(), days, [values](size_t i, double rsv) { values[i] = rsv; });
   return true;
 }
 
 void CalculateRSV(const TDayList& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0 || days < 1) return;
-  RsvPass(bars, count, days, [outputs](size_t i, double rsv) { outputs[i].Rsv = rsv; });
+  RsvPass(RecordInput{bars}, count, days, [outputs](size_t i, double rsv) { outputs[i].Rsv = rsv; });
 }
 
 void CalculateKDJ(const TDayList& bars, int32_t days, int32_t k_days, int32_t d_days,
                   std::span<RDataRecord_ZBZ> outputs, int variant) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  const double m1 = OrDefault(k_days, 3);
-  const double m2 = OrDefault(d_days, 3);
-  // K = K' * (M1 - 1) / M1 + RSV / M1, with the factors worked out once.
-  const double k_keep = (m1 - 1) / m1, k_take = 1 / m1;
-  const double d_keep = (m2 - 1) / m2, d_take = 1 / m2;
-  double k = 0;
-  double d = 0;
-  RsvPass(bars, count, OrDefault(days, 9), [&](size_t i, double rsv) {
-    RDataRecord_ZBZ& o = outputs[i];
-    o.Rsv = rsv;
-    if (i == 0) {
-      k = d = rsv;
-      o.KdjK = o.KdjD = o.KdjJ = rsv;
-      return;
-    }
-    k = k * k_keep + rsv * k_take;
-    d = d * d_keep + k * d_take;
-    o.KdjK = k;
-    o.KdjD = d;
-    o.KdjJ = variant == 0 ? 3 * d - 2 * k : 3 * k - 2 * d;
-  });
+  KdjPass(RecordInput{bars}, count, days, k_days, d_days, variant,
+          [outputs](size_t i, double rsv, double k, double d, double j) {
+            RDataRecord_ZBZ& o = outputs[i];
+            o.Rsv = rsv;
+            o.KdjK = k;
+            o.KdjD = d;
+            o.KdjJ = j;
+          });
 }
 
-void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea_days,
-                   std::span<RDataRecord_ZBZ> outputs) {
-  const size_t count = BarCount(bars, outputs);
+void KdjKernel(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days, int variant,
+               const TKdjLines& out) {
+  const size_t count = std::min(bars.size(), out.k.size());
   if (count == 0) return;
+  double* rsv_out = out.rsv.data();
+  double* k_out = out.k.data();
+  double* d_out = out.d.data();
+  double* j_out = out.j.data();
+  KdjPass(ColumnInput(bars), count, days, k_days, d_days, variant,
+          [=](size_t i, double rsv, double k, double d, double j) {
+            rsv_out[i] = rsv;
+            k_out[i] = k;
+            d_out[i] = d;
+            j_out[i] = j;
+          });
+}
+
+namespace {
+
+// MACD of bars 0..count-1 (count >= 1), each bar handed to
+// store(i, dif, dea); bar 0 gets 0, 0.
+template <typename In, typename Store>
+void MacdPass(const In& in, size_t count, int32_t fast, int32_t slow, int32_t dea_days, Store store) {
   // Each average: value * 2 / (n + 1) + previous * (n - 1) / (n + 1).
   struct Weights {
     double take, keep;
@@ -160,24 +306,18 @@ void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea
   const Weights f = weights(fast, 12);
   const Weights s = weights(slow, 26);
   const Weights m = weights(dea_days, 9);
-  double ema_fast = Base(bars, 0).close;
+  double ema_fast = in.Close(0);
   double ema_slow = ema_fast;
   double dea = 0;
-  outputs[0].MacdDif = outputs[0].MacdDea = outputs[0].MacdBar = 0;
-  auto store = [&outputs](size_t i, double dif, double dea_i) {
-    RDataRecord_ZBZ& o = outputs[i];
-    o.MacdDif = dif;
-    o.MacdDea = dea_i;
-    o.MacdBar = (dif - dea_i) * 2;
-  };
+  store(0, 0.0, 0.0);
   // Two bars per step: the second bar's averages come from the first's
   // predecessors (previous * keep^2 + the two bars' terms), so each chain of
   // dependent multiply-adds is half as long.
   const double f2 = f.keep * f.keep, s2 = s.keep * s.keep, m2 = m.keep * m.keep;
   size_t i = 1;
   for (; i + 1 < count; i += 2) {
-    const double c1 = Base(bars, i).close;
-    const double c2 = Base(bars, i + 1).close;
+    const double c1 = in.Close(i);
+    const double c2 = in.Close(i + 1);
     const double tf1 = c1 * f.take, ts1 = c1 * s.take;
     const double fast1 = tf1 + ema_fast * f.keep;
     const double slow1 = ts1 + ema_slow * s.keep;
@@ -192,7 +332,7 @@ void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea
     store(i + 1, dif2, dea);
   }
   for (; i < count; ++i) {
-    const double close = Base(bars, i).close;
+    const double close = in.Close(i);
     ema_fast = close * f.take + ema_fast * f.keep;
     ema_slow = close * s.take + ema_slow * s.keep;
     const double dif = ema_fast - ema_slow;
@@ -201,40 +341,76 @@ void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea
   }
 }
 
-namespace {
+}  // namespace
 
-int64_t CloseChange(const TDayList& bars, size_t i) {
-  const RBaseSection& b = Base(bars, i);
-  return static_cast<int64_t>(b.close) - b.prev_close;
+void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea_days,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  const size_t count = BarCount(bars, outputs);
+  if (count == 0) return;
+  MacdPass(RecordInput{bars}, count, fast, slow, dea_days, [outputs](size_t i, double dif, double dea) {
+    RDataRecord_ZBZ& o = outputs[i];
+    o.MacdDif = dif;
+    o.MacdDea = dea;
+    o.MacdBar = (dif - dea) * 2;
+  });
 }
+
+void MacdKernel(std::span<const int32_t> close, int32_t fast, int32_t slow, int32_t dea_days,
+                const TMacdLines& out) {
+  const size_t count = std::min(close.size(), out.dif.size());
+  if (count == 0) return;
+  double* dif_out = out.dif.data();
+  double* dea_out = out.dea.data();
+  double* bar_out = out.bar.data();
+  const int32_t* c = close.data();
+  struct CloseOnly {
+    const int32_t* close;
+    int32_t Close(size_t i) const { return close[i]; }
+  };
+  MacdPass(CloseOnly{c}, count, fast, slow, dea_days, [=](size_t i, double dif, double dea) {
+    dif_out[i] = dif;
+    dea_out[i] = dea;
+    bar_out[i] = (dif - dea) * 2;
+  });
+}
+
+namespace {
 
 // One RSI line over bars 0..count-1 into sink(i, value); `all_bars` is the
 // length of the whole list (every value is 50 when days reaches it).
-template <typename Sink>
-void RsiPass(const TDayList& bars, size_t count, size_t all_bars, int32_t days, bool smoothed, Sink sink) {
+template <typename In, typename Sink>
+void RsiPass(const In& in, size_t count, size_t all_bars, int32_t days, bool smoothed, Sink sink) {
   const size_t n = static_cast<size_t>(days);
   if (n >= all_bars) {
     for (size_t i = 0; i < count; ++i) sink(i, 50.0);
     return;
   }
+  auto change = [&in](size_t i) { return static_cast<int64_t>(in.Close(i)) - in.PrevClose(i); };
   if (!smoothed) {
     int64_t up = 0;
     int64_t down = 0;
     // Rises and falls are split without branches: their signs are random.
-    for (size_t i = 0; i < count; ++i) {
-      const int64_t d = CloseChange(bars, i);
+    size_t i = 0;
+    auto value = [&](size_t bar) {
+      sink(bar, bar + 1 >= n && up + down != 0
+                    ? static_cast<double>(up) / static_cast<double>(up + down) * 100
+                    : 50.0);
+    };
+    for (; i < count && i < n; ++i) {
+      const int64_t d = change(i);
       const int64_t rise = std::max<int64_t>(d, 0);
       up += rise;
       down += rise - d;
-      if (i >= n) {
-        const int64_t old = CloseChange(bars, i - n);
-        const int64_t old_rise = std::max<int64_t>(old, 0);
-        up -= old_rise;
-        down -= old_rise - old;
-      }
-      sink(i, i + 1 >= n && up + down != 0
-                  ? static_cast<double>(up) / static_cast<double>(up + down) * 100
-                  : 50.0);
+      value(i);
+    }
+    for (; i < count; ++i) {
+      const int64_t d = change(i);
+      const int64_t rise = std::max<int64_t>(d, 0);
+      const int64_t old = change(i - n);
+      const int64_t old_rise = std::max<int64_t>(old, 0);
+      up += rise - old_rise;
+      down += (rise - d) - (old_rise - old);
+      value(i);
     }
     return;
   }
@@ -243,7 +419,7 @@ void RsiPass(const TDayList& bars, size_t count, size_t all_bars, int32_t days, 
   double up = 0;
   double abs = 0;
   for (size_t i = 0; i < count; ++i) {
-    const double d = static_cast<double>(CloseChange(bars, i));
+    const double d = static_cast<double>(change(i));
     if (i == 0) {
       up = std::max(d, 0.0);
       abs = std::fabs(d);
@@ -261,8 +437,15 @@ bool CalculateRSILine(const TDayList& bars, int32_t days, TDoubleArray& out, boo
   if (bars.empty() || days <= 0) return false;
   out.resize(bars.size());
   double* values = out.data();
-  RsiPass(bars, bars.size(), bars.size(), days, smoothed, [values](size_t i, double v) { values[i] = v; });
+  RsiPass(RecordInput{bars}, bars.size(), bars.size(), days, smoothed, [values](size_t i, double v) { values[i] = v; });
   return true;
+}
+
+void RsiKernel(const TBarColumns& bars, int32_t days, bool smoothed, std::span<double> out) {
+  const size_t count = std::min(bars.size(), out.size());
+  if (count == 0 || days <= 0) return;
+  double* values = out.data();
+  RsiPass(ColumnInput(bars), count, bars.size(), days, smoothed, [values](size_t i, double v) { values[i] = v; });
 }
 
 namespace {
@@ -282,6 +465,11 @@ struct RsiLineState {
 // Every line in one pass: each bar's change is read once and each record
 // written once (a record's lines share a cache line). The plain form keeps
 // the changes of the longest window in a ring.
+int64_t CloseChange(const TDayList& bars, size_t i) {
+  const RBaseSection& b = Base(bars, i);
+  return static_cast<int64_t>(b.close) - b.prev_close;
+}
+
 template <bool kSmoothed>
 void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> lines, size_t longest,
                   std::span<RDataRecord_ZBZ> outputs) {
@@ -368,37 +556,82 @@ void CalculateRSIArrays(const TDayList& bars, std::span<const int32_t> days, int
   }
 }
 
-void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
-                   std::span<RDataRecord_ZBZ> outputs) {
-  const size_t count = BarCount(bars, outputs);
-  const size_t n = static_cast<size_t>(OrDefault(days, 20));
-  // Exact running sums of the window's closes and of their squares. With c
-  // closes, sum of (close - MB)^2 = (c * squares - sum^2) / c: an exact
-  // integer over c, so the deviation is rounded once instead of per bar.
+namespace {
+
+// BOLL of bars 0..count-1 into store(i, mid, up, down). Exact running sums
+// of the window's closes and of their squares in Wide (64 bits when the
+// closes are small enough for the window, else 128). With c closes, sum of
+// (close - MB)^2 = (c * squares - sum^2) / c: an exact integer over c, so
+// the deviation is rounded once instead of per bar.
+template <typename Wide, typename In, typename Store>
+void BollPass(const In& in, size_t count, size_t n, double up, double down, Store store) {
   int64_t sum = 0;
-  unsigned __int128 squares = 0;
+  Wide squares = 0;
   for (size_t i = 0; i < count; ++i) {
-    const int64_t close = Base(bars, i).close;
+    const int64_t close = in.Close(i);
     sum += close;
     squares += static_cast<uint64_t>(close * close);
     if (i >= n) {
-      const int64_t old = Base(bars, i - n).close;
+      const int64_t old = in.Close(i - n);
       sum -= old;
       squares -= static_cast<uint64_t>(old * old);
     }
     const uint64_t c = std::min(i + 1, n);
     const double mid = static_cast<double>(sum) / static_cast<double>(c);
-    const unsigned __int128 spread =
-        squares * c - static_cast<unsigned __int128>(static_cast<__int128>(sum) * sum);
-    const double spread_d = static_cast<uint64_t>(spread >> 64) == 0
-                                ? static_cast<double>(static_cast<uint64_t>(spread))
-                                : static_cast<double>(spread);
+    const Wide spread = squares * c - static_cast<Wide>(sum) * static_cast<Wide>(sum);
+    double spread_d;
+    if constexpr (sizeof(Wide) == sizeof(uint64_t)) {
+      spread_d = static_cast<double>(spread);
+    } else {
+      spread_d = static_cast<uint64_t>(spread >> 64) == 0 ? static_cast<double>(static_cast<uint64_t>(spread))
+                                                          : static_cast<double>(spread);
+    }
     const double cd = static_cast<double>(c);
     const double sd = std::sqrt(spread_d / (cd * cd));
-    RDataRecord_ZBZ& o = outputs[i];
-    o.BollMid = mid;
-    o.BollUp = mid + sd * up;
-    o.BollDown = mid - sd * down;
+    store(i, mid, mid + sd * up, mid - sd * down);
+  }
+}
+
+}  // namespace
+
+void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  const size_t count = BarCount(bars, outputs);
+  const size_t n = static_cast<size_t>(OrDefault(days, 20));
+  BollPass<unsigned __int128>(RecordInput{bars}, count, n, up, down,
+                              [outputs](size_t i, double mid, double upper, double lower) {
+                                RDataRecord_ZBZ& o = outputs[i];
+                                o.BollMid = mid;
+                                o.BollUp = upper;
+                                o.BollDown = lower;
+                              });
+}
+
+void BollKernel(std::span<const int32_t> close, int32_t days, double up, double down, const TBollLines& out) {
+  const size_t count = std::min(close.size(), out.mid.size());
+  if (count == 0) return;
+  const size_t n = static_cast<size_t>(OrDefault(days, 20));
+  double* mid_out = out.mid.data();
+  double* up_out = out.up.data();
+  double* down_out = out.down.data();
+  auto store = [=](size_t i, double mid, double upper, double lower) {
+    mid_out[i] = mid;
+    up_out[i] = upper;
+    down_out[i] = lower;
+  };
+  struct CloseOnly {
+    const int32_t* close;
+    int32_t Close(size_t i) const { return close[i]; }
+  };
+  // 64-bit sums are exact while c * squares and sum^2 stay below 2^64:
+  // the largest |close| times the window below 2^32.
+  int64_t largest = 0;
+  for (size_t i = 0; i < count; ++i) largest = std::max(largest, std::abs(int64_t{close[i]}));
+  const uint64_t window = std::min<uint64_t>(n, count);
+  if (static_cast<unsigned __int128>(largest) * window < (static_cast<unsigned __int128>(1) << 32)) {
+    BollPass<uint64_t>(CloseOnly{close.data()}, count, n, up, down, store);
+  } else {
+    BollPass<unsigned __int128>(CloseOnly{close.data()}, count, n, up, down, store);
   }
 }
 
@@ -408,25 +641,42 @@ namespace {
 constexpr double kObvKeep = 4.0 / 5;
 constexpr double kObvTake = 1.0 / 5;
 
+// OBV of bars 0..count-1 (count >= 1) into store(i, obv, average). The
+// signed volumes are summed exactly; each bar's OBV is the sum scaled once,
+// so no rounding builds up along the list.
+template <typename In, typename Store>
+void ObvPass(const In& in, size_t count, Store store) {
+  int64_t volume_sum = in.Volume(0);
+  double average = static_cast<double>(volume_sum) / 10000;
+  store(0, average, average);
+  for (size_t i = 1; i < count; ++i) {
+    volume_sum += in.Close(i) < in.PrevClose(i) ? -in.Volume(i) : in.Volume(i);
+    const double obv = static_cast<double>(volume_sum) / 10000;
+    average = average * kObvKeep + obv * kObvTake;
+    store(i, obv, average);
+  }
+}
+
 }  // namespace
 
 void CalculateOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  // The signed volumes are summed exactly; each bar's OBV is the sum scaled
-  // once, so no rounding builds up along the list.
-  int64_t volume_sum = Base(bars, 0).volume;
-  double average = static_cast<double>(volume_sum) / 10000;
-  outputs[0].Obv = average;
-  outputs[0].ObvAverage = average;
-  for (size_t i = 1; i < count; ++i) {
-    const RBaseSection& b = Base(bars, i);
-    volume_sum += b.close < b.prev_close ? -b.volume : b.volume;
-    const double obv = static_cast<double>(volume_sum) / 10000;
-    average = average * kObvKeep + obv * kObvTake;
+  ObvPass(RecordInput{bars}, count, [outputs](size_t i, double obv, double average) {
     outputs[i].Obv = obv;
     outputs[i].ObvAverage = average;
-  }
+  });
+}
+
+void ObvKernel(const TBarColumns& bars, const TObvLines& out) {
+  const size_t count = std::min(bars.size(), out.obv.size());
+  if (count == 0) return;
+  double* obv_out = out.obv.data();
+  double* average_out = out.average.data();
+  ObvPass(ColumnInput(bars), count, [=](size_t i, double obv, double average) {
+    obv_out[i] = obv;
+    average_out[i] = average;
+  });
 }
 
 void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {

@@ -14,6 +14,10 @@
 // (core/Period.h), which runs CalculateRSILine once InitChartLibrary
 // (chart/ChartLibrary.h) has registered it.
 //
+// The kernels at the end compute the same values from flat columns of the
+// bars (TBarColumns, taken once per data change) into flat arrays: the fast
+// form, with no pointer per bar and no 616-byte record per result.
+//
 // Every function returns at once, writing nothing, for an empty bar list. An
 // output span shorter than the bar list limits the bars computed to its
 // length. Day counts below 1 never divide: each function says what it does
@@ -102,5 +106,49 @@ void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs)
 // first, has its EnergyShare multiplied by 0.95 and subtracted from E;
 // Energy = E. Valid only as one pass from bar 0, which this is.
 void CalculateEnergy(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs);
+
+// ---- Flat columns and kernels ----
+// The bar fields the indicators read, one flat array each. Every kernel
+// gives exactly the values of its list form above (same arithmetic, same
+// order), computes min(bars, output) bars and returns at once for none.
+struct TBarColumns {
+  std::vector<int32_t> close, prev_close, high, low;
+  std::vector<int64_t> volume;
+  size_t size() const { return close.size(); }
+};
+// The columns of `bars`, reusing the vectors' storage.
+void TakeBarColumns(const TDayList& bars, TBarColumns& out);
+
+// CalculateCloseMA and CalculateVolumeMA over a column.
+void CloseMAKernel(std::span<const int32_t> close, int32_t days, std::span<int32_t> out);
+void VolumeMAKernel(std::span<const int64_t> volume, int32_t days, std::span<double> out);
+
+// The output lines of the kernels, each at least as long as the bars
+// computed (the first line's length limits them).
+struct TKdjLines {
+  std::span<double> k, d, j, rsv;
+};
+struct TMacdLines {
+  std::span<double> dif, dea, bar;
+};
+struct TBollLines {
+  std::span<double> mid, up, down;
+};
+struct TObvLines {
+  std::span<double> obv, average;
+};
+
+// CalculateKDJ (Rsv, KdjK, KdjD, KdjJ).
+void KdjKernel(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days, int variant,
+               const TKdjLines& out);
+// CalculateMACD (MacdDif, MacdDea, MacdBar).
+void MacdKernel(std::span<const int32_t> close, int32_t fast, int32_t slow, int32_t dea_days,
+                const TMacdLines& out);
+// CalculateRSILine: one line; nothing for days < 1.
+void RsiKernel(const TBarColumns& bars, int32_t days, bool smoothed, std::span<double> out);
+// CalculateBoll (BollMid, BollUp, BollDown).
+void BollKernel(std::span<const int32_t> close, int32_t days, double up, double down, const TBollLines& out);
+// CalculateOBV (Obv, ObvAverage).
+void ObvKernel(const TBarColumns& bars, const TObvLines& out);
 
 }  // namespace qa

@@ -114,8 +114,11 @@ void FillKeyboardWizard(TWizardLines& out, std::string_view text, bool stocks_on
 void UpdateWizardList(TListBox& list, std::string_view text, int bottom) {
   static TWizardLines lines;  // GUI thread only; kept to reuse its storage
   FillKeyboardWizard(lines, text, false);
-  list.Clear();
-  for (const TWizardLine& line : lines.View()) list.AddItem(line.text, line.stock);
+  const auto view = lines.View();
+  list.ReplaceItems(static_cast<int>(view.size()), [&view](int i, std::string& item, void*& object) {
+    item.assign(view[static_cast<size_t>(i)].text);
+    object = view[static_cast<size_t>(i)].stock;
+  });
   if (text.empty()) {
     list.Hide();
     return;

@@ -56,7 +56,8 @@ const TCellData* TGridData::Cell(int row, int col) const {
 namespace {
 
 // One row's sort key, copied out of its cell so the comparisons read one
-// small array instead of chasing row pointers.
+// small array instead of chasing row pointers. Used when a column mixes
+// sort kinds: the kind of the first cell of each comparison decides.
 struct SortEntry {
   double number;             // the cell's Text as a number (kind 1), 0 when none
   double value;              // the cell's Value
@@ -80,23 +81,62 @@ int CompareCells(const SortEntry& a, const SortEntry& b) {
   }
 }
 
+struct CompareMixed {
+  int operator()(const SortEntry& a, const SortEntry& b) const { return CompareCells(a, b); }
+};
+
+// A column of one kind (the usual case) sorts typed keys instead: kind 1
+// and 2 a number, kind 0 the text with its first eight bytes as a
+// big-endian integer (different prefixes order as the texts do; equal ones
+// fall back to the texts). The comparisons give what CompareCells gives, so
+// the rows end in the same order.
+struct NumberEntry {
+  double key;
+  int row;
+};
+
+struct CompareNumbers {
+  int operator()(const NumberEntry& a, const NumberEntry& b) const { return GridSign(a.key, b.key); }
+};
+
+struct TextEntry {
+  uint64_t prefix;
+  const std::string* text;
+  int row;
+};
+
+uint64_t TextPrefix(const std::string& s) {
+  uint64_t p = 0;
+  const size_t n = s.size() < 8 ? s.size() : 8;
+  for (size_t i = 0; i < n; ++i) p |= uint64_t{static_cast<unsigned char>(s[i])} << (56 - 8 * i);
+  return p;
+}
+
+struct CompareTexts {
+  int operator()(const TextEntry& a, const TextEntry& b) const {
+    if (a.prefix != b.prefix) return a.prefix > b.prefix ? 1 : -1;
+    const int c = a.text->compare(*b.text);  // ordinal, case-sensitive
+    return c > 0 ? 1 : c < 0 ? -1 : 0;
+  }
+};
+
 // The grid's quicksort (middle pivot, Hoare partition, recursion on the
 // left part and a loop on the right part). The partition loops stop at the
 // range's ends: with a column that mixes sort kinds, comparisons need not be
 // consistent, and an unbounded loop would walk out of the table. With a
 // consistent order the bounds never cut a loop, so the result is the plain
 // quicksort's.
-template <bool kDescending>
-void QuickSort(std::vector<SortEntry>& v, int left, int right) {
-  auto cmp = [](const SortEntry& a, const SortEntry& b) {
-    int c = CompareCells(a, b);
+template <bool kDescending, typename Entry, typename Compare>
+void QuickSort(std::vector<Entry>& v, int left, int right, Compare compare) {
+  auto cmp = [compare](const Entry& a, const Entry& b) {
+    const int c = compare(a, b);
     return kDescending ? -c : c;
   };
   int i;
   do {
     i = left;
     int j = right;
-    const SortEntry pivot = v[left + (right - left) / 2];
+    const Entry pivot = v[left + (right - left) / 2];
     do {
       while (i < right && cmp(v[i], pivot) < 0) ++i;
       while (j > left && cmp(v[j], pivot) > 0) --j;
@@ -106,9 +146,19 @@ void QuickSort(std::vector<SortEntry>& v, int left, int right) {
         --j;
       }
     } while (i <= j);
-    if (left < j) QuickSort<kDescending>(v, left, j);
+    if (left < j) QuickSort<kDescending>(v, left, j, compare);
     left = i;
   } while (i < right);
+}
+
+template <typename Entry, typename Compare>
+void SortEntries(std::vector<Entry>& entries, uint8_t direction, Compare compare) {
+  const int n = static_cast<int>(entries.size());
+  if (direction == kSortDescending) {
+    QuickSort<true>(entries, 0, n - 1, compare);
+  } else {
+    QuickSort<false>(entries, 0, n - 1, compare);
+  }
 }
 
 }  // namespace
@@ -117,24 +167,44 @@ void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
-  std::vector<SortEntry> entries(n);
-  bool numbers = false;
-  for (int r = 0; r < n; ++r) {
-    const TCellData& cell = (*rows_[r])[col];
-    entries[r] = {0, cell.Value, &cell.Text, r, cell.SortKind};
-    numbers = numbers || cell.SortKind == 1;
-  }
-  // Kind 1 compares both texts as numbers: convert each text once.
-  if (numbers) {
-    for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
-  }
-  if (direction == kSortDescending) {
-    QuickSort<true>(entries, 0, n - 1);
+  const uint8_t kind = (*rows_[0])[col].SortKind;
+  bool one_kind = kind <= 2;
+  for (int r = 1; r < n && one_kind; ++r) one_kind = (*rows_[r])[col].SortKind == kind;
+  std::vector<int> order(n);
+  if (one_kind && kind == 0) {
+    std::vector<TextEntry> entries(n);
+    for (int r = 0; r < n; ++r) {
+      const std::string& text = (*rows_[r])[col].Text;
+      entries[r] = {TextPrefix(text), &text, r};
+    }
+    SortEntries(entries, direction, CompareTexts{});
+    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
+  } else if (one_kind) {
+    std::vector<NumberEntry> entries(n);
+    for (int r = 0; r < n; ++r) {
+      const TCellData& cell = (*rows_[r])[col];
+      // Kind 1 compares both texts as numbers: each text converted once.
+      entries[r] = {kind == 1 ? delphi::StrToFloatDef(cell.Text, 0) : cell.Value, r};
+    }
+    SortEntries(entries, direction, CompareNumbers{});
+    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
   } else {
-    QuickSort<false>(entries, 0, n - 1);
+    std::vector<SortEntry> entries(n);
+    bool numbers = false;
+    for (int r = 0; r < n; ++r) {
+      const TCellData& cell = (*rows_[r])[col];
+      entries[r] = {0, cell.Value, &cell.Text, r, cell.SortKind};
+      numbers = numbers || cell.SortKind == 1;
+    }
+    // Kind 1 compares both texts as numbers: convert each text once.
+    if (numbers) {
+      for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
+    }
+    SortEntries(entries, direction, CompareMixed{});
+    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
   }
   std::vector<std::unique_ptr<TRowData>> sorted(n);
-  for (int k = 0; k < n; ++k) sorted[k] = std::move(rows_[entries[k].row]);
+  for (int k = 0; k < n; ++k) sorted[k] = std::move(rows_[order[k]]);
   rows_ = std::move(sorted);
 }
 

@@ -73,6 +73,21 @@ void TListBox::Clear() {
   Invalidate();
 }
 
+void TListBox::ReplaceItems(int count, const std::function<void(int, std::string&, void*&)>& fill) {
+  count = std::max(count, 0);
+  items_.items_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TStringItems::Item& item = items_.items_[static_cast<size_t>(i)];
+    item.object = nullptr;
+    fill(i, item.text, item.object);
+  }
+  selected_.assign(static_cast<size_t>(count), false);
+  item_index_ = -1;
+  anchor_ = -1;
+  top_index_ = 0;
+  Invalidate();
+}
+
 void TListBox::SetItemIndex(int i) {
   if (i < -1 || i >= items_.Count()) i = -1;
   if (!multi_select_) std::fill(selected_.begin(), selected_.end(), false);

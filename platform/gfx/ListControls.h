@@ -48,6 +48,10 @@ class TListBox : public TCustomControl {
   void DeleteItem(int index);
   void SetItems(const std::vector<std::string>& items);
   void Clear();
+  // Clear() and then `count` AddItem calls, item i's text and object set by
+  // fill(i, text, object), with one invalidation; the items' texts keep
+  // their storage, so refilling a list of similar texts allocates nothing.
+  void ReplaceItems(int count, const std::function<void(int, std::string&, void*&)>& fill);
 
   // The focused item (-1: none); single selection: the selected one.
   int ItemIndex() const { return item_index_; }

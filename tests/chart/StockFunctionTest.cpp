@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -453,6 +455,148 @@ TEST_F(StockFunctionLong, EnergyAgainstItsClosedForm) {
     for (size_t j = i > 60 ? i - 60 : 0; j < i; ++j) expected -= 0.05 * e[j] * std::pow(0.95, double(i - j));
     EXPECT_NEAR(expected, out[i].Energy, 1e-7 * std::max(1.0, std::fabs(e[i]))) << i;
   }
+}
+
+// ---- the flat kernels give the list forms' values, bit for bit ----------
+
+// Scaled copies of a walk: every price times `scale` (high prices reach the
+// BOLL sums past 64 bits), volumes times `volume_scale`.
+TDayList Scaled(const TDayList& from, int32_t scale, int64_t volume_scale) {
+  TDayList to;
+  for (const auto& d : from) {
+    auto r = std::make_unique<RDataRecord_STK_DAY>(*d);
+    for (int32_t* p : {&r->base.prev_close, &r->base.open, &r->base.high, &r->base.low, &r->base.close}) *p *= scale;
+    r->base.volume *= volume_scale;
+    to.push_back(std::move(r));
+  }
+  return to;
+}
+
+void ExpectSameBits(std::span<const double> want, std::span<const double> got, const char* what) {
+  ASSERT_EQ(want.size(), got.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<uint64_t>(want[i]), std::bit_cast<uint64_t>(got[i]))
+        << what << " at bar " << i << ": " << want[i] << " against " << got[i];
+  }
+}
+
+TEST(StockFunctionKernels, GiveTheListFormsValuesBitForBit) {
+  const TDayList walk = RandomWalk(700);
+  struct Case {
+    const char* name;
+    TDayList bars;
+  };
+  Case cases[] = {
+      {"walk", RandomWalk(700)},
+      {"high prices, large volumes", Scaled(walk, 20000, 1000000000)},  // closes near 2e8
+      {"equal closes", BarsFromCloses(std::vector<int32_t>(300, 12345))},
+      {"one bar", BarsFromCloses({10000})},
+      {"three bars", BarsFromCloses({10000, 9000, 9000})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDayList& bars = c.bars;
+    const size_t n = bars.size();
+    TBarColumns columns;
+    TakeBarColumns(RandomWalk(50, 7), columns);  // storage reused
+    TakeBarColumns(bars, columns);
+    ASSERT_EQ(columns.size(), n);
+    TOutputList out = Outputs(bars);
+    std::vector<double> a(n), b(n), d(n), e(n);
+    auto field = [&out](auto member) {
+      std::vector<double> v;
+      for (const RDataRecord_ZBZ& o : out) v.push_back(o.*member);
+      return v;
+    };
+    for (int32_t days : {-1, 0, 1, 2, 5, 30, 250, 1000}) {
+      SCOPED_TRACE(days);
+      TPriceArray ma;
+      CalculateCloseMA(bars, days, ma);
+      std::vector<int32_t> kma(n, -7);
+      CloseMAKernel(columns.close, days, kma);
+      EXPECT_EQ(ma, kma);
+      TBargainArray vma;
+      CalculateVolumeMA(bars, days, vma);
+      VolumeMAKernel(columns.volume, days, a);
+      ExpectSameBits(vma, a, "volume MA");
+
+      for (int variant : {0, 1}) {
+        CalculateKDJ(bars, days, days / 3, days / 2, out, variant);
+        KdjKernel(columns, days, days / 3, days / 2, variant, {a, b, d, e});
+        ExpectSameBits(field(&RDataRecord_ZBZ::KdjK), a, "K");
+        ExpectSameBits(field(&RDataRecord_ZBZ::KdjD), b, "D");
+        ExpectSameBits(field(&RDataRecord_ZBZ::KdjJ), d, "J");
+        ExpectSameBits(field(&RDataRecord_ZBZ::Rsv), e, "RSV");
+      }
+      CalculateMACD(bars, days, days * 2, days / 2, out);
+      MacdKernel(columns.close, days, days * 2, days / 2, {a, b, d});
+      ExpectSameBits(field(&RDataRecord_ZBZ::MacdDif), a, "DIF");
+      ExpectSameBits(field(&RDataRecord_ZBZ::MacdDea), b, "DEA");
+      ExpectSameBits(field(&RDataRecord_ZBZ::MacdBar), d, "MACD bar");
+      for (bool smoothed : {false, true}) {
+        TDoubleArray line;
+        std::fill(a.begin(), a.end(), -7.0);
+        RsiKernel(columns, days, smoothed, a);
+        if (CalculateRSILine(bars, days, line, smoothed)) {
+          ExpectSameBits(line, a, "RSI");
+        } else {
+          EXPECT_EQ(a, std::vector<double>(n, -7.0));  // nothing written
+        }
+      }
+      CalculateBoll(bars, days, 2.0, 1.5, out);
+      BollKernel(columns.close, days, 2.0, 1.5, {a, b, d});
+      ExpectSameBits(field(&RDataRecord_ZBZ::BollMid), a, "BOLL mid");
+      ExpectSameBits(field(&RDataRecord_ZBZ::BollUp), b, "BOLL up");
+      ExpectSameBits(field(&RDataRecord_ZBZ::BollDown), d, "BOLL down");
+    }
+    CalculateOBV(bars, out);
+    ObvKernel(columns, {a, b});
+    ExpectSameBits(field(&RDataRecord_ZBZ::Obv), a, "OBV");
+    ExpectSameBits(field(&RDataRecord_ZBZ::ObvAverage), b, "OBV average");
+  }
+}
+
+// Moving averages of sums near the 64-bit limit, odd day counts and
+// negative values: every quotient truncated toward zero as the division
+// gives it.
+TEST(StockFunctionKernels, MovingAveragesTruncateExactlyAtTheExtremes) {
+  const std::vector<int64_t> volumes = {INT64_MAX / 4, INT64_MAX / 4 - 1, 3, -5, -INT64_MAX / 4, 7, INT64_MAX / 5,
+                                        -1,           -2,                 1, INT64_MAX / 3, -INT64_MAX / 3};
+  const std::vector<int32_t> closes = {INT32_MAX, INT32_MAX - 1, -3, -INT32_MAX, 5, 7, 1, -1, 2, 3, INT32_MAX, 0};
+  for (int32_t days : {1, 2, 3, 7, 10, 12}) {
+    std::vector<double> vma(volumes.size());
+    std::vector<int32_t> ma(closes.size());
+    VolumeMAKernel(volumes, days, vma);
+    CloseMAKernel(closes, days, ma);
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      const size_t first = i + 1 >= static_cast<size_t>(days) ? i + 1 - days : 0;
+      int64_t vsum = 0, sum = 0;
+      for (size_t j = first; j <= i; ++j) {
+        vsum += volumes[j];
+        sum += closes[j];
+      }
+      const int64_t c = static_cast<int64_t>(i - first + 1);
+      EXPECT_EQ(vma[i], static_cast<double>(vsum / c)) << days << " " << i;
+      EXPECT_EQ(ma[i], sum / c) << days << " " << i;
+    }
+  }
+}
+
+// A short output line limits the bars computed; nothing past it is written.
+TEST(StockFunctionKernels, ShortOutputsLimitTheBarsComputed) {
+  TBarColumns columns;
+  TakeBarColumns(RandomWalk(40), columns);
+  std::vector<double> a(41, -7.0), b(41, -7.0), d(41, -7.0);
+  MacdKernel(columns.close, 12, 26, 9, {std::span(a).first(10), std::span(b).first(10), std::span(d).first(10)});
+  BollKernel(columns.close, 20, 2, 2, {std::span(a).subspan(20, 5), b, d});
+  ObvKernel(columns, {std::span(a).subspan(30, 3), b});
+  EXPECT_NE(a[9], -7.0);
+  EXPECT_EQ(a[10], -7.0);
+  EXPECT_NE(a[24], -7.0);
+  EXPECT_EQ(a[25], -7.0);
+  EXPECT_NE(a[32], -7.0);
+  EXPECT_EQ(a[33], -7.0);
+  EXPECT_EQ(a[40], -7.0);
 }
 
 }  // namespace

@@ -114,6 +114,79 @@ TEST(GridSortTest, ConsistentColumnsEndInOrder) {
   }
 }
 
+// The previous sort, kept as the reference: one comparison that switches on
+// the kind of its first cell, and the same quicksort.
+int ReferenceCompare(const TCellData& a, const TCellData& b) {
+  auto sign = [](double x, double y) { return x > y ? 1 : x < y ? -1 : 0; };
+  switch (a.SortKind) {
+    case 0: {
+      const int c = a.Text.compare(b.Text);
+      return c > 0 ? 1 : c < 0 ? -1 : 0;
+    }
+    case 1: return sign(std::stod("0" + a.Text), std::stod("0" + b.Text));
+    case 2: return sign(a.Value, b.Value);
+    default: return 0;
+  }
+}
+
+void ReferenceSort(std::vector<TCellData>& v, int left, int right, bool descending) {
+  auto cmp = [descending](const TCellData& a, const TCellData& b) {
+    const int c = ReferenceCompare(a, b);
+    return descending ? -c : c;
+  };
+  int i;
+  do {
+    i = left;
+    int j = right;
+    const TCellData pivot = v[left + (right - left) / 2];
+    do {
+      while (i < right && cmp(v[i], pivot) < 0) ++i;
+      while (j > left && cmp(v[j], pivot) > 0) --j;
+      if (i <= j) {
+        std::swap(v[i], v[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (left < j) ReferenceSort(v, left, j, descending);
+    left = i;
+  } while (i < right);
+}
+
+// A column of one kind sorts typed keys; the rows must end exactly where the
+// previous per-comparison switch put them, equal keys included: texts that
+// share their first eight bytes, differ past them or only in length, hold
+// bytes above 127 or a zero byte; numbers with many repeats.
+TEST(GridSortTest, OneKindColumnsEndWhereThePreviousSortPutThem) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> stems = {"", "a", "ab", "abcdefgh", "abcdefghi", "abcdefgh\x01", "abcdefg",
+                                          "\xe8\x82\xa1\xe7\xa5\xa8", std::string("ab\0c", 4), "B", "abcdefgh\xff"};
+  for (uint8_t kind : {0, 1, 2}) {
+    for (int n : {2, 5, 64, 500}) {
+      for (uint8_t dir : {kSortAscending, kSortDescending}) {
+        std::vector<TCellData> cells;
+        for (int i = 0; i < n; ++i) {
+          TCellData c;
+          c.SortKind = kind;
+          const int v = static_cast<int>(rng() % 9);
+          if (kind == 0) c.Text = stems[rng() % stems.size()] + (rng() % 2 ? std::string(1, char('0' + v)) : "");
+          if (kind == 1) c.Text = std::to_string(v) + "." + std::to_string(rng() % 3);
+          if (kind == 2) c.Value = v;
+          c.Key = std::to_string(i);
+          cells.push_back(c);
+        }
+        TGridData t = Table(cells);
+        t.SortRows(0, dir);
+        std::vector<TCellData> want = cells;
+        ReferenceSort(want, 0, n - 1, dir == kSortDescending);
+        std::vector<std::string> want_keys;
+        for (const TCellData& c : want) want_keys.push_back(c.Key);
+        EXPECT_EQ(Keys(t), want_keys) << "kind " << int(kind) << " n=" << n << " direction " << int(dir);
+      }
+    }
+  }
+}
+
 // Each comparison uses the kind of its first row's cell, so a column mixing
 // kinds compares inconsistently; the sort must stay inside the table (ASan)
 // and keep every row.

@@ -62,6 +62,36 @@ TEST_F(ListControlsTest, ListBoxSelectsByClickAndKeys) {
   EXPECT_EQ(list.Items().Count(), 9);
 }
 
+// A refill in place gives what Clear and AddItem give: the new texts and
+// objects, no selection, the top row first, a longer or shorter list.
+TEST_F(ListControlsTest, ListBoxReplaceItemsActsAsClearAndAdd) {
+  auto& list = form_.Add<TListBox>();
+  list.SetBounds(0, 0, 120, 4 + 16 * 3);
+  int objects[8];
+  for (int i = 0; i < 8; ++i) list.AddItem("a long first text number " + std::to_string(i), &objects[i]);
+  list.SetMultiSelect(true);
+  list.SetSelected(5, true);
+  list.SetItemIndex(6);
+  list.SetTopIndex(4);
+  for (int count : {3, 8, 0, 5}) {
+    SCOPED_TRACE(count);
+    list.ReplaceItems(count, [&](int i, std::string& text, void*& object) {
+      text = "new" + std::to_string(i);
+      if (i % 2 == 0) object = &objects[7 - i];
+    });
+    ASSERT_EQ(list.Items().Count(), count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(list.Items()[i], "new" + std::to_string(i));
+      EXPECT_EQ(list.Items().Object(i), i % 2 == 0 ? &objects[7 - i] : nullptr);
+      EXPECT_FALSE(list.Selected(i));
+    }
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.TopIndex(), 0);
+    EXPECT_EQ(list.SelCount(), 0);
+  }
+}
+
+
 TEST_F(ListControlsTest, ComboBoxPicksFromItsListAndTypedText) {
   auto& combo = form_.Add<TComboBox>();
   combo.SetBounds(10, 10, 145, 21);
