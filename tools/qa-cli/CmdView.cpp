@@ -1,5 +1,5 @@
 // view KIND [ARGS] [--size WxH] [--settle MS] [--events FILE]
-//      [--click X,Y[,dbl|right]] [--drag X1,Y1,X2,Y2] [--keys K,...] [--dump]
+//      [--click X,Y[,dbl|right]] [--drag X1,Y1,X2,Y2] [--keys K,...] [--dump] [--texts]
 //      [--export FILE] [--stable-fonts] (--png FILE | --live [--ready])
 //
 // Builds one view of the display area (ViewKinds.h) on a form of WxH
@@ -50,6 +50,7 @@ struct ViewOptions {
   std::string events;
   std::vector<std::string> script;  // lines from --click, --drag, --keys
   bool dump = false;
+  bool texts = false;  // --texts: the paint's texts as "text L T STRING"
   std::string export_file;
   std::string png;
   bool live = false;
@@ -136,6 +137,8 @@ bool ParseOptions(CliArgs args, ViewOptions& o, std::string& error) {
       o.script.push_back("drag " + p[0] + " " + p[1] + " " + p[2] + " " + p[3]);
     } else if (a == "--keys" && has_value) {
       for (const std::string& k : SplitComma(args[++i])) o.script.push_back("key " + k);
+    } else if (a == "--texts") {
+      o.texts = true;
     } else if (a == "--dump") {
       o.dump = true;
     } else if (a == "--export" && has_value) {
@@ -162,7 +165,7 @@ bool ParseOptions(CliArgs args, ViewOptions& o, std::string& error) {
 void PrintViewUsage(std::ostream& err, const std::string& error) {
   if (!error.empty()) err << "qa-cli: " << error << '\n';
   err << "usage: qa-cli [--home DIR] view KIND [ARGS] [--size WxH] [--settle MS] [--events FILE]\n"
-         "         [--click X,Y[,dbl|right]] [--drag X1,Y1,X2,Y2] [--keys K,...] [--dump] [--export FILE]\n"
+         "         [--click X,Y[,dbl|right]] [--drag X1,Y1,X2,Y2] [--keys K,...] [--dump] [--texts] [--export FILE]\n"
          "         (--png FILE | --live [--ready])\n"
          "kinds:\n";
   for (const ViewKind& k : ViewKinds()) err << "  " << k.name << ' ' << k.args << "  " << k.summary << '\n';
@@ -180,8 +183,8 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
   FakeClock clock(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   ScopedStableFontMetrics fonts(o.stable_fonts);
-  // --dump prints the texts of the paint: kept from the first paint on.
-  SetKeepTextMarks(o.dump);
+  // --texts prints the texts of the paint: kept from the first paint on.
+  SetKeepTextMarks(o.texts);
   MessageLoop loop;
   TScreen screen(std::max(o.width, 1024), std::max(o.height, 768));
   TApplication app(&screen, &loop);
@@ -221,7 +224,7 @@ int RunHeadless(CliContext& ctx, const ViewOptions& o) {
     }
     screen.UpdateAll();
     TCustomForm* pictured = view->PictureForm() != nullptr ? view->PictureForm() : &form;
-    if (o.dump) PrintFormTexts(ctx.out, *pictured);
+    if (o.texts) PrintFormTexts(ctx.out, *pictured);
     if (!SaveFormPicture(screen, *pictured, o.png)) {
       ctx.err << "qa-cli: cannot write " << o.png << '\n';
       result = kExitFailure;
