@@ -152,13 +152,13 @@ namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfShutdown = RegisterHookSlots({
     {"ShutdownHooks.exit_check_started", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().exit_check_started); }, ""},
-    {"ShutdownHooks.confirm_exit", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().confirm_exit); }, ""},
+    {"ShutdownHooks.confirm_exit", THookOwner::kOverride, +[] { return static_cast<bool>(ShutdownHooksOfApp().confirm_exit); }, ""},
     {"ShutdownHooks.may_close_now", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().may_close_now); }, ""},
     {"ShutdownHooks.show_wait_window", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().show_wait_window); }, ""},
     {"ShutdownHooks.save_tool_bars", THookOwner::kMainWindow, +[] { return static_cast<bool>(ShutdownHooksOfApp().save_tool_bars); }, ""},
     {"ShutdownHooks.show_exit_picture", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().show_exit_picture); }, ""},
     {"ShutdownHooks.update_ready", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().update_ready); }, ""},
-    {"ShutdownHooks.free_views", THookOwner::kStartUp, +[] { return static_cast<bool>(ShutdownHooksOfApp().free_views); }, ""},
+    {"ShutdownHooks.free_views", THookOwner::kOverride, +[] { return static_cast<bool>(ShutdownHooksOfApp().free_views); }, ""},
     {"ShutdownHooks.save_thread_busy", THookOwner::kMainWindow, +[] { return static_cast<bool>(ShutdownHooksOfApp().save_thread_busy); }, ""},
 });
 }  // namespace

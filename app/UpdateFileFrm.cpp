@@ -302,7 +302,7 @@ void UnregisterUpdateFileForms() { UnregisterFormClass("TUpdateFileFrm"); }
 namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfUpdateFileFrm = RegisterHookSlots({
-    {"VersionFileUpdater", THookOwner::kStartUp, +[] { return static_cast<bool>(UpdateFileHook()); }, ""},
+    {"VersionFileUpdater", THookOwner::kMainWindow, +[] { return static_cast<bool>(UpdateFileHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa::app

@@ -11,7 +11,11 @@ std::vector<THookSlot>& Table() {
 }
 
 std::string_view OwnerName(THookOwner owner) {
-  return owner == THookOwner::kMainWindow ? "main window" : "start-up";
+  switch (owner) {
+    case THookOwner::kMainWindow: return "main window";
+    case THookOwner::kOverride: return "override";
+    default: return "start-up";
+  }
 }
 
 }  // namespace
@@ -36,6 +40,7 @@ std::vector<std::string> UnfilledHookSlots(bool main_window) {
   std::vector<std::string> out;
   for (const THookSlot& slot : Table()) {
     if (!slot.later.empty()) continue;
+    if (slot.owner == THookOwner::kOverride) continue;
     if (slot.owner == THookOwner::kMainWindow && !main_window) continue;
     if (slot.is_set == nullptr || !slot.is_set()) out.emplace_back(slot.name);
   }

@@ -22,6 +22,7 @@ namespace qa {
 enum class THookOwner : uint8_t {
   kStartUp,     // set by the shared start-up (QaStock and qa-cli)
   kMainWindow,  // set while the main window (with its quote thread) lives
+  kOverride,    // a seam with a built-in behaviour that tests may replace: never required
 };
 
 struct THookSlot {
@@ -39,7 +40,8 @@ bool RegisterHookSlots(std::initializer_list<THookSlot> slots);
 const std::vector<THookSlot>& HookSlots();
 
 // The slots that must be set and are not: owner kStartUp always, kMainWindow
-// only with `main_window`; slots naming a later feature never count.
+// only with `main_window`; kOverride slots and slots naming a later feature
+// never count.
 std::vector<std::string> UnfilledHookSlots(bool main_window);
 // The table as text, one line a slot: "name<TAB>set|empty<TAB>owner[<TAB>later: feature]".
 std::string HookTableText();

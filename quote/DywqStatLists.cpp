@@ -248,8 +248,8 @@ TItemList_DYWQ_GLTJ& GetDywqStatList() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfDywqStatLists = RegisterHookSlots({
-    {"DywqStatCodec.Import", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Import); }, ""},
-    {"DywqStatCodec.Save", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Save); }, ""},
+    {"DywqStatCodec.Import", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Import); }, "the level statistics"},
+    {"DywqStatCodec.Save", THookOwner::kStartUp, +[] { return static_cast<bool>(Codec().Save); }, "the level statistics"},
 });
 }  // namespace
 }  // namespace qa

@@ -374,7 +374,7 @@ namespace {
 [[maybe_unused]] const bool kHookSlotsOfIntradayHelpers = RegisterHookSlots({
     {"TickHistorySource.Available", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.Available); }, ""},
     {"TickHistorySource.LoadInto", THookOwner::kStartUp, +[] { return static_cast<bool>(g_tick_history.LoadInto); }, ""},
-    {"AverageLineProvider", THookOwner::kStartUp, +[] { return static_cast<bool>(g_average_line); }, ""},
+    {"AverageLineProvider", THookOwner::kStartUp, +[] { return static_cast<bool>(g_average_line); }, "the other-market data library (its average line, when the library is installed)"},
 });
 }  // namespace
 }  // namespace qa

@@ -423,7 +423,7 @@ bool FindHitOfItem(const THitList& list, RHitEntry& entry) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfRecordHelpers = RegisterHookSlots({
-    {"StockRangeTest", THookOwner::kStartUp, +[] { return static_cast<bool>(g_range_test); }, ""},
+    {"StockRangeTest", THookOwner::kOverride, +[] { return static_cast<bool>(g_range_test); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -264,7 +264,7 @@ const TBitmap* GraphicOf(const TControl* object) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfVoiceAlerts = RegisterHookSlots({
-    {"VoiceRandomSource", THookOwner::kStartUp, +[] { return static_cast<bool>(RandomSource()); }, ""},
+    {"VoiceRandomSource", THookOwner::kOverride, +[] { return static_cast<bool>(RandomSource()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -450,7 +450,7 @@ namespace {
     {"RedrawSuspension", THookOwner::kStartUp, +[] { return (Suspension()) != nullptr; }, ""},
     {"PeriodBarFactory", THookOwner::kStartUp, +[] { return static_cast<bool>(PeriodBarHook()); }, ""},
     {"StockMessageWindow", THookOwner::kStartUp, +[] { return static_cast<bool>(MessageWindowHook()); }, ""},
-    {"SignalPrompts", THookOwner::kStartUp, +[] { return static_cast<bool>(PromptHook()); }, ""},
+    {"SignalPrompts", THookOwner::kMainWindow, +[] { return static_cast<bool>(PromptHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa
