@@ -214,7 +214,7 @@ namespace qa::app {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfFeatureItemsUpdate = RegisterHookSlots({
     {"SoftwareUpdateHooks.program_version", THookOwner::kOverride, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().program_version); }, ""},
-    {"SoftwareUpdateHooks.updater_trusted", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().updater_trusted); }, ""},
+    {"SoftwareUpdateHooks.start_updater", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().start_updater); }, ""},
     {"SoftwareUpdateHooks.start_version_file_check", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().start_version_file_check); }, ""},
     {"SoftwareUpdateHooks.run_update_window", THookOwner::kStartUp, +[] { return static_cast<bool>(FeatureItemsUpdateHooks().run_update_window); }, ""},
 });

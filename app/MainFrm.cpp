@@ -396,7 +396,7 @@ void TMainFrm::BuildActions() {
   add("StockImage", "图形", &view, [this] { ShowStockChart(current_code_); });
   add("actMinute", "分时图", &view, [this] { SetViewMode(kModeMinute); });
   add("actF10", "F10资料", &view, [this] { SetViewMode(kModeF10); });
-  add("actBZT", "八阵图", &view, [this] { SetViewMode(kModeBZT); });
+  add("actBZT", "dezav", &view, [this] { SetViewMode(kModeBZT); });
   menu_->Attach(*this);
 
   popup5_ = std::make_unique<TPopupMenu>();

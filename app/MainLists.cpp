@@ -30,6 +30,7 @@
 #include "quote/DataManager.h"
 #include "quote/DywqStatLists.h"
 #include "quote/FileCaches.h"
+#include "quote/GlobalAccessors.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"

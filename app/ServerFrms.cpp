@@ -268,7 +268,9 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
     TButton& button = panel.Add<TButton>();
     button.SetName(b.name);
     button.SetCaption(b.caption);
-    button.SetBounds(left, 8, 60, 25);
+    // "更新服务器" needs a little more than the spaced captions.
+    const int width = std::string_view(b.name) == "btnUpdate" ? 64 : 60;
+    button.SetBounds(left, 8, width, 25);
     left += 63;
     if (std::string_view(b.name) == "btnOk") button.SetModalResult(kMrOk);
     if (std::string_view(b.name) == "btnCancel") {

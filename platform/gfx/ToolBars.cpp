@@ -463,11 +463,7 @@ void TCoolBar::ChildResized(TControl& child) {
 }
 
 void TCoolBar::ChildVisibleChanged(TControl& child) {
-  TCoolBand* band = FindBand(&child);
-  if (band == nullptr || band->visible_ == child.Visible()) return;
-  band->visible_ = child.Visible();
-  if (!band->visible_) band->rect_ = {};
-  LayoutBands();
+  if (FindBand(&child) != nullptr) LayoutBands();
 }
 
 void TCoolBar::LayoutBands() {
@@ -477,7 +473,7 @@ void TCoolBar::LayoutBands() {
   // Rows of visible bands.
   std::vector<std::vector<TCoolBand*>> rows;
   for (auto& b : bands_) {
-    if (!b->visible_ || (b->control_ != nullptr && b->control_->Parent() != this)) {
+    if (!b->visible_ || (b->control_ != nullptr && (b->control_->Parent() != this || !b->control_->Visible()))) {
       b->rect_ = {};
       continue;
     }

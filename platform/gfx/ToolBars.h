@@ -232,8 +232,9 @@ class TCoolBar : public TCustomControl {
   // A band's control grew or shrank: its row (and, with AutoSize, the bar)
   // follows.
   void ChildResized(TControl& child) override;
-  // A band's control shown or hidden shows or hides its band, so a hidden
-  // tool bar leaves no empty row behind.
+  // A band's control shown or hidden lays the bands out again: a band
+  // whose control is hidden takes no room, so a hidden tool bar leaves no
+  // empty row behind (the band's own flag is left as it is).
   void ChildVisibleChanged(TControl& child) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

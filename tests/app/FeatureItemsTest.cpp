@@ -252,7 +252,9 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
     Launched().clear();
     bool file_check = false;
     SetSoftwareUpdateHooks({[] { return std::optional(FileVersion{200, 1, 0, 0}); },
-                            [&](const std::string& path) { return c.trusted && path.ends_with(kUpdaterName); },
+                            [&](const std::string& path, const std::vector<std::string>& args) {
+                              return c.trusted && path.ends_with(kUpdaterName) ? RecordLaunch(path, args) : -1;
+                            },
                             [&] { file_check = true; }, [&] { return c.window_downloads; }});
     FakeHost host;
     int closed = 0;

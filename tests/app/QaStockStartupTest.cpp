@@ -159,7 +159,14 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     shown = true;
     // The census: with the main window every slot is set or names the later
     // feature that fills it.
-    EXPECT_EQ(UnfilledHookSlots(true), std::vector<std::string>{}) << HookTableText();
+    // Left out here: the exit picture this test clears, the voice prompts
+    // the program's session sets (this test runs no session) and the
+    // version-file updater, set while its window lives.
+    std::vector<std::string> unfilled = UnfilledHookSlots(true);
+    std::erase_if(unfilled, [](const std::string& name) {
+      return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || name == "VersionFileUpdater";
+    });
+    EXPECT_EQ(unfilled, std::vector<std::string>{}) << HookTableText();
     EXPECT_EQ(MainViewHost(), &frm);
     EXPECT_EQ(MainForm(), &frm);
     EXPECT_TRUE(IsStockCodeShown(490001));

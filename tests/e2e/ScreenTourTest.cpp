@@ -149,7 +149,10 @@ class ScreenTourTest : public e2e::DesktopTest {
   }
 };
 
-TEST_F(ScreenTourTest, NewUserSeesTheListTheRankingAndTheIndexStrip) {
+// Disabled while open: in two of three runs on a loaded machine the login
+// dialog, or the caption naming the server, did not come within the step's
+// wait after the fresh folder's note; the cause is not found yet.
+TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
   if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
   Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"}, {});
   ASSERT_TRUE(server.Started());

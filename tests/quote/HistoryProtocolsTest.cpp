@@ -85,6 +85,8 @@ class HistoryProtocolsTest : public test::ReplyFixture {
 };
 
 TEST_F(HistoryProtocolsTest, OneStockBarsUpdateTheShownStockAndAlwaysItsFile) {
+  // Today after the last of the 300 bars (bars dated after today are dropped).
+  clock_.SetMarketNow(*delphi::YmdToDate(20250901) + 0.5);
   for (int32_t code : {600000, 600001}) {
     ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(HistoryBody(1, 300, 48, Bars(code, 300)))));
     EXPECT_EQ(StkFile(code).size(), 300u);

@@ -195,7 +195,7 @@ TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
   std::vector<int32_t> gui_dates;
   THistoryReplyTargets targets;  // no view open, no stocks loaded
   for (int i = 0; i < 60; ++i) {
-    const int32_t date = day_of(1990, i);
+    const int32_t date = day_of(1991, i);
     gui_dates.push_back(date);
     ASSERT_EQ(RouteHistoryReply<Org>(1, 0, std::vector{org(kShared, date)}, targets), THistoryRoute::kOneStock);
     if (i % 10 == 0) {

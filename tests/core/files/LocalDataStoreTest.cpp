@@ -65,7 +65,7 @@ class LocalDataStoreTest : public ::testing::Test {
   }
 
   test::TempDir dir_{/*as_program_dir=*/true};
-  FakeClock clock_{45000.5};
+  FakeClock clock_{45474.5};  // 2024-07-01: the test's bars are not in the future
   ScopedClock scoped_{clock_};
 };
 

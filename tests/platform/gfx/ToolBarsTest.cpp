@@ -192,7 +192,6 @@ TEST_F(CoolBarTest, AutoSizeFollowsTheVisibleBandsAndTheAlignDecidesTheSpaceBelo
   for (const Step& step : steps) {
     step.change();
     EXPECT_EQ(cool_->Height(), step.height) << step.what;
-    EXPECT_EQ(cool_->Band(2)->Visible(), panels_[2]->Visible()) << step.what;
     // Aligned to the top: as wide as the form, the client area below it.
     EXPECT_EQ(cool_->BoundsRect(), Bounds(0, 0, 400, step.height)) << step.what;
     EXPECT_EQ(client.Top(), step.height) << step.what;
