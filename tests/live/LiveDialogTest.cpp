@@ -24,32 +24,14 @@
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/FlatBand.h"
 #include "tests/support/TempDir.h"
 #include "views/CustomDaysFrm.h"
 
 namespace qa {
 namespace {
 
-// The longest run of rows that are each one flat colour, all the same and
-// not the form's own face colour, as a share of the picture's rows (0 for
-// none): a band the form left unpainted.
-double FlatBandShare(const TBitmap& b, TColor face) {
-  int best = 0, run = 0;
-  TColor run_color = kColorNone;
-  for (int y = 0; y < b.Height(); ++y) {
-    const TColor c = b.Pixel(0, y);
-    bool flat = c != face;
-    for (int x = 1; x < b.Width() && flat; ++x) flat = b.Pixel(x, y) == c;
-    if (flat && run > 0 && c == run_color) {
-      ++run;
-    } else {
-      run = flat ? 1 : 0;
-      run_color = c;
-    }
-    best = std::max(best, run);
-  }
-  return b.Height() > 0 ? double(best) / b.Height() : 0;
-}
+using test::FlatBandShare;
 
 TEST(LiveDialogTest, SmallDialogsPaintTheirWholeWindow) {
   for (const char* tool : {"xdotool", "import"}) {
