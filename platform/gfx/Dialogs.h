@@ -171,6 +171,11 @@ class DialogScript : public DialogProvider {
   int Unscripted() const { return unscripted_; }
   // Answers still queued.
   size_t Pending() const { return queue_.size(); }
+  // Drops the answers queued last until `keep` are left (an answer that
+  // found no dialog must not answer a later one).
+  void DropPendingBeyond(size_t keep) {
+    while (queue_.size() > keep) queue_.pop_back();
+  }
   void SetOnUnscripted(std::function<void(const std::string& what)> h) { on_unscripted_ = std::move(h); }
 
   bool ExecuteFileDialog(TOpenDialog& dialog) override;

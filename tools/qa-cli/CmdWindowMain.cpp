@@ -295,6 +295,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     return false;
   }
   bool written = false;
+  const size_t pending = script.Pending();
   script.AnswerForm([&](TCustomForm& dialog) {
     loop.PumpUntilIdle();
     frm.UpdateSurface();
@@ -318,6 +319,9 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   ctx.out << "menu " << path << '\n';
   item->Click();
   loop.PumpUntilIdle();
+  // An entry that opened no dialog leaves its answer unused: it goes, as it
+  // refers to this step's locals.
+  script.DropPendingBeyond(pending);
   if (written) ctx.out << "png " << png << '\n';
   return written;
 }
