@@ -188,14 +188,20 @@ class DesktopTest : public ::testing::Test {
     ASSERT_TRUE(it != places.end()) << "no place " << what;
     Click(id, it->second.CenterX(), it->second.CenterY());
   }
-  // Keys go to the window under the pointer.
+  // Keys go to the window under the pointer; with a window manager the
+  // window is made the active one first (it takes the focus on a click).
   void Keys(const std::string& id, const std::vector<std::string>& keys) {
+    Activate(id);
     std::vector<std::string> args{"mousemove", "--window", id, "2", "2", "key"};
     args.insert(args.end(), keys.begin(), keys.end());
     ASSERT_EQ(Xdo(args).status, 0);
   }
   void Type(const std::string& id, const std::string& text) {
+    Activate(id);
     ASSERT_EQ(Xdo({"mousemove", "--window", id, "2", "2", "type", text}).status, 0);
+  }
+  void Activate(const std::string& id) {
+    if (window_manager_ != nullptr) (void)Xdo({"windowactivate", "--sync", id});
   }
   // A screenshot of one window ("root": the screen), kept in the folder.
   bool Shot(const std::string& id, const std::string& name, TBitmap& out) {

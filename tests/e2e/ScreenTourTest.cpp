@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,21 +186,24 @@ TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
   ASSERT_TRUE(program.Started());
 
   // Without "StockCode.dat" the start-up says the stock list is missing
-  // (captioned with the program's title); Enter closes the note.
-  std::string note;
+  // (a small window captioned with the program's title); Enter closes the
+  // note, then the login dialog comes: Enter presses "连　　接".
+  std::set<std::string> noted;
+  std::string login_id;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
-  while (note.empty() && std::chrono::steady_clock::now() < limit) {
+  while (login_id.empty() && std::chrono::steady_clock::now() < limit) {
     std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", kTitle}).out);
-    for (std::string id; note.empty() && std::getline(ids, id);) {
+    for (std::string id; std::getline(ids, id);) {
       const Place g = Geometry(id);
-      if (g.bottom - g.top < 300) note = id;  // the note, not the main window
+      if (g.bottom - g.top >= 300 || !noted.insert(id).second) continue;  // the main window, or answered
+      // The note may be gone by now: the key's result is not the test's.
+      Activate(id);
+      (void)Xdo({"mousemove", "--window", id, "2", "2", "key", "Return"});
     }
+    const std::string found = Xdo({"search", "--onlyvisible", "--name", "连接服务器"}).out;
+    login_id = found.substr(0, found.find('\n'));
   }
-  ASSERT_FALSE(note.empty()) << "no note about the missing stock list";
-  ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
-
-  // The login: Enter presses "连　　接"; the caption names the server.
-  const std::string login_id = WaitWindow("连接服务器");
+  EXPECT_FALSE(noted.empty()) << "no note about the missing stock list";
   ASSERT_FALSE(login_id.empty()) << "no login dialog";
   ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
   const std::string main_id = WaitWindow("当前主站：");
