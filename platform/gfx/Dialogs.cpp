@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gfx/ControlDraw.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -49,11 +50,13 @@ TMessageForm::TMessageForm(TScreen* screen, std::string text, std::string captio
   int def = (flags & 0xF00) == kMbDefButton2 ? 1 : (flags & 0xF00) == kMbDefButton3 ? 2 : 0;
   default_index_ = std::min(def, static_cast<int>(ids_.size()) - 1);
 
+  const FormDisplay* display = GetFormDisplay();
+  title_height_ = display != nullptr && display->FramesWindows() ? 0 : kTitleHeight;
   TRect t{0, 0, kMaxTextWidth, 0};
   MeasureCanvas(GetFont()).DrawText(text_, t, kDtCalcRect | kDtWordBreak | kDtNoPrefix);
   bool icon = (flags & 0xF0) != 0;
   int text_left = icon ? 16 + kIconSize + 16 : 16;
-  int top = kTitleHeight + 16;
+  int top = title_height_ + 16;
   int text_top = icon && t.Height() < kIconSize ? top + (kIconSize - t.Height()) / 2 : top;
   text_rect_ = {text_left, text_top, text_left + t.Width(), text_top + t.Height()};
   int content_bottom = std::max(text_rect_.bottom, icon ? top + kIconSize : top);
@@ -99,16 +102,17 @@ bool TMessageForm::PressButton(int id) {
 void TMessageForm::Paint(Canvas& canvas) {
   canvas.SetBrushColor(kColorBtnFace);
   canvas.FillRect(ClientRect());
-  TRect title{0, 0, Width(), kTitleHeight};
-  canvas.SetBrushColor(kColorActiveCaption);
-  canvas.FillRect(title);
-  Font f = GetFont();
-  f.color = kColorCaptionText;
-  canvas.SetFont(f);
-  canvas.SetBrushStyle(BrushStyle::kClear);
-  canvas.DrawText(Caption(), TRect{6, 0, Width() - 4, kTitleHeight}, kDtSingleLine | kDtVCenter | kDtNoPrefix);
+  if (title_height_ > 0) {
+    canvas.SetBrushColor(kColorActiveCaption);
+    canvas.FillRect(TRect{0, 0, Width(), title_height_});
+    Font f = GetFont();
+    f.color = kColorCaptionText;
+    canvas.SetFont(f);
+    canvas.SetBrushStyle(BrushStyle::kClear);
+    canvas.DrawText(Caption(), TRect{6, 0, Width() - 4, title_height_}, kDtSingleLine | kDtVCenter | kDtNoPrefix);
+  }
 
-  TRect icon = Bounds(16, kTitleHeight + 16, kIconSize, kIconSize);
+  TRect icon = Bounds(16, title_height_ + 16, kIconSize, kIconSize);
   uint32_t kind = flags_ & 0xF0;
   int cx = (icon.left + icon.right) / 2;
   if (kind == kMbIconWarning) {
@@ -145,6 +149,7 @@ void TMessageForm::Paint(Canvas& canvas) {
     canvas.SetPen({});
   }
 
+  Font f = GetFont();
   f.color = kColorWindowText;
   canvas.SetFont(f);
   canvas.SetBrushStyle(BrushStyle::kClear);

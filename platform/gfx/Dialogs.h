@@ -77,6 +77,9 @@ class TMessageForm : public TCustomForm {
   std::vector<int> ids_;
   int default_index_ = 0;
   TRect text_rect_;
+  // The caption row drawn in the box: none where a window manager's title
+  // bar shows the caption already.
+  int title_height_ = 0;
 };
 
 // ---- file and colour dialogs -----------------------------------------------------------

@@ -34,6 +34,9 @@ class FormDisplay {
   // picture, for a caller about to keep the GUI thread busy (the splash
   // while the local data load). Waits a second at most for the desktop.
   virtual void PresentNow(TCustomForm& form) { (void)form; }
+  // Whether a window manager frames the windows with title bars of its own
+  // (a form that draws its caption itself leaves it to them then).
+  virtual bool FramesWindows() const { return false; }
 };
 
 // The registered display, or nullptr (headless). The caller keeps it alive

@@ -31,6 +31,7 @@ namespace qa {
 
 // X11Id.cpp: the X headers' macros stay out of this file.
 unsigned long X11WindowId(GdkWindow* window);
+bool X11WindowManagerRuns();
 
 namespace {
 
@@ -394,6 +395,10 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     GdkWindow* gw = gtk_widget_get_window(w->window);
     if (gw == nullptr || !gdk_window_is_visible(gw)) return;
     gdk_window_focus(gw, time);
+  }
+
+  bool FramesWindows() const override {
+    return X11WindowManagerRuns();
   }
 
   void PresentNow(TCustomForm& f) override {

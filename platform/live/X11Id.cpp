@@ -1,4 +1,5 @@
-// The X window id of a GDK window, apart: the X headers define macros
+// The X window id of a GDK window, and whether a window manager runs,
+// apart: the X headers define macros
 // (KeyPress, ...) that clash with our names.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -12,6 +13,17 @@ unsigned long X11WindowId(GdkWindow* window) {
   if (window != nullptr && GDK_IS_X11_WINDOW(window)) return GDK_WINDOW_XID(window);
 #endif
   return 0;
+}
+
+bool X11WindowManagerRuns() {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* s = gdk_screen_get_default();
+  if (s == nullptr || !GDK_IS_X11_SCREEN(s)) return false;
+  const char* name = gdk_x11_screen_get_window_manager_name(s);
+  return name != nullptr && g_strcmp0(name, "unknown") != 0;
+#else
+  return false;
+#endif
 }
 
 }  // namespace qa

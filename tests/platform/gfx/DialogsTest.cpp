@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
@@ -73,6 +74,32 @@ TEST_F(DialogsTest, TheBoxIsOurOwnFormWithIconTextAndButtons) {
   TMessageForm warn(&screen_, "x", "", kMbYesNo | kMbIconWarning);
   RenderControl(warn, bmp);
   EXPECT_EQ(bmp.Pixel(16 + 16 - 8, 20 + 16 + 26), ResolveColor(kColorYellow));
+}
+
+// A desktop whose window manager draws title bars.
+class FramingDisplay : public FormDisplay {
+ public:
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  bool FramesWindows() const override { return true; }
+};
+
+TEST_F(DialogsTest, UnderAWindowManagerTheBoxLeavesItsCaptionToTheTitleBar) {
+  TMessageForm own(&screen_, "正文", "标题", kMbOk | kMbIconError);
+  FramingDisplay desktop;
+  SetFormDisplay(&desktop);
+  TMessageForm framed(&screen_, "正文", "标题", kMbOk | kMbIconError);
+  SetFormDisplay(nullptr);
+  EXPECT_EQ(framed.Height(), own.Height() - 20) << "no caption row";
+  TBitmap bmp;
+  RenderControl(framed, bmp);
+  EXPECT_EQ(bmp.Pixel(2, 2), ResolveColor(kColorBtnFace)) << "no caption bar";
+  EXPECT_EQ(bmp.Pixel(16 + 4, 16 + 16), ResolveColor(kColorRed)) << "the icon moved up with the text";
+  TRect ok = framed.ButtonRects()[0];
+  EXPECT_EQ(bmp.Pixel(ok.left, ok.top + 5), ResolveColor(kColorBlack)) << "the buttons inside the form";
 }
 
 TEST_F(DialogsTest, TheScriptAnswersBoxesInOrderAndLogsEachOne) {
