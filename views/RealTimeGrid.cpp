@@ -272,8 +272,19 @@ void TStockRealTimeGrid::Sort() {
 
 // ---- TRealTimeUpSortGrid --------------------------------------------------------------------
 
-TRealTimeUpSortGrid::TRealTimeUpSortGrid(TStockUpSortData* store) : TRealTimeBaseGrid(store), store_(store) {
+TRealTimeUpSortGrid::TRealTimeUpSortGrid(TStockUpSortData* store)
+    : TRealTimeBaseGrid(store, &GetRealTimeData()), store_(store) {
   SetHeader(RealTimeGridCaptions());
+}
+
+void TRealTimeUpSortGrid::SetSubject(TSubjectData* subject) {
+  TRealTimeBaseGrid::SetSubject(subject);
+  TStockUpSortData* store = dynamic_cast<TStockUpSortData*>(subject);
+  if (store == store_) return;
+  store_ = store;
+  SetRowCount(header_rows_);
+  FillData();
+  if (IsShowing()) Redraw();
 }
 
 void TRealTimeUpSortGrid::Update() {

@@ -125,10 +125,15 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   TColor filled_color_ = 0;
 };
 
-// One ranking of kinds 31, 60-64 (its store is the subject).
+// One ranking of kinds 31, 60-64: its store is the first subject, the
+// real-time store (the rows' quotes) the second.
 class TRealTimeUpSortGrid : public TRealTimeBaseGrid {
  public:
   explicit TRealTimeUpSortGrid(TStockUpSortData* store);
+
+  // Binds the grid to another ranking's store (another subject is taken as
+  // no store); the rows of the previous one go.
+  void SetSubject(TSubjectData* subject) override;
 
   void SetRankingKind(int32_t kind) { ranking_kind_ = kind; }
   int32_t RankingKind() const { return ranking_kind_; }

@@ -793,9 +793,13 @@ void PaintTree(TControl& c, Canvas& canvas, TPoint origin, const TRect& clip, co
     canvas.Restore();
   }
   if (win != nullptr) {
+    // A control paints the one rectangle around its damage: what it painted
+    // over, its children paint again, or their pictures there would be lost.
+    const std::vector<TRect> painted{dirty};
+    const std::vector<TRect>& below = paint_self ? painted : damage;
     for (auto& child : win->children_) {
       if (!child->Visible()) continue;
-      PaintTree(*child, canvas, {origin.x + child->Left(), origin.y + child->Top()}, area, damage);
+      PaintTree(*child, canvas, {origin.x + child->Left(), origin.y + child->Top()}, area, below);
     }
   }
   canvas.Save();

@@ -47,8 +47,18 @@ RankingScript::RankingScript(QuoteTestServer& server, const SyntheticQuotes& mar
     std::stable_sort(rows.begin(), rows.end(), larger);
   }
   server_.SetHandler(kFrameRowRanking, [this](Session&, const ReceivedFrame& f) {
+    std::vector<std::string> frames;
     const std::string body = RowRankingBody(f.payload);
-    return body.empty() ? std::vector<std::string>{} : std::vector<std::string>{EncodeFrame(kFrameRowRanking, body)};
+    if (body.empty()) return frames;
+    frames.push_back(EncodeFrame(kFrameRowRanking, body));
+    // The page's quotes follow, as a quote list's answer: the rows show
+    // prices without a request of their own.
+    const std::vector<int32_t> page = PageCodes(f.payload);
+    if (!page.empty()) {
+      frames.push_back(EncodeFrame(kFrameRealTime, EncodeRealTimeBody(kModeAnswer, market_.MarketDate(), market_time_,
+                                                                       market_.Snapshots(page, market_time_))));
+    }
+    return frames;
   });
   server_.SetHandler(kFrameSortRanking, [this](Session&, const ReceivedFrame& f) {
     const std::string body = SortRankingBody(f.payload);
@@ -87,6 +97,19 @@ int32_t RankingScript::SortCode(int32_t kind, int list, int position) const {
   if (rankable_.empty()) return 0;
   const size_t at = static_cast<size_t>(kind * 7 + list * kSortPositions + position) % rankable_.size();
   return rankable_[at];
+}
+
+std::vector<int32_t> RankingScript::PageCodes(std::string_view request) const {
+  int32_t kind = 0, start = 0, count = 0;
+  std::vector<int32_t> codes;
+  if (!ReadRankingInt(request, 0, kind) || !ReadRankingInt(request, 4, start) || !ReadRankingInt(request, 8, count)) {
+    return codes;
+  }
+  const int total = static_cast<int>(RowCodes(kind).size());
+  const int first = std::max(start, 0);
+  const int last = std::min(total, first + std::max(count, 0));
+  for (int row = first; row < last; ++row) codes.push_back(RowCode(kind, row));
+  return codes;
 }
 
 std::string RankingScript::RowRankingBody(std::string_view request) const {

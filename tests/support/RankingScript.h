@@ -7,7 +7,9 @@
 //        market (60 Shanghai and Shenzhen A, 61 Shanghai A, 62 Shanghai B,
 //        63 Shenzhen A, 64 Shenzhen B; 31 every stock that is no index),
 //        sorted by the change in percent at the market time, the largest
-//        first (equal changes by code; stocks without a trade last)
+//        first (equal changes by code; stocks without a trade last); the
+//        page's real-time records follow in a 206 answer (mode 1) at the
+//        market time
 //   25 (kind: int32)                    -> 25  the eight-list ranking of kind
 //        81-84: a record body (version 1, mode 1, 22-byte records, a 2-byte
 //        extension with the kind): nine lists of ten positions, each u8 list,
@@ -33,6 +35,7 @@ class RankingScript {
  public:
   static constexpr uint8_t kFrameRowRanking = 26;
   static constexpr uint8_t kFrameSortRanking = 25;
+  static constexpr uint8_t kFrameRealTime = 206;
   static constexpr size_t kRowRecordSize = 4 + 2;
   static constexpr size_t kSortRecordSize = 1 + 1 + 4 + 4 + 4 + 8;
   static constexpr int kSortLists = 9;
@@ -59,6 +62,8 @@ class RankingScript {
   // The reply bodies (empty: no answer).
   std::string RowRankingBody(std::string_view request) const;
   std::string SortRankingBody(std::string_view request) const;
+  // The codes of the rows a row-ranking request asks for, in row order.
+  std::vector<int32_t> PageCodes(std::string_view request) const;
 
  private:
   QuoteTestServer& server_;

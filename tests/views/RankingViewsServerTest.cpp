@@ -39,6 +39,7 @@
 #include "views/StockGrid.h"
 #include "views/ExchangeDataGrid.h"
 #include "views/StockGridView.h"
+#include "views/ViewWiring.h"
 
 namespace qa {
 namespace {
@@ -89,6 +90,12 @@ class RankingViewsServerTest : public test::QuoteServerTest {
 };
 
 TEST_F(RankingViewsServerTest, SixListRankingFillsFiftyRowsWithTheTotal) {
+  // The program's grids (a ranking grid in the view) over the market's stocks.
+  RegisterViewFactories();
+  struct Unregister {
+    ~Unregister() { UnregisterViewFactories(); }
+  } unregister;
+  for (const TSampleStock& s : market_.Stocks()) GetStockManager().AddStockByCode(s.code, s.name, 1);
   TStockUpView view(&form_);
   view.SetServiceThread(&thread_);
   view.SetRankKind(60);
@@ -108,6 +115,21 @@ TEST_F(RankingViewsServerTest, SixListRankingFillsFiftyRowsWithTheTotal) {
     EXPECT_EQ(code, rankings_.RowCode(60, row));
     EXPECT_EQ(row_number, row);
   }
+  // The page's quotes came with it: the rows show prices, not dashes.
+  TStockGrid& grid = view.Grid();
+  const int first = grid.GetHeaderRows();
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return grid.GetDataCellText(first, 6) != "---"; }));
+  const test::QuoteSnapshot served = market_.Snapshots(std::vector<int32_t>{rankings_.RowCode(60, 0)}, 150000)[0];
+  EXPECT_EQ(grid.GetRowCode(first), FormatCode6(served.code));
+  EXPECT_EQ(grid.GetDataCellText(first, 6), delphi::FormatFloat("0.00", served.last / 1000.0));
+
+  // Another kind binds the grid to its own store: its rows, its length.
+  view.SetRankKind(63);
+  TStockUpSortData* shenzhen = GetStockUpSortData(63);
+  EXPECT_EQ(grid.Subject(), shenzhen);
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return shenzhen->Count() > 0; }));
+  EXPECT_EQ(grid.GetRowCount(), static_cast<int>(rankings_.RowCodes(63).size()) + first);
+  EXPECT_EQ(grid.GetRowCode(first), FormatCode6(rankings_.RowCode(63, 0)));
 }
 
 TEST_F(RankingViewsServerTest, EightListRankingFillsEveryList) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/StdControls.h"
 #include "tests/platform/gfx/GuiFixture.h"
 
 namespace qa {
@@ -191,6 +192,27 @@ TEST_F(FormTest, SurfaceFollowsTheFormSize) {
   // Moving alone repaints nothing.
   form.SetBounds(10, 10, 80, 60);
   EXPECT_TRUE(form.PendingDamage().empty());
+}
+
+TEST_F(FormTest, DamageApartRepaintsTheChildrenUnderTheFormsBackground) {
+  // Two small damaged spots far apart: the form repaints its background
+  // over the rectangle around both, and the panel in between must paint
+  // itself again there.
+  TForm form;
+  form.SetBounds(0, 0, 200, 100);
+  form.SetColor(kColorRed);
+  TPanel& panel = form.Add<TPanel>();
+  panel.SetBounds(50, 20, 100, 60);
+  panel.SetBevelOuter(TBevelCut::kNone);
+  panel.SetColor(kColorBlue);
+  form.Show();
+  loop_.PumpUntilIdle();
+  ASSERT_EQ(form.Surface().Pixel(100, 50), kColorBlue);
+  form.InvalidateRect({0, 0, 4, 4});
+  form.InvalidateRect({196, 96, 200, 100});
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(form.Surface().Pixel(100, 50), kColorBlue) << "the panel between the spots";
+  EXPECT_EQ(form.Surface().Pixel(198, 98), kColorRed);
 }
 
 }  // namespace
