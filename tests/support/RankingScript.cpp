@@ -1,6 +1,7 @@
 #include "tests/support/RankingScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -45,6 +46,54 @@ RankingScript::RankingScript(QuoteTestServer& server, const SyntheticQuotes& mar
       if (InRowKind(kind, code)) rows.push_back(code);
     }
     std::stable_sort(rows.begin(), rows.end(), larger);
+  }
+  // The eight lists of each eight-list kind.
+  std::vector<QuoteSnapshot> quotes = market_.Snapshots(rankable_, market_time_);
+  double mean_volume = 0;
+  int traded = 0;
+  for (const QuoteSnapshot& q : quotes) {
+    if (q.last <= 0 || q.prev_close <= 0) continue;
+    mean_volume += static_cast<double>(q.volume);
+    ++traded;
+  }
+  if (traded > 0) mean_volume /= traded;
+  const auto per_ten_thousand = [](int64_t part, int64_t whole) {
+    return whole == 0 ? int64_t{0} : static_cast<int64_t>(std::llround(10000.0 * static_cast<double>(part) / whole));
+  };
+  for (int32_t kind : {81, 82, 83, 84}) {
+    std::vector<std::vector<SortEntry>>& lists = sorts_[kind];
+    lists.resize(kSortLists);
+    for (const QuoteSnapshot& q : quotes) {
+      const bool in_market = kind == 81 ? IsShanghaiACode(q.code)
+                             : kind == 82 ? IsShanghaiBCode(q.code)
+                             : kind == 83 ? IsShenzhenACode(q.code)
+                                          : IsShenzhenBCode(q.code);
+      if (!in_market || q.last <= 0 || q.prev_close <= 0) continue;
+      int64_t bids = 0, asks = 0;
+      for (int i = 0; i < 5; ++i) {
+        bids += q.bid[i].volume;
+        asks += q.ask[i].volume;
+      }
+      const int64_t change = per_ten_thousand(q.last - q.prev_close, q.prev_close);
+      const int64_t since_open = per_ten_thousand(q.last - q.open, q.open);
+      const int64_t ratio = per_ten_thousand(bids - asks, bids + asks);
+      const int64_t values[kSortLists] = {
+          change,
+          -change,
+          per_ten_thousand(q.high - q.low, q.prev_close),
+          since_open,
+          -since_open,
+          mean_volume > 0 ? static_cast<int64_t>(std::llround(100.0 * static_cast<double>(q.volume) / mean_volume)) : 0,
+          ratio,
+          -ratio,
+          q.amount};
+      for (int list = 0; list < kSortLists; ++list) lists[list].push_back({q.code, values[list]});
+    }
+    for (std::vector<SortEntry>& list : lists) {
+      std::stable_sort(list.begin(), list.end(),
+                       [](const SortEntry& a, const SortEntry& b) { return a.value > b.value; });
+      if (list.size() > static_cast<size_t>(kSortPositions)) list.resize(kSortPositions);
+    }
   }
   server_.SetHandler(kFrameRowRanking, [this](Session&, const ReceivedFrame& f) {
     std::vector<std::string> frames;
@@ -94,9 +143,10 @@ int32_t RankingScript::RowCode(int32_t kind, int row) const {
 }
 
 int32_t RankingScript::SortCode(int32_t kind, int list, int position) const {
-  if (rankable_.empty()) return 0;
-  const size_t at = static_cast<size_t>(kind * 7 + list * kSortPositions + position) % rankable_.size();
-  return rankable_[at];
+  const auto it = sorts_.find(kind);
+  if (it == sorts_.end() || list < 0 || list >= kSortLists || position < 0) return 0;
+  const std::vector<SortEntry>& entries = it->second[static_cast<size_t>(list)];
+  return static_cast<size_t>(position) < entries.size() ? entries[static_cast<size_t>(position)].code : 0;
 }
 
 std::vector<int32_t> RankingScript::PageCodes(std::string_view request) const {
@@ -139,21 +189,23 @@ std::string RankingScript::SortRankingBody(std::string_view request) const {
   ByteWriter(extension).PutU16(static_cast<uint16_t>(kind));
   std::string records;
   ByteWriter w(records);
+  uint16_t count = 0;
+  const std::vector<std::vector<SortEntry>>& lists = sorts_.at(kind);
   for (int list = 0; list < kSortLists; ++list) {
-    for (int position = 0; position < kSortPositions; ++position) {
-      const int32_t code = SortCode(kind, list, position);
+    const std::vector<SortEntry>& entries = lists[static_cast<size_t>(list)];
+    for (size_t position = 0; position < entries.size(); ++position) {
       QuoteSnapshot q;
-      (void)market_.Snapshot(code, market_time_, q);
+      (void)market_.Snapshot(entries[position].code, market_time_, q);
       w.PutU8(static_cast<uint8_t>(list));
       w.PutU8(static_cast<uint8_t>(position));
-      w.PutI32(code);
+      w.PutI32(entries[position].code);
       w.PutI32(q.prev_close);
       w.PutI32(q.last);
-      w.PutI64(static_cast<int64_t>(kSortPositions - position) * 100 + list);
+      w.PutI64(entries[position].value);
+      ++count;
     }
   }
-  return EncodeRecordBody(1, kModeAnswer, static_cast<uint16_t>(kSortLists * kSortPositions),
-                          static_cast<uint16_t>(kSortRecordSize), extension, records);
+  return EncodeRecordBody(1, kModeAnswer, count, static_cast<uint16_t>(kSortRecordSize), extension, records);
 }
 
 }  // namespace qa::test

@@ -12,9 +12,16 @@
 //        market time
 //   25 (kind: int32)                    -> 25  the eight-list ranking of kind
 //        81-84: a record body (version 1, mode 1, 22-byte records, a 2-byte
-//        extension with the kind): nine lists of ten positions, each u8 list,
-//        u8 position, int32 code, int32 reference price (previous close),
-//        int32 price (last), int64 value; other kinds get no answer
+//        extension with the kind): nine lists of up to ten positions, each u8
+//        list, u8 position, int32 code, int32 reference price (previous
+//        close), int32 price (last), int64 value; other kinds get no answer.
+//        The lists rank the traded stocks of the kind's market (81 Shanghai
+//        A, 82 Shanghai B, 83 Shenzhen A, 84 Shenzhen B) at the market time,
+//        values as the client shows them: 0 change, 1 fall (negated), 2
+//        amplitude, 3 rise since the open, 4 fall since the open (negated),
+//        in hundredths of a percent; 5 volume against the market's mean volume
+//        in hundredths; 6 and 7 the bid/ask ratio's top and bottom (7
+//        negated), hundredths of a percent; 8 the amount in yuan
 // Tests name the code of a row with RowCode and SortCode. Install next to MarketScript and
 // QuoteLoginScript (disjoint commands). Handlers run on the server thread;
 // the model must outlive the server's use of them.
@@ -72,6 +79,13 @@ class RankingScript {
   std::vector<int32_t> rankable_;
   // The row rankings by kind (31, 60..64), made once at construction.
   std::map<int32_t, std::vector<int32_t>> rows_;
+  // The eight-list rankings by kind (81..84): per list the (code, value)
+  // pairs in position order.
+  struct SortEntry {
+    int32_t code = 0;
+    int64_t value = 0;
+  };
+  std::map<int32_t, std::vector<std::vector<SortEntry>>> sorts_;
 };
 
 }  // namespace qa::test

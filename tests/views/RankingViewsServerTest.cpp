@@ -159,6 +159,22 @@ TEST_F(RankingViewsServerTest, EightListRankingFillsEveryList) {
       EXPECT_EQ(grid.GetDataCellText(row, 3), RankingValueText(i, entry.value));
     }
   }
+  // The lists rank what the market shows: the first of 今日涨幅排名 has the
+  // largest change of the Shenzhen A shares, its value that change.
+  const TStockSortItem top = store->GetEntry(0, 0);
+  double best = -1e9;
+  for (const test::QuoteSnapshot& q : market_.Snapshots(rankings_.Rankable(), 150000)) {
+    if (IsShenzhenACode(q.code) && q.last > 0 && q.prev_close > 0) {
+      best = std::max(best, 100.0 * (q.last - q.prev_close) / q.prev_close);
+    }
+  }
+  const int64_t top_value = top.value;  // packed: read by value
+  EXPECT_NEAR(static_cast<double>(top_value) / 100, best, 0.01);
+  for (int row = 1; row < 10; ++row) {
+    const int64_t below = store->GetEntry(row, 0).value;
+    const int64_t above = store->GetEntry(row - 1, 0).value;
+    EXPECT_LE(below, above) << row;
+  }
   // The five index quotes came with it: the index strip draws their lines.
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return GetRealTimeData().FindByCode(490046) != nullptr; }));
   TDpPanel strip;
