@@ -150,11 +150,10 @@ class ScreenTourTest : public e2e::DesktopTest {
   }
 };
 
-// Disabled while open: in two of three runs on a loaded machine the login
-// dialog, or the caption naming the server, did not come within the step's
-// wait after the fresh folder's note; the cause is not found yet.
-TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
-  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+TEST_F(ScreenTourTest, NewUserSeesTheListTheRankingAndTheIndexStrip) {
+  for (const char* tool : {"openbox", "xprop"}) {
+    if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
   Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"}, {});
   ASSERT_TRUE(server.Started());
   const std::string tcp_line = server.WaitLine("tcp port ");
@@ -192,21 +191,23 @@ TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
   std::string login_id;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
   while (login_id.empty() && std::chrono::steady_clock::now() < limit) {
-    std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", kTitle}).out);
-    for (std::string id; std::getline(ids, id);) {
+    for (const std::string& id : ShownWindows(kTitle)) {
       const Place g = Geometry(id);
       if (g.bottom - g.top >= 300 || !noted.insert(id).second) continue;  // the main window, or answered
       // The note may be gone by now: the key's result is not the test's.
       Activate(id);
       (void)Xdo({"mousemove", "--window", id, "2", "2", "key", "Return"});
     }
-    const std::string found = Xdo({"search", "--onlyvisible", "--name", "连接服务器"}).out;
-    login_id = found.substr(0, found.find('\n'));
+    const std::vector<std::string> found = ShownWindows("连接服务器");
+    if (!found.empty()) login_id = found.front();
   }
+  TBitmap desk;
   EXPECT_FALSE(noted.empty()) << "no note about the missing stock list";
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  if (login_id.empty()) (void)Shot("root", "no-login", desk);
+  ASSERT_FALSE(login_id.empty()) << "no login dialog; the program log:\n" << live.Read("QaStock.log");
   ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
   const std::string main_id = WaitWindow("当前主站：");
+  if (main_id.empty()) (void)Shot("root", "no-caption", desk);
   ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
   ExpectNoBox();
   const Place frame = Geometry(main_id);
