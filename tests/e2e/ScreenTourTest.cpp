@@ -280,7 +280,9 @@ class ScreenTourTest : public e2e::DesktopTest {
     EXPECT_TRUE(DrawnIn(stop.dump, code, RowBand(stop.places))) << code;
     EXPECT_TRUE(DrawnIn(stop.dump, stock->name, RowBand(stop.places))) << stock->name;
     const int shown = std::atoi(LineOf(stop.dump, "rows ").c_str());
-    if (rows >= 0) EXPECT_EQ(shown, rows);
+    if (rows >= 0) {
+      EXPECT_EQ(shown, rows);
+    }
     const std::string total = "总共" + std::to_string(shown) + "只股票";
     if (counted) {
       EXPECT_EQ(LineOf(stop.dump, "panel 0 "), total);
@@ -343,6 +345,14 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
       Headless(reference, {"--menu-step", "股票类别/全部股票", "--type", "60", "--keys", "Enter", "--keys", "F1",
                            "--menu-step", "股票类别/创业板", "--type", "81", "--keys", "Enter", "--type", "600000",
                            "--keys", "Enter", "--keys", "Insert", "--menu-step", "股票类别/自选股"});
+
+  // The parameter dialog's last page as the user reaches it: the tab
+  // strip's right arrow to its end, then the tab "域加级别".
+  test::TempDir param_home;
+  MakeFolder(param_home, tcp, udp);
+  Child param_run({QA_CLI_PATH, "--home", param_home.path(), "form", "TParamSetupFrm", "--click", "tsYJJB", "--dump",
+                   "--png", shots_ + "/ref-param.png"},
+                  {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
 
   ASSERT_TRUE(StartDisplay(true)) << "Xvfb or the window manager did not start";
   mark("display");
@@ -482,6 +492,43 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
   ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[10].places, "menu/股票类别/自选股"));
   CheckList(main_id, "my stocks", stops[11], market, "600000", 1, true);
   mark("my stocks");
+
+  // 系统 › 技术指标参数设置...: the right arrow of the tab strip, pressed as
+  // often as the headless run needed to bring the last tab whole into view,
+  // then that tab: its page as headless, no flat band over the dialog.
+  {
+    const std::string param_out = param_run.ReadAll(kStepLimitMs);
+    const auto param = ParsePlaces(param_out);
+    const std::string scrolls_line = LineOf(param_out, "tab 域加级别 scrolls ");
+    ASSERT_FALSE(scrolls_line.empty()) << param_out;
+    ASSERT_EQ(param.count("tabarrows/PageControl1"), 1u) << param_out;
+    ASSERT_EQ(param.count("tab/域加级别"), 1u) << param_out;
+    ASSERT_EQ(param.count("caption/取消"), 1u) << param_out;
+    TBitmap param_png;
+    ASSERT_TRUE(param_png.LoadFromFile(shots_ + "/ref-param.png")) << param_out;
+    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[11].places, "menu/系统/技术指标参数设置..."));
+    const std::string dialog = WaitWindow("技术指标参数设置");
+    ASSERT_FALSE(dialog.empty()) << "no parameter dialog";
+    const Place arrows = param.at("tabarrows/PageControl1");
+    for (int i = std::atoi(scrolls_line.c_str()); i > 0; --i) {
+      ASSERT_NO_FATAL_FAILURE(Click(dialog, arrows.right - 4, arrows.CenterY()));
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, param, "tab/域加级别"));
+    // The whole dialog, and apart the tab strip and the page's two colour
+    // panels (a small share of the whole).
+    std::vector<Place> rects{Place{0, 0, param_png.Width(), param_png.Height()},
+                             Place{0, arrows.top, arrows.right, arrows.bottom}};
+    for (const char* panel : {"control/pnlRegionColor", "control/pnlNotRegionColor"}) {
+      ASSERT_EQ(param.count(panel), 1u) << param_out;
+      rects.push_back(param.at(panel));
+    }
+    TBitmap screen;
+    ExpectAgrees(dialog, "parameters", param_png, rects, screen);
+    EXPECT_LE(test::FlatBandShare(screen, kFormFace), 0.25) << "a flat band over the dialog";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, param, "caption/取消"));
+    EXPECT_TRUE(WaitWindowGone("技术指标参数设置"));
+  }
+  mark("parameter dialog");
   ExpectNoBox();
 }
 
