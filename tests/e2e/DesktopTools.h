@@ -143,8 +143,22 @@ class DesktopTest : public ::testing::Test {
     display_ = ":" + number;
     if (window_manager && test::OnPath("openbox")) {
       window_manager_ = std::make_unique<Child>(std::vector<std::string>{"openbox"}, XEnv());
+      // A window manager takes a while to start on a loaded machine: a
+      // program started before it has its first windows mapped unmanaged,
+      // and the manager's start-up moves the focus away from them (a key
+      // meant for the start-up note went nowhere). The display is ready
+      // once the manager has announced itself on the root window.
+      if (!WaitWindowManager()) return false;
     }
     return true;
+  }
+  bool WaitWindowManager() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    while (std::chrono::steady_clock::now() < limit) {
+      const ToolRun r = RunCapture({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, XEnv(), kStepLimitMs);
+      if (r.out.find("window id") != std::string::npos) return true;
+    }
+    return false;
   }
 
   std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", display_}}; }
@@ -152,15 +166,34 @@ class DesktopTest : public ::testing::Test {
     args.insert(args.begin(), "xdotool");
     return RunCapture(args, XEnv(), kStepLimitMs);
   }
+  // The shown windows whose title matches (the title is a pattern). A
+  // search walks the whole window tree and ends on an X error when a window
+  // goes away under it (a dialog closing, a menu): that answer is no
+  // answer, and the search is made again.
+  std::vector<std::string> ShownWindows(const std::string& title) {
+    for (;;) {
+      const ToolRun r = RunCapture({"sh", "-c", "xdotool search --onlyvisible --name \"$0\" 2>&1", title}, XEnv(),
+                                   kStepLimitMs);
+      if (r.out.find("X Error") != std::string::npos) continue;
+      std::vector<std::string> ids;
+      std::istringstream in(r.out);
+      for (std::string id; std::getline(in, id);) {
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) ids.push_back(id);
+      }
+      return ids;
+    }
+  }
   // The first shown window whose title matches, waiting for it (a step's
   // limit at most); "" when none came.
   std::string WaitWindow(const std::string& title) {
-    Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
-    return c.WaitLine("", kStepLimitMs);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    while (std::chrono::steady_clock::now() < limit) {
+      const std::vector<std::string> ids = ShownWindows(title);
+      if (!ids.empty()) return ids.front();
+    }
+    return "";
   }
-  bool WindowShown(const std::string& title) {
-    return !Xdo({"search", "--onlyvisible", "--name", title}).out.empty();
-  }
+  bool WindowShown(const std::string& title) { return !ShownWindows(title).empty(); }
   // Polls the window list until no shown window has the title.
   bool WaitWindowGone(const std::string& title) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +28,8 @@
 #include "core/StockCode.h"
 #include "platform/Clock.h"
 #include "tests/e2e/DesktopTools.h"
+#include "tests/support/FlatBand.h"
+#include "tests/support/ListGridScript.h"
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -41,6 +47,14 @@ using test::Child;
 // The program's title: the start-up note's caption, and the main window's
 // until the login names the server.
 constexpr const char* kTitle = "澜岳丰盈大趋势炒股软件";
+
+// The main window's design size, as a new user's folder opens it.
+constexpr int kFrameWidth = 1024, kFrameHeight = 740;
+
+// The titles of the eight-list ranking's nine grids.
+constexpr const char* kRank8Titles[] = {"今日涨幅排名", "今日跌幅排名", "今日振幅排名",
+                                        "快速涨幅排名", "快速跌幅排名", "今日量比排名",
+                                        "即时委比前几名", "即时委比后几名", "今日成交额排名"};
 
 // The lines of a dump that start with prefix, the prefix cut off.
 std::vector<std::string> LinesOf(const std::string& out, const std::string& prefix) {
@@ -83,14 +97,71 @@ std::string Leading(const std::string& name, size_t n) {
 // comparison leaves the pixels out.
 constexpr int64_t kFormFace = 0xF0F0F0;
 
-// A whole row of the grid from its first-row place.
-Place RowBand(const std::map<std::string, Place>& places) {
-  Place row = places.at("grid/row1");
-  const Place grid = places.at("grid");
-  row.left = grid.left;
-  row.right = grid.right;
+// The first line of a dump that starts with prefix, the prefix cut off; ""
+// when there is none.
+std::string LineOf(const std::string& out, const std::string& prefix) {
+  const std::vector<std::string> lines = LinesOf(out, prefix);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// The cells of a "header" or "row1" line (each after a tab).
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t at = line.find('\t');
+  while (at != std::string::npos) {
+    const size_t next = line.find('\t', at + 1);
+    cells.push_back(line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next;
+  }
+  return cells;
+}
+
+// Whether a cell is the text, or starts with it and a blank (a code's marks).
+bool Holds(const std::vector<std::string>& cells, const std::string& text) {
+  return std::any_of(cells.begin(), cells.end(),
+                     [&](const std::string& c) { return c == text || c.rfind(text + " ", 0) == 0; });
+}
+
+// Whether the paint drew `text` (the start of a "text L T STRING" line's
+// string: a code cell adds its marks) with its top left corner inside r.
+bool DrawnIn(const std::string& out, const std::string& text, const e2e::Place& r) {
+  for (const std::string& line : LinesOf(out, "text ")) {
+    std::istringstream in(line);
+    int left = 0, top = 0;
+    in >> left >> top;
+    std::string rest;
+    std::getline(in, rest);
+    if (rest.rfind(" " + text, 0) == 0 && left >= r.left && left < r.right && top >= r.top && top < r.bottom) return true;
+  }
+  return false;
+}
+
+// The part of a picture inside r.
+TBitmap Crop(const TBitmap& b, const e2e::Place& r) {
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, b.Width()), bottom = std::min(r.bottom, b.Height());
+  TBitmap out(std::max(right - left, 0), std::max(bottom - top, 0));
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) out.SetPixel(x - left, y - top, b.Pixel(x, y));
+  }
+  return out;
+}
+
+// A whole row of a grid from its first-row place.
+Place RowBand(const std::map<std::string, Place>& places, const std::string& grid = "grid") {
+  Place row = places.at(grid + "/row1");
+  const Place g = places.at(grid);
+  row.left = g.left;
+  row.right = g.right;
   return row;
 }
+
+// One stop of the tour as the headless run saw it: its dump and picture.
+struct Stop {
+  std::string dump;
+  std::map<std::string, Place> places;
+  TBitmap png;
+};
 
 class ScreenTourTest : public e2e::DesktopTest {
  protected:
@@ -103,22 +174,33 @@ class ScreenTourTest : public e2e::DesktopTest {
                                  "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\nDisplayLicense=0\n");
   }
 
-  // The headless run of a state in its own folder: its output.
-  std::string Headless(const test::TempDir& home, const Place& frame, std::vector<std::string> steps,
-                       const std::string& png) {
+  // The headless run of the tour's steps in a folder of its own, the main
+  // window at its design size, the state after each step in
+  // shots_/ref-N.txt and .png; started at once.
+  std::unique_ptr<Child> Headless(const test::TempDir& home, std::vector<std::string> steps) {
     std::vector<std::string> args{QA_CLI_PATH, "--home", home.path(), "window", "main", "--size",
-                                  std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top),
-                                  "--settle", "3000"};
+                                  std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--settle", "2000"};
     args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    Child c(args, {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
-    return c.ReadAll(kStepLimitMs * 2);
+    args.insert(args.end(), {"--step-dump", shots_ + "/ref", "--png", shots_ + "/ref-end.png"});
+    return std::make_unique<Child>(args, std::map<std::string, std::string>{{"QA_HEADLESS", "1"},
+                                                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
   }
 
-  // Polls the screen until the rectangles agree with the headless picture.
+  // The headless state after step n.
+  bool LoadStop(int n, Stop& stop) {
+    const std::string base = shots_ + "/ref-" + std::to_string(n);
+    std::ifstream in(base + ".txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    stop.dump = text.str();
+    stop.places = ParsePlaces(stop.dump);
+    return !stop.dump.empty() && stop.png.LoadFromFile(base + ".png");
+  }
+
+  // Polls the screen until the rectangles agree with the headless picture;
+  // the last screenshot in `screen`.
   void ExpectAgrees(const std::string& id, const std::string& name, const TBitmap& reference,
-                    const std::vector<Place>& rects) {
-    TBitmap screen;
+                    const std::vector<Place>& rects, TBitmap& screen) {
     auto worst = [&](const TBitmap& b) {
       double least = 1;
       for (const Place& r : rects) least = std::min(least, Agreement(b, reference, r, kFormFace));
@@ -131,6 +213,7 @@ class ScreenTourTest : public e2e::DesktopTest {
   // Opens a main menu entry "menu/TOP/ENTRY": the bar's item, then (once
   // its drop-down shows) the entry.
   void Menu(const std::string& id, const std::map<std::string, Place>& places, const std::string& path) {
+    ASSERT_EQ(places.count(path), 1u) << "no place " << path;
     const Place entry = places.at(path);
     TBitmap before, shown;
     ASSERT_TRUE(Shot(id, "before-menu", before));
@@ -148,13 +231,89 @@ class ScreenTourTest : public e2e::DesktopTest {
         << "no drop-down for " << path;
     ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path));
   }
+
+  // The index strip of a stop: four indexes, each with its own name (the
+  // first two characters of the served one) and an amount in 亿 or 万; their
+  // places.
+  std::vector<Place> CheckStrip(const Stop& stop, const test::SyntheticQuotes& market) {
+    std::vector<Place> places;
+    const std::vector<std::string> strip = LinesOf(stop.dump, "strip ");
+    EXPECT_EQ(strip.size(), 4u) << stop.dump;
+    for (size_t i = 0; i < strip.size(); ++i) {
+      SCOPED_TRACE(strip[i]);
+      const TSampleStock* index = market.Find(CodeOfText(strip[i].substr(2, 6)));
+      const std::vector<std::string> parts = StripParts(strip[i]);
+      if (index == nullptr || parts.size() != 5u) {
+        ADD_FAILURE() << "not a served index, or not five parts";
+        continue;
+      }
+      EXPECT_EQ(parts[0], Leading(index->name, 2));
+      EXPECT_TRUE(DrawnIn(stop.dump, parts[0], stop.places.at("strip/" + std::to_string(i))));
+      const std::string& amount = parts[4];
+      EXPECT_TRUE(amount.ends_with("亿") || amount.ends_with("万"));
+      EXPECT_LE(amount.find('.'), 5u);  // thousands of yuan read as such: no seven-digit 亿
+      places.push_back(stop.places.at("strip/" + std::to_string(i)));
+    }
+    return places;
+  }
+
+  // A list stop (view mode 1 or 8): the header's captions "代码" and
+  // "名称" drawn in the header, the first row's code and name drawn in the
+  // row, "总共N只股票" with N its rows (when the step shows a stock list),
+  // the strip, and the screen agreeing with the headless picture on those;
+  // the rows the list fills are no flat band.
+  void CheckList(const std::string& main_id, const std::string& name, const Stop& stop,
+                 const test::SyntheticQuotes& market, const std::string& code, int rows, bool counted) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(stop.places.count("grid/header"), 1u) << stop.dump;
+    ASSERT_EQ(stop.places.count("grid/row1"), 1u) << stop.dump;
+    const std::vector<std::string> header = Cells(LineOf(stop.dump, "header"));
+    for (const char* caption : {"代码", "名称"}) {
+      EXPECT_TRUE(Holds(header, caption)) << caption;
+      EXPECT_TRUE(DrawnIn(stop.dump, caption, stop.places.at("grid/header"))) << caption;
+    }
+    const TSampleStock* stock = market.Find(CodeOfText(code));
+    ASSERT_NE(stock, nullptr) << code;
+    const std::vector<std::string> row = Cells(LineOf(stop.dump, "row1"));
+    EXPECT_TRUE(Holds(row, code)) << LineOf(stop.dump, "row1");
+    EXPECT_TRUE(Holds(row, stock->name)) << LineOf(stop.dump, "row1");
+    EXPECT_TRUE(DrawnIn(stop.dump, code, RowBand(stop.places))) << code;
+    EXPECT_TRUE(DrawnIn(stop.dump, stock->name, RowBand(stop.places))) << stock->name;
+    const int shown = std::atoi(LineOf(stop.dump, "rows ").c_str());
+    if (rows >= 0) {
+      EXPECT_EQ(shown, rows);
+    }
+    const std::string total = "总共" + std::to_string(shown) + "只股票";
+    if (counted) {
+      EXPECT_EQ(LineOf(stop.dump, "panel 0 "), total);
+      EXPECT_TRUE(DrawnIn(stop.dump, total, stop.places.at("status/0")));
+    }
+    std::vector<Place> rects = CheckStrip(stop, market);
+    rects.push_back(stop.places.at("grid/header"));
+    rects.push_back(RowBand(stop.places));
+    if (counted) rects.push_back(stop.places.at("status/0"));
+    TBitmap screen;
+    ExpectAgrees(main_id, name, stop.png, rects, screen);
+    // The rows the list fills, from the header down.
+    const Place grid = stop.places.at("grid"), first = stop.places.at("grid/row1");
+    Place filled{grid.left, grid.top, grid.right,
+                 std::min(grid.bottom, first.bottom + (std::max(shown, 1) - 1) * (first.bottom - first.top))};
+    EXPECT_LE(test::FlatBandShare(Crop(screen, filled), kFormFace), 0.25) << "a flat band over the list";
+  }
 };
 
-// Disabled while open: in two of three runs on a loaded machine the login
-// dialog, or the caption naming the server, did not come within the step's
-// wait after the fresh folder's note; the cause is not found yet.
-TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
-  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
+  for (const char* tool : {"openbox", "xprop"}) {
+    if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) {
+    std::printf("%6lld ms %s\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                        .count()),
+                what);
+  };
   Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"}, {});
   ASSERT_TRUE(server.Started());
   const std::string tcp_line = server.WaitLine("tcp port ");
@@ -172,11 +331,31 @@ TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
   const test::SyntheticQuotes market(options);
   test::QuoteTestServer unused;  // the rankings' order, without serving them
   const test::RankingScript rankings(unused, market, 150000);
+  const test::ListGridScript lists(unused, market);  // the eight-list rankings
 
-  test::TempDir live, list_ref, ranking_ref;
-  for (const test::TempDir* d : {&live, &list_ref, &ranking_ref}) MakeFolder(*d, tcp, udp);
+  test::TempDir live, reference;
+  for (const test::TempDir* d : {&live, &reference}) MakeFolder(*d, tcp, udp);
 
-  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
+  // The headless run of the same steps, made while the program starts:
+  // 1 全部股票; 2, 3 the ranking of typed command 60; 4 F1, the list again;
+  // 5 the board 创业板; 6, 7 the eight-list ranking of typed command 81;
+  // 8, 9 a typed code's chart; 10 Insert adds it to 自选股 (its note
+  // answered); 11 自选股.
+  std::unique_ptr<Child> headless =
+      Headless(reference, {"--menu-step", "股票类别/全部股票", "--type", "60", "--keys", "Enter", "--keys", "F1",
+                           "--menu-step", "股票类别/创业板", "--type", "81", "--keys", "Enter", "--type", "600000",
+                           "--keys", "Enter", "--keys", "Insert", "--menu-step", "股票类别/自选股"});
+
+  // The parameter dialog's last page as the user reaches it: the tab
+  // strip's right arrow to its end, then the tab "域加级别".
+  test::TempDir param_home;
+  MakeFolder(param_home, tcp, udp);
+  Child param_run({QA_CLI_PATH, "--home", param_home.path(), "form", "TParamSetupFrm", "--click", "tsYJJB", "--dump",
+                   "--png", shots_ + "/ref-param.png"},
+                  {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+
+  ASSERT_TRUE(StartDisplay(true)) << "Xvfb or the window manager did not start";
+  mark("display");
   Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
                                   {"QA_HOME", live.path()},
                                   {"NO_AT_BRIDGE", "1"},
@@ -187,85 +366,169 @@ TEST_F(ScreenTourTest, DISABLED_NewUserSeesTheListTheRankingAndTheIndexStrip) {
 
   // Without "StockCode.dat" the start-up says the stock list is missing
   // (a small window captioned with the program's title); Enter closes the
-  // note, then the login dialog comes: Enter presses "连　　接".
+  // note, then the login dialog comes over the main window.
   std::set<std::string> noted;
-  std::string login_id;
+  std::string login_id, main_id;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
-  while (login_id.empty() && std::chrono::steady_clock::now() < limit) {
-    std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", kTitle}).out);
-    for (std::string id; std::getline(ids, id);) {
+  while ((login_id.empty() || main_id.empty()) && std::chrono::steady_clock::now() < limit) {
+    for (const std::string& id : ShownWindows(kTitle)) {
       const Place g = Geometry(id);
-      if (g.bottom - g.top >= 300 || !noted.insert(id).second) continue;  // the main window, or answered
+      if (g.bottom - g.top >= 300) {
+        main_id = id;
+        continue;
+      }
+      if (!noted.insert(id).second) continue;  // answered
       // The note may be gone by now: the key's result is not the test's.
       Activate(id);
       (void)Xdo({"mousemove", "--window", id, "2", "2", "key", "Return"});
     }
-    const std::string found = Xdo({"search", "--onlyvisible", "--name", "连接服务器"}).out;
-    login_id = found.substr(0, found.find('\n'));
+    const std::vector<std::string> found = ShownWindows("连接服务器");
+    if (!found.empty()) login_id = found.front();
   }
+  TBitmap desk;
   EXPECT_FALSE(noted.empty()) << "no note about the missing stock list";
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
-  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
-  const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
-  ExpectNoBox();
+  if (login_id.empty() || main_id.empty()) (void)Shot("root", "no-login", desk);
+  ASSERT_FALSE(login_id.empty() || main_id.empty()) << "no login dialog over the main window; the program log:\n"
+                                                    << live.Read("QaStock.log");
+  mark("login dialog");
+
   const Place frame = Geometry(main_id);
+  EXPECT_EQ(frame.right - frame.left, kFrameWidth);
+  EXPECT_EQ(frame.bottom - frame.top, kFrameHeight);
 
-  // The headless references: 全部股票, and the ranking of typed command 60.
-  const std::string list_out =
-      Headless(list_ref, frame, {"--menu", "股票类别/全部股票"}, shots_ + "/ref-list.png");
-  const std::string ranking_out = Headless(ranking_ref, frame, {"--type", "60", "--keys", "Enter"},
-                                           shots_ + "/ref-ranking.png");
-  const auto list_places = ParsePlaces(list_out), ranking_places = ParsePlaces(ranking_out);
-  TBitmap list_png, ranking_png;
-  ASSERT_TRUE(list_png.LoadFromFile(shots_ + "/ref-list.png")) << list_out;
-  ASSERT_TRUE(ranking_png.LoadFromFile(shots_ + "/ref-ranking.png")) << ranking_out;
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  ASSERT_EQ(WaitWindow("当前主站："), main_id) << "the caption never named the server; the program log:\n"
+                                              << live.Read("QaStock.log");
+  ExpectNoBox();
+  mark("logged in");
+  const std::string headless_out = headless->ReadAll(kStepLimitMs * 2);
+  mark("headless run");
+  // The login ended well ("登录成功", as headless), and the one box the
+  // headless run met is the added stock's note.
+  ASSERT_NE(headless_out.find("\nstatus 登录成功\n"), std::string::npos) << headless_out;
+  std::vector<Stop> stops(12);
+  for (int n = 1; n <= 11; ++n) ASSERT_TRUE(LoadStop(n, stops[static_cast<size_t>(n)])) << n << '\n' << headless_out;
+  EXPECT_NE(headless_out.find("该股票已经成功的加入自选股了！"), std::string::npos) << headless_out;
 
-  // The login ended well: "登录成功" in the status bar, as headless.
-  ASSERT_NE(list_out.find("\nstatus 登录成功\n"), std::string::npos) << list_out;
-  ASSERT_EQ(list_places.count("status/1"), 1u) << list_out;
-  ExpectAgrees(main_id, "login", list_png, {list_places.at("status/1")});
+  // 股票类别 › 全部股票: every stock of the server's list in the analysis
+  // list, the list's first stock first.
+  const std::vector<TSampleStock>& stocks = market.Stocks();
+  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/股票类别/全部股票"));
+  CheckList(main_id, "list", stops[1], market, stocks.front().code_text, -1, true);
+  mark("list");
 
-  // The index strip: four indexes, each with its own name (the first two
-  // characters of the served one) and an amount in 亿 or 万, drawn as headless.
-  const std::vector<std::string> strip = LinesOf(list_out, "strip ");
-  ASSERT_EQ(strip.size(), 4u) << list_out;
-  std::vector<Place> strip_places;
-  for (size_t i = 0; i < strip.size(); ++i) {
-    SCOPED_TRACE(strip[i]);
-    const std::string code = strip[i].substr(2, 6);
-    const TSampleStock* index = market.Find(CodeOfText(code));
-    ASSERT_NE(index, nullptr);
-    const std::vector<std::string> parts = StripParts(strip[i]);
-    ASSERT_EQ(parts.size(), 5u);
-    EXPECT_EQ(parts[0], Leading(index->name, 2));
-    const std::string& amount = parts[4];
-    EXPECT_TRUE(amount.ends_with("亿") || amount.ends_with("万"));
-    EXPECT_LE(amount.find('.'), 5u);  // thousands of yuan read as such: no seven-digit 亿
-    strip_places.push_back(list_places.at("strip/" + std::to_string(i)));
-  }
-
-  // 股票类别 › 全部股票: every stock of the server's list, the first row the
-  // list's first stock with its quote, as headless.
-  const std::vector<std::string> list_row = LinesOf(list_out, "row1\t");
-  ASSERT_EQ(list_row.size(), 1u) << list_out;
-  const TSampleStock& first = market.Stocks().front();
-  EXPECT_NE(list_row[0].find(first.code_text), std::string::npos) << list_row[0];
-  EXPECT_NE(list_row[0].find(first.name), std::string::npos) << list_row[0];
-  ASSERT_NO_FATAL_FAILURE(Menu(main_id, list_places, "menu/股票类别/全部股票"));
-  std::vector<Place> list_rects = strip_places;
-  list_rects.push_back(RowBand(list_places));
-  ExpectAgrees(main_id, "list", list_png, list_rects);
-
-  // 60 and Enter: the A-share ranking, by change, as headless.
-  const std::vector<std::string> ranking_row = LinesOf(ranking_out, "row1\t");
-  ASSERT_EQ(ranking_row.size(), 1u) << ranking_out;
+  // 60 and Enter: the A-share ranking by change, its top stock first.
   const int32_t top = rankings.RowCode(60, 0);
   ASSERT_TRUE(IsAShareCode(top));
-  EXPECT_NE(ranking_row[0].find(FormatCode6(top)), std::string::npos) << ranking_row[0];
   ASSERT_NO_FATAL_FAILURE(Type(main_id, "60"));
   ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
-  ExpectAgrees(main_id, "ranking", ranking_png, {RowBand(ranking_places)});
+  CheckList(main_id, "ranking", stops[3], market, FormatCode6(top), -1, false);
+  mark("ranking 60");
+
+  // F1 (股票列表): the current list again, as 全部股票 left it.
+  ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"F1"}));
+  CheckList(main_id, "F1", stops[4], market, stocks.front().code_text,
+            std::atoi(LineOf(stops[1].dump, "rows ").c_str()), true);
+  mark("F1");
+
+  // 股票类别 › 创业板: the ChiNext stocks of the list, in code order.
+  int chinext = 0;
+  std::string first_chinext;
+  for (const TSampleStock& s : stocks) {
+    if (s.code_text.rfind("300", 0) == 0 || s.code_text.rfind("301", 0) == 0) {
+      if (chinext++ == 0) first_chinext = s.code_text;
+    }
+  }
+  ASSERT_GT(chinext, 0);
+  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[4].places, "menu/股票类别/创业板"));
+  CheckList(main_id, "board", stops[5], market, first_chinext, chinext, true);
+  mark("board");
+
+  // 81 and Enter: the eight-list ranking, nine grids (no header row) under
+  // their titles, each list's first stock in its first row.
+  {
+    const Stop& stop = stops[7];
+    ASSERT_NO_FATAL_FAILURE(Type(main_id, "81"));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
+    std::vector<Place> rects = CheckStrip(stop, market);
+    for (int i = 0; i < static_cast<int>(std::size(kRank8Titles)); ++i) {
+      SCOPED_TRACE("ranking list " + std::to_string(i));
+      const std::string grid = "rank8/" + std::to_string(i);
+      ASSERT_EQ(stop.places.count(grid + "/row1"), 1u) << stop.dump;
+      EXPECT_TRUE(DrawnIn(stop.dump, kRank8Titles[static_cast<size_t>(i)], stop.places.at(grid + "/title")));
+      const std::string code = FormatCode6(lists.SortListCode(i, 0));
+      const std::vector<std::string> row = Cells(LineOf(stop.dump, "rank8 " + std::to_string(i) + " row1"));
+      EXPECT_TRUE(Holds(row, code)) << code << ": " << LineOf(stop.dump, "rank8 " + std::to_string(i) + " row1");
+      rects.push_back(stop.places.at(grid + "/title"));
+      rects.push_back(RowBand(stop.places, grid));
+    }
+    TBitmap screen;
+    ExpectAgrees(main_id, "ranking81", stop.png, rects, screen);
+  }
+  mark("ranking 81");
+
+  // A typed code's chart, Insert: the note that the stock joined 自选股
+  // (Enter closes it); 股票类别 › 自选股 then lists that stock alone.
+  ASSERT_NO_FATAL_FAILURE(Type(main_id, "600000"));
+  ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
+  ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Insert"}));
+  std::string note;
+  const auto note_limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  while (note.empty() && std::chrono::steady_clock::now() < note_limit) {
+    for (const std::string& id : ShownWindows(kTitle)) {
+      if (id != main_id) note = id;
+    }
+  }
+  ASSERT_FALSE(note.empty()) << "no note that the stock joined 自选股";
+  ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
+  const auto gone_limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  auto note_shown = [&] {
+    const std::vector<std::string> ids = ShownWindows(kTitle);
+    return std::find(ids.begin(), ids.end(), note) != ids.end();
+  };
+  while (note_shown() && std::chrono::steady_clock::now() < gone_limit) {
+  }
+  ASSERT_FALSE(note_shown()) << "the note stayed";
+  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[10].places, "menu/股票类别/自选股"));
+  CheckList(main_id, "my stocks", stops[11], market, "600000", 1, true);
+  mark("my stocks");
+
+  // 系统 › 技术指标参数设置...: the right arrow of the tab strip, pressed as
+  // often as the headless run needed to bring the last tab whole into view,
+  // then that tab: its page as headless, no flat band over the dialog.
+  {
+    const std::string param_out = param_run.ReadAll(kStepLimitMs);
+    const auto param = ParsePlaces(param_out);
+    const std::string scrolls_line = LineOf(param_out, "tab 域加级别 scrolls ");
+    ASSERT_FALSE(scrolls_line.empty()) << param_out;
+    ASSERT_EQ(param.count("tabarrows/PageControl1"), 1u) << param_out;
+    ASSERT_EQ(param.count("tab/域加级别"), 1u) << param_out;
+    ASSERT_EQ(param.count("caption/取消"), 1u) << param_out;
+    TBitmap param_png;
+    ASSERT_TRUE(param_png.LoadFromFile(shots_ + "/ref-param.png")) << param_out;
+    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[11].places, "menu/系统/技术指标参数设置..."));
+    const std::string dialog = WaitWindow("技术指标参数设置");
+    ASSERT_FALSE(dialog.empty()) << "no parameter dialog";
+    const Place arrows = param.at("tabarrows/PageControl1");
+    for (int i = std::atoi(scrolls_line.c_str()); i > 0; --i) {
+      ASSERT_NO_FATAL_FAILURE(Click(dialog, arrows.right - 4, arrows.CenterY()));
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, param, "tab/域加级别"));
+    // The whole dialog, and apart the tab strip and the page's two colour
+    // panels (a small share of the whole).
+    std::vector<Place> rects{Place{0, 0, param_png.Width(), param_png.Height()},
+                             Place{0, arrows.top, arrows.right, arrows.bottom}};
+    for (const char* panel : {"control/pnlRegionColor", "control/pnlNotRegionColor"}) {
+      ASSERT_EQ(param.count(panel), 1u) << param_out;
+      rects.push_back(param.at(panel));
+    }
+    TBitmap screen;
+    ExpectAgrees(dialog, "parameters", param_png, rects, screen);
+    EXPECT_LE(test::FlatBandShare(screen, kFormFace), 0.25) << "a flat band over the dialog";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, param, "caption/取消"));
+    EXPECT_TRUE(WaitWindowGone("技术指标参数设置"));
+  }
+  mark("parameter dialog");
   ExpectNoBox();
 }
 

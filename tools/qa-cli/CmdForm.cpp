@@ -9,7 +9,9 @@
 // options that follow ("dialog CAPTION" ... "dialog CAPTION result N"; one
 // left open when they run out is cancelled). Every box is printed as
 // "box CAPTION: TEXT -> ANSWER" (UNSCRIPTED without an answer). --dump prints the control tree and the
-// places of the named controls and tree nodes (PrintFormPlaces), --png the picture. Exit 1 for an unknown class or control.
+// places of the named controls, tree nodes, shown tabs and tab scroll arrows (PrintFormPlaces), --png the
+// picture; --click on a page scrolls its tab strip with the right arrow until its tab
+// shows whole ("tab CAPTION scrolls N") and clicks the tab. Exit 1 for an unknown class or control.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Form.h"
@@ -154,6 +157,26 @@ class FormDriver {
       if (c == nullptr) return Fail("no control " + step.value, kExitFailure);
       if (auto* button = dynamic_cast<TButton*>(c)) {
         button->Press();
+      } else if (auto* sheet = dynamic_cast<TTabSheet*>(c); sheet != nullptr && sheet->PageControl() != nullptr) {
+        // As the user reaches a page: the tab strip's right arrow to the
+        // strip's end while the tab is not whole in view, then its tab.
+        TPageControl& pages = *sheet->PageControl();
+        int scrolls = 0;
+        for (;;) {
+          const TRect arrows = pages.ScrollArrowsRect(), tab = pages.TabRect(sheet->PageIndex());
+          // A tab that runs under the arrows is cut 2 pixels before them.
+          const bool whole = !tab.IsEmpty() && (arrows.IsEmpty() || tab.right < arrows.left - 2);
+          if (whole || arrows.IsEmpty()) break;
+          const int first = pages.FirstShownTab();
+          const TPoint at = pages.ClientToScreen({arrows.right - 4, (arrows.top + arrows.bottom) / 2});
+          screen_.Click(at.x, at.y);
+          if (pages.FirstShownTab() == first) break;  // the strip's end
+          ++scrolls;
+        }
+        ctx_.out << "tab " << sheet->Caption() << " scrolls " << scrolls << '\n';
+        const TRect tab = pages.TabRect(sheet->PageIndex());
+        const TPoint at = pages.ClientToScreen({(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+        screen_.Click(at.x, at.y);
       } else {
         const TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
         screen_.Click(at.x, at.y);

@@ -1,5 +1,6 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             [--settle MS] [--step-png PREFIX] (--png FILE | --live)
+//             [--menu-step PATH] [--settle MS] [--step-png PREFIX]
+//             [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
 // "AutoConnect" is set, the login dialog is answered with the stored account
@@ -16,11 +17,17 @@
 // controls and tree nodes in the dialog's own coordinates). --type and
 // --keys run after the login, in the order given: --type types the
 // characters of TEXT, --keys presses the keys named
-// ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...); after each "step" prints the
+// ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...), --menu-step runs the main
+// menu entry at PATH (as --menu's); after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
-// runs the loop on for MS ms after the login and after each step (the
-// server's answers drawn), --step-png PREFIX writes the window after each
-// step as PREFIX-N.png. The close
+// runs the loop on for MS ms after the login and after each step but --type
+// (the server's answers drawn), --step-png PREFIX writes the window after each
+// step as PREFIX-N.png, --step-dump PREFIX writes the state after each step
+// as --dump prints it (the status panels, the view mode, the places and the
+// paint's texts) into PREFIX-N.txt, with its picture PREFIX-N.png. A list's
+// places add "rows N" and its header ("grid/header", a line "header" with
+// the captions); the eight-list ranking's nine grids are "rank8/I" (their
+// titles "rank8/I/title", lines "rank8 I rows N" ...). The close
 // answers the exit confirmation with "继续退出". --popup MENU/PATH then picks
 // an entry of one of the window's popup menus (the menu's name, then the
 // captions without "&" down to the entry), as the user's pick would.
@@ -30,9 +37,11 @@
 // instead, until the user closes it.
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +67,7 @@
 #include "platform/gfx/ComCtrls.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
+#include "views/ExchangeDataGrid.h"
 #include "views/GridEngine.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
@@ -69,9 +79,11 @@ namespace {
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
 
-// One --type or --keys step: typed text, or one named key.
+// One --type, --keys or --menu-step step: typed text, one named key, or a
+// main menu entry's path.
 struct WindowMainKeyStep {
   bool typed = false;
+  bool menu = false;
   std::string text;
 };
 
@@ -86,6 +98,7 @@ struct WindowMainOptions {
   std::string menu;
   int64_t settle_ms = 0;
   std::string step_png;
+  std::string step_dump;
 };
 
 bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
@@ -117,6 +130,38 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
   }
 }
 
+// A grid's place (`name`), its header rows ("NAME/header") and its first
+// data row ("NAME/row1"); the lines "LINErows N" (its data rows), "LINEheader"
+// with the header's captions and "LINErow1" with the first row's cells, each
+// after a tab.
+void PrintWindowMainGrid(std::ostream& out, app::TMainFrm& frm, const std::string& name, const std::string& line,
+                         TGrid& g) {
+  TDrawGridEx* grid = g.GetGridControl();
+  if (grid == nullptr) return;
+  PrintControlPlace(out, frm, name, *grid);
+  const int row = g.GetHeaderRows();
+  out << line << "rows " << std::max(0, g.GetRowCount() - row) << '\n';
+  if (g.GetColCount() == 0) return;
+  // A row's band: from its first cell to the right end of its last shown one.
+  auto band = [&](int r) {
+    TRect b = grid->CellRect(0, r);
+    for (int col = 1; col < g.GetColCount(); ++col) b.right = std::max(b.right, grid->CellRect(col, r).right);
+    return b;
+  };
+  if (row > 0) {
+    const TRect top = band(0), bottom = band(row - 1);
+    PrintPlace(out, frm, name + "/header", *grid, TRect{top.left, top.top, top.right, bottom.bottom});
+    out << line << "header";
+    for (int col = 0; col < g.GetColCount(); ++col) out << '\t' << g.GetCellText(0, col);
+    out << '\n';
+  }
+  if (row >= g.GetRowCount()) return;
+  PrintPlace(out, frm, name + "/row1", *grid, band(row));
+  out << line << "row1";
+  for (int col = 0; col < g.GetColCount(); ++col) out << '\t' << g.GetCellText(row, col);
+  out << '\n';
+}
+
 // The status bar's panels ("status/0".."status/4"); the index strip's lines
 // ("strip/0".."strip/3", and a line "strip N CODE" with the parts it draws,
 // each after " | "); a list view's grid ("grid") with its first data row
@@ -135,18 +180,16 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
       out << '\n';
     }
   }
-  auto* list = dynamic_cast<TStockGridView*>(frm.CurrentView());
-  TDrawGridEx* grid = list != nullptr ? list->Grid().GetGridControl() : nullptr;
-  if (grid == nullptr || !list->IsVisible()) return;
-  PrintControlPlace(out, frm, "grid", *grid);
-  TStockGrid& g = list->Grid();
-  const int row = g.GetHeaderRows();
-  if (row >= g.GetRowCount() || g.GetColCount() == 0) return;
-  const TRect first = grid->CellRect(0, row), last = grid->CellRect(g.GetColCount() - 1, row);
-  PrintPlace(out, frm, "grid/row1", *grid, TRect{first.left, first.top, std::max(first.right, last.right), first.bottom});
-  out << "row1";
-  for (int col = 0; col < g.GetColCount(); ++col) out << '\t' << g.GetDataCellText(row, col);
-  out << '\n';
+  if (auto* list = dynamic_cast<TStockGridView*>(frm.CurrentView()); list != nullptr && list->IsVisible()) {
+    PrintWindowMainGrid(out, frm, "grid", "", list->Grid());
+  }
+  if (auto* rank8 = dynamic_cast<TStockMultiSortView*>(frm.CurrentView()); rank8 != nullptr && rank8->IsVisible()) {
+    for (int i = 0; i < kSortGridCount; ++i) {
+      const std::string name = "rank8/" + std::to_string(i);
+      PrintControlPlace(out, frm, name + "/title", rank8->TitleLabel(i));
+      PrintWindowMainGrid(out, frm, name, "rank8 " + std::to_string(i) + ' ', rank8->SortGrid(i));
+    }
+  }
 }
 
 // The places of the main window: every menu bar item ("menu/系统") and the
@@ -194,10 +237,14 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
 // key list with an unknown name sets ok to false.
 bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
   const std::string& a = args[i];
-  if ((a != "--type" && a != "--keys") || i + 1 >= args.size()) return false;
+  if ((a != "--type" && a != "--keys" && a != "--menu-step") || i + 1 >= args.size()) return false;
   const std::string& value = args[++i];
   if (a == "--type") {
-    steps.push_back({true, value});
+    steps.push_back({true, false, value});
+    return true;
+  }
+  if (a == "--menu-step") {
+    steps.push_back({false, true, value});
     return true;
   }
   size_t start = 0;
@@ -211,7 +258,7 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
       ok = false;
       return true;
     }
-    steps.push_back({false, name});
+    steps.push_back({false, false, name});
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -226,7 +273,15 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   if (screen == nullptr) return;
   int number = 0;
   for (const WindowMainKeyStep& step : o.key_steps) {
-    if (step.typed) {
+    if (step.menu) {
+      TMenuItem* item = frm.Menu().Items().FindPath(step.text);
+      if (item == nullptr || item->Count() > 0) {
+        ctx.err << "qa-cli: no menu entry " << step.text << '\n';
+      } else {
+        item->Click();
+      }
+      loop.PumpUntilIdle();
+    } else if (step.typed) {
       // Each character as a key stroke (its key down first, as a keyboard
       // sends it), or as the character alone when no key names it.
       for (char c : step.text) {
@@ -249,15 +304,37 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       (void)screen->KeyUp(key, shift);
       loop.PumpUntilIdle();
     }
-    ctx.out << "step " << (step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
+    ctx.out << "step " << (step.menu ? "menu " : step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
             << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
             << "\"\n";
-    settle();
+    // Typed text is answered by the program alone (the code box's list).
+    if (!step.typed) settle();
+    ++number;
     if (!o.step_png.empty()) {
       screen->UpdateAll();
       frm.UpdateSurface();
-      const std::string file = o.step_png + "-" + std::to_string(++number) + ".png";
+      const std::string file = o.step_png + "-" + std::to_string(number) + ".png";
       if (frm.Surface().SaveToPng(file)) ctx.out << "step-png " << file << '\n';
+    }
+    if (!o.step_dump.empty()) {
+      // The state after the step as --dump prints it at the end: the status
+      // panels, the places and the paint's texts, with the picture.
+      std::ostringstream dump;
+      for (int i = 0; i < 5; ++i) dump << "panel " << i << ' ' << frm.StatusPanelText(i) << '\n';
+      dump << "mode " << frm.ViewMode() << ' ' << app::ViewModeName(frm.ViewMode()) << '\n';
+      PrintWindowMainPlaces(dump, loop, frm);
+      screen->UpdateAll();
+      frm.UpdateSurface();
+      PrintFormTexts(dump, frm);
+      const std::string base = o.step_dump + "-" + std::to_string(number);
+      std::ofstream text(base + ".txt", std::ios::binary);
+      text << dump.str();
+      text.close();
+      if (!text || !SaveFormPicture(*screen, frm, base + ".png")) {
+        ctx.err << "qa-cli: cannot write " << base << '\n';
+      } else {
+        ctx.out << "step-dump " << base << '\n';
+      }
     }
   }
 }
@@ -362,6 +439,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       o.live = true;
     } else if (a == "--step-png" && has_value) {
       o.step_png = args[++i];
+    } else if (a == "--step-dump" && has_value) {
+      o.step_dump = args[++i];
     } else if (a == "--settle" && has_value) {
       const std::string& v = args[++i];
       const auto r = std::from_chars(v.data(), v.data() + v.size(), o.settle_ms);
@@ -372,7 +451,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--settle MS] [--step-png PREFIX] [--popup MENU/PATH] [--menu PATH] "
+               "[--keys K,...] [--menu-step PATH] [--settle MS] [--step-png PREFIX] [--step-dump PREFIX] "
+               "[--popup MENU/PATH] [--menu PATH] "
                "(--png FILE | --live)\n";
     return kExitUsage;
   }
@@ -383,7 +463,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
 
   // The texts of the paint are kept from the first paint on, so that the
   // views' own pictures know theirs when the window is painted for --dump.
-  SetKeepTextMarks(o.dump);
+  SetKeepTextMarks(o.dump || !o.step_dump.empty());
   MessageLoop loop;
   app::TSingleRun single;
   if (!single.Begin([] { return false; })) {

@@ -16,6 +16,7 @@
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/TreeView.h"
 
 namespace qa::cli {
@@ -254,6 +255,16 @@ namespace {
 void PrintPlacesBelow(std::ostream& out, const TCustomForm& form, const TControl& c) {
   if (&c != &form && !c.Name().empty()) PrintControlPlace(out, form, "control/" + c.Name(), c);
   if (&c != &form && !c.Caption().empty() && c.Caption().find('\n') == std::string::npos) PrintControlPlace(out, form, "caption/" + c.Caption(), c);
+  if (const auto* pages = dynamic_cast<const TPageControl*>(&c)) {
+    // The shown tabs ("tab/CAPTION") and the strip's scroll arrows.
+    for (int i = 0; i < pages->PageCount(); ++i) {
+      const TRect r = pages->TabRect(i);
+      if (!r.IsEmpty()) PrintPlace(out, form, "tab/" + pages->Pages(i)->Caption(), c, r);
+    }
+    if (const TRect arrows = pages->ScrollArrowsRect(); !arrows.IsEmpty()) {
+      PrintPlace(out, form, "tabarrows/" + c.Name(), c, arrows);
+    }
+  }
   if (const auto* tree = dynamic_cast<const TTreeView*>(&c)) {
     for (TTreeNode* n = tree->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
       const TRect r = n->DisplayRect(true);
