@@ -72,6 +72,18 @@ std::string YesNoOfGlobals(bool v) { return v ? "1" : "0"; }
 
 }  // namespace
 
+void ReadStartupSettings(TConfigFile_Sys& sys, TIniFile& main_ini, TIniFile* update_ini, TStartupSettings& s) {
+  s.disconnect_auto_connect = sys.GetWLSZ().GetDisconnectAutoConnect();
+  s.user_id = sys.GetZH().GetUserID();
+  s.time_remind = main_ini.ReadBool("Server", "TimeRemind", false);
+  s.display_license = main_ini.ReadBool("Setting", "DisplayLicense", true);
+  s.draw_cross_mode = main_ini.ReadInteger("Setting", "DrawCrossMode", 1);
+  s.kline_number = sys.GetKXS().GetKLineNumber();
+  s.custom_period = sys.GetKXSZ().GetCustomPeriod();
+  s.hint_sound = main_ini.ReadBool("Setting", "HintSound", true);
+  s.updater_version = update_ini != nullptr ? update_ini->ReadInteger("Setting", "Version", -1) : -1;
+}
+
 bool InitApplicationGlobals(const TGlobalsEnv& env) {
   TAppGlobalValues& g = AppGlobalValues();
   auto report = [&env](std::string_view name, std::string_view value) {
@@ -127,15 +139,7 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   // 8. The start-up settings.
   TConfigFile_Sys& sys = GetSysConfig();
   TStartupSettings& s = g.settings;
-  s.disconnect_auto_connect = sys.GetWLSZ().GetDisconnectAutoConnect();
-  s.user_id = sys.GetZH().GetUserID();
-  s.time_remind = g.main_ini->ReadBool("Server", "TimeRemind", false);
-  s.display_license = g.main_ini->ReadBool("Setting", "DisplayLicense", true);
-  s.draw_cross_mode = g.main_ini->ReadInteger("Setting", "DrawCrossMode", 1);
-  s.kline_number = sys.GetKXS().GetKLineNumber();
-  s.custom_period = sys.GetKXSZ().GetCustomPeriod();
-  s.hint_sound = g.main_ini->ReadBool("Setting", "HintSound", true);
-  s.updater_version = g.update_ini->ReadInteger("Setting", "Version", -1);
+  ReadStartupSettings(sys, *g.main_ini, g.update_ini.get(), s);
   report("DisconnectAutoConnect", YesNoOfGlobals(s.disconnect_auto_connect));
   report("UserID", s.user_id);
   report("TimeRemind", YesNoOfGlobals(s.time_remind));

@@ -15,6 +15,7 @@
 #include <string_view>
 
 namespace qa {
+class TConfigFile_Sys;
 class TIniFile;
 class TStockServiceThread;
 }  // namespace qa
@@ -55,6 +56,9 @@ struct TGlobalsEnv {
 // The 24 steps of the program's global start-up in the program folder. True
 // when the program may go on (always, once the steps ran).
 bool InitApplicationGlobals(const TGlobalsEnv& env = {});
+// Step 8 alone: the start-up settings from the settings store and the two
+// INI files (the updater's may be absent: version -1).
+void ReadStartupSettings(TConfigFile_Sys& sys, TIniFile& main_ini, TIniFile* update_ini, TStartupSettings& out);
 // Stops the service thread and frees the values (the program's end, tests).
 void FreeApplicationGlobals();
 

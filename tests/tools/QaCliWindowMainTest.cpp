@@ -114,6 +114,20 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   EXPECT_GT(lit, 200);
 }
 
+// The window reads the program's start-up settings: the disclaimer of the
+// first tool-bar tick shows only while [Setting] "DisplayLicense" asks it.
+TEST_F(QaCliWindowMainTest, DisclaimerFollowsTheStartUpSetting) {
+  for (const std::string setting : {"", "[Setting]\nDisplayLicense=0\n"}) {
+    SCOPED_TRACE(setting);
+    dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                                  std::to_string(server_.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                                  std::to_string(server_.tcp_port()) + "\n" + setting);
+    const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--png", dir_.Sub("main.png")});
+    const bool shown = r.out.find("form \"澜岳公司免责声明\"") != std::string::npos;
+    EXPECT_EQ(shown, setting.empty()) << r.out;
+  }
+}
+
 // A typed command and keys after the login, in order, each followed by the state.
 TEST_F(QaCliWindowMainTest, TypedCodeAndKeysRunInOrder) {
   dir_.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +

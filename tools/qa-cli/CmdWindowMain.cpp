@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Globals.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/MainRun.h"
@@ -471,6 +472,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     return kExitFailure;
   }
   const bool auto_connect = GetSysConfig().GetWLSZ().GetAutoConnect();
+  // The start-up settings as the program reads them at its start (the
+  // disclaimer switch, K-line length, cross mode ...).
+  app::ReadStartupSettings(GetSysConfig(), GetSysConfig().IniFile(), nullptr, app::MutableStartupSettings());
   int status = kExitOk;
   std::unique_ptr<DialogScript> script;
   if (!o.live) {
