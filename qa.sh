@@ -63,11 +63,16 @@ case "$cmd" in
   test)
     install_missing
     start=$(date +%s)
-    configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON -DQA_UNITY=ON
+    # Every unit-test program runs three rounds: a test that leaves a global
+    # changed fails the next round (the desktop tests run once).
+    configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON -DQA_UNITY=ON \
+      -DQA_TEST_REPEAT=3
     echo "build time: $(( $(date +%s) - start )) s"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --test-dir "$ROOT/build/asan" -j "$(jobs)" --output-on-failure --timeout 300
+    tests_start=$(date +%s)
+    ctest --test-dir "$ROOT/build/asan" -j "$(jobs)" --output-on-failure --timeout 900
+    echo "test time: $(( $(date +%s) - tests_start )) s"
     ;;
   bench)
     install_missing

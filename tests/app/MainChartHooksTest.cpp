@@ -1,10 +1,15 @@
 // The charts of the main window as the program starts them: the services
 // the start-up registers reach the K-line view's real panes (a DYWQ signal
 // of the program's cache drawn over its bar, the two-row line titles of the
-// settings).
+// settings). The window is shown at 1600 x 1000: under the program's tool
+// bands that leaves the price pane a plot of about 80 pixels (at 1200 x 760
+// about 30, where a signal picture of 20 pixels and its 5-pixel gap fit
+// neither below nor above the bar, so no mark is placed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/MainFrm.h"
@@ -20,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
@@ -52,10 +58,13 @@ class MainChartHooksTest : public ::testing::Test {
     }
     GetRealTimeData().SetDate(kToday);
     frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
-    frm_->SetBounds(0, 0, 1200, 760);
+    frm_->SetBounds(0, 0, 1600, 1000);
+    frm_->Show();
+    loop_.PumpUntilIdle();
   }
   ~MainChartHooksTest() override {
     frm_.reset();
+    SetKeepTextMarks(false);
     for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
     ShutDown();
     FreeDataManager();
@@ -74,16 +83,14 @@ class MainChartHooksTest : public ::testing::Test {
   FakeClock clock_{*delphi::YmdToDate(kToday) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
-  TScreen screen_{1280, 800};
+  TScreen screen_{1680, 1050};
   TServerInfoList servers_;
   std::unique_ptr<TMainFrm> frm_;
 };
 
 // A signal of kind 114 in the program's DYWQ cache for today shows its
 // picture over today's bar on the K-line view's price pane.
-// Disabled while open: the signal reaches the real K-line pane and its bar is
-// found, but the paint places no mark there yet.
-TEST_F(MainChartHooksTest, DISABLED_ADywqSignalOfTheCacheShowsOverItsBar) {
+TEST_F(MainChartHooksTest, ADywqSignalOfTheCacheShowsOverItsBar) {
   ASSERT_NO_FATAL_FAILURE(Start(""));
   RDataRecord_DYWQ_ZB signal{};
   signal.StockCode = 600000;
@@ -112,12 +119,13 @@ TEST_F(MainChartHooksTest, DISABLED_ADywqSignalOfTheCacheShowsOverItsBar) {
   // The picture's pixels at the bar's x, between the mark's top and bottom.
   const TBitmap* picture = ChartServices().SignalPicture(114);
   const int x = pane->BarCenterX(index - pane->FirstIndex());
-  bool drawn = false;
-  for (int y = mark.Top; y < mark.Bottom && !drawn; ++y) {
-    const TColor got = chart.Bitmap().Pixel(x, y);
-    drawn = got == picture->Pixel(picture->Width() / 2, y - mark.Top);
+  ASSERT_EQ(mark.Bottom - mark.Top, picture->Height());
+  // Every pixel of the picture's middle column, at the bar's x.
+  int same = 0;
+  for (int y = mark.Top; y < mark.Bottom; ++y) {
+    same += chart.Bitmap().Pixel(x, y) == picture->Pixel(picture->Width() / 2, y - mark.Top);
   }
-  EXPECT_TRUE(drawn);
+  EXPECT_EQ(same, picture->Height());
   // Its hint is the kind's hint text.
   EXPECT_FALSE(ChartServices().DywqSignalHintText(141, 3).empty());
 }
@@ -130,8 +138,11 @@ TEST_F(MainChartHooksTest, TwoRowTitlesFollowTheSettings) {
     int rows;
     int height;
   };
+  // Twenty averages: more titles than one row of the pane holds.
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "Days" + std::to_string(i) + "=" + std::to_string(i + 1) + "\n";
   bool first = true;
-  for (const Case& c : {Case{"[AverageLine]\nSHXSBT=1\n", 2, 26}, Case{"[AverageLine]\nSHXSBT=0\n", 1, 13}}) {
+  for (const Case& c : {Case{"SHXSBT=1\n", 2, 26}, Case{"SHXSBT=0\n", 1, 13}}) {
     SCOPED_TRACE(c.ini);
     if (!first) {
       frm_.reset();
@@ -139,14 +150,23 @@ TEST_F(MainChartHooksTest, TwoRowTitlesFollowTheSettings) {
       GetStockManager().ClearStocks();
     }
     first = false;
-    ASSERT_NO_FATAL_FAILURE(Start(c.ini));
+    SetKeepTextMarks(true);
+    ASSERT_NO_FATAL_FAILURE(Start("[AverageLine]\n" + lines + c.ini));
     TImageDisplayView& view = KlineView();
-    TStockCalculate* pane = view.Chart(0).Pane();
+    TStockImage& chart = view.Chart(0);
+    TStockCalculate* pane = chart.Pane();
     ASSERT_NE(pane, nullptr);
     TPaneDrawItems* items = DrawItemsOf(*pane);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->LineTitleStrip.Rows, c.rows);
     EXPECT_EQ(items->LineTitleStrip.StripHeight, c.height);
+    // The rows the paint wrote the moving-average titles in.
+    chart.Redraw();
+    std::set<int> tops;
+    for (const TextMark& m : BitmapTextMarks(chart.ShownPicture())) {
+      if (m.text.rfind("MA", 0) == 0) tops.insert(m.rect.top);
+    }
+    EXPECT_EQ(static_cast<int>(tops.size()), c.rows);
   }
 }
 

@@ -15,7 +15,12 @@
 
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
+#include "app/MainViews.h"
+#include "app/Startup.h"
+#include "chart/StockImage.h"
+#include "chart/VolumePanes.h"
 #include "app/MyStocks.h"
+#include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
@@ -30,7 +35,10 @@
 #include "platform/gfx/Screen.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/DataManager.h"
 #include "quote/PersonalDataProtocol.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocols.h"
@@ -41,6 +49,8 @@
 #include "tests/support/SyncScript.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
+#include "views/ImageView.h"
+#include "views/KlinePanelSchedule.h"
 
 namespace qa::app {
 namespace {
@@ -207,6 +217,63 @@ TEST_F(MainHooksTest, AFailedSaveOfADownloadShowsInTheStatusBar) {
     chmod(folder.c_str(), 0755);
     std::filesystem::remove_all(folder);
   }
+}
+
+// The virtual-volume pane of a started program: during the session (10:00
+// on the fake clock) the running day's bar is drawn at its projection, above
+// the volume traded so far, with the bars and the moment from the server.
+TEST_F(MainHooksTest, TheVirtualVolumePaneProjectsTheRunningDayAboveItsVolume) {
+  StartUp(false);
+  RegisterBuiltInMainViews();
+  struct Stop {
+    std::unique_ptr<TMainFrm>& frm;
+    ~Stop() {
+      frm.reset();
+      for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+      ShutDown();
+      FreeDataManager();
+      FreeQuoteStores();
+    }
+  } stop{frm_};
+  std::string code;
+  for (const TSampleStock& s : market_.Stocks()) {
+    if (!market_.IsIndex(s.code) && code.empty()) code = s.code_text;
+  }
+  ASSERT_FALSE(code.empty());
+  market_script_.SetMarketTime(100000);
+  ASSERT_NO_FATAL_FAILURE(MakeWindow());
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const int32_t today = 20240628;
+  TStock* stock = nullptr;
+  // The stock as the program's list holds it; its bars come from the server.
+  ASSERT_NE(GetStockManager().AddOrUpdate(code, "test", 1), nullptr);
+  frm_->SetViewMode(kModeKline);
+  frm_->ShowStockChart(code);
+  // The view's requests go out from its timers.
+  ASSERT_TRUE(loop_.AdvanceClock(1000));
+  ASSERT_TRUE(PumpUntil(loop_, [&] {
+    stock = GetStockManager().FindStockByCode(code);
+    return stock != nullptr && stock->DayCount() > 0 && stock->DayList().back()->key_date == today &&
+           GetRealTimeData().Date() == today && GetRealTimeData().Time() > 0;
+  })) << "bars " << (stock != nullptr ? stock->DayCount() : -1) << ", last "
+         << (stock != nullptr && stock->DayCount() > 0 ? stock->DayList().back()->key_date : 0) << ", real-time "
+         << GetRealTimeData().Date() << " " << GetRealTimeData().Time();
+  auto* view = dynamic_cast<TImageDisplayView*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  // The second pane becomes the virtual-volume pane; it takes its bars at
+  // the view's next reload, which the next real-time notification brings.
+  TStockImage& chart = view->Chart(1);
+  chart.SetPaneType(60);
+  RRealTimeRecord quote;
+  quote.code = CodeOfText(code);
+  GetRealTimeData().Update(quote, true);
+  ASSERT_TRUE(loop_.AdvanceClock(kViewQuoteRefreshMs));
+  auto* pane = dynamic_cast<TStockCalculateAmount_V*>(chart.Pane());
+  ASSERT_NE(pane, nullptr);
+  const int64_t traded = stock->DayList().back()->base.volume;
+  ASSERT_GT(traded, 0);
+  EXPECT_GT(pane->VirtualVolume(), traded);
+  EXPECT_EQ(pane->VirtualBar(), stock->DayCount() - 1);
 }
 
 }  // namespace

@@ -454,7 +454,26 @@ TEST_F(DataProcessingTest, ArbitraryPayloadsAreHandledSafely) {
       DeliverDataFrame(reg, frame, B(payload), 0);
     }
   }
-  SUCCEED();
+  // What garbage leaves behind still holds together: every message store
+  // keeps one list per code in code order, each list in id order.
+  for (const int channel : {kMessageChannelInfo, kMessageChannelHints}) {
+    SCOPED_TRACE(channel);
+    const TMessageManage& stores = GetStockMessages(channel);
+    for (int i = 0; i < stores.Count(); ++i) {
+      const TStockMessageManage& list = stores.Items(i);
+      if (i > 0) EXPECT_LT(stores.Items(i - 1).StockCode(), list.StockCode());
+      for (int k = 1; k < list.Count(); ++k) EXPECT_LT(list.Items(k - 1).Id, list.Items(k).Id);
+    }
+    const TStockMessageManage& day = GetDayMessages(channel);
+    for (int k = 1; k < day.Count(); ++k) EXPECT_LT(day.Items(k - 1).Id, day.Items(k).Id);
+  }
+  // And the protocols still take a sound reply: a day's message list after
+  // the garbage lands in the day store.
+  const std::string sound = LeI32(1) + WireMessage(900001, 0, 20240105, 100000, 1, "sound", "c", "s");
+  DeliverDataFrame(reg, 98, B(sound), 0);
+  const TStockMessageManage& day = GetDayMessages(kMessageChannelInfo);
+  ASSERT_NE(day.Last(), nullptr);
+  EXPECT_EQ(day.Last()->Id, 900001);
 }
 
 // --- Message stores ------------------------------------------------------------------------
