@@ -83,7 +83,7 @@ INI
   QA_HOME="$WORK/home" "$EXE" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" & APID=$!
   # The login dialog comes up filled in: Return logs in.
   local w=
-  for _ in $(seq 60); do w=$(xdotool search --name "连接服务器" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done
+  for _ in $(seq 120); do w=$(xdotool search --name "连接服务器" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done
   if [ -n "$w" ]; then
     xdotool windowactivate "$w" 2>/dev/null; sleep 0.3; xdotool key Return
   else
