@@ -24,6 +24,7 @@
 #include "core/settings/ViewSections.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/QuietTimer.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Canvas.h"
@@ -424,6 +425,9 @@ void TMainFrm::BuildCoolBar() {
     if (TScreen* screen = Screen()) p = screen->CursorPos();
     CoolBarTimerTick(p);
   });
+  // It looks where the pointer is three times a second for ever: its ticks
+  // alone run no idle pass.
+  SetTimerQuiet(timer, true);
   timer.SetEnabled(true);
   // The band layout is saved with the program's end.
   ShutdownHooks().save_tool_bars = [](TIniFile&) {

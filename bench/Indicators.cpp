@@ -95,6 +95,54 @@ void BM_FloorSmaPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorSmaPlain);
 
+// SMA 30 with the kernels' own result: a running sum and the sum divided
+// by 30 truncating toward zero, the divisor a constant the compiler turns
+// into a multiply (what the kernels' divider does for any day count). The
+// plain floor above rounds a double instead: other values, a cheaper step.
+// Checked once against the kernels; a difference skips the floor.
+template <typename Out, typename In>
+void SmaTruncating(const std::vector<In>& in, std::vector<Out>& out) {
+  constexpr int n = 30;
+  int64_t sum = 0;
+  int i = 0;
+  for (; i < n; ++i) {
+    sum += in[i];
+    out[i] = static_cast<Out>(sum / (i + 1));
+  }
+  for (; i < kBars; ++i) {
+    sum += int64_t{in[i]} - in[i - n];
+    out[i] = static_cast<Out>(sum / n);
+  }
+}
+
+void BM_FloorSmaTruncating(benchmark::State& state) {
+  const TBarColumns& p = Plain();
+  const bool volumes = state.range(0) != 0;
+  std::vector<int32_t> prices(kBars), kernel_prices(kBars);
+  std::vector<double> amounts(kBars), kernel_amounts(kBars);
+  if (volumes) {
+    SmaTruncating(p.volume, amounts);
+    VolumeMAKernel(p.volume, 30, kernel_amounts);
+    if (amounts != kernel_amounts) state.SkipWithError("floor differs from VolumeMAKernel");
+  } else {
+    SmaTruncating(p.close, prices);
+    CloseMAKernel(p.close, 30, kernel_prices);
+    if (prices != kernel_prices) state.SkipWithError("floor differs from CloseMAKernel");
+  }
+  for (auto _ : state) {
+    if (volumes) {
+      SmaTruncating(p.volume, amounts);
+      benchmark::DoNotOptimize(amounts.data());
+    } else {
+      SmaTruncating(p.close, prices);
+      benchmark::DoNotOptimize(prices.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorSmaTruncating)->ArgName("volumes")->Arg(0)->Arg(1);
+
 // MACD: three divide-free exponential averages.
 void BM_FloorMacdPlain(benchmark::State& state) {
   const TBarColumns& p = Plain();

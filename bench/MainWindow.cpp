@@ -346,6 +346,49 @@ void BM_ListSortFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSortFloor)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
+// The sort's whole work at its plainest: the column's keys gathered from the
+// 5,000 rows (each text converted for a kind-1 column), then std::sort, the
+// direction flipping as above. BM_ListSortFloor starts from keys gathered
+// once; reading one cell from each scattered row is most of what a sort
+// that types its keys per sort pays beyond it.
+void BM_ListSortGatherFloor(benchmark::State& state) {
+  Window w(kList);
+  TStockGridView* view = ListView(w);
+  if (view == nullptr) {
+    state.SkipWithError("no list view");
+    return;
+  }
+  const TGridData& cells = view->Grid().Cells;
+  const int col = static_cast<int>(state.range(0));
+  const bool by_text = cells.Cell(0, col) != nullptr && cells.Cell(0, col)->SortKind == 0;
+  std::vector<std::string_view> texts;
+  std::vector<double> numbers;
+  bool ascending = true;
+  for (auto _ : state) {
+    ascending = !ascending;
+    texts.clear();
+    numbers.clear();
+    for (int r = 0; r < cells.RowCount(); ++r) {
+      const TCellData& c = *cells.Cell(r, col);
+      if (by_text) {
+        texts.push_back(c.Text);
+      } else {
+        numbers.push_back(c.SortKind == 1 ? delphi::StrToFloatDef(c.Text, 0) : c.Value);
+      }
+    }
+    if (by_text) {
+      ascending ? std::sort(texts.begin(), texts.end()) : std::sort(texts.begin(), texts.end(), std::greater<>());
+      benchmark::DoNotOptimize(texts.data());
+    } else {
+      ascending ? std::sort(numbers.begin(), numbers.end())
+                : std::sort(numbers.begin(), numbers.end(), std::greater<>());
+      benchmark::DoNotOptimize(numbers.data());
+    }
+  }
+  state.counters["rows"] = cells.RowCount();
+}
+BENCHMARK(BM_ListSortGatherFloor)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 // The list's page painted after a refill (as a quote notification does),
 // without a sort.
 void BM_ListPageRefillRepaint(benchmark::State& state) {

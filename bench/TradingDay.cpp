@@ -7,7 +7,8 @@
 // Reported per day: the ticks and minute bars kept, the heap they hold
 // (mallinfo2 in-use bytes after the day minus before it) in bytes per tick,
 // and the peak resident size of the process. Floor: the bytes of the
-// records themselves (40 a tick, 72 a minute bar).
+// records themselves (40 a tick, 72 a minute bar). The tick store's own
+// heap a tick (its blocks) is given beside them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -38,7 +39,7 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 
 void BM_TradingDay(benchmark::State& state) {
   (void)kHeapTuned;
-  double bytes_per_tick = 0, floor_per_tick = 0, ticks = 0, bars = 0;
+  double bytes_per_tick = 0, floor_per_tick = 0, tick_bytes_per_tick = 0, ticks = 0, bars = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<RRealTimeRecord> recs(kStocks);
@@ -81,9 +82,14 @@ void BM_TradingDay(benchmark::State& state) {
       state.PauseTiming();
       const size_t heap1 = HeapInUse();
       ticks = 0;
+      double tick_store_bytes = 0;
       for (const auto& r : recs) {
-        if (const TStockHqData* s = hq.FindByCode(r.code)) ticks += s->TickCount();
+        if (const TStockHqData* s = hq.FindByCode(r.code)) {
+          ticks += s->TickCount();
+          tick_store_bytes += static_cast<double>(s->TickHeapBytes());
+        }
       }
+      tick_bytes_per_tick = tick_store_bytes / ticks;
       bars = 0;
       for (const auto& cache : caches) {
         for (const auto& r : recs) {
@@ -101,6 +107,7 @@ void BM_TradingDay(benchmark::State& state) {
   state.counters["minute_bars"] = bars;
   state.counters["heap_bytes_per_tick"] = bytes_per_tick;
   state.counters["floor_bytes_per_tick"] = floor_per_tick;
+  state.counters["tick_store_bytes_per_tick"] = tick_bytes_per_tick;
   state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_TradingDay)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chart/PaneHost.h"
 #include "chart/StockImageProperty.h"
 #include "core/Period.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 #include "platform/gfx/Canvas.h"
 #include "core/HookCensus.h"
 
@@ -49,6 +52,59 @@ void SetChartFont(Canvas& c, int height, bool bold, TColor color) {
   c.SetFontColor(color);
 }
 
+// The panes' flash steps: one timer ticks every pane there is, quiet (its
+// ticks alone run no idle pass: most find nothing to flash). A timer of each
+// pane woke the program some 30 times a second once the views had made their
+// panes, most of them never on screen. The timer lives while there are panes.
+// Panes belong to the GUI thread; the list is locked all the same, so that
+// a pane made elsewhere cannot tear it.
+struct FlashClock {
+  std::mutex mu;
+  std::vector<TStockCalculate*> panes;
+  std::unique_ptr<TTimer> timer;
+  bool Has(TStockCalculate* pane) {
+    std::lock_guard<std::mutex> lock(mu);
+    return std::find(panes.begin(), panes.end(), pane) != panes.end();
+  }
+};
+
+FlashClock& Flashes() {
+  static FlashClock* clock = new FlashClock;  // never destroyed: panes may outlive statics
+  return *clock;
+}
+
+void FlashAll() {
+  FlashClock& c = Flashes();
+  std::vector<TStockCalculate*> panes;
+  {
+    std::lock_guard<std::mutex> lock(c.mu);
+    panes = c.panes;
+  }
+  for (TStockCalculate* pane : panes) {
+    if (c.Has(pane)) pane->FlashTick();  // an earlier step may have freed it
+  }
+}
+
+void JoinFlashes(TStockCalculate* pane) {
+  FlashClock& c = Flashes();
+  std::lock_guard<std::mutex> lock(c.mu);
+  c.panes.push_back(pane);
+  if (!c.timer) {
+    c.timer = std::make_unique<TTimer>();
+    c.timer->SetInterval(kFlashIntervalMs);
+    SetTimerQuiet(*c.timer, true);
+    c.timer->SetOnTimer(FlashAll);
+  }
+}
+
+void LeaveFlashes(TStockCalculate* pane) {
+  FlashClock& c = Flashes();
+  std::unique_ptr<TTimer> ended;  // freed after the lock
+  std::lock_guard<std::mutex> lock(c.mu);
+  c.panes.erase(std::remove(c.panes.begin(), c.panes.end(), pane), c.panes.end());
+  if (c.panes.empty()) ended = std::move(c.timer);
+}
+
 }  // namespace
 
 TPaneOverlays::~TPaneOverlays() = default;
@@ -65,9 +121,10 @@ TStockCalculate::TStockCalculate(TPaneHost& chart) : chart_(chart), timer_(std::
   }
   if (!overlays_) overlays_ = std::make_unique<TPaneOverlays>();
 
+  // The steps come from the timer every pane shares (JoinFlashes); the
+  // pane's own stays off.
   timer_->SetInterval(kFlashIntervalMs);
-  timer_->SetEnabled(true);
-  timer_->SetOnTimer([this] { FlashTick(); });
+  timer_->SetEnabled(false);
 
   Canvas& canvas = chart_.ImageCanvas();
   canvas.SetFontName(kChartFont);
@@ -78,9 +135,13 @@ TStockCalculate::TStockCalculate(TPaneHost& chart) : chart_(chart), timer_(std::
   mark_height_ = mark.cy;
 
   chart_.SetSwitchButtonEnabled(false);
+  JoinFlashes(this);  // last: a constructor that throws leaves no pane behind
 }
 
-TStockCalculate::~TStockCalculate() { timer_->SetEnabled(false); }
+TStockCalculate::~TStockCalculate() {
+  LeaveFlashes(this);
+  timer_->SetEnabled(false);
+}
 
 TStockImageProperty& TStockCalculate::LayoutObject() const { return chart_.LayoutObject(); }
 TDrawItem_TX_BTQY& TStockCalculate::TitleArea() const { return chart_.TitleArea(); }

@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 
 namespace qa {
 
@@ -170,6 +171,9 @@ TDataSource_Timer::TDataSource_Timer(int64_t interval_ms, MessageLoop* loop)
   timer_->SetEnabled(false);
   timer_->SetInterval(interval_ms);
   timer_->SetOnTimer([this] { Tick(); });
+  // Its listeners look whether something deferred is due and post what they
+  // do: the tick alone runs no idle pass.
+  SetTimerQuiet(*timer_, true);
 }
 
 TDataSource_Timer::~TDataSource_Timer() {

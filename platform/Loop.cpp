@@ -12,10 +12,12 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/QuietTimer.h"
 #include "platform/Threads.h"
 
 namespace qa {
@@ -51,6 +53,9 @@ struct Posted {
 
 struct MessageLoop::Impl {
   std::thread::id gui_thread = std::this_thread::get_id();
+  // Set by FireDueTimers when a tick that is not quiet ran or a message was
+  // served after one. GUI thread.
+  bool timer_work = false;
 
   // Shared with other threads, under mu.
   mutable std::mutex mu;
@@ -394,8 +399,10 @@ bool MessageLoop::RunUntil(const std::function<bool()>& done) {
       impl_->idle_due.store(true, std::memory_order_relaxed);
       continue;
     }
+    impl_->timer_work = false;
     if (FireDueTimers(GetClock().SteadyMs()) > 0) {
-      impl_->idle_due.store(true, std::memory_order_relaxed);
+      // Quiet timers' ticks alone call for no idle pass (QuietTimer.h).
+      if (impl_->timer_work) impl_->idle_due.store(true, std::memory_order_relaxed);
       continue;
     }
     // Nothing polls: a wait that ended without work (a display event of its
@@ -572,9 +579,13 @@ size_t MessageLoop::FireDueTimers(int64_t now) {
     auto& ts = impl_->timers;
     if (std::find(ts.begin(), ts.end(), t) == ts.end()) continue;
     if (t->firing_ || t->due_ms_ > now) continue;
+    // Read before the tick: the handler may delete its timer.
+    const bool quiet = TimerQuiet(*t);
     FireTimer(t, now);
     ++n;
-    n += Drain(false);
+    const size_t served = Drain(false);
+    n += served;
+    if (!quiet || served > 0) impl_->timer_work = true;
   }
   return n;
 }
@@ -615,7 +626,38 @@ size_t MessageLoop::PendingCount() const {
 
 TTimer::TTimer(MessageLoop* loop) : loop_(loop != nullptr ? loop : MessageLoop::Current()) {}
 
+// ---- quiet timers (QuietTimer.h) ----
+
+namespace {
+
+std::mutex& QuietMutex() {
+  static std::mutex* mu = new std::mutex;  // never destroyed: timers may outlive statics
+  return *mu;
+}
+
+std::unordered_set<const TTimer*>& QuietTimers() {
+  static auto* timers = new std::unordered_set<const TTimer*>;
+  return *timers;
+}
+
+}  // namespace
+
+void SetTimerQuiet(TTimer& timer, bool quiet) {
+  std::lock_guard<std::mutex> lock(QuietMutex());
+  if (quiet) {
+    QuietTimers().insert(&timer);
+  } else {
+    QuietTimers().erase(&timer);
+  }
+}
+
+bool TimerQuiet(const TTimer& timer) {
+  std::lock_guard<std::mutex> lock(QuietMutex());
+  return QuietTimers().count(&timer) != 0;
+}
+
 TTimer::~TTimer() {
+  SetTimerQuiet(*this, false);
   if (alive_ != nullptr) *alive_ = false;
   if (loop_ != nullptr) loop_->StopTimer(this);
 }

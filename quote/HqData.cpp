@@ -91,34 +91,42 @@ bool TStockHqData::Append(const THqDataRecord& tick) {
 
 bool TStockHqData::InsertInOrder(const THqDataRecord& tick) {
   if (tick.price == 0 && tick.volume == 0) return false;
-  // Place of (time, volume).
-  auto it = std::lower_bound(ticks_.begin(), ticks_.end(), tick,
-                             [](const THqDataRecord& a, const THqDataRecord& b) {
-                               return a.time != b.time ? a.time < b.time : a.volume < b.volume;
-                             });
-  if (it != ticks_.end() && it->time == tick.time && it->volume == tick.volume) return false;
-  if (it == ticks_.end()) {
+  // Place of (time, volume): the first tick not before it.
+  size_t lo = 0, hi = ticks_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const THqDataRecord& a = ticks_[mid];
+    if (a.time != tick.time ? a.time < tick.time : a.volume < tick.volume) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const size_t at = lo;
+  if (at < ticks_.size() && ticks_[at].time == tick.time && ticks_[at].volume == tick.volume) return false;
+  if (at == ticks_.size()) {
     if (!ticks_.empty() && NotNewer(tick, ticks_.back())) return false;
     ticks_.push_back(tick);
     return true;
   }
-  if (it != ticks_.begin() && NotNewer(tick, *(it - 1))) return false;
-  if (NotNewer(*it, tick)) {
+  if (at > 0 && NotNewer(tick, ticks_[at - 1])) return false;
+  THqDataRecord& next = ticks_[at];
+  if (NotNewer(next, tick)) {
     // The same trade seen again, earlier: keep the earlier time.
-    if (it->volume == tick.volume && it->price == tick.price && it->date == tick.date &&
-        tick.time < it->time) {
-      it->time = tick.time;
+    if (next.volume == tick.volume && next.price == tick.price && next.date == tick.date &&
+        tick.time < next.time) {
+      next.time = tick.time;
       return true;
     }
     return false;
   }
-  ticks_.insert(it, tick);
+  ticks_.insert(at, tick);
   return true;
 }
 
 void TStockHqData::AppendPoints(const THqDataRecordArray& points) {
   std::lock_guard<CriticalSection> guard(lock_);
-  ticks_.insert(ticks_.end(), points.begin(), points.end());
+  ticks_.append(points);
 }
 
 void TStockHqData::Classify(size_t i) {
@@ -198,6 +206,11 @@ int TStockHqData::TickCount() const {
   return static_cast<int>(ticks_.size());
 }
 
+size_t TStockHqData::TickHeapBytes() const {
+  std::lock_guard<CriticalSection> guard(lock_);
+  return ticks_.HeapBytes();
+}
+
 bool TStockHqData::GetTick(int i, THqDataRecord& out) const {
   std::lock_guard<CriticalSection> guard(lock_);
   if (i < 0 || static_cast<size_t>(i) >= ticks_.size()) return false;
@@ -207,12 +220,12 @@ bool TStockHqData::GetTick(int i, THqDataRecord& out) const {
 
 void TStockHqData::GetTicks(THqDataRecordArray& out) const {
   std::lock_guard<CriticalSection> guard(lock_);
-  out.assign(ticks_.begin(), ticks_.end());
+  ticks_.CopyTo(out);
 }
 
 void TStockHqData::GetNormalizedTicks(THqDataRecordArray& out) const {
   std::lock_guard<CriticalSection> guard(lock_);
-  out.assign(ticks_.begin(), ticks_.end());
+  ticks_.CopyTo(out);
   for (THqDataRecord& t : out) clock_->ClampToSession(t.time);
 }
 
@@ -276,7 +289,7 @@ void TStockHqData::GetMinutePoints(THqDataRecordArray& out, bool extend) const {
   const TTradeTime* clock;
   {
     std::lock_guard<CriticalSection> guard(lock_);
-    normalized.assign(ticks_.begin(), ticks_.end());
+    ticks_.CopyTo(normalized);
     code = code_;
     date = date_;
     prev_close = prev_close_;
@@ -295,7 +308,7 @@ std::unique_ptr<TStockHqData> TStockHqData::MinuteCopy(bool extend) const {
   std::lock_guard<CriticalSection> guard(lock_);
   copy->prev_close_ = prev_close_;
   copy->date_ = date_;
-  copy->ticks_ = std::move(points);
+  copy->ticks_.assign(points);
   return copy;
 }
 
@@ -311,7 +324,6 @@ std::unique_ptr<TStockHqData> TStockHqData::Clone(bool flag) const {
     copy->date_ = date_;
     copy->inner_ = inner_;
     copy->outer_ = outer_;
-    copy->ticks_.reserve(ticks_.size());
     for (size_t i = 0; i < ticks_.size(); ++i) {
       if (i > 0 && ticks_[i].volume == ticks_[i - 1].volume &&
           ticks_[i].price == ticks_[i - 1].price) {

@@ -27,6 +27,7 @@
 #include "platform/Delphi.h"
 #include "platform/Threads.h"
 #include "quote/RealTimeData.h"
+#include "quote/TickBlocks.h"
 
 namespace qa {
 
@@ -76,6 +77,8 @@ class TStockHqData {
   void AppendPoints(const THqDataRecordArray& points);
 
   int TickCount() const;
+  // The heap the ticks hold (their blocks, TickBlocks.h).
+  size_t TickHeapBytes() const;
   // Copies the i-th tick; false outside 0..TickCount-1.
   bool GetTick(int i, THqDataRecord& out) const;
   void GetTicks(THqDataRecordArray& out) const;
@@ -142,7 +145,7 @@ class TStockHqData {
   void ClearLocked();
 
   mutable CriticalSection lock_;
-  THqDataRecordArray ticks_;
+  TTickBlocks ticks_;
   double inner_ = 0;
   double outer_ = 0;
   int32_t code_ = 0;

@@ -19,8 +19,25 @@ constexpr int64_t kPauseAfterPassMs = 500;
 TSaveStockData::TSaveStockData() : Thread("SaveStockData") {}
 
 TSaveStockData::~TSaveStockData() {
+  SetStopEvent(nullptr);
   Stop();
   Join();
+}
+
+void TSaveStockData::SetStopEvent(SyncEvent* event) {
+  if (SyncEvent* old = stop_event_.load(std::memory_order_acquire); old != nullptr && stop_hook_ != 0) {
+    old->RemoveSetHook(stop_hook_);
+  }
+  stop_hook_ = 0;
+  stop_event_.store(event, std::memory_order_release);
+  // The event wakes the idle thread: it needs no timed look at it (a wait
+  // of 100 ms woke the program ten times a second for nothing).
+  if (event != nullptr) {
+    stop_hook_ = event->AddSetHook([this] {
+      { std::lock_guard<std::mutex> lock(mu_); }
+      cv_.notify_all();
+    });
+  }
 }
 
 void TSaveStockData::SetSignal(bool on) {
@@ -56,10 +73,9 @@ bool TSaveStockData::WaitForWork() {
     SyncEvent* stop = stop_event_.load(std::memory_order_acquire);
     if (StopRequested() || (stop != nullptr && stop->IsSet())) return false;
     if (signalled_) return true;
-    if (stop == nullptr) {
-      cv_.wait(lock);
+    if (stop == nullptr || stop_poll_ms_ <= 0) {
+      cv_.wait(lock);  // the stop event's hook wakes it too
     } else {
-      // The stop event cannot wake us: look at it again after a while.
       cv_.wait_for(lock, std::chrono::milliseconds(stop_poll_ms_));
     }
   }

@@ -33,8 +33,9 @@ class TSaveStockData final : public Thread {
   TSaveStockData();
   ~TSaveStockData() override;
 
-  // The program-wide stop event; not owned, kept alive by the owner. Before Start.
-  void SetStopEvent(SyncEvent* event) { stop_event_.store(event, std::memory_order_release); }
+  // The program-wide stop event; not owned, kept alive by the owner while it
+  // is set here. Setting it wakes an idle thread at once. Before Start.
+  void SetStopEvent(SyncEvent* event);
   // The owner's window (kept for the owner; the thread does not use it).
   void SetOwnerWindow(HWND window) { owner_.store(window, std::memory_order_release); }
   HWND OwnerWindow() const { return owner_.load(std::memory_order_acquire); }
@@ -55,7 +56,8 @@ class TSaveStockData final : public Thread {
   // The work of one pass; the default merges the pending downloads
   // (MergeDownloadedHistory with the global data lock). Before Start.
   void SetPassBody(std::function<void()> body) { pass_ = std::move(body); }
-  // How often an idle thread looks at the stop event (default 100 ms). Before Start.
+  // How often an idle thread looks at the stop event besides being woken by
+  // it (default 0: only when woken). Before Start.
   void SetStopPollMs(int ms) { stop_poll_ms_ = ms; }
 
  protected:
@@ -72,7 +74,8 @@ class TSaveStockData final : public Thread {
   std::atomic<SyncEvent*> stop_event_{nullptr};
   std::atomic<HWND> owner_{0};
   std::function<void()> pass_;
-  int stop_poll_ms_ = 100;
+  int stop_poll_ms_ = 0;
+  int stop_hook_ = 0;  // on stop_event_
 };
 
 }  // namespace qa

@@ -1,6 +1,8 @@
 #include "quote/SocketBaseThread.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,20 @@ namespace {
 int64_t ElapsedMs(int64_t now, int64_t then, int64_t never) {
   if (then == never) return std::numeric_limits<int64_t>::max();
   return now - then;
+}
+
+// The idle loop sleeps until the next keep-alive or heartbeat falls due, at
+// most this long; commands, stop requests (the stop event's hook) and
+// arriving bytes wake it at once.
+constexpr int64_t kIdleWaitCapMs = 60000;
+
+// How long the idle loop may block for something due in `due_in_ms`. A fake
+// clock moves only when a test advances it: a short slice there, so the
+// loop looks at it again soon.
+int64_t IdleWaitMs(int64_t due_in_ms) {
+  const int64_t wait = std::clamp<int64_t>(due_in_ms, 1, kIdleWaitCapMs);
+  if (dynamic_cast<FakeClock*>(&GetClock()) != nullptr) return std::min<int64_t>(wait, TSocketBaseThread::kIdleWaitMs);
+  return wait;
 }
 
 }  // namespace
@@ -276,6 +292,8 @@ void TSocketBaseThread::Execute() {
   socket_->SetWakeFd(wake_.fd());
   while (!StopRequested()) {
     bool idle = true;
+    // Until the next keep-alive or heartbeat falls due (capped below).
+    int64_t due_in_ms = kIdleWaitCapMs;
     try {
       wake_.Clear();
       // A stop set before the Clear keeps the handle signalled, so that no
@@ -285,9 +303,12 @@ void TSocketBaseThread::Execute() {
       socket_->Poll();
       const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;
       int64_t now = GetClock().SteadyMs();
-      if (socket_->KeepAliveEnabled() && ElapsedMs(now, last_keep_alive_ms_, kNever) > idle_ms) {
-        last_keep_alive_ms_ = now;
-        KeepAlive();
+      if (socket_->KeepAliveEnabled()) {
+        if (ElapsedMs(now, last_keep_alive_ms_, kNever) > idle_ms) {
+          last_keep_alive_ms_ = now;
+          KeepAlive();
+        }
+        due_in_ms = std::min(due_in_ms, idle_ms + 1 - ElapsedMs(now, last_keep_alive_ms_, kNever));
       }
       if (ReadSocket()) {
         ParseReceived();
@@ -298,20 +319,25 @@ void TSocketBaseThread::Execute() {
         // hook runs once per interval even when it sends nothing.
         now = GetClock().SteadyMs();
         const int64_t traffic = last_traffic_ms_.load(std::memory_order_relaxed);
-        const int64_t since_traffic = ElapsedMs(now, traffic, kNever);
-        const int64_t since_heartbeat = ElapsedMs(now, last_heartbeat_ms_, kNever);
+        int64_t since_traffic = ElapsedMs(now, traffic, kNever);
+        int64_t since_heartbeat = ElapsedMs(now, last_heartbeat_ms_, kNever);
         if (since_traffic > idle_ms && since_heartbeat > idle_ms) {
           last_heartbeat_ms_ = now;
           Heartbeat();
+          since_heartbeat = 0;
         }
+        due_in_ms = std::min(due_in_ms, idle_ms + 1 - std::min(since_traffic, since_heartbeat));
       }
     } catch (const std::exception& e) {
       GetDebugLog().LogValue("TSocketBaseThread", e.what());
+      due_in_ms = kIdleWaitMs;
     }
     if (idle && !StopRequested()) {
-      // Wakes on arriving bytes, a queued command or a stop request; the
-      // time-out bounds how late the owner's stop event is seen.
-      WaitReadable(socket_->ReadableFd(), wake_.fd(), kIdleWaitMs);
+      // Wakes on arriving bytes, a queued command or a stop request (the
+      // stop event's hook signals the wake handle); otherwise sleeps until
+      // the next keep-alive or heartbeat is due. Traffic sent meanwhile only
+      // puts the heartbeat later, so waking early is harmless.
+      WaitReadable(socket_->ReadableFd(), wake_.fd(), static_cast<int>(IdleWaitMs(due_in_ms)));
       SyncEvent* stop = StopEvent();
       if (stop != nullptr && stop->IsSet()) break;
     }

@@ -11,7 +11,10 @@
 #      growth of the resident memory.
 # BUILD holds app/QaStock.exe, tools/qa-cli and tests/quote-test-server
 # (an optimised build: `./qa.sh bench` makes build/release and runs this).
-# CPU is user + system time from /proc/PID/stat.
+# CPU is the run time the scheduler counted for each of the program's threads
+# (/proc/PID/task/*/schedstat, nanoseconds); without schedstat, user + system
+# time from /proc/PID/stat (in clock ticks, 10 ms here: too coarse for a
+# push).
 set -uo pipefail
 BUILD=${1:?build folder}; shift
 STOCKS=5000; SECONDS_RUN=30; PUSH_MS=1000
@@ -37,7 +40,14 @@ stop_all() {
 }
 trap 'stop_all; rm -rf "$WORK"' EXIT
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# CPU nanoseconds of process $1 so far.
+cpu_ns() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END{printf "%.0f\n", s}'
+  else
+    awk -v hz="$HZ" '{printf "%.0f\n", ($14 + $15) * 1e9 / hz}' "/proc/$1/stat" 2>/dev/null || echo 0
+  fi
+}
 rss_kb() { awk '/^VmRSS:/{print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 
 # One session: Xvfb, openbox, the server (extra options), the program
@@ -73,7 +83,7 @@ INI
   QA_HOME="$WORK/home" "$EXE" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" & APID=$!
   # The login dialog comes up filled in: Return logs in.
   local w=
-  for _ in $(seq 60); do w=$(xdotool search --name "连接服务器" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done
+  for _ in $(seq 120); do w=$(xdotool search --name "连接服务器" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done
   if [ -n "$w" ]; then
     xdotool windowactivate "$w" 2>/dev/null; sleep 0.3; xdotool key Return
   else
@@ -81,6 +91,13 @@ INI
   fi
   sleep 15  # login, the stock list, the first answers
   kill -0 "$APID" 2>/dev/null || { echo "QaStock.exe ended" >&2; cat "$WORK/stderr.txt" >&2; exit 1; }
+  # The list of every stock ("股票类别" > "全部股票"), as a user watching the
+  # market has it: its shown rows are what the program subscribes to. The
+  # window opens at the top left; the menu's place is fixed there.
+  xdotool mousemove 32 29 click 1 2>/dev/null
+  sleep 1
+  xdotool mousemove 50 312 click 1 2>/dev/null
+  sleep 3
   # The pointer off the windows: no motion events.
   xdotool mousemove 1599 999 2>/dev/null
   sleep 2
@@ -88,24 +105,30 @@ INI
 
 # 1. Idle.
 start_session
-c0=$(cpu_ticks "$APID"); t0=$(date +%s.%N)
+c0=$(cpu_ns "$APID"); t0=$(date +%s.%N)
 sleep "$SECONDS_RUN"
-c1=$(cpu_ticks "$APID"); t1=$(date +%s.%N)
-idle_pct=$(awk -v c="$((c1 - c0))" -v hz="$HZ" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", 100 * c / hz / (b - a)}')
-echo "live idle: $idle_pct% of a core over ${SECONDS_RUN} s ($((c1 - c0)) ticks of 1/$HZ s)"
+c1=$(cpu_ns "$APID"); t1=$(date +%s.%N)
+idle_pct=$(awk -v c="$((c1 - c0))" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", 100 * c / 1e9 / (b - a)}')
+idle_ms=$(awk -v c="$((c1 - c0))" 'BEGIN{printf "%.1f", c / 1e6}')
+echo "live idle: $idle_pct% of a core over ${SECONDS_RUN} s ($idle_ms ms CPU)"
 stop_all
 
 # 2. Pushes.
 start_session --push-ms "$PUSH_MS"
-r0=$(rss_kb "$APID"); c0=$(cpu_ticks "$APID"); t0=$(date +%s.%N)
+# The server prints "push N: R records to C connections" after each push.
+pushes_done() { awk '/^push [0-9]+: /{n = $2 + 0} END{print n + 0}' "$WORK/server.txt"; }
+r0=$(rss_kb "$APID"); c0=$(cpu_ns "$APID"); p0=$(pushes_done); t0=$(date +%s.%N)
 sleep "$SECONDS_RUN"
-c1=$(cpu_ticks "$APID"); t1=$(date +%s.%N); r1=$(rss_kb "$APID")
-awk -v c="$((c1 - c0))" -v hz="$HZ" -v a="$t0" -v b="$t1" -v ms="$PUSH_MS" -v idle="$idle_pct" \
+c1=$(cpu_ns "$APID"); t1=$(date +%s.%N); p1=$(pushes_done); r1=$(rss_kb "$APID")
+records=$(awk '/^push [0-9]+: /{r = $3} END{print r + 0}' "$WORK/server.txt")
+[ "$((p1 - p0))" -gt 0 ] || { echo "no pushes reached the program" >&2; exit 1; }
+[ "$records" -gt 0 ] || echo "warning: the program subscribed to no stock (the list was not opened)" >&2
+awk -v c="$((c1 - c0))" -v n="$((p1 - p0))" -v records="$records" -v a="$t0" -v b="$t1" -v ms="$PUSH_MS" -v idle="$idle_pct" \
     -v r0="$r0" -v r1="$r1" -v stocks="$STOCKS" 'BEGIN{
-  secs = b - a; pushes = secs * 1000 / ms; cpu_ms = 1000 * c / hz;
+  secs = b - a; pushes = n; cpu_ms = c / 1e6;
   idle_ms = idle / 100 * secs * 1000;
-  printf "live pushes: %.0f pushes of every subscribed stock (market of %s), %.2f ms CPU a push (%.2f ms beyond idle), %.2f%% of a core\n",
-         pushes, stocks, cpu_ms / pushes, (cpu_ms - idle_ms) / pushes, 100 * c / hz / secs;
+  printf "live pushes: %.0f pushes of %d subscribed stocks each (market of %s), %.2f ms CPU a push (%.2f ms beyond idle), %.2f%% of a core\n",
+         pushes, records, stocks, cpu_ms / pushes, (cpu_ms - idle_ms) / pushes, 100 * c / 1e9 / secs;
   printf "live memory: resident %d KB -> %d KB over the pushes (%+.1f KB a push)\n", r0, r1, (r1 - r0) / pushes;
 }'
 stop_all

@@ -464,6 +464,68 @@ void KeepAsideGridStyles(const std::string& file_name, const std::string& reason
                  true);
 }
 
+// The deepest nesting of elements in XML text, read from the text without
+// building a tree (a hostile file nested a million deep costs a scan, not a
+// million nodes): a start tag opens unless it ends in "/>", an end tag
+// closes; comments, CDATA, processing instructions, declarations and quoted
+// attribute values are passed over. The root element is depth 1, as Depth
+// counts. Exact for well-formed text; text cut inside a start tag counts
+// that tag as opened.
+int MarkupDepth(std::string_view t) {
+  int depth = 0;
+  int deepest = 0;
+  size_t i = 0;
+  const size_t n = t.size();
+  auto past = [&t](size_t from, std::string_view end) {
+    const size_t at = t.find(end, from);
+    return at == std::string_view::npos ? std::string_view::npos : at + end.size();
+  };
+  while ((i = t.find('<', i)) != std::string_view::npos && i + 1 < n) {
+    const char c = t[i + 1];
+    if (c == '/') {
+      --depth;
+      i = past(i + 2, ">");
+    } else if (c == '?') {
+      i = past(i + 2, "?>");
+    } else if (t.substr(i, 4) == "<!--") {
+      i = past(i + 4, "-->");
+    } else if (t.substr(i, 9) == "<![CDATA[") {
+      i = past(i + 9, "]]>");
+    } else if (c == '!') {
+      // A declaration: to its '>', an internal subset in brackets passed over.
+      int brackets = 0;
+      size_t j = i + 2;
+      for (; j < n; ++j) {
+        if (t[j] == '[') {
+          ++brackets;
+        } else if (t[j] == ']') {
+          --brackets;
+        } else if (t[j] == '>' && brackets <= 0) {
+          break;
+        }
+      }
+      i = j < n ? j + 1 : std::string_view::npos;
+    } else {
+      // A start tag: to its '>' outside quoted values.
+      char quote = 0;
+      size_t j = i + 1;
+      for (; j < n; ++j) {
+        const char d = t[j];
+        if (quote != 0) {
+          if (d == quote) quote = 0;
+        } else if (d == '"' || d == '\'') {
+          quote = d;
+        } else if (d == '>') {
+          break;
+        }
+      }
+      if (j >= n || t[j - 1] != '/') deepest = std::max(deepest, ++depth);
+      i = j < n ? j + 1 : std::string_view::npos;
+    }
+  }
+  return deepest;
+}
+
 // Something of any type is at path.
 bool PathTaken(const std::string& path) {
   std::error_code ec;
@@ -489,6 +551,10 @@ std::unique_ptr<TXMLGridStyleDataSet> LoadGridStyles(const std::string& file_nam
                                          std::to_string(kMaxGridStyleFileBytes));
     } else if (!ReadWholeFile(file_name, text)) {
       KeepAsideGridStyles(file_name, "cannot read");
+    } else if (const int depth = MarkupDepth(text); depth > kMaxGridStyleDepth) {
+      // Refused before parsing: a deep file would cost a node per element.
+      KeepAsideGridStyles(file_name, "elements nested " + std::to_string(depth) + " deep, more than " +
+                                         std::to_string(kMaxGridStyleDepth));
     } else if (!doc->Parse(text, error)) {
       KeepAsideGridStyles(file_name, error);
     } else if (const int depth = doc->Depth(); depth > kMaxGridStyleDepth) {

@@ -9,6 +9,8 @@
 
 #include "core/Period.h"
 #include "core/RecordList.h"
+#include "platform/Clock.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Fonts.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
@@ -578,6 +580,30 @@ TEST(StockCalculateTest, FlashStepsOnlyWhenOnScreen) {
   f.pane->FlashTick();
   EXPECT_EQ(f.pane->flashes, 2);
   EXPECT_FALSE(f.pane->Busy());
+}
+
+// One timer steps every pane: each pane flashes once an interval, and a pane
+// freed meanwhile drops out of the steps.
+TEST(StockCalculateTest, OneTimerStepsEveryPane) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  MessageLoop loop;
+  const TDayList bars = MonthBars();
+  auto a = std::make_unique<Fixture>(600, 400, &bars, true);
+  auto b = std::make_unique<Fixture>(600, 400, &bars, true);
+  for (Fixture* f : {a.get(), b.get()}) {
+    f->host.params_.FlashSignals = true;
+    f->pane->SetIndicatorParams(f->host.params_);
+    f->Paint();
+  }
+  ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs - 1));
+  EXPECT_EQ(a->pane->FlashCount(), 0);
+  ASSERT_TRUE(loop.AdvanceClock(1));
+  EXPECT_EQ(a->pane->FlashCount(), 1);
+  EXPECT_EQ(b->pane->FlashCount(), 1);
+  b.reset();
+  ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs));
+  EXPECT_EQ(a->pane->FlashCount(), 2);
 }
 
 TEST(StockCalculateTest, OperationsAPaneDidNotSupplyRaise) {

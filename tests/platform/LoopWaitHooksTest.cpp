@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 
 namespace qa {
 namespace {
@@ -79,6 +80,39 @@ TEST(LoopWaitHooksTest, IdleHandlersRunOnlyAfterSomethingHappened) {
   // The first pass runs at start; then one after each event, none after
   // the empty wake-ups.
   EXPECT_EQ(passes_at_wait, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+}
+
+// A quiet timer (one that only looks whether something needs doing) ticks
+// without an idle pass after it; what its handler posts still brings one.
+TEST(LoopWaitHooksTest, AQuietTimersTicksAloneRunNoIdlePass) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  MessageLoop loop;
+  int passes = 0;
+  loop.AddIdleHandler([&] { ++passes; });
+  int ticks = 0;
+  TTimer timer(&loop);
+  timer.SetInterval(100);
+  SetTimerQuiet(timer, true);
+  timer.SetOnTimer([&] {
+    if (++ticks == 3) loop.PostThreadTask([] {});
+  });
+  std::vector<int> passes_at_wait;  // passes seen by each wait
+  loop.SetWaitHooks(
+      [&](int64_t max_wait_ms) {
+        passes_at_wait.push_back(passes);
+        if (passes_at_wait.size() == 5) {
+          loop.Quit(0);
+          return;
+        }
+        clock.Advance(max_wait_ms);  // to the next tick
+      },
+      [] {});
+  loop.Run();
+  // The pass at start; none after ticks 1 and 2; one after tick 3's post;
+  // none after tick 4.
+  EXPECT_EQ(passes_at_wait, (std::vector<int>{1, 1, 1, 2, 2}));
+  EXPECT_EQ(ticks, 4);
 }
 
 }  // namespace

@@ -203,6 +203,78 @@ TEST_F(HqDataTest, LateTickRecountsAsIfReceivedInOrder) {
   EXPECT_EQ(quiet.InnerVolume() + quiet.OuterVolume(), 0);
 }
 
+// ---- the day's ticks in blocks ---------------------------------------------------------------
+
+// Late ticks put in their places across the blocks' edges: the same ticks as
+// when received in order.
+TEST_F(HqDataTest, LateTicksAcrossBlockEdgesKeepTheOrder) {
+  const int n = static_cast<int>(TTickBlocks::kBlock) * 3 + 17;
+  std::vector<THqDataRecord> ordered;
+  for (int i = 0; i < n; ++i) {
+    const int32_t time = 93000 + (i / 60) * 100 + i % 60;
+    ordered.push_back(Tick(time, 1000 + i % 7, 100 + i, 1000, 1010));
+  }
+  TStockHqData in_order;
+  for (const auto& t : ordered) in_order.Update(t, true);
+  // Every third tick held back, then delivered from the last to the first:
+  // each goes in before ticks already kept, some a block or more back.
+  TStockHqData late;
+  std::vector<size_t> held;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (i % 3 == 1) {
+      held.push_back(i);
+    } else {
+      late.Update(ordered[i], true);
+    }
+  }
+  for (auto it = held.rbegin(); it != held.rend(); ++it) late.Update(ordered[*it], true);
+  ASSERT_EQ(late.TickCount(), n);
+  EXPECT_EQ(KeptOf(late), KeptOf(in_order));
+  EXPECT_EQ(late.InnerVolume(), in_order.InnerVolume());
+  EXPECT_EQ(late.OuterVolume(), in_order.OuterVolume());
+  THqDataRecord t;
+  EXPECT_TRUE(late.GetTick(n - 1, t));
+  EXPECT_EQ(t.volume, ordered.back().volume);
+  EXPECT_FALSE(late.GetTick(n, t));
+}
+
+// A simulated trading day (a tick every 3 s for 240 minutes, 4,800 ticks a
+// stock) holds about its records' own bytes, and day after day (each new date
+// empties the stores) the memory stays where the first day left it.
+TEST_F(HqDataTest, TradingDayTickMemoryLevelsOff) {
+  constexpr int kStocks = 20;
+  constexpr int kTicks = 4800;
+  const TTradeTime& clock = GetTradeTime(600000);
+  THqData hq;
+  std::vector<size_t> day_bytes;
+  for (int day = 0; day < 3; ++day) {
+    for (int n = 0; n < kTicks; ++n) {
+      const int second = n * 3;
+      const int32_t time = clock.MinuteIndexToTime(second / 60) + second % 60;
+      for (int s = 0; s < kStocks; ++s) {
+        hq.Update(Tick(time, 1000 + (n * 7 + s) % 300, 100 * (n + 1), 990, 1010, 600000 + s, kDate + day),
+                  -1, false, true);
+      }
+    }
+    size_t bytes = 0;
+    for (int s = 0; s < kStocks; ++s) {
+      const TStockHqData* store = hq.FindByCode(600000 + s);
+      ASSERT_NE(store, nullptr);
+      ASSERT_EQ(store->TickCount(), kTicks) << "day " << day;
+      // At most one block's slack (half a block at most) and the block list.
+      EXPECT_LE(store->TickHeapBytes(),
+                kTicks * sizeof(THqDataRecord) + TTickBlocks::kBlock / 2 * sizeof(THqDataRecord) + 1024)
+          << "day " << day;
+      bytes += store->TickHeapBytes();
+    }
+    day_bytes.push_back(bytes);
+  }
+  EXPECT_EQ(day_bytes[1], day_bytes[0]);
+  EXPECT_EQ(day_bytes[2], day_bytes[0]);
+  // Bytes a tick within 3 % of the records'.
+  EXPECT_LE(static_cast<double>(day_bytes[0]) / (kStocks * kTicks), sizeof(THqDataRecord) * 1.03);
+}
+
 // ---- minute line ----------------------------------------------------------------------------
 
 TEST_F(HqDataTest, NormalizedTicksAreMovedIntoTheSessions) {

@@ -280,11 +280,19 @@ TEST(SocketThreadHeartbeatTest, OncePerIdleIntervalAndNeverWhileDataFlows) {
   EXPECT_EQ(thread.heartbeats.Get(), 3);
 }
 
+// Idle past its interval, a UDP socket still never beats. (On the fake clock
+// the idle loop looks again every few milliseconds; on the real one it
+// sleeps until something is due or wakes it.)
 TEST(SocketThreadHeartbeatTest, AUdpSocketNeverBeats) {
+  FakeClock clock;
+  ScopedClock installed(clock);
   auto udp = std::make_unique<TUdpSocket>();
   udp->SetReceiveTimeoutMs(1);  // short passes, so that several are seen
   ProbeThread thread(std::move(udp));
+  thread.SetIdleIntervalS(1);
   ASSERT_TRUE(thread.Start());
+  ASSERT_TRUE(thread.AwaitFullPass());
+  clock.Advance(1001);
   ASSERT_TRUE(thread.AwaitFullPass());
   EXPECT_EQ(thread.heartbeats.Get(), 0);
 }

@@ -408,7 +408,7 @@ std::vector<std::string> MarketScript::Wrap(int session, uint8_t command, std::s
   return frames;
 }
 
-size_t MarketScript::PushRealTime() {
+size_t MarketScript::PushRealTime(size_t* codes_pushed) {
   const std::vector<int> open = server_.sessions(Transport::kTcp);
   std::vector<std::pair<int, std::vector<int32_t>>> targets;
   {
@@ -423,7 +423,9 @@ size_t MarketScript::PushRealTime() {
     }
   }
   size_t reached = 0;
+  if (codes_pushed != nullptr) *codes_pushed = 0;
   for (const auto& [id, codes] : targets) {
+    if (codes_pushed != nullptr) *codes_pushed += codes.size();
     bool close = false;
     std::vector<std::string> frames = Wrap(id, kFramePushedRealTime, RealTimeBody(kModePushed, codes), &close);
     if (!close) {

@@ -125,8 +125,9 @@ class MarketScript {
 
   // Pushes frame 18 with the current records of its subscription to every
   // open connection that has one, then frame 24 with the market's rising,
-  // falling and unchanged stocks; gives how many got them.
-  size_t PushRealTime();
+  // falling and unchanged stocks; gives how many got them. `codes`, when
+  // given, gets the number of records pushed (all connections together).
+  size_t PushRealTime(size_t* codes = nullptr);
   // The codes a session is subscribed to (empty when none).
   std::vector<int32_t> Subscription(int session) const;
   // Requests of a command seen so far (answered or not).

@@ -212,6 +212,23 @@ TEST(GridStylesTest, DamagedFilesAreKeptAsBadLoggedAndReplaced) {
   EXPECT_EQ(dir.Read("GridStyle.Xml"), good);
 }
 
+// Markup that is not an element does not count as nesting: a comment, a
+// declaration with its internal subset, CDATA, and '>' or "/>" inside quoted
+// values leave a file at the depth bound (8) loaded as the user's.
+TEST(GridStylesTest, OnlyElementsCountAsNesting) {
+  test::TempDir dir{true};
+  const std::string hidden = "<a><a><a><a><a><a><a><a><a><a>";
+  const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE DataSet [<!ELEMENT a ANY>]>\n<!--" + hidden +
+                           "-->\n<DataSet><SubItem Name=\"u>1\" Note='/>'><SubItems ColIndex=\"1\"/>"
+                           "<x><y><z><w><v><u><![CDATA[" + hidden + "]]></u></v></w></z></y></x></SubItem></DataSet>";
+  const std::string path = dir.Write("GridStyle.Xml", text);
+  auto doc = LoadGridStyles(path, "", "");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->FindStyle("u>1"));
+  EXPECT_FALSE(FileExists(path + ".bad"));
+  EXPECT_EQ(dir.Read(ExtractFileName(ProgramLogPath())).find("表格样式文件无法读取"), std::string::npos);
+}
+
 // More user styles than the bound: the first ones stay (repaired as
 // usual), the rest are dropped and logged, the whole file kept as ".bad".
 TEST(GridStylesTest, UserStylesBeyondTheBoundAreDroppedAndTheFileKept) {

@@ -45,7 +45,8 @@
 // answers.
 // --push-ms N (with --market) pushes the subscribed real-time records every
 // N ms, the market time three seconds later each time (a live session for
-// measuring the client under pushes); it prints "pushes N" every 100 pushes.
+// measuring the client under pushes); it prints "push N: R records to C
+// connections" after each push.
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -276,11 +277,10 @@ int main(int argc, char** argv) {
         if (s >= 24 * 3600) s = 0;
         t = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
         script->SetMarketTime(t);
-        (void)script->PushRealTime();
-        if (++pushes % 100 == 0) {
-          std::printf("pushes %ld\n", pushes);
-          std::fflush(stdout);
-        }
+        size_t codes = 0;
+        const size_t reached = script->PushRealTime(&codes);
+        std::printf("push %ld: %zu records to %zu connections\n", ++pushes, codes, reached);
+        std::fflush(stdout);
       }
     });
   }
