@@ -396,9 +396,9 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     gdk_window_focus(gw, time);
   }
 
-  void PresentNow(TCustomForm& f) override {
+  bool PresentNow(TCustomForm& f) override {
     Win* w = Find(&f);
-    if (w == nullptr || !gtk_widget_get_visible(w->window)) return;
+    if (w == nullptr || !gtk_widget_get_visible(w->window)) return false;
     bool expired = false;
     auto expire = [](gpointer p) -> gboolean {
       *static_cast<bool*>(p) = true;
@@ -410,7 +410,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
       const guint limit = g_timeout_add(50, expire, &expired);
       while (!expired) g_main_context_iteration(nullptr, TRUE);
       (void)limit;
-      return;
+      return w->mapped;
     }
     const guint limit = g_timeout_add(1000, expire, &expired);
     while (!w->mapped && !expired) g_main_context_iteration(nullptr, TRUE);
@@ -420,6 +420,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     if (!expired) g_source_remove(limit);
     w->presented = w->mapped && w->draws != drawn;
     gdk_display_sync(gtk_widget_get_display(w->window));
+    return w->presented;
   }
 
   void FormHidden(TCustomForm& f) override {
