@@ -515,7 +515,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   TMainFormManager& FormManager() const;
   TStockServiceThread* ServiceThread() const { return thread_; }
   // Popup menus and tool bars the items find their entries in by name
-  // (the main menu and the minute popup are always searched). Not owned;
+  // (the main menu, the minute popup and the cool bar's tool bars are always
+  // searched). Not owned;
   // unregister before freeing.
   void RegisterItemMenu(TMenu* menu);
   void UnregisterItemMenu(TMenu* menu);

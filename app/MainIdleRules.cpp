@@ -119,6 +119,12 @@ void TMainFrm::HideEmptyPlateBand() {
     if (band != nullptr) band->SetVisible(false);
     return;
   }
+  // The band keeps room for its first button: on a full row (the system
+  // plates before it) the bands before it give way, not the user's plates.
+  if (band != nullptr) {
+    const int first = plates->Buttons().front()->Width();
+    if (band->MinWidth() != first) band->SetMinWidth(first);
+  }
   if (!plate_band_auto_hidden_) return;
   plate_band_auto_hidden_ = false;
   if (flag != nullptr) *flag = true;

@@ -111,7 +111,8 @@ class TMainFrmItemHost final : public IMainFormHost {
     for (TToolBar* bar : bars) {
       if (bar->Name() == name) return bar;
     }
-    return nullptr;
+    // The window's own cool-bar tool bars (the plate bars among them).
+    return frm_.ToolBarByName(name);
   }
   TPopupMenu* FindPopupMenu(std::string_view name) override {
     for (TMenu* menu : menus) {

@@ -125,6 +125,10 @@ TStartFrm::TStartFrm(TStartFormEnv env, TScreen* screen, MessageLoop* loop)
   timer_.SetEnabled(false);
   timer_.SetInterval(kStartFormMs);
   timer_.SetOnTimer([this] {
+    if (awaiting_desktop_ && !held_tick_) {
+      held_tick_ = true;  // not seen yet: one more round
+      return;
+    }
     timer_.SetEnabled(false);
     Close();
   });
@@ -164,6 +168,19 @@ void TStartFrm::DrawBuiltInPicture() {
   image_->Invalidate();
 }
 
+void TStartFrm::AwaitDesktop() {
+  if (!on_desktop_) awaiting_desktop_ = true;
+}
+
+void TStartFrm::NoteOnDesktop() {
+  if (on_desktop_) return;
+  on_desktop_ = true;
+  awaiting_desktop_ = false;
+  if (!timer_.Enabled()) return;
+  timer_.SetEnabled(false);
+  timer_.SetEnabled(true);
+}
+
 void TStartFrm::DoShow() {
   TCustomForm::DoShow();
   timer_.SetEnabled(true);
@@ -177,25 +194,32 @@ void ShowStartForm(TStartFormEnv env) {
   g_start_form->Show();
   if (MessageLoop* loop = MessageLoop::Current()) loop->ProcessMessages();
   // The start-up keeps the GUI thread busy next: the splash reaches the
-  // desktop, painted, before it.
+  // desktop, painted, before it. Its time counts from there.
   g_start_form->UpdateSurface();
-  if (FormDisplay* display = GetFormDisplay()) display->PresentNow(*g_start_form);
+  if (FormDisplay* display = GetFormDisplay()) {
+    g_start_form->AwaitDesktop();
+    if (display->PresentNow(*g_start_form)) g_start_form->NoteOnDesktop();
+  }
 }
 
 void WaitStartForm() {
   if (g_start_form == nullptr) return;
   MessageLoop* loop = MessageLoop::Current();
+  // On a desktop the pause serves the splash's window: one mapped late (the
+  // start-up kept the GUI thread busy) is painted now and its time starts.
+  auto pause = [] {
+    if (FormDisplay* display = GetFormDisplay()) {
+      if (display->PresentNow(*g_start_form)) g_start_form->NoteOnDesktop();
+    } else {
+      GetClock().SleepMs(50);
+    }
+  };
+  if (!g_start_form->OnDesktop() && GetFormDisplay() != nullptr) pause();
   while (g_start_form->Timer1().Enabled()) {
     if (loop == nullptr) break;
     loop->ProcessMessages();
     if (!g_start_form->Timer1().Enabled()) break;
-    // On a desktop the pause serves the splash's window (it may have come
-    // late, and is then painted now).
-    if (FormDisplay* display = GetFormDisplay()) {
-      display->PresentNow(*g_start_form);
-    } else {
-      GetClock().SleepMs(50);
-    }
+    pause();
   }
   delete g_start_form;
   g_start_form = nullptr;

@@ -3,7 +3,8 @@
 // festival picture of "Voice/LogPic/" while its date has not passed, else
 // any other picture there, else the built-in one) and playing the start
 // sound when shown. Its timer closes it after 4000 ms; WaitStartForm keeps
-// it up at least that long.
+// it up at least that long. On a desktop the 4000 ms count from when the
+// window is there, mapped and painted: a busy desktop may map it late.
 //
 // GUI thread only.
 #pragma once
@@ -60,6 +61,15 @@ class TStartFrm final : public TCustomForm {
   // The picture file shown (empty: the built-in picture).
   const std::string& PictureFile() const { return picture_file_; }
 
+  // On a desktop: the timer's close waits for NoteOnDesktop, for one tick
+  // at most (a desktop that never reports the window does not keep the
+  // splash up for ever).
+  void AwaitDesktop();
+  // The desktop shows the splash now: a running timer starts over, so the
+  // splash is seen its whole time. Once; later calls do nothing.
+  void NoteOnDesktop();
+  bool OnDesktop() const { return on_desktop_; }
+
  protected:
   void DoShow() override;
 
@@ -70,12 +80,16 @@ class TStartFrm final : public TCustomForm {
   TImage* image_ = nullptr;
   TTimer timer_;
   std::string picture_file_;
+  bool awaiting_desktop_ = false;
+  bool held_tick_ = false;
+  bool on_desktop_ = false;
 };
 
 // The program's splash: made without owner, shown, pending messages run once.
 void ShowStartForm(TStartFormEnv env = {});
-// Runs pending messages, waiting 50 ms at a time on the clock, while the
-// splash's timer runs; then frees the splash.
+// Runs pending messages, waiting 50 ms at a time on the clock (on a
+// desktop: serving the splash's window), while the splash's timer runs;
+// then frees the splash.
 void WaitStartForm();
 TStartFrm* StartForm();
 // Frees the splash at once (the start-up ended early).

@@ -51,23 +51,54 @@ std::vector<RDpTextPart> TStockGraph_ZSHQ::Parts() const {
   return parts;
 }
 
+RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width) {
+  RDpLineFit fit;
+  // Lays the parts out at one size and gap (gap < 0: a blank); true when
+  // they all fit.
+  auto place = [&](int size, int gap) {
+    c.SetFontSize(size);
+    const int blank = gap < 0 ? c.TextWidth(" ") : gap;
+    fit.font_size = size;
+    fit.left.clear();
+    fit.shown = 0;
+    fit.right = kDpFirstX;
+    int x = kDpFirstX;
+    for (const RDpTextPart& part : parts) {
+      const int w = c.TextWidth(part.text);
+      if (x + w > width - kDpFirstX) return false;  // as much room on the right as on the left
+      fit.left.push_back(x);
+      fit.right = x + w;
+      ++fit.shown;
+      x += w + blank;
+    }
+    return true;
+  };
+  for (int size = kDpFontSize; size > kDpSmallestFontSize; --size) {
+    if (place(size, -1)) return fit;
+  }
+  // The smallest size: a blank, then the narrow gap; whole parts only.
+  if (place(kDpSmallestFontSize, -1)) return fit;
+  place(kDpSmallestFontSize, kDpNarrowGap);
+  return fit;
+}
+
 void TStockGraph_ZSHQ::Paint() {
   TStockGraph::Paint();
+  last_fit_ = {};
   const std::vector<RDpTextPart> parts = Parts();
   if (parts.empty()) return;
   Canvas& c = ImageCanvas();
   Font f = c.GetFont();
   f.name = "宋体";
-  f.SetSize(12);
+  c.SetFont(f);
+  last_fit_ = FitDpLine(c, parts, Image().Width());
+  f.SetSize(last_fit_.font_size);
   c.SetBrushStyle(BrushStyle::kClear);
-  int x = kDpFirstX;
-  for (const RDpTextPart& part : parts) {
-    f.color = part.color;
+  for (size_t i = 0; i < last_fit_.shown; ++i) {
+    f.color = parts[i].color;
     c.SetFont(f);
-    const std::string text = part.text + " ";
-    const int y = (kDpPanelHeight - c.TextHeight(text)) / 2;
-    c.TextOut(x, y, text);
-    x += c.TextWidth(text);
+    const int y = (kDpPanelHeight - c.TextHeight(parts[i].text)) / 2;
+    c.TextOut(last_fit_.left[i], y, parts[i].text);
   }
 }
 

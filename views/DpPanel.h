@@ -7,7 +7,10 @@
 // bytes of the index name (cut on a character boundary) in grey; the last
 // price, the change and the change percentage in the up/down colour of the
 // last price against the previous close; the amount in yellow. An index
-// without a real-time record leaves its part blank.
+// without a real-time record leaves its part blank. A line narrower than its
+// text at 12 pt (a quarter of a 1024-pixel window) takes a smaller font, down
+// to 8 pt, then a narrower gap between the parts, then leaves out the parts
+// from the right that do not fit whole: the text never runs past the line.
 //
 // GUI thread only.
 #pragma once
@@ -31,6 +34,24 @@ struct RDpTextPart {
   TColor color = 0;
 };
 
+// Where a line's parts go: the font size, and the left of each part shown
+// (the parts from shown on are left out); right is where the text ends.
+struct RDpLineFit {
+  int font_size = 12;
+  std::vector<int> left;
+  size_t shown = 0;
+  int right = 0;
+};
+
+inline constexpr int kDpFontSize = 12;
+inline constexpr int kDpSmallestFontSize = 8;
+inline constexpr int kDpNarrowGap = 2;  // pixels between parts, when a blank is too wide
+
+// The fit of parts into a line `width` pixels wide, measured on c (its font
+// name set). The first that fits of: 12 pt down to 8 pt with a blank after
+// each part, then 8 pt with the narrow gap, whole parts only.
+RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width);
+
 class TStockGraph_ZSHQ : public TStockGraph {
  public:
   using SelectEvent = std::function<void(TStockGraph_ZSHQ& sender)>;
@@ -38,10 +59,13 @@ class TStockGraph_ZSHQ : public TStockGraph {
   // The parts the next paint draws (none without a record).
   std::vector<RDpTextPart> Parts() const;
   void Paint() override;
+  // The fit of the last paint (empty before it, or without a record).
+  const RDpLineFit& LastFit() const { return last_fit_; }
   void SetOnDoubleClick(SelectEvent e) { on_double_click_ = std::move(e); }
 
  private:
   SelectEvent on_double_click_;
+  RDpLineFit last_fit_;
 };
 
 class TDpPanel {

@@ -67,6 +67,10 @@ void TMinuteDataStockGraph::ShowMinute(int32_t date, int32_t time) {
   cursor_date_ = date;
   cursor_time_ = time;
   Redraw();
+  // The whole box, the panel with its picture, is repainted on the window:
+  // the picture's own repaint can come before a repaint of the chart below
+  // (the cursor line) on the key that shows the box.
+  panel_->Invalidate();
 }
 
 std::vector<std::string> TMinuteDataStockGraph::Labels() const {

@@ -33,7 +33,12 @@ class FormDisplay {
   // Puts the shown form's window on the desktop now, mapped and with its
   // picture, for a caller about to keep the GUI thread busy (the splash
   // while the local data load). Waits a second at most for the desktop.
-  virtual void PresentNow(TCustomForm& form) { (void)form; }
+  // True when the window is on the desktop, mapped and painted, on return
+  // (a busy desktop may map it later: the caller asks again).
+  virtual bool PresentNow(TCustomForm& form) {
+    (void)form;
+    return true;
+  }
   // Whether a window manager frames the windows with title bars of its own
   // (a form that draws its caption itself leaves it to them then).
   virtual bool FramesWindows() const { return false; }

@@ -401,9 +401,9 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     return X11WindowManagerRuns();
   }
 
-  void PresentNow(TCustomForm& f) override {
+  bool PresentNow(TCustomForm& f) override {
     Win* w = Find(&f);
-    if (w == nullptr || !gtk_widget_get_visible(w->window)) return;
+    if (w == nullptr || !gtk_widget_get_visible(w->window)) return false;
     bool expired = false;
     auto expire = [](gpointer p) -> gboolean {
       *static_cast<bool*>(p) = true;
@@ -415,7 +415,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
       const guint limit = g_timeout_add(50, expire, &expired);
       while (!expired) g_main_context_iteration(nullptr, TRUE);
       (void)limit;
-      return;
+      return w->mapped;
     }
     const guint limit = g_timeout_add(1000, expire, &expired);
     while (!w->mapped && !expired) g_main_context_iteration(nullptr, TRUE);
@@ -425,6 +425,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     if (!expired) g_source_remove(limit);
     w->presented = w->mapped && w->draws != drawn;
     gdk_display_sync(gtk_widget_get_display(w->window));
+    return w->presented;
   }
 
   void FormHidden(TCustomForm& f) override {

@@ -14,6 +14,8 @@
 #include "app/MyStocks.h"
 #include "app/PopupMenus.h"
 #include "chart/StockImage.h"
+#include "core/StockPlate.h"
+#include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
@@ -171,6 +173,40 @@ TEST_F(MainIdleTest, PlateBandHidesWhileEmptyWithoutFlipping) {
   EXPECT_FALSE(GetSysConfig().IniFile().ReadBool("Setting", "DisplayMyStockKindBar", true));
   ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
   settle_and_check(true);
+}
+
+// A user plate made in the plate dialog (stored, then the set's notice) gets
+// its button; the band, hidden while empty, shows it on the cool bar's row,
+// inside the window.
+TEST_F(MainIdleTest, AUserPlateFromTheDialogGetsItsButtonOnTheShownBand) {
+  GetStockManager().AddStockByCode(22, "广银国湖", 0);
+  frm_->SetBounds(0, 0, 1024, 740);
+  frm_->Show();
+  frm_->FeatureItemsIdle();
+  frm_->IdlePass();
+  loop_.PumpUntilIdle();
+  ASSERT_FALSE(PlateBand().Visible());
+  TUserStockPlate& plates = GetStockPlateManager().UserPlates();
+  ASSERT_TRUE(plates.AddStock("AB1", "000022", false));
+  plates.Notify();
+  frm_->FeatureItemsIdle();
+  frm_->IdlePass();
+  loop_.PumpUntilIdle();
+  TToolBar* bar = frm_->ToolBarByName("MyStockKindBar");
+  ASSERT_EQ(bar->ButtonCount(), 1);
+  EXPECT_EQ(bar->Buttons()[0]->Caption(), "AB1");
+  if (!frm_->BandShown("MyStockKindBar")) ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
+  frm_->FeatureItemsIdle();
+  frm_->IdlePass();
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(PlateBand().Visible());
+  const TRect band = PlateBand().BandRect();
+  const TToolButton& button = *bar->Buttons()[0];
+  const TPoint at = button.ClientToParent({0, 0}, &frm_->CoolBar());
+  EXPECT_GT(bar->Width(), 0);
+  EXPECT_GE(at.x, band.left);
+  EXPECT_LE(at.x + button.Width(), std::min(band.right, frm_->CoolBar().ClientWidth()));
+  EXPECT_TRUE(button.Showing());
 }
 
 TEST_F(MainIdleTest, ToolStripsFollowTheirCommandsAndChecks) {

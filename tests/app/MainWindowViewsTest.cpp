@@ -12,6 +12,7 @@
 #include "app/MainViews.h"
 #include "app/Startup.h"
 #include "core/StockManager.h"
+#include "core/TradeTime.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
 #include "platform/Clock.h"
@@ -22,12 +23,14 @@
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
 #include "views/DpPanel.h"
 #include "views/ImageView.h"
+#include "views/MinuteDataBox.h"
 #include "views/MainWindowServices.h"
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
@@ -328,6 +331,110 @@ TEST_F(MainWindowViewsTest, IndexStripAtTheBottomAndTabStripInsideTheChartViews)
   screen_.DoubleClick(line.x, line.y);
   EXPECT_EQ(frm_->CurrentCode(), "490001");
   EXPECT_EQ(frm_->CurrentView(), frm_->View(TMainView::kKlineIndex));
+}
+
+TEST_F(MainWindowViewsTest, IndexStripLinesFitTheirQuarterAtEachWindowWidth) {
+  struct Index {
+    int32_t code;
+    const char* name;
+    int32_t prev_close, last;
+    int64_t amount;
+  } indexes[] = {{490001, "上证指数", 3000000, 2987650, 345678900000},
+                 {399001, "深证成指", 10000000, 10123450, 456789000000},
+                 {399005, "中小板指", 6500000, 6487650, 123456780000},
+                 {399006, "创业板指", 2100000, 2112340, 234567890000}};
+  for (const Index& x : indexes) {
+    RRealTimeRecord r;
+    r.code = x.code;
+    const std::string gbk = Utf8ToGbk(x.name);
+    std::memcpy(r.name, gbk.data(), std::min(gbk.size(), sizeof(r.name)));
+    r.prev_close = x.prev_close;
+    r.last = x.last;
+    r.amount = x.amount;
+    GetRealTimeData().Update(r, true);
+  }
+  frm_->Show();
+  frm_->SetViewMode(kModeList);
+  TDpPanel* strip = frm_->IndexStrip();
+  ASSERT_NE(strip, nullptr);
+  for (const int width : {890, 1024, 1280}) {
+    SCOPED_TRACE(width);
+    frm_->SetBounds(0, 0, width, 760);
+    TBitmap picture;
+    RenderControl(*frm_, picture);
+    for (int i = 0; i < strip->LineCount(); ++i) {
+      SCOPED_TRACE(i);
+      const TStockGraph_ZSHQ& line = strip->Line(i);
+      const RDpLineFit& fit = line.LastFit();
+      // Every part shows whole, inside the line's quarter.
+      EXPECT_EQ(fit.shown, 5u);
+      EXPECT_LE(fit.right, line.Image().Width());
+      EXPECT_GE(fit.font_size, kDpSmallestFontSize);
+      for (size_t k = 1; k < fit.shown; ++k) EXPECT_GT(fit.left[k], fit.left[k - 1]);
+      // Nothing drawn in the line's last pixels: no text runs into the next line.
+      const TBitmap& drawn = line.Image().Bitmap();
+      const int last = drawn.Width() - 1;
+      int text_pixels = 0;
+      for (int x = last - 1; x <= last; ++x) {
+        for (int y = 0; y < drawn.Height(); ++y) text_pixels += drawn.Pixel(x, y) != drawn.Pixel(last, 0) ? 1 : 0;
+      }
+      EXPECT_EQ(text_pixels, 0);
+    }
+    if (width == 1280) {
+      EXPECT_EQ(strip->Line(0).LastFit().font_size, kDpFontSize);
+    }
+  }
+}
+
+TEST_F(MainWindowViewsTest, TheMinuteDataBoxShowsWholeOnTheFirstCursorKey) {
+  GetRealTimeData().SetDate(20240628);
+  GetRealTimeData().SetTime(100000);
+  const TTradeTime& clock_of = GetTradeTime(600000);
+  int t = clock_of.SessionOpen(1);
+  for (int i = 0; i < 30; ++i) {
+    THqDataRecord tick;
+    tick.code = 600000;
+    tick.date = 20240628;
+    tick.time = t;
+    tick.price = 10000 + i;
+    tick.volume = 100 * (i + 1);
+    tick.amount = tick.volume * 10;
+    (void)GetHqDataStore().Update(tick, 10000, false, false);
+    clock_of.NextMinute(t);
+  }
+  frm_->Show();
+  frm_->SetRealTimeState(1);
+  frm_->SetViewMode(kModeMinute);
+  frm_->ShowStockChart("600000");
+  auto* view = dynamic_cast<TStockView_FS*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  TMinuteDataStockGraph& box = view->DataBox();
+  ASSERT_FALSE(box.GetVisible());
+  // The window as the user sees it: only what was damaged is repainted.
+  screen_.UpdateAll();
+  frm_->UpdateSurface();
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    screen_.KeyDown(kVkLeft);
+    screen_.UpdateAll();
+    frm_->UpdateSurface();
+    ASSERT_TRUE(box.GetVisible());
+    const TWinControl& panel = box.BoxPanel();
+    EXPECT_EQ(panel.Width(), TMinuteDataStockGraph::kBoxWidth);
+    EXPECT_EQ(box.Image().Bitmap().Width(), panel.Width());
+    EXPECT_EQ(box.Image().Bitmap().Height(), panel.Height());
+    // The box on the window is the box's whole picture.
+    TBitmap full;
+    RenderControl(*frm_, full);
+    const TPoint at = panel.ClientToParent({0, 0}, frm_.get());
+    int differing = 0;
+    for (int y = 0; y < panel.Height(); ++y) {
+      for (int x = 0; x < panel.Width(); ++x) {
+        differing += frm_->Surface().Pixel(at.x + x, at.y + y) != full.Pixel(at.x + x, at.y + y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(MainWindowViewsTest, PriceTableEnlargesFromAChartAndShrinksBack) {

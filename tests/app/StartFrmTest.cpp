@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/Sinks.h"
+#include "platform/gfx/Display.h"
 #include "tests/platform/gfx/GuiFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -124,6 +126,61 @@ TEST_F(StartFrmTest, WaitStartFormWaitsOutTheTimerOnTheClock) {
     const int64_t took = clock_.SteadyMs() - start;
     EXPECT_GE(took, c.left_at) << c.init_ms;
     EXPECT_LT(took, c.left_at + 50) << c.init_ms;
+  }
+}
+
+// A desktop that maps the splash's window at a given time: each present
+// waits for it as the live display does (a second at most), on the clock.
+class LateDesktop : public FormDisplay {
+ public:
+  LateDesktop(FakeClock& clock, int64_t map_at) : clock_(clock), map_at_(map_at) {}
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  bool PresentNow(TCustomForm&) override {
+    const int64_t now = clock_.SteadyMs();
+    if (now >= map_at_) {
+      clock_.Advance(50);
+      return true;
+    }
+    const int64_t wait = std::min<int64_t>(1000, map_at_ - now);
+    clock_.Advance(wait);
+    return now + wait >= map_at_;
+  }
+
+ private:
+  FakeClock& clock_;
+  int64_t map_at_;
+};
+
+TEST_F(StartFrmTest, OnADesktopTheSplashStaysItsFourSecondsFromWhenItIsSeen) {
+  struct Case {
+    int64_t map_at;   // when the desktop shows the window (from the show)
+    int64_t init_ms;  // how long the start-up kept the GUI thread
+    int64_t left_at;  // when the splash went
+    int64_t slack;    // the last wait's length
+  } cases[] = {
+      {0, 0, kStartFormMs, 50},                 // on the desktop at once
+      {500, 1000, 500 + kStartFormMs, 50},      // mapped while the splash waited for it
+      {3000, 1500, 3000 + kStartFormMs, 50},    // mapped during the start-up
+      {3000, 6000, 7000 + kStartFormMs, 50},    // seen once the start-up has ended
+      {1 << 30, 0, 2 * kStartFormMs, 1000},     // never: gone after one more round
+  };
+  for (const Case& c : cases) {
+    const int64_t start = clock_.SteadyMs();
+    LateDesktop desktop(clock_, start + c.map_at);
+    SetFormDisplay(&desktop);
+    ShowStartForm(Env(20260101));
+    ASSERT_NE(StartForm(), nullptr);
+    clock_.Advance(c.init_ms);
+    WaitStartForm();
+    SetFormDisplay(nullptr);
+    EXPECT_EQ(StartForm(), nullptr);
+    const int64_t took = clock_.SteadyMs() - start;
+    EXPECT_GE(took, c.left_at) << c.map_at << " " << c.init_ms;
+    EXPECT_LE(took, c.left_at + c.slack) << c.map_at << " " << c.init_ms;
   }
 }
 

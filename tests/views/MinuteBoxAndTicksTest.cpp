@@ -74,8 +74,15 @@ TEST_F(MinuteBoxTest, BoxSitsOnTheChartsCompositeAndFollowsTheCursor) {
   EXPECT_EQ(box->BoxPanel().Height(), 290);
   EXPECT_EQ(box->Labels(), (std::vector<std::string>{"时间", "价位", "均价", "涨跌", "涨幅", "成交量", "成交额"}));
 
+  // Hidden until the cursor comes (as the minute views make it); the first
+  // key shows it whole, its picture the panel's size.
+  box->SetVisible(false);
   chart->KeyDown(kVkEnd, 0);
   EXPECT_TRUE(box->GetVisible());
+  EXPECT_EQ(box->Image().Width(), 66);
+  EXPECT_EQ(box->Image().Height(), 290);
+  EXPECT_EQ(box->Image().Bitmap().Width(), 66);
+  EXPECT_EQ(box->Image().Bitmap().Height(), 290);
   EXPECT_EQ(box->CursorTime(), 101500);
   std::vector<std::string> v = box->Values();
   ASSERT_EQ(v.size(), 7u);
