@@ -328,6 +328,18 @@ void TSocketBaseThread::Execute() {
         }
         due_in_ms = std::min(due_in_ms, idle_ms + 1 - std::min(since_traffic, since_heartbeat));
       }
+      if (socket_->Connecting()) {
+        // A connect in progress shows no readable handle: look again soon.
+        due_in_ms = std::min<int64_t>(due_in_ms, kIdleWaitMs);
+      } else if (!socket_->Connected() && auto_reconnect_.load(std::memory_order_acquire) &&
+                 reconnect_permitted_.load(std::memory_order_acquire)) {
+        // A broken line is tried again when its interval has passed
+        // (IsConnected makes the attempt).
+        (void)IsConnected();
+        const int64_t since = ElapsedMs(GetClock().SteadyMs(), last_reconnect_ms_.load(std::memory_order_acquire), kNever);
+        const int64_t interval_ms = int64_t{reconnect_interval_s_.load(std::memory_order_relaxed)} * 1000;
+        due_in_ms = std::min(due_in_ms, since >= interval_ms ? int64_t{kIdleWaitMs} : interval_ms - since + 1);
+      }
     } catch (const std::exception& e) {
       GetDebugLog().LogValue("TSocketBaseThread", e.what());
       due_in_ms = kIdleWaitMs;

@@ -332,7 +332,7 @@ TEST_F(QaCliFaultsTest, PasswordSealedOnFirstLoadAndNeverSentEmpty) {
 }
 
 // The line drops right after the login answer: the client logs in again on
-// its own, and the command asks its question again on that 1127.
+// its own, and the command's question is answered on the new line.
 TEST_F(QaCliFaultsTest, QuestionAskedAgainAfterTheLineDropsBehindTheLogin) {
   const std::vector<std::vector<std::string>> commands = {
       {"stocks"}, {"bars", code_text_, "1", "100"}, {"quotes", code_text_}};
@@ -343,7 +343,12 @@ TEST_F(QaCliFaultsTest, QuestionAskedAgainAfterTheLineDropsBehindTheLogin) {
     const CliRun run = Run(command);
     ASSERT_EQ(run.status, kExitOk) << run.err;
     EXPECT_EQ(login_.auto_logins(), auto_logins + 1);
-    EXPECT_NE(run.out.find("msg 1127 0 0"), run.out.rfind("msg 1127 0 0"));  // logged in twice
+    // The answer came after the line was back: the thread's reconnect is
+    // told before it (the answer may come before the second login's 1127
+    // when the question went out with the new line).
+    const size_t back = run.out.find("msg 1226 0 0");
+    EXPECT_NE(back, std::string::npos) << run.out;
+    EXPECT_GT(run.out.find('\n' + command[0] + ' '), back) << run.out;
   }
 }
 
