@@ -154,9 +154,17 @@ class DesktopTest : public ::testing::Test {
   }
   // The first shown window whose title matches, waiting for it (a step's
   // limit at most); "" when none came.
+  // xdotool's search ends with an X error when a window vanishes while it
+  // looks (a dialog closing): the search starts again until the limit.
   std::string WaitWindow(const std::string& title) {
-    Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
-    return c.WaitLine("", kStepLimitMs);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return "";
+      Child c({"xdotool", "search", "--sync", "--onlyvisible", "--name", title}, XEnv());
+      const std::string id = c.WaitLine("", static_cast<int>(left.count()));
+      if (!id.empty()) return id;
+    }
   }
   bool WindowShown(const std::string& title) {
     return !Xdo({"search", "--onlyvisible", "--name", title}).out.empty();
