@@ -1,5 +1,5 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             [--menu-step PATH] [--settle MS] [--step-png PREFIX]
+//             [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX]
 //             [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
@@ -18,7 +18,8 @@
 // --keys run after the login, in the order given: --type types the
 // characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...), --menu-step runs the main
-// menu entry at PATH (as --menu's); after each "step" prints the
+// menu entry at PATH (as --menu's), --click X,Y clicks the left button at
+// that point of the picture; after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
 // runs the loop on for MS ms after the login and after each step but --type
 // (the server's answers drawn), --step-png PREFIX writes the window after each
@@ -66,9 +67,14 @@
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
 #include "platform/gfx/ComCtrls.h"
+#include "chart/StockImage.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
 #include "views/ExchangeDataGrid.h"
+#include "views/ImageView.h"
+#include "views/MinuteGraphs.h"
+#include "views/MinuteView.h"
+#include "views/TabSetZb.h"
 #include "views/GridEngine.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
@@ -80,12 +86,15 @@ namespace {
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
 
-// One --type, --keys or --menu-step step: typed text, one named key, or a
-// main menu entry's path.
+// One --type, --keys, --menu-step or --click step: typed text, one named
+// key, a main menu entry's path, or a click of the left button at a point
+// of the window's picture.
 struct WindowMainKeyStep {
   bool typed = false;
   bool menu = false;
   std::string text;
+  bool click = false;
+  int x = 0, y = 0;
 };
 
 struct WindowMainOptions {
@@ -197,7 +206,9 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
 // entries of its drop-down ("menu/系统/退出系统", captions without "&"),
 // the bars and the list of PrintWindowMainBars, the display area's view
 // ("view"), its chart area ("chart") and the period bar's captions
-// ("period/周线").
+// ("period/周线"); a minute view's chart ("minute") and tick list
+// ("ticks"); a K-line view's panes ("pane/0"...), with a line "active-pane
+// N", and its indicator tabs ("tab/VOL").
 void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
   PrintWindowMainBars(out, frm);
   TMainMenu& menu = frm.Menu();
@@ -232,14 +243,53 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
       if (!b.rect.IsEmpty()) PrintPlace(out, frm, "period/" + b.caption, bar->PaintBox(), b.rect);
     }
   }
+  auto shown = [](const TControl* c) { return c != nullptr && c->Visible() && c->Width() > 0 && c->Height() > 0; };
+  if (auto* minute = dynamic_cast<TStockView_FS*>(view)) {
+    if (minute->IsMinuteChart() && shown(minute->Chart().Control())) PrintControlPlace(out, frm, "minute", *minute->Chart().Control());
+    if (minute->IsTradeList() && shown(minute->TradeList().Control())) PrintControlPlace(out, frm, "ticks", *minute->TradeList().Control());
+  }
+  auto* kline = dynamic_cast<TBaseImageView*>(view);
+  if (kline == nullptr || !kline->HasCharts()) return;
+  for (int i = 0; i < kline->PaneCount(); ++i) {
+    if (shown(&kline->Chart(i))) PrintControlPlace(out, frm, "pane/" + std::to_string(i), kline->Chart(i));
+  }
+  out << "active-pane " << kline->ActiveIndex() << '\n';
+  // A tab's place: the columns its hit test takes on the strip's middle row.
+  TTabSet_ZB& tabs = kline->IndicatorTabs();
+  const TControl& strip = tabs.Image();
+  if (!shown(&strip)) return;
+  const int middle = strip.Height() / 2;
+  for (int i = 0; i < static_cast<int>(tabs.Tabs().size()); ++i) {
+    int left = -1, right = -1;
+    for (int x = 0; x < strip.Width(); ++x) {
+      if (tabs.TabAt(x, middle) != i) continue;
+      if (left < 0) left = x;
+      right = x + 1;
+    }
+    if (left >= 0) PrintPlace(out, frm, "tab/" + tabs.Tabs()[static_cast<size_t>(i)], strip, TRect{left, 0, right, strip.Height()});
+  }
 }
 
 // --type TEXT / --keys K,... at args[i]; false when args[i] is neither. A
 // key list with an unknown name sets ok to false.
 bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
   const std::string& a = args[i];
-  if ((a != "--type" && a != "--keys" && a != "--menu-step") || i + 1 >= args.size()) return false;
+  if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click") || i + 1 >= args.size()) return false;
   const std::string& value = args[++i];
+  if (a == "--click") {
+    WindowMainKeyStep step;
+    step.click = true;
+    step.text = value;
+    const size_t comma = value.find(',');
+    const char* b = value.data();
+    const char* e = b + value.size();
+    const auto rx = std::from_chars(b, comma == std::string::npos ? e : b + comma, step.x);
+    const auto ry = comma == std::string::npos ? std::from_chars(e, e, step.y) : std::from_chars(b + comma + 1, e, step.y);
+    ok = comma != std::string::npos && rx.ec == std::errc() && rx.ptr == b + comma && ry.ec == std::errc() &&
+         ry.ptr == e && step.x >= 0 && step.y >= 0;
+    steps.push_back(step);
+    return true;
+  }
   if (a == "--type") {
     steps.push_back({true, false, value});
     return true;
@@ -274,7 +324,11 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   if (screen == nullptr) return;
   int number = 0;
   for (const WindowMainKeyStep& step : o.key_steps) {
-    if (step.menu) {
+    if (step.click) {
+      // The point is in the picture's coordinates: the window's own.
+      (void)screen->Click(frm.Left() + step.x, frm.Top() + step.y);
+      loop.PumpUntilIdle();
+    } else if (step.menu) {
       TMenuItem* item = frm.Menu().Items().FindPath(step.text);
       if (item == nullptr || item->Count() > 0) {
         ctx.err << "qa-cli: no menu entry " << step.text << '\n';
@@ -305,7 +359,7 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       (void)screen->KeyUp(key, shift);
       loop.PumpUntilIdle();
     }
-    ctx.out << "step " << (step.menu ? "menu " : step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
+    ctx.out << "step " << (step.click ? "click " : step.menu ? "menu " : step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
             << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
             << "\"\n";
     // Typed text is answered by the program alone (the code box's list).
@@ -340,9 +394,64 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   }
 }
 
+// The pages a dialog shows: one "dialog-page CAPTION" line for each page
+// control's active page.
+void PrintDialogPages(std::ostream& out, const TControl& c) {
+  if (const auto* pages = dynamic_cast<const TPageControl*>(&c); pages != nullptr && pages->ActivePage() != nullptr) {
+    out << "dialog-page " << pages->ActivePage()->Caption() << '\n';
+  }
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) PrintDialogPages(out, *w->Controls(i));
+  }
+}
+
+// A modal dialog a step opens while `running` is set is drawn over the main
+// window into `png` (with --dump its places, texts and pages printed) and
+// cancelled; `written` tells whether the PNG was written. Once the step has
+// run, a later form (the exit picture of the close) closes as its timer
+// would.
+struct StepDialog {
+  bool running = true;
+  bool written = false;
+};
+
+std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm,
+                                             DialogScript& script, const std::string& png, bool dump) {
+  auto state = std::make_shared<StepDialog>();
+  script.AnswerForm([&ctx, &loop, &frm, png, dump, state](TCustomForm& dialog) {
+    if (!state->running) {
+      dialog.SetModalResult(kMrOk);
+      return;
+    }
+    loop.PumpUntilIdle();
+    frm.UpdateSurface();
+    dialog.UpdateSurface();
+    TBitmap picture;
+    RenderControl(frm, picture);
+    TBitmap over;
+    RenderControl(dialog, over);
+    picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
+    state->written = picture.SaveToPng(png);
+    ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+    PrintDialogPages(ctx.out, dialog);
+    if (dump) {
+      // The dialog's places, and where its picture lies in the PNG.
+      ctx.out << "place dialog " << dialog.Left() - frm.Left() << ' ' << dialog.Top() - frm.Top() << ' '
+              << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
+              << '\n';
+      PrintFormPlaces(ctx.out, dialog);
+      PrintFormTexts(ctx.out, dialog, dialog.Left() - frm.Left(), dialog.Top() - frm.Top());
+    }
+    dialog.SetModalResult(kMrCancel);
+  });
+  return state;
+}
+
 // Picks the popup entry "MENU/PATH"; false (with a line on err) when the
-// menu or the entry is not there.
-bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& spec) {
+// menu or the entry is not there. A dialog the entry opens is handled as
+// AnswerStepDialog says; `png_written` tells whether it wrote the PNG.
+bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
+                        const std::string& spec, const std::string& png, bool dump, bool& png_written) {
   const size_t slash = spec.find('/');
   const std::string menu_name = spec.substr(0, slash);
   TPopupMenu* menu = menu_name == "ToolbarPopupMenu" ? &frm.ToolbarPopup() : frm.ChartPopup(menu_name);
@@ -355,11 +464,26 @@ bool RunWindowMainPopup(CliContext& ctx, app::TMainFrm& frm, const std::string& 
     ctx.err << "qa-cli: no entry " << spec << '\n';
     return false;
   }
-  // As the user opens it: the menu's popup handler runs first.
+  const auto state = AnswerStepDialog(ctx, loop, frm, script, png, dump);
+  // As the user opens it: the menu's popup handler runs first. With --dump
+  // the shown menu's entries are printed in its window's own coordinates
+  // ("place popup/CAPTION ...", captions without "&").
   menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
+  loop.PumpUntilIdle();
+  if (dump && menu->WindowCount() > 0) {
+    for (const TMenuWindow::Entry& e : menu->Windows(0)->Entries()) {
+      if (e.item->IsLine()) continue;
+      ctx.out << "place popup/" << MenuPathText(e.item->Caption()) << ' ' << e.rect.left << ' ' << e.rect.top << ' '
+              << e.rect.right << ' ' << e.rect.bottom << '\n';
+    }
+  }
   menu->CloseMenu();
   item->Click();
+  loop.PumpUntilIdle();
+  state->running = false;
+  png_written = state->written;
   ctx.out << "popup " << spec << '\n';
+  if (png_written) ctx.out << "png " << png << '\n';
   return true;
 }
 
@@ -376,36 +500,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   // The answer is the entry's only while the entry runs: an entry that opens
   // no dialog leaves it to a later form (the exit picture of the close),
   // which it lets close as its timer would.
-  struct MenuDialog {
-    bool running = true;
-    bool written = false;
-  };
-  auto state = std::make_shared<MenuDialog>();
-  script.AnswerForm([&ctx, &loop, &frm, png, dump, state](TCustomForm& dialog) {
-    if (!state->running) {
-      dialog.SetModalResult(kMrOk);
-      return;
-    }
-    loop.PumpUntilIdle();
-    frm.UpdateSurface();
-    dialog.UpdateSurface();
-    TBitmap picture;
-    RenderControl(frm, picture);
-    TBitmap over;
-    RenderControl(dialog, over);
-    picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
-    state->written = picture.SaveToPng(png);
-    ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
-    if (dump) {
-      // The dialog's places, and where its picture lies in the PNG.
-      ctx.out << "place dialog " << dialog.Left() - frm.Left() << ' ' << dialog.Top() - frm.Top() << ' '
-              << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
-              << '\n';
-      PrintFormPlaces(ctx.out, dialog);
-      PrintFormTexts(ctx.out, dialog, dialog.Left() - frm.Left(), dialog.Top() - frm.Top());
-    }
-    dialog.SetModalResult(kMrCancel);
-  });
+  const auto state = AnswerStepDialog(ctx, loop, frm, script, png, dump);
   ctx.out << "menu " << path << '\n';
   item->Click();
   loop.PumpUntilIdle();
@@ -452,8 +547,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--menu-step PATH] [--settle MS] [--step-png PREFIX] [--step-dump PREFIX] "
-               "[--popup MENU/PATH] [--menu PATH] "
+               "[--keys K,...] [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX] "
+               "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH] "
                "(--png FILE | --live)\n";
     return kExitUsage;
   }
@@ -529,9 +624,14 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       settle();
       RunWindowMainKeySteps(ctx, loop, frm, o, settle);
       // The popup entry, after the code and the keys.
-      if (!o.popup.empty() && !RunWindowMainPopup(ctx, frm, o.popup)) status = kExitFailure;
+      bool popup_png = false;
+      if (!o.popup.empty() && !RunWindowMainPopup(ctx, loop, frm, *script, o.popup, o.png, o.dump, popup_png)) {
+        status = kExitFailure;
+      }
       loop.PumpUntilIdle();
-      const bool menu_png = !o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status);
+      const bool menu_png =
+          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status)) ||
+          popup_png;
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';

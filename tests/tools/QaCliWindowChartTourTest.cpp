@@ -1,0 +1,437 @@
+// A tour of the chart views through the program's own path: `qa-cli window
+// main` logs in to the quote test server, a stock is typed with Enter, F5,
+// the indicator tabs, the K-line popup's "调整指标参数", F2 and the cursor
+// keys after the bar-detail window follow as the user's steps, and what the
+// real main window drew is read back: the texts of its paint and pixel
+// probes at coordinates computed here from the served market.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ParamSetupFrm.h"
+#include "core/IndicatorBlocks.h"
+#include "core/IndicatorMap.h"
+#include "core/SampleStockList.h"
+#include "platform/Clock.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/ChartExpect.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int32_t kCode = 600000;
+constexpr int32_t kMarketTime = 150000;
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.stock_count = 20;
+  o.day_count = 150;
+  o.program_codes = true;
+  o.last_date = TodayYmd();
+  return o;
+}
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+struct Text {
+  int left = 0, top = 0;
+  std::string text;
+};
+
+// What a run printed: its places and the texts of the paint.
+struct Dump {
+  std::string out;
+  std::map<std::string, Rect> places;
+  std::vector<Text> texts;
+  TBitmap picture;
+
+  bool Has(const std::string& text) const {
+    return std::any_of(texts.begin(), texts.end(), [&](const Text& t) { return t.text == text; });
+  }
+  // The texts inside a rectangle, top to bottom, left to right.
+  std::vector<Text> Inside(const Rect& r) const {
+    std::vector<Text> in;
+    for (const Text& t : texts) {
+      if (t.left >= r.left && t.left < r.right && t.top >= r.top && t.top < r.bottom) in.push_back(t);
+    }
+    return in;
+  }
+  // The texts starting with `prefix`.
+  std::vector<Text> Starting(const std::string& prefix) const {
+    std::vector<Text> in;
+    for (const Text& t : texts) {
+      if (t.text.rfind(prefix, 0) == 0) in.push_back(t);
+    }
+    return in;
+  }
+  // The texts on the row of `t` (tops within 3 pixels) right of it, left to right.
+  std::vector<Text> RightOf(const Text& t) const {
+    std::vector<Text> row;
+    for (const Text& o : texts) {
+      if (std::abs(o.top - t.top) <= 3 && o.left > t.left) row.push_back(o);
+    }
+    std::sort(row.begin(), row.end(), [](const Text& a, const Text& b) { return a.left < b.left; });
+    return row;
+  }
+};
+
+Dump ParseDump(const std::string& out) {
+  Dump d;
+  d.out = out;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    Rect r;
+    char name[256] = {};
+    if (line.rfind("place ", 0) == 0) {
+      // The name may hold blanks: the four numbers are the last fields.
+      const size_t end = line.size();
+      size_t at = end;
+      int fields = 0;
+      while (fields < 4 && at > 6) {
+        at = line.rfind(' ', at - 1);
+        ++fields;
+      }
+      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4) {
+        d.places[line.substr(6, at - 6)] = r;
+      }
+    } else if (line.rfind("text ", 0) == 0) {
+      Text t;
+      int used = 0;
+      if (std::sscanf(line.c_str(), "text %d %d %n", &t.left, &t.top, &used) >= 2 && used > 0) {
+        t.text = line.substr(static_cast<size_t>(used));
+        d.texts.push_back(t);
+      }
+    }
+    (void)name;
+  }
+  return d;
+}
+
+class QaCliWindowChartTourTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()); }
+  void TearDown() override { server_.Stop(); }
+
+  // A program folder of its own for each run (a run saves its layout): the
+  // account on the server, the disclaimer read, the server's stock list so
+  // that a typed code is known.
+  std::string Folder() {
+    const std::string home = dir_.Sub("run" + std::to_string(++runs_));
+    std::filesystem::create_directories(home);
+    test::TempDir& dir = dir_;
+    dir.Write("run" + std::to_string(runs_) + "/QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                                  std::to_string(server_.udp_port()) +
+                                  "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
+                                  std::to_string(server_.tcp_port()) + "\n[Setting]\nDisplayLicense=0\n");
+    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
+    return home;
+  }
+
+  // The main window after the steps, with its dump and picture.
+  // settle_ms: the loop runs on after each step (the K-line chart shows
+  // the server's bars at its refresh after 3 s).
+  Dump Window(std::vector<std::string> steps, int settle_ms = 1500) {
+    const std::string home = Folder();
+    const std::string png = home + "/window.png";
+    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x800", "--settle",
+                                  std::to_string(settle_ms)};
+    args.insert(args.end(), steps.begin(), steps.end());
+    args.insert(args.end(), {"--dump", "--png", png});
+    const CliRun r = RunArgs(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    Dump d = ParseDump(r.out);
+    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
+    return d;
+  }
+
+  static std::string At(const Rect& r) { return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2); }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript login_{server_};
+  test::SyntheticQuotes market_{Market()};
+  test::MarketScript script_{server_, market_};
+  int runs_ = 0;
+};
+
+// The texts of a dump holding `part`.
+std::vector<Text> Holding(const Dump& d, const std::string& part) {
+  std::vector<Text> in;
+  for (const Text& t : d.texts) {
+    if (t.text.find(part) != std::string::npos) in.push_back(t);
+  }
+  return in;
+}
+
+std::string Joined(const std::vector<Text>& texts) {
+  std::string all;
+  for (const Text& t : texts) all += t.text + " | ";
+  return all;
+}
+
+// A code and Enter: the intraday chart draws the served minutes' price and
+// average lines where the served values put them, the side panel the
+// previous close, high, low and the five asks and bids of the served quote.
+TEST_F(QaCliWindowChartTourTest, ACodeAndEnterShowTheServedMinutesAndQuote) {
+  const Dump d = Window({"--type", std::to_string(kCode), "--keys", "Enter"});
+  ASSERT_EQ(d.places.count("minute"), 1u) << d.out;
+  const Rect chart = d.places.at("minute");
+  test::QuoteSnapshot quote;
+  ASSERT_TRUE(market_.Snapshot(kCode, kMarketTime, quote));
+  const std::vector<test::QuoteTick> trend = market_.Trend(kCode, kMarketTime);
+  ASSERT_EQ(trend.size(), 240u);
+  const test::MinutePlot plot = test::ExpectedMinutePlot(chart.Width(), chart.Height(), quote.prev_close, trend);
+  const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+  // A line's colour within a pixel of y on column x of the chart.
+  auto near = [&](int x, int y, TColor colour) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      if ((d.picture.Pixel(chart.left + x, chart.top + y + dy) & 0xFFFFFF) == colour) return true;
+    }
+    return false;
+  };
+  for (int m : {30, 100, 200}) {
+    SCOPED_TRACE("minute " + std::to_string(m));
+    const int x = plot.IndexToX(test::PointOfMinute(m));
+    const int price_y = plot.PriceToY(trend[static_cast<size_t>(m)].price);
+    const int average_y = plot.PriceToY(test::AveragePrice(trend[static_cast<size_t>(m)]));
+    EXPECT_TRUE(near(x, price_y, colours.ReadTimePriceColor)) << x << "," << price_y;
+    EXPECT_TRUE(near(x, average_y, colours.AveragePriceColor)) << x << "," << average_y;
+  }
+  // The previous close labels the price area's middle line (0.00% on the
+  // right); the side panel shows the served high and low and the five asks
+  // and bids with their prices.
+  const int middle = chart.top + (plot.top + plot.bottom) / 2;
+  const std::vector<Text> left_labels = d.Inside(Rect{chart.left, middle - 10, chart.left + plot.left, middle + 4});
+  ASSERT_EQ(left_labels.size(), 1u) << Joined(d.Inside(Rect{chart.left, chart.top, chart.left + plot.left, chart.bottom}));
+  EXPECT_EQ(left_labels[0].text, test::PriceText(quote.prev_close));
+  ASSERT_FALSE(d.RightOf(left_labels[0]).empty());
+  EXPECT_EQ(d.RightOf(left_labels[0])[0].text, "0.00%");
+  struct Row {
+    const char* label;
+    int32_t price;
+  };
+  std::vector<Row> rows{{"最高", quote.high}, {"最低", quote.low}};
+  static const char* const kAsks[] = {"卖一", "卖二", "卖三", "卖四", "卖五"};
+  static const char* const kBids[] = {"买一", "买二", "买三", "买四", "买五"};
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back({kAsks[i], quote.ask[i].price});
+    rows.push_back({kBids[i], quote.bid[i].price});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::vector<Text> labels = d.Starting(row.label);
+    ASSERT_EQ(labels.size(), 1u) << Joined(labels);
+    const std::vector<Text> right = d.RightOf(labels[0]);
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ(right[0].text, test::PriceText(row.price)) << Joined(right);
+  }
+}
+
+// The date of the data titles (the cursor's bar, the last one without a
+// cursor): the first eight digits of the candle pane's title row.
+std::string CursorDate(const Dump& d) {
+  const auto pane = d.places.find("pane/0");
+  if (pane == d.places.end()) return "";
+  for (const Text& t : d.Inside(pane->second)) {
+    if (t.text.size() >= 8 && std::all_of(t.text.begin(), t.text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+      return t.text.substr(0, 8);
+    }
+  }
+  return "";
+}
+
+// F5 and the cursor keys: the K-line chart's title row holds the moving
+// averages of the served closes, the MACD pane's title the values `qa-cli
+// values` gives, the last bar's candle stands in the last column of the
+// candle pane; Left opens the bar-detail window on the cursor, and after it
+// Left, Home, End, Up and Down still reach the chart: the cursor's date
+// follows them.
+TEST_F(QaCliWindowChartTourTest, F5ShowsTheServedBarsAndTheCursorKeysMoveTheCursor) {
+  const std::vector<test::QuoteBar> bars = market_.DayBars(kCode, 0, 0, 0, kMarketTime);
+  ASSERT_GT(bars.size(), 130u);
+  auto date_of = [&](size_t from_end) { return std::to_string(bars[bars.size() - 1 - from_end].date); };
+  // Home: the first shown bar, whose date gives the shown bar count.
+  const Dump home = Window({"--code", std::to_string(kCode), "--keys", "F5,Left,Home"}, 3500);
+  const std::string first = CursorDate(home);
+  ASSERT_FALSE(first.empty()) << home.out;
+  const auto first_bar = std::find_if(bars.begin(), bars.end(), [&](const test::QuoteBar& b) { return std::to_string(b.date) == first; });
+  ASSERT_NE(first_bar, bars.end()) << first;
+  const int shown = static_cast<int>(bars.end() - first_bar);
+  ASSERT_GT(shown, 20);
+  {
+    SCOPED_TRACE("candle pane");
+    const Dump& d = home;
+    ASSERT_NE(d.out.find("\nmode 0 "), std::string::npos) << d.out;
+    // The moving averages of the last bar (the cursor's bar shows others).
+    const Dump last = Window({"--code", std::to_string(kCode), "--keys", "F5"}, 3500);
+    for (int n : {5, 30, 120}) {
+      const std::string name = "MA" + std::to_string(n) + " ";
+      const std::vector<Text> titles = last.Starting(name);
+      ASSERT_EQ(titles.size(), 2u) << Joined(titles);  // the candle and the volume pane
+      const Text& candle = titles[0].top < titles[1].top ? titles[0] : titles[1];
+      EXPECT_EQ(candle.text.substr(name.size(), candle.text.find_last_not_of(' ') + 1 - name.size()),
+                test::PriceText(test::MovingAverage(bars, bars.size() - 1, n)))
+          << candle.text;
+    }
+    // The MACD title: the values of `qa-cli values` for the last bar.
+    const CliRun macd = RunArgs({"--home", Folder(), "values", std::to_string(kCode), "--pane", "3"});
+    ASSERT_EQ(macd.status, kExitOk) << macd.err;
+    const std::vector<std::string> rows = Lines(macd.out);
+    ASSERT_GE(rows.size(), 2u);
+    std::vector<std::string> cells;
+    std::istringstream in(rows.back());
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 4u) << rows.back();
+    EXPECT_EQ(cells[0], date_of(0));
+    const char* const names[] = {"DIF", "MACD", "BAR"};
+    for (size_t i = 0; i < 3; ++i) {
+      const std::vector<Text> title = last.Starting(std::string(names[i]) + " ");
+      ASSERT_EQ(title.size(), 1u) << Joined(title);
+      EXPECT_EQ(title[0].text.substr(title[0].text.find_first_not_of(' ', std::string(names[i]).size()),
+                                     title[0].text.find_last_not_of(' ') + 1 -
+                                         title[0].text.find_first_not_of(' ', std::string(names[i]).size())),
+                cells[i + 1]);
+    }
+    // The last candle: in the last of `shown` columns between the plot's
+    // frame lines, in the colour of a rising or a falling bar.
+    ASSERT_EQ(last.places.count("pane/0"), 1u);
+    const Rect pane = last.places.at("pane/0");
+    const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+    const int mid = (pane.top + pane.bottom) / 2;
+    int frame_left = -1, frame_right = -1;
+    for (int x = pane.left; x < pane.right; ++x) {
+      if ((last.picture.Pixel(x, mid) & 0xFFFFFF) != colours.TableLineColor) continue;
+      if (frame_left < 0) frame_left = x;
+      frame_right = x;
+    }
+    ASSERT_LT(frame_left, frame_right);
+    const int plot_left = frame_left + 1;
+    const double pitch = static_cast<double>(frame_right - plot_left) / shown;
+    const test::QuoteBar& bar = bars.back();
+    const TColor want = bar.close >= bar.open ? colours.UpKline : colours.DownKline;
+    auto column_has = [&](int x, TColor colour) {
+      for (int y = pane.top; y < pane.bottom; ++y) {
+        if ((last.picture.Pixel(x, y) & 0xFFFFFF) == colour) return true;
+      }
+      return false;
+    };
+    const int body_left = plot_left + test::RoundEven((shown - 1) * pitch + pitch / 6);
+    const int body_right = plot_left + test::RoundEven((shown - 1 + 5.0 / 6) * pitch);
+    EXPECT_TRUE(column_has((body_left + body_right) / 2, want)) << body_left << " " << body_right;
+    for (int x = body_right + 2; x < frame_right; ++x) {
+      EXPECT_FALSE(column_has(x, colours.UpKline) || column_has(x, colours.DownKline)) << x;
+    }
+  }
+  // Left, then the keys: the cursor's date after each.
+  struct Case {
+    const char* keys;
+    std::string date;
+  };
+  const Case cases[] = {
+      {"F5,Left,Left", date_of(1)},
+      {"F5,Left,Home,End", date_of(0)},
+  };
+  for (const Case& c : cases) {
+    const Dump d = Window({"--code", std::to_string(kCode), "--keys", c.keys}, 3500);
+    EXPECT_EQ(CursorDate(d), c.date) << c.keys;
+  }
+  // Up shows fewer bars, Down more: Home then reaches a later or an
+  // earlier first bar.
+  const Dump up = Window({"--code", std::to_string(kCode), "--keys", "F5,Left,Up,Home"}, 3500);
+  const Dump down = Window({"--code", std::to_string(kCode), "--keys", "F5,Left,Down,Home"}, 3500);
+  EXPECT_GT(CursorDate(up), first);
+  EXPECT_LT(CursorDate(down), first);
+  EXPECT_FALSE(CursorDate(down).empty());
+}
+
+// A click on the indicator tabs VOL and AMO turns the active pane into that
+// indicator (its title changes); the K-line popup's "调整指标参数" then opens
+// the parameter dialog on the page of the active pane's indicator.
+TEST_F(QaCliWindowChartTourTest, TabsSetTheActivePaneAndThePopupOpensItsPage) {
+  const Dump before = Window({"--type", std::to_string(kCode), "--keys", "Enter,F5"}, 3500);
+  ASSERT_NE(before.out.find("\nactive-pane 0\n"), std::string::npos) << before.out;
+  ASSERT_EQ(before.places.count("tab/VOL"), 1u) << before.out;
+  ASSERT_EQ(before.places.count("tab/AMO"), 1u) << before.out;
+  const Rect pane = before.places.at("pane/0");
+  // The pane's title row: its picture (the dump keeps no texts of a pane
+  // repainted after its type changed).
+  const int row_bottom = pane.top + 14;
+  auto title = [&](const Dump& d) {
+    std::string row;
+    for (int y = pane.top; y < row_bottom; ++y) {
+      for (int x = pane.left; x < pane.right; ++x) row += std::to_string(d.picture.Pixel(x, y) & 0xFFFFFF) + ",";
+    }
+    return row;
+  };
+  ASSERT_TRUE(before.Has("MA5 0.00      ") || !before.Starting("MA5").empty()) << before.out;
+  const std::vector<std::string> seen{title(before)};
+  for (const char* tab : {"VOL", "AMO"}) {
+    SCOPED_TRACE(tab);
+    const std::string click = At(before.places.at(std::string("tab/") + tab));
+    const Dump d = Window({"--type", std::to_string(kCode), "--keys", "Enter,F5", "--click", click}, 3500);
+    const std::string shown = title(d);
+    EXPECT_NE(shown, seen.front()) << "the title row did not change";
+    if (std::string_view(tab) != "AMO") continue;
+    // The popup's entry after the tab: the dialog on the tab's page.
+    const Dump p = Window({"--type", std::to_string(kCode), "--keys", "Enter,F5", "--click", click, "--popup",
+                           "mImagePopupMenu/调整指标参数"});
+    uint8_t id = 0;
+    ASSERT_TRUE(FindIndicatorIdByName(tab, id));
+    EXPECT_NE(p.out.find("dialog ParamSetupFrm \"技术指标参数设置\"\n"), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\ndialog-page " + app::TParamSetupFrm::PageCaptionOfId(id) + "\n"), std::string::npos)
+        << app::TParamSetupFrm::PageCaptionOfId(id);
+  }
+}
+
+// F2: the tick list with its eight headed columns, the newest tick first.
+TEST_F(QaCliWindowChartTourTest, F2ListsTheTicksNewestFirst) {
+  const Dump d = Window({"--type", std::to_string(kCode), "--keys", "Enter,F2"});
+  ASSERT_EQ(d.places.count("ticks"), 1u) << d.out;
+  const Rect grid = d.places.at("ticks");
+  const std::vector<Text> header = d.Starting("时间");
+  ASSERT_EQ(header.size(), 1u) << Joined(header);
+  std::vector<Text> row{header[0]};
+  for (const Text& t : d.RightOf(header[0])) {
+    if (t.left < grid.right) row.push_back(t);
+  }
+  const std::vector<std::string> want{"时间", "成交", "涨跌", "涨跌幅", "现量", "成交额(万)", "买入价", "卖出价"};
+  ASSERT_EQ(row.size(), want.size()) << Joined(row);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(row[i].text, want[i]);
+  EXPECT_GE(header[0].left, grid.left);
+  // The rows below: times newest first, from the served last tick on.
+  const std::vector<test::QuoteTick> ticks = market_.Ticks(kCode, kMarketTime);
+  ASSERT_GT(ticks.size(), 3u);
+  std::vector<Text> times;
+  for (const Text& t : d.Inside(Rect{header[0].left - 10, header[0].top + 5, header[0].left + 60, grid.bottom})) times.push_back(t);
+  std::sort(times.begin(), times.end(), [](const Text& a, const Text& b) { return a.top < b.top; });
+  ASSERT_GE(times.size(), 3u) << Joined(times);
+  for (size_t i = 0; i < 3; ++i) {
+    char want_time[16];
+    std::snprintf(want_time, sizeof want_time, "%06d", ticks[ticks.size() - 1 - i].time);
+    EXPECT_EQ(times[i].text, want_time);
+    const std::vector<Text> cells = d.RightOf(times[i]);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells[0].text, test::PriceText(ticks[ticks.size() - 1 - i].price));
+  }
+}
+
+}  // namespace
+}  // namespace qa::cli
