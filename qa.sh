@@ -24,7 +24,7 @@ PACKAGES=(
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
   fonts-arphic-uming fonts-arphic-ukai
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
+  x11proto-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
 )
 
 install_missing() {

@@ -7,9 +7,13 @@
 //   BM_ClearFloor        filling the 1920x1080 surface once (the floor)
 //   BM_RenderToPng       painting and encoding the PNG in memory, as the
 //                        chart command does after loading the bars
-//   BM_EncodePngOnly     the PNG of the painted charts alone
-//   BM_PngSettings       the PNG writer's zlib level and row filter on this
-//                        picture (time and bytes), how they were chosen
+//   BM_EncodePngOnly     the PNG of the painted charts alone (the program's
+//                        writer: the run coder of screen pictures)
+//   BM_PngFloor          one pass over the picture comparing each row with
+//                        the one above (the least an "up" filter reads)
+//   BM_PngSettings       libpng at each zlib level and row filter on this
+//                        picture (time and bytes): the candidates the run
+//                        coder was measured against
 //   BM_OneShotChart      a fresh process drawing the chart to a PNG file
 //                        once, like one run of the chart command: its page
 //                        faults (getrusage) in all and in the render alone
@@ -150,6 +154,24 @@ void BM_EncodePngOnly(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(BM_EncodePngOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PngFloor(benchmark::State& state) {
+  const TDayList bars = MakeBars();
+  TChartPicture picture(Options());
+  picture.SetBars(&bars);
+  picture.Paint();
+  const TBitmap& pic = picture.Picture();
+  const size_t w = size_t(pic.Width());
+  for (auto _ : state) {
+    size_t same = 0;
+    for (int y = 1; y < pic.Height(); ++y) {
+      const uint32_t* row = pic.Bits() + y * w;
+      for (size_t x = 0; x < w; ++x) same += row[x] == row[x - w];
+    }
+    benchmark::DoNotOptimize(same);
+  }
+}
+BENCHMARK(BM_PngFloor)->Unit(benchmark::kMillisecond);
 
 // RGB rows of the painted chart through libpng at zlib level range(0) with
 // row filter range(1) (0 none, 1 sub, 2 up, 3 Paeth, 4 libpng's adaptive

@@ -18,6 +18,7 @@
 #include <iterator>
 
 #include "platform/gfx/CairoCanvas.h"
+#include "platform/gfx/ScreenPng.h"
 
 namespace qa {
 
@@ -32,21 +33,6 @@ uint32_t Premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (a == 0) return 0;
   auto mul = [a](uint8_t c) { return static_cast<uint32_t>((c * a + 127) / 255); };
   return (uint32_t{a} << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
-}
-
-// Premultiplied pixel back to straight BGRA bytes.
-void Unpremultiply(uint32_t p, uint8_t* out) {
-  uint32_t a = p >> 24;
-  uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  if (a != 255 && a != 0) {
-    r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-    g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-    b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-  }
-  out[0] = static_cast<uint8_t>(b);
-  out[1] = static_cast<uint8_t>(g);
-  out[2] = static_cast<uint8_t>(r);
-  out[3] = static_cast<uint8_t>(a);
 }
 
 bool SizeOk(long w, long h, std::string& error) {
@@ -511,91 +497,6 @@ bool TBitmap::LoadFromMemory(std::span<const uint8_t> data, int frame) {
 
 namespace {
 
-// PNG writing: libpng's row interface, one row converted at a time into a
-// row buffer (no copy of the whole picture). Opaque pictures go out as RGB.
-// Level and filter were chosen by measuring a 1920x1080 chart (ChartPaint's
-// BM_PngSettings, docs/benchmarks.md): level 1 with the "up" filter was the
-// fastest of all (mostly rows like the one above, which the filter turns to
-// zeros) and its file less than half the size of level 1 unfiltered.
-constexpr int kPngLevel = 1;
-constexpr int kPngFilters = PNG_FILTER_UP;
-
-bool Opaque(const TBitmap& b) {
-  if (b.HasAlpha()) return false;
-  const uint32_t* p = b.Bits();
-  uint32_t all = 0xFF000000u;
-  for (size_t i = 0, n = size_t(b.Width()) * b.Height(); i < n; ++i) all &= p[i];
-  return all == 0xFF000000u;
-}
-
-void PngWriteToFile(png_structp png, png_bytep data, png_size_t size) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, size, file) != size) png_error(png, "write failed");
-}
-
-void PngWriteToVector(png_structp png, png_bytep data, png_size_t size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + size);
-}
-
-void PngFlush(png_structp) {}
-
-void PngQuietWarning(png_structp, png_const_charp) {}
-
-[[noreturn]] void PngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-// Writes the bands' rows (all one width, `height` rows in all) through
-// `write`; false on a libpng error.
-bool WritePngBands(std::span<const TBitmap* const> bands, int width, int height, png_rw_ptr write, void* io) {
-  bool alpha = false;
-  for (const TBitmap* b : bands) alpha = alpha || (b != nullptr && !b->Empty() && !Opaque(*b));
-  const int channels = alpha ? 4 : 3;
-  // Everything libpng's longjmp may pass over is made before setjmp.
-  std::vector<uint8_t> row(size_t(width) * channels);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngQuietWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, io, write, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, kPngLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilters);
-  png_write_info(png, info);
-  uint8_t* out = row.data();
-  for (const TBitmap* b : bands) {
-    if (b == nullptr || b->Empty()) continue;
-    for (int y = 0; y < b->Height(); ++y) {
-      const uint32_t* p = b->Bits() + size_t(y) * width;
-      if (alpha) {
-        for (int x = 0; x < width; ++x) {
-          uint8_t bgra[4];
-          Unpremultiply(p[x], bgra);
-          out[x * 4] = bgra[2];
-          out[x * 4 + 1] = bgra[1];
-          out[x * 4 + 2] = bgra[0];
-          out[x * 4 + 3] = bgra[3];
-        }
-      } else {
-        for (int x = 0; x < width; ++x) {
-          const uint32_t v = p[x];
-          out[x * 3] = static_cast<uint8_t>(v >> 16);
-          out[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
-          out[x * 3 + 2] = static_cast<uint8_t>(v);
-        }
-      }
-      png_write_row(png, out);
-    }
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 // The width and row count of stacked bands; false when they cannot be
 // written as one picture.
 bool BandsShape(std::span<const TBitmap* const> bands, int& width, int& height) {
@@ -613,24 +514,23 @@ bool BandsShape(std::span<const TBitmap* const> bands, int& width, int& height) 
 }  // namespace
 
 bool SaveStackedPng(const std::string& path, std::span<const TBitmap* const> bands) {
-  int width = 0, height = 0;
-  if (!BandsShape(bands, width, height)) return false;
+  std::vector<uint8_t> png;
+  if (!EncodeStackedPng(bands, png)) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  bool ok = WritePngBands(bands, width, height, PngWriteToFile, file);
+  bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
   ok = std::fclose(file) == 0 && ok;
   if (!ok) std::remove(path.c_str());  // no half-written picture
   return ok;
 }
 
+// Screen pictures go out through the run coder (ScreenPng.h): libpng's
+// fastest zlib setting took five times the chart's paint.
 bool EncodeStackedPng(std::span<const TBitmap* const> bands, std::vector<uint8_t>& out) {
   out.clear();
   int width = 0, height = 0;
   if (!BandsShape(bands, width, height)) return false;
-  if (!WritePngBands(bands, width, height, PngWriteToVector, &out)) {
-    out.clear();
-    return false;
-  }
+  EncodeScreenPng(bands, width, height, out);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // GDK key values to virtual keys, the backend choice and the copied
 // rectangles: the parts of the live display that need no display.
-#include <gdk/gdkkeysyms.h>
+// X key symbols: the values GDK gives its key events (GDK_KEY_x == XK_x).
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,32 +22,32 @@ struct KeyPair {
 
 // Keys whose number does not follow from a range.
 constexpr KeyPair kKeys[] = {
-    {GDK_KEY_BackSpace, kVkBack},    {GDK_KEY_Tab, kVkTab},          {GDK_KEY_ISO_Left_Tab, kVkTab},
-    {GDK_KEY_Clear, 12},             {GDK_KEY_KP_Begin, 12},         {GDK_KEY_Return, kVkReturn},
-    {GDK_KEY_KP_Enter, kVkReturn},   {GDK_KEY_ISO_Enter, kVkReturn}, {GDK_KEY_Shift_L, kVkShift},
-    {GDK_KEY_Shift_R, kVkShift},     {GDK_KEY_Control_L, kVkControl}, {GDK_KEY_Control_R, kVkControl},
-    {GDK_KEY_Alt_L, kVkMenu},        {GDK_KEY_Alt_R, kVkMenu},       {GDK_KEY_ISO_Level3_Shift, kVkMenu},
-    {GDK_KEY_Pause, kVkPause},       {GDK_KEY_Caps_Lock, 20},        {GDK_KEY_Escape, kVkEscape},
-    {GDK_KEY_space, kVkSpace},       {GDK_KEY_KP_Space, kVkSpace},   {GDK_KEY_Page_Up, kVkPrior},
-    {GDK_KEY_KP_Page_Up, kVkPrior},  {GDK_KEY_Page_Down, kVkNext},   {GDK_KEY_KP_Page_Down, kVkNext},
-    {GDK_KEY_End, kVkEnd},           {GDK_KEY_KP_End, kVkEnd},       {GDK_KEY_Home, kVkHome},
-    {GDK_KEY_KP_Home, kVkHome},      {GDK_KEY_Left, kVkLeft},        {GDK_KEY_KP_Left, kVkLeft},
-    {GDK_KEY_Up, kVkUp},             {GDK_KEY_KP_Up, kVkUp},         {GDK_KEY_Right, kVkRight},
-    {GDK_KEY_KP_Right, kVkRight},    {GDK_KEY_Down, kVkDown},        {GDK_KEY_KP_Down, kVkDown},
-    {GDK_KEY_Select, 41},            {GDK_KEY_Print, 44},            {GDK_KEY_Execute, 43},
-    {GDK_KEY_Insert, kVkInsert},     {GDK_KEY_KP_Insert, kVkInsert}, {GDK_KEY_Delete, kVkDelete},
-    {GDK_KEY_KP_Delete, kVkDelete},  {GDK_KEY_Help, 47},             {GDK_KEY_Super_L, 91},
-    {GDK_KEY_Super_R, 92},           {GDK_KEY_Menu, kVkApps},        {GDK_KEY_KP_Multiply, kVkMultiply},
-    {GDK_KEY_KP_Add, kVkAdd},        {GDK_KEY_KP_Separator, 108},    {GDK_KEY_KP_Subtract, kVkSubtract},
-    {GDK_KEY_KP_Decimal, kVkDecimal}, {GDK_KEY_KP_Divide, kVkDivide}, {GDK_KEY_Num_Lock, 144},
-    {GDK_KEY_Scroll_Lock, 145},      {GDK_KEY_semicolon, 186},       {GDK_KEY_colon, 186},
-    {GDK_KEY_equal, 187},            {GDK_KEY_plus, 187},            {GDK_KEY_comma, 188},
-    {GDK_KEY_less, 188},             {GDK_KEY_minus, 189},           {GDK_KEY_underscore, 189},
-    {GDK_KEY_period, 190},           {GDK_KEY_greater, 190},         {GDK_KEY_slash, 191},
-    {GDK_KEY_question, 191},         {GDK_KEY_grave, 192},           {GDK_KEY_asciitilde, 192},
-    {GDK_KEY_bracketleft, 219},      {GDK_KEY_braceleft, 219},       {GDK_KEY_backslash, 220},
-    {GDK_KEY_bar, 220},              {GDK_KEY_bracketright, 221},    {GDK_KEY_braceright, 221},
-    {GDK_KEY_apostrophe, 222},       {GDK_KEY_quotedbl, 222},
+    {XK_BackSpace, kVkBack},    {XK_Tab, kVkTab},          {XK_ISO_Left_Tab, kVkTab},
+    {XK_Clear, 12},             {XK_KP_Begin, 12},         {XK_Return, kVkReturn},
+    {XK_KP_Enter, kVkReturn},   {XK_ISO_Enter, kVkReturn}, {XK_Shift_L, kVkShift},
+    {XK_Shift_R, kVkShift},     {XK_Control_L, kVkControl}, {XK_Control_R, kVkControl},
+    {XK_Alt_L, kVkMenu},        {XK_Alt_R, kVkMenu},       {XK_ISO_Level3_Shift, kVkMenu},
+    {XK_Pause, kVkPause},       {XK_Caps_Lock, 20},        {XK_Escape, kVkEscape},
+    {XK_space, kVkSpace},       {XK_KP_Space, kVkSpace},   {XK_Page_Up, kVkPrior},
+    {XK_KP_Page_Up, kVkPrior},  {XK_Page_Down, kVkNext},   {XK_KP_Page_Down, kVkNext},
+    {XK_End, kVkEnd},           {XK_KP_End, kVkEnd},       {XK_Home, kVkHome},
+    {XK_KP_Home, kVkHome},      {XK_Left, kVkLeft},        {XK_KP_Left, kVkLeft},
+    {XK_Up, kVkUp},             {XK_KP_Up, kVkUp},         {XK_Right, kVkRight},
+    {XK_KP_Right, kVkRight},    {XK_Down, kVkDown},        {XK_KP_Down, kVkDown},
+    {XK_Select, 41},            {XK_Print, 44},            {XK_Execute, 43},
+    {XK_Insert, kVkInsert},     {XK_KP_Insert, kVkInsert}, {XK_Delete, kVkDelete},
+    {XK_KP_Delete, kVkDelete},  {XK_Help, 47},             {XK_Super_L, 91},
+    {XK_Super_R, 92},           {XK_Menu, kVkApps},        {XK_KP_Multiply, kVkMultiply},
+    {XK_KP_Add, kVkAdd},        {XK_KP_Separator, 108},    {XK_KP_Subtract, kVkSubtract},
+    {XK_KP_Decimal, kVkDecimal}, {XK_KP_Divide, kVkDivide}, {XK_Num_Lock, 144},
+    {XK_Scroll_Lock, 145},      {XK_semicolon, 186},       {XK_colon, 186},
+    {XK_equal, 187},            {XK_plus, 187},            {XK_comma, 188},
+    {XK_less, 188},             {XK_minus, 189},           {XK_underscore, 189},
+    {XK_period, 190},           {XK_greater, 190},         {XK_slash, 191},
+    {XK_question, 191},         {XK_grave, 192},           {XK_asciitilde, 192},
+    {XK_bracketleft, 219},      {XK_braceleft, 219},       {XK_backslash, 220},
+    {XK_bar, 220},              {XK_bracketright, 221},    {XK_braceright, 221},
+    {XK_apostrophe, 222},       {XK_quotedbl, 222},
 };
 
 bool Covers(const TRect& outer, const TRect& inner) {
@@ -65,11 +66,11 @@ bool WantLiveDisplay() {
 }
 
 uint16_t VirtualKeyFromGdkKey(uint32_t keyval) {
-  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return static_cast<uint16_t>('A' + (keyval - GDK_KEY_a));
-  if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return static_cast<uint16_t>(keyval);
-  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return static_cast<uint16_t>(keyval);
-  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return static_cast<uint16_t>(kVkNumpad0 + (keyval - GDK_KEY_KP_0));
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return static_cast<uint16_t>(kVkF1 + (keyval - GDK_KEY_F1));
+  if (keyval >= XK_a && keyval <= XK_z) return static_cast<uint16_t>('A' + (keyval - XK_a));
+  if (keyval >= XK_A && keyval <= XK_Z) return static_cast<uint16_t>(keyval);
+  if (keyval >= XK_0 && keyval <= XK_9) return static_cast<uint16_t>(keyval);
+  if (keyval >= XK_KP_0 && keyval <= XK_KP_9) return static_cast<uint16_t>(kVkNumpad0 + (keyval - XK_KP_0));
+  if (keyval >= XK_F1 && keyval <= XK_F24) return static_cast<uint16_t>(kVkF1 + (keyval - XK_F1));
   for (const KeyPair& k : kKeys) {
     if (k.keyval == keyval) return k.vk;
   }

@@ -3,6 +3,13 @@
 // loop waiting inside GLib's main loop. Headless stays the default: the
 // program opens a LiveDisplay only when WantLiveDisplay() says so.
 //
+// GTK and WebKit are not linked into the programs: the backend is the module
+// "QaLive.so" (platform/live/gtk), loaded by the first Open. A headless run
+// (qa-cli chart, the main window to PNG, the tests without a window) never
+// loads it, nor the 180-odd libraries GTK and WebKit bring. The module
+// resolves our own functions against the program (the programs export the
+// qa namespace, LiveExports.list).
+//
 // GUI thread only (the thread of the loop).
 #pragma once
 
@@ -38,35 +45,39 @@ std::vector<TRect> RectsToCopy(const std::vector<TRect>& damage, int width, int 
 
 class LiveDisplay {
  public:
-  // Opens the default display and attaches the loop's waits to GLib's main
-  // context. nullptr (with the reason in error) when there is no display.
+  // Loads the backend module (first call), opens the default display and
+  // attaches the loop's waits to GLib's main context. nullptr (with the
+  // reason in error) when the module does not load or there is no display.
   static std::unique_ptr<LiveDisplay> Open(MessageLoop& loop, std::string* error);
   // Closes every window and gives the loop its own waits back.
-  ~LiveDisplay();
+  virtual ~LiveDisplay();
   LiveDisplay(const LiveDisplay&) = delete;
   LiveDisplay& operator=(const LiveDisplay&) = delete;
 
   // The primary monitor's size and work area (desktop coordinates).
-  TRect MonitorRect() const;
-  TRect WorkArea() const;
+  virtual TRect MonitorRect() const = 0;
+  virtual TRect WorkArea() const = 0;
 
   // Mirrors screen's forms from now on (one screen per display).
-  void Attach(TScreen& screen);
+  virtual void Attach(TScreen& screen) = 0;
 
   // The X window id of a form's window (0 when it has none or the display
   // is not X11).
-  unsigned long WindowId(const TCustomForm& form) const;
+  virtual unsigned long WindowId(const TCustomForm& form) const = 0;
   // Whether the pointer is grabbed (by a popup of ours, while one shows).
-  bool PointerGrabbed() const;
+  virtual bool PointerGrabbed() const = 0;
   // Called each time a form's window has shown a repaint on the screen (the
   // copy is done and the display server has it).
-  void SetOnPresented(std::function<void(TCustomForm& form)> handler);
+  virtual void SetOnPresented(std::function<void(TCustomForm& form)> handler) = 0;
 
-  struct Impl;
-
- private:
-  explicit LiveDisplay(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+ protected:
+  LiveDisplay() = default;
 };
+
+// The module's one entry (C linkage, found by name): opens the display as
+// LiveDisplay::Open says; the caller owns the result.
+using LiveDisplayOpenFn = LiveDisplay* (*)(MessageLoop* loop, std::string* error);
+inline constexpr const char* kLiveModuleName = "QaLive.so";
+inline constexpr const char* kLiveDisplayOpenEntry = "QaLiveDisplayOpen";
 
 }  // namespace qa

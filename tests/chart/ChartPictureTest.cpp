@@ -11,10 +11,30 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Fonts.h"
 #include "tests/chart/ChartTestBars.h"
+#include "tests/support/PngCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {
 namespace {
+
+// The chart picture's PNG (the run coder of screen pictures) holds its
+// pixels exactly, with real fonts and with the tests' stable ones.
+TEST(ChartPictureTest, PngKeepsEveryPixel) {
+  const TDayList bars = testing_bars::RandomWalk(1000);
+  for (bool stable : {false, true}) {
+    ScopedStableFontMetrics fonts(stable);
+    TChartPictureOptions o;
+    o.StockCode = "600000";
+    o.Width = 1920;
+    o.Height = 1080;
+    TChartPicture picture(o);
+    picture.SetBars(&bars);
+    picture.Paint();
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(picture.EncodePng(png));
+    EXPECT_EQ(test::PngMismatch(png, {&picture.Picture()}), "") << "stable fonts " << stable;
+  }
+}
 
 TEST(ChartPictureTest, BandHeights) {
   EXPECT_EQ(StackedChartHeights(600, 1), (std::vector<int>{600}));

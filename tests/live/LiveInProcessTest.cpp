@@ -21,6 +21,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/ProcessMaps.h"
 
 // GTK, GDK, GLib, WebKit and fontconfig keep process-wide caches they never
 // free; only their own allocations are exempt (this test program only).
@@ -42,6 +43,9 @@ TEST(LiveInProcessTest, LoopClipboardAndWindow) {
   std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
   ASSERT_TRUE(display) << why;
   EXPECT_EQ(display->MonitorRect().Width(), 800);
+  // The first live display loaded the desktop's libraries (the headless
+  // commands' check of the same maps finds none).
+  EXPECT_FALSE(test::MappedDesktopLibraries().empty());
 
   // The desktop's clipboard is installed and round-trips Chinese text.
   Clipboard().SetText("上证指数 000001");

@@ -2,7 +2,9 @@
 // synthetic market, in a temporary program folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/MarketScript.h"
+#include "tests/support/ProcessMaps.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -278,6 +281,28 @@ TEST_F(QaCliChartTest, SettingsOfTheProgramFolderReachValuesAndPicture) {
   };
   EXPECT_GT(count(png), 100);
   EXPECT_EQ(count(png_default), 0);
+}
+
+// The headless commands draw through Cairo alone: none of them loads the
+// GUI toolkit or the web engine (the live display's module is loaded only
+// when a live window is opened; no test of this program opens one).
+TEST_F(QaCliChartTest, HeadlessCommandsLoadNoDesktopLibraries) {
+  const std::string png = dir_.Sub("headless.png");
+  const std::vector<std::vector<std::string>> commands = {
+      {"values", code_text_, "--pane", "3"},
+      {"chart", code_text_, "--panes", "0,2,3", "--size", "800x600", "--png", png},
+      {"view", "kline", code_text_, "--png", png},
+      {"window", "main", "--code", code_text_, "--png", png},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    const CliRun r = Run(args);
+    EXPECT_EQ(r.status, kExitOk) << args[0] << ": " << r.err;
+    const std::set<std::string> desktop = test::MappedDesktopLibraries();
+    EXPECT_TRUE(desktop.empty()) << args[0] << " loaded " << *desktop.begin();
+  }
+  // The check sees libraries at all (the drawing library is mapped).
+  const std::set<std::string> all = test::MappedLibraries();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& p) { return p.find("libcairo") != p.npos; }));
 }
 
 }  // namespace

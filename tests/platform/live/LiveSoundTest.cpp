@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/live/LiveServices.h"
+#include "platform/live/gtk/LiveServices.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {

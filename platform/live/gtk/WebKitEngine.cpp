@@ -14,7 +14,7 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/WebBrowser.h"
-#include "platform/live/WebHost.h"
+#include "platform/live/gtk/WebHost.h"
 
 namespace qa {
 

@@ -1,7 +1,7 @@
 // The desktop's services while the live display is open: the clipboard
 // (GtkClipboard), sound (libcanberra) and the file and colour dialogs (GTK's
 // own).
-#include "platform/live/LiveServices.h"
+#include "platform/live/gtk/LiveServices.h"
 
 #include <canberra.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,6 @@
-// The live display on GTK 3: windows, input and the loop's waits.
+// The live display on GTK 3: windows, input and the loop's waits. Built
+// into the module "QaLive.so" with the desktop's services and the WebKit
+// page engine; its entry QaLiveDisplayOpen is what LiveDisplay::Open calls.
 #include "platform/live/LiveDisplay.h"
 
 #include <gtk/gtk.h>
@@ -19,8 +21,8 @@
 #include "platform/Sinks.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
-#include "platform/live/LiveServices.h"
-#include "platform/live/WebHost.h"
+#include "platform/live/gtk/LiveServices.h"
+#include "platform/live/gtk/WebHost.h"
 #include "platform/gfx/WebBrowser.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Fonts.h"
@@ -126,13 +128,13 @@ bool ButtonOf(guint b, TMouseButton* out) {
 
 }  // namespace
 
-struct LiveDisplay::Impl : FormDisplay, WebHost {
+struct GtkDisplayImpl : FormDisplay, WebHost {
   struct Win {
     TCustomForm* form = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* overlay = nullptr;  // the area, with page views above it
     GtkWidget* area = nullptr;
-    Impl* owner = nullptr;
+    GtkDisplayImpl* owner = nullptr;
     bool grabbed = false;
     bool present_pending = false;
     bool mapped = false;     // the desktop has mapped it
@@ -165,7 +167,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   std::shared_ptr<WebHostLink> web_link = std::make_shared<WebHostLink>();
   gulong monitor_signal = 0;
 
-  ~Impl() override {
+  ~GtkDisplayImpl() override {
     SetFormDisplay(nullptr);
     SetClipboard(nullptr);
     SetSoundPlayer(nullptr);
@@ -346,7 +348,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   }
 
   static void OnImCommit(GtkIMContext*, gchar* text, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
+    auto* self = static_cast<GtkDisplayImpl*>(data);
     if (self->screen == nullptr || text == nullptr) return;
     std::string s(text);
     self->Guard("input method", [&] {
@@ -357,7 +359,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   }
 
   static void OnImPreedit(GtkIMContext* ctx, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
+    auto* self = static_cast<GtkDisplayImpl*>(data);
     gchar* text = nullptr;
     gint cursor = 0;
     gtk_im_context_get_preedit_string(ctx, &text, nullptr, &cursor);
@@ -504,7 +506,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     screen->SetDesktop(m.Width(), m.Height(), work.Offset(-m.left, -m.top));
   }
   static void OnMonitorsChanged(GdkScreen*, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
+    auto* self = static_cast<GtkDisplayImpl*>(data);
     self->Guard("desktop", [&] { self->TakeMonitor(); });
   }
   static TRect PrimaryRect(bool work_area) {
@@ -573,7 +575,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   // Another program took the pointer: the popups close.
   static gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (!w->grabbed) return FALSE;
     w->grabbed = false;
     self->Guard("popup", [&] {
@@ -590,7 +592,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     return FALSE;
   }
   static gboolean CheckFocusLost(gpointer data) {
-    auto* self = static_cast<Impl*>(data);
+    auto* self = static_cast<GtkDisplayImpl*>(data);
     if (std::find(Alive().begin(), Alive().end(), self) == Alive().end() || self->screen == nullptr) {
       return G_SOURCE_REMOVE;
     }
@@ -652,7 +654,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   // After the copy reached the display server.
   static gboolean OnPresented(gpointer data) {
     auto* form = static_cast<TCustomForm*>(data);
-    for (Impl* self : Alive()) {
+    for (GtkDisplayImpl* self : Alive()) {
       Win* w = self->Find(form);
       if (w == nullptr) continue;
       w->present_pending = false;
@@ -662,14 +664,14 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     return G_SOURCE_REMOVE;
   }
 
-  static std::vector<Impl*>& Alive() {
-    static std::vector<Impl*> all;
+  static std::vector<GtkDisplayImpl*>& Alive() {
+    static std::vector<GtkDisplayImpl*> all;
     return all;
   }
 
   static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     TMouseButton b;
     if (!ButtonOf(e->button, &b) || self->screen == nullptr) return FALSE;
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // GTK's own double clicks
@@ -708,7 +710,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr) return FALSE;
     TPoint p = self->ToScreen(w, e->x, e->y);
     const TCustomForm* form = w->form;  // w dies with the form
@@ -719,7 +721,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr) return FALSE;
     int notches = 0;
     if (e->direction == GDK_SCROLL_UP) notches = 1;
@@ -737,7 +739,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr || e->mode != GDK_CROSSING_NORMAL) return FALSE;
     self->Guard("mouse", [&] {
       if (e->type == GDK_ENTER_NOTIFY) {
@@ -753,7 +755,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnKey(GtkWidget* widget, GdkEventKey* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr) return FALSE;
     // A page view has the focus: the key is the page's.
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window));
@@ -793,7 +795,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr || self->screen->IsPopup(w->form) || !w->form->Visible()) return FALSE;
     if (self->screen->ModalForm() != nullptr && self->screen->ModalForm() != w->form) return FALSE;
     self->Guard("focus", [&] { w->form->Show(); });
@@ -818,7 +820,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     TCustomForm& f = *w->form;
     int x = e->x, y = e->y;
     if (gtk_widget_get_window(widget) != nullptr) {
@@ -848,7 +850,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
     }
     if ((e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)) == 0) return FALSE;
     if (state == w->form->WindowState()) return FALSE;
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     self->syncing = true;  // the desktop places the window itself
     self->Guard("window state", [&] { w->form->WindowStateFromDesktop(state); });
     self->syncing = false;
@@ -857,7 +859,7 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
 
   static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
     auto* w = static_cast<Win*>(data);
-    Impl* self = w->owner;
+    GtkDisplayImpl* self = w->owner;
     w->mapped = true;
     if (self->screen != nullptr && !self->screen->IsPopup(w->form) && self->screen->ActiveForm() == w->form) {
       // Only a mapped window can take the keyboard (without a window
@@ -877,7 +879,24 @@ struct LiveDisplay::Impl : FormDisplay, WebHost {
   }
 };
 
-std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* error) {
+class GtkLiveDisplay final : public LiveDisplay {
+ public:
+  explicit GtkLiveDisplay(std::unique_ptr<GtkDisplayImpl> impl) : impl_(std::move(impl)) {}
+  ~GtkLiveDisplay() override;
+  TRect MonitorRect() const override { return GtkDisplayImpl::PrimaryRect(false); }
+  TRect WorkArea() const override { return GtkDisplayImpl::PrimaryRect(true); }
+  void Attach(TScreen& screen) override;
+  unsigned long WindowId(const TCustomForm& form) const override;
+  bool PointerGrabbed() const override { return impl_->PointerGrabbed(); }
+  void SetOnPresented(std::function<void(TCustomForm&)> handler) override {
+    impl_->on_presented = std::move(handler);
+  }
+
+ private:
+  std::unique_ptr<GtkDisplayImpl> impl_;
+};
+
+LiveDisplay* OpenGtkDisplay(MessageLoop& loop, std::string* error) {
   // GTK's own texts (the stock dialogs) in the program's language; GTK
   // reads the locale once, at its first start.
   static const bool chinese = (UseChineseStockTexts(), true);
@@ -886,7 +905,7 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
     if (error != nullptr) *error = "cannot open the display";
     return nullptr;
   }
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<GtkDisplayImpl>();
   impl->loop = &loop;
   impl->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (impl->wake_fd < 0) {
@@ -903,7 +922,7 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
   impl->wake->loop = &loop;
   impl->wake->wait_depth = -1;
   g_source_attach(s, nullptr);
-  Impl* raw = impl.get();
+  GtkDisplayImpl* raw = impl.get();
   impl->web_link->host = raw;
   SetWebEngineFactory([link = impl->web_link](TWebBrowser& browser) { return MakeWebKitEngine(browser, link); });
   SetClipboard(&impl->clipboard);
@@ -918,8 +937,8 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
     return w != nullptr ? w->window : nullptr;
   });
   impl->im = gtk_im_multicontext_new();
-  g_signal_connect(impl->im, "commit", G_CALLBACK(Impl::OnImCommit), raw);
-  g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(Impl::OnImPreedit), raw);
+  g_signal_connect(impl->im, "commit", G_CALLBACK(GtkDisplayImpl::OnImCommit), raw);
+  g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(GtkDisplayImpl::OnImPreedit), raw);
   int fd = impl->wake_fd;
   loop.SetWaitHooks([raw](int64_t ms) { raw->Wait(ms); },
                     [fd] {
@@ -927,27 +946,21 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
                       ssize_t put = write(fd, &one, sizeof one);
                       (void)put;
                     });
-  Impl::Alive().push_back(raw);
-  return std::unique_ptr<LiveDisplay>(new LiveDisplay(std::move(impl)));
+  GtkDisplayImpl::Alive().push_back(raw);
+  return new GtkLiveDisplay(std::move(impl));
 }
 
-LiveDisplay::LiveDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-LiveDisplay::~LiveDisplay() {
-  std::erase(Impl::Alive(), impl_.get());
+GtkLiveDisplay::~GtkLiveDisplay() {
+  std::erase(GtkDisplayImpl::Alive(), impl_.get());
   impl_.reset();
 }
 
-TRect LiveDisplay::MonitorRect() const { return Impl::PrimaryRect(false); }
-
-TRect LiveDisplay::WorkArea() const { return Impl::PrimaryRect(true); }
-
-void LiveDisplay::Attach(TScreen& screen) {
+void GtkLiveDisplay::Attach(TScreen& screen) {
   impl_->screen = &screen;
   impl_->TakeMonitor();
   if (impl_->monitor_signal == 0) {
     impl_->monitor_signal = g_signal_connect(gdk_screen_get_default(), "monitors-changed",
-                                             G_CALLBACK(Impl::OnMonitorsChanged), impl_.get());
+                                             G_CALLBACK(GtkDisplayImpl::OnMonitorsChanged), impl_.get());
   }
   SetFormDisplay(impl_.get());
   for (int i = screen.FormCount() - 1; i >= 0; --i) {
@@ -959,16 +972,22 @@ void LiveDisplay::Attach(TScreen& screen) {
   }
 }
 
-unsigned long LiveDisplay::WindowId(const TCustomForm& form) const {
-  Impl::Win* w = impl_->Find(&form);
+unsigned long GtkLiveDisplay::WindowId(const TCustomForm& form) const {
+  GtkDisplayImpl::Win* w = impl_->Find(&form);
   if (w == nullptr) return 0;
   return X11WindowId(gtk_widget_get_window(w->window));
 }
 
-bool LiveDisplay::PointerGrabbed() const { return impl_->PointerGrabbed(); }
-
-void LiveDisplay::SetOnPresented(std::function<void(TCustomForm&)> handler) {
-  impl_->on_presented = std::move(handler);
-}
-
 }  // namespace qa
+
+// The module's entry (LiveDisplay::Open). Nothing escapes: a failure is the
+// answer nullptr with its reason.
+extern "C" __attribute__((visibility("default"))) qa::LiveDisplay* QaLiveDisplayOpen(qa::MessageLoop* loop,
+                                                                                      std::string* error) {
+  try {
+    return qa::OpenGtkDisplay(*loop, error);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return nullptr;
+  }
+}

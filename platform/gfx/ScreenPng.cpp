@@ -1,0 +1,429 @@
+// The run coder of screen pictures (ScreenPng.h): "up"-filtered rows as runs
+// of equal pixels in one fixed-code deflate block (RFC 1950, 1951), in the
+// PNG container (IHDR, one IDAT, IEND).
+#include "platform/gfx/ScreenPng.h"
+
+#include <zlib.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "platform/gfx/Image.h"
+
+namespace qa {
+
+namespace {
+
+// A code as it goes into deflate's least-significant-bit-first stream.
+struct Code {
+  uint32_t bits;
+  uint32_t count;
+};
+
+uint32_t Reversed(uint32_t code, uint32_t count) {
+  uint32_t r = 0;
+  for (uint32_t i = 0; i < count; ++i, code >>= 1) r = (r << 1) | (code & 1);
+  return r;
+}
+
+// The fixed literal/length code of a symbol (RFC 1951, 3.2.6).
+Code FixedCode(int symbol) {
+  if (symbol < 144) return {Reversed(0x30 + symbol, 8), 8};
+  if (symbol < 256) return {Reversed(0x190 + symbol - 144, 9), 9};
+  if (symbol < 280) return {Reversed(symbol - 256, 7), 7};
+  return {Reversed(0xC0 + symbol - 280, 8), 8};
+}
+
+constexpr int kMaxCopy = 258;
+
+struct Tables {
+  std::array<Code, 257> literal;  // 0-255 and the end of block (256)
+  // A copy of `length` bytes (3..258) from 3 and from 4 bytes back (one
+  // RGB or RGBA pixel): length code, its extra bits and the distance code.
+  std::array<Code, kMaxCopy + 1> copy[2];
+};
+
+const Tables& FixedTables() {
+  static const Tables tables = [] {
+    Tables t{};
+    for (int i = 0; i <= 256; ++i) t.literal[i] = FixedCode(i);
+    static constexpr uint16_t kBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr uint8_t kExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    for (int length = 3; length <= kMaxCopy; ++length) {
+      int i = 28;
+      while (kBase[i] > length) --i;
+      const Code c = FixedCode(257 + i);
+      const uint32_t bits = c.bits | (uint32_t(length - kBase[i]) << c.count);
+      const uint32_t count = c.count + kExtra[i];
+      // Distance codes are five bits; code d - 1 for distances 1 to 4.
+      t.copy[0][length] = {bits | (Reversed(2, 5) << count), count + 5};
+      t.copy[1][length] = {bits | (Reversed(3, 5) << count), count + 5};
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// Bits into a growing byte buffer (not zero-filled: only written bytes are
+// kept).
+class BitWriter {
+ public:
+  void Reserve(size_t more) {
+    if (size_ + more + 8 <= capacity_) return;
+    size_t cap = std::max(capacity_ * 2, size_ + more + 8);
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(cap);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = cap;
+  }
+  // REQUIRES: room reserved (at most 4 bytes a call), c.count <= 32.
+  void Put(Code c) {
+    acc_ |= uint64_t(c.bits) << used_;
+    used_ += c.count;
+    if (used_ >= 32) {
+      const uint32_t word = static_cast<uint32_t>(acc_);
+      uint8_t* p = data_.get() + size_;
+      p[0] = static_cast<uint8_t>(word);
+      p[1] = static_cast<uint8_t>(word >> 8);
+      p[2] = static_cast<uint8_t>(word >> 16);
+      p[3] = static_cast<uint8_t>(word >> 24);
+      size_ += 4;
+      acc_ >>= 32;
+      used_ -= 32;
+    }
+  }
+  // Pads the last byte with zero bits.
+  void Flush() {
+    Reserve(8);
+    while (used_ > 0) {
+      data_[size_++] = static_cast<uint8_t>(acc_);
+      acc_ >>= 8;
+      used_ = used_ > 8 ? used_ - 8 : 0;
+    }
+  }
+  const uint8_t* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  uint64_t acc_ = 0;
+  uint32_t used_ = 0;
+};
+
+// Adler-32 of the uncompressed stream (RFC 1950), reduced once a row: a row
+// adds at most 4 * 16384 + 1 bytes, far below what 64 bits can sum.
+struct Adler {
+  uint64_t a = 1;
+  uint64_t b = 0;
+  void Byte(uint8_t v) {
+    a += v;
+    b += a;
+  }
+  void Zeros(uint64_t n) { b += n * a; }
+  void Reduce() {
+    a %= 65521;
+    b %= 65521;
+  }
+  uint32_t Value() {
+    Reduce();
+    return static_cast<uint32_t>((b << 16) | a);
+  }
+};
+
+// Each byte of a minus the same byte of b, modulo 256.
+inline uint32_t SubtractBytes(uint32_t a, uint32_t b) {
+  return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
+
+// A premultiplied pixel as the file's straight R, G, B, A, first byte
+// lowest.
+uint32_t StraightBytes(uint32_t p) {
+  const uint32_t a = p >> 24;
+  uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  if (a != 255 && a != 0) {
+    r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+    g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+    b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+  }
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+class RunCoder {
+ public:
+  RunCoder(int width, int channels)
+      : width_(width), channels_(channels), tables_(FixedTables()), copy_(tables_.copy[channels == 4 ? 1 : 0]),
+        chunk_(channels == 4 ? 256 : 258) {
+    // A row's worst case: every byte a nine-bit literal.
+    row_room_ = (size_t(width) * channels + 1) * 9 / 8 + 16;
+    bits_.Reserve(row_room_ * 64);
+    bits_.Put({3, 3});  // the last block, fixed codes
+  }
+
+  // A row whose filtered bytes are all zero (the same as the row above).
+  void SameRow() {
+    StartRow();
+    Run(0, width_);
+    adler_.Reduce();
+  }
+
+  // A row of filtered pixels, bytes first-lowest.
+  void Row(const uint32_t* d) {
+    StartRow();
+    for (int x = 0; x < width_;) {
+      const uint32_t v = d[x];
+      const int end = RunEnd(d, x + 1, v);
+      Run(v, end - x);
+      x = end;
+    }
+    adler_.Reduce();
+  }
+
+  // A row of opaque premultiplied pixels against the row above (zeros for
+  // the first), read once: runs of pixels equal to the ones above are zero
+  // runs; the others are subtracted where they are met. Every pixel's alpha
+  // is folded into `alpha` (AND), so the caller learns whether the picture
+  // was opaque after all.
+  void OpaqueRow(const uint32_t* src, const uint32_t* up, uint32_t& alpha) {
+    StartRow();
+    for (int x = 0; x < width_;) {
+      alpha &= src[x];
+      if (src[x] == up[x]) {
+        const int end = SameUntil(src, up, x + 1, alpha);
+        Run(0, end - x);
+        x = end;
+        continue;
+      }
+      const uint32_t v = SubtractBytes(src[x], up[x]) & 0xFFFFFFu;
+      int end = x + 1;
+      while (end < width_ && src[end] != up[end] && (SubtractBytes(src[end], up[end]) & 0xFFFFFFu) == v) {
+        alpha &= src[end];
+        ++end;
+      }
+      Run(__builtin_bswap32(v) >> 8, end - x);
+      x = end;
+    }
+    FoldAlpha(alpha);
+    adler_.Reduce();
+  }
+
+  // The zlib stream: header, block, Adler-32.
+  void Finish(std::vector<uint8_t>& out) {
+    bits_.Reserve(8);
+    bits_.Put(tables_.literal[256]);
+    bits_.Flush();
+    const uint32_t sum = adler_.Value();
+    out.push_back(0x78);  // deflate, 32K window
+    out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
+    out.insert(out.end(), bits_.data(), bits_.data() + bits_.size());
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
+  }
+
+ private:
+  void StartRow() {
+    bits_.Reserve(row_room_);
+    bits_.Put(tables_.literal[2]);  // filter type "up"
+    adler_.Byte(2);
+  }
+
+  // The first index from x on whose pixel is not v (width_ at the end).
+  int RunEnd(const uint32_t* d, int x, uint32_t v) const {
+#ifdef __SSE2__
+    const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+    while (x + 4 <= width_) {
+      const int same = _mm_movemask_epi8(
+          _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), vv));
+      if (same != 0xFFFF) return x + (__builtin_ctz(~static_cast<unsigned>(same)) >> 2);
+      x += 4;
+    }
+#endif
+    while (x < width_ && d[x] == v) ++x;
+    return x;
+  }
+
+  // The first index from x on where a and b differ (width_ at the end);
+  // the pixels of a read on the way are folded into alpha.
+  int SameUntil(const uint32_t* a, const uint32_t* b, int x, uint32_t& alpha) {
+#ifdef __SSE2__
+    // Eight pixels a step; the alpha of the blocks read is folded in once
+    // a row (FoldAlpha).
+    while (x + 8 <= width_) {
+      const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+      const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + 4));
+      const __m128i e0 = _mm_cmpeq_epi32(a0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+      const __m128i e1 = _mm_cmpeq_epi32(a1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + 4)));
+      all_ = _mm_and_si128(all_, _mm_and_si128(a0, a1));
+      const unsigned same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e0))) |
+                            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e1))) << 4;
+      if (same != 0xFF) return x + __builtin_ctz(~same);
+      x += 8;
+    }
+#endif
+    while (x < width_ && a[x] == b[x]) alpha &= a[x++];
+    return x;
+  }
+
+  void FoldAlpha(uint32_t& alpha) {
+#ifdef __SSE2__
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all_);
+    alpha &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    all_ = _mm_set1_epi32(-1);
+#else
+    (void)alpha;
+#endif
+  }
+
+  // k pixels of filtered value v (bytes first-lowest): the first as
+  // literals, the rest copied from one pixel back.
+  void Run(uint32_t v, int k) {
+    const uint8_t b0 = static_cast<uint8_t>(v), b1 = static_cast<uint8_t>(v >> 8), b2 = static_cast<uint8_t>(v >> 16);
+    const Code c0 = tables_.literal[b0], c1 = tables_.literal[b1], c2 = tables_.literal[b2];
+    bits_.Put({c0.bits | c1.bits << c0.count | c2.bits << (c0.count + c1.count), c0.count + c1.count + c2.count});
+    adler_.Byte(b0);
+    adler_.Byte(b1);
+    adler_.Byte(b2);
+    if (channels_ == 4) {
+      const uint8_t b3 = static_cast<uint8_t>(v >> 24);
+      bits_.Put(tables_.literal[b3]);
+      adler_.Byte(b3);
+    }
+    int rest = (k - 1) * channels_;
+    if (rest == 0) return;
+    if (v == 0) {
+      adler_.Zeros(static_cast<uint64_t>(rest));
+    } else {
+      for (int j = 0; j < rest; ++j) adler_.Byte(static_cast<uint8_t>(v >> (8 * (j % channels_))));
+    }
+    while (rest > 0) {
+      const int length = std::min(rest, chunk_);  // whole pixels, so at least 3
+      bits_.Put(copy_[length]);
+      rest -= length;
+    }
+  }
+
+  int width_;
+  int channels_;
+  const Tables& tables_;
+  const std::array<Code, kMaxCopy + 1>& copy_;
+  int chunk_;  // the longest copy of whole pixels
+  size_t row_room_ = 0;
+#ifdef __SSE2__
+  __m128i all_ = _mm_set1_epi32(-1);  // SameUntil's blocks, ANDed
+#endif
+  BitWriter bits_;
+  Adler adler_;
+};
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+// A chunk's CRC over its type and data, which end out.
+void PutCrc(std::vector<uint8_t>& out, size_t type_at) {
+  uLong crc = crc32(0, nullptr, 0);
+  crc = crc32_z(crc, out.data() + type_at, out.size() - type_at);
+  PutU32(out, static_cast<uint32_t>(crc));
+}
+
+void PutChunkStart(std::vector<uint8_t>& out, uint32_t length, const char* type) {
+  PutU32(out, length);
+  out.insert(out.end(), type, type + 4);
+}
+
+bool AlphaFlagged(std::span<const TBitmap* const> bands) {
+  for (const TBitmap* b : bands) {
+    if (b != nullptr && !b->Empty() && b->HasAlpha()) return true;
+  }
+  return false;
+}
+
+// The rows of an opaque picture (RGB); false, with nothing kept, when a
+// pixel turns out not to be opaque.
+bool EncodeOpaque(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream) {
+  RunCoder coder(width, 3);
+  const std::vector<uint32_t> zeros(static_cast<size_t>(width), 0);
+  const uint32_t* up = zeros.data();
+  uint32_t alpha = 0xFFFFFFFFu;
+  for (const TBitmap* b : bands) {
+    if (b == nullptr || b->Empty()) continue;
+    for (int y = 0; y < b->Height(); ++y) {
+      const uint32_t* src = b->Bits() + size_t(y) * width;
+      coder.OpaqueRow(src, up, alpha);
+      up = src;
+    }
+  }
+  if ((alpha >> 24) != 0xFF) return false;
+  coder.Finish(stream);
+  return true;
+}
+
+// The rows of a picture with alpha (RGBA, straight colours).
+void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream) {
+  RunCoder coder(width, 4);
+  const size_t w = static_cast<size_t>(width);
+  std::vector<uint32_t> above(w, 0), current(w), filtered(w);
+  const uint32_t* above_source = nullptr;
+  for (const TBitmap* b : bands) {
+    if (b == nullptr || b->Empty()) continue;
+    for (int y = 0; y < b->Height(); ++y) {
+      const uint32_t* src = b->Bits() + size_t(y) * w;
+      if (above_source != nullptr && std::memcmp(src, above_source, w * 4) == 0) {
+        coder.SameRow();
+      } else {
+        for (size_t x = 0; x < w; ++x) current[x] = StraightBytes(src[x]);
+        for (size_t x = 0; x < w; ++x) filtered[x] = SubtractBytes(current[x], above[x]);
+        coder.Row(filtered.data());
+        above.swap(current);
+      }
+      above_source = src;
+    }
+  }
+  coder.Finish(stream);
+}
+
+}  // namespace
+
+void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int height, std::vector<uint8_t>& out) {
+  // Opaque (RGB) unless a band is flagged as having alpha or a pixel is not
+  // opaque; the opaque coder finds out on its way.
+  std::vector<uint8_t> stream;
+  const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);
+  if (!opaque) EncodeStraight(bands, width, stream);
+
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+  PutChunkStart(out, 13, "IHDR");
+  size_t type_at = out.size() - 4;
+  PutU32(out, static_cast<uint32_t>(width));
+  PutU32(out, static_cast<uint32_t>(height));
+  out.push_back(8);                  // bits per sample
+  out.push_back(opaque ? 2 : 6);     // RGB or RGBA
+  out.insert(out.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
+  PutCrc(out, type_at);
+
+  // The stream in IDAT chunks of at most 1 GiB (a chunk's length is below
+  // 2^31).
+  constexpr size_t kMaxChunk = size_t{1} << 30;
+  out.reserve(out.size() + stream.size() + 12 * (stream.size() / kMaxChunk + 2));
+  for (size_t at = 0; at < stream.size(); at += kMaxChunk) {
+    const size_t n = std::min(kMaxChunk, stream.size() - at);
+    PutChunkStart(out, static_cast<uint32_t>(n), "IDAT");
+    type_at = out.size() - 4;
+    out.insert(out.end(), stream.begin() + static_cast<ptrdiff_t>(at), stream.begin() + static_cast<ptrdiff_t>(at + n));
+    PutCrc(out, type_at);
+  }
+  PutChunkStart(out, 0, "IEND");
+  PutCrc(out, out.size() - 4);
+}
+
+}  // namespace qa
