@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/SyntheticQuotes.h"
 
 namespace qa::e2e {
 
@@ -111,6 +113,40 @@ inline double Agreement(const TBitmap& a, const TBitmap& b, const Place& r, int6
 // runs (StartDisplay).
 class DesktopTest : public ::testing::Test {
  protected:
+  // The quote test server on free loopback ports, with the synthetic
+  // market its main program makes (seed 7, 300 stocks, dated today).
+  struct DemoServer {
+    std::unique_ptr<Child> process;
+    std::string tcp, udp;
+    std::unique_ptr<test::SyntheticQuotes> market;
+  };
+  static void StartDemoServer(DemoServer& out) {
+    out.process = std::make_unique<Child>(
+        std::vector<std::string>{QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"},
+        std::map<std::string, std::string>{});
+    ASSERT_TRUE(out.process->Started());
+    const std::string tcp_line = out.process->WaitLine("tcp port ");
+    const std::string udp_line = out.process->WaitLine("udp port ");
+    ASSERT_FALSE(tcp_line.empty() || udp_line.empty()) << "the quote test server did not start";
+    out.tcp = tcp_line.substr(9);
+    out.udp = udp_line.substr(9);
+    test::SyntheticQuotes::Options options;
+    options.seed = 7;
+    options.stock_count = 300;
+    options.last_date = TodayYmd();
+    options.program_codes = true;
+    options.view_index_codes = true;
+    options.panel_codes = true;
+    out.market = std::make_unique<test::SyntheticQuotes>(options);
+  }
+  // The test's time line on stdout: milliseconds since `started`, then what.
+  static void Mark(std::chrono::steady_clock::time_point started, const char* what) {
+    std::printf("%6lld ms %s\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                        .count()),
+                what);
+  }
   // The screenshot folder's name under QA_E2E_SHOTS.
   explicit DesktopTest(const std::string& shots) : shots_(std::string(QA_E2E_SHOTS) + "/" + shots) {}
 

@@ -307,28 +307,12 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
     if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const auto started = std::chrono::steady_clock::now();
-  auto mark = [&](const char* what) {
-    std::printf("%6lld ms %s\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                        .count()),
-                what);
-  };
-  Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"}, {});
-  ASSERT_TRUE(server.Started());
-  const std::string tcp_line = server.WaitLine("tcp port ");
-  const std::string udp_line = server.WaitLine("udp port ");
-  ASSERT_FALSE(tcp_line.empty() || udp_line.empty()) << "the quote test server did not start";
-  const std::string tcp = tcp_line.substr(9), udp = udp_line.substr(9);
-  // The server's market, as its main program makes it.
-  test::SyntheticQuotes::Options options;
-  options.seed = 7;
-  options.stock_count = 300;
-  options.last_date = TodayYmd();
-  options.program_codes = true;
-  options.view_index_codes = true;
-  options.panel_codes = true;
-  const test::SyntheticQuotes market(options);
+  auto mark = [&](const char* what) { Mark(started, what); };
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  const std::string& tcp = demo.tcp;
+  const std::string& udp = demo.udp;
+  const test::SyntheticQuotes& market = *demo.market;
   test::QuoteTestServer unused;  // the rankings' order, without serving them
   const test::RankingScript rankings(unused, market, 150000);
   const test::ListGridScript lists(unused, market);  // the eight-list rankings
