@@ -187,13 +187,8 @@ TEST_F(ApplicationTest, IdleAndMessageHooksAndTitle) {
 }
 
 // Records the window-state changes the program tells the desktop.
-class StateDisplay : public FormDisplay {
+class StateDisplay : public test::QuietDisplay {
  public:
-  void FormShown(TCustomForm&) override {}
-  void FormHidden(TCustomForm&) override {}
-  void FormBoundsChanged(TCustomForm&) override {}
-  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
-  void FormDestroyed(TCustomForm&) override {}
   void FormStateChanged(TCustomForm& f) override { told.push_back(f.WindowState()); }
   std::vector<TWindowState> told;
 };

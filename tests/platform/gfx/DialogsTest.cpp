@@ -77,13 +77,8 @@ TEST_F(DialogsTest, TheBoxIsOurOwnFormWithIconTextAndButtons) {
 }
 
 // A desktop whose window manager draws title bars.
-class FramingDisplay : public FormDisplay {
+class FramingDisplay : public test::QuietDisplay {
  public:
-  void FormShown(TCustomForm&) override {}
-  void FormHidden(TCustomForm&) override {}
-  void FormBoundsChanged(TCustomForm&) override {}
-  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
-  void FormDestroyed(TCustomForm&) override {}
   bool FramesWindows() const override { return true; }
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Loop.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -37,6 +38,16 @@ class GuiTest : public ::testing::Test {
   ScopedStableFontMetrics stable_;
   MessageLoop loop_;
   TScreen screen_{1024, 768};
+};
+
+// A desktop that mirrors nothing: tests override what they watch.
+class QuietDisplay : public FormDisplay {
+ public:
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
 };
 
 }  // namespace qa::test
