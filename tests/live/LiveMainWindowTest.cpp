@@ -51,8 +51,7 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     // data load (the start-up keeps the program busy then). It is waited
     // for until its picture is there (a limit on the grabs); it stays up
     // 4 s at least.
-    Child splash({"xdotool", "search", "--sync", "--name", "TStartFrm"}, {{"DISPLAY", display}});
-    const std::string splash_id = splash.WaitLine("");
+    const std::string splash_id = test::WaitWindowId("TStartFrm", display);
     ASSERT_FALSE(splash_id.empty()) << "no splash";
     {
       Child geometry({"xdotool", "getwindowgeometry", splash_id}, {{"DISPLAY", display}});
@@ -74,13 +73,11 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     EXPECT_EQ(shown.Width(), 800);
     EXPECT_EQ(black_points(), 0) << "the splash is not painted";
     // After the splash the login dialog shows ("连接服务器"); a click on "连　　接".
-    Child dialog({"xdotool", "search", "--sync", "--name", "连接服务器"}, {{"DISPLAY", display}});
-    const std::string dialog_id = dialog.WaitLine("");
+    const std::string dialog_id = test::WaitWindowId("连接服务器", display);
     ASSERT_FALSE(dialog_id.empty()) << "no login dialog";
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", dialog_id, "429", "28", "click", "1"}, display), 0);
     // Logged in: the caption names the server.
-    Child main({"xdotool", "search", "--sync", "--name", "当前主站"}, {{"DISPLAY", display}});
-    const std::string id = main.WaitLine("");
+    const std::string id = test::WaitWindowId("当前主站", display);
     ASSERT_FALSE(id.empty()) << "the main window never showed the server; logins " << script.logins();
     EXPECT_EQ(script.logins(), 1);
     const std::string grab = dir.Sub("live.png");

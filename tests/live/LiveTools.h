@@ -149,6 +149,23 @@ class Child {
   std::string buf_;
 };
 
+// The id of the first window whose title matches, waiting up to
+// timeout_ms. xdotool's search walks the window tree and ends on an X error
+// when a window goes away under it (the splash closing): such an end is no
+// answer, and the search starts again.
+inline std::string WaitWindowId(const std::string& title, const std::string& display,
+                                int timeout_ms = kLineTimeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return {};
+    Child c({"xdotool", "search", "--sync", "--name", title}, {{"DISPLAY", display}});
+    const std::string id = c.WaitLine("", left);
+    if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) return id;
+  }
+}
+
 inline int RunTool(const std::vector<std::string>& argv, const std::string& display) {
   Child c(argv, {{"DISPLAY", display}});
   if (!c.Started()) return -1;
