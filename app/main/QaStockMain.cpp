@@ -17,6 +17,9 @@
 #include "platform/Files.h"
 #include "platform/Heap.h"
 #include "platform/Loop.h"
+#include "results/ResultsInstall.h"
+#include "search/SearchInstall.h"
+#include "signals/SignalsInstall.h"
 
 namespace {
 
@@ -25,6 +28,10 @@ int RunQaStock(char** argv) {
   qa::SetProgramFileName(qa::app::kMainProgramName);
   qa::InitProgramDir(argv[0]);
   qa::MessageLoop loop;
+  // The folders above the main program register what it calls on them.
+  qa::signals::InstallSignals();
+  qa::search::InstallSearches();
+  qa::results::InstallResultWindows();
   const std::string own_name = qa::ExtractFileName(argv[0]);
   // Downloaded programs are put in place or started only with a good
   // signature.

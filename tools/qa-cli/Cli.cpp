@@ -14,6 +14,9 @@
 #include "core/Log.h"
 #include "core/StockManager.h"
 #include "platform/Files.h"
+#include "results/ResultsInstall.h"
+#include "search/SearchInstall.h"
+#include "signals/SignalsInstall.h"
 #include "tools/qa-cli/Startup.h"
 
 namespace qa::cli {
@@ -162,6 +165,10 @@ bool ParseInt(std::string_view text, int32_t& out) {
 }
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  // What QaStock's entry installs, so the commands draw and compute as it does.
+  signals::InstallSignals();
+  search::InstallSearches();
+  results::InstallResultWindows();
   std::string home = DefaultHome();
   size_t i = 0;
   for (; i < args.size(); ++i) {
