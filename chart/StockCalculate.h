@@ -223,9 +223,11 @@ class TStockCalculate : public TStockCalculate_Data {
   int BarCenterX(int column) const { return scale_.CenterX(column); }
   int ValueToY(double v) const { return scale_.ValueToY(v); }
   double YToValue(int y) const { return scale_.YToValue(y); }
+  // The text of a value on the axis and at the mouse height:
   // Format(ValueFormat, v / Divisor) (v itself when Divisor is 0);
-  // FloatToStr(v) when ValueFormat is empty.
-  std::string FormatValue(double v) const;
+  // FloatToStr(v) when ValueFormat is empty. Panes whose titles give their
+  // values in units of their own label the axis in those units.
+  virtual std::string FormatValue(double v) const;
   // A point of the chart in its parent's coordinates.
   TPoint ToImagePoint(TPoint p) const;
   // The displayed bar under x (see the data level), with this chart's

@@ -10,6 +10,7 @@
 #include "chart/StockImageProperty.h"
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
+#include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Screen.h"
 
@@ -466,7 +467,15 @@ void TStockImage::CopyPicture() {
 
 void TStockImage::RefreshShown() const {
   if (!shown_stale_) return;
-  shown_ = Bitmap();  // the same size as before reuses the pixels
+  const TBitmap& drawn = Bitmap();
+  if (KeepTextMarks() && !drawn.HasAlpha()) {
+    // Drawn rather than copied, so that the shown picture knows the texts
+    // of the drawn one (the same pixels: an opaque unscaled copy).
+    shown_.SetSize(drawn.Width(), drawn.Height());
+    shown_.GetCanvas().Draw(0, 0, drawn);
+  } else {
+    shown_ = drawn;  // the same size as before reuses the pixels
+  }
   shown_stale_ = false;
 }
 

@@ -252,6 +252,10 @@ std::string TStockCalculateAmount::GetSwitchCaption() { return "成交量"; }
 
 void TStockCalculateAmount::GetDataTitles(int bar, TDataTitles& titles) { GetFlowDataTitles(bar, false, titles); }
 
+std::string TStockCalculateAmount::FormatValue(double v) const {
+  return FormatFlow(CodeOfText(StockCode()), v, false);
+}
+
 void TStockCalculateAmount::GetLineTitles(int bar, TDataTitles& titles) { GetFlowLineTitles(bar, false, titles); }
 
 double TStockCalculateAmount::GetLineValue(int bar, int line) { return GetFlowLineValue(bar, line, false); }
@@ -490,6 +494,10 @@ std::string TStockCalculateMoney::GetTitle() { return NameTitle("成交额"); }
 std::string TStockCalculateMoney::GetSwitchCaption() { return "成交额"; }
 
 void TStockCalculateMoney::GetDataTitles(int bar, TDataTitles& titles) { GetFlowDataTitles(bar, true, titles); }
+
+std::string TStockCalculateMoney::FormatValue(double v) const {
+  return FormatFlow(CodeOfText(StockCode()), v, true);
+}
 
 void TStockCalculateMoney::GetLineTitles(int bar, TDataTitles& titles) { GetFlowLineTitles(bar, true, titles); }
 

@@ -120,6 +120,8 @@ class TStockCalculateAmount : public TStockCalculate_LT {
   std::string GetTitle() override;
   std::string GetSwitchCaption() override;
   // "量: <volume> ".
+  // The axis in the titles' unit: lots (with 万/亿) as FormatVolumeOfCode.
+  std::string FormatValue(double v) const override;
   void GetDataTitles(int bar, TDataTitles& titles) override;
   // "MA<N> <average> " padded to 14 bytes per line with a day count.
   void GetLineTitles(int bar, TDataTitles& titles) override;
@@ -227,6 +229,8 @@ class TStockCalculateMoney : public TStockCalculate_LT {
   std::string GetTitle() override;
   std::string GetSwitchCaption() override;
   // "金额: <amount> ".
+  // The axis in the titles' unit: yuan (with 万/亿) as FormatAmountOfCode.
+  std::string FormatValue(double v) const override;
   void GetDataTitles(int bar, TDataTitles& titles) override;
   // "MA<N> <average> " padded to 14 bytes per line with a day count.
   void GetLineTitles(int bar, TDataTitles& titles) override;

@@ -446,6 +446,7 @@ std::string TSellRealStockGraph::LevelLabel(int level) const {
 void TStockGraph_MM5D::DrawColumns(int row, const std::string& label, const std::string& price,
                                    const std::string& volume, const std::string& last, TColor price_color,
                                    TColor last_color, bool bold_price) {
+  if (!RowShown(row)) return;
   Canvas& c = ImageCanvas();
   const int w = GetWidth();
   const int top = row * RowHeight(), bottom = top + RowHeight();

@@ -361,9 +361,16 @@ void TStockGraph::SetCode(const std::string& code) {
   Update();
 }
 
+bool TStockGraph::RowShown(int row) const {
+  int room = image_->Height();
+  if (const TWinControl* parent = image_->Parent()) room = std::min(room, parent->ClientHeight() - image_->Top());
+  return (row + 1) * row_height_ <= room;
+}
+
 void TStockGraph::DrawPairRow(int row, const std::string& label1, const std::string& value1,
                               const std::string& label2, const std::string& value2, TColor label1_color,
                               TColor value1_color, TColor label2_color, TColor value2_color) {
+  if (!RowShown(row)) return;
   Canvas& c = ImageCanvas();
   c.SetFontSize(12);
   c.SetBrushStyle(BrushStyle::kClear);
@@ -386,6 +393,7 @@ void TStockGraph::DrawPairRow(int row, const std::string& label1, const std::str
 
 void TStockGraph::DrawTripleRow(int row, const std::string& label, const std::string& value1,
                                 const std::string& value2, TColor label_color, TColor value_color) {
+  if (!RowShown(row)) return;
   Canvas& c = ImageCanvas();
   c.SetFontSize(12);
   c.SetBrushStyle(BrushStyle::kClear);

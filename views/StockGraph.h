@@ -290,6 +290,9 @@ class TStockGraph : public TBaseStockGraph {
   virtual void Resized() {}
 
   int32_t RowHeight() const { return row_height_; }
+  // Whether text row `row` shows whole: a panel taller than the room its
+  // column leaves it draws only the rows that fit, never half a row.
+  bool RowShown(int row) const;
   void SetRowHeight(int32_t h) { row_height_ = h; }
 
  protected:

@@ -321,11 +321,20 @@ void DialogScript::CancelColor() {
   queue_.push_back(std::move(a));
 }
 
-void DialogScript::AnswerForm(std::function<void(TCustomForm&)> act) {
+uint64_t DialogScript::AnswerForm(std::function<void(TCustomForm&)> act) {
   Answer a;
   a.kind = "form";
   a.act = std::move(act);
+  a.number = ++answers_given_;
   queue_.push_back(std::move(a));
+  return answers_given_;
+}
+
+bool DialogScript::Withdraw(uint64_t answer) {
+  const auto it = std::find_if(queue_.begin(), queue_.end(), [answer](const Answer& a) { return a.number == answer; });
+  if (answer == 0 || it == queue_.end()) return false;
+  queue_.erase(it);
+  return true;
 }
 
 bool DialogScript::Take(const std::string& kind, Answer* out, const Entry& entry) {

@@ -19,6 +19,7 @@
 // waiting. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -162,7 +163,12 @@ class DialogScript : public DialogProvider {
   void AnswerColor(TColor color);
   void CancelColor();
   // The next other modal form is handed to act (which sets ModalResult).
-  void AnswerForm(std::function<void(TCustomForm&)> act);
+  // The number names the answer for Withdraw.
+  uint64_t AnswerForm(std::function<void(TCustomForm&)> act);
+  // Takes a form answer back while no form has taken it, so that an action
+  // which opened no form leaves no answer for a later one; false when it
+  // was taken already.
+  bool Withdraw(uint64_t answer);
 
   struct Entry {
     std::string kind;     // "box", "open", "save", "color", "form"
@@ -188,6 +194,7 @@ class DialogScript : public DialogProvider {
     int filter_index = 0;
     TColor color = 0;
     std::function<void(TCustomForm&)> act;
+    uint64_t number = 0;
   };
   void OnModal(TCustomForm& form);
   bool Take(const std::string& kind, Answer* out, const Entry& entry);
@@ -195,6 +202,7 @@ class DialogScript : public DialogProvider {
   std::deque<Answer> queue_;
   std::vector<Entry> log_;
   int unscripted_ = 0;
+  uint64_t answers_given_ = 0;
   std::function<void(const std::string&)> on_unscripted_;
   TCustomForm::ModalHook saved_hook_;
   DialogProvider* saved_provider_ = nullptr;

@@ -31,6 +31,7 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/RecordingCanvas.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/TreeView.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
@@ -45,6 +46,17 @@ namespace qa::app {
 namespace {
 
 constexpr int kStocks = 40;
+
+// The control called `name` under c (c itself included); null when none.
+const TControl* Named(const TControl& c, const std::string& name) {
+  if (c.Name() == name) return &c;
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (const TControl* found = Named(*w->Controls(i), name)) return found;
+    }
+  }
+  return nullptr;
+}
 
 class MainListGridsTest : public ::testing::Test {
  protected:
@@ -286,13 +298,33 @@ TEST_F(MainListGridsTest, SelectedRowIsFilledWhileTheGridHasTheFocus) {
 TEST_F(MainListGridsTest, GridColoursFollowTheSettingsOkAndARestart) {
   constexpr TColor kBack = 0x203040;
   constexpr TColor kSelect = 0x604020;
+  // As the user goes: the page's node in the tree, each colour panel (its
+  // colour dialog answered with the colour), then 确定.
+  auto click = [&](const TControl& c, const TRect& r) {
+    const TPoint at = c.ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(screen_.Click(at.x, at.y));
+    loop_.PumpUntilIdle();
+  };
+  auto click_control = [&](const TControl* c) {
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->Visible());
+    click(*c, TRect{0, 0, c->Width(), c->Height()});
+  };
   script_.AnswerForm([&](TCustomForm& form) {
     auto* dialog = dynamic_cast<TSysSettingFrm*>(&form);
     ASSERT_NE(dialog, nullptr);
-    dialog->SelectPage(3);
-    dialog->ColorPanel("pnlGridBackColor")->SetColor(kBack);
-    dialog->ColorPanel("pnlGridSelectBackColor")->SetColor(kSelect);
-    dialog->Confirm();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* n = dialog->Tree().Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+      if (n->Text() == "表格颜色设置") node = n;
+    }
+    ASSERT_NE(node, nullptr);
+    click(dialog->Tree(), node->DisplayRect(true));
+    script_.AnswerColor(kBack);
+    click_control(dialog->ColorPanel("pnlGridBackColor"));
+    script_.AnswerColor(kSelect);
+    click_control(dialog->ColorPanel("pnlGridSelectBackColor"));
+    EXPECT_EQ(script_.Pending(), 0u) << "a colour dialog did not open";
+    click_control(Named(*dialog, "btnOk"));
   });
   RunMenu("股票类别/全部股票");
   RunMenu("系统(H)/系统设置");

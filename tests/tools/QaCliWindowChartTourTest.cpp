@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "core/IndicatorBlocks.h"
 #include "core/IndicatorMap.h"
 #include "core/SampleStockList.h"
+#include "core/StockCode.h"
 #include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
@@ -398,6 +400,70 @@ TEST_F(QaCliWindowChartTourTest, TabsSetTheActivePaneAndThePopupOpensItsPage) {
     EXPECT_NE(p.out.find("dialog ParamSetupFrm \"技术指标参数设置\"\n"), std::string::npos) << p.out;
     EXPECT_NE(p.out.find("\ndialog-page " + app::TParamSetupFrm::PageCaptionOfId(id) + "\n"), std::string::npos)
         << app::TParamSetupFrm::PageCaptionOfId(id);
+  }
+}
+
+// A value label of an axis ("25370", "2.5万", "-0.06") as a number; false
+// for another text.
+bool AxisValue(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return false;
+  const std::string unit(end);
+  if (unit == "万") value *= 1e4;
+  else if (unit == "亿") value *= 1e8;
+  else if (!unit.empty()) return false;
+  return true;
+}
+
+// At 1200x800 with the tool bars shown: the axis labels of the volume and
+// MACD panes stand whole left of their plots, each once, the volume's in
+// the lots its title gives (its top label at least the last bar's volume);
+// the side panel draws only rows that fit above the view's bottom.
+TEST_F(QaCliWindowChartTourTest, AxisLabelsAndSidePanelRowsFitTheWindow) {
+  const Dump d = Window({"--code", std::to_string(kCode), "--keys", "F5"}, 3500);
+  const std::vector<test::QuoteBar> bars = market_.DayBars(kCode, 0, 0, 0, kMarketTime);
+  ASSERT_FALSE(bars.empty());
+  for (const char* what : {"pane/1", "pane/2", "chart", "view"}) ASSERT_EQ(d.places.count(what), 1u) << what << d.out;
+  struct Label {
+    int top;
+    double value;
+    std::string text;
+  };
+  // The labels left of a pane's plot (its title starts right of them),
+  // above the date axis of the lowest pane.
+  auto labels = [&](const Rect& pane) {
+    std::vector<Label> out;
+    for (const Text& t : d.Inside(Rect{pane.left, pane.top, pane.left + 72, pane.bottom - 24})) {
+      double v = 0;
+      if (AxisValue(t.text, v)) out.push_back({t.top, v, t.text});
+    }
+    std::sort(out.begin(), out.end(), [](const Label& a, const Label& b) { return a.top < b.top; });
+    return out;
+  };
+  for (const char* pane_name : {"pane/1", "pane/2"}) {
+    SCOPED_TRACE(pane_name);
+    const std::vector<Label> axis = labels(d.places.at(pane_name));
+    std::string all;
+    for (const Label& l : axis) all += l.text + " ";
+    ASSERT_GE(axis.size(), std::string_view(pane_name) == "pane/1" ? 2u : 1u) << Joined(d.Inside(d.places.at(pane_name)));
+    SCOPED_TRACE(all);
+    for (size_t i = 1; i < axis.size(); ++i) {
+      EXPECT_NE(axis[i].text, axis[i - 1].text);
+      EXPECT_LT(axis[i].value, axis[i - 1].value) << axis[i].text << " under " << axis[i - 1].text;
+    }
+  }
+  const std::vector<Label> volume = labels(d.places.at("pane/1"));
+  const double last_lots = VolumeToLots(kCode, static_cast<double>(bars.back().volume));
+  double most_lots = 0;
+  for (const test::QuoteBar& b : bars) most_lots = std::max(most_lots, VolumeToLots(kCode, static_cast<double>(b.volume)));
+  EXPECT_GE(volume.front().value, last_lots) << volume.front().text;
+  EXPECT_LE(volume.front().value, 2 * most_lots) << volume.front().text;
+  // The side panel: no text starts less than a text's height above the
+  // view's bottom.
+  const Rect view = d.places.at("view"), chart = d.places.at("chart");
+  for (const Text& t : d.Inside(Rect{chart.right, view.top, view.right, view.bottom})) {
+    EXPECT_LE(t.top + 12, view.bottom) << "a cut row: " << t.text << " at " << t.top;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gfx/Form.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tools/qa-cli/Cli.h"
@@ -32,6 +33,23 @@ TEST(QaCliWindowPopupTest, TheEntryRunsAfterTheCodeAndAMissingOneFails) {
     EXPECT_NE((r.out + r.err).find(c.want), std::string::npos) << c.popup << "\n" << r.out << r.err;
     if (c.status == kExitOk) EXPECT_NE(r.out.find(std::string("popup ") + c.popup), std::string::npos);
   }
+}
+
+// An entry that opens no dialog leaves no answer behind: the dialog of the
+// --menu entry after it is still drawn and cancelled, not answered by the
+// popup's leftover.
+TEST(QaCliWindowPopupTest, AnEntryWithoutADialogLeavesTheNextDialogItsOwnAnswer) {
+  test::TempDir dir{true};
+  dir.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+  const std::string png = dir.Sub("main.png");
+  const CliRun r = RunArgs({"--home", dir.path(), "window", "main", "--code", "600000", "--popup",
+                            "mImagePopupMenu/K线周期/周线", "--menu", "帮助(H)/投资理财安全警示", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("popup mImagePopupMenu/K线周期/周线"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dialog FrmInfo_LCAQ \"投资理财安全警示\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("png " + png), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("form \"投资理财安全警示\" \"FrmInfo_LCAQ\" result " + std::to_string(kMrCancel)), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

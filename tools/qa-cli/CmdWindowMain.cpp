@@ -408,17 +408,18 @@ void PrintDialogPages(std::ostream& out, const TControl& c) {
 // A modal dialog a step opens while `running` is set is drawn over the main
 // window into `png` (with --dump its places, texts and pages printed) and
 // cancelled; `written` tells whether the PNG was written. Once the step has
-// run, a later form (the exit picture of the close) closes as its timer
-// would.
+// run, its answer is withdrawn: a later form (a dialog of a later step, the
+// exit confirmation) gets its own answer, not this one.
 struct StepDialog {
   bool running = true;
   bool written = false;
+  uint64_t answer = 0;  // the script's answer, withdrawn once the step has run
 };
 
 std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm,
                                              DialogScript& script, const std::string& png, bool dump) {
   auto state = std::make_shared<StepDialog>();
-  script.AnswerForm([&ctx, &loop, &frm, png, dump, state](TCustomForm& dialog) {
+  state->answer = script.AnswerForm([&ctx, &loop, &frm, png, dump, state](TCustomForm& dialog) {
     if (!state->running) {
       dialog.SetModalResult(kMrOk);
       return;
@@ -480,6 +481,8 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
   menu->CloseMenu();
   item->Click();
   loop.PumpUntilIdle();
+  // An entry that opened no dialog leaves no answer behind for the next one.
+  (void)script.Withdraw(state->answer);
   state->running = false;
   png_written = state->written;
   ctx.out << "popup " << spec << '\n';
@@ -498,12 +501,12 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     return false;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
-  // no dialog leaves it to a later form (the exit picture of the close),
-  // which it lets close as its timer would.
+  // no dialog takes it back, so that no later form is answered with it.
   const auto state = AnswerStepDialog(ctx, loop, frm, script, png, dump);
   ctx.out << "menu " << path << '\n';
   item->Click();
   loop.PumpUntilIdle();
+  (void)script.Withdraw(state->answer);
   state->running = false;
   if (state->written) ctx.out << "png " << png << '\n';
   return state->written;
