@@ -163,6 +163,23 @@ struct Stop {
   TBitmap png;
 };
 
+// The colour most pixels of a rectangle have.
+TColor DominantColor(const TBitmap& b, const Place& r) {
+  std::map<TColor, int> count;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, b.Height()); ++y) {
+    for (int x = std::max(r.left, 0); x < std::min(r.right, b.Width()); ++x) ++count[b.Pixel(x, y) & 0xFFFFFF];
+  }
+  TColor most = 0;
+  int most_count = -1;
+  for (const auto& [colour, n] : count) {
+    if (n > most_count) {
+      most = colour;
+      most_count = n;
+    }
+  }
+  return most;
+}
+
 class ScreenTourTest : public e2e::DesktopTest {
  protected:
   ScreenTourTest() : DesktopTest("tour") {}
@@ -337,6 +354,13 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
   Child param_run({QA_CLI_PATH, "--home", param_home.path(), "form", "TParamSetupFrm", "--click", "tsYJJB", "--dump",
                    "--png", shots_ + "/ref-param.png"},
                   {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+
+  // The system settings dialog on its grid-colour page, for its places.
+  test::TempDir sys_home;
+  MakeFolder(sys_home, tcp, udp);
+  Child sys_run({QA_CLI_PATH, "--home", sys_home.path(), "form", "TSysSettingFrm", "--arg", "3", "--dump", "--png",
+                 shots_ + "/ref-sys.png"},
+                {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
 
   ASSERT_TRUE(StartDisplay(true)) << "Xvfb or the window manager did not start";
   mark("display");
@@ -513,6 +537,42 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
     EXPECT_TRUE(WaitWindowGone("技术指标参数设置"));
   }
   mark("parameter dialog");
+
+  // 系统 › 系统设置 over 全部股票: the page 表格颜色设置, its background
+  // panel, a colour of the desktop's chooser (the second swatch, picked
+  // with the keys), 确定: the list's second row is filled with that colour.
+  {
+    const std::string sys_out = sys_run.ReadAll(kStepLimitMs);
+    const auto sys = ParsePlaces(sys_out);
+    for (const char* what : {"node/表格颜色设置", "control/pnlGridBackColor", "control/btnOk"}) {
+      ASSERT_EQ(sys.count(what), 1u) << what << '\n' << sys_out;
+    }
+    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/股票类别/全部股票"));
+    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/系统/系统设置"));
+    const std::string dialog = WaitWindow("系统设置");
+    ASSERT_FALSE(dialog.empty()) << "no settings dialog";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, sys, "node/表格颜色设置"));
+    const Place panel = sys.at("control/pnlGridBackColor");
+    TBitmap screen;
+    ASSERT_TRUE(Shot(dialog, "grid-page", screen));
+    const TColor before = DominantColor(screen, panel);
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, sys, "control/pnlGridBackColor"));
+    const std::string chooser = WaitWindow("^颜色$");
+    ASSERT_FALSE(chooser.empty()) << "no colour chooser";
+    ASSERT_NO_FATAL_FAILURE(Keys(chooser, {"Right", "Return", "alt+s"}));
+    EXPECT_TRUE(WaitWindowGone("^颜色$")) << "the chooser stayed";
+    EXPECT_TRUE(PollScreen(dialog, "grid-colour", [&](const TBitmap& b) { return DominantColor(b, panel) != before; },
+                           screen))
+        << "the panel kept its colour";
+    const TColor chosen = DominantColor(screen, panel);
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, sys, "control/btnOk"));
+    EXPECT_TRUE(WaitWindowGone("系统设置"));
+    const Place row1 = stops[1].places.at("grid/row1");
+    const Place row2{row1.left, row1.bottom, row1.right, row1.bottom + (row1.bottom - row1.top)};
+    EXPECT_TRUE(PollScreen(main_id, "grid", [&](const TBitmap& b) { return DominantColor(b, row2) == chosen; }, screen))
+        << std::hex << "row 2 is mostly " << DominantColor(screen, row2) << ", the chosen colour " << chosen;
+  }
+  mark("grid colour");
   ExpectNoBox();
 }
 
