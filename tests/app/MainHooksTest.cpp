@@ -36,6 +36,7 @@
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/DataManager.h"
+#include "quote/HqData.h"
 #include "quote/PersonalDataProtocol.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -45,11 +46,14 @@
 #include "quote/StockServiceThread.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/SyncScript.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
+#include "views/MinuteOverlays.h"
+#include "views/MinuteView.h"
 #include "views/KlinePanelSchedule.h"
 
 namespace qa::app {
@@ -106,6 +110,14 @@ class MainHooksTest : public test::QuoteServerTest {
     ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
   }
 
+  // The first stock of the market that is no index.
+  std::string FirstStockCode() const {
+    for (const TSampleStock& s : market_.Stocks()) {
+      if (!market_.IsIndex(s.code)) return s.code_text;
+    }
+    return "";
+  }
+
   test::TempDir dir_{true};
   TScreen screen_{1280, 800};
   TServerInfoList servers_;
@@ -116,6 +128,18 @@ class MainHooksTest : public test::QuoteServerTest {
   test::SyncScript sync_script_{server_, &login_script_};
   std::unique_ptr<TStockServiceThread> thread_;
   std::unique_ptr<TMainFrm> frm_;
+};
+
+// What a started program leaves behind, undone at the end of a test.
+struct StartedProgram {
+  std::unique_ptr<TMainFrm>& frm;
+  ~StartedProgram() {
+    frm.reset();
+    for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+    ShutDown();
+    FreeDataManager();
+    FreeQuoteStores();
+  }
 };
 
 // Without a stored password the line comes up and the login dialog asks for
@@ -274,6 +298,100 @@ TEST_F(MainHooksTest, TheVirtualVolumePaneProjectsTheRunningDayAboveItsVolume) {
   ASSERT_GT(traded, 0);
   EXPECT_GT(pane->VirtualVolume(), traded);
   EXPECT_EQ(pane->VirtualBar(), stock->DayCount() - 1);
+}
+
+
+// From a started program on the quote test server: showing the K-line view
+// of a stock asks the server for that stock's day bars (the frame the server
+// received), and the bars it sent are the ones the view shows.
+TEST_F(MainHooksTest, TheKlineViewAsksTheServerForItsStocksBars) {
+  StartUp(false);
+  RegisterBuiltInMainViews();
+  StartedProgram stop{frm_};
+  const std::string code = FirstStockCode();
+  ASSERT_FALSE(code.empty());
+  market_script_.SetMarketTime(100000);
+  ASSERT_NO_FATAL_FAILURE(MakeWindow());
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_NE(GetStockManager().AddOrUpdate(code, "test", 1), nullptr);
+  server_.ClearFrames();
+  frm_->SetViewMode(kModeKline);
+  frm_->ShowStockChart(code);
+  ASSERT_TRUE(loop_.AdvanceClock(1000));
+  auto asked = [&] {
+    for (const test::ReceivedFrame& f : server_.FramesWithCommand(test::MarketScript::kFrameHistory)) {
+      test::TextBody text;
+      if (!test::DecodeTextBody(f.payload, text)) continue;
+      const std::vector<std::string> items = test::SplitDelimited(text.text);
+      if (items.size() >= 2 && (items[0] == "0" || items[0] == "1") && items[1] == code) return true;
+    }
+    return false;
+  };
+  TStock* stock = nullptr;
+  ASSERT_TRUE(PumpUntil(loop_, [&] {
+    stock = GetStockManager().FindStockByCode(code);
+    return asked() && stock != nullptr && stock->DayCount() > 0 && stock->DayList().back()->key_date == 20240628;
+  })) << "the server got no bar request for " << code;
+  auto* view = dynamic_cast<TImageDisplayView*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view->ModesRun().empty());
+  EXPECT_EQ(view->ModesRun().front(), 0);
+  ASSERT_TRUE(loop_.AdvanceClock(kViewQuoteRefreshMs));
+  const TDayList* shown = view->Chart(0).Pane()->DisplayedBars();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(shown->empty());
+  const std::vector<test::QuoteBar> served = market_.DayBars(CodeOfText(code), 0, 0, 0, 100000);
+  ASSERT_FALSE(served.empty());
+  EXPECT_EQ(shown->back()->key_date, served.back().date);
+  EXPECT_EQ(shown->back()->base.close, served.back().close);
+}
+
+// The intraday data check from a started program: back on a stock whose
+// ticks went stale while another was shown, the minute chart holds its data
+// lines back (the connection is up: the program's own hook says so) until
+// fresh ticks come or the wait ends.
+TEST_F(MainHooksTest, TheIntradayDataCheckHoldsStaleMinutesBackInAStartedProgram) {
+  StartUp(false);
+  RegisterBuiltInMainViews();
+  StartedProgram stop{frm_};
+  std::vector<std::string> codes;
+  for (const TSampleStock& s : market_.Stocks()) {
+    if (!market_.IsIndex(s.code) && codes.size() < 2) codes.push_back(s.code_text);
+  }
+  ASSERT_EQ(codes.size(), 2u);
+  market_script_.SetMarketTime(100000);
+  ASSERT_NO_FATAL_FAILURE(MakeWindow());
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  for (const std::string& c : codes) ASSERT_NE(GetStockManager().AddOrUpdate(c, "test", 1), nullptr);
+  frm_->SetViewMode(kModeMinute);
+  auto show = [&](const std::string& code) {
+    frm_->ShowStockChart(code);
+    ASSERT_TRUE(loop_.AdvanceClock(1000));
+    ASSERT_TRUE(PumpUntil(loop_, [&] {
+      const TStockHqData* store = GetHqDataStore().FindByCodeText(code);
+      return store != nullptr && store->TickCount() > 0 && GetRealTimeData().Time() > 0;
+    })) << "no minutes of " << code;
+  };
+  ASSERT_NO_FATAL_FAILURE(show(codes[0]));
+  auto* view = dynamic_cast<TStockView_FS*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  auto& check = dynamic_cast<TMinuteDataCheck&>(view->Chart().DataCheck());
+  // A stock without ticks yet waits for them; the server's ticks end the
+  // wait at the next paint, before the wait's own time.
+  screen_.UpdateAll();
+  EXPECT_TRUE(PumpUntil(loop_, [&] {
+    screen_.UpdateAll();
+    return !check.Waiting();
+  })) << "fresh ticks did not end the wait";
+  ASSERT_NO_FATAL_FAILURE(show(codes[1]));
+  // The first stock's ticks grow stale meanwhile.
+  ASSERT_TRUE(loop_.AdvanceClock(11000));
+  frm_->ShowStockChart(codes[0]);
+  ASSERT_EQ(dynamic_cast<TStockView_FS*>(frm_->CurrentView()), view);
+  EXPECT_TRUE(check.Waiting()) << "stale ticks on a live line";
+  EXPECT_FALSE(check.MayDrawData());
+  ASSERT_TRUE(loop_.AdvanceClock(TMinuteDataCheck::kWaitMs));
+  EXPECT_FALSE(check.Waiting());
 }
 
 }  // namespace
