@@ -18,6 +18,7 @@
 #include "app/ParamSetupFrm.h"
 #include "core/IndicatorBlocks.h"
 #include "core/IndicatorMap.h"
+#include "core/Period.h"
 #include "core/SampleStockList.h"
 #include "core/StockCode.h"
 #include "platform/Clock.h"
@@ -465,6 +466,74 @@ TEST_F(QaCliWindowChartTourTest, AxisLabelsAndSidePanelRowsFitTheWindow) {
   for (const Text& t : d.Inside(Rect{chart.right, view.top, view.right, view.bottom})) {
     EXPECT_LE(t.top + 12, view.bottom) << "a cut row: " << t.text << " at " << t.top;
   }
+}
+
+// The period bar over the charts: its eighteen captions in order, the shown
+// period's in aqua and the others not; a click on "5分钟" shows five-minute
+// candles under a title naming the period, and the minute chart lights "分时".
+TEST_F(QaCliWindowChartTourTest, ThePeriodBarNamesAndLightsTheShownPeriod) {
+  const std::vector<std::string> captions{"分时", "1分钟", "5分钟", "10分钟", "15分钟", "30分钟",
+                                          "60分钟", "80分钟", "90分钟", "120分钟", "日线", "2日线",
+                                          "3日线", "周线", "月线", "季线", "年线", "更多>>"};
+  auto aqua = [](const Dump& d, const std::string& caption) {
+    const auto it = d.places.find("period/" + caption);
+    if (it == d.places.end()) return -1;
+    int n = 0;
+    for (int y = it->second.top; y < it->second.bottom; ++y) {
+      for (int x = it->second.left; x < it->second.right; ++x) n += (d.picture.Pixel(x, y) & 0xFFFFFF) == kColorAqua;
+    }
+    return n;
+  };
+  const Dump day = Window({"--code", std::to_string(kCode), "--keys", "F5"}, 3500);
+  std::vector<std::pair<int, std::string>> shown;
+  for (const auto& [name, r] : day.places) {
+    if (name.rfind("period/", 0) == 0) shown.push_back({r.left, name.substr(7)});
+  }
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::string> in_order;
+  for (const auto& [left, caption] : shown) in_order.push_back(caption);
+  EXPECT_EQ(in_order, captions);
+  const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    const char* lit;
+    const char* title;  // a text of the candle pane's title holds it; "" for the minute chart
+  };
+  const std::string code = std::to_string(kCode);
+  ASSERT_EQ(day.places.count("period/5分钟"), 1u) << day.out;
+  const Case cases[] = {
+      {"day bars", {"--code", code, "--keys", "F5"}, "日线", "(日线)"},
+      {"five minutes", {"--code", code, "--keys", "F5", "--click", At(day.places.at("period/5分钟"))}, "5分钟", "(5分钟)"},
+      {"minute chart", {"--type", code, "--keys", "Enter"}, "分时", ""},
+  };
+  std::string five_out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Dump d = std::string_view(c.what) == "day bars" ? day : Window(c.steps, 3500);
+    if (std::string_view(c.what) == "five minutes") five_out = d.out;
+    for (const std::string& caption : captions) {
+      if (caption == c.lit) {
+        EXPECT_GT(aqua(d, caption), 0) << caption << " is not lit";
+      } else {
+        EXPECT_EQ(aqua(d, caption), 0) << caption << " is lit";
+      }
+    }
+    if (*c.title == 0) continue;
+    ASSERT_EQ(d.places.count("pane/0"), 1u) << d.out;
+    EXPECT_FALSE(Holding(d, c.title).empty()) << Joined(d.Inside(d.places.at("pane/0")));
+    // Candles of the period in the pane.
+    const Rect pane = d.places.at("pane/0");
+    int candle = 0;
+    for (int y = pane.top; y < pane.bottom; ++y) {
+      for (int x = pane.left; x < pane.right; ++x) {
+        const TColor p = d.picture.Pixel(x, y) & 0xFFFFFF;
+        candle += p == colours.UpKline || p == colours.DownKline;
+      }
+    }
+    EXPECT_GT(candle, 100) << "no candles";
+  }
+  EXPECT_NE(five_out.find("\nperiod " + std::to_string(static_cast<int>(kPeriodMin5)) + "\n"), std::string::npos) << five_out;
 }
 
 // F2: the tick list with its eight headed columns, the newest tick first.
