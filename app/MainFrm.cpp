@@ -543,6 +543,16 @@ void TMainFrm::CreateMainViews() {
     view->SetVisible(false);
     views_[static_cast<int>(slot)] = std::move(view);
   }
+  // A double-click on a K-line pane zooms it in both K-line views, the
+  // clicked one first.
+  auto* stock_chart = dynamic_cast<TBaseImageView*>(View(TMainView::kKlineStock));
+  auto* index_chart = dynamic_cast<TBaseImageView*>(View(TMainView::kKlineIndex));
+  for (TBaseImageView* chart : {stock_chart, index_chart}) {
+    if (chart == nullptr) continue;
+    TBaseImageView* other = chart == stock_chart ? index_chart : stock_chart;
+    chart->SetOnPaneZoom(
+        [other](TBaseImageView& clicked, int index) { TBaseImageView::ApplyPaneZoom(clicked, index, other); });
+  }
   // The stock tab strip waits on the display area until a mode shows it.
   stock_tabs_ = static_cast<TTabSet_STK*>(display_->InsertControl(std::make_unique<TTabSet_STK>()));
   current_view_ = View(TMainView::kKlineStock);

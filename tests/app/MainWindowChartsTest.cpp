@@ -174,6 +174,35 @@ TEST_F(MainWindowChartsTest, SystemSettingsOkRestylesEveryView) {
   EXPECT_TRUE(frm_->Boxes().empty());
 }
 
+// In the main window's K-line view a double-click on a lower pane shows it
+// alone under the candles (in the index's K-line view too), a second
+// double-click brings the panes back.
+TEST_F(MainWindowChartsTest, ADoubleClickZoomsALowerPaneAndASecondOneGoesBack) {
+  frm_->Show();
+  TBaseImageView& kline = ShowKline("600000");
+  loop_.PumpUntilIdle();
+  ASSERT_EQ(kline.PaneCount(), 3);
+  const uint8_t lower = kline.Chart(2).PaneType();
+  ASSERT_NE(lower, kline.Chart(1).PaneType());
+  auto double_click = [&](TStockImage& chart) {
+    ASSERT_TRUE(chart.Showing());
+    const TPoint p = chart.ClientToScreen({chart.Width() / 2, chart.Height() / 2});
+    ASSERT_TRUE(screen_.DoubleClick(p.x, p.y));
+    loop_.PumpUntilIdle();
+  };
+  // The index's K-line view follows the stock's.
+  auto* index = dynamic_cast<TBaseImageView*>(frm_->View(TMainView::kKlineIndex));
+  ASSERT_NE(index, nullptr);
+  ASSERT_NO_FATAL_FAILURE(double_click(kline.Chart(2)));
+  EXPECT_EQ(kline.PaneCount(), 2);
+  EXPECT_EQ(kline.Chart(1).PaneType(), lower);
+  EXPECT_EQ(index->PaneCount(), 2);
+  ASSERT_NO_FATAL_FAILURE(double_click(kline.Chart(1)));
+  EXPECT_EQ(kline.PaneCount(), 3);
+  EXPECT_EQ(index->PaneCount(), 3);
+  EXPECT_EQ(kline.Chart(2).PaneType(), lower);
+}
+
 TEST_F(MainWindowChartsTest, IndicatorTabsSetTheActivePaneType) {
   TBaseImageView& kline = ShowKline("600000");
   TTabSet_ZB& tabs = kline.IndicatorTabs();
