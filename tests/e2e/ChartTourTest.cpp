@@ -275,7 +275,26 @@ TEST_F(ChartTourTest, MinuteKlineTabsParametersCursorAndTicks) {
   // changes), Up and Down show fewer and more bars.
   const Place titles{pane.left, pane.top, pane.right, pane.top + 14};
   ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Left"}));
-  EXPECT_FALSE(WaitWindow(stock->name).empty()) << "no bar-detail window";
+  const std::string detail_id = WaitWindow(stock->name);
+  EXPECT_FALSE(detail_id.empty()) << "no bar-detail window";
+  if (!detail_id.empty()) {
+    // Its rows are drawn: the captions in silver, the values in white or
+    // the colours of a rise or a fall, on black.
+    EXPECT_TRUE(PollScreen(detail_id, "bar-detail",
+                           [&](const TBitmap& b) {
+                             int captions = 0, values = 0;
+                             for (int y = 0; y < b.Height(); ++y) {
+                               for (int x = 0; x < b.Width(); ++x) {
+                                 const TColor c = b.Pixel(x, y) & 0xFFFFFF;
+                                 captions += c == kColorSilver;
+                                 values += c == kColorWhite;
+                               }
+                             }
+                             return captions > 50 && values > 50;
+                           },
+                           screen))
+        << "the bar-detail window shows no rows";
+  }
   struct Step {
     const char* key;
     Place where;
