@@ -29,10 +29,18 @@ namespace {
 class ProgramQuoteLine final : public IResultQuoteLine {
  public:
   bool IsConnected() override {
-    TStockServiceThread* t = app::ServiceThread();
+    TStockServiceThread* t = Thread();
     return t != nullptr && t->IsConnected();
   }
-  TStockProtocols_V1& Protocols() override { return app::ServiceThread()->Protocols(); }
+  TStockProtocols_V1& Protocols() override { return Thread()->Protocols(); }
+
+ private:
+  static TStockServiceThread* Thread() {
+    if (app::TMainFrm* main = app::MainForm(); main != nullptr && main->ServiceThread() != nullptr) {
+      return main->ServiceThread();
+    }
+    return app::ServiceThread();
+  }
 };
 
 IResultQuoteLine*& LineSlot() {
@@ -98,6 +106,21 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   pnl_page_ = &AddPanel(*this, "pnlPage", TAlign::kClient, 0);
   pnl_view_ = &AddPanel(*pnl_page_, "pnlView", TAlign::kClient, 0);
 
+  // The disclaimer at the bottom edge; a later bottom panel goes above it.
+  frm_jsxx_ = &AddPanel(*pnl_view_, "FrmJSXX1", TAlign::kBottom, 36);
+  TLabel& disclaimer = frm_jsxx_->Add<TLabel>();
+  disclaimer.SetName("lblInfo");
+  disclaimer.SetWordWrap(true);
+  disclaimer.SetAutoSize(false);
+  Font red;
+  red.name = "宋体";
+  red.height = 12;
+  red.color = kColorRed;
+  disclaimer.SetParentFont(false);
+  disclaimer.SetFont(red);
+  disclaimer.SetCaption(kDisclaimerText);
+  disclaimer.SetAlign(TAlign::kClient);
+
   pnl_option_ = &AddPanel(*pnl_view_, "pnlOption", TAlign::kBottom, 66);
   pnl_button_ = &AddPanel(*pnl_option_, "pnlButton", TAlign::kRight, 207);
   page_control_ = &pnl_option_->Add<TPageControl>();
@@ -133,22 +156,6 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   bt_close_->SetBounds(116, 20, 80, 25);
   bt_close_->SetOnClick([this](TControl&) { btCloseClick(); });
 
-  // The last control aligned to the bottom goes nearest the edge: the
-  // disclaimer under the options.
-  frm_jsxx_ = &AddPanel(*pnl_view_, "FrmJSXX1", TAlign::kBottom, 36);
-  TLabel& disclaimer = frm_jsxx_->Add<TLabel>();
-  disclaimer.SetName("lblInfo");
-  disclaimer.SetWordWrap(true);
-  disclaimer.SetAutoSize(false);
-  Font red;
-  red.name = "宋体";
-  red.height = 12;
-  red.color = kColorRed;
-  disclaimer.SetParentFont(false);
-  disclaimer.SetFont(red);
-  disclaimer.SetCaption(kDisclaimerText);
-  disclaimer.SetAlign(TAlign::kClient);
-
   pnl_grid_ = &AddPanel(*pnl_view_, "pnlGrid", TAlign::kClient, 0);
 
   pnl_hint_ = &pnl_view_->Add<TPanel>();
@@ -165,17 +172,10 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   pnl_hint_->SetCaption(kHintNoData);
   pnl_hint_->SetVisible(false);
 
-  pause_ = std::make_unique<TTimer>();
-  pause_->SetEnabled(false);
-  pause_->SetOnTimer([this] {
-    pause_->SetEnabled(false);
-    std::function<void()> then = std::move(after_pause_);
-    after_pause_ = nullptr;
-    if (then) then();
-  });
 }
 
 TFrmJG::~TFrmJG() {
+  if (on_destroyed_) on_destroyed_();
   pause_.reset();
   // The grid's control lives on pnlGrid: the grid goes before the panels.
   grid_.reset();
@@ -375,9 +375,15 @@ void TFrmJG::BoundsChanged(const TRect& old_bounds) {
 
 void TFrmJG::AfterPause(int64_t ms, std::function<void()> then) {
   after_pause_ = std::move(then);
-  pause_->SetEnabled(false);
+  // The timer lives only while the pause runs: no timer outlasts its loop.
+  pause_ = std::make_unique<TTimer>();
   pause_->SetInterval(ms);
-  pause_->SetEnabled(true);
+  pause_->SetOnTimer([this] {
+    std::function<void()> done = std::move(after_pause_);
+    after_pause_ = nullptr;
+    pause_.reset();
+    if (done) done();
+  });
 }
 
 }  // namespace qa::results

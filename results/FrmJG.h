@@ -12,7 +12,9 @@
 // Showing a window fills it from the cache only and never requests.
 //
 // Two-phase creation: construct, then Create() (the virtual grid set-up
-// runs there, as the form's creation event). The accessors do both.
+// runs there, as the form's creation event). The accessors do both, and
+// give the window to the current screen, which frees it with itself (a
+// window never outlives the loop and screen it was made on).
 //
 // GUI thread only.
 #pragma once
@@ -26,6 +28,7 @@
 #include "core/RecordTypes.h"
 #include "platform/Delphi.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
 
 namespace qa {
 
@@ -136,6 +139,8 @@ class TFrmJG : public TForm {
   TButton& CloseButton() const { return *bt_close_; }
   TCheckBox& AutoShowBox() const { return *chk_auto_show_; }
   bool Created() const { return created_; }
+  // Run by the destructor (the accessors forget the window).
+  void SetOnDestroyed(std::function<void()> h) { on_destroyed_ = std::move(h); }
 
  protected:
   int64_t WndProc(Message& m) override;
@@ -167,12 +172,55 @@ class TFrmJG : public TForm {
   TButton* btn_export_ = nullptr;
   TButton* bt_close_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
-  std::unique_ptr<TTimer> pause_;
+  std::unique_ptr<TTimer> pause_;  // only while a pause runs
+  std::function<void()> on_destroyed_;
   std::function<void()> after_pause_;
   TDateTime last_picker_date_ = 0;
   TDateTime today_stamp_ = 0;
   bool created_ = false;
   bool quiet_ = false;
+};
+
+// A window made once by its accessor: owned by the screen current at the
+// first use (or by the holder without one), forgotten when it dies.
+template <class T>
+class TSingleWindow {
+ public:
+  T& Get() {
+    if (form_ == nullptr) {
+      auto made = std::make_unique<T>(TScreen::Current());
+      T* form = made.get();
+      form->SetOnDestroyed([this, form] {
+        if (form_ == form) form_ = nullptr;
+      });
+      if (TScreen* screen = TScreen::Current()) {
+        screen->Adopt(std::move(made));
+        // A result window is never the program's main form.
+        if (screen->MainForm() == form) screen->SetMainForm(nullptr);
+      } else {
+        own_ = std::move(made);
+      }
+      form_ = form;
+      form->Create();
+    }
+    return *form_;
+  }
+  T* IfMade() const { return form_; }
+  // Frees the window now (outside a dispatch) or once the dispatch ends.
+  void Free() {
+    if (form_ == nullptr) return;
+    T* form = form_;
+    form_ = nullptr;
+    if (own_) {
+      own_.reset();
+    } else {
+      form->Release();
+    }
+  }
+
+ private:
+  T* form_ = nullptr;
+  std::unique_ptr<T> own_;
 };
 
 }  // namespace results

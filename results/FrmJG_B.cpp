@@ -83,9 +83,10 @@ TFrmJG_B::TFrmJG_B(TScreen* screen) : TFrmJG(screen) {
   lbl_hint_->SetCaption("");
   lbl_hint_->SetBounds(0, 0, ViewPanel().Width(), 28);
   lbl_hint_->SetAlign(TAlign::kBottom);
-  // The disclaimer goes back to the bottom edge (the last aligned goes there).
-  DisclaimerFrame().SetAlign(TAlign::kNone);
-  DisclaimerFrame().SetAlign(TAlign::kBottom);
+  // The options go back above the description (a bottom panel aligned
+  // later goes above the earlier ones).
+  OptionPanel().SetAlign(TAlign::kNone);
+  OptionPanel().SetAlign(TAlign::kBottom);
 }
 
 TFrmJG_B::~TFrmJG_B() = default;

@@ -21,8 +21,8 @@
 namespace qa::results {
 namespace {
 
-std::unique_ptr<TFrmJSZT>& JsztHolder() {
-  static std::unique_ptr<TFrmJSZT> holder;
+TSingleWindow<TFrmJSZT>& JsztHolder() {
+  static TSingleWindow<TFrmJSZT> holder;
   return holder;
 }
 
@@ -114,15 +114,8 @@ void TFrmJSZT::btnRefreshClick() {
   AfterPause(500, [this] { ExportButton().SetEnabled(true); });
 }
 
-TFrmJSZT& GetFrmJSZT() {
-  if (!JsztHolder()) {
-    JsztHolder() = std::make_unique<TFrmJSZT>();
-    JsztHolder()->Create();
-  }
-  return *JsztHolder();
-}
-
-TFrmJSZT* FrmJSZTIfMade() { return JsztHolder().get(); }
-void FreeFrmJSZT() { JsztHolder().reset(); }
+TFrmJSZT& GetFrmJSZT() { return JsztHolder().Get(); }
+TFrmJSZT* FrmJSZTIfMade() { return JsztHolder().IfMade(); }
+void FreeFrmJSZT() { JsztHolder().Free(); }
 
 }  // namespace qa::results

@@ -16,8 +16,8 @@
 namespace qa::results {
 namespace {
 
-std::unique_ptr<TFrmLHYC>& LhycHolder() {
-  static std::unique_ptr<TFrmLHYC> holder;
+TSingleWindow<TFrmLHYC>& LhycHolder() {
+  static TSingleWindow<TFrmLHYC> holder;
   return holder;
 }
 
@@ -79,15 +79,8 @@ int64_t TFrmLHYC::WndProc(Message& m) {
   return TFrmJG::WndProc(m);
 }
 
-TFrmLHYC& GetFrmLHYC() {
-  if (!LhycHolder()) {
-    LhycHolder() = std::make_unique<TFrmLHYC>();
-    LhycHolder()->Create();
-  }
-  return *LhycHolder();
-}
-
-TFrmLHYC* FrmLHYCIfMade() { return LhycHolder().get(); }
-void FreeFrmLHYC() { LhycHolder().reset(); }
+TFrmLHYC& GetFrmLHYC() { return LhycHolder().Get(); }
+TFrmLHYC* FrmLHYCIfMade() { return LhycHolder().IfMade(); }
+void FreeFrmLHYC() { LhycHolder().Free(); }
 
 }  // namespace qa::results

@@ -15,8 +15,8 @@
 namespace qa::results {
 namespace {
 
-std::unique_ptr<TFrmSZXM>& SzxmHolder() {
-  static std::unique_ptr<TFrmSZXM> holder;
+TSingleWindow<TFrmSZXM>& SzxmHolder() {
+  static TSingleWindow<TFrmSZXM> holder;
   return holder;
 }
 
@@ -58,15 +58,8 @@ int64_t TFrmSZXM::WndProc(Message& m) {
   return TFrmJG::WndProc(m);
 }
 
-TFrmSZXM& GetFrmSZXM() {
-  if (!SzxmHolder()) {
-    SzxmHolder() = std::make_unique<TFrmSZXM>();
-    SzxmHolder()->Create();
-  }
-  return *SzxmHolder();
-}
-
-TFrmSZXM* FrmSZXMIfMade() { return SzxmHolder().get(); }
-void FreeFrmSZXM() { SzxmHolder().reset(); }
+TFrmSZXM& GetFrmSZXM() { return SzxmHolder().Get(); }
+TFrmSZXM* FrmSZXMIfMade() { return SzxmHolder().IfMade(); }
+void FreeFrmSZXM() { SzxmHolder().Free(); }
 
 }  // namespace qa::results

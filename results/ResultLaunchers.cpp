@@ -26,7 +26,13 @@ std::map<int, TSignalResultGroup>& Groups() {
   return groups;
 }
 
-std::map<int, std::unique_ptr<TFrmJG_B>>& GroupForms() {
+// The group windows, owned by the screen they were made on (or by
+// UnownedGroupForms without one); each leaves the map as it dies.
+std::map<int, TFrmJG_B*>& GroupForms() {
+  static std::map<int, TFrmJG_B*> forms;
+  return forms;
+}
+std::map<int, std::unique_ptr<TFrmJG_B>>& UnownedGroupForms() {
   static std::map<int, std::unique_ptr<TFrmJG_B>> forms;
   return forms;
 }
@@ -86,7 +92,7 @@ bool IsResultWindowClassRegistered(std::string_view window_class) { return FindC
 
 TFrmJG_B* SignalResultFormIfMade(int type) {
   const auto it = GroupForms().find(SignalGroupKey(type));
-  return it != GroupForms().end() ? it->second.get() : nullptr;
+  return it != GroupForms().end() ? it->second : nullptr;
 }
 
 TFrmJG_B* GetSignalResultForm(int type, bool switch_type) {
@@ -98,16 +104,33 @@ TFrmJG_B* GetSignalResultForm(int type, bool switch_type) {
     if (group == Groups().end() || !group->second.make) return nullptr;
     std::unique_ptr<TFrmJG_B> made = group->second.make();
     if (!made) return nullptr;
-    made->Create();
-    made->SetSignalType(key);
     form = made.get();
-    GroupForms()[key] = std::move(made);
+    form->SetOnDestroyed([key, form] {
+      const auto it = GroupForms().find(key);
+      if (it != GroupForms().end() && it->second == form) GroupForms().erase(it);
+    });
+    GroupForms()[key] = form;
+    if (TScreen* screen = form->Screen()) {
+      screen->Adopt(std::move(made));
+      if (screen->MainForm() == form) screen->SetMainForm(nullptr);
+    } else {
+      UnownedGroupForms()[key] = std::move(made);
+    }
+    form->Create();
+    form->SetSignalType(key);
   }
   if (switch_type) form->SetSignalType(type);
   return form;
 }
 
-void FreeSignalResultForms() { GroupForms().clear(); }
+void FreeSignalResultForms() {
+  const std::map<int, TFrmJG_B*> forms = std::move(GroupForms());
+  GroupForms().clear();
+  for (const auto& [key, form] : forms) {
+    if (UnownedGroupForms().count(key) == 0) form->Release();
+  }
+  UnownedGroupForms().clear();
+}
 
 void FocusFormIfInactive(TWinControl* main) {
   TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
