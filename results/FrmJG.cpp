@@ -107,7 +107,9 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   pnl_view_ = &AddPanel(*pnl_page_, "pnlView", TAlign::kClient, 0);
 
   // The disclaimer at the bottom edge; a later bottom panel goes above it.
-  frm_jsxx_ = &AddPanel(*pnl_view_, "FrmJSXX1", TAlign::kBottom, 36);
+  // Three lines of the 12 px face (the first one empty); our text lines
+  // are 14 px apart, so the frame's 36 px grow to 42.
+  frm_jsxx_ = &AddPanel(*pnl_view_, "FrmJSXX1", TAlign::kBottom, 42);
   TLabel& disclaimer = frm_jsxx_->Add<TLabel>();
   disclaimer.SetName("lblInfo");
   disclaimer.SetWordWrap(true);
