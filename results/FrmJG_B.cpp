@@ -15,6 +15,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/ListHelpers.h"
 #include "results/FrmXSZQSZ.h"
+#include "views/StockGrid.h"
 
 namespace qa::results {
 
