@@ -300,6 +300,8 @@ class TDataManager : public TDataManager_Base {
   void StartTimers();
   // With the [QAJSZT] "State" switch on, makes both status tasks.
   void StartStatusTasks();
+  // Whether both status tasks exist.
+  bool StatusTasksMade() const { return task_jszt_ != nullptr && task_jszt_alarm_ != nullptr; }
   // Empties every cache that exists (none is made or freed), in the order
   // the main window relies on.
   void ClearCaches();

@@ -2,11 +2,17 @@
 
 #include <mutex>
 
+#include "results/PickWindows.h"
+#include "results/ResultLaunchers.h"
+
 namespace qa::results {
 
 void InstallResultWindows() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    InstallResultLaunchers();
+    RegisterPickWindows();
+  });
 }
 
 }  // namespace qa::results

@@ -70,8 +70,12 @@ std::string ScldRecord(double date_time, uint8_t kind, int32_t code) {
   return F64(date_time) + std::string(1, static_cast<char>(kind)) + LeI32(code) + std::string(16, 's');
 }
 
+std::string JsztRecord(uint8_t kind, int32_t time, int32_t value) {
+  return std::string(1, static_cast<char>(kind)) + LeI32(time) + LeI32(value);
+}
+
 PickScript::PickScript(QuoteTestServer& server) {
-  for (uint8_t command : {188, 189, 190, 191, 192, 193, 195, 196, 199, 201, 217}) {
+  for (uint8_t command : {188, 189, 190, 191, 192, 193, 195, 196, 197, 199, 201, 217}) {
     server.SetHandler(command,
                       [this, command](Session&, const ReceivedFrame& f) { return Answer(command, f.payload); });
   }
@@ -92,6 +96,11 @@ void PickScript::SetRadar(double date_time, std::vector<std::string> records) {
   std::lock_guard lock(mu_);
   radar_time_ = date_time;
   radar_ = std::move(records);
+}
+
+void PickScript::SetStates(std::vector<std::string> records) {
+  std::lock_guard lock(mu_);
+  states_ = std::move(records);
 }
 
 std::vector<std::string> PickScript::RecordsOf(uint8_t frame, uint8_t sub, int32_t from, int32_t to) const {
@@ -142,6 +151,9 @@ std::vector<std::string> PickScript::Answer(uint8_t command, std::string_view p)
       return {EncodeFrame(195, LeI32(2) + LeI32(1) + LeI32(date) + LeI32(static_cast<int32_t>(records.size())) +
                                    Join(records))};
     }
+    case 197:  // version 1, then zeros: every state, answered (mode 1)
+      return {EncodeFrame(197, RecordBodyOf(1, 1, static_cast<uint16_t>(states_.size()), states_.empty() ? 0 : 9,
+                                            std::string(), Join(states_)))};
     case 191:  // 3, value, kind
       return {EncodeFrame(191, LeI32(3) + LeI32(2) + F64(radar_time_) + LeI32(static_cast<int32_t>(radar_.size())) +
                                    Join(radar_))};

@@ -2,7 +2,7 @@
 // picks (188), TGHD text (189), hint lists (190), the market radar (191),
 // TGHD codes (192), life/death picks (193), four-kittens picks (195), XY
 // picks (196), their returns (199), smart-horse picks (201) and limit-up
-// boards (217). Requests with a body header are answered with the request's
+// boards (217), and the computation states (197). Requests with a body header are answered with the request's
 // mode and extension; the records come from what the test set per list,
 // sub-kind (TS letter, TGHD kind) and date. Push builds the frame the server
 // sends unasked (mode 0; the radar's pushed mode 1). Bodies are built here,
@@ -36,11 +36,13 @@ std::string XyjgRecord(int32_t code, uint8_t kind1, uint8_t kind2, int32_t time,
 std::string XyjgSyRecord(int32_t code, int32_t date, int32_t time);
 std::string SzxmRecord(int32_t code, uint8_t value);
 std::string ScldRecord(double date_time, uint8_t kind, int32_t code);
+// Computation state: kind, status time (hhnnss), status value (the count).
+std::string JsztRecord(uint8_t kind, int32_t time, int32_t value);
 
 class PickScript {
  public:
   PickScript() = default;
-  // Installs the handlers of the eleven frames on server. Does not start it.
+  // Installs the handlers of the twelve frames on server. Does not start it.
   explicit PickScript(QuoteTestServer& server);
 
   // The records of a list (by its frame), sub-kind (TS letter, TGHD_SJ
@@ -49,6 +51,8 @@ class PickScript {
   void SetTghdText(uint8_t kind, std::string gbk_text);
   // The radar's date-time and records.
   void SetRadar(double date_time, std::vector<std::string> records);
+  // The computation states every request of frame 197 gets.
+  void SetStates(std::vector<std::string> records);
 
   // The reply frames to one request payload of a command.
   std::vector<std::string> Answer(uint8_t command, std::string_view payload) const;
@@ -66,6 +70,7 @@ class PickScript {
   std::string tghd_text_;
   double radar_time_ = 0;
   std::vector<std::string> radar_;
+  std::vector<std::string> states_;
 };
 
 }  // namespace qa::test

@@ -34,7 +34,8 @@
 // captions without "&" down to the entry), as the user's pick would.
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
-// the PNG and closed with Cancel. --live shows the window on the desktop
+// the PNG and closed with Cancel; a window it shows (not modal) is drawn
+// there after --settle, with --dump its places and texts. --live shows the window on the desktop
 // instead, until the user closes it.
 #include <algorithm>
 #include <charconv>
@@ -448,6 +449,31 @@ std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop,
   return state;
 }
 
+// A window (not modal) that a menu entry showed: drawn over the main window
+// into `png` as a dialog is, with --dump its places and texts; it is left
+// open (the close of the main window closes it). True when the PNG was
+// written.
+bool DrawShownWindow(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCustomForm& window,
+                     const std::string& png, bool dump) {
+  loop.PumpUntilIdle();
+  frm.UpdateSurface();
+  window.UpdateSurface();
+  TBitmap picture;
+  RenderControl(frm, picture);
+  TBitmap over;
+  RenderControl(window, over);
+  const int dx = window.Left() - frm.Left(), dy = window.Top() - frm.Top();
+  picture.GetCanvas().Draw(dx, dy, over);
+  const bool written = picture.SaveToPng(png);
+  ctx.out << "window " << window.Name() << " \"" << window.Caption() << "\"\n";
+  if (dump) {
+    ctx.out << "place window " << dx << ' ' << dy << ' ' << dx + window.Width() << ' ' << dy + window.Height() << '\n';
+    PrintFormPlaces(ctx.out, window);
+    PrintFormTexts(ctx.out, window, dx, dy);
+  }
+  return written;
+}
+
 // Picks the popup entry "MENU/PATH"; false (with a line on err) when the
 // menu or the entry is not there. A dialog the entry opens is handled as
 // AnswerStepDialog says; `png_written` tells whether it wrote the PNG.
@@ -491,9 +517,12 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
 }
 
 // Runs the menu entry at `path`. A modal dialog it opens is drawn over the
-// main window into `png` and cancelled; true when that PNG was written.
+// main window into `png` and cancelled; a window it shows (not modal) is
+// drawn there after `settle` (the server's answers to its requests);
+// true when that PNG was written.
 bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
-                           const std::string& path, const std::string& png, bool dump, int& status) {
+                           const std::string& path, const std::string& png, bool dump, int& status,
+                           const std::function<void()>& settle) {
   TMenuItem* item = frm.Menu().Items().FindPath(path);
   if (item == nullptr) {
     ctx.err << "qa-cli: no menu entry " << path << '\n';
@@ -504,10 +533,27 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   // no dialog takes it back, so that no later form is answered with it.
   const auto state = AnswerStepDialog(ctx, loop, frm, script, png, dump);
   ctx.out << "menu " << path << '\n';
+  std::vector<TCustomForm*> shown_before;
+  TScreen* screen = frm.Screen();
+  for (int i = 0; screen != nullptr && i < screen->FormCount(); ++i) {
+    if (screen->Forms(i)->Visible()) shown_before.push_back(screen->Forms(i));
+  }
   item->Click();
   loop.PumpUntilIdle();
   (void)script.Withdraw(state->answer);
   state->running = false;
+  if (!state->written && screen != nullptr) {
+    for (int i = 0; i < screen->FormCount(); ++i) {
+      TCustomForm* f = screen->Forms(i);
+      if (f == &frm || !f->Visible() ||
+          std::find(shown_before.begin(), shown_before.end(), f) != shown_before.end()) {
+        continue;
+      }
+      if (settle) settle();
+      state->written = f->Visible() && DrawShownWindow(ctx, loop, frm, *f, png, dump);
+      break;
+    }
+  }
   if (state->written) ctx.out << "png " << png << '\n';
   return state->written;
 }
@@ -633,7 +679,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       }
       loop.PumpUntilIdle();
       const bool menu_png =
-          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status)) ||
+          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status, settle)) ||
           popup_png;
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();

@@ -210,10 +210,28 @@ int main(int argc, char** argv) {
     picks->SetRecords(193, 0, day, {qa::test::SsxhRecord(0, 1, code(2), 93500)});
     picks->SetRecords(217, 0, day, {qa::test::ZtbRecord(day, code(3))});
     for (uint8_t letter : {'C', 'D', 'E'}) picks->SetRecords(190, letter, day, {qa::test::TsRecord(code(4), 1)});
-    picks->SetRecords(192, 4, day, {qa::test::CodeRecord(code(5))});
     picks->SetRecords(196, 0, day, {qa::test::XyjgRecord(code(6), 1, 1, 100000, day)});
     picks->SetRecords(201, 0, day, {qa::test::XyjgRecord(code(7), 1, 1, 103000, day)});
-    picks->SetRecords(195, 0, day, {qa::test::SzxmRecord(code(8), 1)});
+    // The four-kittens picks and the kind-4 forecast of the last five
+    // trading days (three stocks a day, periods 日, 周, 月 in turn), and
+    // the computation states of the first tasks.
+    {
+      const auto& all_days = quotes->TradingDays();
+      for (size_t k = all_days.size() > 5 ? all_days.size() - 5 : 0; k < all_days.size(); ++k) {
+        const int32_t d = static_cast<int32_t>(all_days[k]);
+        std::vector<std::string> kittens, forecast;
+        for (size_t j = 0; j < 3; ++j) {
+          kittens.push_back(qa::test::SzxmRecord(code(8 + k + j), static_cast<uint8_t>((k + j) % 3)));
+          forecast.push_back(qa::test::CodeRecord(code(5 + k + j)));
+        }
+        picks->SetRecords(195, 0, d, std::move(kittens));
+        picks->SetRecords(192, 4, d, std::move(forecast));
+      }
+      std::vector<std::string> states;
+      static constexpr int32_t kStateTimes[] = {93000, 113000, 130500, 150000, 151500, 160000};
+      for (uint8_t kind = 0; kind < 6; ++kind) states.push_back(qa::test::JsztRecord(kind, kStateTimes[kind], 10 + kind));
+      picks->SetStates(std::move(states));
+    }
     picks->SetRecords(199, 0, day, {qa::test::XyjgSyRecord(code(0), day, 150000)});
     // The history-minute window's type-114 signals: two a day for the
     // first stocks over the last twenty trading days.

@@ -1,0 +1,256 @@
+#include "results/ResultLaunchers.h"
+
+#include <map>
+#include <mutex>
+
+#include "app/Features.h"
+#include "app/MainMessages.h"
+#include "core/HookCensus.h"
+#include "core/Log.h"
+#include "core/SignalTypeSets.h"
+#include "core/Vocabulary.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/ViewSections.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/ResultWindows.h"
+#include "results/FrmJG.h"
+#include "results/FrmJG_B.h"
+
+namespace qa::results {
+namespace {
+
+std::map<int, TSignalResultGroup>& Groups() {
+  static std::map<int, TSignalResultGroup> groups;
+  return groups;
+}
+
+// The group windows, owned by the screen they were made on (or by
+// UnownedGroupForms without one); each leaves the map as it dies.
+std::map<int, TFrmJG_B*>& GroupForms() {
+  static std::map<int, TFrmJG_B*> forms;
+  return forms;
+}
+std::map<int, std::unique_ptr<TFrmJG_B>>& UnownedGroupForms() {
+  static std::map<int, std::unique_ptr<TFrmJG_B>> forms;
+  return forms;
+}
+
+std::map<std::string, TResultWindowClass, std::less<>>& Classes() {
+  static std::map<std::string, TResultWindowClass, std::less<>> classes;
+  return classes;
+}
+
+bool InTypeRange(int type) { return type >= 0 && type < kSignalTypeCount; }
+
+void IgnoreType(std::string_view operation, int type) {
+  WriteLog(std::string(operation) + ": 信号类型超出范围 " + std::to_string(type));
+}
+
+std::string SignalCaption(int type) {
+  const std::string_view name = GetSignalName(type, false);
+  return name.empty() ? std::string("信号结果") : std::string(name);
+}
+
+std::string ClassCaption(std::string_view window_class) {
+  if (const app::TLaunchRoute* route = app::FindLaunchRoute(window_class)) return std::string(route->caption);
+  return std::string(window_class);
+}
+
+const TResultWindowClass* FindClass(std::string_view window_class) {
+  const auto it = Classes().find(window_class);
+  return it != Classes().end() && it->second.get ? &it->second : nullptr;
+}
+
+}  // namespace
+
+int SignalGroupKey(int type) {
+  if (!InTypeRange(type)) return -1;
+  switch (type) {
+    case 76: case 78: case 80: case 81: case 82: case 83: case 84: case 86: case 111: case 112: case 113:
+    case 114: case 122: case 132: case 137: case 140: case 147: case 130: case 127: case 126:
+      return type;
+    case 123: case 124: case 125: case 146: case 148: case 151: case 152: case 153: case 154: case 155:
+      return 123;
+    case 109: case 115: case 116: case 117: case 118: case 119: case 120: case 121:
+      return 117;
+    default:
+      break;
+  }
+  if (type == 85 || (type >= 87 && type <= 108) || type == 110) return 85;
+  return 54;
+}
+
+void RegisterSignalResultGroup(int group_key, TSignalResultGroup group) { Groups()[group_key] = std::move(group); }
+
+void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry) {
+  Classes()[std::string(window_class)] = std::move(entry);
+}
+
+bool IsResultWindowClassRegistered(std::string_view window_class) { return FindClass(window_class) != nullptr; }
+
+TFrmJG_B* SignalResultFormIfMade(int type) {
+  const auto it = GroupForms().find(SignalGroupKey(type));
+  return it != GroupForms().end() ? it->second : nullptr;
+}
+
+TFrmJG_B* GetSignalResultForm(int type, bool switch_type) {
+  const int key = SignalGroupKey(type);
+  if (key < 0) return nullptr;
+  TFrmJG_B* form = SignalResultFormIfMade(type);
+  if (form == nullptr) {
+    const auto group = Groups().find(key);
+    if (group == Groups().end() || !group->second.make) return nullptr;
+    std::unique_ptr<TFrmJG_B> made = group->second.make();
+    if (!made) return nullptr;
+    form = made.get();
+    form->SetOnDestroyed([key, form] {
+      const auto it = GroupForms().find(key);
+      if (it != GroupForms().end() && it->second == form) GroupForms().erase(it);
+    });
+    GroupForms()[key] = form;
+    if (TScreen* screen = form->Screen()) {
+      screen->Adopt(std::move(made));
+      if (screen->MainForm() == form) screen->SetMainForm(nullptr);
+    } else {
+      UnownedGroupForms()[key] = std::move(made);
+    }
+    form->Create();
+    form->SetSignalType(key);
+  }
+  if (switch_type) form->SetSignalType(type);
+  return form;
+}
+
+void FreeSignalResultForms() {
+  const std::map<int, TFrmJG_B*> forms = std::move(GroupForms());
+  GroupForms().clear();
+  for (const auto& [key, form] : forms) {
+    if (UnownedGroupForms().count(key) == 0) form->Release();
+  }
+  UnownedGroupForms().clear();
+}
+
+void FocusFormIfInactive(TWinControl* main) {
+  TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
+  if (form == nullptr || form->Active() || !form->Visible()) return;
+  form->Show();
+}
+
+// ---- TResultLaunchers ----------------------------------------------------------------------
+
+void TResultLaunchers::ShowSignalResultForm(TWinControl*, bool reload, int kind) {
+  if (!InTypeRange(kind)) return IgnoreType("ShowSignalResultForm", kind);
+  TFrmJG_B* form = GetSignalResultForm(kind, true);
+  if (form == nullptr) {
+    app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kUser);
+    return;
+  }
+  if (!form->Visible()) {
+    form->Show();
+    if (reload) (void)form->RequestData();
+    return;
+  }
+  const auto group = Groups().find(SignalGroupKey(kind));
+  if (reload && group != Groups().end() && group->second.reload_when_visible) (void)form->RequestData();
+}
+
+void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
+  if (!InTypeRange(kind)) return IgnoreType("AutoShowSignalResultForm", kind);
+  TFrmJG_B* form = GetSignalResultForm(kind, false);
+  if (form == nullptr) {
+    app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kAutomatic);
+    return;
+  }
+  if (form->Visible() || !GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
+  form->SetSignalType(kind);
+  form->Show();
+  FocusFormIfInactive(main);
+}
+
+void TResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_class, bool request) {
+  const TResultWindowClass* entry = FindClass(window_class);
+  if (entry == nullptr) {
+    app::ShowFeatureNotAvailable(ClassCaption(window_class), app::TFeatureCaller::kUser);
+    return;
+  }
+  TFrmJG& form = entry->get();
+  // A visible window is left as it is: no second request.
+  if (form.Visible()) return;
+  form.Show();
+  if (request) (void)form.RequestData();
+}
+
+void TResultLaunchers::PushRecommendation(TWinControl* main, std::string_view window_class) {
+  const TResultWindowClass* entry = FindClass(window_class);
+  if (entry == nullptr) {
+    app::ShowFeatureNotAvailable(ClassCaption(window_class), app::TFeatureCaller::kAutomatic);
+    return;
+  }
+  if (!entry->auto_show || !entry->auto_show()) return;
+  TFrmJG& form = entry->get();
+  if (form.Visible()) return;
+  form.Show();
+  FocusFormIfInactive(main);
+}
+
+void TResultLaunchers::CloseRecommendation(std::string_view window_class) {
+  const TResultWindowClass* entry = FindClass(window_class);
+  if (entry == nullptr) {
+    TSignalResultLaunchers::CloseRecommendation(window_class);
+    return;
+  }
+  if (TFrmJG* form = entry->made ? entry->made() : nullptr) form->Close();
+}
+
+void TResultLaunchers::ShowFrmSCLD(TPoint) {
+  app::ShowFeatureNotAvailable("市场雷达", app::TFeatureCaller::kUser);
+}
+
+void TResultLaunchers::ShowFrmZXSS(TWinControl*, int search_type) {
+  app::ShowFeatureNotAvailable(ClassCaption("TFrmZXSS" + std::to_string(search_type)), app::TFeatureCaller::kUser);
+}
+
+void TResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool request) {
+  app::ShowFeatureNotAvailable(request ? "搜二" : "显示全部实时级别信号", app::TFeatureCaller::kUser);
+}
+
+void TResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool from_push, bool) {
+  app::ShowFeatureNotAvailable(ClassCaption("TFrmGDD_FST"),
+                               from_push ? app::TFeatureCaller::kAutomatic : app::TFeatureCaller::kUser);
+}
+
+void TResultLaunchers::ShowDisplaySignFrm() {
+  app::ShowFeatureNotAvailable("实时信号", app::TFeatureCaller::kUser);
+}
+
+void InstallResultLaunchers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SetSignalResultLaunchers(std::make_unique<TResultLaunchers>());
+    TResultWindowHooks hooks;
+    // Windows not built yet answer "no such window".
+    hooks.visible_summary_window = [] { return HWND{0}; };
+    hooks.kpl_window = [] { return HWND{0}; };
+    hooks.visible_meridian_pick_window = [] { return HWND{0}; };
+    hooks.signal_result_window = [](int type) -> HWND {
+      TFrmJG_B* form = GetSignalResultForm(type, false);
+      return form != nullptr ? form->Handle() : 0;
+    };
+    SetResultWindowHooks(std::move(hooks));
+  });
+}
+
+}  // namespace qa::results
+
+// The seams of the result windows (see core/HookCensus.h): built-in
+// behaviours that tests replace.
+namespace qa {
+namespace {
+[[maybe_unused]] const bool kHookSlotsOfResultLaunchers = RegisterHookSlots({
+    {"results.ResultQuoteLine", THookOwner::kOverride, +[] { return true; }, ""},
+    {"results.ResultMainSide", THookOwner::kOverride, +[] { return true; }, ""},
+});
+}  // namespace
+}  // namespace qa

@@ -1,0 +1,80 @@
+// The result windows' launchers and their registry. The main window opens
+// every result window through SignalResultLaunchers() (chart/
+// ResultWindowLaunchers.h); the launchers installed here find the window in
+// two registries that each result window fills at start-up:
+//  - signal-type groups: the group key of a type (the factory's table)
+//    -> a maker of the group's TFrmJG_B window, one instance per group;
+//  - window classes ("TFrmSZXM", ...) -> the class's accessor and its
+//    [AutoShow] option.
+// A type or class nobody registered takes the not-available path: a user's
+// launch gets the program's "该功能暂未提供：" box, a push only a log line.
+// Types outside 0..155 are ignored (logged).
+//
+// GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "chart/ResultWindowLaunchers.h"
+
+namespace qa::results {
+
+class TFrmJG;
+class TFrmJG_B;
+
+// The group key of a signal type (GetSignalResultForm's table); -1 outside
+// 0..155.
+int SignalGroupKey(int type);
+
+struct TSignalResultGroup {
+  // Makes the group's window (not yet created; the registry creates it and
+  // switches it to the group key).
+  std::function<std::unique_ptr<TFrmJG_B>()> make;
+  // A visible window asks again on a launch with reload (the strategy-pool
+  // window); others are left as they are.
+  bool reload_when_visible = false;
+};
+void RegisterSignalResultGroup(int group_key, TSignalResultGroup group);
+
+struct TResultWindowClass {
+  std::function<TFrmJG&()> get;      // the instance, made on first use
+  std::function<TFrmJG*()> made;     // the instance when it exists, else null
+  std::function<bool()> auto_show;   // the push option; empty: pushes show nothing
+};
+void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry);
+bool IsResultWindowClassRegistered(std::string_view window_class);
+
+// The window of the type's group, made on first use (and switched to the
+// group key); with `switch_type` also switched to `type`. Null when the type
+// is outside 0..155 or its group is not registered.
+TFrmJG_B* GetSignalResultForm(int type, bool switch_type);
+// The group's window when it exists (no window is made).
+TFrmJG_B* SignalResultFormIfMade(int type);
+// Frees the group windows (the program's end, tests).
+void FreeSignalResultForms();
+
+// Gives `main` the focus when it is not the active form.
+void FocusFormIfInactive(TWinControl* main);
+
+class TResultLaunchers : public TSignalResultLaunchers {
+ public:
+  void ShowSignalResultForm(TWinControl* main, bool reload, int kind) override;
+  void AutoShowSignalResultForm(TWinControl* main, int kind) override;
+  void ShowRecommendation(TWinControl* main, std::string_view window_class, bool request) override;
+  void PushRecommendation(TWinControl* main, std::string_view window_class) override;
+  void CloseRecommendation(std::string_view window_class) override;
+  // User launches of windows not built yet: the not-available box.
+  void ShowFrmSCLD(TPoint screen_point) override;
+  void ShowFrmZXSS(TWinControl* main, int search_type) override;
+  void ShowRegionLevelSignalList(TWinControl* main, bool request) override;
+  void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) override;
+  void ShowDisplaySignFrm() override;
+};
+
+// Installs the launchers and the window hooks (once a process).
+void InstallResultLaunchers();
+
+}  // namespace qa::results

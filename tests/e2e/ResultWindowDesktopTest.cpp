@@ -1,0 +1,169 @@
+// A pick window in the real program on a virtual X server: after the login
+// the tool bar's "四只小猫" opens the four-kittens window filled from the
+// quote test server, and a double click on one of its rows shows that
+// stock in the main window's chart, as a headless run of the same stock
+// draws it. Where to click comes from headless renders by qa-cli (its
+// "text" and "place" lines), never from fixed coordinates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/SampleStockList.h"
+#include "tests/e2e/DesktopTools.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+using e2e::Agreement;
+using e2e::kStepLimitMs;
+using e2e::ParsePlaces;
+using e2e::Place;
+using test::Child;
+
+struct Text {
+  int x = 0, y = 0;
+  std::string text;
+};
+
+std::vector<Text> ParseTexts(const std::string& out) {
+  std::vector<Text> texts;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(pos, end - pos);
+    pos = end + 1;
+    Text t;
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
+      t.text = line.substr(static_cast<size_t>(consumed));
+      texts.push_back(t);
+    }
+  }
+  return texts;
+}
+
+class ResultWindowDesktopTest : public e2e::DesktopTest {
+ protected:
+  ResultWindowDesktopTest() : DesktopTest("results") {}
+
+  void MakeFolder(const test::TempDir& dir, const test::SyntheticQuotes& market, const std::string& tcp,
+                  const std::string& udp) {
+    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
+                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
+                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\nDisplayLicense=0\n");
+    ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
+  }
+};
+
+TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  test::TempDir live, window_ref, chart_ref;
+  for (const test::TempDir* d : {&live, &window_ref, &chart_ref}) {
+    ASSERT_NO_FATAL_FAILURE(MakeFolder(*d, *demo.market, demo.tcp, demo.udp));
+  }
+  const std::map<std::string, std::string> headless{{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  auto cli = [&](const test::TempDir& home, std::vector<std::string> args) {
+    args.insert(args.begin(), {QA_CLI_PATH, "--home", home.path()});
+    return std::make_unique<Child>(args, headless);
+  };
+
+  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
+  Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
+                                  {"QA_HOME", live.path()},
+                                  {"NO_AT_BRIDGE", "1"},
+                                  {"GTK_IM_MODULE", "gtk-im-context-simple"},
+                                  {"ASAN_OPTIONS", "detect_leaks=0"},
+                                  {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
+  ASSERT_TRUE(program.Started());
+  const std::string login_id = WaitWindow("连接服务器");
+  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  const std::string main_id = WaitWindow("当前主站：");
+  ASSERT_FALSE(main_id.empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  const Place frame = Geometry(main_id);
+  const std::string size = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+
+  // Headless, at the window's size: the window the entry opens, with its
+  // rows, and the tool bar's button.
+  const std::string window_out =
+      cli(window_ref, {"window", "main", "--size", size, "--settle", "1500", "--menu", "工具(T)/澜岳荐股/四只小猫",
+                       "--dump", "--png", shots_ + "/ref-window.png"})
+          ->ReadAll(60000);
+  const auto places = ParsePlaces(window_out);
+  ASSERT_EQ(places.count("window"), 1u) << window_out;
+  const Place window = places.at("window");
+  const std::vector<Text> texts = ParseTexts(window_out);
+  // A row whose period reads 日: its code text, at the row's height.
+  const Text* code = nullptr;
+  for (const Text& day : texts) {
+    if (day.text != "日" || day.x < window.left || day.x > window.right || day.y < window.top) continue;
+    for (const Text& t : texts) {
+      if (t.y == day.y && t.text.size() == 6 && t.text.find_first_not_of("0123456789") == std::string::npos &&
+          t.x > window.left && t.x < window.right) {
+        code = &t;
+      }
+    }
+    if (code != nullptr) break;
+  }
+  ASSERT_NE(code, nullptr) << "no row of the day period in the headless window:\n" << window_out;
+  const Text* button = nullptr;
+  for (const Text& t : texts) {
+    if (t.text == "四只小猫" && (t.x < window.left || t.x > window.right || t.y < window.top || t.y > window.bottom)) {
+      button = &t;
+    }
+  }
+  ASSERT_NE(button, nullptr) << "no tool bar button 四只小猫";
+  // Headless, the picked stock's chart.
+  const std::string chart_out = cli(chart_ref, {"window", "main", "--size", size, "--code", code->text, "--settle",
+                                                "3000", "--dump", "--png", shots_ + "/ref-chart.png"})
+                                    ->ReadAll(60000);
+  const auto chart_places = ParsePlaces(chart_out);
+  ASSERT_EQ(chart_places.count("chart"), 1u) << chart_out;
+  TBitmap chart_ref_png;
+  ASSERT_TRUE(chart_ref_png.LoadFromFile(shots_ + "/ref-chart.png"));
+  // The left part of the chart, beside the result window that stays open.
+  Place strip = chart_places.at("chart");
+  strip.right = std::min(strip.right, strip.left + 200);
+
+  // Live: the button, the window, the double click.
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, button->x + 8, button->y + 6));
+  const std::string result_id = WaitWindow("四只小猫");
+  ASSERT_FALSE(result_id.empty()) << "no four-kittens window";
+  TBitmap screen;
+  const int row_x = code->x - window.left + 10, row_y = code->y - window.top + 6;
+  // The rows came: the code cell is no longer the grid's empty background.
+  TBitmap window_png;
+  ASSERT_TRUE(window_png.LoadFromFile(shots_ + "/ref-window.png"));
+  const Place cell{code->x, code->y, code->x + 40, code->y + 12};
+  Place live_cell{row_x - 10, row_y - 6, row_x + 30, row_y + 6};
+  EXPECT_TRUE(PollScreen(result_id, "window",
+                         [&](const TBitmap& b) {
+                           int same = 0, all = 0;
+                           for (int y = 0; y < cell.bottom - cell.top; ++y) {
+                             for (int x = 0; x < cell.right - cell.left; ++x, ++all) {
+                               same += e2e::SameColor(b.Pixel(live_cell.left + x, live_cell.top + y),
+                                                      window_png.Pixel(cell.left + x, cell.top + y));
+                             }
+                           }
+                           return same > all * 9 / 10;
+                         },
+                         screen))
+      << "the window's rows differ from the headless ones";
+  ASSERT_EQ(Xdo({"mousemove", "--window", result_id, std::to_string(row_x), std::to_string(row_y), "click",
+                 "--repeat", "2", "--delay", "60", "1"})
+                .status,
+            0);
+  EXPECT_TRUE(PollScreen(main_id, "chart", [&](const TBitmap& b) { return Agreement(b, chart_ref_png, strip) > 0.9; },
+                         screen))
+      << "the main window does not show " << code->text << ": " << Agreement(screen, chart_ref_png, strip);
+}
+
+}  // namespace
+}  // namespace qa

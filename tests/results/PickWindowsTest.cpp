@@ -1,0 +1,270 @@
+// The plain pick windows, the computation-state window and the launchers
+// that open them: what each asks for and when, the forecast window's kind
+// filter, the state window's rows, switch and refresh pause, and the
+// launchers' rules (a visible window is left alone, pushes follow
+// [AutoShow] and give the focus back, unknown classes and types take the
+// not-available path, types out of range are ignored).
+#include <cstring>
+
+#include "app/Features.h"
+#include "core/Vocabulary.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "core/settings/ViewSections.h"
+#include "results/FrmJG_B.h"
+#include "platform/IniFile.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/StdControls.h"
+#include "quote/LogicCaches.h"
+#include "quote/ReplyCaches.h"
+#include "results/FrmJSZT.h"
+#include "results/FrmLHYC.h"
+#include "results/FrmSZXM.h"
+#include "results/ResultsInstall.h"
+#include "quote/ResultWindows.h"
+#include "tests/results/ResultTestKit.h"
+#include "views/StockGrid.h"
+
+namespace qa::results::test {
+namespace {
+
+void PutForecast(int32_t date, std::initializer_list<int32_t> codes) {
+  const std::vector<int32_t> v(codes);
+  DataManager().GetStockData_TGHD()->PutCodes(kForecastKind, date, v);
+}
+
+RDataRecords_JSZT State(uint8_t kind, int32_t time, int32_t count) {
+  RDataRecords_JSZT r{};
+  r.kind = kind;
+  r.value3 = time;
+  r.value5 = count;
+  return r;
+}
+
+using PickWindowsTest = ResultWindowTest;
+
+TEST_F(PickWindowsTest, KittensNeverAskAgainForAHeldDateTodayIncluded) {
+  line_.host.connected = true;
+  TFrmSZXM& form = GetFrmSZXM();
+  form.Show();
+  ASSERT_EQ(form.PickerDate(), kToday);
+  EXPECT_TRUE(form.RequestData());
+  RDataRecords_SZXM r{};
+  const int32_t code = 600001;
+  std::memcpy(r.data, &code, 4);
+  const RDataRecords_SZXM records[] = {r};
+  DataManager().GetStockData_SZXM()->Put(kToday, records);
+  EXPECT_FALSE(form.RequestData());
+  form.btnHistoryClick();
+  EXPECT_EQ(line_.Requests(), 1u);
+}
+
+TEST_F(PickWindowsTest, ForecastAsksAgainForTodayOnQueriesOnly) {
+  line_.host.connected = true;
+  PutForecast(kToday, {600001});
+  PutForecast(20240627, {600002, 600003});
+  TFrmLHYC& form = GetFrmLHYC();
+  form.Show();
+  ASSERT_EQ(form.PickerDate(), kToday);
+  ASSERT_EQ(form.Grid()->GetRowCount(), 2);
+  EXPECT_EQ(form.Grid()->GetDataCellText(1, 4), "日");
+  struct Case {
+    int32_t date;
+    bool query;  // 查询, else a launcher's reload
+    size_t requests;
+  };
+  const Case cases[] = {{kToday, true, 1}, {kToday, false, 0}, {20240627, true, 0}, {20240626, true, 1},
+                        {20240626, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.date) + (c.query ? " query" : " reload"));
+    form.SetPickerDate(c.date);
+    const size_t before = line_.Requests();
+    if (c.query) {
+      form.Query();
+    } else {
+      (void)form.RequestData();
+    }
+    EXPECT_EQ(line_.Requests() - before, c.requests);
+  }
+}
+
+TEST_F(PickWindowsTest, ForecastTakesOnlyKindFourArrivals) {
+  TFrmLHYC& form = GetFrmLHYC();
+  form.Show();
+  PutForecast(kToday, {600001, 600002});
+  SendMessage(form.Handle(), kMsgTghdArrived, 3, kToday);
+  EXPECT_EQ(form.Grid()->GetRowCount(), 1) << "kind 3 is not its data";
+  SendMessage(form.Handle(), kMsgTghdArrived, 0x104, kToday);
+  EXPECT_EQ(form.Grid()->GetRowCount(), 3) << "the low byte counts";
+}
+
+TEST_F(PickWindowsTest, StateTimesAndRows) {
+  struct Case {
+    int32_t time;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "---"}, Case{-5, "---"}, Case{93000, "09:30"}, Case{150059, "15:00"},
+                        Case{5, "00:00"}}) {
+    EXPECT_EQ(JsztTimeText(c.time), c.text) << c.time;
+  }
+  TFrmJSZT& form = GetFrmJSZT();
+  EXPECT_FALSE(form.Pages().Visible());
+  EXPECT_EQ(form.ExportButton().Caption(), "刷 新");
+  EXPECT_EQ(form.AutoShowBox().Caption(), "启动报警监测");
+  EXPECT_EQ(form.Grid()->Captions(), (std::vector<std::string>{"序号", "名称", "计数", "时间"}));
+  EXPECT_EQ(form.Grid()->GetColWidth(1), 150);
+  form.Show();
+  const RDataRecords_JSZT states[] = {State(5, 93000, 12), State(2, 0, 0)};
+  DataManager().GetStockData_JSZT()->Update(states, true, 0);
+  const TStockGrid& grid = *form.Grid();
+  ASSERT_EQ(grid.GetRowCount(), 3) << "the cache's change refills the grid";
+  EXPECT_EQ(grid.GetDataCellText(1, 1), std::string(CalcStateKindName(2)));
+  EXPECT_EQ(grid.GetDataCellText(1, 2), "0");
+  EXPECT_EQ(grid.GetDataCellText(1, 3), "---");
+  EXPECT_EQ(grid.GetDataCellText(2, 1), std::string(CalcStateKindName(5)));
+  EXPECT_EQ(grid.GetDataCellText(2, 2), "12");
+  EXPECT_EQ(grid.GetDataCellText(2, 3), "09:30");
+  // No stock to show: a double click does nothing.
+  form.Grid()->RowSelected(1);
+  EXPECT_TRUE(main_.charts.empty());
+}
+
+TEST_F(PickWindowsTest, AlarmSwitchWritesTheStateAndTickingStartsTheTasks) {
+  GetSysConfig().IniFile().WriteString("QAJSZT", "State", "1");
+  {
+    TFrmJSZT& form = GetFrmJSZT();
+    EXPECT_FALSE(form.AutoShowBox().Checked()) << "cleared at creation";
+    EXPECT_EQ(GetSysConfig().IniFile().ReadString("QAJSZT", "State", ""), "1") << "creation writes nothing";
+    form.Show();
+    EXPECT_TRUE(form.AutoShowBox().Checked()) << "showing reads the switch";
+  }
+  FreePickWindows();
+  FreeDataManager();
+  GetSysConfig().GetJSZT().SetState(false);
+  TFrmJSZT& form = GetFrmJSZT();
+  form.Show();
+  EXPECT_FALSE(form.AutoShowBox().Checked());
+  EXPECT_FALSE(DataManager().StatusTasksMade());
+  form.AutoShowBox().SetChecked(true);
+  EXPECT_TRUE(GetSysConfig().GetJSZT().GetState());
+  EXPECT_TRUE(GetSysConfig().IniFile().ReadBool("QAJSZT", "State", false));
+  EXPECT_TRUE(DataManager().StatusTasksMade()) << "ticking starts the tasks";
+  form.AutoShowBox().SetChecked(false);
+  EXPECT_FALSE(GetSysConfig().GetJSZT().GetState());
+  EXPECT_FALSE(GetSysConfig().IniFile().ReadBool("QAJSZT", "State", true)) << "clearing writes the state";
+}
+
+TEST_F(PickWindowsTest, RefreshAsksAndPausesHalfASecond) {
+  line_.host.connected = true;
+  TFrmJSZT& form = GetFrmJSZT();
+  form.Show();
+  EXPECT_EQ(line_.Requests(), 0u);
+  form.ExportButton().Press();
+  EXPECT_EQ(line_.Requests(), 1u);
+  EXPECT_TRUE(form.Visible()) << "刷 新 does not close";
+  EXPECT_FALSE(form.ExportButton().Enabled());
+  ASSERT_TRUE(loop_.AdvanceClock(499));
+  EXPECT_FALSE(form.ExportButton().Enabled());
+  ASSERT_TRUE(loop_.AdvanceClock(1));
+  EXPECT_TRUE(form.ExportButton().Enabled());
+  line_.host.connected = false;
+  form.btnRefreshClick();
+  EXPECT_EQ(line_.Requests(), 1u) << "nothing is queued while disconnected";
+}
+
+class LauncherTest : public ResultWindowTest {
+ protected:
+  void SetUp() override {
+    ResultWindowTest::SetUp();
+    InstallResultWindows();
+    main_form_.SetCaption("main");
+    main_form_.Show();
+  }
+  TForm main_form_{&screen_};
+};
+
+TEST_F(LauncherTest, InstallingReportsTheFeatureAndRegistersThePickWindows) {
+  EXPECT_TRUE(app::FeatureInstalled(app::TFeature::kResultWindows));
+  for (const char* cls : {"TFrmSZXM", "TFrmLHYC", "TFrmJSZT"}) EXPECT_TRUE(IsResultWindowClassRegistered(cls)) << cls;
+  EXPECT_FALSE(IsResultWindowClassRegistered("TFrmKPL"));
+}
+
+TEST_F(LauncherTest, UserLaunchShowsAndAsksOnceAndLeavesAVisibleWindowAlone) {
+  line_.host.connected = true;
+  TSignalResultLaunchers& l = SignalResultLaunchers();
+  l.ShowRecommendation(&main_form_, "TFrmSZXM", true);
+  TFrmSZXM* form = FrmSZXMIfMade();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(line_.Requests(), 1u);
+  l.ShowRecommendation(&main_form_, "TFrmSZXM", true);
+  EXPECT_EQ(line_.Requests(), 1u) << "a visible window gets no second request";
+  l.CloseRecommendation("TFrmSZXM");
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(FrmSZXMIfMade(), form) << "closing only hides";
+}
+
+TEST_F(LauncherTest, PushesFollowAutoShowAndGiveTheFocusBack) {
+  TSignalResultLaunchers& l = SignalResultLaunchers();
+  GetSysConfig().GetZDXS().SetLHYC(false);
+  l.PushRecommendation(&main_form_, "TFrmLHYC");
+  EXPECT_TRUE(FrmLHYCIfMade() == nullptr || !FrmLHYCIfMade()->Visible());
+  GetSysConfig().GetZDXS().SetLHYC(true);
+  l.PushRecommendation(&main_form_, "TFrmLHYC");
+  ASSERT_NE(FrmLHYCIfMade(), nullptr);
+  EXPECT_TRUE(FrmLHYCIfMade()->Visible());
+  EXPECT_TRUE(main_form_.Active()) << "a push never takes the focus";
+  EXPECT_EQ(line_.Requests(), 0u) << "a push asks for nothing";
+  l.PushRecommendation(&main_form_, "TFrmJSZT");
+  EXPECT_EQ(FrmJSZTIfMade(), nullptr) << "the state window has no push";
+}
+
+TEST_F(LauncherTest, UnknownWindowsTakeTheNotAvailablePath) {
+  TSignalResultLaunchers& l = SignalResultLaunchers();
+  script_.AnswerBox(kIdOk);
+  l.ShowRecommendation(&main_form_, "TFrmKPL", true);
+  script_.AnswerBox(kIdOk);
+  l.ShowSignalResultForm(&main_form_, true, 85);
+  // Pushes and types out of range show nothing.
+  l.PushRecommendation(&main_form_, "TFrmKPL");
+  l.AutoShowSignalResultForm(&main_form_, 85);
+  l.ShowSignalResultForm(&main_form_, true, 156);
+  l.AutoShowSignalResultForm(&main_form_, 300);
+  ASSERT_EQ(script_.Log().size(), 2u);
+  EXPECT_EQ(script_.Log()[0].text, std::string(app::kNotAvailableText) + "开盘量比荐股");
+  EXPECT_EQ(script_.Log()[1].text, std::string(app::kNotAvailableText) + "根搜索A");
+}
+
+TEST_F(LauncherTest, SignalTypesMeetTheirGroups) {
+  struct Case {
+    int type, key;
+  };
+  for (const Case& c : {Case{54, 54}, Case{1, 54}, Case{76, 76}, Case{126, 126}, Case{124, 123}, Case{155, 123},
+                        Case{87, 85}, Case{110, 85}, Case{109, 117}, Case{121, 117}, Case{130, 130}, Case{156, -1},
+                        Case{-1, -1}}) {
+    EXPECT_EQ(SignalGroupKey(c.type), c.key) << c.type;
+  }
+  // A registered group: one window, switched to the pushed type only when
+  // the push shows it.
+  class GroupWindow : public TFrmJG_B {
+   public:
+    bool RequestData() override { return false; }
+  };
+  RegisterSignalResultGroup(85, {[] { return std::make_unique<GroupWindow>(); }, false});
+  TFrmJG_B* form = GetSignalResultForm(87, false);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->SignalType(), 85) << "a new window takes its group's key";
+  EXPECT_EQ(GetSignalResultForm(90, true), form);
+  EXPECT_EQ(form->SignalType(), 90);
+  EXPECT_EQ(SignalResultWindow(88), form->Handle());
+  GetSysConfig().GetZDXS().SetOfSignal(88, true);
+  SignalResultLaunchers().AutoShowSignalResultForm(&main_form_, 88);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->SignalType(), 88);
+  EXPECT_TRUE(main_form_.Active());
+  RegisterSignalResultGroup(85, {});
+}
+
+}  // namespace
+}  // namespace qa::results::test
