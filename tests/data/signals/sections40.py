@@ -193,4 +193,5 @@ def main():
     for i, b in enumerate(bars):
         print(','.join(str(v) for v in [b['date']] + fy[i] + zx[i] + dx[i]))
 
-main()
+if __name__ == '__main__':
+    main()
