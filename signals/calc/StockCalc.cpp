@@ -98,18 +98,23 @@ TSignalState SignalStateStep(const TSignalState& prev, double c, double band_upp
 
 // ---- price series and work area -------------------------------------------------
 
+TStockCalc::TStockCalc(int32_t code, TDayList& list) : code_(code), list_(list) {
+  base_.reserve(list.size());
+  for (const auto& d : list) base_.push_back(d->base);
+}
+
 std::vector<int32_t> TStockCalc::BuildPriceSeries(uint8_t field, int mode) const {
-  const size_t n = list_.size();
+  const size_t n = base_.size();
   std::vector<int32_t> out(n);
   double x = mode == kAdjustScale ? 1.0 : 0.0;
   for (size_t i = 0; i < n; ++i) {
-    const RBaseSection& b = list_[i]->base;
+    const RBaseSection& b = base_[i];
     const int32_t value = FieldValue(b, field);
     if (i == 0 || (mode != kAdjustAdd && mode != kAdjustScale)) {
       out[i] = value;
       continue;
     }
-    const int32_t before = list_[i - 1]->base.close;
+    const int32_t before = base_[i - 1].close;
     if (mode == kAdjustAdd) {
       if (before > 0) x += static_cast<double>(before) - b.prev_close;
       out[i] = RoundI(value + x);
@@ -181,26 +186,27 @@ void TStockCalc::CalculateUpShares(const int32_t (&table)[7], int mode) {
   if (n == 0) return;
   const std::vector<int32_t> close = BuildPriceSeries(kFieldClose, mode);
   const std::vector<int32_t> prev = BuildPriceSeries(kFieldPrevClose, mode);
-  auto byte_of = [this](size_t i, int p) -> uint8_t& {
-    RDataRecord_STK_DAY& d = *list_[i];
-    return p < 5 ? reinterpret_cast<uint8_t&>(d.fy_status[p]) : reinterpret_cast<uint8_t&>(d.fy_level[p - 5]);
-  };
+  std::vector<double> diff(n);
+  for (size_t i = 0; i < n; ++i) diff[i] = static_cast<double>(close[i]) - prev[i];
+  // The bytes of all windows, written into the records in one pass.
+  std::vector<uint8_t> bytes(n * 7);
+  bool used[7] = {};
   for (int p = 0; p < 7; ++p) {
     const int32_t w = table[p];
     if (w <= 0) continue;
+    used[p] = true;
     const size_t window = static_cast<size_t>(w);
     if (window >= n) {
-      for (size_t i = 0; i < n; ++i) byte_of(i, p) = 50;
+      for (size_t i = 0; i < n; ++i) bytes[i * 7 + static_cast<size_t>(p)] = 50;
       continue;
     }
     double up = 0, down = 0;
     auto add = [&](size_t i, double sign) {
-      const double diff = static_cast<double>(close[i]) - prev[i];
-      if (diff > 0) up += sign * diff;
-      else down -= sign * diff;
+      if (diff[i] > 0) up += sign * diff[i];
+      else down -= sign * diff[i];
     };
     for (size_t i = 0; i < window; ++i) {
-      byte_of(i, p) = 50;
+      bytes[i * 7 + static_cast<size_t>(p)] = 50;
       add(i, 1);
     }
     for (size_t i = window - 1; i < n; ++i) {
@@ -209,7 +215,17 @@ void TStockCalc::CalculateUpShares(const int32_t (&table)[7], int mode) {
         add(i - window, -1);
       }
       const double total = up + down;
-      byte_of(i, p) = total != 0 ? static_cast<uint8_t>(delphi::Trunc(up / total * 100)) : 50;
+      bytes[i * 7 + static_cast<size_t>(p)] =
+          total != 0 ? static_cast<uint8_t>(delphi::Trunc(up / total * 100)) : 50;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    RDataRecord_STK_DAY& d = *list_[i];
+    for (int p = 0; p < 7; ++p) {
+      if (!used[p]) continue;
+      const uint8_t b = bytes[i * 7 + static_cast<size_t>(p)];
+      if (p < 5) d.fy_status[p] = static_cast<char>(b);
+      else d.fy_level[p - 5] = static_cast<int8_t>(b);
     }
   }
 }
@@ -230,9 +246,9 @@ void TStockCalc::CalculateZx() {
   // Forward-adjusted closes A and their factors F, from the newest bar back.
   std::vector<double> a(n, 0.0), f(n, 0.0);
   double factor = 1.0;
-  double ref = list_[n - 1]->base.close;
+  double ref = base_[n - 1].close;
   for (size_t j = n; j-- > 0;) {
-    const RBaseSection& b = list_[j]->base;
+    const RBaseSection& b = base_[j];
     f[j] = factor;
     if (b.close == 0) continue;
     if (b.close != ref) factor = factor * ref / b.close;
@@ -300,8 +316,8 @@ void TStockCalc::CalculateDx() {
   // O[i]: the additive adjustment of bar i, so that P[i] - O[i] is its own close.
   std::vector<int64_t> offset(n, 0);
   for (size_t i = 1; i < n; ++i) {
-    const int32_t before = list_[i - 1]->base.close;
-    offset[i] = offset[i - 1] + (before != 0 ? static_cast<int64_t>(before) - list_[i]->base.prev_close : 0);
+    const int32_t before = base_[i - 1].close;
+    offset[i] = offset[i - 1] + (before != 0 ? static_cast<int64_t>(before) - base_[i].prev_close : 0);
   }
   const TIntArray ma20 = MovingAverageI(p, 20);
   CalculateKDJWork(11, 7, 0, kAdjustAdd, 2);

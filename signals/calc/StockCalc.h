@@ -65,7 +65,9 @@ TSignalState SignalStateStep(const TSignalState& prev, double c, double band_upp
 // owned). Made for one entry call and dropped at its end.
 class TStockCalc {
  public:
-  TStockCalc(int32_t code, TDayList& list) : code_(code), list_(list) {}
+  // Takes a flat copy of the bars' base sections: the price series read it
+  // instead of walking the records again and again.
+  TStockCalc(int32_t code, TDayList& list);
 
   // One price per bar: the selected field, the close when it is 0, the
   // previous close when that is 0 too; from the second bar on shifted
@@ -88,6 +90,7 @@ class TStockCalc {
  private:
   int32_t code_;
   TDayList& list_;
+  std::vector<RBaseSection> base_;
 };
 
 // Runs the flagged sections over `list` (nullptr: nothing). `only_new` goes
