@@ -44,8 +44,8 @@ bool RunStockCalc(int32_t code, TDayList& bars) {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfSignalHooks = RegisterHookSlots({
-    {"CalculateStockSectionsHook", THookOwner::kStartUp, +[] { return static_cast<bool>(SectionsHook()); }, "the signal calculator"},
-    {"StockCalcHook", THookOwner::kStartUp, +[] { return static_cast<bool>(CalcHook()); }, "the signal calculator"},
+    {"CalculateStockSectionsHook", THookOwner::kStartUp, +[] { return static_cast<bool>(SectionsHook()); }, ""},
+    {"StockCalcHook", THookOwner::kStartUp, +[] { return static_cast<bool>(CalcHook()); }, ""},
 });
 }  // namespace
 }  // namespace qa

@@ -40,8 +40,8 @@ inline constexpr uint8_t kSignals = kLevel8 | kLevel16 | kDywq;
 using TCalculateStockSectionsFn =
     std::function<void(int32_t code, TDayList& days, uint8_t flags, int32_t argument)>;
 
-// Computes every signal section of each record of a bar list (week or month
-// bars built from a stock's days), the short-term values included.
+// Computes the short-term section of each record of a bar list (week or
+// month bars built from a stock's days).
 using TStockCalcFn = std::function<void(int32_t code, TDayList& bars)>;
 
 // An empty function unregisters.

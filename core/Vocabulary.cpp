@@ -537,6 +537,19 @@ std::optional<THLSignalType> SignalTypeOfName(std::string_view name) {
   return static_cast<THLSignalType>(row);
 }
 
+int32_t GetCLGPCStrategyKey(int type) {
+  static constexpr struct {
+    uint8_t type;
+    uint8_t key;
+  } kKeys[] = {{54, 1},  {55, 3},  {56, 10}, {57, 4},  {58, 12}, {59, 9},   {60, 7},   {62, 2},
+               {63, 13}, {64, 8},  {65, 5},  {66, 11}, {67, 21}, {68, 14},  {69, 15},  {70, 16},
+               {71, 17}, {73, 20}, {74, 19}, {75, 18}, {77, 22}, {79, 23},  {128, 24}, {129, 25}};
+  for (const auto& k : kKeys) {
+    if (k.type == type) return k.key;
+  }
+  return 0;
+}
+
 // ---- calculation-state kinds ----
 
 std::string_view CalcStateKindCode(int kind) {

@@ -246,6 +246,9 @@ std::string_view SignalTypeName(int type);  // "风险提示" for 47; empty outs
 std::optional<THLSignalType> SignalTypeOfCode(std::string_view code);
 // By display name, ASCII letter case ignored ("DIDUB" finds stNLTX_B).
 std::optional<THLSignalType> SignalTypeOfName(std::string_view name);
+// The strategy-pool key of a signal kind of the branded-indicator group
+// (54 -> 1, 55 -> 3, ... 129 -> 25); 0 for every other kind.
+int32_t GetCLGPCStrategyKey(int type);
 
 // ---- calculation-state kinds ----------------------------------------------------
 //

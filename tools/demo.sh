@@ -9,11 +9,13 @@
 #   tools/demo.sh BUILD show   the data layer's main road with qa-cli, then
 #                              the K-line chart in a window (with a display)
 #
-# The program folder holds only "QaStock.ini" with the server, a demo
-# account, "AutoConnect" on and [Setting] "GPSJXZ" 2 (no download question at
-# exit), as a new user's: the program gets the stock list from the server
-# after its login. "show" first downloads the list and the day bars of a few
-# stocks with qa-cli. The server stops when the script ends.
+# The program folder holds "QaStock.ini" with the server, a demo account,
+# "AutoConnect" on and [Setting] "GPSJXZ" 2 (no download question at exit),
+# and the whole market's local history as a finished download leaves it:
+# the stock list and every stock's day history with its mid-line, short-line
+# and up-share sections (the server's --history). "show" also downloads the
+# list and the day bars of a few stocks with qa-cli. The server stops when
+# the script ends.
 set -euo pipefail
 BUILD=${1:?build folder}
 MODE=${2:-run}
@@ -36,11 +38,11 @@ stop_server() {
 trap stop_server EXIT
 
 # The quote test server with a synthetic market on a free loopback port.
-"$SERVER" --market 7 --stocks 300 --port 0 > "$HOME_DIR/server.txt" 2>&1 &
+"$SERVER" --market 7 --stocks 300 --port 0 --history "$HOME_DIR" > "$HOME_DIR/server.txt" 2>&1 &
 SERVER_PID=$!
 PORT=""
 UDP_PORT=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   PORT=$(awk '/^tcp port /{print $3; exit}' "$HOME_DIR/server.txt")
   UDP_PORT=$(awk '/^udp port /{print $3; exit}' "$HOME_DIR/server.txt")
   [ -n "$PORT" ] && [ -n "$UDP_PORT" ] && break

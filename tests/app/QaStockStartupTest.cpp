@@ -60,6 +60,11 @@ RDataRecords_STK_ORG_K Org(int32_t code, int32_t date) {
   return r;
 }
 
+// Slots of the signal calculator, set by the signals folder's installer.
+bool IsSignalsFolderSlot(const std::string& name) {
+  return name == "CalculateStockSectionsHook" || name == "StockCalcHook";
+}
+
 class QaStockStartupTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -86,7 +91,12 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   StartUp();
   // The census: every slot of the shared start-up is set or names the later
   // feature that fills it.
-  EXPECT_EQ(UnfilledHookSlots(false), std::vector<std::string>{}) << HookTableText();
+  // The signal calculator's two slots are filled by the signals folder's
+  // installer, which the program's entry calls beside StartUp (qa-cli's
+  // start-up test sees them set).
+  std::vector<std::string> unfilled_after_start = UnfilledHookSlots(false);
+  std::erase_if(unfilled_after_start, IsSignalsFolderSlot);
+  EXPECT_EQ(unfilled_after_start, std::vector<std::string>{}) << HookTableText();
 
   // The my-stock list (known codes, file order), the current list a copy.
   ASSERT_EQ(MyStocks().size(), 2u);
@@ -164,7 +174,8 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
     // version-file updater, set while its window lives.
     std::vector<std::string> unfilled = UnfilledHookSlots(true);
     std::erase_if(unfilled, [](const std::string& name) {
-      return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || name == "VersionFileUpdater";
+      return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || name == "VersionFileUpdater" ||
+             IsSignalsFolderSlot(name);
     });
     EXPECT_EQ(unfilled, std::vector<std::string>{}) << HookTableText();
     EXPECT_EQ(MainViewHost(), &frm);

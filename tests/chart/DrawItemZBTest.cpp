@@ -156,6 +156,42 @@ TEST_F(DrawItemTest, ADywqPictureThatDoesNotFitBelowGoesAbove) {
   EXPECT_EQ(&Items().ItemOfKind(7), &item);
 }
 
+// The side of a point against a bar: above (255) the y of its low, below
+// (1) from there down; a bar whose low is 0 is judged by its high. Beyond
+// the rule: a bar without low and high, or no bar, has no side (false). A
+// placed mark hits only with a value (a mark of value 0 is a picture only).
+TEST_F(DrawItemTest, MarkSideFollowsTheLowAndOnlyValuedMarksHit) {
+  TDayList bars = MakeBars({{20240102, 10000, 10000, 10100, 9900, 10000, 1},
+                            {20240103, 10000, 10000, 10200, 0, 10100, 1},
+                            {20240104, 0, 0, 0, 0, 0, 1}});
+  chart_->SetStockCode("600000");
+  chart_->SetBars(&bars);
+  chart_->Redraw();
+  TStockCalculate& pane = *chart_->Pane();
+  TDrawItem_TXXH& marks = Items().SignalMarks;
+  struct Case {
+    int bar;
+    int32_t price;  // the y of this price, then one pixel off
+    bool known;
+  } cases[] = {{0, 9900, true}, {1, 10200, true}, {2, 0, false}, {7, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bar);
+    uint8_t side = 0;
+    const int y = c.known ? pane.ValueToY(c.price) : 10;
+    ASSERT_EQ(marks.Side(c.bar, y - 1, side), c.known);
+    if (!c.known) continue;
+    EXPECT_EQ(side, kMarkAbove);
+    ASSERT_TRUE(marks.Side(c.bar, y, side));
+    EXPECT_EQ(side, kMarkBelow);
+  }
+  const int item = 0;
+  marks.Add(0, TRect{0, 50, 10, 60}, &item, 0, nullptr);
+  EXPECT_FALSE(marks.HitAt(0, 55, &item));
+  marks.Add(0, TRect{0, 70, 10, 80}, &item, 7, nullptr);
+  EXPECT_TRUE(marks.HitAt(0, 75, &item));
+  EXPECT_FALSE(marks.HitAt(0, 55, &item));
+}
+
 TEST(CalcStateTextTest, CaptionsFollowTheStateWhileConnected) {
   bool connected = false;
   TChartServices s;

@@ -255,3 +255,28 @@ TEST(VocabularyTest, FormationNames) {
 
 }  // namespace
 }  // namespace qa
+
+namespace qa {
+namespace {
+
+// The strategy-pool keys of the branded-indicator kinds: each kind its own
+// key, every other kind 0.
+TEST(VocabularyTest, StrategyKeysOfTheBrandedIndicatorKinds) {
+  const std::pair<int, int> keys[] = {{54, 1},  {55, 3},  {56, 10}, {57, 4},  {58, 12}, {59, 9},  {60, 7},
+                                      {62, 2},  {63, 13}, {64, 8},  {65, 5},  {66, 11}, {67, 21}, {68, 14},
+                                      {69, 15}, {70, 16}, {71, 17}, {73, 20}, {74, 19}, {75, 18}, {77, 22},
+                                      {79, 23}, {128, 24}, {129, 25}};
+  std::set<int> seen;
+  for (const auto& [type, key] : keys) {
+    EXPECT_EQ(GetCLGPCStrategyKey(type), key) << type;
+    EXPECT_TRUE(seen.insert(key).second) << key;
+  }
+  for (int type = -1; type <= 256; ++type) {
+    bool listed = false;
+    for (const auto& k : keys) listed = listed || k.first == type;
+    if (!listed) EXPECT_EQ(GetCLGPCStrategyKey(type), 0) << type;
+  }
+}
+
+}  // namespace
+}  // namespace qa

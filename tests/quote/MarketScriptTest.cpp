@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SignalHooks.h"
 #include "core/StockCode.h"
 #include "platform/Coding.h"
 #include "quote/FileCaches.h"
@@ -23,6 +24,8 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
+#include "signals/calc/StockCalc.h"
 #include "tests/support/WireBytes.h"
 
 namespace qa::test {
@@ -907,6 +910,51 @@ TEST_F(MarketScriptLoginTest, HistoryDownloadSendsEveryKindOfTheRange) {
   DecodedFrame f;
   ASSERT_TRUE(client.Next(f));
   EXPECT_EQ(Status(f), std::make_pair(20240630, 37));
+}
+
+// Computed sections: the mid-line, short-line and up-share records of a
+// stock's bars are the calculator's over its whole served history, also when
+// only the newest bars are asked; the region level keeps its fixed values.
+TEST_F(MarketScriptTest, ComputedSectionsAreTheCalculatorsOverTheWholeHistory) {
+  MarketScript::Options o;
+  o.section_values = true;
+  o.computed_sections = true;
+  script_.SetOptions(o);
+  const int32_t code = AStock();
+  ASSERT_NE(Market().SplitDate(code), 0);  // a gap lies in the history
+  TDayList want = DayListOfBars(Market().DayBars(code, 0, 0, 0, o.market_time));
+  signals::CalculateStockSections(code, &want, calc_flag::kZx | calc_flag::kDx | calc_flag::kFy, false);
+  for (int kind : {2, 3, 4}) {
+    for (int count : {0, 5}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " count " << count);
+      const std::string body = script_.AnswerBody(
+          81, EncodeTextBody(4, 1, std::to_string(kind) + "," + FormatCode6(code) + ",0,0," + std::to_string(count)));
+      BodyView b;
+      ASSERT_TRUE(DecodeRecordBody(body, b));
+      const size_t n = count > 0 ? static_cast<size_t>(count) : want.size();
+      ASSERT_EQ(b.count, n);
+      ASSERT_EQ(b.record_size, SectionRecordSize(kind));
+      for (size_t r = 0; r < n; ++r) {
+        const RDataRecord_STK_DAY& d = *want[want.size() - n + r];
+        const std::string_view rec = b.records.substr(r * b.record_size, b.record_size);
+        ASSERT_EQ(LeI32At(rec, 0), code);
+        ASSERT_EQ(LeI32At(rec, 4), d.key_date);
+        if (kind == 4) {
+          for (size_t k = 0; k < 5; ++k) EXPECT_EQ(LeU8At(rec, 8 + k), static_cast<uint8_t>(d.fy_status[k])) << r;
+        } else {
+          const int32_t* section = kind == 2 ? d.zx : d.dx;
+          for (size_t k = 0; k < 6; ++k) EXPECT_EQ(LeI32At(rec, 8 + 4 * k), section[k]) << r << " field " << k;
+        }
+      }
+    }
+  }
+  // The fixed values stay for the tests that pin them.
+  o.computed_sections = false;
+  script_.SetOptions(o);
+  const std::string fixed =
+      script_.AnswerBody(81, EncodeTextBody(4, 1, "2," + FormatCode6(code) + ",0,0,1"));
+  const std::vector<QuoteBar> newest = Market().DayBars(code, 0, 0, 1, o.market_time);
+  EXPECT_EQ(fixed, EncodeSectionBody(1, 2, newest));
 }
 
 }  // namespace

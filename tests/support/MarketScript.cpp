@@ -133,10 +133,11 @@ std::vector<MarketScript::Reply> MarketScript::HistoryDownload(std::string_view 
   const std::vector<std::string> items = SplitDelimited(text.text);
   if (items.size() < 2 || CodeOfText(items[1]) != 0) return {};
   const int32_t kind = ParseInt(items[0], -1);
-  bool sections = false;
+  bool sections = false, computed = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     sections = options_.section_values;
+    computed = options_.computed_sections;
   }
   std::vector<int32_t> kinds;
   if (kind == 0 || kind == 1) kinds.push_back(1);
@@ -159,8 +160,9 @@ std::vector<MarketScript::Reply> MarketScript::HistoryDownload(std::string_view 
     out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(days.front(), start));
     for (int32_t date : days) {
       const std::vector<QuoteBar>& day = bars[date];
-      out.emplace_back(kFrameMarketDay, k == 1 ? EncodeHistoryBody(text.mode, 1, day)
-                                               : EncodeSectionBody(text.mode, k, day));
+      out.emplace_back(kFrameMarketDay, k == 1          ? EncodeHistoryBody(text.mode, 1, day)
+                                        : computed ? sections_.EncodeBody(text.mode, k, day, MarketTime())
+                                                   : EncodeSectionBody(text.mode, k, day));
       out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(date, static_cast<uint8_t>(start + 1)));
     }
     out.emplace_back(kFrameDownloadStatus, DownloadStatusBody(days.back(), static_cast<uint8_t>(start + 2)));
@@ -275,10 +277,11 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       auto value = [&](size_t i) { return i < items.size() ? ParseInt(items[i]) : 0; };
       const int32_t kind = ParseInt(items[0], -1);
       const int32_t first = value(2), last = value(3), count = value(4);
-      bool sections = false;
+      bool sections = false, computed = false;
       if (IsSectionKind(kind)) {
         std::lock_guard<std::mutex> lock(mu_);
         sections = options_.section_values;
+        computed = options_.computed_sections;
       }
       if (kind != 0 && kind != 1 && !sections) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
       const int32_t code = CodeOfText(items[1]);
@@ -295,6 +298,7 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       } else {
         bars = market_.DayBars(code, first, last, count, now);
       }
+      if (sections && computed) return sections_.EncodeBody(text.mode, kind, bars, now);
       if (sections) return EncodeSectionBody(text.mode, kind, bars);
       return EncodeHistoryBody(text.mode, 1, bars);
     }

@@ -66,6 +66,7 @@
 
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 
 namespace qa::test {
 
@@ -107,6 +108,10 @@ class MarketScript {
     // Frames 81 and 80 answer kinds 2-6, 10 and 11 with the synthetic
     // sections of the day bars (SyntheticSections.h) instead of an empty body.
     bool section_values = false;
+    // With section_values: kinds 2, 3 and 4 carry the signal calculator's
+    // values over the stock's served history (SectionCalculator) instead of
+    // the fixed ones.
+    bool computed_sections = false;
   };
 
   // Installs the handlers on server. Does not start it.
@@ -181,6 +186,7 @@ class MarketScript {
 
   QuoteTestServer& server_;
   const SyntheticQuotes& market_;
+  SectionCalculator sections_{market_};
   std::atomic<int32_t> market_time_;
   mutable std::mutex mu_;
   Options options_;                         // guarded by mu_

@@ -1,6 +1,11 @@
 #include "tests/support/SyntheticSections.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/SignalHooks.h"
 #include "platform/Coding.h"
+#include "signals/calc/StockCalc.h"
 #include "tests/support/MarketBodies.h"
 
 namespace qa::test {
@@ -69,12 +74,12 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
         for (int k = 0; k < 5; ++k) w.PutU8(((h >> k) & 1) != 0 ? 'd' : 0);
         w.PutZeros(3);  // the two levels (the client computes them) and a spare byte
         break;
-      case 5:
-        w.PutI32(static_cast<int32_t>(h % 3) - 1);       // state
-        w.PutI32(static_cast<int32_t>(h / 3 % 20) + 1);  // level
-        w.PutI32(static_cast<int32_t>(h / 60 % 5));      // stars
-        w.PutZeros(12);
+      case 5: {
+        int32_t values[6];
+        FixedLevelValues(b.code, b.date, values);
+        for (int32_t v : values) w.PutI32(v);
         break;
+      }
       default:
         w.PutI32(static_cast<int32_t>(h % 200));        // high point number
         w.PutI32(static_cast<int32_t>(h / 200 % 200));  // low point number
@@ -83,6 +88,85 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
   }
   return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), size,
                           std::string_view(&ext, 1), packed);
+}
+
+void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]) {
+  const uint32_t h = Mix(code, date, 5);
+  out[0] = static_cast<int32_t>(h % 3) - 1;       // state
+  out[1] = static_cast<int32_t>(h / 3 % 20) + 1;  // level
+  out[2] = static_cast<int32_t>(h / 60 % 5);      // stars
+  out[3] = out[4] = out[5] = 0;
+}
+
+TDayList DayListOfBars(std::span<const QuoteBar> bars) {
+  TDayList days;
+  days.reserve(bars.size());
+  for (const QuoteBar& b : bars) {
+    auto d = std::make_unique<RDataRecord_STK_DAY>();
+    std::memset(d.get(), 0, sizeof(RDataRecord_STK_DAY));
+    d->code = b.code;
+    d->key_date = b.date;
+    d->date = b.date;
+    d->time = b.time;
+    d->base.prev_close = b.prev_close;
+    d->base.open = b.open;
+    d->base.close = b.close;
+    d->base.high = b.high;
+    d->base.low = b.low;
+    d->base.volume = b.volume;
+    d->base.amount = b.amount;
+    days.push_back(std::move(d));
+  }
+  return days;
+}
+
+bool SectionCalculator::Find(int32_t code, int32_t date, int32_t now, Sections& out) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  Entry& e = cache_[code];
+  if (e.now != now) {
+    TDayList days = DayListOfBars(market_.DayBars(code, 0, 0, 0, now));
+    signals::CalculateStockSections(code, &days, calc_flag::kFy | calc_flag::kZx | calc_flag::kDx, false);
+    e.now = now;
+    e.dates.clear();
+    e.sections.clear();
+    for (const auto& d : days) {
+      Sections s;
+      std::memcpy(s.zx, d->zx, sizeof s.zx);
+      std::memcpy(s.dx, d->dx, sizeof s.dx);
+      std::memcpy(s.fy_status, d->fy_status, sizeof s.fy_status);
+      e.dates.push_back(d->key_date);
+      e.sections.push_back(s);
+    }
+  }
+  const auto it = std::lower_bound(e.dates.begin(), e.dates.end(), date);
+  if (it == e.dates.end() || *it != date) return false;
+  out = e.sections[static_cast<size_t>(it - e.dates.begin())];
+  return true;
+}
+
+std::string SectionCalculator::EncodeBody(uint16_t mode, int32_t kind, std::span<const QuoteBar> bars,
+                                          int32_t now) const {
+  if (kind != 2 && kind != 3 && kind != 4) return EncodeSectionBody(mode, kind, bars);
+  const char ext = static_cast<char>(kind);
+  const uint16_t size = SectionRecordSize(kind);
+  std::string packed;
+  ByteWriter w(packed);
+  uint16_t count = 0;
+  for (const QuoteBar& b : bars) {
+    if (count == 65535) break;
+    Sections s;
+    if (!Find(b.code, b.date, now, s)) continue;
+    w.PutI32(b.code);
+    w.PutI32(b.date);
+    if (kind == 4) {
+      for (char c : s.fy_status) w.PutU8(static_cast<uint8_t>(c));
+      w.PutZeros(3);  // the two levels (the client computes them) and a spare byte
+    } else {
+      for (int32_t v : kind == 2 ? s.zx : s.dx) w.PutI32(v);
+    }
+    ++count;
+  }
+  return EncodeRecordBody(kHistoryBodyVersion, mode, count, size, std::string_view(&ext, 1), packed);
 }
 
 }  // namespace qa::test

@@ -1,8 +1,14 @@
 // The per-day indicator sections of the synthetic market, answered with the
 // day bars (frames 81 and 80) for data kinds 2 (mid-term), 3 (short-term),
 // 4 (square/circle letters), 5 (region level), 6, 10 and 11 (high/low point
-// numbers of day, week, month). Values are fixed by (code, date), so the
-// lists show every kind of cell:
+// numbers of day, week, month).
+//
+// Computed values (SectionCalculator): kinds 2, 3 and 4 are what the signal
+// calculator gives over the stock's whole served history up to each bar, as
+// the real server computes them; the other kinds keep their fixed values.
+//
+// Fixed values (EncodeSectionBody) are fixed by (code, date), so the lists
+// show every kind of cell:
 //   mid/short-term: signal 1010101, 9010901, or a buy or sell with a day
 //     count (1010100 + n, 9010900 + n); start date, start price (90 % of
 //     the close), up price (110 %), down price (95 %), days 1..30;
@@ -12,8 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "core/StockType.h"
 
 #include "tests/support/SyntheticQuotes.h"
 
@@ -26,5 +37,42 @@ uint16_t SectionRecordSize(int32_t kind);
 // The history body (frame 81 / 80) of a section kind for the day bars
 // given (one record per bar, from its code, date and close).
 std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const QuoteBar> bars);
+
+// The fixed region-level values (kind 5) of a bar: state, level, stars, 0, 0, 0.
+void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]);
+
+// Day records (code, key date, base section) of day bars, oldest first.
+TDayList DayListOfBars(std::span<const QuoteBar> bars);
+
+// The signal calculator's sections over the served day bars of the market:
+// mid-line, short-line and up-share, computed over each stock's whole
+// history up to the market time and kept per stock until the market time
+// changes. Any thread.
+class SectionCalculator {
+ public:
+  struct Sections {
+    int32_t zx[6] = {};
+    int32_t dx[6] = {};
+    char fy_status[5] = {};
+    int8_t fy_level[2] = {};
+  };
+  explicit SectionCalculator(const SyntheticQuotes& market) : market_(market) {}
+  // The sections of the code's bar of `date` at market time `now`; false
+  // when the code has no bar that day.
+  [[nodiscard]] bool Find(int32_t code, int32_t date, int32_t now, Sections& out) const;
+  // The history body (frame 81 / 80) of kind 2, 3 or 4 with the computed
+  // sections of the bars given; other kinds as EncodeSectionBody.
+  std::string EncodeBody(uint16_t mode, int32_t kind, std::span<const QuoteBar> bars, int32_t now) const;
+
+ private:
+  struct Entry {
+    int32_t now = -1;
+    std::vector<int32_t> dates;
+    std::vector<Sections> sections;
+  };
+  const SyntheticQuotes& market_;
+  mutable std::mutex mu_;
+  mutable std::map<int32_t, Entry> cache_;
+};
 
 }  // namespace qa::test

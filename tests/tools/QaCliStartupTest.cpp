@@ -326,6 +326,9 @@ TEST_F(QaCliStartupTest, StartupHooksListsTheCensusWithoutAnUnfilledSlot) {
   EXPECT_EQ(line_of("VirtualVolumeSource.TradeMoment"), "VirtualVolumeSource.TradeMoment\tset\tstart-up");
   EXPECT_EQ(line_of("ChartServices.QuoteConnected"), "ChartServices.QuoteConnected\tempty\tmain window");
   EXPECT_EQ(line_of("ReplyHooks.save_failed"), "ReplyHooks.save_failed\tempty\tmain window");
+  // The signal calculator behind the stock model's section hooks.
+  EXPECT_EQ(line_of("CalculateStockSectionsHook"), "CalculateStockSectionsHook\tset\tstart-up");
+  EXPECT_EQ(line_of("StockCalcHook"), "StockCalcHook\tset\tstart-up");
   EXPECT_NE(line_of("SearchServices.ShowDialog").find("\tlater: "), std::string::npos);
   // Every slot line: name, state, owner and at most the later feature.
   size_t slots = 0;

@@ -35,6 +35,8 @@ constexpr CliCommand kCommands[] = {
      "draw stacked charts of one stock into a PNG", &CmdChart, false},
     {"values", "CODE --pane ID [--period P] [--adjust]", "print the values of one pane's lines per bar", &CmdValues,
      false},
+    {"sections", "CODE [--period P] [--flags N] [--last K]",
+     "print one stock's signal sections per bar, computed from the local history", &CmdSections, false},
     {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
     {"other-market", "list HK|USA|QQ | quote CODE",
      "print an other market's stock list or one quote from the other-market libraries", &CmdOtherMarket, false},

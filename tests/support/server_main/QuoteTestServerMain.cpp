@@ -7,7 +7,7 @@
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
 //                     [--compress] [--split N] [--drop-after-login N]
 //                     [--update-dir DIR [--software-version V]]
-//                     [--push-ms N]
+//                     [--push-ms N] [--history DIR]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list (also right after
@@ -43,6 +43,12 @@
 // without --market it accepts every login too. --software-version V (packed
 // major.minor.release.build) is the version the software-version request
 // answers.
+// The day bars' mid-line, short-line and up-share sections (kinds 2, 3 and
+// 4) are the signal calculator's over each stock's served history.
+// --history DIR (with --market) first writes the market's stock list and the
+// local day history of every stock (kinds 1-5, SyntheticMarket.h) into the
+// program folder DIR, as a finished download leaves it, and prints
+// "history N stocks DIR".
 // --push-ms N (with --market) pushes the subscribed real-time records every
 // N ms, the market time three seconds later each time (a live session for
 // measuring the client under pushes); it prints "push N: R records to C
@@ -60,6 +66,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "signals/calc/CalcInstall.h"
 #include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
@@ -70,6 +77,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/UpdateScript.h"
 
@@ -91,18 +99,20 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
                " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
-               " [--update-dir DIR [--software-version V]] [--push-ms N]\n");
+               " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's own sections, computed as the client computes them.
+  qa::signals::InstallStockCalculator();
   qa::test::QuoteTestServer::Options options;
   bool market = false;
   long seed = 1, stocks = 1200, date = 0, time = 150000, split = 0, drops = 0;
   bool compress = false;
-  std::string update_dir;
+  std::string update_dir, history_dir;
   long software_version = -1;
   long push_ms = 0;
   for (int i = 1; i < argc; ++i) {
@@ -125,6 +135,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--time" && ParseNumber(value, 0, 235959, time)) {
     } else if (arg == "--split" && ParseNumber(value, 1, 1 << 20, split)) {
     } else if (arg == "--drop-after-login" && ParseNumber(value, 0, 1000000, drops)) {
+    } else if (arg == "--history") {
+      history_dir = value;
     } else if (arg == "--update-dir") {
       update_dir = value;
     } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
@@ -163,6 +175,16 @@ int main(int argc, char** argv) {
     q.panel_codes = true;
     q.minute_days = kMinuteDays;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
+    if (!history_dir.empty()) {
+      const qa::test::SyntheticMarket history(q);
+      const int written = history.WriteStockCodeFile(history_dir).empty() ? -1 : history.WriteDayHistory(history_dir, 5);
+      if (written < 0) {
+        std::fprintf(stderr, "history: cannot write into %s\n", history_dir.c_str());
+        return 1;
+      }
+      std::printf("history %d stocks %s\n", written, history_dir.c_str());
+      std::fflush(stdout);
+    }
     login = std::make_unique<qa::test::QuoteLoginScript>(server);
     login->DropAfterLogins(static_cast<int>(drops));
     qa::test::MarketScript::Options m;
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
     m.compress = compress;
     m.split_bytes = static_cast<size_t>(split);
     m.section_values = true;
+    m.computed_sections = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     // After a login: the stock list when the client's is older than the
     // market's, and the client's newest local day for the newest-data download.
