@@ -2,11 +2,15 @@
 
 #include <mutex>
 
+#include "signals/DywqOverlayPanes.h"
+
 namespace qa::signals {
 
 void InstallSignals() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    InstallDywqOverlayPanes();
+  });
 }
 
 }  // namespace qa::signals

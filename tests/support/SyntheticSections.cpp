@@ -75,10 +75,16 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
         w.PutI32(static_cast<int32_t>(h / 60 % 5));      // stars
         w.PutZeros(12);
         break;
-      default:
-        w.PutI32(static_cast<int32_t>(h % 200));        // high point number
-        w.PutI32(static_cast<int32_t>(h / 200 % 200));  // low point number
+      default: {
+        // A quarter of the bars carry a high point only, a quarter a low
+        // point only, an eighth both (the overlays draw neither then).
+        const uint32_t pick = h / 39601 % 8;
+        const bool high = pick < 2 || pick == 4;
+        const bool low = pick == 2 || pick == 3 || pick == 4;
+        w.PutI32(high ? static_cast<int32_t>(h % 199) + 1 : 0);        // high point number
+        w.PutI32(low ? static_cast<int32_t>(h / 199 % 199) + 1 : 0);   // low point number
         break;
+      }
     }
   }
   return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), size,

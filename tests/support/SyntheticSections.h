@@ -8,7 +8,8 @@
 //     the close), up price (110 %), down price (95 %), days 1..30;
 //   square/circle: five letters, each 'd' or 0;
 //   region: state -1, 0 or 1, level 1..20, stars 0..4;
-//   high/low: high and low point numbers 0..199.
+//   high/low: point numbers 1..199; a quarter of the bars a high point
+//     only, a quarter a low point only, an eighth both, the rest none.
 #pragma once
 
 #include <cstdint>
