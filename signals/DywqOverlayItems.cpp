@@ -1,6 +1,7 @@
 #include "signals/DywqOverlayItems.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 

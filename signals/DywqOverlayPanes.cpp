@@ -1,6 +1,7 @@
 #include "signals/DywqOverlayPanes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "chart/ChartServices.h"
