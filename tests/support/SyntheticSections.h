@@ -20,6 +20,8 @@
 
 namespace qa::test {
 
+// The high and low point numbers of kinds 6, 10 and 11 for a bar.
+void HighLowPointNumbers(int32_t code, int32_t date, int32_t kind, int32_t& high, int32_t& low);
 // Kinds that have section values.
 bool IsSectionKind(int32_t kind);
 // The wire size of one record of a section kind; 0 for other kinds.
