@@ -14,7 +14,9 @@
 #include "platform/Text.h"
 #include "platform/gfx/Fonts.h"
 #include "quote/DataManager.h"
+#include "quote/DywqRecords.h"
 #include "quote/FileCaches.h"
+#include "quote/ReplyCaches.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
 
@@ -318,6 +320,58 @@ TEST(DywqOverlay, HoverHintsByFlags) {
   // With the hint flag on the ring shows the advice itself.
   o.pane->Info().Set(TInfoItem_DYWQ_ZB::kHoverHint, true);
   EXPECT_EQ(o.pane->GetHint(x, (ring.Top + ring.Bottom) / 2), hint);
+}
+
+
+// A pool pane (加急电报) collects the signals of every period of the bar's
+// date: the picture symbol on the signal's side, the value as its label,
+// and the advice over the symbol (flags 6, 7 and 8: never the label).
+TEST(DywqOverlay, PoolSignalsOfEveryPeriod) {
+  PutHint(114, 5, "资金快速流入");
+  TDayList bars = RisingBars();
+  TStockData_DYWQ_ZB_A* live = DataManager().GetStockData_DYWQ_ZB_A();
+  ASSERT_NE(live, nullptr);
+  TDataList_DYWQ_ZB_A& list = live->ListRef();
+  list.Clear();
+  list.SignalType = 114;
+  list.StockCode = 600000;
+  list.MultiRecord = true;
+  // Reported at the session's end: final. Earlier in the day: temporary.
+  auto item = [](int32_t date, uint8_t period, uint8_t sign, int32_t value, int32_t time = 150000) {
+    RDataRecord_DYWQ_ZB_A r;
+    r.ReportDate = date;
+    r.ReportTime = time;
+    r.SignalSign = sign;
+    r.SignalValue = value;
+    r.SignalType = 114;
+    r.DateType = period;
+    return r;
+  };
+  MergeDywqSignalRecords(list,
+                         std::vector<RDataRecord_DYWQ_ZB_A>{item(bars[8]->date, 0, 1, 5), item(bars[8]->date, 1, 1, 5),
+                                                            item(bars[20]->date, 0, 2, 5, 100000)},
+                         false);
+  Overlay o(&bars, 92);
+  o.Paint();
+  RDataRecord_KXFH record;
+  ASSERT_TRUE(o.pane->RecordOfBar(8, record));
+  EXPECT_EQ(record.Label, "5");
+  EXPECT_EQ(record.Side, 1);
+  EXPECT_EQ(record.Hint, "AI系统基于\"日、周\"周期的预测如下：\"资金快速流入\"（仅供参考）。");
+  ASSERT_TRUE(o.pane->RecordOfBar(20, record));
+  EXPECT_EQ(record.Side, 255);
+  EXPECT_EQ(record.Colour, static_cast<int32_t>(kHigh));
+  EXPECT_EQ(record.Hint, std::string("AI系统基于\"日\"周期的预测如下：\"资金快速流入\"（仅供参考）。") + kTemporaryAdvice);
+  EXPECT_FALSE(o.pane->RecordOfBar(9, record));
+
+  TPlacedMark symbol;
+  ASSERT_TRUE(o.MarkOf(8, &o.pane->Symbol(), symbol));
+  const int x = o.pane->BarCenterX(8 - o.pane->FirstIndex());
+  const std::string hint = o.pane->GetHint(x, (symbol.Top + symbol.Bottom) / 2);
+  EXPECT_EQ(hint, WrapText("AI系统基于\"日、周\"周期的预测如下：\"资金快速流入\"（仅供参考）。", 10));
+  EXPECT_EQ(o.host.hint_kind_, kHintKindDywqOverlay);
+  EXPECT_EQ(o.pane->GetHint(x, symbol.Bottom + 40), "");  // off the symbol: nothing
+  list.Clear();
 }
 
 }  // namespace
