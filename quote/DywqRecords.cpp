@@ -473,7 +473,27 @@ void InsertOrUpdateDywqRecord(TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_
 
 void MergeDywqSignalRecords(TDataList_DYWQ_ZB_A& list, std::span<const RDataRecord_DYWQ_ZB_A> items, bool clear) {
   if (clear) list.Clear();
-  for (const auto& item : items) InsertOrUpdateDywqRecord(list, item);
+  const TDywqKeyMode mode = list.KeyMode();
+  const bool timed = std::all_of(items.begin(), items.end(), [](const auto& r) { return r.ReportTime > 0; });
+  if (items.size() < 64 || (mode != TDywqKeyMode::kDate && !timed)) {
+    for (const auto& item : items) InsertOrUpdateDywqRecord(list, item);
+    return;
+  }
+  // A large batch goes in key order, so that most items append instead of
+  // shifting the list. The result is that of array order: items of equal
+  // key keep their order (stable sort), and without a key time of 0 no key
+  // matches the records of other times.
+  std::vector<const RDataRecord_DYWQ_ZB_A*> order;
+  order.reserve(items.size());
+  for (const auto& item : items) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [mode](const RDataRecord_DYWQ_ZB_A* a, const RDataRecord_DYWQ_ZB_A* b) {
+    if (a->ReportDate != b->ReportDate) return a->ReportDate < b->ReportDate;
+    if (mode == TDywqKeyMode::kDate) return false;
+    if (a->ReportTime != b->ReportTime) return a->ReportTime < b->ReportTime;
+    if (mode == TDywqKeyMode::kDateTime) return false;
+    return CompareDywqSignalKey(*a, *b) < 0;
+  });
+  for (const RDataRecord_DYWQ_ZB_A* item : order) InsertOrUpdateDywqRecord(list, *item);
 }
 
 void MergeDywqSignalList(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear) {

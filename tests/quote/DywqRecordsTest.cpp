@@ -427,6 +427,43 @@ TEST(DywqRecords, KeyModeFollowsListAttributes) {
   }
 }
 
+// A large batch merges to what merging its items one by one gives, in
+// every key mode, with repeated keys and (where it changes matches) time 0.
+TEST(DywqRecords, LargeBatchMergesLikeOneByOne) {
+  struct Case {
+    const char* name;
+    bool multi;
+    uint8_t type;
+    bool zero_times;
+  };
+  const Case cases[] = {{"Day", false, 0, false}, {"DayZeroTimes", false, 0, true}, {"Minute", false, 5, false},
+                        {"MinuteZeroTimes", false, 5, true}, {"Full", true, 0, false}, {"FullZeroTimes", true, 0, true}};
+  for (const Case& c : cases) {
+    std::vector<RDataRecord_DYWQ_ZB_A> items;
+    for (int i = 0; i < 500; ++i) {
+      const int k = (i * 7919) % 500;
+      RDataRecord_DYWQ_ZB_A r = Item(20240101 + k % 40, c.zero_times && k % 5 == 0 ? 0 : 93000 + (k % 3) * 100,
+                                     1 + (i * 31) % 4, static_cast<uint8_t>(1 + k % 2));
+      items.push_back(r);
+    }
+    TDataList_DYWQ_ZB_A batch, single;
+    for (TDataList_DYWQ_ZB_A* l : {&batch, &single}) {
+      l->MultiRecord = c.multi;
+      l->DateType = c.type;
+      MergeDywqSignalRecords(*l, std::vector<RDataRecord_DYWQ_ZB_A>{Item(20240105, 93100, 9)}, false);
+    }
+    MergeDywqSignalRecords(batch, items, false);
+    for (const auto& r : items) InsertOrUpdateDywqRecord(single, r);
+    ASSERT_EQ(batch.Count(), single.Count()) << c.name;
+    for (int i = 0; i < batch.Count(); ++i) {
+      EXPECT_EQ(batch.Items(i)->ReportDate, single.Items(i)->ReportDate) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->ReportTime, single.Items(i)->ReportTime) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->SignalValue, single.Items(i)->SignalValue) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->SignalSign, single.Items(i)->SignalSign) << c.name << i;
+    }
+  }
+}
+
 TEST(DywqRecords, SearchByDateAndTime) {
   TDataList_DYWQ_ZB_A list;
   list.DateType = 5;
