@@ -247,6 +247,9 @@ void TMainFrm::SelectPaneType(int type, bool chart_views_only, const std::string
     return;
   }
   chart->SetChartType(chart->ActiveIndex(), static_cast<uint8_t>(type));
+  // The new pane's sections (a signal pane's) are asked for as a code
+  // change would.
+  chart->RequestActivePaneData();
   chart->Refresh();
 }
 

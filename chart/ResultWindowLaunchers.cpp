@@ -63,6 +63,8 @@ bool TSignalResultLaunchers::ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int6
 void TSignalResultLaunchers::RadarTakesNewData() { NotInstalled("RadarTakesNewData"); }
 void TSignalResultLaunchers::ShowFrmZWX_SSXG() { NotInstalled("ShowFrmZWX_SSXG"); }
 
+void TSignalResultLaunchers::ShowClassicCase(int, int32_t) { NotInstalled("ShowClassicCase"); }
+
 TSignalResultLaunchers& SignalResultLaunchers() {
   std::unique_ptr<TSignalResultLaunchers>& slot = ResultSlot();
   if (!slot) slot = std::make_unique<TSignalResultLaunchers>();

@@ -76,6 +76,9 @@ class TSignalResultLaunchers {
   // The 子午线 real-time selection window (TFrmZWX_SSXG): when it exists it
   // is shown and refreshes.
   virtual void ShowFrmZWX_SSXG();
+  // The classic-case window "经典案例赏析" with the case of (signal type,
+  // signal code) (a click on a classic-case picture of a DYWQ overlay).
+  virtual void ShowClassicCase(int signal_type, int32_t value);
 
  protected:
   // Writes "<operation>: result windows not installed" to the program log.

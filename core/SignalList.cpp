@@ -1,5 +1,6 @@
 #include "core/SignalList.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -239,6 +240,67 @@ bool TStockList_ZXGLD::Contains(const RDataRecord_ZXGLD& record) const {
     if (record.time < 1 || record.time == r->time) return true;
   }
   return false;
+}
+
+// ---- TDataList_DYWQ_ZB_A ----
+
+int CompareDywqDate(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept {
+  return Compare3(key.ReportDate, r.ReportDate);
+}
+
+int CompareDywqDateTime(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept {
+  if (int c = Compare3(key.ReportDate, r.ReportDate)) return c;
+  if (key.ReportTime <= 0) return 0;
+  return Compare3(key.ReportTime, r.ReportTime);
+}
+
+int CompareDywqSignalKey(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept {
+  if (int c = Compare3(key.SignalSign, r.SignalSign)) return c;
+  if (int c = Compare3(key.SignalType, r.SignalType)) return c;
+  if (int c = Compare3(key.SignalValue, r.SignalValue)) return c;
+  if (int c = Compare3(key.DateType, r.DateType)) return c;
+  return Compare3(key.DateDays, r.DateDays);
+}
+
+int CompareDywqFullKey(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept {
+  if (int c = CompareDywqDateTime(key, r)) return c;
+  return CompareDywqSignalKey(key, r);
+}
+
+bool IsDywqDayOrLongerPeriod(uint8_t date_type) noexcept {
+  return date_type <= 3 || date_type == 13 || date_type == 14;
+}
+
+TDywqKeyMode DywqKeyMode(bool multi_record, uint8_t date_type) noexcept {
+  if (multi_record) return TDywqKeyMode::kFull;
+  return IsDywqDayOrLongerPeriod(date_type) ? TDywqKeyMode::kDate : TDywqKeyMode::kDateTime;
+}
+
+int CompareDywqByMode(TDywqKeyMode mode, const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept {
+  switch (mode) {
+    case TDywqKeyMode::kFull:
+      return CompareDywqFullKey(key, r);
+    case TDywqKeyMode::kDate:
+      return CompareDywqDate(key, r);
+    case TDywqKeyMode::kDateTime:
+      break;
+  }
+  return CompareDywqDateTime(key, r);
+}
+
+void TDataList_DYWQ_ZB_A::SortByKeyMode() {
+  const TDywqKeyMode mode = KeyMode();
+  // A stored time of 0 is a real key here: order every field, not the
+  // search rule's wildcard.
+  auto less = [mode](const RDataRecord_DYWQ_ZB_A* a, const RDataRecord_DYWQ_ZB_A* b) {
+    if (int c = Compare3(a->ReportDate, b->ReportDate)) return c < 0;
+    if (mode == TDywqKeyMode::kDate) return false;
+    if (int c = Compare3(a->ReportTime, b->ReportTime)) return c < 0;
+    if (mode == TDywqKeyMode::kDateTime) return false;
+    return CompareDywqSignalKey(*a, *b) < 0;
+  };
+  std::vector<RDataRecord_DYWQ_ZB_A*>& e = MutableEntries();
+  std::stable_sort(e.begin(), e.end(), less);
 }
 
 // ---- TStockList_DYWQ_ZB ----

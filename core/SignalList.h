@@ -227,18 +227,73 @@ class TStockList_DYWQ_ZB
   void SetSignalType(uint8_t type) noexcept { order().signal_type = type; }
 };
 
+// The orders of DYWQ signal items (key first; -1, 0, 1).
+// By ReportDate alone.
+int CompareDywqDate(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept;
+// By ReportDate; on equal dates 0 when the key's time is 0 or less (a key
+// time of 0 matches every time of the date), else by ReportTime.
+int CompareDywqDateTime(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept;
+// By SignalSign, SignalType, SignalValue, DateType, DateDays.
+int CompareDywqSignalKey(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept;
+// CompareDywqDateTime, then CompareDywqSignalKey.
+int CompareDywqFullKey(const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept;
+
+// How a DYWQ item list is keyed: several items a date (full key), one item
+// a date (day-or-longer periods), or one item a date and time (minutes).
+enum class TDywqKeyMode : uint8_t { kFull, kDate, kDateTime };
+// Day, week, month, custom days, quarter and year.
+bool IsDywqDayOrLongerPeriod(uint8_t date_type) noexcept;
+TDywqKeyMode DywqKeyMode(bool multi_record, uint8_t date_type) noexcept;
+int CompareDywqByMode(TDywqKeyMode mode, const RDataRecord_DYWQ_ZB_A& key, const RDataRecord_DYWQ_ZB_A& r) noexcept;
+
+class TDataList_DYWQ_ZB_A;
+
+// An attribute of the list that decides its key mode: assigning a new value
+// to a non-empty list sorts the list again under the new mode, so that the
+// binary searches of the merge keep finding what the list holds. Reads like
+// the plain value.
+template <class T>
+class TDywqKeyAttr {
+ public:
+  TDywqKeyAttr(TDataList_DYWQ_ZB_A& owner, T value) : owner_(owner), value_(value) {}
+  TDywqKeyAttr(const TDywqKeyAttr&) = delete;
+  TDywqKeyAttr& operator=(const TDywqKeyAttr& other) { return *this = other.value_; }
+  TDywqKeyAttr& operator=(T value);
+  operator T() const noexcept { return value_; }
+  T Get() const noexcept { return value_; }
+
+ private:
+  TDataList_DYWQ_ZB_A& owner_;
+  T value_;
+};
+
 // Its users search it and choose insert places. The attributes say whose
 // items it holds: the stock, the period (code and custom day count), the
 // signal type, and whether one date may hold several items (set for lists
 // of every period of a stock and for signal types with several items a day).
+// The multi-record flag and the period code give the key mode (DywqKeyMode);
+// changing either keeps the items sorted under the mode in force.
 class TDataList_DYWQ_ZB_A : public TDataList_MR<RDataRecord_DYWQ_ZB_A> {
  public:
   uint8_t SignalType = 1;
-  uint8_t DateType = 0;
+  TDywqKeyAttr<uint8_t> DateType{*this, 0};
   int32_t DateDays = 0;
   int32_t StockCode = 0;
-  bool MultiRecord = false;
+  TDywqKeyAttr<bool> MultiRecord{*this, false};
+
+  TDywqKeyMode KeyMode() const noexcept { return DywqKeyMode(MultiRecord.Get(), DateType.Get()); }
+  // Sorts the items (stable) under the key mode in force.
+  void SortByKeyMode();
 };
+
+template <class T>
+TDywqKeyAttr<T>& TDywqKeyAttr<T>::operator=(T value) {
+  if (value == value_) return *this;
+  const TDywqKeyMode before = owner_.KeyMode();
+  value_ = value;
+  if (owner_.Count() > 1 && owner_.KeyMode() != before) owner_.SortByKeyMode();
+  return *this;
+}
 
 class TDataList_DYWQ_ZB_C : public TDataList_MR<RDataRecords_DYWQ_ZB_C> {};
 

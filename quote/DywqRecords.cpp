@@ -439,38 +439,6 @@ int CountDywqRecordsOfPeriod(uint8_t date_type, int32_t date_days, std::span<con
 // ---- per-stock items ----------------------------------------------------------------------
 
 namespace {
-bool IsDayOrLonger(uint8_t date_type) {
-  return date_type <= 3 || date_type == 13 || date_type == 14;
-}
-// The key order of the list's mode; the key first.
-int CompareItemKey(const TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& key,
-                   const RDataRecord_DYWQ_ZB_A& r) {
-  if (int c = Compare3(key.ReportDate, r.ReportDate)) return c;
-  if (!list.MultiRecord && IsDayOrLonger(list.DateType)) return 0;
-  if (key.ReportTime > 0) {
-    if (int c = Compare3(key.ReportTime, r.ReportTime)) return c;
-  }
-  if (!list.MultiRecord) return 0;
-  if (int c = Compare3(key.SignalSign, r.SignalSign)) return c;
-  if (int c = Compare3(key.SignalType, r.SignalType)) return c;
-  if (int c = Compare3(key.SignalValue, r.SignalValue)) return c;
-  if (int c = Compare3(key.DateType, r.DateType)) return c;
-  return Compare3(key.DateDays, r.DateDays);
-}
-void MergeItem(TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& item) {
-  SearchResult s = list.SearchWith([&](const RDataRecord_DYWQ_ZB_A& r) { return CompareItemKey(list, item, r); });
-  if (s.found) {
-    RDataRecord_DYWQ_ZB_A& stored = *list.Items(s.index);
-    if (item.ReportTime > stored.ReportTime ||
-        (item.ReportTime == stored.ReportTime && item.SignalValue > stored.SignalValue))
-      stored = item;
-    return;
-  }
-  if (s.index >= list.Count())
-    list.Add(item);
-  else
-    list.Insert(s.index, item);
-}
 int64_t FileTimeNs(const std::string& path, bool& exists) {
   struct stat st {};
   exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -479,32 +447,150 @@ int64_t FileTimeNs(const std::string& path, bool& exists) {
 }
 }  // namespace
 
-void MergeDywqSignalRecords(TDataList_DYWQ_ZB_A& list, std::span<const RDataRecord_DYWQ_ZB_A> items, bool clear) {
-  if (clear) list.Clear();
-  for (const auto& item : items) MergeItem(list, item);
+bool FindDywqRecord(const TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& record, bool multi_record,
+                    int& index) {
+  const TDywqKeyMode mode = DywqKeyMode(multi_record, list.DateType);
+  SearchResult s =
+      list.SearchWith([&](const RDataRecord_DYWQ_ZB_A& r) { return CompareDywqByMode(mode, record, r); });
+  index = s.index;
+  return s.found;
 }
 
-void MergeDywqItemLists(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear) {
+void InsertOrUpdateDywqRecord(TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& record) {
+  int index = 0;
+  if (FindDywqRecord(list, record, list.MultiRecord, index)) {
+    RDataRecord_DYWQ_ZB_A& stored = *list.Items(index);
+    if (record.ReportTime > stored.ReportTime ||
+        (record.ReportTime == stored.ReportTime && record.SignalValue > stored.SignalValue))
+      stored = record;
+    return;
+  }
+  if (index >= list.Count())
+    list.Add(record);
+  else
+    list.Insert(index, record);
+}
+
+void MergeDywqSignalRecords(TDataList_DYWQ_ZB_A& list, std::span<const RDataRecord_DYWQ_ZB_A> items, bool clear) {
+  if (clear) list.Clear();
+  const TDywqKeyMode mode = list.KeyMode();
+  const bool timed = std::all_of(items.begin(), items.end(), [](const auto& r) { return r.ReportTime > 0; });
+  if (items.size() < 64 || (mode != TDywqKeyMode::kDate && !timed)) {
+    for (const auto& item : items) InsertOrUpdateDywqRecord(list, item);
+    return;
+  }
+  // A large batch goes in key order, so that most items append instead of
+  // shifting the list. The result is that of array order: items of equal
+  // key keep their order (stable sort), and without a key time of 0 no key
+  // matches the records of other times.
+  std::vector<const RDataRecord_DYWQ_ZB_A*> order;
+  order.reserve(items.size());
+  for (const auto& item : items) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [mode](const RDataRecord_DYWQ_ZB_A* a, const RDataRecord_DYWQ_ZB_A* b) {
+    if (a->ReportDate != b->ReportDate) return a->ReportDate < b->ReportDate;
+    if (mode == TDywqKeyMode::kDate) return false;
+    if (a->ReportTime != b->ReportTime) return a->ReportTime < b->ReportTime;
+    if (mode == TDywqKeyMode::kDateTime) return false;
+    return CompareDywqSignalKey(*a, *b) < 0;
+  });
+  for (const RDataRecord_DYWQ_ZB_A* item : order) InsertOrUpdateDywqRecord(list, *item);
+}
+
+void MergeDywqSignalList(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear) {
   if (source == nullptr) return;
   if (source == &target) {
     if (clear) target.Clear();
     return;
   }
   if (clear) target.Clear();
-  for (const RDataRecord_DYWQ_ZB_A* item : source->Entries()) MergeItem(target, *item);
+  for (const RDataRecord_DYWQ_ZB_A* item : source->Entries()) InsertOrUpdateDywqRecord(target, *item);
 }
 
-bool FindFirstDywqItem(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index) {
-  auto cmp = [&](const RDataRecord_DYWQ_ZB_A& r) {
-    if (int c = Compare3(date, r.ReportDate)) return c;
-    if (time > 0) return Compare3(time, r.ReportTime);
-    return 0;
-  };
-  SearchResult s = list.SearchWith(cmp);
+namespace {
+RDataRecord_DYWQ_ZB_A DateTimeKey(int32_t date, int32_t time) {
+  RDataRecord_DYWQ_ZB_A key;
+  key.ReportDate = date;
+  key.ReportTime = time;
+  return key;
+}
+}  // namespace
+
+bool FindDywqDateTime(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index) {
+  const RDataRecord_DYWQ_ZB_A key = DateTimeKey(date, time);
+  SearchResult s = list.SearchWith([&](const RDataRecord_DYWQ_ZB_A& r) { return CompareDywqDateTime(key, r); });
   index = s.index;
-  if (!s.found) return false;
-  while (index > 0 && cmp(*list.Items(index - 1)) == 0) --index;
+  return s.found;
+}
+
+bool FindFirstDywqDateTime(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index) {
+  if (!FindDywqDateTime(list, date, time, index)) return false;
+  const RDataRecord_DYWQ_ZB_A key = DateTimeKey(date, time);
+  while (index > 0 && CompareDywqDateTime(key, *list.Items(index - 1)) == 0) --index;
   return true;
+}
+
+int32_t DywqSignalValueAt(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time) {
+  int index = 0;
+  if (list.Count() == 0 || !FindDywqDateTime(list, date, time, index)) return 0;
+  return list.Items(index)->SignalValue;
+}
+
+bool CollectDywqDateSignals(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time_from,
+                            std::vector<std::string>* period_names, uint16_t& period_set,
+                            RDataRecord_DYWQ_ZB_A& out, int32_t time_to) {
+  period_set = 0;
+  int index = 0;
+  if (list.Count() == 0 || !FindFirstDywqDateTime(list, date, 0, index)) return false;
+  const RDataRecord_DYWQ_ZB_A* last = nullptr;
+  for (; index < list.Count(); ++index) {
+    const RDataRecord_DYWQ_ZB_A& r = *list.Items(index);
+    if (r.ReportDate != date) break;
+    if (time_to > 0 && !(time_from < r.ReportTime && r.ReportTime <= time_to)) continue;
+    if (period_names != nullptr) {
+      std::string name = PeriodName(r.DateType, r.DateDays);
+      if (std::find(period_names->begin(), period_names->end(), name) == period_names->end())
+        period_names->push_back(std::move(name));
+    }
+    if (r.DateType < 16) period_set = static_cast<uint16_t>(period_set | (1u << r.DateType));
+    last = &r;
+  }
+  if (last == nullptr) return false;
+  out = *last;
+  return true;
+}
+
+namespace {
+// Level 2 codes below 30; 712 is level 1 although it lies among level 3.
+constexpr std::array<uint8_t, 30> kLowCodeLevels = {1, 1, 2, 3, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 3,
+                                                     2, 3, 3, 3, 3, 3, 3, 2, 1, 2, 2, 2, 2, 2, 3};
+}  // namespace
+
+int DywqSignalLevel(uint32_t code) {
+  if (code < kLowCodeLevels.size()) return kLowCodeLevels[code];
+  if (code > 1899 || code == 712) return 1;
+  return 3;
+}
+
+int CompareHldKey(const RDataRecords_HLD& key, const RDataRecords_HLD& r) {
+  return Compare3(key.report_date, r.report_date);
+}
+
+bool FindHldRecord(const TDataList_HLD& list, const RDataRecords_HLD& record, int& index) {
+  SearchResult s = list.SearchWith([&](const RDataRecords_HLD& r) { return CompareHldKey(record, r); });
+  index = s.index;
+  return s.found;
+}
+
+void InsertOrUpdateHldRecord(TDataList_HLD& list, const RDataRecords_HLD& record) {
+  int index = 0;
+  if (FindHldRecord(list, record, index)) {
+    *list.Items(index) = record;
+    return;
+  }
+  if (index >= list.Count())
+    list.Add(record);
+  else
+    list.Insert(index, record);
 }
 
 bool LoadDywqItemFile(const std::string& file_name, TDataList_DYWQ_ZB_A& list, bool replace, int64_t& stamp) {
@@ -533,11 +619,11 @@ void RefreshDywqItemList(TDataList_DYWQ_ZB_A& list, std::string_view code_text, 
   if (!same) {
     stamp_a = 0;
     stamp_b = 0;
+    list.Clear();
     list.StockCode = code;
     list.DateType = date_type;
     list.DateDays = days;
     list.MultiRecord = by_code_only;
-    list.Clear();
   }
   const std::string stk = GetZnjgFileNameOfCode(code, date_type, days, by_code_only, false, list.SignalType);
   if (LoadDywqItemFile(stk, list, true, stamp_a)) stamp_b = stamp_a;
@@ -548,14 +634,14 @@ void RefreshDywqItemList(TDataList_DYWQ_ZB_A& list, std::string_view code_text, 
   const TDataList_DYWQ_ZB_A& l = live->ListRef();
   if (l.SignalType != list.SignalType || l.StockCode != code) return;
   if (!by_code_only && (l.DateType != date_type || l.DateDays != days)) return;
-  MergeDywqItemLists(list, &l, false);
+  MergeDywqSignalList(list, &l, false);
 }
 
 bool DywqItemValuesOnDate(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time,
                           std::vector<std::string>& values, uint8_t sign) {
   values.clear();
   int index = 0;
-  if (!FindFirstDywqItem(list, date, time, index)) return false;
+  if (!FindFirstDywqDateTime(list, date, time, index)) return false;
   for (int i = index; i < list.Count(); ++i) {
     const RDataRecord_DYWQ_ZB_A& r = *list.Items(i);
     if (r.ReportDate != date || (time != 0 && r.ReportTime != time)) break;

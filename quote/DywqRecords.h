@@ -122,15 +122,55 @@ int CountDywqRecordsOfPeriod(uint8_t date_type, int32_t date_days, std::span<con
 
 // ---- per-stock signal items ------------------------------------------------------------
 
-// Items are kept by date (one per date) in a day-or-longer list, by date and
-// time in a minute list, and by date, time, sign, type, value and period in
-// a multi-record list. An item whose key is stored replaces the stored one
-// only when its time is later, or equal with a greater value.
+// Items are kept by the list's key mode (TDataList_DYWQ_ZB_A::KeyMode): by
+// date (one per date) in a day-or-longer list, by date and time in a minute
+// list, and by date, time, sign, type, value and period in a multi-record
+// list.
+
+// Binary search with the key mode of (multi_record, the list's period):
+// found and the index of an equal item, or the insertion index.
+bool FindDywqRecord(const TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& record, bool multi_record,
+                    int& index);
+// Merges one item: a stored item of equal key is replaced only when the new
+// time is later, or equal with a greater value; else the item is inserted
+// at its place.
+void InsertOrUpdateDywqRecord(TDataList_DYWQ_ZB_A& list, const RDataRecord_DYWQ_ZB_A& record);
+// Clears the list first when asked, then merges the items in order.
 void MergeDywqSignalRecords(TDataList_DYWQ_ZB_A& list, std::span<const RDataRecord_DYWQ_ZB_A> items, bool clear);
-// Nothing when `source` is null.
-void MergeDywqItemLists(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear);
+// The same with the items of `source`; nothing when `source` is null.
+void MergeDywqSignalList(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear);
+inline void MergeDywqItemLists(TDataList_DYWQ_ZB_A& target, const TDataList_DYWQ_ZB_A* source, bool clear) {
+  MergeDywqSignalList(target, source, clear);
+}
+// An item of (date, time) by CompareDywqDateTime: time 0 matches every time
+// of the date.
+bool FindDywqDateTime(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index);
 // The first item of (date, time); time 0 matches every time of the date.
-bool FindFirstDywqItem(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index);
+bool FindFirstDywqDateTime(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index);
+inline bool FindFirstDywqItem(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time, int& index) {
+  return FindFirstDywqDateTime(list, date, time, index);
+}
+// SignalValue of the item FindDywqDateTime finds; 0 when none.
+int32_t DywqSignalValueAt(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time);
+// The items of one date for the chart overlays: those whose time lies in
+// (time_from, time_to] (every time of the date when time_to <= 0). The
+// period names of the matches join `period_names` (when given, each once),
+// bit DateType of `period_set` is set for each, and `out` gets the last
+// match. False (out untouched) when nothing matched.
+bool CollectDywqDateSignals(const TDataList_DYWQ_ZB_A& list, int32_t date, int32_t time_from,
+                            std::vector<std::string>* period_names, uint16_t& period_set,
+                            RDataRecord_DYWQ_ZB_A& out, int32_t time_to);
+
+// The level 1, 2 or 3 of a signal code (codes above 1899 are level 1).
+int DywqSignalLevel(uint32_t code);
+
+// ---- traffic lights ---------------------------------------------------------------------
+
+int CompareHldKey(const RDataRecords_HLD& key, const RDataRecords_HLD& r);
+bool FindHldRecord(const TDataList_HLD& list, const RDataRecords_HLD& record, int& index);
+// Equal date: the stored record takes the four fields; else inserted at its
+// place.
+void InsertOrUpdateHldRecord(TDataList_HLD& list, const RDataRecords_HLD& record);
 
 // File stamps are last-write times in nanoseconds since 1970; 0 is none.
 // Loads one item file: false when it is missing or skipped (with `replace`

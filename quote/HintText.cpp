@@ -115,7 +115,7 @@ void SignalHintText(int signal_type, int value, bool wrap, std::string& text) {
   text += sentence;
 }
 
-void InitHintRecord(TOverlayHintRecord& record) { record = TOverlayHintRecord{}; }
+void InitHintRecord(RDataRecord_KXFH& record) { record = RDataRecord_KXFH{}; }
 
 }  // namespace qa
 

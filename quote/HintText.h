@@ -51,18 +51,22 @@ inline constexpr int kStockPoolSignalTypes[] = {141, 149, 150};
 // it (wrapped at 18 characters with wrap); else empty.
 void SignalHintText(int signal_type, int value, bool wrap, std::string& text);
 
-// The info record of the DYWQ overlay items: what a hint over an overlay
-// shows.
-struct TOverlayHintRecord {
-  int32_t value1 = 0;
-  int32_t value2 = 0;
-  int32_t color = 255;
-  int32_t value3 = 0;
-  std::string text1, text2, text3;
-  std::string text4, text5;
-  const void* object = nullptr;  // not owned
+class TBitmap;
+
+// One bar's mark record of the DYWQ overlays: what the marks of the bar
+// draw and what a hint over them shows. Filled by the pane's data item.
+struct RDataRecord_KXFH {
+  int32_t Date = 0;                 // bar date, yyyymmdd
+  int32_t Time = 0;                 // bar time, hhnnss
+  uint8_t Side = 255;               // 255 marks above the bar (at the high), 1 below (at the low)
+  int32_t Colour = 0;               // colour of symbol and label
+  std::string Spare;                // not drawn
+  std::string Label;                // sequence label; none: no symbol and no label
+  std::string Hint;                 // advice text of the hint box
+  std::string BoxTexts[2];          // period-hint text of the text box (the first)
+  const TBitmap* Picture = nullptr; // symbol or classic-case picture; not owned
 };
-// Numbers 0, colour 255 (red), texts empty, no object.
-void InitHintRecord(TOverlayHintRecord& record);
+// Date and time 0, side 255, colour 0, empty texts, no picture.
+void InitHintRecord(RDataRecord_KXFH& record);
 
 }  // namespace qa

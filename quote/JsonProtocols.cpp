@@ -1,5 +1,7 @@
 #include "quote/JsonProtocols.h"
 
+#include "quote/DywqRecords.h"
+
 #include <array>
 #include <exception>
 #include <memory>
@@ -303,17 +305,18 @@ void MergeHldRecords(TData_HLD& list, std::string_view code_text, std::span<cons
   TDataList_HLD& l = list.ListRef();
   if (clear || !SameText(code_text, list.Code())) l.Clear();
   list.SetCode(std::string(code_text));
-  for (const RDataRecords_HLD& r : records) {
-    // Binary search by date over the ascending list.
-    int lo = 0, hi = l.Count();
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (l.Items(mid)->report_date < r.report_date) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo < l.Count() && l.Items(lo)->report_date == r.report_date) *l.Items(lo) = r;
-    else l.Insert(lo, r);
+  for (const RDataRecords_HLD& r : records) InsertOrUpdateHldRecord(l, r);
+}
+
+void MergeHldList(TData_HLD& list, const TData_HLD& source, bool clear) {
+  if (&source == &list) {
+    if (clear) list.ListRef().Clear();
+    return;
   }
+  std::vector<RDataRecords_HLD> rows;
+  rows.reserve(static_cast<size_t>(source.ListRef().Count()));
+  for (const RDataRecords_HLD* r : source.ListRef().Entries()) rows.push_back(*r);
+  MergeHldRecords(list, source.Code(), rows, clear);
 }
 
 // ---- handlers ------------------------------------------------------------------------------------------

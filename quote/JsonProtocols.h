@@ -90,6 +90,8 @@ class TJsonDataEx_GDD_FST : public TJsonDataEx {
 // list's code, takes the code, then inserts or updates each record by date.
 void MergeHldRecords(TData_HLD& list, std::string_view code_text, std::span<const RDataRecords_HLD> records,
                      bool clear);
+// MergeHldRecords with the code text and records of `source`.
+void MergeHldList(TData_HLD& list, const TData_HLD& source, bool clear);
 
 // ---- handlers ---------------------------------------------------------------------------------------
 

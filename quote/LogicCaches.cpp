@@ -630,6 +630,21 @@ bool TData_DYWQ_ZB_TX::GetItems(std::string_view code_text, uint8_t period, bool
   return !out.empty();
 }
 
+int32_t TData_DYWQ_ZB_TX::SignalValueAt(int32_t date, int32_t time) const {
+  return DywqSignalValueAt(list_, date, time);
+}
+
+bool TData_DYWQ_ZB_TX::CollectDateSignals(int32_t date, int32_t time_from, std::vector<std::string>* period_names,
+                                          uint16_t& period_set, RDataRecord_DYWQ_ZB_A& out, int32_t time_to) const {
+  return CollectDywqDateSignals(list_, date, time_from, period_names, period_set, out, time_to);
+}
+
+void TData_DYWQ_ZB_TX::Clear() {
+  list_.Clear();
+  stamp_a_ = 0;
+  stamp_b_ = 0;
+}
+
 TData_DYWQ_ZB_TX_N::TData_DYWQ_ZB_TX_N(const std::vector<uint8_t>& types) {
   for (uint8_t t : types) {
     if (t < kTypes && !lists_[t]) lists_[t] = std::make_unique<TData_DYWQ_ZB_TX>(t);

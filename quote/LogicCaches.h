@@ -383,6 +383,13 @@ class TData_DYWQ_ZB_TX {
   bool GetItems(std::string_view code_text, uint8_t period, bool by_code_only, std::vector<RDataRecord_DYWQ_ZB_A>& out,
                 int32_t days = 0);
   const TDataList_DYWQ_ZB_A& List() const { return list_; }
+  // DywqSignalValueAt on the list.
+  int32_t SignalValueAt(int32_t date, int32_t time) const;
+  // CollectDywqDateSignals on the list.
+  bool CollectDateSignals(int32_t date, int32_t time_from, std::vector<std::string>* period_names,
+                          uint16_t& period_set, RDataRecord_DYWQ_ZB_A& out, int32_t time_to) const;
+  // Empties the list (the next GetItems loads it again).
+  void Clear();
   int64_t state[2] = {};  // the drawing state of the type (the chart's)
 
  private:

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "signals/calc/CalcInstall.h"
+#include "signals/DywqOverlayPanes.h"
 
 namespace qa::signals {
 
@@ -10,6 +11,7 @@ void InstallSignals() {
   static std::once_flag once;
   std::call_once(once, [] {
     InstallStockCalculator();
+    InstallDywqOverlayPanes();
   });
 }
 

@@ -870,6 +870,10 @@ void TImageDisplayBaseView::RunMode(int mode) {
 
 void TImageDisplayBaseView::SetImageType(uint8_t type) {
   TBaseImageView::SetImageType(type);
+  RequestActivePaneData();
+}
+
+void TImageDisplayBaseView::RequestActivePaneData() {
   if (!IsDayBasedPeriod(Period()) || !IsVisible()) return;
   const std::string code = StockCode();
   IImageViewService* svc = Service();

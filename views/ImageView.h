@@ -148,6 +148,9 @@ class TBaseImageView : public TStockView_GP_BM {
 
   // 27-29.
   virtual void SetImageType(uint8_t type);
+  // Asks the server for what the active chart's pane needs (its sections);
+  // nothing here. A pane type picked from a menu calls it.
+  virtual void RequestActivePaneData() {}
   virtual void BindImageEvents(TStockImage& chart);
   virtual void ImageActivated(TStockImage& chart) { (void)chart; }
 
@@ -275,6 +278,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   void SetStockCode(const std::string& code) override;
   void RequestData(int reply, const std::string& code) override;
   void SetImageType(uint8_t type) override;
+  void RequestActivePaneData() override;
   void ImageActivated(TStockImage& chart) override;
   void BindImageEvents(TStockImage& chart) override;
   bool KeyPress(char32_t key) override;

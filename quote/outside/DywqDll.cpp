@@ -345,4 +345,10 @@ bool RunDywqSignals(int32_t signal_type, TDayList& target, const TDayList& calc_
   return calc.RunPlain(signal_type, target, begin, end);
 }
 
+bool RunDywqCalculationInPlace(int32_t signal_type, TDayList& target, const TDayList& source, int32_t begin,
+                               int32_t end, int32_t date_days, int32_t date_type) {
+  if (!GetDywqDll().Loaded() || source.empty()) return false;
+  return RunDywqSignals(signal_type, target, source, date_type, date_days, begin, end);
+}
+
 }  // namespace qa

@@ -212,5 +212,11 @@ bool RunDywqCalculationOn(int32_t signal_type, TDayList& target, const TDayList&
                           TCustomSignalPositionData* signal_object);
 bool RunDywqSignals(int32_t signal_type, TDayList& target, const TDayList& calc_records, int32_t date_type,
                     int32_t date_days, int32_t begin, int32_t end);
+// The signals of one type over the whole source list, written into the
+// DYWQ section of the target's records (begin -1 and end 0: every record).
+// Target and source may be the same list. False when the library is
+// missing or the run fails.
+bool RunDywqCalculationInPlace(int32_t signal_type, TDayList& target, const TDayList& source, int32_t begin,
+                               int32_t end, int32_t date_days, int32_t date_type);
 
 }  // namespace qa

@@ -390,6 +390,190 @@ TEST(DywqRecords, FindFirstItemAndValues) {
   EXPECT_EQ(target.Count(), list.Count());
 }
 
+// Changing the key attributes of a filled list sorts it again, so the
+// merges that follow still find the stored items.
+TEST(DywqRecords, KeyModeFollowsListAttributes) {
+  struct Case {
+    const char* name;
+    bool multi_before;
+    uint8_t type_before;
+    std::vector<RDataRecord_DYWQ_ZB_A> first;
+    bool multi_after;
+    uint8_t type_after;
+    std::vector<RDataRecord_DYWQ_ZB_A> then;
+    std::vector<int32_t> kept;  // time * 10 + value
+  };
+  const std::vector<Case> cases = {
+      // Full key puts the time-0 item after the timed one (sign order);
+      // by date and time it goes first and the 10:00 item is replaced.
+      {"FullToMinute", true, 0, {Item(20240102, 100000, 1, 1), Item(20240102, 0, 2, 2)}, false, 5,
+       {Item(20240102, 50000, 3), Item(20240102, 100000, 9)}, {2, 500003, 1000009}},
+      {"MinuteToFull", false, 5, {Item(20240102, 140000, 1, 2), Item(20240102, 100000, 1, 1)}, true, 5,
+       {Item(20240102, 140000, 1, 1), Item(20240102, 100000, 4, 1)}, {1000001, 1000004, 1400001, 1400001}},
+      {"DayPeriodToMinute", false, 0, {Item(20240103, 100000, 1), Item(20240102, 93000, 2)}, false, 6,
+       {Item(20240103, 100000, 5)}, {930002, 1000005}},
+  };
+  for (const auto& c : cases) {
+    TDataList_DYWQ_ZB_A list;
+    list.MultiRecord = c.multi_before;
+    list.DateType = c.type_before;
+    MergeDywqSignalRecords(list, c.first, false);
+    list.MultiRecord = c.multi_after;
+    list.DateType = c.type_after;
+    MergeDywqSignalRecords(list, c.then, false);
+    std::vector<int32_t> kept;
+    for (const auto* r : list.Entries()) kept.push_back(r->ReportTime * 10 + r->SignalValue);
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
+// A large batch merges to what merging its items one by one gives, in
+// every key mode, with repeated keys and (where it changes matches) time 0.
+TEST(DywqRecords, LargeBatchMergesLikeOneByOne) {
+  struct Case {
+    const char* name;
+    bool multi;
+    uint8_t type;
+    bool zero_times;
+  };
+  const Case cases[] = {{"Day", false, 0, false}, {"DayZeroTimes", false, 0, true}, {"Minute", false, 5, false},
+                        {"MinuteZeroTimes", false, 5, true}, {"Full", true, 0, false}, {"FullZeroTimes", true, 0, true}};
+  for (const Case& c : cases) {
+    std::vector<RDataRecord_DYWQ_ZB_A> items;
+    for (int i = 0; i < 500; ++i) {
+      const int k = (i * 7919) % 500;
+      RDataRecord_DYWQ_ZB_A r = Item(20240101 + k % 40, c.zero_times && k % 5 == 0 ? 0 : 93000 + (k % 3) * 100,
+                                     1 + (i * 31) % 4, static_cast<uint8_t>(1 + k % 2));
+      items.push_back(r);
+    }
+    TDataList_DYWQ_ZB_A batch, single;
+    for (TDataList_DYWQ_ZB_A* l : {&batch, &single}) {
+      l->MultiRecord = c.multi;
+      l->DateType = c.type;
+      MergeDywqSignalRecords(*l, std::vector<RDataRecord_DYWQ_ZB_A>{Item(20240105, 93100, 9)}, false);
+    }
+    MergeDywqSignalRecords(batch, items, false);
+    for (const auto& r : items) InsertOrUpdateDywqRecord(single, r);
+    ASSERT_EQ(batch.Count(), single.Count()) << c.name;
+    for (int i = 0; i < batch.Count(); ++i) {
+      EXPECT_EQ(batch.Items(i)->ReportDate, single.Items(i)->ReportDate) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->ReportTime, single.Items(i)->ReportTime) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->SignalValue, single.Items(i)->SignalValue) << c.name << i;
+      EXPECT_EQ(batch.Items(i)->SignalSign, single.Items(i)->SignalSign) << c.name << i;
+    }
+  }
+}
+
+TEST(DywqRecords, SearchByDateAndTime) {
+  TDataList_DYWQ_ZB_A list;
+  list.DateType = 5;
+  MergeDywqSignalRecords(list,
+                         std::vector<RDataRecord_DYWQ_ZB_A>{Item(20240102, 93000, 1), Item(20240102, 100000, 2),
+                                                            Item(20240103, 93000, 4)},
+                         false);
+  struct Case {
+    int32_t date, time;
+    bool found;
+    int first;      // FindFirstDywqDateTime's index when found
+    int32_t value;  // DywqSignalValueAt
+  };
+  const Case cases[] = {
+      {20240102, 0, true, 0, -1},  // time 0: any time of the date; the value of whichever the search hits
+      {20240102, 100000, true, 1, 2},
+      {20240102, 110000, false, 0, 0},
+      {20240101, 0, false, 0, 0},
+      {20240103, 93000, true, 2, 4},
+  };
+  for (const Case& c : cases) {
+    int index = -1;
+    EXPECT_EQ(FindDywqDateTime(list, c.date, c.time, index), c.found) << c.date << ' ' << c.time;
+    EXPECT_EQ(FindFirstDywqDateTime(list, c.date, c.time, index), c.found);
+    if (c.found) EXPECT_EQ(index, c.first) << c.date << ' ' << c.time;
+    if (c.value >= 0) EXPECT_EQ(DywqSignalValueAt(list, c.date, c.time), c.value);
+  }
+  EXPECT_EQ(DywqSignalValueAt(TDataList_DYWQ_ZB_A{}, 20240102, 0), 0);
+
+  // FindDywqRecord with the mode of its flag.
+  int index = -1;
+  EXPECT_TRUE(FindDywqRecord(list, Item(20240102, 100000, 7), false, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(FindDywqRecord(list, Item(20240102, 100000, 7), true, index));
+}
+
+TEST(DywqRecords, CollectDateSignalsWindow) {
+  TDataList_DYWQ_ZB_A list;
+  list.MultiRecord = true;
+  auto at = [](int32_t time, int32_t value, uint8_t type, int32_t days = 0) {
+    RDataRecord_DYWQ_ZB_A r = Item(20240102, time, value);
+    r.DateType = type;
+    r.DateDays = days;
+    return r;
+  };
+  MergeDywqSignalRecords(list,
+                         std::vector<RDataRecord_DYWQ_ZB_A>{at(93500, 1, 5), at(100000, 2, 0), at(103000, 3, 1),
+                                                            at(103000, 4, 0), at(110000, 5, 3, 7),
+                                                            Item(20240103, 93000, 9)},
+                         false);
+  struct Case {
+    const char* name;
+    int32_t from, to;
+    bool found;
+    uint16_t set;
+    int32_t last;
+    size_t names;
+  };
+  const Case cases[] = {
+      {"WholeDate", 0, 0, true, (1 << 5) | (1 << 0) | (1 << 1) | (1 << 3), 5, 4},
+      {"WindowExcludesFrom", 93500, 103000, true, (1 << 0) | (1 << 1), 4, 2},
+      {"WindowIncludesTo", 0, 93500, true, 1 << 5, 1, 1},
+      {"EmptyWindow", 110000, 120000, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    uint16_t set = 0xFFFF;
+    RDataRecord_DYWQ_ZB_A out = Item(1, 1, -1);
+    EXPECT_EQ(list.Count(), 6);
+    EXPECT_EQ(CollectDywqDateSignals(list, 20240102, c.from, &names, set, out, c.to), c.found) << c.name;
+    EXPECT_EQ(set, c.set) << c.name;
+    EXPECT_EQ(out.SignalValue, c.found ? c.last : -1) << c.name;
+    EXPECT_EQ(names.size(), c.names) << c.name;
+  }
+  std::vector<std::string> names{PeriodName(0, 0)};
+  uint16_t set = 0;
+  RDataRecord_DYWQ_ZB_A out;
+  EXPECT_TRUE(CollectDywqDateSignals(list, 20240102, 0, &names, set, out, 0));
+  EXPECT_EQ(names.size(), 4u);  // a name already held is not added again
+  EXPECT_FALSE(CollectDywqDateSignals(list, 20240104, 0, nullptr, set, out, 0));
+  EXPECT_EQ(set, 0);
+}
+
+TEST(DywqRecords, SignalLevels) {
+  const std::pair<uint32_t, int> cases[] = {{0, 1},   {1, 1},   {2, 2},   {3, 3},    {8, 2},    {14, 3},
+                                            {16, 3},  {21, 3},  {22, 2},  {23, 1},   {28, 2},   {29, 3},
+                                            {711, 3}, {712, 1}, {713, 3}, {1899, 3}, {1900, 1}, {5000, 1}};
+  for (auto [code, level] : cases) EXPECT_EQ(DywqSignalLevel(code), level) << code;
+}
+
+TEST(DywqRecords, HldInsertOrUpdate) {
+  TDataList_HLD list;
+  for (int32_t date : {20240103, 20240101, 20240105, 20240103}) {
+    RDataRecords_HLD r{date, date % 100, 2, 3};
+    InsertOrUpdateHldRecord(list, r);
+  }
+  RDataRecords_HLD changed{20240103, 9, 9, 9};
+  InsertOrUpdateHldRecord(list, changed);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(0)->report_date, 20240101);
+  EXPECT_EQ(list.Items(1)->value1, 9);
+  EXPECT_EQ(list.Items(2)->report_date, 20240105);
+  int index = -1;
+  EXPECT_TRUE(FindHldRecord(list, changed, index));
+  EXPECT_EQ(index, 1);
+  RDataRecords_HLD missing{20240104, 0, 0, 0};
+  EXPECT_FALSE(FindHldRecord(list, missing, index));
+  EXPECT_EQ(index, 2);
+}
+
 void SetMTime(const std::string& path, time_t seconds) {
   struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(::utimes(path.c_str(), tv), 0);

@@ -87,16 +87,18 @@ TEST(HintTextTest, SignalHintQuotesTheInformationText) {
   SignalHintText(1, 3, true, text);
   EXPECT_EQ(text, "");
 
-  TOverlayHintRecord r;
-  r.value1 = 5;
-  r.color = 7;
-  r.text4 = "x";
-  r.object = &r;
+  RDataRecord_KXFH r;
+  r.Date = 5;
+  r.Side = 1;
+  r.Colour = 7;
+  r.BoxTexts[0] = "x";
+  r.Picture = reinterpret_cast<const TBitmap*>(&r);
   InitHintRecord(r);
-  EXPECT_EQ(r.value1, 0);
-  EXPECT_EQ(r.color, 255);
-  EXPECT_EQ(r.text4, "");
-  EXPECT_EQ(r.object, nullptr);
+  EXPECT_EQ(r.Date, 0);
+  EXPECT_EQ(r.Side, 255);
+  EXPECT_EQ(r.Colour, 0);
+  EXPECT_EQ(r.BoxTexts[0], "");
+  EXPECT_EQ(r.Picture, nullptr);
 }
 
 class HintCommandTest : public test::GuiTest {

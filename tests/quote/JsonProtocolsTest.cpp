@@ -142,6 +142,15 @@ TEST_F(JsonProtocolsTest, MergeHldRecordsClearsOnAnotherCode) {
   EXPECT_EQ(list.ListRef().Count(), 3);
   MergeHldRecords(list, "sz000001", a, true);
   EXPECT_EQ(list.ListRef().Count(), 2);
+
+  // A whole list: its code and records, by the same rule.
+  TData_HLD other;
+  MergeHldRecords(other, "SZ000001", b, false);
+  MergeHldList(list, other, false);  // same code but for case: merged
+  EXPECT_EQ(list.ListRef().Count(), 3);
+  MergeHldList(other, list, true);
+  EXPECT_EQ(other.ListRef().Count(), 3);
+  EXPECT_EQ(other.Code(), "SZ000001");  // the list takes the code text it merged
 }
 
 // The signal-point reader's header and row rules, as one table.

@@ -39,6 +39,15 @@ void PutTrend(ByteWriter& w, const QuoteBar& b, uint32_t h) {
 
 }  // namespace
 
+void HighLowPointNumbers(int32_t code, int32_t date, int32_t kind, int32_t& high, int32_t& low) {
+  const uint32_t h = Mix(code, date, static_cast<uint32_t>(kind));
+  // A quarter of the bars carry a high point only, a quarter a low point
+  // only, an eighth both (the overlays draw neither then).
+  const uint32_t pick = h / 39601 % 8;
+  high = pick < 2 || pick == 4 ? static_cast<int32_t>(h % 199) + 1 : 0;
+  low = pick == 2 || pick == 3 || pick == 4 ? static_cast<int32_t>(h / 199 % 199) + 1 : 0;
+}
+
 bool IsSectionKind(int32_t kind) { return SectionRecordSize(kind) > 0; }
 
 uint16_t SectionRecordSize(int32_t kind) {
@@ -80,10 +89,13 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
         for (int32_t v : values) w.PutI32(v);
         break;
       }
-      default:
-        w.PutI32(static_cast<int32_t>(h % 200));        // high point number
-        w.PutI32(static_cast<int32_t>(h / 200 % 200));  // low point number
+      default: {
+        int32_t high = 0, low = 0;
+        HighLowPointNumbers(b.code, b.date, kind, high, low);
+        w.PutI32(high);
+        w.PutI32(low);
         break;
+      }
     }
   }
   return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), size,

@@ -14,7 +14,8 @@
 //     the close), up price (110 %), down price (95 %), days 1..30;
 //   square/circle: five letters, each 'd' or 0;
 //   region: state -1, 0 or 1, level 1..20, stars 0..4;
-//   high/low: high and low point numbers 0..199.
+//   high/low: point numbers 1..199; a quarter of the bars a high point
+//     only, a quarter a low point only, an eighth both, the rest none.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@
 
 namespace qa::test {
 
+// The high and low point numbers of kinds 6, 10 and 11 for a bar.
+void HighLowPointNumbers(int32_t code, int32_t date, int32_t kind, int32_t& high, int32_t& low);
 // Kinds that have section values.
 bool IsSectionKind(int32_t kind);
 // The wire size of one record of a section kind; 0 for other kinds.

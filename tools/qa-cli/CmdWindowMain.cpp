@@ -21,8 +21,8 @@
 // menu entry at PATH (as --menu's), --click X,Y clicks the left button at
 // that point of the picture; after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
-// runs the loop on for MS ms after the login and after each step but --type
-// (the server's answers drawn), --step-png PREFIX writes the window after each
+// runs the loop on for MS ms after the login, after each step but --type and
+// after --popup's entry (the server's answers drawn), --step-png PREFIX writes the window after each
 // step as PREFIX-N.png, --step-dump PREFIX writes the state after each step
 // as --dump prints it (the status panels, the view mode, the places and the
 // paint's texts) into PREFIX-N.txt, with its picture PREFIX-N.png. A list's
@@ -677,6 +677,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       if (!o.popup.empty() && !RunWindowMainPopup(ctx, loop, frm, *script, o.popup, o.png, o.dump, popup_png)) {
         status = kExitFailure;
       }
+      // The entry's requests (a pane's data) are answered and drawn too.
+      if (!o.popup.empty()) settle();
       loop.PumpUntilIdle();
       const bool menu_png =
           (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status, settle)) ||

@@ -67,6 +67,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "signals/calc/CalcInstall.h"
+#include "tests/support/DywqOverlayData.h"
 #include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
@@ -269,6 +270,12 @@ int main(int argc, char** argv) {
       }
     }
     dywq->SetItems(114, std::move(history_rows));
+    {
+      std::vector<int32_t> trading_days;
+      for (auto d : days) trading_days.push_back(static_cast<int32_t>(d));
+      std::vector<int32_t> stock_codes(codes.begin(), codes.end());
+      qa::test::AddDywqOverlayData(*dywq, stock_codes, trading_days);
+    }
     // The level statistics the login's update asks for (version 1).
     dywq->SetStatistics(1, qa::test::DywqStatisticsImage(1, 12), qa::test::DywqStatisticsImage(2, 12));
   } else if (split > 0) {
