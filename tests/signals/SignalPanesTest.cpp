@@ -244,6 +244,27 @@ TEST(SignalPanesTest, PeriodRulesClearOrComputeTheSections) {
   }
 }
 
+// Minute bars: the short-line pane shows the sections the bars carry, the
+// mid-line pane none.
+TEST(SignalPanesTest, MinuteChartsShowShortLineArrowsOnly) {
+  TDayList bars = ZigZag(30);
+  for (size_t i = 0; i < bars.size(); ++i) bars[i]->time = 93500 + static_cast<int32_t>(i % 20) * 500;
+  bars[5]->dx[signal_field::kState] = bars[5]->zx[signal_field::kState] = kSignalStateBuy;
+  bars[10]->dx[signal_field::kState] = bars[10]->zx[signal_field::kState] = kSignalStateSell;
+  for (int id : {11, 4}) {
+    Chart c(&bars, id, 600, 300, kPeriodMin5);
+    ASSERT_EQ(c.pane->DisplayedCount(), 30) << id;
+    c.Paint();
+    TStockCalculate& p = *c.pane;
+    const bool shows = id == 11;
+    EXPECT_EQ(c.Signal().ShowsSignals(), shows);
+    const int xb = p.BarCenterX(5 - p.FirstIndex()), xs = p.BarCenterX(10 - p.FirstIndex());
+    EXPECT_EQ(c.At(xb, p.ValueToY(c.Bar(5).base.low) + 8) == kBuy, shows) << id;
+    EXPECT_EQ(c.At(xs, p.ValueToY(c.Bar(10).base.high) - 8) == kSell, shows) << id;
+    if (!shows) EXPECT_EQ(c.Bar(5).zx[signal_field::kState], 0);
+  }
+}
+
 // Today's bar is recomputed on a copy only while it is today's and not yet
 // final; the caption follows.
 TEST(SignalPanesTest, UpdateTodayRecomputesOnlyAnOpenToday) {

@@ -431,6 +431,16 @@ TEST_F(OurDywqTest, TheWrappersRunOnConvertedCopiesAndWriteTheTarget) {
   EXPECT_EQ(target[1]->dywq_value, 1);
   EXPECT_TRUE(RunDywqCalculation(16, target, 0, nullptr, 0, -1, nullptr));
   EXPECT_EQ(target[2]->gdd_day[0], 1);
+  // In place (begin -1, end 0): the whole list, as a plain run over it.
+  TDayList in_place = Waves(80), plain = Waves(80);
+  EXPECT_TRUE(RunDywqCalculationInPlace(131, in_place, in_place, -1, 0, 0, kPeriodDay));
+  ASSERT_TRUE(RunDywqSignals(131, plain, plain, kPeriodDay, 0, 0, -1));
+  int fired = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(in_place[i]->gdd_day[0], plain[i]->gdd_day[0]) << i;
+    if (plain[i]->gdd_day[0] != 0) ++fired;
+  }
+  EXPECT_GT(fired, 3);
 }
 
 }  // namespace
