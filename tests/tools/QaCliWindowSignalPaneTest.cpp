@@ -209,8 +209,11 @@ TEST_F(QaCliWindowSignalPaneTest, MidLineMarksAndLevelsSitAtTheCalculatedBars) {
       const RDataRecord_STK_DAY& b = *days[static_cast<size_t>(i)];
       const int x = sc.X(i);
       const bool buy = b.zx[4] == 1010101, sell = b.zx[4] == 9010901;
-      EXPECT_EQ(at(x, sc.Y(b.base.low) + 8) == colours.BuyColor, buy) << "bar " << i << " " << b.key_date;
-      EXPECT_EQ(at(x, sc.Y(b.base.high) - 8) == colours.SaleColor, sell) << "bar " << i << " " << b.key_date;
+      // An arrow's shaft is three pixels wide at least: a line crossing
+      // the spot is not taken for one.
+      auto arrow = [&](int y, TColor colour) { return at(x - 1, y) == colour && at(x, y) == colour && at(x + 1, y) == colour; };
+      EXPECT_EQ(arrow(sc.Y(b.base.low) + 8, colours.BuyColor), buy) << "bar " << i << " " << b.key_date;
+      EXPECT_EQ(arrow(sc.Y(b.base.high) - 8, colours.SaleColor), sell) << "bar " << i << " " << b.key_date;
       if (buy || sell) ++marked;
     }
     EXPECT_GE(marked, 3) << "the served market gives too few signals to look at";
