@@ -4,6 +4,7 @@
 
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
+#include "signals/SignalPanes.h"
 
 namespace qa::signals {
 
@@ -12,6 +13,7 @@ void InstallSignals() {
   std::call_once(once, [] {
     InstallStockCalculator();
     InstallDywqOverlayPanes();
+    InstallSignalPanes();
   });
 }
 

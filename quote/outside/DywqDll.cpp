@@ -142,6 +142,11 @@ void TCustomSignalPositionData::SetPositionCount(int32_t count) {
   Changed(1);
 }
 
+void TCustomSignalPositionData::SetSignalCode(int32_t code) {
+  code_ = code;
+  if (code > 0) Changed(4);
+}
+
 void TCustomSignalPositionData::SetFlag(uint8_t flag) {
   flag_ = flag;
   Changed(2);
@@ -171,6 +176,7 @@ void SignalProc(QaObject /*data*/, QaObject report) {
       case 1: receiver->SetPositionCount(value); break;
       case 2: receiver->SetFlag(static_cast<uint8_t>(value & 0xFF)); break;
       case 3: receiver->SetPositionMark(static_cast<uint8_t>(value & 0xFF)); break;
+      case 4: receiver->SetSignalCode(value); break;
       default: break;
     }
   } catch (...) {
@@ -346,9 +352,10 @@ bool RunDywqSignals(int32_t signal_type, TDayList& target, const TDayList& calc_
 }
 
 bool RunDywqCalculationInPlace(int32_t signal_type, TDayList& target, const TDayList& source, int32_t begin,
-                               int32_t end, int32_t date_days, int32_t date_type) {
-  if (!GetDywqDll().Loaded() || source.empty()) return false;
-  return RunDywqSignals(signal_type, target, source, date_type, date_days, begin, end);
+                               int32_t end, int32_t custom_days, uint8_t period) {
+  const int32_t first = begin < 0 ? 0 : begin;
+  const int32_t last = end <= 0 ? -1 : end;
+  return RunDywqSignals(signal_type, target, source, period, custom_days, first, last);
 }
 
 }  // namespace qa

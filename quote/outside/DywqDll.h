@@ -72,11 +72,13 @@ class TCustomSignalPositionData {
   TCustomSignalPositionData& operator=(const TCustomSignalPositionData&) = delete;
 
   // Each stores its field, records its change kind (value 0, count 1, flag
-  // 2, mark 3) and fires OnChange. SetPositionCount fires OnCount, then the
+  // 2, mark 3, signal code 4) and fires OnChange; a signal code of 0 or
+  // less is stored without an event. SetPositionCount fires OnCount, then the
   // change, only for a count above 0.
   virtual void SetPositionValue(int32_t value);
   virtual void SetPositionMark(uint8_t mark);
   virtual void SetPositionCount(int32_t count);
+  virtual void SetSignalCode(int32_t code);
   void SetFlag(uint8_t flag);
 
   uint8_t LastChange() const { return last_change_; }
@@ -84,6 +86,7 @@ class TCustomSignalPositionData {
   int32_t Value() const { return value_; }
   uint8_t Mark() const { return mark_; }
   int32_t Count() const { return count_; }
+  int32_t SignalCode() const { return code_; }
   const TDayList* Records() const { return records_; }
   void SetRecords(const TDayList* records) { records_ = records; }
 
@@ -101,6 +104,7 @@ class TCustomSignalPositionData {
   int32_t value_ = 0;
   uint8_t mark_ = 0;
   int32_t count_ = 0;
+  int32_t code_ = 0;
 };
 
 // One condition row of the indicator query.
@@ -212,11 +216,11 @@ bool RunDywqCalculationOn(int32_t signal_type, TDayList& target, const TDayList&
                           TCustomSignalPositionData* signal_object);
 bool RunDywqSignals(int32_t signal_type, TDayList& target, const TDayList& calc_records, int32_t date_type,
                     int32_t date_days, int32_t begin, int32_t end);
-// The signals of one type over the whole source list, written into the
-// DYWQ section of the target's records (begin -1 and end 0: every record).
-// Target and source may be the same list. False when the library is
-// missing or the run fails.
+// The signals of one type over the whole source into the DYWQ fields of the
+// target's records (callers pass the same list twice): begin -1 and end 0
+// (or any begin below 0 and end at or below 0) mean every bar; the period
+// and its custom day count go to the library. False when nothing ran.
 bool RunDywqCalculationInPlace(int32_t signal_type, TDayList& target, const TDayList& source, int32_t begin,
-                               int32_t end, int32_t date_days, int32_t date_type);
+                               int32_t end, int32_t custom_days, uint8_t period);
 
 }  // namespace qa

@@ -68,6 +68,7 @@
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
 #include "platform/gfx/ComCtrls.h"
+#include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
@@ -208,8 +209,10 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
 // the bars and the list of PrintWindowMainBars, the display area's view
 // ("view"), its chart area ("chart") and the period bar's captions
 // ("period/周线"); a minute view's chart ("minute") and tick list
-// ("ticks"); a K-line view's panes ("pane/0"...), with a line "active-pane
-// N", and its indicator tabs ("tab/VOL").
+// ("ticks"); a K-line view's panes ("pane/0"...) with their scales
+// ("pane-scale I FIRST END COUNT PLOTLEFT PLOTTOP PLOTHEIGHT PITCH MIN
+// SCALE") and titles ("pane-title I TEXT"), a line "active-pane N", and its
+// indicator tabs ("tab/VOL").
 void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
   PrintWindowMainBars(out, frm);
   TMainMenu& menu = frm.Menu();
@@ -253,6 +256,18 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   if (kline == nullptr || !kline->HasCharts()) return;
   for (int i = 0; i < kline->PaneCount(); ++i) {
     if (shown(&kline->Chart(i))) PrintControlPlace(out, frm, "pane/" + std::to_string(i), kline->Chart(i));
+    // Where the pane maps bars and prices (chart coordinates): the probes
+    // of what it drew are computed from these.
+    if (TStockCalculate* p = kline->Chart(i).Pane(); p != nullptr && shown(&kline->Chart(i))) {
+      p->EnsureLayout();
+      const TChartScale& sc = p->ChartScale();
+      const std::streamsize precision = out.precision(17);
+      out << "pane-scale " << i << ' ' << p->FirstIndex() << ' ' << p->EndIndex() << ' ' << p->DisplayedCount() << ' '
+          << sc.PlotLeft() << ' ' << sc.PlotTop() << ' ' << sc.PlotHeight() << ' ' << sc.BarPitch() << ' '
+          << sc.MinValue() << ' ' << sc.Scale() << '\n';
+      out.precision(precision);
+      out << "pane-title " << i << ' ' << p->GetTitle() << '\n';
+    }
   }
   out << "active-pane " << kline->ActiveIndex() << '\n';
   // A tab's place: the columns its hit test takes on the strip's middle row.

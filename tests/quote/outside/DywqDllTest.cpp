@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/Period.h"
@@ -203,7 +206,8 @@ TEST_F(DywqRecorderTest, TheCallbackSetsTheReceiverByDataType) {
   std::vector<std::string> events;
   receiver.OnCount = [&](TCustomSignalPositionData& r) { events.push_back("count " + std::to_string(r.Count())); };
   receiver.OnChange = [&](TCustomSignalPositionData& r) { events.push_back("change " + std::to_string(r.LastChange())); };
-  for (auto [type, value] : std::vector<std::pair<int, int>>{{0, 7}, {1, 0}, {1, 3}, {2, 0x105}, {3, 0x202}, {9, 1}})
+  for (auto [type, value] : std::vector<std::pair<int, int>>{{0, 7}, {1, 0}, {1, 3}, {2, 0x105}, {3, 0x202}, {4, 0},
+                                                                {4, 17181}, {9, 1}})
     rec_.ScriptReport(type, value);
   EXPECT_TRUE(calc.RunWithPositions(3, days, 0, 0, &receiver, 0));
   EXPECT_EQ(receiver.Records(), &days);
@@ -211,8 +215,10 @@ TEST_F(DywqRecorderTest, TheCallbackSetsTheReceiverByDataType) {
   EXPECT_EQ(receiver.Count(), 3);
   EXPECT_EQ(receiver.Flag(), 5);
   EXPECT_EQ(receiver.Mark(), 2);
-  // Count 0 is stored without an event; type 9 is ignored.
-  EXPECT_EQ(events, (std::vector<std::string>{"change 0", "count 3", "change 1", "change 2", "change 3"}));
+  EXPECT_EQ(receiver.SignalCode(), 17181);  // a whole code, not a byte
+  // Count 0 and code 0 are stored without an event; type 9 is ignored.
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"change 0", "count 3", "change 1", "change 2", "change 3", "change 4"}));
 }
 
 TEST(ShowBufferTest, RangesAndPositions) {
@@ -279,15 +285,105 @@ TEST_F(OurDywqTest, TheRuleMarksNewHighsAndLowsOfTheWindow) {
   EXPECT_EQ(receiver.Count(), 5);
   EXPECT_EQ(receiver.Mark(), 2);  // the last report was a low
   EXPECT_EQ(receiver.Flag(), 1);
-  // The show buffer limits the reports; the values stay whole.
+  // The show buffer, indexed by code (1 high, 2 low here), limits the
+  // reports; the values stay whole.
   TShowSignalBuffer show{};
-  SetSignalAt(show, 1, 5, true);  // row 4
+  SetSignalAt(show, 1, 2, true);  // the lows
   positions.clear();
   EXPECT_TRUE(calc.RunFull(16, days, 2, 6, &show, &receiver, 0));
   EXPECT_EQ(positions, (std::vector<int32_t>{4}));
   values.clear();
   for (auto& d : days) values.push_back(d->gdd_day[0]);
   EXPECT_EQ(values, (std::vector<int32_t>{0, 0, 0, 1, -1, 0, 0, 0, 0, 0, 0}));
+}
+
+// The code kinds: the codes each gives, a show table indexed by code, and
+// runs that repeat.
+TDayList Waves(int n) {
+  TDayList days;
+  for (int i = 0; i < n; ++i) {
+    auto d = std::make_unique<RDataRecord_STK_DAY>();
+    d->code = 600000;
+    d->key_date = 20200101 + i;
+    d->base.close = 10000 + (i * 7919 % 613) + (i / 25 % 2) * 900;
+    days.push_back(std::move(d));
+  }
+  return days;
+}
+
+int32_t CodeOfRow(int kind, const RDataRecord_STK_DAY& d) { return kind == 1 || kind == 143 ? d.gdd_day[1] : d.gdd_day[0]; }
+
+TEST_F(OurDywqTest, CodeKindsGiveTheirCodesAndTheShowTableIsIndexedByCode) {
+  ASSERT_TRUE(dll_.Loaded());
+  auto in = [](std::initializer_list<std::pair<int, int>> runs, int c) {
+    for (auto [a, b] : runs)
+      if (c >= a && c <= b) return true;
+    return false;
+  };
+  struct Row {
+    int kind;
+    std::function<bool(int)> allowed;
+    std::vector<std::set<int>> must_cover;  // at least one code of each set
+  };
+  const std::vector<Row> rows = {
+      {0, [&](int c) { return in({{1, 20}}, c); }, {{5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20}, {1, 2, 3, 4, 11, 12, 13, 14}}},
+      {1, [&](int c) { return in({{1, 20}}, c); }, {{5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 20}, {1, 2, 3, 4, 11, 12, 13, 14}}},
+      {131, [&](int c) { return in({{1, 9}}, c); }, {{1, 3, 5, 7, 9}, {2, 4, 6, 8}}},
+      {132, [&](int c) { return c == 1 || c == 2 || c == 3 || c == 4 || c == 8 || c == 13 || c == 14 || c == 100 || c == 712; },
+       {{1, 4, 712}, {2, 8, 13}, {3, 14, 100}}},  // the three signal levels
+      {142, [&](int c) { return in({{13444, 13448}, {13460, 13460}, {14361, 14361}, {14717, 14721}, {14734, 14734},
+                                     {14743, 14743}, {14826, 14826}, {14871, 14871}, {14957, 14957}, {15959, 15959}}, c) && c != 14719; },
+       {}},
+      {143, [&](int c) { return in({{15256, 15591}, {16815, 17181}}, c); }, {}},
+  };
+  for (const Row& r : rows) {
+    TDayList days = Waves(400);
+    TSignalCalc_DYWQ calc(days, r.kind, 0, 0, false, 0, dll_);
+    TCustomSignalPositionData receiver;
+    std::vector<std::pair<int32_t, int32_t>> reports;  // (row, code)
+    receiver.OnChange = [&](TCustomSignalPositionData& x) {
+      if (x.LastChange() == 4) reports.emplace_back(x.Value(), x.SignalCode());
+      EXPECT_NE(x.LastChange(), 3) << "a code kind reports codes, not marks";
+    };
+    ASSERT_TRUE(calc.RunFull(r.kind, days, 0, -1, nullptr, &receiver, 0)) << r.kind;
+    std::map<int32_t, int> count;
+    std::vector<std::pair<int32_t, int32_t>> written;
+    for (size_t i = 0; i < days.size(); ++i) {
+      const int32_t c = CodeOfRow(r.kind, *days[i]);
+      if (c == 0) continue;
+      EXPECT_TRUE(r.allowed(c)) << "kind " << r.kind << " code " << c;
+      ++count[c];
+      written.emplace_back(static_cast<int32_t>(i), c);
+    }
+    EXPECT_GT(written.size(), 10u) << r.kind;
+    EXPECT_EQ(reports, written) << r.kind;
+    for (const std::set<int>& group : r.must_cover) {
+      bool any = false;
+      for (int c : group) any = any || count.count(c) != 0;
+      EXPECT_TRUE(any) << "kind " << r.kind << " misses a group";
+    }
+    // The same bars again: the same codes.
+    TDayList again = Waves(400);
+    ASSERT_TRUE(RunDywqSignals(r.kind, again, again, 0, 0, 0, -1));
+    for (size_t i = 0; i < days.size(); ++i) EXPECT_EQ(CodeOfRow(r.kind, *again[i]), CodeOfRow(r.kind, *days[i])) << i;
+
+    // One code's entry off: exactly that code disappears, values and reports.
+    const int32_t off = count.begin()->first;
+    TShowSignalBuffer show{};
+    FillSignalBuffer(show, 1);
+    ASSERT_TRUE(SetSignalAt(show, 0, off, false));
+    TDayList shown = Waves(400);
+    TSignalCalc_DYWQ calc2(shown, r.kind, 0, 0, false, 0, dll_);
+    reports.clear();
+    ASSERT_TRUE(calc2.RunFull(r.kind, shown, 0, -1, &show, &receiver, 0));
+    std::vector<std::pair<int32_t, int32_t>> want;
+    for (size_t i = 0; i < days.size(); ++i) {
+      const int32_t before = CodeOfRow(r.kind, *days[i]);
+      EXPECT_EQ(CodeOfRow(r.kind, *shown[i]), before == off ? 0 : before) << "kind " << r.kind << " row " << i;
+      if (before != 0 && before != off) want.emplace_back(static_cast<int32_t>(i), before);
+    }
+    EXPECT_EQ(reports, want) << r.kind;
+  }
 }
 
 TEST_F(OurDywqTest, ParallelRunsOnTheirOwnDataGiveTheSameResults) {
@@ -335,6 +431,16 @@ TEST_F(OurDywqTest, TheWrappersRunOnConvertedCopiesAndWriteTheTarget) {
   EXPECT_EQ(target[1]->dywq_value, 1);
   EXPECT_TRUE(RunDywqCalculation(16, target, 0, nullptr, 0, -1, nullptr));
   EXPECT_EQ(target[2]->gdd_day[0], 1);
+  // In place (begin -1, end 0): the whole list, as a plain run over it.
+  TDayList in_place = Waves(80), plain = Waves(80);
+  EXPECT_TRUE(RunDywqCalculationInPlace(131, in_place, in_place, -1, 0, 0, kPeriodDay));
+  ASSERT_TRUE(RunDywqSignals(131, plain, plain, kPeriodDay, 0, 0, -1));
+  int fired = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(in_place[i]->gdd_day[0], plain[i]->gdd_day[0]) << i;
+    if (plain[i]->gdd_day[0] != 0) ++fired;
+  }
+  EXPECT_GT(fired, 3);
 }
 
 }  // namespace
