@@ -20,7 +20,7 @@ std::string EncodeFrame(uint8_t command, std::string_view payload) {
   p[0] = kMarker;
   p[1] = command;
   EncodeFixed32(p + 2, static_cast<uint32_t>(payload.size()));
-  std::memcpy(p + kHeadSize, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(p + kHeadSize, payload.data(), payload.size());
   EncodeFixed32(p + kHeadSize + payload.size(),
                 FrameSum(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
   return out;
@@ -126,7 +126,7 @@ std::string EncodeFileList(const std::vector<TFileVersionRecord>& files, std::st
   for (size_t i = 0; i < files.size(); ++i) files[i].EncodeTo(p + 4 + i * TFileVersionRecord::kSize);
   const size_t at = 4 + files.size() * TFileVersionRecord::kSize;
   EncodeFixed32(p + at, static_cast<uint32_t>(notes.size()));
-  std::memcpy(p + at + 4, notes.data(), notes.size());
+  if (!notes.empty()) std::memcpy(p + at + 4, notes.data(), notes.size());
   return out;
 }
 
