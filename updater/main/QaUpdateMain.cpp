@@ -56,6 +56,7 @@ int RenderSteps(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, co
   frm.AddMemo(frm.StepLabel(3)->Caption());
   frm.AddMemo("开始下载升级文件QaStock.exe文件");
   shot();
+  globals.wanted = {"QaStock2.exe", "Help.txt"};
   frm.ShowProgress("QaStock2.exe", 1048576, 419430);
   shot();
   std::vector<const TBitmap*> bands;
