@@ -43,6 +43,8 @@ inline constexpr uint8_t kFrameHeartbeat = 255;
 inline constexpr size_t kLoginPayloadSize = 1 + 14 + 1 + 4;  // name length, name, zero, version
 inline constexpr const char* kLoginName = "UpdateUserName";
 inline constexpr size_t kFileHeadSize = kHeadSize + TFileVersionRecord::kNameBytes + 4;  // 265
+static_assert(kLoginPayloadSize == 20);
+static_assert(kFileHeadSize == 265);
 // Longest payload the layer accepts (a setting of the program).
 inline constexpr int64_t kDefaultMaxFrameBytes = int64_t{64} << 20;
 

@@ -166,10 +166,10 @@ void TUpdateClientThread::ReadOnce() {
     return;
   }
   if (w != WaitResult::kReadable) return;
-  std::vector<uint8_t> chunk(kReadChunk);
+  chunk_.resize(kReadChunk);
   size_t got = 0;
   std::string error;
-  const IoStatus s = socket_.ReadSome(chunk.data(), chunk.size(), &got, &error);
+  const IoStatus s = socket_.ReadSome(chunk_.data(), chunk_.size(), &got, &error);
   if (s == IoStatus::kClosed || s == IoStatus::kError) {
     Broken(error);
     return;
@@ -177,7 +177,7 @@ void TUpdateClientThread::ReadOnce() {
   if (s != IoStatus::kData) return;
   last_traffic_ms_ = SteadyNowMs();
   drop_ = false;
-  const TFrameLayer::TPass pass = frames_.Feed(chunk.data(), got, [this](const TFrameView& v) {
+  const TFrameLayer::TPass pass = frames_.Feed(chunk_.data(), got, [this](const TFrameView& v) {
     if (!drop_) Reply(v);
   });
   if (pass == TFrameLayer::TPass::kOversized) {

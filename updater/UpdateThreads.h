@@ -115,6 +115,7 @@ class TUpdateClientThread {
   MessageLoop& loop_;
   TFrameLayer frames_;
   TcpClient socket_;  // worker only
+  std::vector<uint8_t> chunk_;  // worker only: the read buffer
   WakeEvent wake_;
   std::thread worker_;
   std::atomic<bool> stop_{false};

@@ -335,9 +335,7 @@ int64_t TMainFrm::WndProc(Message& m) {
 void TMainFrm::WMConnectState(Message& m) {
   if (stage_ == TStage::kDone || stage_ == TStage::kInstalling) return;
   if (m.wparam == 0) {
-    client_->QueueUpdaterLogin(Handle(), TUpdaterGlobals::GetPackedFileVersion(ProgramFileName().empty()
-                                                                                   ? std::string()
-                                                                                   : ProgramPath(ProgramFileName())));
+    client_->QueueUpdaterLogin(Handle(), TUpdaterGlobals::GetPackedFileVersion(g_.ProgramPath(kUpdaterProgramFile)));
     return;
   }
   if (auto* text = PayloadAs<TextPayload>(m)) WriteLogNotify("connection: " + text->text);
@@ -610,19 +608,22 @@ void TMainFrm::Finish() {
   Close();
 }
 
-void TMainFrm::CancelClicked() {
-  if (may_close_) {
-    Finish();
-    return;
-  }
-  if (Box(kCancelQuestion, kMbYesNo | kMbIconQuestion) != kIdYes) return;
+void TMainFrm::CancelClicked() { Close(); }
+
+bool TMainFrm::CloseQuery() {
+  if (may_close_) return TForm::CloseQuery();
+  if (Box(kCancelQuestion, kMbYesNo | kMbIconQuestion) != kIdYes) return false;
   client_->QueueDisconnect(Handle());
   std::string why;
   if (!DeleteUpdateFolder(g_.StagingFolder(), &why)) {
     (void)Box(why, kMbOk | kMbIconError);
-    return;
+    return false;
   }
-  Finish();
+  stage_ = TStage::kDone;
+  may_close_ = true;
+  finished_ = true;
+  tmr2_->SetEnabled(false);
+  return TForm::CloseQuery();
 }
 
 }  // namespace qa::updater

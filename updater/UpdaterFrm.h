@@ -102,7 +102,11 @@ class TMainFrm : public TForm {
   TLabel& PercentLabel() const { return *percent_; }
   TProgressBar& Bar() const { return *bar_; }
   TLabel* StepLabel(int i) const { return steps_[i]; }
+  // "取消": closes the window through the close question.
   void CancelClicked();
+  // Closing before the run allowed it asks "软件升级尚未完成，是否要取消升级！";
+  // Yes disconnects and removes the staging folder.
+  bool CloseQuery() override;
 
   // The run's steps (public for the window's tests and the headless tour).
   void PingServers();

@@ -297,8 +297,10 @@ TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignature
   struct Case {
     const char* what;
     bool tampered;
+    bool signature;
   };
-  for (const Case& c : {Case{"good", false}, Case{"tampered", true}}) {
+  for (const Case& c : {Case{"good", false, true}, Case{"tampered", true, true}, Case{"unsigned", false, false}}) {
+    const bool refused = c.tampered || !c.signature;
     SCOPED_TRACE(c.what);
     TempDir local;
     prog_ = local.Sub("prog");
@@ -306,19 +308,20 @@ TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignature
     local.Write("prog/QaStock.exe", "old main program");
     local.Write("prog/QaStock.ini", "[Servers]\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() + "\n");
     local.Write("prog/Update/QaStock.exe", Served("QaStock2.exe").bytes + (c.tampered ? "x" : ""));
-    local.Write("prog/Update/QaStock.exe.sig", Served("QaStock2.exe.sig").bytes);
+    if (c.signature) local.Write("prog/Update/QaStock.exe.sig", Served("QaStock2.exe.sig").bytes);
     local.Write("prog/Update/Help.txt", "new help");
     local.Write("prog/Update/QaUpdate.ini",
                 "[Setting]\nIsDownLoadFile=1\nVersion=9\n[Files]\nQaStock2.exe=9\nQaStock2.exe.sig=9\nHelp.txt=9\n"
                 "..\\evil=9\n");
     started_.clear();
-    if (c.tampered) script_.AnswerBox(kIdOk);
+    if (refused) script_.AnswerBox(kIdOk);
     script_.AnswerBox(kIdOk);
     Open();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(local.Read("prog/Help.txt"), "new help");
-    EXPECT_EQ(local.Read("prog/QaStock.exe"), c.tampered ? "old main program" : Served("QaStock2.exe").bytes);
-    EXPECT_EQ(started_, c.tampered ? std::vector<std::string>{} : std::vector<std::string>{"QaStock.exe"});
+    EXPECT_EQ(local.Read("prog/QaStock.exe"), refused ? "old main program" : Served("QaStock2.exe").bytes);
+    EXPECT_EQ(started_, refused ? std::vector<std::string>{} : std::vector<std::string>{"QaStock.exe"});
+    EXPECT_EQ(script_.Unscripted(), 0);
     EXPECT_FALSE(FileExists(local.Sub("evil")));
     EXPECT_FALSE(DirectoryExists(local.Sub("prog/Update")));
     EXPECT_EQ(TIniFile(local.Sub("prog/QaUpdate.ini")).ReadInteger("Setting", "Version", 0), 9);

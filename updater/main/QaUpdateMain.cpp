@@ -120,7 +120,10 @@ int RunQaUpdate(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return RunQaUpdate(argc, argv);
+    qa::updater::WriteLogNotify("程序启动运行......");
+    const int code = RunQaUpdate(argc, argv);
+    qa::updater::WriteLogNotify("程序正常关闭.");
+    return code;
   } catch (const std::exception& e) {
     qa::updater::WriteLogNotify(std::string("升级失败:") + e.what());
   }
