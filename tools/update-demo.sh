@@ -50,23 +50,29 @@ stop_all() {
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_all EXIT
-wait_line() {  # file, awk program
+wait_line() {  # file, awk program (a minute at most: the servers read and sign their files first)
   local v=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     v=$(awk "$2" "$1")
     [ -n "$v" ] && { echo "$v"; return 0; }
     sleep 0.1
   done
   return 1
 }
-"$QUOTE_SERVER" --market 7 --stocks 300 --port 0 --software-version "$VERSION" > "$HOME_DIR/quote-server.txt" 2>&1 &
-PIDS+=($!)
 "$UPDATE_SERVER" --dir "$FIXTURE" --version "$VERSION" --host 127.0.0.2 > "$HOME_DIR/update-server.txt" 2>&1 &
+PIDS+=($!)
+UPDATE_PORT=$(wait_line "$HOME_DIR/update-server.txt" '/^port /{print $2; exit}') || { echo "no update server" >&2; exit 1; }
+PING_PORT=$(awk '/^port /{print $4; exit}' "$HOME_DIR/update-server.txt")
+# The quote server answers the program's version question (its in-program
+# update folder stays empty) and names the update server in the server list
+# it sends after the login, which the program keeps in [Servers].
+mkdir -p "$HOME_DIR.quote-update"
+"$QUOTE_SERVER" --market 7 --stocks 300 --port 0 --software-version "$VERSION" \
+  --update-dir "$HOME_DIR.quote-update" --also-server "升级站,127.0.0.2,$UPDATE_PORT" \
+  > "$HOME_DIR/quote-server.txt" 2>&1 &
 PIDS+=($!)
 PORT=$(wait_line "$HOME_DIR/quote-server.txt" '/^tcp port /{print $3; exit}') || { echo "no quote server" >&2; exit 1; }
 UDP_PORT=$(wait_line "$HOME_DIR/quote-server.txt" '/^udp port /{print $3; exit}')
-UPDATE_PORT=$(wait_line "$HOME_DIR/update-server.txt" '/^port /{print $2; exit}') || { echo "no update server" >&2; exit 1; }
-PING_PORT=$(awk '/^port /{print $4; exit}' "$HOME_DIR/update-server.txt")
 cat > "$HOME_DIR/QaStock.ini" <<INI
 [Server]
 ServerName=Demo

@@ -100,9 +100,11 @@ std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_
     for (char& c : path) {
       if (c == '\\') c = '/';
     }
-    std::ifstream in(path, std::ios::binary);
-    TUpdateServedFile f{n, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), version};
-    files.push_back(f);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    TUpdateServedFile f{n, std::string(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0'), version};
+    in.seekg(0);
+    in.read(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
+    files.push_back(std::move(f));
   }
   const size_t plain = files.size();
   for (size_t i = 0; i < plain; ++i) {
