@@ -8,7 +8,9 @@
 # naming two servers: the quote test server (quotes, and the answer to the
 # program's version question) and the update test server (on 127.0.0.2),
 # whose fixture folder holds the same QaStock.exe as "QaStock2.exe" stamped
-# 1.0.0.5, the updater as "QaUpdate.Exe" and a sound under "Voice\"; both
+# 1.0.0.5, the updater as "QaUpdate.Exe" and a sound under "Voice\" (the
+# longest reply taken is raised to 1 GiB: a sanitizer build's programs are
+# larger than the default 64 MiB); both
 # sign with the tests' key, whose public half the settings name.
 #
 # With a display QaStock.exe starts; 系统(H)/在线自动升级 asks whether to run
@@ -93,6 +95,7 @@ DisplayLicense=0
 [Update]
 PublicKey=$("$UPDATE_SERVER" --public-key)
 PingPort=$PING_PORT
+MaxFrameBytes=$(( 1 << 30 ))
 INI
 chmod 600 "$HOME_DIR/QaStock.ini"
 

@@ -80,6 +80,11 @@ TFrameLayer::TPass TFrameLayer::Feed(const void* data, size_t n,
       return TPass::kOversized;
     }
     const size_t total = kHeadSize + static_cast<size_t>(length) + kSumSize;
+    // A long reply is collected in one buffer of its size, never regrown.
+    if (avail < total && buf_.capacity() < head_ + total) {
+      buf_.reserve(head_ + total);
+      p = buf_.data() + head_;
+    }
     TFrameView v;
     v.command = p[1];
     v.length = length;

@@ -253,7 +253,7 @@ bool StartUpdater(const TStartEnv& env) {
     const std::string own = ExtractFileName(env.own_path);
     if (SameText(own, kStagedUpdaterProgramFile)) {
       if (env.wait) env.wait(2000);
-      auto copy = [](const std::string& from, const std::string& to) {
+      auto copy = [](const std::string& from, const std::string& to, mode_t mode) {
         std::ifstream in(from, std::ios::binary);
         if (!in) return false;
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -263,13 +263,16 @@ bool StartUpdater(const TStartEnv& env) {
           out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
           if (!out.flush()) return false;
         }
-        if (::chmod(temp.c_str(), 0755) != 0) return false;
+        if (::chmod(temp.c_str(), mode) != 0) return false;
         return RenameFileAt(temp, to);
       };
       const std::string target = JoinPath(env.folder, kUpdaterProgramFile);
-      bool ok = copy(env.own_path, target);
+      bool ok = copy(env.own_path, target, 0755);
       const std::string own_sig = env.own_path + kSignatureSuffix;
-      if (ok && FileExists(own_sig)) ok = copy(own_sig, target + kSignatureSuffix);
+      if (ok && FileExists(own_sig)) {
+        ok = copy(own_sig, target + kSignatureSuffix, 0644);
+        if (ok) (void)DeleteFileAt(own_sig);
+      }
       if (!ok) {
         WriteLogNotify(std::string("升级失败:") + ErrnoText(target.c_str(), errno));
         if (env.error_box) env.error_box(kHandOverFailed, kHandOverFailedCaption);

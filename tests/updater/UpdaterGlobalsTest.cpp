@@ -244,6 +244,7 @@ TEST(UpdaterStartTest, TheTemporaryNameHandsOverAndEnds) {
       EXPECT_EQ(waits, std::vector<int64_t>{2000});
       EXPECT_EQ(dir.Read("QaUpdate.exe"), "new updater");
       EXPECT_EQ(dir.Read("QaUpdate.exe.sig"), "sig");
+      EXPECT_FALSE(FileExists(dir.Sub(std::string(c.own) + ".sig"))) << "the staged signature goes with the move";
       struct stat st {};
       ASSERT_EQ(::stat(dir.Sub("QaUpdate.exe").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0755u);
