@@ -240,6 +240,14 @@ bool DeleteTree(const std::string& folder, bool remove_self, std::string* error)
 
 bool DeleteUpdateFolder(const std::string& folder, std::string* error) {
   if (folder.empty()) return false;
+  // A staging folder that is a link is removed as a link: the tree it
+  // points at is never touched.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (::unlink(folder.c_str()) == 0) return true;
+    if (error) *error = ErrnoText(folder.c_str(), errno);
+    return false;
+  }
   char* real = ::realpath(folder.c_str(), nullptr);
   const std::string resolved = real ? real : folder;
   std::free(real);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -219,6 +220,12 @@ TEST(UpdaterFolderTest, DeleteUpdateFolderRemovesReadOnlyEntries) {
   EXPECT_TRUE(DeleteUpdateFolder(dir.Sub("Update"), &why)) << why;
   EXPECT_FALSE(DirectoryExists(dir.Sub("Update")));
   EXPECT_TRUE(DeleteUpdateFolder(dir.Sub("Update"), &why)) << "a missing folder is no failure";
+  // A staging folder that is a link goes as a link; what it points at stays.
+  dir.Write("precious/keep.txt", "keep");
+  ASSERT_EQ(::symlink(dir.Sub("precious").c_str(), dir.Sub("Update").c_str()), 0);
+  EXPECT_TRUE(DeleteUpdateFolder(dir.Sub("Update"), &why)) << why;
+  EXPECT_EQ(dir.Read("precious/keep.txt"), "keep");
+  EXPECT_FALSE(FileExists(dir.Sub("Update")) || DirectoryExists(dir.Sub("Update")));
 }
 
 TEST(UpdaterStartTest, TheTemporaryNameHandsOverAndEnds) {
