@@ -6,6 +6,9 @@
 #                  K-line view written as a PNG)
 #   ./qa.sh show   the data layer's main road with qa-cli, then the chart in a
 #                  window on the desktop
+#   ./qa.sh update install what is missing, build QaStock.exe, QaUpdate.exe and
+#                  the two test servers, and run the online update from an
+#                  older QaStock.exe (tools/update-demo.sh)
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
 #                  then the live program's idle CPU, CPU per quote push and
@@ -59,6 +62,12 @@ case "$cmd" in
     cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
     cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release" "$cmd"
+    ;;
+  update)
+    install_missing
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock QaUpdate quote-test-server update-test-server
+    exec "$ROOT/tools/update-demo.sh" "$ROOT/build/release"
     ;;
   test)
     install_missing
@@ -123,7 +132,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: ./qa.sh run | show | test | bench | tsan" >&2
+    echo "usage: ./qa.sh run | show | update | test | bench | tsan" >&2
     exit 2
     ;;
 esac

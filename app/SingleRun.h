@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "core/UpdateNames.h"
 #include "platform/Loop.h"
 #include "platform/SingleInstance.h"
 
 namespace qa::app {
 
-inline constexpr const char* kInstanceLockName = "QA_STOCKCLIENT_EXE";
-inline constexpr const char* kCloseRequestName = "QA_STOCKCLIENT_EXE.sock";
+inline constexpr const char* kInstanceLockName = kInstanceLockFileName;
+inline constexpr const char* kCloseRequestName = kCloseRequestSocketName;
 inline constexpr uint32_t kMsgClose = 16;
 
 inline constexpr const char* kSecondCopyQuestion =

@@ -31,4 +31,9 @@ inline constexpr const char* kUpdateSoftwareArgument = "UpdateSoftware";
 inline constexpr const char* kMainProgramWindowTitle = "澜岳丰盈大趋势炒股软件 V1.0 2026 ";
 inline constexpr uint32_t kMainProgramCloseMessage = 0x0010;  // the window-close request
 
+// One running main program per program folder: it holds the lock file while
+// it runs and listens for close requests on the socket beside it.
+inline constexpr const char* kInstanceLockFileName = "QA_STOCKCLIENT_EXE";
+inline constexpr const char* kCloseRequestSocketName = "QA_STOCKCLIENT_EXE.sock";
+
 }  // namespace qa

@@ -50,6 +50,15 @@ QuoteLoginScript::QuoteLoginScript(QuoteTestServer& server) {
     payload[23] = static_cast<char>(v);
     return std::vector<std::string>{EncodeFrame(kFrameSoftwareVersion, payload)};
   });
+  // The program version (240, the in-program update's question): the same
+  // version as int32 at offset 0, once a version was set (else unanswered).
+  server.SetHandler(kFrameProgramVersion, [this](Session&, const ReceivedFrame&) {
+    if (!program_version_answered_.load()) return std::vector<std::string>{};
+    std::string payload(4, '\0');
+    const uint32_t v = software_version_.load();
+    for (int i = 0; i < 4; ++i) payload[i] = static_cast<char>(v >> (8 * i));
+    return std::vector<std::string>{EncodeFrame(kFrameProgramVersion, payload)};
+  });
   // Everything else is only recorded.
   server.SetDefaultHandler([](Session&, const ReceivedFrame&) { return std::vector<std::string>{}; });
 }

@@ -28,6 +28,7 @@ class QuoteLoginScript {
   static constexpr uint8_t kFrameLogin = 52;
   static constexpr uint8_t kFrameAutoLogin = 5;
   static constexpr uint8_t kFrameSoftwareVersion = 49;
+  static constexpr uint8_t kFrameProgramVersion = 240;
   static constexpr uint8_t kFrameHeartbeat = 255;
 
   // Installs the handlers on server (replacing those of the same commands
@@ -49,7 +50,11 @@ class QuoteLoginScript {
   using FollowUp = std::function<std::vector<std::string>(Session& s, std::string_view login_body)>;
   void SetFollowUp(FollowUp follow_up);
   // The version the frame-49 answer carries (big-endian in its last 4 bytes).
-  void SetSoftwareVersion(uint32_t version) { software_version_.store(version); }
+  // Also answers the program-version request (240) from then on.
+  void SetSoftwareVersion(uint32_t version) {
+    software_version_.store(version);
+    program_version_answered_.store(true);
+  }
 
   int logins() const { return logins_.load(); }
   int auto_logins() const { return auto_logins_.load(); }
@@ -69,6 +74,7 @@ class QuoteLoginScript {
 
   std::atomic<int32_t> login_result_{0};
   std::atomic<uint32_t> software_version_{0};
+  std::atomic<bool> program_version_answered_{false};
   std::atomic<int> logins_{0};
   std::atomic<int> auto_logins_{0};
   std::atomic<int> heartbeats_{0};

@@ -100,7 +100,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
                " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
-               " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR]\n");
+               " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR] [--also-server NAME,HOST,PORT]\n");
   return 2;
 }
 
@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
   std::string update_dir, history_dir;
   long software_version = -1;
   long push_ms = 0;
+  // A further server the server list names (the update demo's update server).
+  std::string also_name, also_host;
+  long also_port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--compress") {
@@ -142,6 +145,14 @@ int main(int argc, char** argv) {
       update_dir = value;
     } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
     } else if (arg == "--push-ms" && ParseNumber(value, 10, 3600000, push_ms)) {
+    } else if (arg == "--also-server") {
+      const std::string text = value;
+      const size_t a = text.find(','), b = text.rfind(',');
+      if (a == std::string::npos || a == b || !ParseNumber(text.substr(b + 1).c_str(), 1, 65535, also_port)) {
+        return Usage();
+      }
+      also_name = text.substr(0, a);
+      also_host = text.substr(a + 1, b - a - 1);
     } else {
       return Usage();
     }
@@ -206,6 +217,7 @@ int main(int argc, char** argv) {
     qa::test::InfoScript::Options i;
     // The server list names this server (on a free port: the one it gets).
     i.servers = {{"本地", "127.0.0.1", options.tcp_port}};
+    if (!also_name.empty()) i.servers.push_back({also_name, also_host, static_cast<int32_t>(also_port)});
     const int32_t first = quotes->Stocks().empty() ? 0 : quotes->Stocks().front().code;
     i.messages = {{1, first, static_cast<int32_t>(quotes->TradingDays().back()), 93000, 3, "示例信息", "", "测试服务器"}};
     overlays = std::make_unique<qa::test::OverlayScript>(server, *quotes, qa::test::OverlayScript::Options{m.market_time});
