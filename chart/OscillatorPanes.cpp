@@ -1,6 +1,7 @@
 #include "chart/OscillatorPanes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -30,6 +31,14 @@ TDataTitle DateTitle(const RDataRecord_STK_DAY& d, TColor color) {
   return {PadRight(std::to_string(d.key_date), 10), color};
 }
 
+// Line values of a flat-line pane at one bar; false outside its bars.
+template <size_t N>
+bool FlatValues(const TStockCalculateEx& pane, int bar, std::array<double, N>& v) {
+  if (bar < 0 || bar >= pane.DisplayedCount()) return false;
+  for (size_t i = 0; i < N; ++i) v[i] = pane.FlatValue(bar, static_cast<int>(i));
+  return true;
+}
+
 // Visible bars as displayed-list indices [first, end).
 void Visible(const TStockCalculate& pane, int32_t& first, int32_t& end) {
   first = std::max(pane.FirstIndex(), 0);
@@ -43,6 +52,7 @@ void Visible(const TStockCalculate& pane, int32_t& first, int32_t& end) {
 TStockCalculateMacd::TStockCalculateMacd(TPaneHost& chart) : TStockCalculateEx(chart) {
   SetValueFormat("%.2f");
   SetDivisor(1000);
+  UseFlatLines(3);
   // Its values follow the proportional adjustment, which is the data level's
   // only method (AdjustMethod 1).
 }
@@ -51,7 +61,8 @@ void TStockCalculateMacd::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  CalculateMACD(*bars, p.MacdFastDays, p.MacdSlowDays, p.MacdAverageDays, Output1());
+  MacdKernel(DisplayedColumns().close, p.MacdFastDays, p.MacdSlowDays, p.MacdAverageDays,
+             {FlatLine(0), FlatLine(1), FlatLine(2)});
 }
 
 std::string TStockCalculateMacd::GetTitle() { return NameTitle("ＭＡＣＤ曲线"); }
@@ -59,26 +70,19 @@ std::string TStockCalculateMacd::GetTitle() { return NameTitle("ＭＡＣＤ曲�
 void TStockCalculateMacd::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
+  std::array<double, 3> v{};  // DIF, DEA, BAR
+  if (d == nullptr || !FlatValues(*this, bar, v)) return;
   auto value = [](std::string_view name, double v) {
     return PadRight(std::string(name) + delphi::Format("%.3f", {v / 1000}), 16);
   };
   titles.push_back(DateTitle(*d, IndicatorParams().DataColor));
-  titles.push_back({value("DIF  ", r->MacdDif), kMacdDifColor});
-  titles.push_back({value("MACD  ", r->MacdDea), kMacdDeaColor});
-  titles.push_back({value("BAR  ", r->MacdBar), r->MacdBar > 0 ? kMacdUpBarColor : kMacdDownBarColor});
+  titles.push_back({value("DIF  ", v[0]), kMacdDifColor});
+  titles.push_back({value("MACD  ", v[1]), kMacdDeaColor});
+  titles.push_back({value("BAR  ", v[2]), v[2] > 0 ? kMacdUpBarColor : kMacdDownBarColor});
 }
 
 double TStockCalculateMacd::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return 0;
-  switch (line) {
-    case 0: return r->MacdDif;
-    case 1: return r->MacdDea;
-    case 2: return r->MacdBar;
-    default: return 0;
-  }
+  return bar < DisplayedCount() ? FlatValue(bar, line) : 0;
 }
 
 void TStockCalculateMacd::DrawCurves() {
@@ -90,9 +94,8 @@ void TStockCalculateMacd::DrawCurves() {
 
   int32_t first = 0, end = 0;
   Visible(*this, first, end);
-  const TOutputList& out = Output1();
-  for (int32_t b = first; b < end && b < static_cast<int32_t>(out.size()); ++b) {
-    const double v = out[static_cast<size_t>(b)].MacdBar;
+  for (int32_t b = first; b < end; ++b) {
+    const double v = FlatValue(b, 2);
     const int x = BarCenterX(b - FirstIndex());
     c.SetPenColor(v > 0 ? kMacdUpBarColor : kMacdDownBarColor);
     c.MoveTo(x, y0);
@@ -103,47 +106,43 @@ void TStockCalculateMacd::DrawCurves() {
 }
 
 void TStockCalculateMacd::UpdateRange(int bar) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
-  WidenRange(std::min({r->MacdDif, r->MacdDea, r->MacdBar}), std::max({r->MacdDif, r->MacdDea, r->MacdBar}));
+  std::array<double, 3> v{};
+  if (!FlatValues(*this, bar, v)) return;
+  WidenRange(std::min({v[0], v[1], v[2]}), std::max({v[0], v[1], v[2]}));
 }
 
 // ---- KDJ ---------------------------------------------------------------------------
 
 TStockCalculateKDJ::TStockCalculateKDJ(TPaneHost& chart, int variant)
-    : TStockCalculateEx(chart), variant_(variant) {}
+    : TStockCalculateEx(chart), variant_(variant) {
+  UseFlatLines(4);  // K, D, J, RSV
+}
 
 void TStockCalculateKDJ::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  CalculateKDJ(*bars, p.KdjDays, p.KdjKDays, p.KdjDDays, Output1(), variant_);
+  KdjKernel(DisplayedColumns(), p.KdjDays, p.KdjKDays, p.KdjDDays, variant_,
+            {FlatLine(0), FlatLine(1), FlatLine(2), FlatLine(3)});
 }
 
 void TStockCalculateKDJ::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
+  std::array<double, 3> v{};  // K, D, J
+  if (d == nullptr || !FlatValues(*this, bar, v)) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   auto value = [](std::string_view name, double v) {
     return PadRight(std::string(name) + delphi::Format("%.2f", {v}), 10);
   };
   titles.push_back(DateTitle(*d, p.DataColor));
-  titles.push_back({value("K ", r->KdjK), p.KdjKColor});
-  titles.push_back({value("D ", r->KdjD), p.KdjDColor});
-  titles.push_back({value("J ", r->KdjJ), p.KdjJColor});
+  titles.push_back({value("K ", v[0]), p.KdjKColor});
+  titles.push_back({value("D ", v[1]), p.KdjDColor});
+  titles.push_back({value("J ", v[2]), p.KdjJColor});
 }
 
 double TStockCalculateKDJ::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return 0;
-  switch (line) {
-    case 0: return r->KdjK;
-    case 1: return r->KdjD;
-    case 2: return r->KdjJ;
-    default: return 0;
-  }
+  return bar < DisplayedCount() && line < 3 ? FlatValue(bar, line) : 0;
 }
 
 void TStockCalculateKDJ::DrawCurves() {
@@ -154,9 +153,9 @@ void TStockCalculateKDJ::DrawCurves() {
 }
 
 void TStockCalculateKDJ::UpdateRange(int bar) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
-  WidenRange(std::min({r->KdjK, r->KdjD, r->KdjJ}), std::max({r->KdjK, r->KdjD, r->KdjJ}));
+  std::array<double, 3> v{};
+  if (!FlatValues(*this, bar, v)) return;
+  WidenRange(std::min({v[0], v[1], v[2]}), std::max({v[0], v[1], v[2]}));
 }
 
 std::string TStockCalculateKDJ1::GetTitle() { return NameTitle("ＫＤＪ指标（１）"); }
@@ -177,30 +176,32 @@ void TStockCalculatePercentPane::ComputeRange() {
 // ---- RSI ---------------------------------------------------------------------------
 
 TStockCalculateRSI::TStockCalculateRSI(TPaneHost& chart, bool smoothed)
-    : TStockCalculatePercentPane(chart), smoothed_(smoothed) {}
+    : TStockCalculatePercentPane(chart), smoothed_(smoothed) {
+  UseFlatLines(kRsiLineCount);
+}
 
 void TStockCalculateRSI::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
-  CalculateRSIs(*bars, std::span<const int32_t, kRsiLineCount>(IndicatorParams().RsiLines.Days), Output1(),
-                smoothed_);
+  std::array<std::span<double>, kRsiLineCount> lines;
+  for (int i = 0; i < kRsiLineCount; ++i) lines[static_cast<size_t>(i)] = FlatLine(i);
+  RsiLinesKernel(DisplayedColumns(), std::span<const int32_t, kRsiLineCount>(IndicatorParams().RsiLines.Days),
+                 smoothed_, lines);
 }
 
 void TStockCalculateRSI::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
+  if (bar < 0 || bar >= DisplayedCount()) return;
   const TLineSet<7>& lines = IndicatorParams().RsiLines;
   for (int i = 0; i < kRsiLineCount; ++i) {
     if (lines.Days[i] == 0) continue;
-    titles.push_back({PadRight(delphi::Format("RSI%d %.3f", {lines.Days[i], r->Rsi[i]}), 12), lines.Colors[i]});
+    titles.push_back(
+        {PadRight(delphi::Format("RSI%d %.3f", {lines.Days[i], FlatValue(bar, i)}), 12), lines.Colors[i]});
   }
 }
 
 double TStockCalculateRSI::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr || line < 0 || line >= kRsiLineCount) return 0;
-  return r->Rsi[line];
+  return bar < DisplayedCount() ? FlatValue(bar, line) : 0;
 }
 
 void TStockCalculateRSI::DrawCurves() {
@@ -218,21 +219,19 @@ std::string TStockCalculateRSI2::GetTitle() { return NameTitle("ＲＳＩ指标�
 void TStockCalculateWMS::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
-  CalculateRSV(*bars, IndicatorParams().WmsDays, Output1());
+  RsvKernel(DisplayedColumns(), IndicatorParams().WmsDays, FlatLine(0));
 }
 
 std::string TStockCalculateWMS::GetTitle() { return NameTitle("威廉指标ＷＭＳ％"); }
 
 void TStockCalculateWMS::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
-  titles.push_back({PadRight(delphi::Format("%.2f", {r->Rsv}), 16), IndicatorParams().DataColor});
+  if (bar < 0 || bar >= DisplayedCount()) return;
+  titles.push_back({PadRight(delphi::Format("%.2f", {FlatValue(bar, 0)}), 16), IndicatorParams().DataColor});
 }
 
 double TStockCalculateWMS::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  return r != nullptr && line == 0 ? r->Rsv : 0;
+  return bar < DisplayedCount() ? FlatValue(bar, line) : 0;
 }
 
 void TStockCalculateWMS::DrawCurves() { DrawLineSeries(0, kWmsLineColor, false, 1); }
@@ -243,40 +242,35 @@ TStockCalculateBoll::TStockCalculateBoll(TPaneHost& chart) : TStockCalculateEx(c
   SetValueFormat("%.2f");
   SetDivisor(1000);
   if (TPaneDrawItems* items = DrawItemsOf(*this)) items->ExRightsMarks.SetVisible(true);
+  UseFlatLines(3);  // MB, UP, DOWN
 }
 
 void TStockCalculateBoll::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  CalculateBoll(*bars, p.BollDays, p.BollUpMultiple, p.BollDownMultiple, Output1());
+  BollKernel(DisplayedColumns().close, p.BollDays, p.BollUpMultiple, p.BollDownMultiple,
+             {FlatLine(0), FlatLine(1), FlatLine(2)});
 }
 
 std::string TStockCalculateBoll::GetTitle() { return FullTitle(" ＢＯＬＬ（布林）线 "); }
 
 void TStockCalculateBoll::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return;
+  std::array<double, 3> v{};  // MB, UP, DOWN
+  if (!FlatValues(*this, bar, v)) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   const std::string_view format = PriceFormat();
   auto value = [format](std::string_view name, double v, size_t width) {
     return PadRight(std::string(name) + delphi::Format(format, {v / 1000}), width);
   };
-  titles.push_back({value("MB ", r->BollMid, 14), p.BollMBColor});
-  titles.push_back({value("UP ", r->BollUp, 14), p.BollUpColor});
-  titles.push_back({value("DOWN ", r->BollDown, 16), p.BollDownColor});
+  titles.push_back({value("MB ", v[0], 14), p.BollMBColor});
+  titles.push_back({value("UP ", v[1], 14), p.BollUpColor});
+  titles.push_back({value("DOWN ", v[2], 16), p.BollDownColor});
 }
 
 double TStockCalculateBoll::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r == nullptr) return 0;
-  switch (line) {
-    case 0: return r->BollMid;
-    case 1: return r->BollUp;
-    case 2: return r->BollDown;
-    default: return 0;
-  }
+  return bar < DisplayedCount() ? FlatValue(bar, line) : 0;
 }
 
 void TStockCalculateBoll::DrawCurves() {
@@ -284,13 +278,12 @@ void TStockCalculateBoll::DrawCurves() {
   Visible(*this, first, end);
   if (first >= end) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  const TOutputList& out = Output1();
   Canvas& c = ImageCanvas();
   const int candle_width = p.LineBold ? 3 : 1;
   c.SetPenWidth(candle_width);
   DrawCandle(first, first - FirstIndex(), false, 0);
   const TColor colors[3] = {p.BollMBColor, p.BollUpColor, p.BollDownColor};
-  for (int32_t b = first + 1; b < end && b < static_cast<int32_t>(out.size()); ++b) {
+  for (int32_t b = first + 1; b < end; ++b) {
     const int column = b - FirstIndex();
     c.SetPenWidth(candle_width);
     DrawCandle(b, column, false, 0);
@@ -309,9 +302,9 @@ void TStockCalculateBoll::DrawCurves() {
 
 void TStockCalculateBoll::UpdateRange(int bar) {
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
-  WidenRange(r->BollDown, std::max(static_cast<double>(d->base.high), r->BollUp));
+  std::array<double, 3> v{};
+  if (d == nullptr || !FlatValues(*this, bar, v)) return;
+  WidenRange(v[2], std::max(static_cast<double>(d->base.high), v[1]));
   if (d->base.low != 0) WidenRange(d->base.low, d->base.low);
 }
 
@@ -320,7 +313,7 @@ void TStockCalculateBoll::UpdateRange(int bar) {
 void TStockCalculateOBV::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
-  CalculateOBV(*bars, Output1());
+  ObvKernel(DisplayedColumns(), {FlatLine(0), FlatLine(1)});
 }
 
 std::string TStockCalculateOBV::GetTitle() { return NameTitle("ＯＢＶ"); }
@@ -328,29 +321,28 @@ std::string TStockCalculateOBV::GetTitle() { return NameTitle("ＯＢＶ"); }
 void TStockCalculateOBV::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (d == nullptr || r == nullptr) return;
+  if (d == nullptr) return;
   const TColor color = IndicatorParams().DataColor;
   titles.push_back(DateTitle(*d, color));
-  titles.push_back({PadRight("值: " + delphi::Format("%.0f", {r->Obv}), 16), color});
+  titles.push_back({PadRight("值: " + delphi::Format("%.0f", {FlatValue(bar, 0)}), 16), color});
 }
 
 double TStockCalculateOBV::GetLineValue(int bar, int line) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  return r != nullptr && line == 0 ? r->Obv : 0;
+  return bar < DisplayedCount() && line == 0 ? FlatValue(bar, 0) : 0;
 }
 
 void TStockCalculateOBV::DrawCurves() { DrawLineSeries(0, kObvLineColor, false, 1); }
 
 void TStockCalculateOBV::UpdateRange(int bar) {
-  const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
-  if (r != nullptr) WidenRange(r->Obv, r->Obv);
+  if (bar < 0 || bar >= DisplayedCount()) return;
+  const double obv = FlatValue(bar, 0);
+  WidenRange(obv, obv);
 }
 
 void TStockCalculateMyOBV::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
-  CalculatePriceOBV(*bars, Output1());
+  PriceObvKernel(DisplayedColumns(), {FlatLine(0), FlatLine(1)});
 }
 
 std::string TStockCalculateMyOBV::GetTitle() { return NameTitle("价格ＯＢＶ"); }

@@ -1,5 +1,5 @@
-// The classic indicator panes whose values live in the per-bar output
-// records: MACD, KDJ, RSI, WMS%, BOLL, OBV, price OBV and the energy value.
+// The classic oscillator panes: MACD, KDJ, RSI, WMS%, BOLL, OBV, price OBV
+// and the energy value.
 //
 //   type  3  TStockCalculateMacd    DIF, DEA and the MACD histogram
 //   type  6  TStockCalculateKDJ1    K, D, J with J = 3D - 2K
@@ -13,10 +13,13 @@
 //   type 37  TStockCalculateEnergy  energy bars round a zero middle
 //
 // Each pane computes with the indicator math of chart/StockFunction.h in
-// Calculate, from the parameters and colours of its indicator block copy,
-// and draws lines as segments between the centres of neighbouring visible
-// bars (the framework's DrawLineSeries, line numbers as GetLineValue takes
-// them). Prices and price-valued results are in thousandths.
+// Calculate, from the parameters and colours of its indicator block copy:
+// all but the energy pane run the kernels over the pane's bar columns
+// (DisplayedColumns, taken once per data change) into flat lines
+// (TStockCalculateEx::UseFlatLines); the energy pane keeps output records,
+// whose shares decay as later bars are computed. Each pane draws lines as
+// segments between the centres of neighbouring visible bars (the framework's
+// DrawLineSeries, line numbers as GetLineValue takes them). Prices and price-valued results are in thousandths.
 //
 // GUI thread only, like every pane.
 #pragma once
@@ -117,7 +120,7 @@ class TStockCalculateRSI2 : public TStockCalculateRSI {
 // WMS% (type 5): line 0 the raw stochastic value over WmsDays bars.
 class TStockCalculateWMS : public TStockCalculatePercentPane {
  public:
-  explicit TStockCalculateWMS(TPaneHost& chart) : TStockCalculatePercentPane(chart) {}
+  explicit TStockCalculateWMS(TPaneHost& chart) : TStockCalculatePercentPane(chart) { UseFlatLines(1); }
   void Calculate() override;
   std::string GetTitle() override;
   void GetDataTitles(int bar, TDataTitles& titles) override;
@@ -143,7 +146,7 @@ class TStockCalculateBoll : public TStockCalculateEx {
 // OBV (type 13): line 0 Obv (the smoothed ObvAverage is computed, not drawn).
 class TStockCalculateOBV : public TStockCalculateEx {
  public:
-  explicit TStockCalculateOBV(TPaneHost& chart) : TStockCalculateEx(chart) {}
+  explicit TStockCalculateOBV(TPaneHost& chart) : TStockCalculateEx(chart) { UseFlatLines(2); }
   void Calculate() override;
   std::string GetTitle() override;
   // Key date, then "值: " with Obv.

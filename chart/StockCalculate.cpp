@@ -701,6 +701,11 @@ void TStockCalculate::SetTitleRect(int left, int top, int right, int bottom) {
 void TStockCalculateEx::PrepareOutput(bool release) {
   if (release) {
     outputs_.Release();
+    flat_bars_ = 0;
+    flat_.clear();
+  } else if (flat_line_count_ > 0) {
+    flat_bars_ = PeriodBars().size();
+    flat_.assign(flat_bars_ * static_cast<size_t>(flat_line_count_), 0.0);
   } else {
     outputs_.Allocate(static_cast<int>(PeriodBars().size()));
   }

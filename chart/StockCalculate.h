@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -395,6 +396,20 @@ class TStockCalculateEx : public TStockCalculate {
   // period bar in each list in use.
   void PrepareOutput(bool release) override;
 
+  // A pane whose kernels write flat arrays: `count` lines of one value per
+  // period bar, zeros at each SetData, take the place of the output records
+  // (the lists stay empty). Set by the pane's constructor.
+  void UseFlatLines(int count) { flat_line_count_ = count; }
+  // Line `line` (< the count), one value per period bar.
+  std::span<double> FlatLine(int line) {
+    return {flat_.data() + static_cast<size_t>(line) * flat_bars_, flat_bars_};
+  }
+  // Line `line` at `bar`; 0 outside the lines or bars.
+  double FlatValue(int bar, int line) const {
+    if (bar < 0 || line < 0 || line >= flat_line_count_ || static_cast<size_t>(bar) >= flat_bars_) return 0;
+    return flat_[static_cast<size_t>(line) * flat_bars_ + static_cast<size_t>(bar)];
+  }
+
   TOutputLists& Outputs() { return outputs_; }
   const TOutputLists& Outputs() const { return outputs_; }
   TOutputList& Output1() { return outputs_.Output1(); }
@@ -406,6 +421,9 @@ class TStockCalculateEx : public TStockCalculate {
 
  private:
   TOutputLists outputs_;
+  int flat_line_count_ = 0;
+  size_t flat_bars_ = 0;
+  std::vector<double> flat_;  // line after line
 };
 
 }  // namespace qa

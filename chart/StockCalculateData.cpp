@@ -226,6 +226,7 @@ void TStockCalculate_Data::ParamsChanged() {}
 void TStockCalculate_Data::FreeLists() {
   period_bars_.clear();
   adjusted_bars_.clear();
+  period_columns_taken_ = adjusted_columns_taken_ = false;
   simulated_bars_.Reset();
 }
 
@@ -337,6 +338,19 @@ void TStockCalculate_Data::SelectDisplayed() {
   displayed_ = has_data_ ? (adjust_ ? &adjusted_bars_ : &period_bars_) : nullptr;
   calc_state_text_ = RCalcStateText{};
   if (displayed_ != nullptr) Calculate();
+}
+
+const TBarColumns& TStockCalculate_Data::DisplayedColumns() const {
+  static const TBarColumns kNone;
+  if (displayed_ == nullptr) return kNone;
+  const bool adjusted = displayed_ == &adjusted_bars_;
+  TBarColumns& columns = adjusted ? adjusted_columns_ : period_columns_;
+  bool& taken = adjusted ? adjusted_columns_taken_ : period_columns_taken_;
+  if (!taken) {
+    TakeBarColumns(*displayed_, columns);
+    taken = true;
+  }
+  return columns;
 }
 
 int32_t TStockCalculate_Data::DisplayedCount() const {

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart/BarColumns.h"
 #include "chart/IndicatorParams.h"
 #include "core/StockType.h"
 
@@ -173,6 +174,11 @@ class TStockCalculate_Data {
   const TDayList* DisplayedBars() const { return displayed_; }
   int32_t DisplayedCount() const;
   bool HasBars() const { return DisplayedCount() > 0; }
+  // The displayed bars as flat columns for the indicator kernels: taken on
+  // the first call after the lists were rebuilt, then kept (one set for the
+  // period bars, one for the adjusted bars), so every line of the pane and
+  // every later calculation reads the same columns. Empty without data.
+  const TBarColumns& DisplayedColumns() const;
 
   // Displayed bar under x: -1 without bars; x = -1 gives the last bar; -1
   // left of the margin or with no pitch; else FirstIndex + Trunc((x -
@@ -205,6 +211,11 @@ class TStockCalculate_Data {
   TDayList period_bars_;
   TDayList adjusted_bars_;
   const TDayList* displayed_ = nullptr;
+  // The columns of period_bars_ and adjusted_bars_, taken on demand.
+  mutable TBarColumns period_columns_;
+  mutable TBarColumns adjusted_columns_;
+  mutable bool period_columns_taken_ = false;
+  mutable bool adjusted_columns_taken_ = false;
   bool has_data_ = false;  // the last SetData got bars
   std::string stock_code_;
   uint8_t period_ = 0;

@@ -1,9 +1,12 @@
 #include "chart/StockCalculateKLineBase.h"
 
+#include "chart/StockFunction.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "chart/DrawItemZB.h"
+#include "chart/StockFunction.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
@@ -66,21 +69,14 @@ void TStockCalculateKLineBase::Calculate() {
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr) return;
   TOutputList& out = Output1();
-  const int count = static_cast<int>(std::min(bars->size(), out.size()));
+  const size_t count = std::min(bars->size(), out.size());
+  const std::span<const int32_t> close(DisplayedColumns().close.data(), count);
   const TMALineSet& lines = IndicatorParams().MALines;
+  ma_line_.resize(count);
   for (int i = 0; i < TMALineSet::kLines; ++i) {
-    const int n = lines.Days[i];
-    if (n <= 0) continue;
-    if (n >= count) {
-      for (int k = 0; k < count; ++k) out[k].PriceMA[i] = 0;
-      continue;
-    }
-    int64_t sum = 0;
-    for (int k = 0; k < count; ++k) {
-      sum += (*bars)[k]->base.close;
-      if (k >= n) sum -= (*bars)[k - n]->base.close;
-      out[k].PriceMA[i] = k >= n - 1 ? static_cast<int32_t>(sum / n) : 0;
-    }
+    if (lines.Days[i] <= 0) continue;
+    CandleMAKernel(close, lines.Days[i], ma_line_);
+    for (size_t k = 0; k < count; ++k) out[k].PriceMA[i] = ma_line_[k];
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/StockCalculate.h"
 
@@ -71,6 +72,7 @@ class TStockCalculateKLineBase : public TStockCalculateEx {
  private:
   double float_shares_ = 0;
   TPaneDrawItems* items_ = nullptr;
+  std::vector<int32_t> ma_line_;  // one average line, before it goes to the records
 };
 
 class TStockKLine : public TStockCalculateKLineBase {

@@ -160,6 +160,29 @@ void VolumeMAKernel(std::span<const int64_t> volume, int32_t days, std::span<dou
   MovingAverage(std::min(volume.size(), out.size()), days, out.data(), [v](size_t i) { return v[i]; });
 }
 
+void CandleMAKernel(std::span<const int32_t> close, int32_t days, std::span<int32_t> out) {
+  const size_t count = std::min(close.size(), out.size());
+  if (days <= 0 || count == 0) return;
+  const size_t n = static_cast<size_t>(days);
+  if (n >= count) {
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count), 0);
+    return;
+  }
+  const int32_t* c = close.data();
+  int64_t sum = 0;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    sum += c[k];
+    out[k] = 0;
+  }
+  const TruncatingDivider divide(days);
+  sum += c[n - 1];
+  out[n - 1] = static_cast<int32_t>(divide(sum));
+  for (size_t k = n; k < count; ++k) {
+    sum += c[k] - c[k - n];
+    out[k] = static_cast<int32_t>(divide(sum));
+  }
+}
+
 namespace {
 
 // Sliding extreme of an integer series over the last n values: a monotonic
@@ -256,6 +279,13 @@ void CalculateRSV(const TDayList& bars, int32_t days, std::span<RDataRecord_ZBZ>
   const size_t count = BarCount(bars, outputs);
   if (count == 0 || days < 1) return;
   RsvPass(RecordInput{bars}, count, days, [outputs](size_t i, double rsv) { outputs[i].Rsv = rsv; });
+}
+
+void RsvKernel(const TBarColumns& bars, int32_t days, std::span<double> out) {
+  const size_t count = std::min(bars.size(), out.size());
+  if (count == 0 || days < 1) return;
+  double* values = out.data();
+  RsvPass(ColumnInput(bars), count, days, [values](size_t i, double rsv) { values[i] = rsv; });
 }
 
 void CalculateKDJ(const TDayList& bars, int32_t days, int32_t k_days, int32_t d_days,
@@ -462,17 +492,12 @@ struct RsiLineState {
   double weight = 0;
 };
 
-// Every line in one pass: each bar's change is read once and each record
-// written once (a record's lines share a cache line). The plain form keeps
-// the changes of the longest window in a ring.
-int64_t CloseChange(const TDayList& bars, size_t i) {
-  const RBaseSection& b = Base(bars, i);
-  return static_cast<int64_t>(b.close) - b.prev_close;
-}
-
-template <bool kSmoothed>
-void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> lines, size_t longest,
-                  std::span<RDataRecord_ZBZ> outputs) {
+// Every line in one pass: each bar's change is read once and each bar's
+// values stored together (a record's lines share a cache line). The plain
+// form keeps the changes of the longest window in a ring. store(i, k, value)
+// takes line k's value of bar i.
+template <bool kSmoothed, typename In, typename Store>
+void RsiLinesPass(const In& in, size_t count, std::span<RsiLineState> lines, size_t longest, Store store) {
   std::vector<int64_t> ring;
   size_t mask = 0;
   if (!kSmoothed && longest > 0) {
@@ -482,12 +507,11 @@ void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> li
     mask = size - 1;
   }
   for (size_t i = 0; i < count; ++i) {
-    const int64_t d = CloseChange(bars, i);
+    const int64_t d = static_cast<int64_t>(in.Close(i)) - in.PrevClose(i);
     if (!kSmoothed && !ring.empty()) ring[i & mask] = d;
-    RDataRecord_ZBZ& o = outputs[i];
     for (RsiLineState& line : lines) {
       if (line.flat) {
-        o.Rsi[line.k] = 50.0;
+        store(i, line.k, 50.0);
         continue;
       }
       if constexpr (!kSmoothed) {
@@ -502,9 +526,9 @@ void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> li
           line.down -= old_rise - old;
         }
         const int64_t total = line.up + line.down;
-        o.Rsi[line.k] = i + 1 >= line.n && total != 0
-                            ? static_cast<double>(line.up) / static_cast<double>(total) * 100
-                            : 50.0;
+        store(i, line.k,
+              i + 1 >= line.n && total != 0 ? static_cast<double>(line.up) / static_cast<double>(total) * 100
+                                            : 50.0);
       } else {
         const double dd = static_cast<double>(d);
         if (i == 0) {
@@ -514,9 +538,44 @@ void RsiLinesPass(const TDayList& bars, size_t count, std::span<RsiLineState> li
           line.su += (std::max(dd, 0.0) - line.su) * line.weight;
           line.sa += (std::fabs(dd) - line.sa) * line.weight;
         }
-        o.Rsi[line.k] = i + 1 >= line.n && line.sa > 0 ? line.su / line.sa * 100 : 50.0;
+        store(i, line.k, i + 1 >= line.n && line.sa > 0 ? line.su / line.sa * 100 : 50.0);
       }
     }
+  }
+}
+
+// The lines of `days` with a day count (and, when `has_line` says so, an
+// output); false when there is none.
+template <typename Has>
+bool RsiLineStates(std::span<const int32_t, kRsiLineCount> days, size_t all_bars, Has has_line,
+                   std::array<RsiLineState, kRsiLineCount>& lines, std::span<RsiLineState>& used,
+                   size_t& longest) {
+  size_t active = 0;
+  longest = 0;
+  for (int k = 0; k < kRsiLineCount; ++k) {
+    if (days[k] <= 0 || !has_line(k)) continue;
+    RsiLineState& line = lines[active++];
+    line.k = k;
+    line.n = static_cast<size_t>(days[k]);
+    line.flat = line.n >= all_bars;
+    line.weight = 1.0 / days[k];
+    if (!line.flat) longest = std::max(longest, line.n);
+  }
+  used = std::span<RsiLineState>(lines.data(), active);
+  return active > 0;
+}
+
+template <typename In, typename Has, typename Store>
+void RsiLines(const In& in, size_t count, size_t all_bars, std::span<const int32_t, kRsiLineCount> days,
+              bool smoothed, Has has_line, Store store) {
+  std::array<RsiLineState, kRsiLineCount> lines{};
+  std::span<RsiLineState> used;
+  size_t longest = 0;
+  if (!RsiLineStates(days, all_bars, has_line, lines, used, longest)) return;
+  if (smoothed) {
+    RsiLinesPass<true>(in, count, used, longest, store);
+  } else {
+    RsiLinesPass<false>(in, count, used, longest, store);
   }
 }
 
@@ -526,25 +585,21 @@ void CalculateRSIs(const TDayList& bars, std::span<const int32_t, kRsiLineCount>
                    std::span<RDataRecord_ZBZ> outputs, bool smoothed) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  std::array<RsiLineState, kRsiLineCount> lines{};
-  size_t active = 0;
-  size_t longest = 0;
+  RsiLines(RecordInput{bars}, count, bars.size(), days, smoothed, [](int) { return true; },
+           [outputs](size_t i, int k, double v) { outputs[i].Rsi[k] = v; });
+}
+
+void RsiLinesKernel(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days, bool smoothed,
+                    std::span<const std::span<double>, kRsiLineCount> out) {
+  size_t count = bars.size();
   for (int k = 0; k < kRsiLineCount; ++k) {
-    if (days[k] <= 0) continue;
-    RsiLineState& line = lines[active++];
-    line.k = k;
-    line.n = static_cast<size_t>(days[k]);
-    line.flat = line.n >= bars.size();
-    line.weight = 1.0 / days[k];
-    if (!line.flat) longest = std::max(longest, line.n);
+    if (days[k] > 0 && !out[k].empty()) count = std::min(count, out[k].size());
   }
-  if (active == 0) return;
-  const std::span<RsiLineState> used(lines.data(), active);
-  if (smoothed) {
-    RsiLinesPass<true>(bars, count, used, longest, outputs);
-  } else {
-    RsiLinesPass<false>(bars, count, used, longest, outputs);
-  }
+  if (count == 0) return;
+  std::array<double*, kRsiLineCount> lines{};
+  for (int k = 0; k < kRsiLineCount; ++k) lines[k] = out[k].data();
+  RsiLines(ColumnInput(bars), count, bars.size(), days, smoothed, [&out](int k) { return !out[k].empty(); },
+           [&lines](size_t i, int k, double v) { lines[k][i] = v; });
 }
 
 void CalculateRSIArrays(const TDayList& bars, std::span<const int32_t> days, int32_t high_index,
@@ -679,21 +734,42 @@ void ObvKernel(const TBarColumns& bars, const TObvLines& out) {
   });
 }
 
+namespace {
+
+// The price OBV of bars 0..count-1 (count >= 1) into store(i, obv, average).
+template <typename In, typename Store>
+void PriceObvPass(const In& in, size_t count, Store store) {
+  double obv = static_cast<double>(in.Volume(0)) / 10000;
+  double average = obv;
+  store(0, obv, average);
+  for (size_t i = 1; i < count; ++i) {
+    const double change = (static_cast<double>(in.Close(i)) - in.PrevClose(i)) / 200;
+    obv += static_cast<double>(in.Volume(i)) * change / 10000;
+    average = average * kObvKeep + obv * kObvTake;
+    store(i, obv, average);
+  }
+}
+
+}  // namespace
+
 void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  double obv = static_cast<double>(Base(bars, 0).volume) / 10000;
-  double average = obv;
-  outputs[0].Obv = obv;
-  outputs[0].ObvAverage = average;
-  for (size_t i = 1; i < count; ++i) {
-    const RBaseSection& b = Base(bars, i);
-    const double change = (static_cast<double>(b.close) - b.prev_close) / 200;
-    obv += static_cast<double>(b.volume) * change / 10000;
-    average = average * kObvKeep + obv * kObvTake;
+  PriceObvPass(RecordInput{bars}, count, [outputs](size_t i, double obv, double average) {
     outputs[i].Obv = obv;
     outputs[i].ObvAverage = average;
-  }
+  });
+}
+
+void PriceObvKernel(const TBarColumns& bars, const TObvLines& out) {
+  const size_t count = std::min(bars.size(), out.obv.size());
+  if (count == 0) return;
+  double* obv_out = out.obv.data();
+  double* average_out = out.average.data();
+  PriceObvPass(ColumnInput(bars), count, [=](size_t i, double obv, double average) {
+    obv_out[i] = obv;
+    average_out[i] = average;
+  });
 }
 
 void CalculateEnergy(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {

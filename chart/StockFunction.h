@@ -29,6 +29,7 @@
 #include <span>
 #include <vector>
 
+#include "chart/BarColumns.h"
 #include "chart/OutputRecord.h"
 #include "core/Period.h"
 #include "core/StockType.h"
@@ -107,21 +108,18 @@ void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs)
 // Energy = E. Valid only as one pass from bar 0, which this is.
 void CalculateEnergy(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs);
 
-// ---- Flat columns and kernels ----
-// The bar fields the indicators read, one flat array each. Every kernel
-// gives exactly the values of its list form above (same arithmetic, same
-// order), computes min(bars, output) bars and returns at once for none.
-struct TBarColumns {
-  std::vector<int32_t> close, prev_close, high, low;
-  std::vector<int64_t> volume;
-  size_t size() const { return close.size(); }
-};
-// The columns of `bars`, reusing the vectors' storage.
-void TakeBarColumns(const TDayList& bars, TBarColumns& out);
+// ---- Kernels over flat columns ----
+// Every kernel reads the bar columns (chart/BarColumns.h) and gives exactly
+// the values of its list form above (same arithmetic, same order), computes
+// min(bars, output) bars and returns at once for none.
 
 // CalculateCloseMA and CalculateVolumeMA over a column.
 void CloseMAKernel(std::span<const int32_t> close, int32_t days, std::span<int32_t> out);
 void VolumeMAKernel(std::span<const int64_t> volume, int32_t days, std::span<double> out);
+// The candle pane's average lines: 0 for bars 0..days-2, then the sum of the
+// last `days` closes / days truncated toward zero; all 0 when days reaches
+// the bar count; nothing for days < 1.
+void CandleMAKernel(std::span<const int32_t> close, int32_t days, std::span<int32_t> out);
 
 // The output lines of the kernels, each at least as long as the bars
 // computed (the first line's length limits them).
@@ -148,7 +146,15 @@ void MacdKernel(std::span<const int32_t> close, int32_t fast, int32_t slow, int3
 void RsiKernel(const TBarColumns& bars, int32_t days, bool smoothed, std::span<double> out);
 // CalculateBoll (BollMid, BollUp, BollDown).
 void BollKernel(std::span<const int32_t> close, int32_t days, double up, double down, const TBollLines& out);
+// CalculateRSV (Rsv): nothing for days < 1.
+void RsvKernel(const TBarColumns& bars, int32_t days, std::span<double> out);
+// CalculateRSIs: line k of `days` into out[k] (a line whose day count is
+// below 1, or that has no span, is left as it is).
+void RsiLinesKernel(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days, bool smoothed,
+                    std::span<const std::span<double>, kRsiLineCount> out);
 // CalculateOBV (Obv, ObvAverage).
 void ObvKernel(const TBarColumns& bars, const TObvLines& out);
+// CalculatePriceOBV (Obv, ObvAverage).
+void PriceObvKernel(const TBarColumns& bars, const TObvLines& out);
 
 }  // namespace qa

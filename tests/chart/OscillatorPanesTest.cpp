@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,11 @@ struct Chart {
     host.LayoutObject().EnsureRange(host, pane->DisplayedBars());
     pane->Paint();
   }
+  // The energy pane's output record of a bar.
   const RDataRecord_ZBZ& Rec(int bar) {
     return dynamic_cast<TStockCalculateEx&>(*pane).Output1()[static_cast<size_t>(bar)];
   }
+  double Line(int bar, int line) { return pane->GetLineValue(bar, line); }
   TestHost host;
   std::unique_ptr<TStockCalculate> pane;
 };
@@ -129,6 +132,51 @@ TEST(OscillatorPanesTest, LineValuesAtChosenBars) {
   }
 }
 
+// A pane keeps its bar columns between calculations: after new bars, an
+// adjust switch and new parameters, every line of every bar must still be
+// what a pane made fresh for that state shows (stale columns or lines of the
+// old bars would show here).
+TEST(OscillatorPanesTest, AReusedPaneShowsWhatAFreshPaneShows) {
+  const TDayList first = RandomWalk(120, 3);
+  const TDayList second = RandomWalk(90, 11);
+  RDataRecord_ZBCS changed = testing_pane::TestParams();
+  changed.MacdFastDays = 5;
+  changed.KdjDays = 4;
+  changed.RsiLines.Days[2] = 3;
+  changed.WmsDays = 7;
+  changed.BollDays = 8;
+  struct Step {
+    const char* what;
+    std::function<void(TStockCalculate&)> apply;
+    const TDayList* bars;
+    bool adjust;
+    const RDataRecord_ZBCS* params;
+  };
+  const Step steps[] = {
+      {"new bars", [&](TStockCalculate& p) { p.SetData(&second); }, &second, false, nullptr},
+      {"adjusted", [](TStockCalculate& p) { p.SetAdjust(true); }, &second, true, nullptr},
+      {"new parameters", [&](TStockCalculate& p) { p.SetIndicatorParams(changed); }, &second, true, &changed},
+      {"unadjusted", [](TStockCalculate& p) { p.SetAdjust(false); }, &second, false, &changed},
+      {"first bars again", [&](TStockCalculate& p) { p.SetData(&first); }, &first, false, &changed},
+  };
+  for (int id : {0, 3, 5, 6, 7, 8, 9, 10, 13, 36}) {
+    Chart reused(&first, id);
+    for (const Step& step : steps) {
+      step.apply(*reused.pane);
+      Chart fresh(step.bars, id);
+      fresh.pane->SetAdjust(step.adjust);
+      if (step.params != nullptr) fresh.pane->SetIndicatorParams(*step.params);
+      ASSERT_EQ(reused.pane->DisplayedCount(), fresh.pane->DisplayedCount()) << id << " " << step.what;
+      for (int b = 0; b < fresh.pane->DisplayedCount(); ++b) {
+        for (int line = 0; line < kRsiLineCount; ++line) {
+          ASSERT_EQ(reused.pane->GetLineValue(b, line), fresh.pane->GetLineValue(b, line))
+              << "pane " << id << " after " << step.what << " bar " << b << " line " << line;
+        }
+      }
+    }
+  }
+}
+
 TEST(OscillatorPanesTest, KnownValuesOnSimpleSeries) {
   // A flat series: WMS% 50 and RSI 50 on every bar.
   const TDayList flat = BarsFromCloses(std::vector<int32_t>(40, 10000));
@@ -139,11 +187,11 @@ TEST(OscillatorPanesTest, KnownValuesOnSimpleSeries) {
   // KDJ1 and KDJ2 on the same data: equal K and D, different J.
   const TDayList walk = RandomWalk(60);
   Chart k1(&walk, 6), k2(&walk, 7);
-  EXPECT_DOUBLE_EQ(k1.Rec(40).KdjK, k2.Rec(40).KdjK);
-  EXPECT_DOUBLE_EQ(k1.Rec(40).KdjD, k2.Rec(40).KdjD);
-  EXPECT_DOUBLE_EQ(k1.Rec(40).KdjJ, 3 * k1.Rec(40).KdjD - 2 * k1.Rec(40).KdjK);
-  EXPECT_DOUBLE_EQ(k2.Rec(40).KdjJ, 3 * k2.Rec(40).KdjK - 2 * k2.Rec(40).KdjD);
-  EXPECT_NE(k1.Rec(40).KdjJ, k2.Rec(40).KdjJ);
+  EXPECT_DOUBLE_EQ(k1.Line(40, 0), k2.Line(40, 0));
+  EXPECT_DOUBLE_EQ(k1.Line(40, 1), k2.Line(40, 1));
+  EXPECT_DOUBLE_EQ(k1.Line(40, 2), 3 * k1.Line(40, 1) - 2 * k1.Line(40, 0));
+  EXPECT_DOUBLE_EQ(k2.Line(40, 2), 3 * k2.Line(40, 0) - 2 * k2.Line(40, 1));
+  EXPECT_NE(k1.Line(40, 2), k2.Line(40, 2));
 }
 
 TEST(OscillatorPanesTest, DataTitles) {
@@ -162,13 +210,13 @@ TEST(OscillatorPanesTest, DataTitles) {
     c.pane->GetDataTitles(30, t);
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0].Text, std::to_string(bars[30]->key_date) + "  ");
-    const double bar = c.Rec(30).MacdBar;
+    const double bar = c.Line(30, 2);
     EXPECT_EQ(t[3].Text.substr(0, 5), "BAR  ");
     EXPECT_EQ(t[3].Color, bar > 0 ? kMacdUpBarColor : kMacdDownBarColor);
     EXPECT_EQ(t[2].Text.substr(0, 6), "MACD  ");
     EXPECT_EQ(t[2].Color, kMacdDeaColor);
     char dif[32];
-    std::snprintf(dif, sizeof dif, "DIF  %.3f", c.Rec(30).MacdDif / 1000);
+    std::snprintf(dif, sizeof dif, "DIF  %.3f", c.Line(30, 0) / 1000);
     EXPECT_EQ(t[1].Text.substr(0, std::string(dif).size()), dif);
   }
   {
@@ -176,7 +224,7 @@ TEST(OscillatorPanesTest, DataTitles) {
     c.pane->GetDataTitles(30, t);
     ASSERT_EQ(t.size(), 3u);
     char mb[32];
-    std::snprintf(mb, sizeof mb, "MB %.2f", c.Rec(30).BollMid / 1000);
+    std::snprintf(mb, sizeof mb, "MB %.2f", c.Line(30, 0) / 1000);
     EXPECT_EQ(t[0].Text.substr(0, std::string(mb).size()), mb);
     EXPECT_EQ(t[2].Text.size(), 16u);
   }
@@ -210,8 +258,8 @@ TEST(OscillatorPanesTest, RangesFixedSymmetricAndCovering) {
     Chart c(&bars, 10);
     c.Paint();
     for (int b = c.pane->FirstIndex(); b < c.pane->EndIndex(); ++b) {
-      EXPECT_GE(c.pane->MaxValue() + 1e-6, std::max<double>(bars[b]->base.high, c.Rec(b).BollUp));
-      EXPECT_LE(c.pane->MinValue() - 1e-6, std::min<double>(bars[b]->base.low, c.Rec(b).BollDown));
+      EXPECT_GE(c.pane->MaxValue() + 1e-6, std::max<double>(bars[b]->base.high, c.Line(b, 1)));
+      EXPECT_LE(c.pane->MinValue() - 1e-6, std::min<double>(bars[b]->base.low, c.Line(b, 2)));
     }
   }
 }
@@ -260,7 +308,7 @@ TEST(OscillatorPanesTest, PaintedLinesPassWhereTheyMust) {
     Canvas& canvas = c.host.Bitmap().GetCanvas();
     const int y0 = c.pane->ValueToY(0);
     for (int b = c.pane->FirstIndex(); b < c.pane->EndIndex(); b += 5) {
-      const double v = c.Rec(b).MacdBar;
+      const double v = c.Line(b, 2);
       const int y = c.pane->ValueToY(v);
       if (std::abs(y - y0) < 4) continue;
       const int x = c.pane->BarCenterX(b - c.pane->FirstIndex());

@@ -543,6 +543,25 @@ TEST(StockFunctionKernels, GiveTheListFormsValuesBitForBit) {
           EXPECT_EQ(a, std::vector<double>(n, -7.0));  // nothing written
         }
       }
+      // The RSV line of the WMS pane: nothing written for days < 1.
+      out = Outputs(bars);
+      std::fill(a.begin(), a.end(), 0.0);
+      CalculateRSV(bars, days, out);
+      RsvKernel(columns, days, a);
+      ExpectSameBits(field(&RDataRecord_ZBZ::Rsv), a, "RSV line");
+      // The candle pane's average lines: 0 before the window fills.
+      std::vector<int32_t> candle(n, -7);
+      CandleMAKernel(columns.close, days, candle);
+      for (size_t i = 0; i < n; ++i) {
+        if (days < 1) {
+          ASSERT_EQ(candle[i], -7) << i;  // nothing written
+          continue;
+        }
+        int64_t sum = 0;
+        for (size_t j = i + 1 >= static_cast<size_t>(days) ? i + 1 - days : 0; j <= i; ++j) sum += Base(bars, j).close;
+        const bool full = i + 1 >= static_cast<size_t>(days) && static_cast<size_t>(days) < n;
+        ASSERT_EQ(candle[i], full ? static_cast<int32_t>(sum / days) : 0) << "candle MA bar " << i;
+      }
       CalculateBoll(bars, days, 2.0, 1.5, out);
       BollKernel(columns.close, days, 2.0, 1.5, {a, b, d});
       ExpectSameBits(field(&RDataRecord_ZBZ::BollMid), a, "BOLL mid");
@@ -553,6 +572,28 @@ TEST(StockFunctionKernels, GiveTheListFormsValuesBitForBit) {
     ObvKernel(columns, {a, b});
     ExpectSameBits(field(&RDataRecord_ZBZ::Obv), a, "OBV");
     ExpectSameBits(field(&RDataRecord_ZBZ::ObvAverage), b, "OBV average");
+    CalculatePriceOBV(bars, out);
+    PriceObvKernel(columns, {a, b});
+    ExpectSameBits(field(&RDataRecord_ZBZ::Obv), a, "price OBV");
+    ExpectSameBits(field(&RDataRecord_ZBZ::ObvAverage), b, "price OBV average");
+    // Every RSI line of a set in one pass; lines without a day count or
+    // without a span keep what they held.
+    for (bool smoothed : {false, true}) {
+      const int32_t set[kRsiLineCount] = {6, 0, 12, static_cast<int32_t>(n), 1, -3, 24};
+      out = Outputs(bars);
+      CalculateRSIs(bars, set, out, smoothed);
+      std::vector<std::vector<double>> lines(kRsiLineCount, std::vector<double>(n, 0.0));
+      std::array<std::span<double>, kRsiLineCount> spans;
+      for (int k = 0; k < kRsiLineCount; ++k) spans[k] = lines[k];
+      spans[4] = {};
+      RsiLinesKernel(columns, set, smoothed, spans);
+      for (int k = 0; k < kRsiLineCount; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<double> want;
+        for (const RDataRecord_ZBZ& o : out) want.push_back(k == 4 ? 0.0 : o.Rsi[k]);
+        ExpectSameBits(want, lines[k], smoothed ? "smoothed RSI set" : "RSI set");
+      }
+    }
   }
 }
 
