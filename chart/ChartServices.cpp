@@ -15,6 +15,11 @@ TChartServices& Installed() {
 
 const TChartServices& ChartServices() { return Installed(); }
 
+int32_t ChartRealtimeDate() {
+  const auto& date = Installed().RealtimeDate;
+  return date ? date() : 0;
+}
+
 void SetChartServices(TChartServices services) { Installed() = std::move(services); }
 
 }  // namespace qa

@@ -69,5 +69,7 @@ struct TChartServices {
 const TChartServices& ChartServices();
 // Replaces the hooks. Start-up and tests only.
 void SetChartServices(TChartServices services);
+// The real-time store's date through the hook; 0 without one.
+int32_t ChartRealtimeDate();
 
 }  // namespace qa

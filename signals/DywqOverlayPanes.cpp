@@ -42,11 +42,6 @@ const TBitmap* FrmPicture(std::string_view name) {
   return image != nullptr ? &image->Bitmap() : nullptr;
 }
 
-int32_t RealtimeDate() {
-  const auto& date = ChartServices().RealtimeDate;
-  return date ? date() : 0;
-}
-
 // Replaces the first "%s" of a format by text (the rest stays).
 std::string FillFirst(std::string format, std::string_view text) {
   const size_t at = format.find("%s");
@@ -193,7 +188,7 @@ void TDataItem_DYWQ_GDD::Refresh() {
   const bool have_state = state_hook && state_hook(kGddStateKind, CodeOfText(code), state);
   if (!(have_state && IsTodayCloseState(state))) {
     const TDayList* raw = pane.RawBars();
-    const int32_t today = RealtimeDate();
+    const int32_t today = ChartRealtimeDate();
     if (raw != nullptr && !raw->empty() && today > 0 && DayRecordDate(*raw->back()) == today && GetDywqDll().Loaded()) {
       TSignalCalc_DYWQ_1 calc(*raw, SignalType(), pane.Period(), pane.TStockCalculate_Data::CustomDays(), false,
                               false, false);
@@ -246,7 +241,7 @@ bool TDataItem_DYWQ_ZB_NC::Collect(int32_t date, int32_t time, BarSignal& out) {
   RDataRecord_DYWQ_ZB_A signal;
   bool have = holder_.CollectDateSignals(date, from, &out.names, out.periods, signal, to) && signal.SignalValue > 0;
   // Today's pushed signals of this type join in.
-  if (date == RealtimeDate()) {
+  if (date == ChartRealtimeDate()) {
     if (TStockData_DYWQ_ZB* cache = DataManager().GetStockData_DYWQ_ZB(SignalType())) {
       const int32_t code = CodeOfText(pane.StockCode());
       const RDataRecord_DYWQ_ZB* last = nullptr;

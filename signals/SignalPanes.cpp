@@ -52,16 +52,11 @@ TRect PlotClip(const TStockCalculate& pane) {
 
 namespace {
 
-int32_t RealtimeDate() {
-  const auto& date = ChartServices().RealtimeDate;
-  return date ? date() : 0;
-}
-
 bool UpdateToday(std::string_view code, const TCalcStateRecord& state, const TDayList* source,
                  TDayList* displayed, bool zx) {
   if (source == nullptr || source->empty() || displayed == nullptr || displayed->empty()) return false;
   const RDataRecord_STK_DAY& last = *source->back();
-  const int32_t today = RealtimeDate();
+  const int32_t today = ChartRealtimeDate();
   if (today <= 0 || DayRecordDate(last) != today) return false;
   const int32_t state_code = (zx ? last.zx : last.dx)[signal_field::kState];
   if (state_code != 0 && IsTodayCloseState(state)) return false;
