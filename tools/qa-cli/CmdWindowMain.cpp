@@ -41,7 +41,8 @@
 // "1"/"0", a radio group an item's text or index; a click presses a button,
 // toggles a check box or a tree node, or shows a page), is cancelled when
 // they leave it open, and a search it starts runs to its end before the
-// main window is drawn into the PNG. --live shows the window on the desktop
+// main window is drawn into the PNG; a line "list CODE ..." gives the codes
+// of the list view's rows then. --live shows the window on the desktop
 // instead, until the user closes it.
 #include <algorithm>
 #include <charconv>
@@ -662,6 +663,10 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       status = kExitFailure;
     }
     loop.PumpUntilIdle();
+    // The codes of the list view's rows, in order.
+    ctx.out << "list";
+    for (const std::string& code : frm.GetListCodes()) ctx.out << ' ' << code;
+    ctx.out << '\n';
     return false;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
