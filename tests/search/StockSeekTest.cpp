@@ -46,6 +46,7 @@ class CountingSeek : public TStockSeek {
  public:
   bool Test(TSeekStock& stock) override {
     ++tested;
+    (void)stock.Days();
     if (throw_at > 0 && tested == throw_at) throw std::runtime_error("bad stock");
     return stock.Code() % 2 == 1;
   }
