@@ -304,7 +304,7 @@ void TFrmSearch_ZFPH::DoShow() {
 std::unique_ptr<TStockSeek_ZFPH> TFrmSearch_ZFPH::MakeSeek() const {
   auto seek = std::make_unique<TStockSeek_ZFPH>();
   seek->SetNewest(false);  // always the picked date
-  seek->SetDate(DateToYmd(picker_->DateTime()));
+  seek->SetDate(delphi::DateToYmd(picker_->DateTime()));
   const int index = periods_->ItemIndex();
   seek->SetPeriod(static_cast<uint8_t>(index >= 1 && index <= 3 ? index : 0));
   const auto days = EditNumber(days_->Text());
