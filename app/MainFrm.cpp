@@ -267,9 +267,12 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
     SetSidePanelServices(std::move(panel_services));
   }
   RegisterWindowHooks();
+  RegisterSearchHost();
 }
 
 TMainFrm::~TMainFrm() {
+  StopBackgroundSearch();
+  UnregisterSearchHost();
   UnregisterWindowHooks();
   if (MainViewHost() == this) SetMainViewHost(nullptr);
   if (MainWindowServices() == this) SetMainWindowServices(nullptr);

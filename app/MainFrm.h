@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/Features.h"
+#include "chart/SearchServices.h"
 #include "platform/gfx/Form.h"
 #include "views/MainWindowServices.h"
 #include "views/NavBarHost.h"
@@ -416,6 +417,17 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void ReleaseScanMemory();
   // The stop button's question, answered Yes: the running scan stops.
   void AskStopSearch();
+  // A result search running on its own worker (null when none); closing
+  // the window stops it and its hits are dropped.
+  TResultSearchFrm* BackgroundSearch() const { return background_search_.get(); }
+  // What the searches ask of this window (chart/SearchHost.h), set while it
+  // lives.
+  void RegisterSearchHost();
+  void UnregisterSearchHost();
+  // The hits of a background search become the current list.
+  void FinishBackgroundSearch(std::vector<TStock*> hits, bool ok);
+  // Stops a background search without taking its hits.
+  void StopBackgroundSearch();
   // Hands the list popups and the chart popup to the feature items, which
   // fill their run-time submenus (the short-line region searches).
   void RegisterListMenusWithItems();
@@ -695,6 +707,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   bool paging_ = false;
   bool scan_running_ = false;
   bool close_after_scan_ = false;
+  std::unique_ptr<TResultSearchFrm> background_search_;
   // (end of stock lists' members)
   // chart commands and bars:
   void BuildChartCommands();

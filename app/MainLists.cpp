@@ -19,6 +19,7 @@
 #include "app/MainFrm.h"
 #include "app/FeatureItemsMenus.h"
 #include "app/MyStocks.h"
+#include "chart/SearchHost.h"
 #include "chart/SearchServices.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -31,6 +32,7 @@
 #include "quote/DywqStatLists.h"
 #include "quote/FileCaches.h"
 #include "quote/GlobalAccessors.h"
+#include "platform/Loop.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -213,6 +215,10 @@ void TMainFrm::BuildListActions() {
   // A scan that runs stops first; the window closes after its clean-up.
   // Otherwise the close query set before (the shutdown's) answers.
   SetOnCloseQuery([this, before = OnCloseQuery()](TCustomForm& form, bool& can_close) {
+    if (background_search_ != nullptr) {
+      // A search on its worker stops; its hits are dropped.
+      StopBackgroundSearch();
+    }
     if (scan_running_) {
       // The scan stops at its next step; the window closes after the clean-up.
       stop_requested_ = true;
@@ -345,7 +351,7 @@ void TMainFrm::SetStockListFrom(const std::vector<TStock*>& stocks) { *StockList
 void TMainFrm::ShowListPrevious() { ShowListInMode(last_list_mode_); }
 
 bool TMainFrm::RunScan(const char* what, const std::function<void()>& scan, const std::function<void()>& clean_up) {
-  if (scan_running_) {
+  if (scan_running_ || !GetStockManager().SetBusy(true)) {
     WriteLog(std::string(what) + ": 另一个搜索正在进行");
     return false;
   }
@@ -363,12 +369,59 @@ bool TMainFrm::RunScan(const char* what, const std::function<void()>& scan, cons
     WriteLog(std::string(what) + " 出现错误：" + e.what());
   }
   scan_running_ = false;
+  (void)GetStockManager().SetBusy(false);
   if (close_after_scan_) {
     close_after_scan_ = false;
     Close();
   }
   return true;
 }
+
+void TMainFrm::FinishBackgroundSearch(std::vector<TStock*> hits, bool ok) {
+  EndProgress();
+  scan_running_ = false;
+  (void)GetStockManager().SetBusy(false);
+  // A stopped or failed run keeps the hits it found.
+  if (!ok) WriteLog("搜索未完成，列出已找到的" + std::to_string(hits.size()) + "只股票");
+  SetListSource(0);
+  *StockList() = std::move(hits);
+  // The dialog goes after its run has handed over (not inside its call).
+  if (background_search_ != nullptr) {
+    (void)PostThreadTask([frm = std::shared_ptr<TResultSearchFrm>(std::move(background_search_))] {});
+  }
+  ShowListInMode(kModeList);
+  ShowListCount();
+}
+
+void TMainFrm::StopBackgroundSearch() {
+  if (background_search_ == nullptr) return;
+  background_search_->StopResult();
+  background_search_.reset();
+  EndProgress();
+  scan_running_ = false;
+  (void)GetStockManager().SetBusy(false);
+}
+
+void TMainFrm::RegisterSearchHost() {
+  TSearchHost host;
+  host.begin_progress = [this](int max) { BeginProgress(max); };
+  // The window's own loop keeps running while a search works on its
+  // worker: the step sets the bar and answers, with no pumping here.
+  host.step_progress = [this](int position, int total) {
+    progress_->SetPosition(position);
+    if (total > 0) {
+      progress_->SetRange(0, total);
+      SetStatusText(3, MainListsPercent(position, total));
+    }
+    return stop_requested_ ? -1 : position;
+  };
+  host.end_progress = [this] { EndProgress(); };
+  host.list_codes = [this] { return GetListCodes(); };
+  host.newest_data_date = [] { return NewestDataDate(); };
+  SetSearchHost(std::move(host));
+}
+
+void TMainFrm::UnregisterSearchHost() { SetSearchHost({}); }
 
 void TMainFrm::AskStopSearch() {
   if (MessageBox("你确实要停止dozu图的搜索吗？", std::string(kProgramTitle), kMbYesNo | kMbIconQuestion) == kIdYes) {
@@ -998,11 +1051,36 @@ void TMainFrm::RunRegionLevelSearch() {
 }
 
 void TMainFrm::RunResultSearch(const std::string& class_name, bool hourglass) {
-  if (scan_running_) return;
+  if (scan_running_) {
+    WriteLog(class_name + ": 另一个搜索正在进行");
+    return;
+  }
   const auto& make = SearchServices().MakeResultSearchFrm;
   std::unique_ptr<TResultSearchFrm> frm = make ? make(class_name) : nullptr;
   if (!frm) return MainListsNotAvailable(class_name);
   if (!frm->ShowModal(0)) return;
+  // A search with a worker of its own: the window stays live meanwhile and
+  // its hits become the list when it ends.
+  if (GetStockManager().SetBusy(true)) {
+    scan_running_ = true;
+    background_search_ = std::move(frm);
+    bool started = false;
+    try {
+      started = background_search_->StartResult(
+          [this](TSearchResultList hits, bool ok) { FinishBackgroundSearch(std::move(hits), ok); });
+    } catch (const std::exception& e) {
+      WriteLog(class_name + " 出现错误：" + e.what());
+      EndProgress();
+      background_search_.reset();
+      scan_running_ = false;
+      (void)GetStockManager().SetBusy(false);
+      return;
+    }
+    if (started) return;
+    frm = std::move(background_search_);
+    scan_running_ = false;
+    (void)GetStockManager().SetBusy(false);
+  }
   (void)RunScan(
       "RunResultSearch",
       [&] {

@@ -11,7 +11,8 @@
 // Result lists: the searches put their hits into a list of stocks of the
 // stock manager (not owned; the stocks outlive the list).
 //
-// GUI thread only: every window and search runs on the GUI thread.
+// GUI thread only: every window runs on the GUI thread; a search may test
+// its stocks on a worker of its own (TResultSearchFrm::StartResult).
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,17 @@ class TResultSearchFrm {
   // take their kind and period from it (0 otherwise).
   virtual bool ShowModal(int tag) = 0;
   virtual void FillResult(TSearchResultList& list) = 0;
+  // A dialog whose search runs off the GUI thread: after OK, starts the run
+  // and returns at once; `done` gets the hits on the GUI thread from the
+  // loop's queue (ok false after a failure, with the hits found so far), and
+  // is not called after StopResult. False when the dialog fills its list
+  // with FillResult instead.
+  virtual bool StartResult(std::function<void(TSearchResultList hits, bool ok)> done) {
+    (void)done;
+    return false;
+  }
+  // Ends a started run after the stock in hand and waits for it.
+  virtual void StopResult() {}
 };
 
 // The square/circle statistics window.

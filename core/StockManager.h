@@ -150,8 +150,15 @@ class TStockManager {
   int32_t PrevHistoryDate(int32_t date) const;
   const std::vector<int32_t>& HistoryDates() const { return history_dates_; }
 
-  // Marks the start and end of a whole-market scan by a caller; no effect.
-  void SetBusy(bool /*busy*/) {}
+  // Marks the start (true) and the end (false) of a whole-market scan: one
+  // at a time. Starting while a scan is marked is refused (false, nothing
+  // changes); ending always succeeds.
+  [[nodiscard]] bool SetBusy(bool busy) {
+    if (busy && busy_) return false;
+    busy_ = busy;
+    return true;
+  }
+  bool Busy() const { return busy_; }
 
  private:
   // Open addressing with linear probing; the table size is a power of two
@@ -180,6 +187,7 @@ class TStockManager {
   // Key: hash of the code text with ASCII letters folded; every other stock.
   HashIndex text_index_;
   std::vector<int32_t> history_dates_;
+  bool busy_ = false;
 };
 
 // The process-wide manager: made on first use, freed when the program ends.

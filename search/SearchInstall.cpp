@@ -2,11 +2,24 @@
 
 #include <mutex>
 
+#include "search/ResultSearchMakers.h"
+#include "search/SearchZF.h"
+
 namespace qa::search {
+namespace {
+
+// The continuous-rise search and the rise ranking behind the main window's
+// result-search entries.
+void InstallRiseSearchMakers() {
+  InstallRiseSearches();
+  InstallResultSearchMakers();
+}
+
+}  // namespace
 
 void InstallSearches() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] { InstallRiseSearchMakers(); });
 }
 
 }  // namespace qa::search

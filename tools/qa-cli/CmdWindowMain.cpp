@@ -35,7 +35,16 @@
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
-// there after --settle, with --dump its places and texts. --live shows the window on the desktop
+// there after --settle, with --dump its places and texts. With --set
+// NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
+// "X,Y") the dialog takes
+// them instead, in order, as the user's entries and clicks would (an edit,
+// combo box or date picker takes the text, a check box or radio button
+// "1"/"0", a radio group an item's text or index; a click presses a button,
+// toggles a check box or a tree node, or shows a page), is cancelled when
+// they leave it open, and a search it starts runs to its end before the
+// main window is drawn into the PNG; a line "list CODE ..." gives the codes
+// of the list view's rows then. --live shows the window on the desktop
 // instead, until the user closes it.
 #include <algorithm>
 #include <charconv>
@@ -69,6 +78,12 @@
 #include "tools/qa-cli/GuiScript.h"
 #include "platform/gfx/ComCtrls.h"
 #include "chart/StockCalculate.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/Edits.h"
+#include "platform/gfx/ListControls.h"
+#include "platform/gfx/TreeView.h"
+#include "platform/Delphi.h"
+#include "core/StockPlateTreeView.h"
 #include "chart/StockImage.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
@@ -87,6 +102,7 @@ namespace {
 
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
+constexpr int64_t kWindowMainSearchWaitMs = 300000;
 
 // One --type, --keys, --menu-step or --click step: typed text, one named
 // key, a main menu entry's path, or a click of the left button at a point
@@ -99,8 +115,16 @@ struct WindowMainKeyStep {
   int x = 0, y = 0;
 };
 
+// One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens.
+struct WindowMainDialogStep {
+  bool set = false;
+  std::string target;
+  std::string text;
+};
+
 struct WindowMainOptions {
   std::vector<WindowMainKeyStep> key_steps;
+  std::vector<WindowMainDialogStep> dialog_steps;
   std::string code;
   int width = 0, height = 0;
   bool dump = false;
@@ -421,6 +445,115 @@ void PrintDialogPages(std::ostream& out, const TControl& c) {
   }
 }
 
+// "X,Y" with two decimal numbers: a click at a point of the picture.
+bool WindowMainIsPoint(const std::string& v) {
+  const size_t comma = v.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 == v.size()) return false;
+  return std::all_of(v.begin(), v.begin() + static_cast<long>(comma), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::all_of(v.begin() + static_cast<long>(comma) + 1, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string WindowMainPlainCaption(std::string c) {
+  c.erase(std::remove(c.begin(), c.end(), '&'), c.end());
+  return c;
+}
+
+// The dialog's control named `target`, else the first whose caption (without
+// "&") is `target`, in tree order.
+TControl* FindDialogControl(TControl& c, const std::string& target, bool by_caption) {
+  if (by_caption ? WindowMainPlainCaption(c.Caption()) == target : c.Name() == target) return &c;
+  if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (TControl* found = FindDialogControl(*w->Controls(i), target, by_caption)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// A tree node of the dialog whose text is `target`.
+TTreeNode* FindDialogTreeNode(TControl& c, const std::string& target) {
+  if (auto* tree = dynamic_cast<TTreeView*>(&c)) {
+    for (int i = 0; i < tree->Items().Count(); ++i) {
+      if (tree->Items().Item(i)->Text() == target) return tree->Items().Item(i);
+    }
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (TTreeNode* found = FindDialogTreeNode(*w->Controls(i), target)) return found;
+    }
+  }
+  return nullptr;
+}
+
+bool WindowMainOnText(const std::string& t) { return t == "1" || t == "true" || t == "on" || t == "yes"; }
+
+// Runs one --set or --click on the dialog as the user's typing or click
+// would; false (with a line on err) when the dialog has no such control or
+// the text does not fit it.
+bool RunDialogStep(CliContext& ctx, TCustomForm& dialog, const WindowMainDialogStep& step) {
+  TControl* c = FindDialogControl(dialog, step.target, false);
+  if (c == nullptr) c = FindDialogControl(dialog, step.target, true);
+  if (c == nullptr) {
+    if (TTreeNode* node = FindDialogTreeNode(dialog, step.target)) {
+      const bool on = step.set ? WindowMainOnText(step.text) : !IsTreeNodeChecked(node);
+      SetTreeNodeCheckedDeep(node, on);
+      ctx.out << "dialog-" << (step.set ? "set " : "click ") << step.target << '\n';
+      return true;
+    }
+    ctx.err << "qa-cli: the dialog has no control " << step.target << '\n';
+    return false;
+  }
+  bool done = true;
+  if (auto* sheet = dynamic_cast<TTabSheet*>(c)) {
+    if (sheet->PageControl() != nullptr) sheet->PageControl()->SetActivePage(sheet);
+  } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
+    check->SetChecked(step.set ? WindowMainOnText(step.text) : !check->Checked());
+  } else if (auto* radio = dynamic_cast<TRadioButton*>(c)) {
+    radio->SetChecked(step.set ? WindowMainOnText(step.text) : true);
+  } else if (auto* button = dynamic_cast<TButton*>(c); button != nullptr && !step.set) {
+    button->Press();
+  } else if (auto* group = dynamic_cast<TRadioGroup*>(c); group != nullptr && step.set) {
+    const auto& items = group->Items();
+    const auto it = std::find(items.begin(), items.end(), step.text);
+    int index = -1;
+    if (it != items.end()) {
+      index = static_cast<int>(it - items.begin());
+    } else {
+      const auto r = std::from_chars(step.text.data(), step.text.data() + step.text.size(), index);
+      if (r.ec != std::errc() || index < 0 || index >= static_cast<int>(items.size())) index = -1;
+    }
+    done = index >= 0;
+    if (done) group->SetItemIndex(index);
+  } else if (auto* combo = dynamic_cast<TComboBox*>(c); combo != nullptr && step.set) {
+    const int index = combo->Items().IndexOf(step.text);
+    if (index >= 0) {
+      combo->SetItemIndex(index);
+    } else {
+      combo->SetText(step.text);
+    }
+  } else if (auto* picker = dynamic_cast<TDateTimePicker*>(c); picker != nullptr && step.set) {
+    std::string digits;
+    for (char ch : step.text) {
+      if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    int ymd = 0;
+    (void)std::from_chars(digits.data(), digits.data() + digits.size(), ymd);
+    const auto date = delphi::YmdToDate(ymd);
+    done = digits.size() == 8 && date.has_value();
+    if (done) picker->SetDateTime(*date);
+  } else if (auto* edit = dynamic_cast<TCustomEdit*>(c); edit != nullptr && step.set) {
+    edit->SetText(step.text);
+  } else {
+    done = false;
+  }
+  if (!done) {
+    ctx.err << "qa-cli: cannot " << (step.set ? "set " : "click ") << step.target << '\n';
+    return false;
+  }
+  ctx.out << "dialog-" << (step.set ? "set " : "click ") << step.target << '\n';
+  return true;
+}
+
 // A modal dialog a step opens while `running` is set is drawn over the main
 // window into `png` (with --dump its places, texts and pages printed) and
 // cancelled; `written` tells whether the PNG was written. Once the step has
@@ -537,11 +670,51 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
 // true when that PNG was written.
 bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
                            const std::string& path, const std::string& png, bool dump, int& status,
-                           const std::function<void()>& settle) {
+                           const std::function<void()>& settle,
+                           const std::vector<WindowMainDialogStep>& dialog_steps) {
   TMenuItem* item = frm.Menu().Items().FindPath(path);
   if (item == nullptr) {
     ctx.err << "qa-cli: no menu entry " << path << '\n';
     status = kExitFailure;
+    return false;
+  }
+  if (!dialog_steps.empty()) {
+    // The dialog the entry opens takes the steps as the user's; one that the
+    // steps leave open is cancelled. Then a search it started runs to its
+    // end (the window's loop running meanwhile) and the window is the PNG.
+    auto running = std::make_shared<bool>(true);
+    script.AnswerForm([&ctx, &loop, &status, dialog_steps, running](TCustomForm& dialog) {
+      if (!*running) {
+        dialog.SetModalResult(kMrOk);
+        return;
+      }
+      *running = false;
+      loop.PumpUntilIdle();
+      ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+      for (const WindowMainDialogStep& step : dialog_steps) {
+        if (dialog.ModalResult() != kMrNone) break;
+        if (!RunDialogStep(ctx, dialog, step)) status = kExitFailure;
+        loop.PumpUntilIdle();
+      }
+      if (dialog.ModalResult() == kMrNone) dialog.SetModalResult(kMrCancel);
+    });
+    ctx.out << "menu " << path << '\n';
+    item->Click();
+    *running = false;
+    bool expired = false;
+    TTimer limit(&loop);
+    limit.SetInterval(kWindowMainSearchWaitMs);
+    limit.SetOnTimer([&] { expired = true; });
+    (void)loop.RunUntil([&] { return (frm.BackgroundSearch() == nullptr && !frm.ScanRunning()) || expired; });
+    if (expired) {
+      ctx.err << "qa-cli: the search did not end within " << kWindowMainSearchWaitMs / 1000 << " s\n";
+      status = kExitFailure;
+    }
+    loop.PumpUntilIdle();
+    // The codes of the list view's rows, in order.
+    ctx.out << "list";
+    for (const std::string& code : frm.GetListCodes()) ctx.out << ' ' << code;
+    ctx.out << '\n';
     return false;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
@@ -581,7 +754,14 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   for (size_t i = 0; ok && i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has_value = i + 1 < args.size();
-    if (ParseWindowMainKeyOption(args, i, o.key_steps, ok)) {
+    if (a == "--set" && has_value) {
+      const std::string& v = args[++i];
+      const size_t eq = v.find('=');
+      ok = eq != std::string::npos && eq > 0;
+      if (ok) o.dialog_steps.push_back({true, v.substr(0, eq), v.substr(eq + 1)});
+    } else if (a == "--click" && has_value && !WindowMainIsPoint(args[i + 1])) {
+      o.dialog_steps.push_back({false, args[++i], {}});
+    } else if (ParseWindowMainKeyOption(args, i, o.key_steps, ok)) {
       // a --type or --keys step
     } else if (a == "--code" && has_value) {
       o.code = args[++i];
@@ -612,7 +792,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
                "[--keys K,...] [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX] "
-               "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH] "
+               "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION]] "
                "(--png FILE | --live)\n";
     return kExitUsage;
   }
@@ -696,7 +876,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       if (!o.popup.empty()) settle();
       loop.PumpUntilIdle();
       const bool menu_png =
-          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status, settle)) ||
+          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status, settle,
+                                                    o.dialog_steps)) ||
           popup_png;
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();

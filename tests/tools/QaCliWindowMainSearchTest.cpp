@@ -1,0 +1,196 @@
+// The rise ranking and the continuous-rise search run from the main menu of
+// the real main window (`qa-cli window main --menu ... --click 确定`) over a
+// synthetic market's day files: the list view shows the stocks that
+// tests/tools/search_expect.py computes from the same files, in its order,
+// status panel 0 counts them, and the grid's first row has its code, name
+// and price. A period box that is unticked runs nothing and shows no box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/StockType.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "tests/support/SyntheticMarket.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int kStocks = 80;
+constexpr int kBars = 90;
+constexpr int32_t kLastDate = 20261211;  // a Friday
+
+// Weekdays up to kLastDate, oldest first.
+std::vector<int32_t> Dates() {
+  std::vector<int32_t> out;
+  // Walk back by calendar days with a simple day count per month.
+  int y = 2026, m = 12, d = 11;
+  auto dim = [](int yy, int mm) {
+    static const int k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return mm == 2 && yy % 4 == 0 ? 29 : k[mm - 1];
+  };
+  int weekday = 5;  // Friday
+  while (static_cast<int>(out.size()) < kBars) {
+    if (weekday != 0 && weekday != 6) out.insert(out.begin(), y * 10000 + m * 100 + d);
+    weekday = (weekday + 6) % 7;
+    if (--d == 0) {
+      if (--m == 0) {
+        m = 12;
+        --y;
+      }
+      d = dim(y, m);
+    }
+  }
+  return out;
+}
+
+// A deterministic walk per stock; every third stock ends in a slow climb
+// (the continuous rise), every seventh has no bar on the last date.
+std::vector<RDataRecords_STK_ORG_K> History(int32_t code, const std::vector<int32_t>& dates) {
+  uint64_t x = 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(code) * 0x100000001B3ULL;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  const size_t n = code % 7 == 0 ? dates.size() - 1 : dates.size();
+  std::vector<RDataRecords_STK_ORG_K> out;
+  int32_t close = 5000 + static_cast<int32_t>(next() % 20000);
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t prev = close;
+    const bool climb = code % 3 == 0 && i + 3 >= n;
+    const int32_t step = climb ? 1 + static_cast<int32_t>(next() % 200) + prev / 100
+                               : static_cast<int32_t>(next() % 801) - 400 + static_cast<int32_t>(code % 5);
+    close = std::max<int32_t>(1000, prev + step * prev / 10000);
+    RDataRecords_STK_ORG_K r{};
+    r.code = code;
+    r.date = dates[i];
+    r.base.prev_close = prev;
+    r.base.open = prev;
+    r.base.close = close;
+    r.base.high = std::max(prev, close);
+    r.base.low = std::min(prev, close);
+    r.base.volume = 100000 + static_cast<int64_t>(next() % 100000);
+    r.base.amount = r.base.volume * close / 1000;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::string RunScript(const std::string& folder, const std::string& what, const std::string& arg) {
+  const std::string cmd = "python3 '" + std::string(QA_TEST_DATA_DIR) + "/../tools/search_expect.py' '" + folder +
+                          "' " + what + " " + arg;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  if (!pipe) return "?";
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, pipe.get()) != nullptr) out += buf;
+  return out;
+}
+
+class QaCliWindowMainSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const test::SyntheticMarket market(kStocks);
+    ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
+    const std::vector<int32_t> dates = Dates();
+    ASSERT_EQ(dates.back(), kLastDate);
+    std::vector<RDataRecords_STK_ORG_K> last_day;
+    for (const auto& s : market.Stocks()) {
+      const auto bars = History(s.code, dates);
+      ASSERT_TRUE(WriteStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, s.code), bars, false));
+      if (bars.back().date == kLastDate) last_day.push_back(bars.back());
+    }
+    // The whole market's newest day, as a download leaves it.
+    ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), last_day, false));
+  }
+  std::vector<std::string> Expected(const std::string& what, const std::string& arg) {
+    std::vector<std::string> codes;
+    std::istringstream in(RunScript(dir_.path(), what, arg));
+    for (std::string l; std::getline(in, l);) codes.push_back(l);
+    return codes;
+  }
+  static std::vector<std::string> Listed(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+      if (l.rfind("list", 0) == 0) {
+        std::vector<std::string> codes;
+        std::istringstream in(l.substr(4));
+        for (std::string c; in >> c;) codes.push_back(c);
+        return codes;
+      }
+    }
+    return {"(no list line)"};
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    for (const auto& l : lines) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  test::TempDir dir_{true};
+};
+
+TEST_F(QaCliWindowMainSearchTest, RankingFromTheMenuListsTheScriptsOrder) {
+  const std::vector<std::string> expected = Expected("ranking", std::to_string(kLastDate));
+  ASSERT_GT(expected.size(), 10u);
+  const std::string png = dir_.Sub("ranking.png");
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--menu", "工具(T)/股票搜索/涨跌排行", "--click",
+                            "确定", "--dump", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  EXPECT_TRUE(Has(lines, "dialog FrmSearch_ZFPH \"股票涨跌排行\"")) << r.out;
+  EXPECT_EQ(Listed(lines), expected);
+  EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+  EXPECT_TRUE(Has(lines, "png " + png)) << r.out;
+  // The grid's first row: the first code, a name and a price.
+  for (const std::string& l : lines) {
+    if (l.rfind("row1\t", 0) != 0) continue;
+    EXPECT_NE(l.find(expected.front()), std::string::npos) << l;
+    int filled = 0;
+    std::istringstream cells(l.substr(5));
+    for (std::string c; std::getline(cells, c, '\t');) filled += !c.empty() && c != "-" && c != "0.00";
+    EXPECT_GE(filled, 3) << l;
+  }
+  for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
+}
+
+TEST_F(QaCliWindowMainSearchTest, ContinuousRiseFromTheMenuListsTheScriptsStocks) {
+  struct Case {
+    std::vector<std::string> steps;
+    std::string percent;  // empty: no period ticked, nothing runs
+  };
+  const Case cases[] = {
+      {{"--click", "连续2日上升", "--set", "edtLimit1=3", "--click", "确定"}, "3"},
+      {{"--click", "连续2日上升", "--set", "edtLimit1=1.5", "--click", "确定"}, "1.5"},
+      {{"--click", "确定"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--home", dir_.path(), "window", "main", "--menu",
+                                     "工具(T)/股票搜索/股价连续上涨云搜索"};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    args.insert(args.end(), {"--png", dir_.Sub("rise.png")});
+    const CliRun r = RunArgs(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    const std::vector<std::string> expected = c.percent.empty() ? std::vector<std::string>{} : Expected("rise", c.percent);
+    if (c.percent == "3") {
+      EXPECT_GT(expected.size(), 3u);
+    }
+    EXPECT_EQ(Listed(lines), expected) << c.percent;
+    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+    for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
+  }
+}
+
+}  // namespace
+}  // namespace qa::cli
