@@ -20,62 +20,16 @@
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
 #include "platform/Delphi.h"
+#include "bench/ScanMarket.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
 namespace qa {
 namespace {
 
-constexpr int kScanStocks = 5000;
-constexpr int kScanBars = 2500;
-
-double MainScansPeakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-struct ScanMarket {
-  std::string dir;
-  ScanMarket() {
-    char tmpl[] = "/tmp/qa-bench-scans-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    SetProgramDir(dir);
-    InitLocalDataGlobals();
-    TStockManager& m = GetStockManager();
-    m.ClearStocks();
-    std::vector<RDataRecords_STK_ORG_K> recs;
-    const TDateTime first_day = *delphi::YmdToDate(20100104);
-    for (int i = 0; i < kScanStocks; ++i) {
-      const int32_t code = 600000 + i;
-      TStock* s = m.AddStockByCode(code, "股票", 0);
-      recs.clear();
-      // A walk that turns every few hundred bars, one bar a calendar day.
-      int32_t close = 10000;
-      for (int b = 0; b < kScanBars; ++b) {
-        RDataRecords_STK_ORG_K r{};
-        r.code = code;
-        r.date = delphi::DateToYmd(first_day + b);
-        close += ((b + i) / 200 % 2 == 0) ? 7 : -6;
-        r.base.open = r.base.high = r.base.low = r.base.close = close;
-        r.base.volume = 1000;
-        recs.push_back(r);
-      }
-      const std::string path = GetStkFileName(1, s->CodeText());
-      ForceDirectories(ExtractFileDir(path));
-      if (!WriteStkKFile<RDataRecords_STK_ORG_K>(path, recs, false)) std::abort();
-    }
-  }
-  ~ScanMarket() {
-    GetStockManager().ClearStocks();
-    RemoveDirectoryTree(dir);
-  }
-};
-
-ScanMarket& Market() {
-  static ScanMarket market;
-  return market;
-}
+using bench::kScanBars;
+using bench::kScanStocks;
+using bench::Market;
 
 void BM_MacdSelection(benchmark::State& state) {
   TStockManager& m = GetStockManager();
@@ -86,7 +40,7 @@ void BM_MacdSelection(benchmark::State& state) {
     hits = found.size();
   }
   state.counters["hits"] = static_cast<double>(hits);
-  state.counters["peak_MB"] = MainScansPeakMb();
+  state.counters["peak_MB"] = bench::PeakResidentMb();
 }
 BENCHMARK(BM_MacdSelection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -108,7 +62,7 @@ void BM_MacdSelection_FloorLoad(benchmark::State& state) {
     }
   }
   state.counters["bars"] = static_cast<double>(bars);
-  state.counters["peak_MB"] = MainScansPeakMb();
+  state.counters["peak_MB"] = bench::PeakResidentMb();
 }
 BENCHMARK(BM_MacdSelection_FloorLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 

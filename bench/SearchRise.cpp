@@ -21,6 +21,7 @@
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
 #include "platform/Delphi.h"
+#include "bench/ScanMarket.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
@@ -32,56 +33,9 @@
 namespace qa {
 namespace {
 
-constexpr int kScanStocks = 5000;
-constexpr int kScanBars = 2500;
-
-double MainScansPeakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-struct ScanMarket {
-  std::string dir;
-  ScanMarket() {
-    char tmpl[] = "/tmp/qa-bench-rise-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    SetProgramDir(dir);
-    InitLocalDataGlobals();
-    TStockManager& m = GetStockManager();
-    m.ClearStocks();
-    std::vector<RDataRecords_STK_ORG_K> recs;
-    const TDateTime first_day = *delphi::YmdToDate(20100104);
-    for (int i = 0; i < kScanStocks; ++i) {
-      const int32_t code = 600000 + i;
-      TStock* s = m.AddStockByCode(code, "股票", 0);
-      recs.clear();
-      // A walk that turns every few hundred bars, one bar a calendar day.
-      int32_t close = 10000;
-      for (int b = 0; b < kScanBars; ++b) {
-        RDataRecords_STK_ORG_K r{};
-        r.code = code;
-        r.date = delphi::DateToYmd(first_day + b);
-        close += ((b + i) / 200 % 2 == 0) ? 7 : -6;
-        r.base.open = r.base.high = r.base.low = r.base.close = close;
-        r.base.volume = 1000;
-        recs.push_back(r);
-      }
-      const std::string path = GetStkFileName(1, s->CodeText());
-      ForceDirectories(ExtractFileDir(path));
-      if (!WriteStkKFile<RDataRecords_STK_ORG_K>(path, recs, false)) std::abort();
-    }
-  }
-  ~ScanMarket() {
-    GetStockManager().ClearStocks();
-    RemoveDirectoryTree(dir);
-  }
-};
-
-ScanMarket& Market() {
-  static ScanMarket market;
-  return market;
-}
+using bench::kScanBars;
+using bench::kScanStocks;
+using bench::Market;
 
 std::unique_ptr<search::TStockSeek_ZF> AllStocksRise() {
   auto seek = std::make_unique<search::TStockSeek_ZF>();
@@ -101,7 +55,7 @@ void BM_ContinuousRise(benchmark::State& state) {
     hits = found.size();
   }
   state.counters["hits"] = static_cast<double>(hits);
-  state.counters["peak_MB"] = MainScansPeakMb();
+  state.counters["peak_MB"] = bench::PeakResidentMb();
 }
 BENCHMARK(BM_ContinuousRise)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -120,7 +74,7 @@ void BM_ContinuousRise_Worker(benchmark::State& state) {
     (void)loop.RunUntil([&] { return done; });
   }
   state.counters["hits"] = static_cast<double>(hits);
-  state.counters["peak_MB"] = MainScansPeakMb();
+  state.counters["peak_MB"] = bench::PeakResidentMb();
 }
 BENCHMARK(BM_ContinuousRise_Worker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -142,7 +96,7 @@ void BM_ContinuousRise_FloorLoad(benchmark::State& state) {
     }
   }
   state.counters["bars"] = static_cast<double>(bars);
-  state.counters["peak_MB"] = MainScansPeakMb();
+  state.counters["peak_MB"] = bench::PeakResidentMb();
 }
 BENCHMARK(BM_ContinuousRise_FloorLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
