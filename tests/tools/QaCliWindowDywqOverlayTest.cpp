@@ -77,10 +77,12 @@ int DrawnPixels(const TBitmap& picture, int left, int top, int right, int bottom
   return n;
 }
 
-// Disabled: since the signal calculator and the mid-line/short-line panes
-// joined the program, the dump of this chart holds no ring labels and the
-// picture shows no rings over the served highs (the pane's own tests of
-// rings and labels pass); the cause is not found yet.
+// Disabled: in the merged program this check passed in most runs and failed
+// in some (no ring labels in the dump, no rings in the picture; the failing
+// runs were the quick ones, 4 s against 9-11 s), so it depends on when the
+// server's answers to the chart's section requests arrive against the
+// settle time. The cause is not found yet; the pane's own tests of rings and
+// labels pass.
 TEST_F(QaCliWindowDywqOverlayTest, DISABLED_HighPointRingsSitAboveTheServedHighs) {
   // The stock's day sections are stored first, as a user who looked at the
   // stock before has them: the chart draws from them as it opens (the
