@@ -467,15 +467,7 @@ void TStockImage::CopyPicture() {
 
 void TStockImage::RefreshShown() const {
   if (!shown_stale_) return;
-  const TBitmap& drawn = Bitmap();
-  if (KeepTextMarks() && !drawn.HasAlpha()) {
-    // Drawn rather than copied, so that the shown picture knows the texts
-    // of the drawn one (the same pixels: an opaque unscaled copy).
-    shown_.SetSize(drawn.Width(), drawn.Height());
-    shown_.GetCanvas().Draw(0, 0, drawn);
-  } else {
-    shown_ = drawn;  // the same size as before reuses the pixels
-  }
+  shown_ = Bitmap();  // the same size as before reuses the pixels
   shown_stale_ = false;
 }
 
