@@ -46,21 +46,9 @@ BENCHMARK(BM_MacdSelection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Floor: the same loads and releases without the MACD.
 void BM_MacdSelection_FloorLoad(benchmark::State& state) {
-  TStockManager& m = GetStockManager();
   (void)Market();
   size_t bars = 0;
-  for (auto _ : state) {
-    bars = 0;
-    for (int i = 0; i < m.Count(); ++i) {
-      TStock* s = m.Items(i);
-      {
-        std::lock_guard lock(GlobalDataLock());
-        (void)s->LoadAllData();
-      }
-      bars += static_cast<size_t>(s->DayCount());
-      s->KeepLastDayOnly();
-    }
-  }
+  for (auto _ : state) bars = bench::LoadAndReleaseAll();
   state.counters["bars"] = static_cast<double>(bars);
   state.counters["peak_MB"] = bench::PeakResidentMb();
 }

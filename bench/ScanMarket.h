@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,23 @@ class ScanMarket {
 inline ScanMarket& Market() {
   static ScanMarket market;
   return market;
+}
+
+// The scans' floor: every stock's history loaded under the global data lock
+// and released again; returns the bars loaded.
+inline size_t LoadAndReleaseAll() {
+  TStockManager& m = GetStockManager();
+  size_t bars = 0;
+  for (int i = 0; i < m.Count(); ++i) {
+    TStock* s = m.Items(i);
+    {
+      std::lock_guard lock(GlobalDataLock());
+      (void)s->LoadAllData();
+    }
+    bars += static_cast<size_t>(s->DayCount());
+    s->KeepLastDayOnly();
+  }
+  return bars;
 }
 
 }  // namespace qa::bench
