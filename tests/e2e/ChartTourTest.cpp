@@ -71,10 +71,7 @@ class ChartTourTest : public e2e::DesktopTest {
   // log-in at start, the disclaimer already read.
   static void MakeFolder(const test::TempDir& dir, const test::SyntheticQuotes& market, const std::string& tcp,
                          const std::string& udp) {
-    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
-                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\nDisplayLicense=0\n");
-    ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
+    MakeProgramFolder(dir, tcp, udp, &market, "DisplayLicense=0\n");
   }
 
   // A headless run of the main window at the frame's size in its own
@@ -114,12 +111,7 @@ TEST_F(ChartTourTest, DISABLED_MinuteKlineTabsParametersCursorAndTicks) {
   // A tall screen: the chart's popup menu (about 730 pixels) opens below
   // the pointer in the pane, not moved up to stay on the screen.
   ASSERT_TRUE(StartDisplay(true, "1280x1600x24")) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
-                                  {"QA_HOME", live.path()},
-                                  {"NO_AT_BRIDGE", "1"},
-                                  {"GTK_IM_MODULE", "gtk-im-context-simple"},
-                                  {"ASAN_OPTIONS", "detect_leaks=0"},
-                                  {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
   ASSERT_TRUE(program.Started());
   // The login dialog comes filled in: Enter presses "连　　接".
   const std::string login_id = WaitWindow("连接服务器");

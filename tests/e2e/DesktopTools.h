@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "core/SampleStockList.h"
 #include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "tests/live/LiveTools.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
 
 namespace qa::e2e {
 
@@ -120,6 +122,16 @@ class DesktopTest : public ::testing::Test {
     std::string tcp, udp;
     std::unique_ptr<test::SyntheticQuotes> market;
   };
+  // A program folder on the server at tcp/udp: the account, log-in at
+  // start, no download question at exit, tool bars always shown, then the
+  // further [Setting] lines; with a market, its stock list too.
+  static void MakeProgramFolder(const test::TempDir& dir, const std::string& tcp, const std::string& udp,
+                                const test::SyntheticQuotes* market, const std::string& more_settings) {
+    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
+                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
+                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\n" + more_settings);
+    if (market != nullptr) ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market->Stocks()));
+  }
   static void StartDemoServer(DemoServer& out) {
     out.process = std::make_unique<Child>(
         std::vector<std::string>{QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"},
@@ -198,6 +210,18 @@ class DesktopTest : public ::testing::Test {
   }
 
   std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", display_}}; }
+  // The environment of QaStock.exe on the test's display with `home` as its
+  // program folder: keyboard input without an input method; no leak scan
+  // (GTK and fontconfig keep their caches to the end); no sandbox for the
+  // page process (it cannot start in a container).
+  std::map<std::string, std::string> QaStockEnv(const std::string& home) const {
+    return {{"DISPLAY", display_},
+            {"QA_HOME", home},
+            {"NO_AT_BRIDGE", "1"},
+            {"GTK_IM_MODULE", "gtk-im-context-simple"},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}};
+  }
   ToolRun Xdo(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     return RunCapture(args, XEnv(), kStepLimitMs);

@@ -73,10 +73,7 @@ class QaStockDesktopTest : public e2e::DesktopTest {
   // log-in at start, no download question at exit.
   void MakeFolder(const test::TempDir& dir, const test::SyntheticQuotes& market, const std::string& tcp,
                   const std::string& udp) {
-    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
-                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\n");
-    ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
+    MakeProgramFolder(dir, tcp, udp, &market, "");
   }
 
 };
@@ -117,14 +114,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
   auto exit_run = cli(exit_ref, {"form", "TfrmQaAdClose", "--dump"});
 
   ASSERT_TRUE(StartDisplay(false)) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
-                                  {"QA_HOME", live.path()},
-                                  {"NO_AT_BRIDGE", "1"},
-                                  {"GTK_IM_MODULE", "gtk-im-context-simple"},
-                                  // GTK and fontconfig keep their caches to the end.
-                                  {"ASAN_OPTIONS", "detect_leaks=0"},
-                                  // The page process's sandbox cannot start in a container.
-                                  {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
   ASSERT_TRUE(program.Started());
 
   const auto license = ParsePlaces(license_run->ReadAll(kStepLimitMs));

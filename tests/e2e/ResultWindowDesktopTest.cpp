@@ -54,10 +54,7 @@ class ResultWindowDesktopTest : public e2e::DesktopTest {
 
   void MakeFolder(const test::TempDir& dir, const test::SyntheticQuotes& market, const std::string& tcp,
                   const std::string& udp) {
-    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
-                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\nDisplayLicense=0\n");
-    ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market.Stocks()));
+    MakeProgramFolder(dir, tcp, udp, &market, "DisplayLicense=0\n");
   }
 };
 
@@ -75,12 +72,7 @@ TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
   };
 
   ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
-                                  {"QA_HOME", live.path()},
-                                  {"NO_AT_BRIDGE", "1"},
-                                  {"GTK_IM_MODULE", "gtk-im-context-simple"},
-                                  {"ASAN_OPTIONS", "detect_leaks=0"},
-                                  {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
   ASSERT_TRUE(program.Started());
   const std::string login_id = WaitWindow("连接服务器");
   ASSERT_FALSE(login_id.empty()) << "no login dialog";

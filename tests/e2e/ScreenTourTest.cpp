@@ -186,9 +186,7 @@ class ScreenTourTest : public e2e::DesktopTest {
 
   // A new user's program folder: only "QaStock.ini", logging in at start.
   static void MakeFolder(const test::TempDir& dir, const std::string& tcp, const std::string& udp) {
-    dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
-                                 "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\nDisplayLicense=0\n");
+    MakeProgramFolder(dir, tcp, udp, nullptr, "DisplayLicense=0\n");
   }
 
   // The headless run of the tour's steps in a folder of its own, the main
@@ -364,12 +362,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
 
   ASSERT_TRUE(StartDisplay(true)) << "Xvfb or the window manager did not start";
   mark("display");
-  Child program({QA_STOCK_PATH}, {{"DISPLAY", display_},
-                                  {"QA_HOME", live.path()},
-                                  {"NO_AT_BRIDGE", "1"},
-                                  {"GTK_IM_MODULE", "gtk-im-context-simple"},
-                                  {"ASAN_OPTIONS", "detect_leaks=0"},
-                                  {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
   ASSERT_TRUE(program.Started());
 
   // Without "StockCode.dat" the start-up says the stock list is missing
