@@ -98,5 +98,28 @@ TEST_F(QaCliMarketTest, WrongArgumentsAreUsageErrors) {
   }
 }
 
+// A server that sends its (short) stock list right after the login, as it
+// does to a client whose list is older than the market's, before the list
+// is asked for: the command still ends with that list stored.
+TEST(QaCliStocksTest, AListSentRightAfterTheLoginCounts) {
+  test::TempDir dir{true};
+  test::SyntheticQuotes::Options o;
+  o.seed = 3;
+  o.stock_count = 300;
+  o.day_count = 20;
+  test::SyntheticQuotes market{o};
+  test::QuoteTestServer server{{.tcp = true, .udp = false}};
+  test::QuoteLoginScript login{server};
+  test::MarketScript script{server, market};
+  login.SetFollowUp([&script](test::Session& s, std::string_view body) { return script.AfterLogin(s, body); });
+  ASSERT_TRUE(server.Start());
+  dir.Write("QaStock.ini", TestServerSettings(server.tcp_port()));
+  const CliRun r = RunArgs({"--home", dir.path(), "stocks"});
+  server.Stop();
+  ASSERT_EQ(r.status, kExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("stocks 300\n"), std::string::npos) << r.out;
+  EXPECT_EQ(FileSize(ProgramPath("StockCode.dat")), 300 * 20);
+}
+
 }  // namespace
 }  // namespace qa::cli

@@ -17,10 +17,12 @@ int CmdStocks(CliContext& ctx, CliArgs args) {
     ctx.err << "usage: qa-cli [--home DIR] stocks\n";
     return kExitUsage;
   }
-  QuoteSession session(ctx);
-  if (!session.LogIn()) return kExitFailure;
+  // Counted before the login: the server may send the list right after it
+  // (a client whose list is older than the market's), before it is asked.
   TStockManager& manager = GetStockManager();
   const int before = manager.Count();
+  QuoteSession session(ctx);
+  if (!session.LogIn()) return kExitFailure;
   // The full code list, as the daily check asks for it.
   session.Ask([&session] {
     TSocketCommand command;
