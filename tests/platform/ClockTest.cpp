@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -91,12 +92,17 @@ TEST(SystemClockTest, MarketTimeIsUtcPlusEightWhateverTheHostZone) {
     SCOPED_TRACE(tz);
     setenv("TZ", tz, 1);
     tzset();
-    const double before = 25569.0 + (static_cast<double>(std::time(nullptr)) + 8 * 3600) / 86400.0;
+    // The bounds come from the same system clock: std::time() reads a coarse
+    // clock that lags it by up to a tick, so near a second's end it could
+    // name the second before while the market clock is already past it.
+    const auto unix_days = [](std::chrono::system_clock::time_point t) {
+      return 25569.0 + (std::chrono::duration<double>(t.time_since_epoch()).count() + 8 * 3600) / 86400.0;
+    };
+    const double before = unix_days(std::chrono::system_clock::now());
     const double market = clock.MarketNow();
-    const double after = 25569.0 + (static_cast<double>(std::time(nullptr)) + 1 + 8 * 3600) / 86400.0;
-    // The clock and std::time() reach days by different arithmetic: allow a
-    // rounding step (1e-9 days is under 0.1 ms).
-    EXPECT_GE(market, before - 1e-9);
+    const double after = unix_days(std::chrono::system_clock::now());
+    // The market clock counts whole milliseconds (1 ms is 1.2e-8 days).
+    EXPECT_GE(market, before - 2e-8);
     EXPECT_LE(market, after + 1e-9);
   }
 }
