@@ -344,6 +344,7 @@ void TfrmMain::ReadLine() {
   }
   const std::string line = rx_.substr(0, lf + 1);
   rx_.erase(0, lf + 1);
+  ++lines_read_;
   try {
     HandleLine(line);
   } catch (const std::exception& e) {

@@ -112,6 +112,8 @@ class TfrmMain : public TForm {
   const std::string& StatusText() const { return status_text_; }
   const std::string& ClientVersion() const { return client_version_; }
   const std::vector<std::string>& RoomChat() const { return room_chat_; }
+  // Server lines taken apart so far.
+  int LinesRead() const { return lines_read_; }
   TButton& ConnectButton() { return *btn_connect_; }
   TWebBrowser& Page(int page);
   TGameLogin& LoginDialog() { return *login_; }
@@ -144,6 +146,7 @@ class TfrmMain : public TForm {
   TKuoUserRecord record_;
   TRoomTable rooms_;
   int state_ = kStateOffline;
+  int lines_read_ = 0;
   bool playing_ = false;
   std::string password_;   // held for the login line and the portal address
   std::string server_host_;

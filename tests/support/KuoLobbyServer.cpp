@@ -298,13 +298,13 @@ void Socks5TestProxy::Serve(int fd) {
     std::string p(plen, '\0');
     if (!ReadN(fd, reinterpret_cast<unsigned char*>(p.data()), p.size())) return;
     const bool ok = u == user && p == password;
-    const unsigned char status[2] = {1, static_cast<unsigned char>(ok ? 0 : 1)};
-    (void)WriteAll(fd, status, 2);
     if (!ok) {
       std::lock_guard<std::mutex> l(mu_);
       ++refused_;
-      return;
     }
+    const unsigned char status[2] = {1, static_cast<unsigned char>(ok ? 0 : 1)};
+    (void)WriteAll(fd, status, 2);
+    if (!ok) return;
   }
   unsigned char req[4];
   if (!ReadN(fd, req, 4) || req[0] != 5 || req[1] != 1) return;
