@@ -9,6 +9,10 @@
 #   ./qa.sh update install what is missing, build QaStock.exe, QaUpdate.exe and
 #                  the two test servers, and run the online update from an
 #                  older QaStock.exe (tools/update-demo.sh)
+#   ./qa.sh kuo    install what is missing, build KuoClient.exe, its card
+#                  libraries and the login-server peer, and run the card room's
+#                  lobby against it (on the desktop; headless the lobby as a
+#                  PNG whose path is printed; tools/kuo-demo.sh)
 #   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
 #                  then the live program's idle CPU, CPU per quote push and
@@ -68,6 +72,12 @@ case "$cmd" in
     cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
     cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock QaUpdate quote-test-server update-test-server
     exec "$ROOT/tools/update-demo.sh" "$ROOT/build/release"
+    ;;
+  kuo)
+    install_missing
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target KuoClient qa_card_libs kuo-test-server
+    exec "$ROOT/tools/kuo-demo.sh" "$ROOT/build/release"
     ;;
   test)
     install_missing
@@ -132,7 +142,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: ./qa.sh run | show | update | test | bench | tsan" >&2
+    echo "usage: ./qa.sh run | show | update | kuo | test | bench | tsan" >&2
     exit 2
     ;;
 esac

@@ -424,6 +424,7 @@ void TfrmMain::AddRoomNodes(const std::string& body) {
     n->SetSelectedIndex(2);
     parent->Expand(false);
   }
+  if (!added.empty()) Root()->Expand(false);
   tree_->Items().EndUpdate();
 }
 

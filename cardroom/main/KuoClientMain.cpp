@@ -16,6 +16,8 @@
 #include "cardroom/KuoForms.h"
 #include "cardroom/KuoLog.h"
 #include "cardroom/KuoMainFrm.h"
+#include "cardroom/LoginFrm.h"
+#include "platform/gfx/Buttons.h"
 #include "cardroom/WaitFrm.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
@@ -36,11 +38,10 @@ constexpr const char* kLockFile = "KuoClient.lock";
 constexpr const char* kActivateSocket = "KuoClient.sock";
 
 int RenderLobby(MessageLoop& loop, TfrmMain& frm, const std::string& png) {
-  frm.Show();
-  TLoginRequest req;
-  req.guest = true;
-  req.address = frm.Sites().login_server;
-  frm.ConnectLoginServer(req);
+  // The user's way in: the lobby with its login dialog, a guest login.
+  frm.ShowLobby();
+  frm.LoginDialog().Guest().SetChecked(true);
+  (void)frm.LoginDialog().Login();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (frm.Connected() && !(frm.Root() && frm.Root()->Item(0)->HasChildren()) &&
          std::chrono::steady_clock::now() < deadline) {

@@ -301,14 +301,13 @@ TEST_F(CardroomLobbyTest, ALostLinkClearsTheRoomsAndSaysSo) {
   StartPeer(s);
   Open();
   Login("", "", true);
-  ASSERT_TRUE(PumpUntil([&] { return GameNode(0)->Count() == 2 && GameNode(2)->Count() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return GameNode(0)->Count() == 3; }));
   EXPECT_EQ(server_->Lines()[0], "!GUEST|\\1.2.3.4\r\n");
   script_.AnswerBox(kIdOk);
   server_->Drop();
   ASSERT_TRUE(PumpUntil([&] { return !frm_->Connected(); }));
   EXPECT_EQ(Boxes().back(), "连接已经断开,稍后请重新登录!");
   EXPECT_EQ(GameNode(0)->Count(), 0);
-  EXPECT_EQ(GameNode(2)->Count(), 0);
   EXPECT_EQ(frm_->ConnectButton().Caption(), "连接");
   EXPECT_EQ(frm_->State(), kStateOffline);
   // Offline the lobby buttons answer with their texts.

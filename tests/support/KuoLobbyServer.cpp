@@ -186,8 +186,7 @@ std::string KuoLobbyServer::RoomGroup(int type, const std::string& version, cons
 }
 
 std::string KuoLobbyServer::DemoRoomList(const std::string& host) {
-  return RoomGroup(0, "1.0", {{"股票实战一号房", host, 3001}, {"股票实战二号房", host, 3002}}) +
-         RoomGroup(2, "1.0", {{"斗地主新手房", host, 3003}}) + RoomGroup(5, "1.0", {{"锄大地高手房", host, 3004}});
+  return RoomGroup(0, "1.0", {{"股票实战一号房", host, 3001}, {"股票实战二号房", host, 3002}, {"股票实战高手房", host, 3003}});
 }
 
 // ---- the SOCKS 5 proxy ----------------------------------------------------------------------

@@ -62,7 +62,7 @@ class KuoLobbyServer {
     int port = 0;
   };
   static std::string RoomGroup(int type, const std::string& version, const std::vector<Room>& rooms);
-  // The demo's room list (stock game and two card games).
+  // The demo's room list: three rooms of the stock game.
   static std::string DemoRoomList(const std::string& host);
 
  private:

@@ -1,5 +1,6 @@
 // kuo-test-server: the card room's login-server peer with the demo room
-// list, for manual runs and the demo. Prints "tcp-port udp-port" and serves
+// list, and the lobby's two web pages (portal and news) over HTTP, for
+// manual runs and the demo. Prints "tcp-port udp-port http-port" and serves
 // until SIGINT or SIGTERM.
 //   kuo-test-server [--port N] [--udp-port N]   (default: free ports)
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/KuoLobbyServer.h"
 
 int main(int argc, char** argv) {
@@ -29,10 +31,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kuo-test-server: cannot listen\n");
     return 1;
   }
-  std::printf("%d %d\n", server.Port(), server.UdpPort());
+  qa::test::HttpTestServer pages;
+  auto page = [](const char* title, const char* text) {
+    return [title, text](const qa::test::HttpTestRequest&) {
+      qa::test::HttpTestResponse r;
+      r.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+      r.body = std::string("<html><head><meta charset=\"utf-8\"><title>") + title +
+               "</title></head><body style=\"background:#eef4fb;font-family:sans-serif\"><h2 style=\"color:#1e5aa0\">" +
+               title + "</h2><p>" + text + "</p></body></html>";
+      return r;
+    };
+  };
+  pages.SetPage("/", page("澜岳弈趣世界", "欢迎来到弈趣世界：选择左边的房间，双击进入。"));
+  pages.SetPage("/news.html", page("弈趣新闻", "本周新开斗地主新手房、锄大地高手房。"));
+  if (!pages.Start()) {
+    std::fprintf(stderr, "kuo-test-server: cannot serve the pages\n");
+    return 1;
+  }
+  std::printf("%d %d %d\n", server.Port(), server.UdpPort(), static_cast<int>(pages.port()));
   std::fflush(stdout);
   int sig = 0;
   sigwait(&set, &sig);
   server.Stop();
+  pages.Stop();
   return 0;
 }
