@@ -194,6 +194,32 @@ void TfrmMain::Build() {
   panel_two_->SetName("Paneltwo");
   panel_two_->SetAlign(TAlign::kClient);
   panel_two_->SetVisible(false);
+  TPanel& room_bar = panel_two_->Add<TPanel>();
+  room_bar.SetName("PanelRoomBar");
+  room_bar.SetAlign(TAlign::kTop);
+  room_bar.SetHeight(32);
+  auto room_button = [&](const char* name, const char* caption, int l) {
+    TButton& b = room_bar.Add<TButton>();
+    b.SetName(name);
+    b.SetCaption(caption);
+    b.SetBounds(l, 4, 70, 24);
+    return &b;
+  };
+  room_button("BtnRoomHome", "主页", 8)->SetOnClick([this](TControl&) {
+    if (!sites_.home.empty() && env_.open_url) (void)env_.open_url(sites_.home);
+  });
+  room_button("BtnHelp", "帮助", 84)->SetOnClick([this](TControl&) {
+    const std::string help = FindCaseInsensitive(folder_, "chm.chm");
+    if (FileExists(help) && env_.open_url) (void)env_.open_url(help);
+  });
+  room_button("BtnSetting", "设置", 160)->SetOnClick([this](TControl&) {
+    TJSetFrm set(Screen(), folder_);
+    (void)set.ShowModal();
+  });
+  update_label_ = &Add<TLabel>();
+  update_label_->SetName("LblUpdate");
+  update_label_->SetCaption("正在更新");
+  update_label_->SetVisible(false);
   btn_one_->SetOnClick([this](TControl&) {
     panel_two_->SetVisible(false);
     panel_one_->SetVisible(true);

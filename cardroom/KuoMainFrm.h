@@ -25,6 +25,7 @@
 namespace qa {
 class MessageLoop;
 class TButton;
+class TLabel;
 class TPanel;
 class TStatusBar;
 class TTimer;
@@ -169,6 +170,7 @@ class TfrmMain : public TForm {
   TWebBrowser* page1_ = nullptr;
   TWebBrowser* page2_ = nullptr;
   TStatusBar* status_ = nullptr;
+  TLabel* update_label_ = nullptr;  // the game update's indicator (never shown: no update source)
   std::unique_ptr<TTimer> timer_connect_;
   std::unique_ptr<TTimer> timer_keep_alive_;
   std::unique_ptr<TGameLogin> login_;
