@@ -6,7 +6,7 @@
 
 #include "cardroom/KuoLog.h"
 #include "cardroom/KuoProtocol.h"
-#include "outside/QaOutside.h"
+#include "outside/QaCardroom.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/Dialogs.h"

@@ -5,7 +5,7 @@
 // may be open; the picture library "AvatarArt.dll" gives the player faces
 // and table pictures and must answer the edition "1.0". Libraries are
 // found in the program folder ignoring letter case and loaded by absolute
-// path only (outside/QaOutside.h has the entries).
+// path only (outside/QaCardroom.h has the entries).
 //
 // The questions and texts go through MessageBox (tests answer them with a
 // DialogScript). GUI thread only: every library entry is called here.

@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
+#include "platform/Socks5.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"

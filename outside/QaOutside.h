@@ -56,38 +56,6 @@ typedef void (*QaSignalProc)(QaObject data, QaObject report);
  * 0 in our provider. Answers come on the provider's own thread. */
 typedef int32_t (*QaHandleDataProc)(intptr_t a, intptr_t b, intptr_t c, QaObject data, intptr_t e);
 
-/* The card room's libraries.
- *
- * One game library per game type, by file name: 0 "KUO.so", 1 "RankUp.so",
- * 2 "LandBattle.so", 3 "PigHunt.so", 4 "RunFast.so", 5 "BigDeuce.so" (the
- * program's names "X.dll" with ".so"; looked up in the program folder
- * ignoring letter case, loaded by absolute path). Entries:
- *
- *   GetEdition   (buffer)                  writes a text into a 256-byte buffer:
- *                                          byte 0 the length, then the bytes
- *   ShowDLLForm  (app, text, a, b)          -> game window handle (0: none opened);
- *                                          text is length-prefixed: user "[" nick "]"
- *   CloseDLLForm (handle)                  -> the handle left (0 after a proper close)
- *   SetInData    (handle, bytes, count)     one room frame, head included
- *   GetOutData   (handle, &bytes, &count)   the library's next frame (type,
- *                                          subtype, payload) in a buffer from
- *                                          malloc that the caller frees with
- *                                          free(); none: NULL or count 0
- *
- * The picture library "AvatarArt.so": GetFaceBitMap (face, &width, &height)
- * and GetBackMap (kind: 0 started table, 1 free table, &width, &height)
- * return a malloc'd RGBA picture (width × height × 4 bytes, rows top down;
- * the caller frees it; NULL for none); GetEdition as above.
- *
- * Handles are small integers of the library's own table. Every entry is
- * called on the host's GUI thread and never lets an exception out. */
-typedef void (*QaCardGetEditionFn)(unsigned char* buffer256);
-typedef int32_t (*QaCardShowFormFn)(intptr_t app_window, const unsigned char* text, int32_t a, int32_t b);
-typedef int32_t (*QaCardCloseFormFn)(int32_t handle);
-typedef void (*QaCardSetInDataFn)(int32_t handle, const unsigned char* bytes, int32_t count);
-typedef void (*QaCardGetOutDataFn)(int32_t handle, unsigned char** bytes, int32_t* count);
-typedef unsigned char* (*QaCardPictureFn)(int32_t which, int32_t* width, int32_t* height);
-
 #ifdef __cplusplus
 }
 #endif

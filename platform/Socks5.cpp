@@ -1,7 +1,7 @@
 // The SOCKS 5 client of platform/Net.h.
 #include <string>
 
-#include "platform/Net.h"
+#include "platform/Socks5.h"
 
 namespace qa {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "outside/QaOutside.h"
+#include "outside/QaCardroom.h"
 
 #ifndef QA_AVATAR_EDITION
 #define QA_AVATAR_EDITION "1.0"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "outside/QaOutside.h"
+#include "outside/QaCardroom.h"
 
 #ifndef QA_CARD_EDITION
 #define QA_CARD_EDITION "1.0"

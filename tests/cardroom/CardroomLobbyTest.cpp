@@ -236,7 +236,9 @@ TEST_F(CardroomLobbyTest, VersionStatesAskAndEndAsTheyShould) {
     ASSERT_TRUE(PumpUntil([&] { return script_.Log().size() > before || frm_->State() == kStateLobby; }));
     for (int i = 0; i < 3; ++i) (void)loop_.AdvanceClock(kLinePollMs);
     EXPECT_EQ(script_.Log().size(), before + (c.answer ? 1 : 0)) << c.state;
-    if (c.answer) EXPECT_NE(script_.Log().back().text.find("1.2.3.4"), std::string::npos);
+    if (c.answer) {
+      EXPECT_NE(script_.Log().back().text.find("1.2.3.4"), std::string::npos);
+    }
     EXPECT_EQ(started_, c.started) << c.state << " " << c.answer;
     EXPECT_EQ(terminated_, c.terminated) << c.state << " " << c.answer;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cardroom/KuoMainFrm.h"
+#include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Screen.h"
@@ -104,6 +105,42 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   Keys(ask, {"y"});
   EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
   ASSERT_TRUE(peer.WaitFor([&] { return peer.Lines().back() == "$GUEST\r\n"; }, kStepLimitMs));
+}
+
+TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {
+  ASSERT_TRUE(StartDisplay(true));
+  test::TempDir dir;
+  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
+  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  KuoLobbyServer peer;
+  test::TKuoLobbyScript script;
+  script.version_state = '2';
+  script.new_version = "2.0.0.0";
+  peer.SetScript(script);
+  ASSERT_TRUE(peer.Start());
+  // A stand-in updater that tells the peer it ran (a datagram to its UDP port).
+  dir.Write("Update.exe", "#!/bin/bash\nprintf updater-started > /dev/udp/127.0.0.1/" + std::to_string(peer.UdpPort()) + "\n");
+  std::filesystem::permissions(dir.Sub("Update.exe"), std::filesystem::perms::owner_all);
+  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
+                              "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
+  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
+  ASSERT_TRUE(kuo.Started());
+  const std::string login = WaitWindow("澜岳弈趣世界登录");
+  ASSERT_FALSE(login.empty());
+  Activate(login);
+  Click(login, 80 + 35, 216 + 13);
+  const std::string ask = WaitWindow("澜岳弈趣提示");
+  ASSERT_FALSE(ask.empty()) << "the version question";
+  Keys(ask, {"y"});
+  EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
+  EXPECT_TRUE(peer.WaitFor(
+      [&] {
+        for (const std::string& d : peer.Datagrams()) {
+          if (d == "updater-started") return true;
+        }
+        return false;
+      },
+      kStepLimitMs));
 }
 
 }  // namespace
