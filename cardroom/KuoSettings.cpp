@@ -35,7 +35,14 @@ TLoginSettings TLoginSettings::Load(const std::string& folder) {
   s.save_password = ini.ReadBool("User", "CK", false);
   s.guest = ini.ReadBool("User", "GuestLogin", true);
   const std::string stored = ini.ReadString("User", "PW", "");
-  if (s.save_password && !stored.empty()) {
+  if (!s.save_password && !stored.empty()) {
+    // A password left behind while it is not to be kept is removed.
+    try {
+      ini.WriteString("User", "PW", "");
+    } catch (const EIniFileException&) {
+      AppendClientLog("config.ini: a password that is not to be kept could not be removed");
+    }
+  } else if (s.save_password && !stored.empty()) {
     if (IsSealedSecret(stored)) {
       if (auto plain = OpenSealedSecret(stored, folder)) {
         s.password = *plain;

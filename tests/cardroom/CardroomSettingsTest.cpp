@@ -134,13 +134,20 @@ TEST_F(CardroomDialogTest, APlainOldPasswordIsReadOnceAndRewrittenSealed) {
                dir_.Read("config.ini") != dir_.Read("CONFIG.INI"));
   EXPECT_EQ(Ini("MACD", "N1"), "15");
   EXPECT_EQ(Ini("User", "ID"), "u");
+
+  // A password kept while "保存密码" was off is not read, and removed.
+  dir_.Write("CONFIG.INI", "[User]\nID=u\nPW=leftover\nCK=0\n");
+  EXPECT_EQ(TLoginSettings::Load(dir_.path()).password, "");
+  EXPECT_EQ(Ini("User", "PW"), "");
 }
 
 TEST_F(CardroomDialogTest, TheParameterDialogRoundTripsItsDefaults) {
   {
     TJSetFrm frm(&screen_, dir_.path());
     for (const TGameSettingKey& k : GameSettingKeys()) {
-      if (TEdit* e = frm.Field(k.section, k.key)) EXPECT_EQ(e->Text(), k.def) << k.section << "/" << k.key;
+      if (TEdit* e = frm.Field(k.section, k.key)) {
+        EXPECT_EQ(e->Text(), k.def) << k.section << "/" << k.key;
+      }
     }
     EXPECT_EQ(frm.Choice("JLine1", "Color")->Text(), "clBlack");
     EXPECT_EQ(frm.Choice("Media", "Sound")->Text(), "开");
