@@ -176,7 +176,7 @@ void TfrmMain::Build() {
   tree_->SetOnClick([this](TControl&) { TreeClick(tree_->Selected()); });
   tree_->SetOnDblClick([this](TControl&) { BtnIntoGameClick(); });
   tree_->SetOnExpanded([this](TTreeView&, TTreeNode*) {
-    if (Root() && Root()->Item(0)->HasChildren()) SendUdpNote("UserCount", "");
+    if (!adding_rooms_ && Root() && Root()->Item(0)->HasChildren()) SendUdpNote("UserCount", "");
   });
 
   panel_one_ = &Add<TPanel>();
@@ -443,6 +443,8 @@ void TfrmMain::Accepted(const TLoginAnswer& a) {
 
 void TfrmMain::AddRoomNodes(const std::string& body) {
   const std::vector<TRoomAdded> added = rooms_.Apply(body);
+  // The nodes are opened to show the rooms; the list's own datagram follows.
+  adding_rooms_ = true;
   tree_->Items().BeginUpdate();
   for (const TRoomAdded& r : added) {
     TTreeNode* parent = Root()->Item(r.game_type);
@@ -453,6 +455,7 @@ void TfrmMain::AddRoomNodes(const std::string& body) {
   }
   if (!added.empty()) Root()->Expand(false);
   tree_->Items().EndUpdate();
+  adding_rooms_ = false;
 }
 
 void TfrmMain::SendKeepAlive() { (void)SendLine(KeepAliveLine()); }

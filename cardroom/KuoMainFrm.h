@@ -149,6 +149,7 @@ class TfrmMain : public TForm {
   int state_ = kStateOffline;
   int lines_read_ = 0;
   bool playing_ = false;
+  bool adding_rooms_ = false;
   std::string password_;   // held for the login line and the portal address
   std::string server_host_;
   std::string client_version_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "cardroom/KuoForms.h"
 #include "cardroom/WaitFrm.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -326,6 +327,53 @@ TEST_F(CardroomLobbyTest, MessageFiveThousandOneHundredTwentyRestoresTheWindow) 
   (void)loop_.PumpUntilIdle();
   EXPECT_EQ(frm_->WindowState(), TWindowState::kNormal);
   EXPECT_TRUE(frm_->Visible());
+}
+
+TEST_F(CardroomLobbyTest, TheTreeLinksOpenTheirPagesAndTheAboutBox) {
+  StartPeer(TKuoLobbyScript{});
+  dir_.Write("config.ini", dir_.Read("config.ini") + "Page902=https://service.test/\nPage907=https://forum.test/\n");
+  Open();
+  struct Case {
+    int child;
+    const char* url;  // "" for none
+  };
+  for (const Case& c : {Case{1, "https://service.test/"}, Case{6, "https://forum.test/"}, Case{2, ""}}) {
+    const size_t before = opened_.size();
+    TTreeNode* n = frm_->Root()->Item(c.child);
+    frm_->Tree().SetSelected(n);
+    frm_->TreeClick(n);
+    if (*c.url) {
+      ASSERT_EQ(opened_.size(), before + 1);
+      EXPECT_EQ(opened_.back(), c.url);
+    } else {
+      EXPECT_EQ(opened_.size(), before) << "a link without an address opens nothing";
+    }
+    EXPECT_EQ(frm_->Tree().Selected(), nullptr);
+  }
+  // 904: the about box with the client version, modal.
+  std::string version;
+  script_.AnswerForm([&](TCustomForm& f) {
+    if (auto* about = dynamic_cast<TFrmAbout*>(&f)) version = about->VersionText();
+    f.SetModalResult(kMrOk);
+  });
+  frm_->TreeClick(frm_->Root()->Item(3));
+  EXPECT_EQ(script_.Log().back().caption, "关于弈趣");
+  EXPECT_EQ(version, "版本号：1.2.3.4");
+}
+
+TEST_F(CardroomLobbyTest, ExpandingANodeWhileTheGameHasRoomsCountsUsers) {
+  TKuoLobbyScript s;
+  s.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1")});
+  StartPeer(s);
+  Open();
+  Login("", "", true);
+  ASSERT_TRUE(PumpUntil([&] { return GameNode(0)->Count() == 3; }));
+  ASSERT_TRUE(server_->WaitFor([&] { return server_->Datagrams().size() == 1; }));
+  EXPECT_EQ(server_->Datagrams().size(), 1u) << "one datagram for the list";
+  GameNode(0)->Collapse(false);
+  GameNode(0)->Expand(false);
+  ASSERT_TRUE(server_->WaitFor([&] { return server_->Datagrams().size() == 2; }));
+  EXPECT_EQ(server_->Datagrams()[1], "UserCount:");
 }
 
 }  // namespace
