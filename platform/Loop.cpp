@@ -52,6 +52,10 @@ struct Posted {
 }  // namespace
 
 struct MessageLoop::Impl {
+  // The time the real-clock loop wakes for its timers (quiet ones with
+  // their slack); -1 when no timer runs. GUI thread.
+  int64_t WakeWithQuietSlack(int64_t now) const;
+
   std::thread::id gui_thread = std::this_thread::get_id();
   // Set by FireDueTimers when a tick that is not quiet ran or a message was
   // served after one. GUI thread.
@@ -409,8 +413,10 @@ bool MessageLoop::RunUntil(const std::function<bool()>& done) {
     // own, a spurious wake-up) runs no idle pass.
     if (impl_->idle_due.exchange(false, std::memory_order_relaxed)) RunIdleHandlers();
     if ((done && done()) || QuitRequested()) continue;
+    const int64_t now = GetClock().SteadyMs();
     int64_t due = NextTimerDueMs();
-    int64_t wait = due < 0 ? -1 : std::max<int64_t>(0, due - GetClock().SteadyMs());
+    if (due > now) due = impl_->WakeWithQuietSlack(now);
+    int64_t wait = due < 0 ? -1 : std::max<int64_t>(0, due - now);
     WaitForWork(false, wait);
   }
 }
@@ -649,6 +655,32 @@ void SetTimerQuiet(TTimer& timer, bool quiet) {
   } else {
     QuietTimers().erase(&timer);
   }
+}
+
+// Quiet timers only look whether something needs doing (QuietTimer.h): the
+// loop's wait may let them tick late, at the next multiple of kQuietSlackMs
+// of the steady clock, so that the pointer look, the flash step and the
+// deferred requests of an idle program wake it together (each wake-up costs
+// about a millisecond of CPU whatever it does). Other timers keep their
+// times, and so does AdvanceClock.
+int64_t MessageLoop::Impl::WakeWithQuietSlack(int64_t now) const {
+  int64_t loud = -1, quiet = -1;
+  {
+    std::lock_guard<std::mutex> lock(QuietMutex());
+    for (const TTimer* t : timers) {
+      if (t->firing_) continue;
+      int64_t& next = QuietTimers().count(t) != 0 ? quiet : loud;
+      if (next < 0 || t->due_ms_ < next) next = t->due_ms_;
+    }
+  }
+  if (quiet >= 0) quiet = QuietWakeMs(quiet, now);
+  if (loud < 0) return quiet;
+  return quiet < 0 ? loud : std::min(loud, quiet);
+}
+
+int64_t QuietWakeMs(int64_t due, int64_t now) {
+  if (due <= now) return due;
+  return (due + kQuietSlackMs - 1) / kQuietSlackMs * kQuietSlackMs;
 }
 
 bool TimerQuiet(const TTimer& timer) {

@@ -333,6 +333,13 @@ void CairoCanvas::MarkText(const TRect& device, const TRect& device_clip, std::s
   marks_.push_back({device, std::string(text)});
 }
 
+void CairoCanvas::TakeTextMarksOf(const TBitmap& source) {
+  if (!registered_) return;
+  std::vector<TextMark> marks = BitmapTextMarks(source);
+  std::lock_guard<std::mutex> lock(MarksMutex());
+  marks_ = std::move(marks);
+}
+
 void CairoCanvas::CoverTextMarks(const TRect& device) {
   if (marks_.empty() || device.IsEmpty()) return;
   std::lock_guard<std::mutex> lock(MarksMutex());

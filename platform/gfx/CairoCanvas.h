@@ -47,6 +47,9 @@ class CairoCanvas final : public Canvas {
 
   const std::vector<TextMark>& TextMarks() const { return marks_; }
   void ClearTextMarks() { marks_.clear(); }
+  // The bitmap's pixels were replaced by `source`'s (a copy or a move):
+  // its texts are now source's. Nothing while text marks are not kept.
+  void TakeTextMarksOf(const TBitmap& source);
 
  protected:
   void DoLine(TPoint from, TPoint to) override;

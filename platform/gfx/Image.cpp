@@ -345,6 +345,19 @@ void TBitmap::FreePixels(void* p, size_t bytes) noexcept {
   }
 }
 
+namespace {
+
+// The pixels of `to` were replaced by those of `from` (a copy or a move):
+// their texts come along. Texts are kept only for qa-cli's dumps and tests;
+// elsewhere a copy costs nothing more.
+void TakeTextMarks(TBitmap& to, const TBitmap& from) {
+  if (!KeepTextMarks()) return;
+  if (BitmapTextMarks(from).empty() && BitmapTextMarks(to).empty()) return;
+  static_cast<CairoCanvas&>(to.GetCanvas()).TakeTextMarksOf(from);
+}
+
+}  // namespace
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(int width, int height, TColor fill) {
@@ -356,7 +369,9 @@ TBitmap::~TBitmap() = default;
 
 TBitmap::TBitmap(const TBitmap& o)
     : width_(o.width_), height_(o.height_), pixels_(o.pixels_), has_alpha_(o.has_alpha_),
-      frame_count_(o.frame_count_), format_(o.format_) {}
+      frame_count_(o.frame_count_), format_(o.format_) {
+  TakeTextMarks(*this, o);
+}
 
 TBitmap& TBitmap::operator=(const TBitmap& o) {
   if (this == &o) return *this;
@@ -367,6 +382,7 @@ TBitmap& TBitmap::operator=(const TBitmap& o) {
   frame_count_ = o.frame_count_;
   format_ = o.format_;
   Rebind();
+  TakeTextMarks(*this, o);
   return *this;
 }
 
@@ -387,6 +403,7 @@ TBitmap& TBitmap::operator=(TBitmap&& o) noexcept {
   frame_count_ = o.frame_count_;
   format_ = o.format_;
   o.width_ = o.height_ = 0;
+  TakeTextMarks(*this, o);
   o.pixels_.clear();
   o.Rebind();
   Rebind();

@@ -346,6 +346,56 @@ TEST_F(MainHooksTest, TheKlineViewAsksTheServerForItsStocksBars) {
   EXPECT_EQ(shown->back()->base.close, served.back().close);
 }
 
+// From a started program on the quote test server: a real-time push for the
+// shown stock reloads its K-line view after the quote refresh delay, not
+// before, and the running day's bar then shows the pushed price.
+TEST_F(MainHooksTest, AQuotePushReloadsTheShownKlineAfterTheRefreshDelay) {
+  StartUp(false);
+  RegisterBuiltInMainViews();
+  StartedProgram stop{frm_};
+  market_script_.SetMarketTime(100000);
+  // A stock whose running day moves between 10:00 and 14:00.
+  std::string code;
+  int32_t early_close = 0, late_close = 0;
+  for (const TSampleStock& s : market_.Stocks()) {
+    if (market_.IsIndex(s.code)) continue;
+    early_close = market_.DayBars(s.code, 0, 0, 0, 100000).back().close;
+    late_close = market_.DayBars(s.code, 0, 0, 0, 140000).back().close;
+    if (early_close != late_close) {
+      code = s.code_text;
+      break;
+    }
+  }
+  ASSERT_FALSE(code.empty()) << "no stock moves after 10:00";
+  ASSERT_NO_FATAL_FAILURE(MakeWindow());
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  ASSERT_NE(GetStockManager().AddOrUpdate(code, "test", 1), nullptr);
+  frm_->SetViewMode(kModeKline);
+  frm_->ShowStockChart(code);
+  auto* view = dynamic_cast<TImageDisplayView*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  auto last_close = [&] {
+    const TDayList* bars = view->Chart(0).Pane()->DisplayedBars();
+    return bars == nullptr || bars->empty() ? -1 : bars->back()->base.close;
+  };
+  ASSERT_TRUE(loop_.AdvanceClock(1000));
+  ASSERT_TRUE(PumpUntil(loop_, [&] {
+    (void)loop_.AdvanceClock(kViewQuoteRefreshMs);
+    return last_close() == early_close;
+  })) << "the view never showed the served running day";
+
+  // The push: the store learns the new price at once, the view after the delay.
+  market_script_.SetMarketTime(140000);
+  ASSERT_GT(market_script_.PushRealTime(), 0u);
+  TStock* stock = GetStockManager().FindStockByCode(code);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return stock->DayCount() > 0 && stock->DayList().back()->base.close == late_close; }))
+      << "the push never reached the stock's running day";
+  EXPECT_EQ(last_close(), early_close) << "reloaded before the refresh delay";
+  ASSERT_TRUE(loop_.AdvanceClock(kViewQuoteRefreshMs));
+  EXPECT_EQ(last_close(), late_close);
+}
+
 // The intraday data check from a started program: back on a stock whose
 // ticks went stale while another was shown, the minute chart holds its data
 // lines back (the connection is up: the program's own hook says so) until

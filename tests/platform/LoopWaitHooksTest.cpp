@@ -115,5 +115,47 @@ TEST(LoopWaitHooksTest, AQuietTimersTicksAloneRunNoIdlePass) {
   EXPECT_EQ(ticks, 4);
 }
 
+// The quiet timers of an idle program (a 300 ms pointer look, a 500 ms flash
+// step) wake the loop together on the 500 ms grid instead of at each of
+// their own times; a timer that is not quiet keeps its time.
+TEST(LoopWaitHooksTest, QuietTimersShareTheirWakeUps) {
+  struct Case {
+    int64_t due, now, wake;
+  } cases[] = {{300, 0, 500}, {500, 0, 500}, {501, 400, 1000}, {200, 200, 200}, {100, 300, 100}};
+  for (const Case& c : cases) EXPECT_EQ(QuietWakeMs(c.due, c.now), c.wake) << c.due << " at " << c.now;
+
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  const int64_t start = clock.SteadyMs() / kQuietSlackMs * kQuietSlackMs + kQuietSlackMs;
+  clock.Advance(start - clock.SteadyMs());
+  MessageLoop loop;
+  std::vector<int64_t> pointer, flash, loud, wakes;
+  TTimer look(&loop), step(&loop), request(&loop);
+  look.SetInterval(300);
+  step.SetInterval(500);
+  request.SetInterval(700);
+  SetTimerQuiet(look, true);
+  SetTimerQuiet(step, true);
+  look.SetOnTimer([&] { pointer.push_back(clock.SteadyMs() - start); });
+  step.SetOnTimer([&] { flash.push_back(clock.SteadyMs() - start); });
+  request.SetOnTimer([&] { loud.push_back(clock.SteadyMs() - start); });
+  loop.SetWaitHooks(
+      [&](int64_t max_wait_ms) {
+        if (clock.SteadyMs() - start >= 2000) {
+          loop.Quit(0);
+          return;
+        }
+        clock.Advance(max_wait_ms);
+        wakes.push_back(clock.SteadyMs() - start);
+      },
+      [] {});
+  loop.Run();
+  EXPECT_EQ(loud, (std::vector<int64_t>{700, 1400}));
+  EXPECT_EQ(wakes, (std::vector<int64_t>{500, 700, 1000, 1400, 1500, 2000}));
+  EXPECT_EQ(flash, (std::vector<int64_t>{500, 1000, 1500, 2000}));
+  // The look keeps its rhythm where it can and never comes early.
+  EXPECT_EQ(pointer, (std::vector<int64_t>{500, 700, 1000, 1400, 1500, 2000}));
+}
+
 }  // namespace
 }  // namespace qa

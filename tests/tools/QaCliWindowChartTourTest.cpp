@@ -421,11 +421,7 @@ bool AxisValue(const std::string& text, double& value) {
 // MACD panes stand whole left of their plots, each once, the volume's in
 // the lots its title gives (its top label at least the last bar's volume);
 // the side panel draws only rows that fit above the view's bottom.
-// Disabled: it reads the pane pictures' texts from the dump, which came
-// with the shown picture drawn instead of copied; that drawing left stale
-// volume and MACD panes in headless pictures (one bar) and was taken back.
-// The texts need another way into the dump.
-TEST_F(QaCliWindowChartTourTest, DISABLED_AxisLabelsAndSidePanelRowsFitTheWindow) {
+TEST_F(QaCliWindowChartTourTest, AxisLabelsAndSidePanelRowsFitTheWindow) {
   const Dump d = Window({"--code", std::to_string(kCode), "--keys", "F5"}, 3500);
   const std::vector<test::QuoteBar> bars = market_.DayBars(kCode, 0, 0, 0, kMarketTime);
   ASSERT_FALSE(bars.empty());
@@ -475,11 +471,7 @@ TEST_F(QaCliWindowChartTourTest, DISABLED_AxisLabelsAndSidePanelRowsFitTheWindow
 // The period bar over the charts: its eighteen captions in order, the shown
 // period's in aqua and the others not; a click on "5分钟" shows five-minute
 // candles under a title naming the period, and the minute chart lights "分时".
-// Disabled: it reads the pane pictures' texts from the dump, which came
-// with the shown picture drawn instead of copied; that drawing left stale
-// volume and MACD panes in headless pictures (one bar) and was taken back.
-// The texts need another way into the dump.
-TEST_F(QaCliWindowChartTourTest, DISABLED_ThePeriodBarNamesAndLightsTheShownPeriod) {
+TEST_F(QaCliWindowChartTourTest, ThePeriodBarNamesAndLightsTheShownPeriod) {
   const std::vector<std::string> captions{"分时", "1分钟", "5分钟", "10分钟", "15分钟", "30分钟",
                                           "60分钟", "80分钟", "90分钟", "120分钟", "日线", "2日线",
                                           "3日线", "周线", "月线", "季线", "年线", "更多>>"};

@@ -369,6 +369,20 @@ TEST(CairoCanvasTextMarks, FollowTheTextsAPictureShows) {
   EXPECT_EQ(texts(form), (std::vector<std::string>{"300,200 状态"}));
   f.Draw(30, 5, view);
   EXPECT_EQ(texts(form), (std::vector<std::string>{"300,200 状态", "74,48 OK"}));
+  // A copy of the pixels (a chart's shown picture) carries their texts and
+  // drops the ones it had; so does a move.
+  TBitmap shown(200, 100);
+  shown.GetCanvas().TextOut(0, 0, "stale");
+  shown = view;
+  EXPECT_EQ(texts(shown), (std::vector<std::string>{"44,43 OK"}));
+  const TBitmap copied(view);
+  EXPECT_EQ(texts(copied), (std::vector<std::string>{"44,43 OK"}));
+  TBitmap moved;
+  moved = std::move(shown);
+  EXPECT_EQ(texts(moved), (std::vector<std::string>{"44,43 OK"}));
+  EXPECT_TRUE(texts(shown).empty());
+  shown = TBitmap(10, 10);
+  EXPECT_TRUE(texts(shown).empty());
   // A picture over the whole form covers its own texts first.
   TBitmap blank(400, 300);
   f.Draw(0, 0, blank);
