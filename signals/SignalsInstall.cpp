@@ -5,6 +5,7 @@
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
 #include "signals/DywqSectionLibrary.h"
+#include "signals/LinePanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -16,6 +17,7 @@ void InstallSignals() {
     InstallDywqOverlayPanes();
     InstallSignalPanes();
     InstallDywqSectionLibrary();
+    InstallLinePanes();
   });
 }
 
