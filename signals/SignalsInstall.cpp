@@ -5,7 +5,9 @@
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
 #include "signals/DywqSectionLibrary.h"
+#include "signals/FormationPane.h"
 #include "signals/LinePanes.h"
+#include "signals/MacdKdjSignalPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -18,6 +20,8 @@ void InstallSignals() {
     InstallSignalPanes();
     InstallDywqSectionLibrary();
     InstallLinePanes();
+    InstallFormationPane();
+    InstallMacdKdjSignalPanes();
   });
 }
 
