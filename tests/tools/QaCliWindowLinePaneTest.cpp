@@ -7,36 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/IndicatorBlocks.h"
-#include "core/SampleStockList.h"
-#include "platform/Clock.h"
-#include "tests/support/MarketScript.h"
-#include "tests/support/QuoteLoginScript.h"
-#include "tests/support/QuoteTestServer.h"
-#include "tests/support/SyntheticQuotes.h"
-#include "tests/support/TempDir.h"
-#include "tests/tools/CliRun.h"
-#include "tests/tools/PaneProbe.h"
-#include "tools/qa-cli/Cli.h"
+#include "tests/tools/ChartWindowFixture.h"
 
 namespace qa::cli {
 namespace {
-
-constexpr int32_t kCode = 600000;
-constexpr int32_t kMarketTime = 150000;
-
-test::SyntheticQuotes::Options Market() {
-  test::SyntheticQuotes::Options o;
-  o.stock_count = 20;
-  o.day_count = 150;
-  o.program_codes = true;
-  o.last_date = TodayYmd();
-  return o;
-}
 
 // The mean of the up-to-n values ending at i (the rainbow's averages).
 double MeanTo(const std::vector<double>& v, size_t i, size_t n) {
@@ -46,37 +24,11 @@ double MeanTo(const std::vector<double>& v, size_t i, size_t n) {
   return s / static_cast<double>(i + 1 - from);
 }
 
-class QaCliWindowLinePaneTest : public ::testing::Test {
+class QaCliWindowLinePaneTest : public test::ChartWindowFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.Start()); }
-  void TearDown() override { server_.Stop(); }
-
   test::WindowDump Window(const std::string& entry) {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n");
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    const std::string png = home + "/window.png";
-    const CliRun r = RunArgs({"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500", "--type",
-                              std::to_string(kCode), "--keys", "Enter,F5", "--popup", "mImagePopupMenu/" + entry,
-                              "--dump", "--png", png});
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    test::WindowDump d = test::ParseWindowDump(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
-    return d;
+    return ChartWindowFixture::Window({"--keys", "Enter,F5", "--popup", "mImagePopupMenu/" + entry});
   }
-
-  test::TempDir dir_{true};
-  test::QuoteTestServer server_;
-  test::QuoteLoginScript login_{server_};
-  test::SyntheticQuotes market_{Market()};
-  test::MarketScript script_{server_, market_};
-  int runs_ = 0;
 };
 
 // The rainbow: at three bars the UP line in UpColor and the DOWN line in
