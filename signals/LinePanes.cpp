@@ -55,17 +55,33 @@ TRect DevicePlotRect(const TStockCalculate& pane, Canvas& c) {
 void LightenBand(const TRasterAccess& raster, const TRect& clip, int x0, int up0, int down0, int x1, int up1,
                  int down1) {
   const TRect r = clip.Intersect({0, 0, raster.width, raster.height});
-  if (r.IsEmpty()) return;
-  for (int x = std::max(x0, r.left); x < x1 && x < r.right; ++x) {
-    const int top = std::max(BandY(up0, up1, x, x0, x1) + 1, r.top);
-    const int bottom = std::min(BandY(down0, down1, x, x0, x1) - 1, r.bottom - 1);
-    for (int y = top; y <= bottom; ++y) {
-      uint32_t& p = raster.Row(y)[x];
-      const uint32_t a = p & 0xFF000000u;
-      const uint32_t r8 = LightenByte(static_cast<uint8_t>(p >> 16));
-      const uint32_t g8 = LightenByte(static_cast<uint8_t>(p >> 8));
-      const uint32_t b8 = LightenByte(static_cast<uint8_t>(p));
-      p = a | r8 << 16 | g8 << 8 | b8;
+  const int xa = std::max(x0, r.left), xb = std::min(x1, r.right);
+  if (r.IsEmpty() || xa >= xb) return;
+  // The rows of each column, then row by row (the bitmap is row-major): the
+  // columns a row crosses form one run, as both bounds are monotone in x.
+  constexpr int kMaxRun = 64;
+  int tops[kMaxRun], bottoms[kMaxRun];
+  for (int from = xa; from < xb; from += kMaxRun) {
+    const int to = std::min(xb, from + kMaxRun);
+    int ymin = r.bottom, ymax = r.top - 1;
+    for (int x = from; x < to; ++x) {
+      const int k = x - from;
+      tops[k] = std::max(BandY(up0, up1, x, x0, x1) + 1, r.top);
+      bottoms[k] = std::min(BandY(down0, down1, x, x0, x1) - 1, r.bottom - 1);
+      if (tops[k] <= bottoms[k]) {
+        ymin = std::min(ymin, tops[k]);
+        ymax = std::max(ymax, bottoms[k]);
+      }
+    }
+    for (int y = ymin; y <= ymax; ++y) {
+      int a = from;
+      while (a < to && (y < tops[a - from] || y > bottoms[a - from])) ++a;
+      int b = a;
+      while (b < to && y >= tops[b - from] && y <= bottoms[b - from]) ++b;
+      // Chart bitmaps are opaque: the alpha byte stays 255 under the same rule.
+      uint8_t* bytes = reinterpret_cast<uint8_t*>(raster.Row(y) + a);
+      const int n = (b - a) * 4;
+      for (int i = 0; i < n; ++i) bytes[i] = LightenByte(bytes[i]);
     }
   }
 }

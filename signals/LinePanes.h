@@ -24,7 +24,8 @@ namespace qa {
 // Lightens the pixels strictly between the segments (x0, up0)-(x1, up1) and
 // (x0, down0)-(x1, down1), for the columns x0 .. x1 - 1 inside `clip`
 // (device coordinates): each colour byte + 80, or 255 from 176 on. The
-// segments' y are interpolated and rounded per column.
+// segments' y are interpolated and rounded per column. The pixels are those
+// of an opaque bitmap (an alpha byte of 255 stays 255).
 void LightenBand(const TRasterAccess& raster, const TRect& clip, int x0, int up0, int down0, int x1, int up1,
                  int down1);
 // One colour byte lightened.
