@@ -16,6 +16,7 @@
 #include "quote/outside/DywqDll.h"
 #include "signals/DywqSectionLibrary.h"
 #include "signals/SignalsInstall.h"
+#include "signals/calc/CalcInstall.h"
 #include "signals/calc/DywqSection.h"
 #include "signals/calc/StockCalc.h"
 #include "tests/quote/outside/RecorderLib.h"
@@ -329,9 +330,13 @@ TEST(DywqSectionTest, TheBridgeHandsTheCodeTablesToTheLibrary) {
 }
 
 TEST(DywqSectionTest, TheStartUpRunsOurLibraryThroughTheStock) {
-  // The program's own path: the installed calculator and library factory,
-  // our library found beside the test program.
+  // The program's own path: the start-up's calculator and library factory
+  // (InstallSignals runs these once per process; other tests of this
+  // program replace the calculator hook in between), our library found
+  // beside the test program.
   InstallSignals();
+  InstallStockCalculator();
+  InstallDywqSectionLibrary();
   ASSERT_TRUE(HasDywqRunsFactory());
   std::vector<int32_t> closes;
   for (int i = 0; i < 120; ++i) closes.push_back(10000 + (i % 30 < 15 ? i % 30 : 30 - i % 30) * 150 + i * 5);
