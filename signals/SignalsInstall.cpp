@@ -4,6 +4,10 @@
 
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
+#include "signals/DywqSectionLibrary.h"
+#include "signals/FormationPane.h"
+#include "signals/LinePanes.h"
+#include "signals/MacdKdjSignalPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -14,6 +18,10 @@ void InstallSignals() {
     InstallStockCalculator();
     InstallDywqOverlayPanes();
     InstallSignalPanes();
+    InstallDywqSectionLibrary();
+    InstallLinePanes();
+    InstallFormationPane();
+    InstallMacdKdjSignalPanes();
   });
 }
 

@@ -777,3 +777,22 @@ void CairoCanvas::DoDrawBitmap(const TRect& dest, const TBitmap& picture, const 
 }
 
 }  // namespace qa
+
+// ---- raster access (platform/gfx/Raster.h) ----------------------------------------
+
+#include "platform/gfx/Raster.h"
+
+namespace qa {
+
+bool RasterOf(Canvas& canvas, TRasterAccess& out) {
+  auto* cairo = dynamic_cast<CairoCanvas*>(&canvas);
+  if (cairo == nullptr) return false;
+  TBitmap& b = cairo->Target();
+  if (b.Empty() || b.Bits() == nullptr) return false;
+  out.bits = b.Bits();
+  out.width = b.Width();
+  out.height = b.Height();
+  return true;
+}
+
+}  // namespace qa

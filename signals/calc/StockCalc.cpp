@@ -7,6 +7,7 @@
 #include "core/SignalHooks.h"
 #include "core/StockCode.h"
 #include "platform/Delphi.h"
+#include "signals/calc/DywqSection.h"
 
 namespace qa::signals {
 namespace {
@@ -395,14 +396,20 @@ void TStockCalc::CalculateDx() {
 // ---- entries -----------------------------------------------------------------------
 
 void CalculateStockSections(int32_t code, TDayList* list, uint8_t flags, bool only_new) {
-  (void)only_new;  // read by the library section
   if (list == nullptr) return;
-  TStockCalc calc(code, *list);
-  if (flags & calc_flag::kFy) calc.CalculateUpShares(kUpShareWindows, kAdjustAdd);
-  if (flags & calc_flag::kZx) calc.CalculateZx();
-  if (flags & calc_flag::kDx) calc.CalculateDx();
-  // Flags 16, 8 and 32 (the level sections and the library values) change
-  // nothing here.
+  {
+    TStockCalc calc(code, *list);
+    if (flags & calc_flag::kFy) calc.CalculateUpShares(kUpShareWindows, kAdjustAdd);
+    if (flags & calc_flag::kZx) calc.CalculateZx();
+    if (flags & calc_flag::kDx) calc.CalculateDx();
+    // Flag 16 computes nothing: the MA-level section below rewrites every
+    // field its rule would leave.
+    if (flags & calc_flag::kLevel8) calc.CalculateMaLevel();
+  }
+  if (flags & calc_flag::kDywq) {
+    bool changed = false;  // no reader
+    CalculateDywqSection(*list, changed, only_new);
+  }
 }
 
 void CalculateStockSectionsByCode(std::string_view code, TDayList* list, uint8_t flags, bool only_new) {

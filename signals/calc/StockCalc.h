@@ -14,7 +14,11 @@
 // (1 or 9 confirmed, 5 wavering), D the bars in the sub-state. D and N keep
 // two digits: a longer run stays at 99 instead of carrying into the next
 // digit, so the code always decodes.
-// Flags 8, 16 and 32 are accepted and leave the records unchanged here.
+// Flag 8 is the MA-level section (StockCalcLevels.cpp): MACD crossings and
+// the alignment level of twelve moving averages in the two state bytes of
+// the region-level section. Flag 16 is accepted and computes nothing: the
+// MA-level section that always runs with it rewrites every byte it would
+// write. Flag 32 is the library section (signals/calc/DywqSection.h).
 //
 // The work area of each record (kdj: RSV, K, D, J; macd: DIF, DEA, bar) is
 // scratch: every section that reads it writes it first.
@@ -86,12 +90,33 @@ class TStockCalc {
 
   void CalculateZx();  // mid-line section
   void CalculateDx();  // short-line section
+  // MA-level section: up-shares (mode 0), MACD(49, 50, 13) of the
+  // proportional close into the work area, the cross state and the MA level.
+  void CalculateMaLevel();
 
  private:
   int32_t code_;
   TDayList& list_;
   std::vector<RBaseSection> base_;
 };
+
+// True when one of the triples (a, b, c), (a, b, d), (a, c, d), (b, c, d)
+// does not increase.
+bool IsMostlyDescending(int32_t a, int32_t b, int32_t c, int32_t d);
+
+// The MA level of a bar from its twelve averages (windows 1, 2, 3, 5, 10,
+// 20, 30, 60, 120, 250, 360, 480) on the MACD-up side (DIF above DEA) or
+// the down side; 0 when no rule holds.
+uint8_t MaLevelRule(bool macd_up, const int32_t (&ma)[12]);
+
+// The two signed state bytes of the region-level section: the cross state
+// (1 MACD crossed up, -1 crossed down or a library down run, 1 an up run, 0
+// none) and the MA level (1-6 MACD up, 11-16 MACD down, 255 none).
+inline constexpr uint8_t kMaLevelNone = 255;
+int8_t CrossState(const RDataRecord_STK_DAY& bar);
+void SetCrossState(RDataRecord_STK_DAY& bar, int8_t value);
+uint8_t MaLevel(const RDataRecord_STK_DAY& bar);
+void SetMaLevel(RDataRecord_STK_DAY& bar, uint8_t value);
 
 // Runs the flagged sections over `list` (nullptr: nothing). `only_new` goes
 // to the library section (flag 32).

@@ -412,7 +412,7 @@ TEST(StockCalcTest, EntriesRunOnlyTheFlaggedSections) {
     bool zx, dx, fy;
   };
   for (const Case& c : {Case{1, true, false, false}, Case{2, false, true, false}, Case{4, false, false, true},
-                        Case{8 | 16 | 32, false, false, false}, Case{7, true, true, true}}) {
+                        Case{8 | 16 | 32, false, false, true}, Case{7, true, true, true}}) {
     SCOPED_TRACE(int(c.flags));
     TDayList list = CloseList(closes);
     CalculateStockSections(kCode, &list, c.flags, false);

@@ -484,11 +484,21 @@ std::vector<SignalValue> SyntheticQuotes::Signals(int32_t code, int kind, int32_
                                                   int count, int32_t now) const {
   std::vector<SignalValue> out;
   if ((kind != 9 && kind != 12 && kind != 13) || Find(code) == nullptr) return out;
+  // Formations in blocks of six trading days: half the blocks hold one that
+  // lasts their first 2 to 5 days (the same code and ids on each), the rest
+  // of the days have none (code 0). Day formations sometimes carry a second
+  // id, sent as a second record of the same date.
+  constexpr int8_t kIds[] = {31, 32, 33, 34, 35, 36, -31, -32};
   for (int d = 0; d < static_cast<int>(days_.size()); ++d) {
     const int32_t date = days_[static_cast<size_t>(d)];
     if (!InRange(date, first, last) || TicksAt(d, now) == 0) continue;
-    const uint64_t h = Hash(code, date, kSaltSignal, kind);
-    out.push_back({date, static_cast<uint8_t>(h % 3), static_cast<int32_t>((h >> 8) % 2001) - 1000});
+    const int block = d / 6;
+    const uint64_t h = Hash(code, block, kSaltSignal, kind);
+    const bool present = h % 2 == 0 && d % 6 < 2 + static_cast<int>((h >> 4) % 4);
+    const int8_t id = kIds[(h >> 8) % 8];
+    out.push_back({date, static_cast<uint8_t>(present ? id : 0), present ? 100 + block : 0});
+    if (present && kind == 9 && (h >> 12) % 3 == 0)
+      out.push_back({date, static_cast<uint8_t>(kIds[((h >> 8) + 1 + (h >> 16) % 7) % 8]), 100 + block});
   }
   if (count > 0 && out.size() > static_cast<size_t>(count)) out.erase(out.begin(), out.end() - count);
   return out;

@@ -1,0 +1,76 @@
+// A fixture for looks at the main window's K-line chart through the
+// program's own path: the quote test server with a synthetic market, a
+// program folder with "QaStock.ini" (and an optional saved chart layout),
+// and `qa-cli window main` typing a stock and opening its chart.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/SampleStockList.h"
+#include "platform/Clock.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tests/tools/PaneProbe.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::test {
+
+class ChartWindowFixture : public ::testing::Test {
+ protected:
+  static constexpr int32_t kCode = 600000;
+  static constexpr int32_t kMarketTime = 150000;
+
+  static SyntheticQuotes::Options Market() {
+    SyntheticQuotes::Options o;
+    o.stock_count = 20;
+    o.day_count = 150;
+    o.program_codes = true;
+    o.last_date = TodayYmd();
+    return o;
+  }
+
+  void SetUp() override { ASSERT_TRUE(server_.Start()); }
+  void TearDown() override { server_.Stop(); }
+
+  // The window after typing the stock and F5, then `steps`; `ini_extra`
+  // goes to the end of "QaStock.ini" ([Signal] Flash is off, so marks stay
+  // in the chart's picture).
+  WindowDump Window(const std::vector<std::string>& steps, const std::string& ini_extra = "") {
+    const std::string name = "run" + std::to_string(++runs_);
+    const std::string home = dir_.Sub(name);
+    std::filesystem::create_directories(home);
+    dir_.Write(name + "/QaStock.ini",
+               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
+                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
+                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + ini_extra);
+    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
+    const std::string png = home + "/window.png";
+    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500",
+                                  "--type", std::to_string(kCode)};
+    args.insert(args.end(), steps.begin(), steps.end());
+    args.insert(args.end(), {"--dump", "--png", png});
+    const cli::CliRun r = cli::RunArgs(args);
+    EXPECT_EQ(r.status, cli::kExitOk) << r.err;
+    WindowDump d = ParseWindowDump(r.out);
+    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
+    EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
+    return d;
+  }
+
+  TempDir dir_{true};
+  QuoteTestServer server_;
+  QuoteLoginScript login_{server_};
+  SyntheticQuotes market_{Market()};
+  MarketScript script_{server_, market_};
+  int runs_ = 0;
+};
+
+}  // namespace qa::test
