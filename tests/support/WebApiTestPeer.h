@@ -82,6 +82,9 @@ enum class WebFault : uint8_t {
 };
 
 struct WebFaultSpec {
+  WebFaultSpec() = default;
+  WebFaultSpec(WebFault f, int64_t delay = 0, int times = 0, std::string to = {})
+      : fault(f), delay_ms(delay), count(times), location(std::move(to)) {}
   WebFault fault = WebFault::kNone;
   int64_t delay_ms = 0;
   int count = 0;
