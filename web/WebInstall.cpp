@@ -55,6 +55,12 @@ class TWebTokenLaunchers final : public TWebPoolLaunchers {
   }
 
   void RequestWebToken(HWND reply_window) override {
+    // Without a stock-pool service nothing is asked and nothing is shown:
+    // a deployment without one has no token to miss.
+    if (GetPoolServerUrl().empty()) {
+      WriteLog("web token: no stock-pool web service ([Web] PoolApiHost)");
+      return;
+    }
     TConfigItem_ZH& account = GetSysConfig().GetZH();
     std::string user = account.GetUserID();
     std::string password = account.GetPassword();

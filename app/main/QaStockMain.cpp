@@ -69,6 +69,7 @@ int RunQaStock(char** argv) {
 
 int main(int argc, char** argv) {
   (void)argc;
+  // The HTTP library is set up before any thread starts.
   qa::HttpGlobalSetup();
   // Nothing escapes as an abort: what no window caught ends the program
   // with a log line and a message on stderr.

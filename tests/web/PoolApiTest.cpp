@@ -16,7 +16,6 @@
 #include "web/AdvisorApi.h"
 #include "web/HttpPool.h"
 #include "web/WebConfig.h"
-#include "web/WebInstall.h"
 
 namespace qa::web {
 namespace {
