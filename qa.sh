@@ -61,10 +61,10 @@ cmd=${1:-}
 case "$cmd" in
   run|show)
     install_missing
-    # The demo's quote server is a test peer (tests/support): configure with
+    # The demo's quote and web servers are test peers (tests/support): configure with
     # the tests and build only what the demo runs.
     cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server
+    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server web-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release" "$cmd"
     ;;
   update)
@@ -105,7 +105,7 @@ case "$cmd" in
     # push, memory under pushes (tools/live-bench.sh).
     if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
       cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-      cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server
+      cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server web-test-server
       echo "== live QaStock.exe"
       "$ROOT/tools/live-bench.sh" "$ROOT/build/release"
     else

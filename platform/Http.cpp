@@ -24,7 +24,91 @@ int HttpHexValue(char c) {
   return -1;
 }
 
+struct HttpGetSink {
+  std::string* body;
+  size_t max_bytes;
+  bool too_large = false;
+};
+
+size_t HttpAppendLimited(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<HttpGetSink*>(user);
+  const size_t n = size * count;
+  if (sink->body->size() + n > sink->max_bytes) {
+    sink->too_large = true;
+    return 0;  // ends the transfer with a write error
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+int HttpAbortCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* flag = static_cast<const std::atomic<bool>*>(user);
+  return flag != nullptr && flag->load() ? 1 : 0;
+}
+
 }  // namespace
+
+void HttpGlobalSetup() { HttpGlobalInit(); }
+
+THttpGetResult HttpGet(const THttpGetRequest& request) {
+  THttpGetResult result;
+  auto fail = [&result](THttpFailure failure, std::string text) {
+    result.ok = false;
+    result.failure = failure;
+    result.error = std::move(text);
+    result.body.clear();
+    return result;
+  };
+  if (!IsHttpUrl(request.url)) return fail(THttpFailure::kOther, "not an http or https URL");
+  if (request.abort != nullptr && request.abort->load()) return fail(THttpFailure::kAborted, "aborted");
+  HttpGlobalInit();
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return fail(THttpFailure::kOther, "the HTTP client cannot be made");
+  char error[CURL_ERROR_SIZE] = {0};
+  HttpGetSink sink{&result.body, request.max_body_bytes};
+  curl_slist* headers = nullptr;
+  for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  // An empty Accept-Encoding header is sent as such: no compressed answers.
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(request.connect_timeout_ms + request.read_timeout_ms));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpAppendLimited);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (request.abort != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAbortCheck);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abort));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
+  const CURLcode code = curl_easy_perform(curl);
+  curl_off_t connect_us = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_us);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+  if (code == CURLE_OK) {
+    // An answer that is an error, or a redirect not followed, is no reply.
+    if (result.status >= 300) return fail(THttpFailure::kStatus, "HTTP " + std::to_string(result.status));
+    result.ok = true;
+    return result;
+  }
+  if (code == CURLE_ABORTED_BY_CALLBACK) return fail(THttpFailure::kAborted, "aborted");
+  if (code == CURLE_WRITE_ERROR && sink.too_large) return fail(THttpFailure::kTooLarge, "the reply is too large");
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    return fail(connect_us > 0 ? THttpFailure::kReadTimeout : THttpFailure::kConnectTimeout,
+                error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code)));
+  }
+  return fail(THttpFailure::kOther, error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code)));
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

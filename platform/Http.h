@@ -5,6 +5,7 @@
 // Thread-safe: each call makes its own transfer; the library is set up once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,5 +50,47 @@ bool IsHttpUrl(std::string_view url);
 
 // POSTs the fields as application/x-www-form-urlencoded to url.
 THttpResult HttpPostForm(const std::string& url, const THttpFormFields& fields, const THttpOptions& options = {});
+
+// Sets the HTTP library up for the whole process. The programs call it at
+// the top of main, before any thread starts; the requests call it too
+// (once), so a tool or test that forgets still works.
+void HttpGlobalSetup();
+
+// Why a GET failed.
+enum class THttpFailure : uint8_t {
+  kNone,
+  kConnectTimeout,  // no connection within the connect time-out
+  kReadTimeout,     // connected, but the answer did not arrive in time
+  kAborted,         // the abort flag was raised
+  kTooLarge,        // the body passed max_body_bytes
+  kStatus,          // an error status, or a redirect that is not followed
+  kOther,           // refused, reset, bad URL, ... (error holds the text)
+};
+
+struct THttpGetRequest {
+  std::string url;  // http or https only
+  // Extra request headers, "Name: value" each, sent as given.
+  std::vector<std::string> headers;
+  int64_t connect_timeout_ms = 60000;
+  // From the connect on, the whole answer must arrive within this.
+  int64_t read_timeout_ms = 60000;
+  bool follow_redirects = false;  // http and https targets only, at most five
+  size_t max_body_bytes = 64u << 20;
+  // Polled while the transfer runs (about every second while it waits):
+  // raising it ends the transfer with kAborted.
+  const std::atomic<bool>* abort = nullptr;
+};
+
+struct THttpGetResult {
+  bool ok = false;  // a complete answer with a status below 300 arrived
+  long status = 0;
+  std::string body;  // empty unless ok
+  THttpFailure failure = THttpFailure::kNone;
+  // The failure as text ("HTTP 500" for a status); empty when ok. Never the
+  // URL: it may carry a secret.
+  std::string error;
+};
+
+THttpGetResult HttpGet(const THttpGetRequest& request);
 
 }  // namespace qa

@@ -204,7 +204,7 @@ void TRequestCommand_YJJB_GPC::Run() {
       // The advisor's user identifier is a setting; without one nothing is asked.
       const std::string user = GetSysConfig().IniFile().ReadString("YJJB_GPC", "UserID", "");
       if (user.empty()) return;
-      ok = RequestUserStockPoolStock(user, "ZUVAV1", code_text, error, objects, true, 0, to, from);
+      ok = RequestUserStockPoolStock(user, "EQNAO0", code_text, error, objects, true, 0, to, from);
       break;
     }
     default:

@@ -1,6 +1,8 @@
 #include "quote/StockPools.h"
 
 #include <atomic>
+
+#include "platform/Delphi.h"
 #include "core/HookCensus.h"
 
 namespace qa {
@@ -9,6 +11,19 @@ namespace {
 std::atomic<IStockPoolQueries*> g_queries{nullptr};
 constexpr const char* kNoService = "stock-pool service not available";
 }  // namespace
+
+double TQaACPStockPool::CurrentProfit() const {
+  if (BuyAmount == 0) return 0;
+  const double profit = (SellAmount + ShareAmount + SecurityAsset - BuyAmount - BuyFree - SellFree) / BuyAmount;
+  return static_cast<double>(delphi::Round(profit * 10000)) / 10000;
+}
+
+void TQaACPStockPool::SetRealPrice(double price) {
+  if (price == RealPrice) return;
+  RealPrice = price;
+  SecurityAsset = price * TotalQty;
+  if (!Profits.empty() && Profits.back().IsHistory == 0) Profits.back().Profit = CurrentProfit();
+}
 
 void SetStockPoolQueries(IStockPoolQueries* queries) { g_queries.store(queries); }
 IStockPoolQueries* GetStockPoolQueries() { return g_queries.load(); }

@@ -19,19 +19,111 @@ class TQaPoolObject {
   virtual ~TQaPoolObject() = default;
 };
 
+// The industry plate of a stock in a reply: a code the real-time store
+// knows, its name, the plate index's latest value and its change as a
+// fraction (0.0123 = 1.23 %).
+struct TQaStockPlate {
+  std::string KindCode;
+  std::string KindName;
+  double RealPrice = 0;
+  double RealProfit = 0;
+};
+
+// An advisor of a region-pool entry.
+struct TQaRegionAdvisor {
+  std::string Advisor, RealName, NikeName, Certificate;
+};
+
+// An advisor's comment on a region-pool entry.
+struct TQaRegionComment {
+  TDateTime CreateTime = 0;
+  std::string Comment, Advisor, NikeName, RealName, Certificate;
+};
+
 // One stock of a region stock-pool reply.
 class TQaRegionBase : public TQaPoolObject {
  public:
   std::string StockCode;
+  double RealPrice = 0;
+  double RealProfit = 0;  // fraction
   TDateTime BuyDate = 0;
+  double BuyPrice = 0;
+  std::string DateType;  // as sent
+  int32_t StarValue = 0;
+  int32_t LevelValue = 0;
+  int32_t RegionValue = 0;
+  std::string SignalName;
   int32_t SignalValue = 0;
+  std::string MainBusiness;
+  TQaStockPlate Plate;
+  std::vector<TQaRegionAdvisor> Advisors;
+  std::vector<TQaRegionComment> Comments;  // in reply order
+};
+
+// One stock of a region pool's history: the highest gains after the pick
+// (fractions; -1.0 where the reply gives none).
+class TQaRegionBaseProfit : public TQaRegionBase {
+ public:
+  int32_t MaxDays = 0;
+  double MaxProfit = -1.0;
+  double MaxProfit3 = -1.0;
+  double MaxProfit5 = -1.0;
+  double MaxProfit10 = -1.0;
+  double MaxProfit20 = -1.0;
+  double MaxProfit30 = -1.0;
+};
+
+// A profit point of an advisor trade; IsHistory 0 marks the open, current one.
+struct TQaACPProfit {
+  double Profit = 0;
+  int32_t IsHistory = 0;
+};
+
+struct TQaACPComment {
+  TDateTime CreateTime = 0;
+  std::string Comment, UserID, NikeName, RealName, UserTitle, Certificate;
+};
+
+struct TQaACPAdvisor {
+  std::string UserID, RealName, NikeName, UserTitle, Certificate;
 };
 
 // One trade of an advisor stock pool.
 class TQaACPStockPool : public TQaPoolObject {
  public:
+  bool IsHistory = false;  // the trade is closed
+  int32_t PackageID = 0;
+  int32_t StrategyID = 0;
+  std::string DateType;
+  std::string SignalInfo;
+  double MaxProfit = 0;
+  double MaxPosition = 0;
   std::string StockCode;
   TDateTime BuyDate = 0;
+  double BuyPrice = 0;
+  double BuyFree = 0;    // the buying fee
+  double BuyAmount = 0;  // money paid for the shares
+  TDateTime SellDate = 0;  // not above 0 while the position is open
+  double SellPrice = 0;
+  double SellFree = 0;
+  double SellAmount = 0;
+  double ShareAmount = 0;
+  int32_t TotalQty = 0;
+  double AvgPrice = 0;
+  double RealPrice = 0;
+  double RealProfit = 0;     // the day's change, fraction
+  double SecurityAsset = 0;  // value of the shares held
+  TQaStockPlate Plate;
+  std::vector<TQaACPProfit> Profits;
+  std::vector<TQaACPComment> Comments;
+  std::vector<TQaACPAdvisor> Advisors;
+
+  // (SellAmount + ShareAmount + SecurityAsset - BuyAmount - BuyFree -
+  // SellFree) / BuyAmount to 4 decimals; 0 when nothing was paid.
+  double CurrentProfit() const;
+  // A new latest price: the value of the shares held follows, and so does
+  // the open (last, IsHistory 0) profit point.
+  void SetRealPrice(double price);
 };
 
 using TQaPoolObjects = std::vector<std::unique_ptr<TQaPoolObject>>;

@@ -24,15 +24,22 @@ echo "program folder: $HOME_DIR"
 QA_CLI="$BUILD/tools/qa-cli"
 SERVER="$BUILD/tests/quote-test-server"
 QA_STOCK="$BUILD/app/QaStock.exe"
+WEB_SERVER="$BUILD/tests/web-test-server"
 for program in "$QA_CLI" "$SERVER"; do
   [ -x "$program" ] || { echo "missing: $program" >&2; exit 1; }
 done
 SERVER_PID=""
+WEB_PID=""
 stop_server() {
   if [ -n "$SERVER_PID" ]; then
     kill "$SERVER_PID" 2>/dev/null || true
     wait "$SERVER_PID" 2>/dev/null || true
     SERVER_PID=""
+  fi
+  if [ -n "$WEB_PID" ]; then
+    kill "$WEB_PID" 2>/dev/null || true
+    wait "$WEB_PID" 2>/dev/null || true
+    WEB_PID=""
   fi
 }
 trap stop_server EXIT
@@ -55,6 +62,34 @@ if [ -z "$PORT" ]; then
   exit 1
 fi
 head -3 "$HOME_DIR/server.txt"
+# The web servers of the stock pools (token, lists, advisor pool, holiday
+# file) on another free port, when built: the [Web] keys name it.
+WEB_INI=""
+if [ -x "$WEB_SERVER" ]; then
+  "$WEB_SERVER" > "$HOME_DIR/web-server.txt" 2>&1 &
+  WEB_PID=$!
+  WEB_PORT=""
+  for _ in $(seq 1 100); do
+    WEB_PORT=$(awk '/^web port /{print $3; exit}' "$HOME_DIR/web-server.txt")
+    [ -n "$WEB_PORT" ] && break
+    kill -0 "$WEB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  WEB_KEY=$(awk '/^key /{print $2; exit}' "$HOME_DIR/web-server.txt")
+  if [ -n "$WEB_PORT" ]; then
+    WEB_URL="http://127.0.0.1:$WEB_PORT"
+    WEB_INI="[Web]
+PoolApiHost=$WEB_URL
+PoolApiPort=0
+AdvisorApiHost=$WEB_URL
+AdvisorApiPort=0
+HolidayHost=$WEB_URL
+PasswordKey=$WEB_KEY
+[YJJB_GPC]
+UserID=demo"
+    echo "web services: $WEB_URL"
+  fi
+fi
 cat > "$HOME_DIR/QaStock.ini" <<INI
 [Server]
 ServerName=Demo
@@ -68,6 +103,7 @@ IP0=127.0.0.1
 Port0=$PORT
 [Setting]
 GPSJXZ=2
+$WEB_INI
 INI
 chmod 600 "$HOME_DIR/QaStock.ini"
 

@@ -16,10 +16,12 @@
 #include "core/Log.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
+#include "platform/Http.h"
 #include "platform/Loop.h"
 #include "results/ResultsInstall.h"
 #include "search/SearchInstall.h"
 #include "signals/SignalsInstall.h"
+#include "web/WebInstall.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ int RunQaStock(char** argv) {
   qa::signals::InstallSignals();
   qa::search::InstallSearches();
   qa::results::InstallResultWindows();
+  qa::web::InstallWebServices();
   const std::string own_name = qa::ExtractFileName(argv[0]);
   // Downloaded programs are put in place or started only with a good
   // signature.
@@ -66,6 +69,8 @@ int RunQaStock(char** argv) {
 
 int main(int argc, char** argv) {
   (void)argc;
+  // The HTTP library is set up before any thread starts.
+  qa::HttpGlobalSetup();
   // Nothing escapes as an abort: what no window caught ends the program
   // with a log line and a message on stderr.
   try {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@ const char* HttpTestReason(int status) {
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 404: return "Not Found";
+    case 500: return "Internal Server Error";
     default: return "Status";
   }
 }
@@ -62,7 +65,7 @@ bool HttpTestServer::Start() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0) {
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 128) != 0) {
     ::close(listen_fd_);
     listen_fd_ = -1;
     return false;
@@ -76,11 +79,22 @@ bool HttpTestServer::Start() {
 }
 
 void HttpTestServer::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
   if (thread_.joinable()) {
     const char b = 1;
     (void)!::write(wake_[1], &b, 1);
     thread_.join();
   }
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    connections.swap(connections_);
+  }
+  for (std::thread& t : connections) t.join();
   for (int* fd : {&listen_fd_, &wake_[0], &wake_[1]}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -114,6 +128,77 @@ std::vector<HttpTestRequest> HttpTestServer::Requests() const {
   return requests_;
 }
 
+std::vector<std::string> HttpTestServer::RequestLines() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return request_lines_;
+}
+
+void HttpTestServer::ClearRequests() {
+  std::lock_guard<std::mutex> hold(mu_);
+  requests_.clear();
+  request_lines_.clear();
+}
+
+int HttpTestServer::ActiveConnections() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return active_;
+}
+
+int HttpTestServer::MaxActiveConnections() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return max_active_;
+}
+
+void HttpTestServer::WaitForActive(int count) const {
+  std::unique_lock<std::mutex> hold(mu_);
+  cv_.wait(hold, [&] { return active_ >= count || stopping_; });
+}
+
+void HttpTestServer::ReleaseHeld() {
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    released_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool HttpTestServer::WaitHeld(int64_t ms) {
+  std::unique_lock<std::mutex> hold(mu_);
+  if (ms < 0) {
+    cv_.wait(hold, [this] { return stopping_ || released_; });
+    return true;
+  }
+  return cv_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+HttpFullQueuePeer::~HttpFullQueuePeer() {
+  for (int fd : fillers_) ::close(fd);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+bool HttpFullQueuePeer::Start() {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 0) != 0) {
+    return false;
+  }
+  socklen_t len = sizeof addr;
+  (void)::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  // Connections that are never accepted fill the queue; later handshakes
+  // get no answer.
+  for (int i = 0; i < 4; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers_.push_back(fd);
+  }
+  return true;
+}
+
 void HttpTestServer::Serve() {
   for (;;) {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -125,8 +210,16 @@ void HttpTestServer::Serve() {
     if ((fds[0].revents & POLLIN) == 0) continue;
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    ServeConnection(fd);
-    ::close(fd);
+    std::lock_guard<std::mutex> hold(mu_);
+    ++active_;
+    max_active_ = std::max(max_active_, active_);
+    cv_.notify_all();
+    connections_.emplace_back([this, fd] {
+      ServeConnection(fd);
+      ::close(fd);
+      std::lock_guard<std::mutex> done(mu_);
+      --active_;
+    });
   }
 }
 
@@ -175,6 +268,7 @@ void HttpTestServer::ServeConnection(int fd) {
   {
     std::lock_guard<std::mutex> hold(mu_);
     requests_.push_back(req);
+    request_lines_.push_back(first);
     auto it = pages_.find(req.path);
     if (it != pages_.end()) handler = it->second;
   }
@@ -185,6 +279,12 @@ void HttpTestServer::ServeConnection(int fd) {
     res.status = 404;
     res.body = "not found";
   }
+  if (res.silent) {
+    (void)WaitHeld(-1);
+    return;
+  }
+  if (res.close_only) return;
+  if (res.delay_ms > 0 && WaitHeld(res.delay_ms)) return;
   std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + HttpTestReason(res.status) + "\r\n";
   for (const auto& [name, value] : res.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;

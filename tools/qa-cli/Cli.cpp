@@ -18,6 +18,7 @@
 #include "search/SearchInstall.h"
 #include "signals/SignalsInstall.h"
 #include "tools/qa-cli/Startup.h"
+#include "web/WebInstall.h"
 
 namespace qa::cli {
 namespace {
@@ -86,6 +87,9 @@ constexpr CliCommand kCommands[] = {
     {"form", "CLASS [--arg V] [--set NAME=TEXT] [--click NAME|CAPTION] [--answer BUTTON] [--wait S] [--dump] [--png FILE]",
      "show a form of the program's form list headless, drive it, print its controls", &CmdForm, false},
     {"notices", "[--wait S] [--count N]", "log in, print the server's notices for S seconds", &CmdNotices, false},
+    {"web", "token|dywq|region|advisor|calendar ...",
+     "ask the web services of [Web] (token, DYWQ list, region pool, advisor pool, trading days), print rows",
+     &CmdWeb, false},
     {"sms", "NUMBERS TEXT", "send one short message through the configured SMS gateway, print the result", &CmdSms,
      false},
 };
@@ -211,6 +215,9 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     // start-up removes temporary files that a killed run left behind.
     LogEcho echo(err);
     StartUp();
+    // The web services of this folder's [Web] settings.
+    web::InstallWebServices();
+    (void)web::ReloadWebServices();
     const int status = c.run(ctx, args.subspan(i + 1));
     ShutDown();
     return status;

@@ -96,5 +96,6 @@ int CmdHld(CliContext& ctx, CliArgs args);
 int CmdGddPoints(CliContext& ctx, CliArgs args);
 int CmdNotices(CliContext& ctx, CliArgs args);
 int CmdSms(CliContext& ctx, CliArgs args);
+int CmdWeb(CliContext& ctx, CliArgs args);
 
 }  // namespace qa::cli
