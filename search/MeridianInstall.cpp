@@ -1,0 +1,13 @@
+#include "search/MeridianInstall.h"
+
+#include "search/SearchZWX.h"
+#include "search/ZwxPane.h"
+
+namespace qa::search {
+
+void InstallMeridianSearches() {
+  InstallZwxPane();
+  InstallZwxSearches();
+}
+
+}  // namespace qa::search
