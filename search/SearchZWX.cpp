@@ -90,6 +90,15 @@ bool TStockSeek_ZWX_YSS::Test(TSeekStock& stock) {
 
 // ---- 子午线渐次抬高云搜索 ------------------------------------------------------------------------
 
+void ZwxLowestPair(std::span<const double> values, double& lowest, double& second) {
+  lowest = 242.68;
+  second = 242.68;
+  for (double v : values) lowest = std::min(lowest, v);
+  for (double v : values) {
+    if (ZwxAbove(v, lowest)) second = std::min(second, v);
+  }
+}
+
 int ZwxLeadingSelection(const std::array<bool, kZwxLines>& ticks) {
   int highest = -1;
   for (int i = kZwxLines - 1; i >= 1; --i) {
@@ -146,13 +155,11 @@ bool TStockSeek_ZWX_JCTG::Passes(const TDayList& bars, int32_t t) const {
     const int position = positions_[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
     if (position == 0) continue;
     const size_t d = bar_of(k);
-    // No line reaches this start value.
-    double lowest = 242.68;
-    double second = 242.68;
-    for (const TDoubleArray& l : every) lowest = std::min(lowest, l[d]);
-    for (const TDoubleArray& l : every) {
-      if (ZwxAbove(l[d], lowest)) second = std::min(second, l[d]);
-    }
+    std::array<double, kZwxLines> at{};
+    for (int i = 0; i < kZwxLines; ++i) at[static_cast<size_t>(i)] = every[static_cast<size_t>(i)][d];
+    double lowest = 0;
+    double second = 0;
+    ZwxLowestPair(at, lowest, second);
     const double v = value(k, d);
     if (position == kZwxLowest && !ZwxEqual(v, lowest)) return false;
     if (position == kZwxSecondLowest && !ZwxEqual(v, second)) return false;

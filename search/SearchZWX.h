@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/gfx/Form.h"
@@ -108,6 +109,10 @@ class TStockSeek_ZWX_JZZ : public TStockSeek_Progress_ZCT {
   double base_ = ZwxMiddle();
   uint8_t period_ = 0;
 };
+
+// The lowest of the values and the smallest value strictly above it; both
+// start at 242.68, which no line reaches.
+void ZwxLowestPair(std::span<const double> values, double& lowest, double& second);
 
 // m when exactly the first m >= 2 of the ticks are set, else 0.
 int ZwxLeadingSelection(const std::array<bool, kZwxLines>& ticks);
