@@ -701,6 +701,11 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       if (dialog.ModalResult() == kMrNone) dialog.SetModalResult(kMrCancel);
     });
     ctx.out << "menu " << path << '\n';
+    std::vector<TCustomForm*> visible_before;
+    TScreen* forms = frm.Screen();
+    for (int i = 0; forms != nullptr && i < forms->FormCount(); ++i) {
+      if (forms->Forms(i)->Visible()) visible_before.push_back(forms->Forms(i));
+    }
     item->Click();
     *running = false;
     bool expired = false;
@@ -717,6 +722,17 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     ctx.out << "list";
     for (const std::string& code : frm.GetListCodes()) ctx.out << ' ' << code;
     ctx.out << '\n';
+    // A window the dialog's search showed (a result window) is the PNG.
+    for (int i = 0; forms != nullptr && i < forms->FormCount(); ++i) {
+      TCustomForm* f = forms->Forms(i);
+      if (f == &frm || !f->Visible() ||
+          std::find(visible_before.begin(), visible_before.end(), f) != visible_before.end()) {
+        continue;
+      }
+      if (!DrawShownWindow(ctx, loop, frm, *f, png, dump)) return false;
+      ctx.out << "png " << png << '\n';
+      return true;
+    }
     return false;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
