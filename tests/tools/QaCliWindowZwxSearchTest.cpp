@@ -15,6 +15,7 @@
 
 #include "core/DayList.h"
 #include "core/Period.h"
+#include "platform/gfx/Image.h"
 #include "tests/search/ZwxReference.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticSections.h"
@@ -220,6 +221,54 @@ TEST_F(QaCliWindowZwxSearchTest, CustomQueueOpensTheResultWindowWithTheReference
     EXPECT_NE(r.out.find(code), std::string::npos) << expected[k];
   }
   NoUnscripted(lines);
+}
+
+}  // namespace
+}  // namespace qa::cli
+
+namespace qa::cli {
+namespace {
+
+// The meridian pane from the chart's popup menu: the two bands in the
+// colours of the settings, their heights in the ratio of the fixed range
+// (121.34 - 100 over 0 - -18.13), and the pane's title in the paint.
+TEST_F(QaCliWindowZwxSearchTest, PaneFromThePopupMenuDrawsTheBands) {
+  constexpr TColor kUp = 0x00B000;    // BGR: green
+  constexpr TColor kDown = 0xB00000;  // BGR: blue
+  dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n[ZWX]\nRectColorA_Up=" +
+                                std::to_string(kUp) + "\nRectColorA_Down=" + std::to_string(kDown) + "\n");
+  const std::string png = dir_.Sub("pane.png");
+  std::string code;
+  for (const Stock& s : stocks_) {
+    if (code.empty() && s.code.size() == 6 && s.code[0] == '6' && s.bars.size() > 100) code = s.code;
+  }
+  ASSERT_FALSE(code.empty());
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1200x900", "--code", code, "--popup", "mImagePopupMenu/子午线", "--dump", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("popup mImagePopupMenu/子午线"), std::string::npos) << r.out;
+  bool titled = false;
+  for (const std::string& l : Lines(r.out)) titled = titled || (l.rfind("text ", 0) == 0 && l.find("子午线") != std::string::npos);
+  EXPECT_TRUE(titled) << r.out;
+  TBitmap picture;
+  ASSERT_TRUE(picture.LoadFromFile(png)) << picture.Error();
+  // The column with the most band pixels: its runs of each colour.
+  int best_x = -1, best = 0;
+  for (int x = 0; x < picture.Width(); x += 7) {
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y) n += picture.Pixel(x, y) == kUp || picture.Pixel(x, y) == kDown;
+    if (n > best) {
+      best = n;
+      best_x = x;
+    }
+  }
+  ASSERT_GT(best, 20) << "no band drawn";
+  int up = 0, down = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    up += picture.Pixel(best_x, y) == kUp;
+    down += picture.Pixel(best_x, y) == kDown;
+  }
+  ASSERT_GT(down, 5);
+  EXPECT_NEAR(static_cast<double>(up) / down, 21.34 / 18.13, 0.2) << up << " " << down;
 }
 
 }  // namespace
