@@ -180,7 +180,7 @@ int32_t SyntheticQuotes::BasePrice(int32_t code) const {
 }
 
 int SyntheticQuotes::EndRun(int32_t code) const {
-  if (IsIndex(code) || code == 600000 || code == 688001 || code == 300001) return 0;
+  if (!options_.end_runs || IsIndex(code) || code == 600000 || code == 688001 || code == 300001) return 0;
   switch (Hash(code, kSaltRun) % 16) {
     case 0: return 1;
     case 1: return -1;

@@ -49,6 +49,7 @@ class QaCliWindowZwxSearchTest : public ::testing::Test {
     options_.stock_count = 120;
     options_.last_date = 20240628;
     options_.day_count = 150;
+    options_.end_runs = true;
   }
   void SetUp() override {
     const test::SyntheticMarket market(options_);
