@@ -187,6 +187,13 @@ void TMainFrm::BuildListActions() {
   add("actSearch_GP_LXSZ", "股价连续上涨云搜索", [this] { RunResultSearch("TSearchFrm_ZF", false); });
   add("actSearch_GP_ZDPH", "涨跌排行", [this] { RunResultSearch("TFrmSearch_ZFPH", false); });
   add("actSearch_YSS_A", "云搜索A", [this] { RunResultSearch("TSearchFrm_TJ", true); });
+  // The meridian searches and the WR search: their dialogs by class name.
+  add("actZWX_YSS", "子午线云搜索", [this] { RunResultSearch("TFrmZWX_YSS", false); });
+  add("actZWX_JCTG", "子午线渐次抬高云搜索", [this] { RunResultSearch("TFrmZWX_JCTG", false); });
+  add("actZWX_JZZ", "子午线基准值搜索", [this] { RunResultSearch("TFrmZWX_JZZ", false); });
+  add("actZWX_DLYSS", "子午线队列云搜索", [this] { RunResultSearch("TFrmZWX_DLYSS", false); });
+  add("actZWX_ZDY_DLYSS", "子午线自定义队列云搜索", [this] { RunResultSearch("TFrmZWX_ZDY_DLYSS", false); });
+  add("actSearch_WR", "WR自定义搜索", [this] { RunResultSearch("TFrmWR_ZDYSS", false); });
   add("mSearch_YSS_B", "云搜索B", [this] { RunResultSearch("TSearchFrm_TJ_B", true); });
   add("mStockList_H", "高点列表", [this] { RunDywqList(1); });
   add("mStockList_L", "低点列表", [this] { RunDywqList(2); });

@@ -315,7 +315,7 @@ bool CalculateRSIArray(const TDayList& bars, int32_t days, TDoubleArray& out, bo
     return false;
   }
   if (!raw) {
-    for (double& v : out) v = v * 1.3947 - 18.13;
+    for (double& v : out) v = RescaleRsi(v);
   }
   return true;
 }

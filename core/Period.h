@@ -145,8 +145,12 @@ using TRsiArrayFn = bool (*)(const TDayList& bars, int32_t days, TDoubleArray& o
 // Registers the calculation (nullptr unregisters). Call at start-up.
 void SetRsiArrayFunction(TRsiArrayFn fn);
 
+// The meridian scale of an RSI value: v * 1.3947 - 18.13 (RSI 0 gives
+// -18.13, 50 gives 51.605, 100 gives 121.34 up to rounding).
+inline double RescaleRsi(double v) { return v * 1.3947 - 18.13; }
+
 // Fills `out` with one RSI value per bar through the registered calculation;
-// unless `raw` is set every value v becomes v * 1.3947 - 18.13. False (out
+// unless `raw` is set every value v becomes RescaleRsi(v). False (out
 // cleared) when no calculation is registered or it fails.
 bool CalculateRSIArray(const TDayList& bars, int32_t days, TDoubleArray& out, bool raw,
                        bool pass_through);

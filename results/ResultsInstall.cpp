@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "results/FrmZWX_SSJG.h"
 #include "results/PickWindows.h"
 #include "results/ResultLaunchers.h"
 
@@ -12,6 +13,7 @@ void InstallResultWindows() {
   std::call_once(once, [] {
     InstallResultLaunchers();
     RegisterPickWindows();
+    RegisterZwxResultsWindow();
   });
 }
 

@@ -27,7 +27,11 @@ enum Salt : int32_t {
   kSaltSignal,
   kSaltMargin,
   kSaltSplit,
+  kSaltRun,
 };
+
+// The length of the closing runs (EndRun).
+constexpr int kEndRunDays = 12;
 
 uint64_t Mix(uint64_t z) {
   z += 0x9E3779B97F4A7C15ull;
@@ -175,6 +179,15 @@ int32_t SyntheticQuotes::BasePrice(int32_t code) const {
   return static_cast<int32_t>(3 + h % 78) * 1000 + static_cast<int32_t>((h >> 20) % 100) * 10;
 }
 
+int SyntheticQuotes::EndRun(int32_t code) const {
+  if (!options_.end_runs || IsIndex(code) || code == 600000 || code == 688001 || code == 300001) return 0;
+  switch (Hash(code, kSaltRun) % 16) {
+    case 0: return 1;
+    case 1: return -1;
+    default: return 0;
+  }
+}
+
 int SyntheticQuotes::SplitIndex(int32_t code) const {
   const int n = options_.day_count;
   if (IsIndex(code) || n < 4) return -1;
@@ -192,6 +205,7 @@ void SyntheticQuotes::Walk(int32_t code, int upto, std::vector<DayQuote>& out) c
   auto round = [step](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(step, (v + step / 2) / step * step)); };
   const bool index = IsIndex(code);
   const int split = SplitIndex(code);
+  const int run = EndRun(code);
   const int64_t range_bp = index ? 200 : 400;
   const int64_t open_bp = index ? 50 : 150;
   int64_t base = BasePrice(code);
@@ -207,6 +221,7 @@ void SyntheticQuotes::Walk(int32_t code, int upto, std::vector<DayQuote>& out) c
     int64_t r = static_cast<int64_t>((h & 0xFFFFFFFF) % static_cast<uint64_t>(2 * range_bp + 1)) - range_bp;
     if (pc > 2 * base) r -= range_bp / 4;  // drift back toward the base price
     if (pc < base / 2) r += range_bp / 4;
+    if (run != 0 && i >= static_cast<int>(days_.size()) - kEndRunDays) r = run * range_bp / 2;
     const int64_t o = static_cast<int64_t>((h >> 32) % static_cast<uint64_t>(2 * open_bp + 1)) - open_bp;
     DayQuote& q = out[static_cast<size_t>(i)];
     q.prev_close = pc;

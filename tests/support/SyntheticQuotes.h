@@ -15,6 +15,10 @@
 //   - Every stock that is not an index has one split day (SplitDate): its
 //     previous close is half the close of the day before, so exactly one
 //     pair of neighbouring day bars disagrees (an ex-rights day).
+//   - With Options::end_runs, about one stock in eight (never an index or
+//     600000, 688001, 300001) ends in a run: its last 12 trading days all
+//     rise (EndRun 1) or all fall (-1) by 2 %, so that short RSI lines
+//     reach 100 or 0.
 //   - Market time: the bars of the market date, its ticks and the snapshot
 //     see only the ticks at or before a time `now` (hhnnss) that the caller
 //     passes; before 09:30 the market date has no trade yet (no day bar, no
@@ -121,6 +125,8 @@ class SyntheticQuotes {
     // market (900901, 200002) and 600000, which is always on the margin list
     // (MarginCodes), whatever the pick.
     bool panel_codes = false;
+    // Some stocks end in runs of rises or falls (EndRun).
+    bool end_runs = false;
   };
 
   SyntheticQuotes();
@@ -131,6 +137,9 @@ class SyntheticQuotes {
   const std::vector<TSampleStock>& Stocks() const { return stocks_; }
   const TSampleStock* Find(int32_t code) const;
   bool IsIndex(int32_t code) const;
+  // 1: the stock's last 12 days rise, -1: they fall, 0: no run (always 0
+  // without Options::end_runs).
+  int EndRun(int32_t code) const;
 
   // The trading days, oldest first; the last is the market date.
   const std::vector<int32_t>& TradingDays() const { return days_; }

@@ -38,7 +38,9 @@
 // there after --settle, with --dump its places and texts. With --set
 // NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
 // "X,Y") the dialog takes
-// them instead, in order, as the user's entries and clicks would (an edit,
+// them instead, in order, as the user's entries and clicks would (--events
+// FILE adds such steps from a file, one "set NAME=TEXT" or "click
+// NAME|CAPTION" a line; an edit,
 // combo box or date picker takes the text, a check box or radio button
 // "1"/"0", a radio group an item's text or index; a click presses a button,
 // toggles a check box or a tree node, or shows a page), is cancelled when
@@ -699,6 +701,11 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       if (dialog.ModalResult() == kMrNone) dialog.SetModalResult(kMrCancel);
     });
     ctx.out << "menu " << path << '\n';
+    std::vector<TCustomForm*> visible_before;
+    TScreen* forms = frm.Screen();
+    for (int i = 0; forms != nullptr && i < forms->FormCount(); ++i) {
+      if (forms->Forms(i)->Visible()) visible_before.push_back(forms->Forms(i));
+    }
     item->Click();
     *running = false;
     bool expired = false;
@@ -715,6 +722,17 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     ctx.out << "list";
     for (const std::string& code : frm.GetListCodes()) ctx.out << ' ' << code;
     ctx.out << '\n';
+    // A window the dialog's search showed (a result window) is the PNG.
+    for (int i = 0; forms != nullptr && i < forms->FormCount(); ++i) {
+      TCustomForm* f = forms->Forms(i);
+      if (f == &frm || !f->Visible() ||
+          std::find(visible_before.begin(), visible_before.end(), f) != visible_before.end()) {
+        continue;
+      }
+      if (!DrawShownWindow(ctx, loop, frm, *f, png, dump)) return false;
+      ctx.out << "png " << png << '\n';
+      return true;
+    }
     return false;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
@@ -748,6 +766,41 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
 
 }  // namespace
 
+// An --events FILE: the dialog steps of --set and --click, one a line
+// ("set NAME=TEXT", "click NAME|CAPTION"; '#' starts a comment), in order
+// after those of the command line before it. False (with a line on err)
+// when the file cannot be read or a line is none of these.
+static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::vector<WindowMainDialogStep>& steps) {
+  std::ifstream in(path);
+  if (!in) {
+    ctx.err << "qa-cli: cannot read " << path << '\n';
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first);
+    if (line.rfind("set ", 0) == 0) {
+      const std::string v = line.substr(4);
+      const size_t eq = v.find('=');
+      if (eq != std::string::npos && eq > 0) {
+        steps.push_back({true, v.substr(0, eq), v.substr(eq + 1)});
+        continue;
+      }
+    } else if (line.rfind("click ", 0) == 0 && line.size() > 6) {
+      steps.push_back({false, line.substr(6), {}});
+      continue;
+    }
+    ctx.err << "qa-cli: " << path << ":" << number << ": not a step: " << line << '\n';
+    return false;
+  }
+  return true;
+}
+
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
   WindowMainOptions o;
   bool ok = true;
@@ -761,6 +814,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       if (ok) o.dialog_steps.push_back({true, v.substr(0, eq), v.substr(eq + 1)});
     } else if (a == "--click" && has_value && !WindowMainIsPoint(args[i + 1])) {
       o.dialog_steps.push_back({false, args[++i], {}});
+    } else if (a == "--events" && has_value) {
+      ok = ReadWindowMainEvents(ctx, args[++i], o.dialog_steps);
     } else if (ParseWindowMainKeyOption(args, i, o.key_steps, ok)) {
       // a --type or --keys step
     } else if (a == "--code" && has_value) {
@@ -792,7 +847,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
                "[--keys K,...] [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX] "
-               "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION]] "
+               "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION] "
+               "[--events FILE]] "
                "(--png FILE | --live)\n";
     return kExitUsage;
   }
