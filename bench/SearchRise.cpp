@@ -1,7 +1,7 @@
 // An all-stocks continuous-rise search over 5,000 stocks of 2,500 day bars
 // each (their per-stock day files), on the GUI thread and on the search's
-// worker, beside loading and releasing the same files alone; each reports
-// the peak resident size of the process.
+// worker, beside loading and releasing the same files alone, with the heap
+// settings of the programs; each reports the peak resident size.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -23,6 +23,7 @@
 #include "platform/Delphi.h"
 #include "bench/ScanMarket.h"
 #include "platform/Files.h"
+#include "platform/Heap.h"
 #include "platform/Threads.h"
 
 #include "platform/Loop.h"
@@ -32,6 +33,11 @@
 
 namespace qa {
 namespace {
+
+// The heap as QaStock and qa-cli set it up at their start: with glibc's
+// defaults every stock's freed history is handed back to the system and
+// faulted in again for the next one, which the programs never see.
+const bool kHeapTuned = (TuneHeapForLongRun(), true);
 
 using bench::kScanBars;
 using bench::kScanStocks;

@@ -530,4 +530,47 @@ TDayList MakePeriodBars(const TDayList& source, uint8_t period, int32_t n, bool 
   return BuildPeriodList(source, period, n, false, from_end, keep_base_only != 0);
 }
 
+void MakePeriodCloses(const TDayList& source, uint8_t period, TPeriodCloses& out) {
+  out.close.clear();
+  out.key_date.clear();
+  if (source.empty()) return;
+  // The same plan and grouping as MakePeriodBars: a merged bar's close is the
+  // adjusted close of its last day, its key date that day's.
+  const ExRightsPlan plan(source, true, false);
+  const int32_t count = Count(source);
+  if (!IsKeyPeriod(period)) {
+    out.close.reserve(source.size());
+    out.key_date.reserve(source.size());
+    for (int32_t i = 0; i < count; ++i) {
+      const Rec& r = *source[static_cast<size_t>(i)];
+      out.close.push_back(plan.Base(r, static_cast<size_t>(i)).close);
+      out.key_date.push_back(r.key_date);
+    }
+    return;
+  }
+  int32_t key = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Rec& r = *source[static_cast<size_t>(i)];
+    const int32_t k = PeriodKeyOfDate(period, r.key_date);
+    const int32_t close = plan.Base(r, static_cast<size_t>(i)).close;
+    if (i > 0 && k == key) {
+      out.close.back() = close;
+      out.key_date.back() = r.key_date;
+    } else {
+      out.close.push_back(close);
+      out.key_date.push_back(r.key_date);
+      key = k;
+    }
+  }
+}
+
+void TakePeriodCloses(const TDayList& bars, TPeriodCloses& out) {
+  out.close.resize(bars.size());
+  out.key_date.resize(bars.size());
+  for (size_t i = 0; i < bars.size(); ++i) {
+    out.close[i] = bars[i]->base.close;
+    out.key_date[i] = bars[i]->key_date;
+  }
+}
+
 }  // namespace qa

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/StockType.h"
 
@@ -106,5 +107,17 @@ TDayList BuildPeriodList(const TDayList& source, uint8_t period, int32_t n, bool
 // BuildPeriodList without forward adjustment; the chart services' entry.
 TDayList MakePeriodBars(const TDayList& source, uint8_t period, int32_t n, bool from_end,
                         uint8_t keep_base_only);
+
+// The closes and key dates of MakePeriodBars(source, period, 1, false, 0),
+// worked out without making the bars (scans that read only the closes of
+// thousands of stocks).
+struct TPeriodCloses {
+  std::vector<int32_t> close;
+  std::vector<int32_t> key_date;
+  size_t size() const { return close.size(); }
+};
+void MakePeriodCloses(const TDayList& source, uint8_t period, TPeriodCloses& out);
+// The closes and key dates of bars as they are.
+void TakePeriodCloses(const TDayList& bars, TPeriodCloses& out);
 
 }  // namespace qa

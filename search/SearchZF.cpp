@@ -70,6 +70,26 @@ int32_t SeekDateIndex(const TDayList& bars, bool newest, int32_t date) {
   return FindDayByDate(bars, date, index) ? index : -1;
 }
 
+int32_t SeekDateIndex(const TPeriodCloses& bars, bool newest, int32_t date) {
+  if (bars.size() == 0) return -1;
+  if (newest) return static_cast<int32_t>(bars.size()) - 1;
+  const auto it = std::lower_bound(bars.key_date.begin(), bars.key_date.end(), date);
+  return it != bars.key_date.end() && *it == date ? static_cast<int32_t>(it - bars.key_date.begin()) : -1;
+}
+
+namespace {
+
+// The n-bar average of the closes at bar k, as CalculateCloseMA gives it:
+// over the bars so far while fewer than n, truncated.
+int32_t CloseAverageAt(const std::vector<int32_t>& close, int32_t n, int32_t k) {
+  const int32_t from = std::max(0, k - n + 1);
+  int64_t sum = 0;
+  for (int32_t j = from; j <= k; ++j) sum += close[static_cast<size_t>(j)];
+  return static_cast<int32_t>(sum / static_cast<int64_t>(k - from + 1));
+}
+
+}  // namespace
+
 std::optional<double> EditNumber(const std::string& text) {
   const std::string t = Trimmed(text);
   if (t.empty()) return std::nullopt;
@@ -84,9 +104,15 @@ std::optional<double> EditNumber(const std::string& text) {
 // ---- continuous rise ------------------------------------------------------------------------
 
 bool TStockSeekItem_ZF::Passes(const TDayList& bars) const {
+  TPeriodCloses closes;
+  TakePeriodCloses(bars, closes);
+  return Passes(closes);
+}
+
+bool TStockSeekItem_ZF::Passes(const TPeriodCloses& bars) const {
   const int32_t i = SeekDateIndex(bars, owner_->Newest(), owner_->Date());
   if (i < 2) return false;
-  auto close = [&](int32_t k) { return static_cast<int64_t>(bars[static_cast<size_t>(k)]->base.close); };
+  auto close = [&](int32_t k) { return static_cast<int64_t>(bars.close[static_cast<size_t>(k)]); };
   if (!(close(i - 2) < close(i - 1) && close(i - 1) < close(i))) return false;
   for (int32_t k : {i, i - 1}) {
     if (close(k - 1) <= 0) return false;
@@ -101,13 +127,17 @@ void TStockSeek_ZF::AddCondition(uint8_t period, double percent) {
 }
 
 bool TStockSeek_ZF::TrendPasses(const TDayList& day_bars) const {
+  TPeriodCloses closes;
+  TakePeriodCloses(day_bars, closes);
+  return TrendPasses(closes);
+}
+
+bool TStockSeek_ZF::TrendPasses(const TPeriodCloses& day_bars) const {
   const int32_t i = SeekDateIndex(day_bars, Newest(), Date());
   if (i < 1) return false;
-  TPriceArray ma;
-  CalculateCloseMA(day_bars, 60, ma);
   for (int32_t k : {i, i - 1}) {
-    const int32_t close = day_bars[static_cast<size_t>(k)]->base.close;
-    if (close < 0 || close <= ma[static_cast<size_t>(k)]) return false;
+    const int32_t close = day_bars.close[static_cast<size_t>(k)];
+    if (close < 0 || close <= CloseAverageAt(day_bars.close, kTrendDays, k)) return false;
   }
   return true;
 }
@@ -115,13 +145,16 @@ bool TStockSeek_ZF::TrendPasses(const TDayList& day_bars) const {
 bool TStockSeek_ZF::Test(TSeekStock& stock) {
   const TDayList& days = stock.Days();
   if (days.empty() || conditions_.empty()) return false;
-  const TDayList day_bars = MakePeriodBars(days, kPeriodDay, 1, false, 0);
-  if (!TrendPasses(day_bars)) return false;
+  // Only the closes of the period bars count: they are worked out from the
+  // history without copying it bar by bar.
+  MakePeriodCloses(days, kPeriodDay, day_closes_);
+  if (!TrendPasses(day_closes_)) return false;
   for (const auto& c : conditions_) {
     if (c->Period() == kPeriodDay) {
-      if (!c->Passes(day_bars)) return false;
-    } else if (!c->Passes(MakePeriodBars(days, c->Period(), 1, false, 0))) {
-      return false;
+      if (!c->Passes(day_closes_)) return false;
+    } else {
+      MakePeriodCloses(days, c->Period(), period_closes_);
+      if (!c->Passes(period_closes_)) return false;
     }
   }
   return true;

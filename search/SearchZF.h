@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DayList.h"
 #include "core/SignalList.h"
 #include "platform/gfx/Form.h"
 #include "search/StockSeek.h"
@@ -40,6 +41,7 @@ class TStockSeek_ZF;
 
 // The index of the search-date bar in `bars`; -1 when there is none.
 int32_t SeekDateIndex(const TDayList& bars, bool newest, int32_t date);
+int32_t SeekDateIndex(const TPeriodCloses& bars, bool newest, int32_t date);
 
 class TStockSeekItem_ZF {
  public:
@@ -51,6 +53,7 @@ class TStockSeekItem_ZF {
   // close(i-2) < close(i-1) < close(i) at the search-date bar i, each rise
   // strictly below the limit over a positive previous close.
   bool Passes(const TDayList& bars) const;
+  bool Passes(const TPeriodCloses& bars) const;
 
  private:
   TStockSeek_ZF* owner_;
@@ -67,9 +70,14 @@ class TStockSeek_ZF : public TStockSeek_Progress_ZCT {
   // The day-bar trend filter: at the search-date bar i (i >= 1), the closes
   // of bars i and i-1 are non-negative and above their 60-bar average.
   bool TrendPasses(const TDayList& day_bars) const;
+  bool TrendPasses(const TPeriodCloses& day_bars) const;
+  static constexpr int32_t kTrendDays = 60;
 
  private:
   std::vector<std::unique_ptr<TStockSeekItem_ZF>> conditions_;
+  // The closes of the stock in hand, kept between stocks for their room.
+  TPeriodCloses day_closes_;
+  TPeriodCloses period_closes_;
 };
 
 class TStockSeek_ZFPH : public TStockSeek_Progress_ZCT {

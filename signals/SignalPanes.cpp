@@ -50,6 +50,13 @@ TRect PlotClip(const TStockCalculate& pane) {
   return {pane.PlotLeft(), pane.PlotTop(), pane.PlotRight() + 1, pane.PlotBottom() + 1};
 }
 
+TRect MarkClip(const TStockCalculate& pane) {
+  // The pane's bottom edge is the next pane's; the plot's own bottom row is
+  // the lowest value's.
+  return {pane.PlotLeft(), pane.PlotTop() - pane.TopMarginField(), pane.PlotRight() + 1,
+          std::max(pane.PlotBottom() + 1, pane.PlotBottom() + pane.BottomMargin())};
+}
+
 namespace {
 
 bool UpdateToday(std::string_view code, const TCalcStateRecord& state, const TDayList* source,
@@ -166,7 +173,7 @@ void TDrawItem_TSMG::Draw(Canvas& canvas) {
   if (!VisibleRange(first, end)) return;
   TStockCalculate& pane = Pane();
   canvas.Save();
-  canvas.IntersectClipRect(PlotClip(pane));
+  canvas.IntersectClipRect(MarkClip(pane));
   for (int i = first; i < end; ++i) {
     const RDataRecord_STK_DAY& b = *(*bars)[static_cast<size_t>(i)];
     const uint8_t m = marks_[static_cast<size_t>(i)];
@@ -261,7 +268,7 @@ void TStockSignal::DrawSignals(bool phase) {
   if (first >= end) return;
   Canvas& canvas = *target_;
   canvas.Save();
-  canvas.IntersectClipRect(PlotClip(*this));
+  canvas.IntersectClipRect(MarkClip(*this));
   for (int32_t i = first; i < end; ++i) {
     DrawSignalArrow(i, phase);
     DrawSquareCircle(i, phase);

@@ -58,6 +58,11 @@ inline constexpr int kDays = 5;
 // The rectangle the marks are clipped to: the plot, its bottom and right
 // edges included.
 TRect PlotClip(const TStockCalculate& pane);
+// The rectangle arrows, squares, circles and picture marks are clipped to:
+// the plot widened by the pane's top and bottom margins (the room kept for
+// the marks of the highest and lowest bars), never the title or message
+// strips above nor the next pane.
+TRect MarkClip(const TStockCalculate& pane);
 
 // The seven up-share bytes of a bar (windows 3, 5, 6, 7, 8, then two unused).
 std::span<const uint8_t, 7> UpShareBytes(const RDataRecord_STK_DAY& bar);

@@ -526,3 +526,38 @@ TEST(DayListBuild, MatchesAdjustThenMerge) {
 
 }  // namespace
 }  // namespace qa
+
+namespace qa {
+namespace {
+
+// The closes a scan reads without the bars are those of the bars: day,
+// week, month, quarter and year, with ex-rights gaps (a previous close that
+// differs from the day before's close scales every later day), an empty
+// list and a single day.
+TEST(DayListTest, PeriodClosesAreThoseOfThePeriodBars) {
+  TDayList gapped = Weekdays(300);
+  for (int i : {17, 90, 91, 211}) gapped[static_cast<size_t>(i)]->base.prev_close /= 2;
+  gapped[140]->base.prev_close = 0;  // a missing previous close is no gap
+  const TDayList one = Weekdays(1);
+  const TDayList none;
+  for (const TDayList* days : std::initializer_list<const TDayList*>{&gapped, &one, &none}) {
+    for (uint8_t period : {kPeriodDay, kPeriodWeek, kPeriodMonth, kPeriodQuarter, kPeriodYear}) {
+      SCOPED_TRACE(testing::Message() << "bars " << days->size() << " period " << int{period});
+      const TDayList bars = MakePeriodBars(*days, period, 1, false, 0);
+      TPeriodCloses closes;
+      MakePeriodCloses(*days, period, closes);
+      ASSERT_EQ(closes.size(), bars.size());
+      ASSERT_EQ(closes.key_date.size(), bars.size());
+      for (size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_EQ(closes.close[i], bars[i]->base.close) << i;
+        EXPECT_EQ(closes.key_date[i], bars[i]->key_date) << i;
+      }
+      TPeriodCloses taken;
+      TakePeriodCloses(bars, taken);
+      EXPECT_EQ(taken.close, closes.close);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qa

@@ -16,6 +16,7 @@
 #include "quote/LogicCaches.h"
 #include "quote/PendingProtocols.h"
 #include "quote/ResultWindows.h"
+#include "tests/support/CalcStateNotices.h"
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {
@@ -150,6 +151,27 @@ TEST_F(NoticeProtocolTest, ComputationStates) {
   Offer(Kind9('d', "0,20240105,930,1500,3" + std::string(20, ' '), 2));
   Offer(Kind9('d', ""));
   EXPECT_EQ(cache.List().Count(), 0);
+}
+
+// The test server's per-stock computation states reach the cache under the
+// stock's code, with the state of the market time.
+TEST_F(NoticeProtocolTest, ServedPerStockComputationStates) {
+  TStockData_JSZT& cache = *DataManager().GetStockData_JSZT_B();
+  struct Case {
+    int32_t time;
+    uint8_t state;
+  } cases[] = {{100000, 2}, {113000, 3}, {125959, 3}, {130000, 2}, {150000, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    cache.Clear();
+    EXPECT_EQ(test::CalcStateAt(c.time), c.state);
+    Offer(test::CalcStateNoticeBody(104, 600000, 20240105, c.time, 1, test::CalcStateAt(c.time)));
+    RDataRecords_JSZT got{};
+    ASSERT_TRUE(cache.FindKindValue(104, 600000, got));
+    EXPECT_EQ(got.value2, 20240105);
+    EXPECT_EQ(got.state, c.state);
+    EXPECT_FALSE(cache.FindKindValue(104, 600001, got));
+  }
 }
 
 // Before the first notice the saved states come back into the cache.

@@ -116,7 +116,7 @@ TEST(SignalPanesTest, ArrowsAtTheBuyAndSellBarsAndNowhereElse) {
       EXPECT_EQ(c.At(x_of(b), y - 8), kSell) << "sell bar " << b << " pane " << id;
     }
     // Every pixel of either colour lies in the box of one of those arrows,
-    // and inside the plot.
+    // and inside the plot or its margins.
     const int reach = p.PaneRect().Width();
     int found = 0;
     for (int y = 0; y < 300; ++y) {
@@ -124,8 +124,8 @@ TEST(SignalPanesTest, ArrowsAtTheBuyAndSellBarsAndNowhereElse) {
         const TColor px = c.At(x, y);
         if (px != kBuy && px != kSell) continue;
         ++found;
-        EXPECT_GE(y, p.PlotTop());
-        EXPECT_LE(y, p.PlotBottom());
+        EXPECT_GE(y, p.PlotTop() - p.TopMarginField());
+        EXPECT_LT(y, p.PaneRect().bottom);
         EXPECT_LE(x, p.PlotRight());
         bool owned = false;
         for (int b : px == kBuy ? buys : sells) {
@@ -140,9 +140,11 @@ TEST(SignalPanesTest, ArrowsAtTheBuyAndSellBarsAndNowhereElse) {
   }
 }
 
-// A buy bar at the lowest low would put its arrow into the bottom margin:
-// nothing of it leaves the plot.
-TEST(SignalPanesTest, MarksStayInsideThePlot) {
+// The margins keep the room for the marks of the extreme bars: the arrow of a
+// buy bar at the lowest low shows in the bottom margin, that of a sell bar
+// at the highest high in the top margin; nothing reaches the title strips
+// above or the pane's edge below.
+TEST(SignalPanesTest, ExtremeBarsDrawTheirArrowsInTheMargins) {
   TDayList bars = ZigZag(30);
   bars[20]->zx[signal_field::kState] = kSignalStateBuy;  // a trough: its low is the lowest
   bars[25]->zx[signal_field::kState] = kSignalStateSell;  // a peak: its high is the highest
@@ -150,16 +152,20 @@ TEST(SignalPanesTest, MarksStayInsideThePlot) {
   c.Paint();
   TStockCalculate& p = *c.pane;
   ASSERT_EQ(p.ValueToY(bars[20]->base.low), p.PlotBottom());
-  int inside = 0;
+  ASSERT_EQ(p.TopMarginField(), kSignalPaneMargin);
+  const int x_buy = p.BarCenterX(20 - p.FirstIndex()), x_sell = p.BarCenterX(25 - p.FirstIndex());
+  EXPECT_EQ(c.At(x_buy, p.PlotBottom() + 8), kBuy);
+  EXPECT_EQ(c.At(x_sell, p.ValueToY(bars[25]->base.high) - 8), kSell);
+  const TRect room = MarkClip(p);
+  EXPECT_EQ(room.top, p.PlotTop() - kSignalPaneMargin);
+  EXPECT_EQ(room.bottom, p.PaneRect().bottom);
   for (int y = 0; y < 300; ++y) {
     for (int x = 0; x < 600; ++x) {
       const TColor px = c.At(x, y);
       if (px != kBuy && px != kSell) continue;
-      ASSERT_TRUE(y >= p.PlotTop() && y <= p.PlotBottom()) << x << "," << y;
-      ++inside;
+      ASSERT_TRUE(y >= room.top && y < room.bottom && x < room.right) << x << "," << y;
     }
   }
-  EXPECT_EQ(inside, 0) << "both arrows point out of the plot";
 }
 
 // The flash tick draws the marks onto the parent's surface, at the chart's
@@ -181,7 +187,7 @@ TEST(SignalPanesTest, FlashPhasesDrawOnTheParentWhiteThenInColour) {
       if (call.op != DrawCall::Op::kLine) continue;
       colours.push_back(call.pen.color);
       EXPECT_EQ(call.origin, c.host.origin_) << call.ToString();
-      EXPECT_EQ(call.clip, PlotClip(*c.pane)) << call.ToString();
+      EXPECT_EQ(call.clip, MarkClip(*c.pane)) << call.ToString();
     }
     ASSERT_FALSE(colours.empty());
     for (TColor col : colours) {

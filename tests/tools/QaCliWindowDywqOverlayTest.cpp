@@ -77,23 +77,15 @@ int DrawnPixels(const TBitmap& picture, int left, int top, int right, int bottom
   return n;
 }
 
-// Disabled: in the merged program this check passed in most runs and failed
-// in some (no ring labels in the dump, no rings in the picture; the failing
-// runs were the quick ones, 4 s against 9-11 s), so it depends on when the
-// server's answers to the chart's section requests arrive against the
-// settle time. The cause is not found yet; the pane's own tests of rings and
-// labels pass.
-TEST_F(QaCliWindowDywqOverlayTest, DISABLED_HighPointRingsSitAboveTheServedHighs) {
-  // The stock's day sections are stored first, as a user who looked at the
-  // stock before has them: the chart draws from them as it opens (the
-  // popup's own request answers while the loop settles, in no fixed time).
-  const CliRun stored = RunArgs({"--home", dir_.path(), "bars", std::to_string(kCode), "6", "300"});
-  ASSERT_EQ(stored.status, kExitOk) << stored.err;
+TEST_F(QaCliWindowDywqOverlayTest, HighPointRingsSitAboveTheServedHighs) {
+  // The pane asks the server for its day sections; the window waits for
+  // the answer and draws with it, however late it comes.
   const std::string png = dir_.Sub("gd.png");
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1400x1100", "--code",
                             std::to_string(kCode), "--keys", "F5", "--settle", "800", "--popup",
                             "mImagePopupMenu/碧波通宝之高点", "--dump", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err.find("no server answer"), std::string::npos) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
 
   // Served numbers by date; the label of each high point, and whether that

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "signals/calc/CalcInstall.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -41,6 +42,15 @@ test::SyntheticQuotes::Options Market() {
   o.day_count = 150;
   o.program_codes = true;
   o.last_date = TodayYmd();
+  return o;
+}
+
+// Past bars carry the sections the server computed (the program computes
+// only today's bar itself).
+test::MarketScript::Options ServedSections() {
+  test::MarketScript::Options o;
+  o.section_values = true;
+  o.computed_sections = true;
   return o;
 }
 
@@ -113,7 +123,7 @@ class QaCliWindowSignalPaneTest : public ::testing::Test {
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};
   test::SyntheticQuotes market_{Market()};
-  test::MarketScript script_{server_, market_};
+  test::MarketScript script_{server_, market_, ServedSections()};
   int runs_ = 0;
 };
 
@@ -189,14 +199,13 @@ TDayList CalculatedBars(const std::vector<test::QuoteBar>& served) {
 // over the high of each 9010901 bar, neither at the other bars; the trend
 // pane's level lines pass through the upper and lower levels. The expected
 // bars and levels are those the signal calculator gives the served bars.
-// Disabled: run against the program with the signal calculator in it, the
-// arrows are not found at the bars the calculator gives 1010101 / 9010901
-// (four bars) and the level lines not at the computed levels (three bars);
-// whether the probe's geometry or the pane's bars differ from the
-// calculator's is not found yet. The pane's own tests of arrows, levels and
-// the 30 px rule pass.
-TEST_F(QaCliWindowSignalPaneTest, DISABLED_MidLineMarksAndLevelsSitAtTheCalculatedBars) {
-  if (!HasCalculateStockSectionsHook()) GTEST_SKIP() << "the program holds no signal calculator";
+// The arrows of the highest and lowest bars sit in the pane's margins.
+TEST_F(QaCliWindowSignalPaneTest, MidLineMarksAndLevelsSitAtTheCalculatedBars) {
+  // The expected sections come from the calculator the program installs at
+  // its start; installed here too, so this test does not depend on the
+  // order in which the program's runs come.
+  signals::InstallStockCalculator();
+  ASSERT_TRUE(HasCalculateStockSectionsHook());
   const std::vector<test::QuoteBar> served = market_.DayBars(kCode, 0, 0, 0, kMarketTime);
   ASSERT_GT(served.size(), 100u);
   const TDayList days = CalculatedBars(served);

@@ -22,7 +22,9 @@
 // that point of the picture; after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
 // runs the loop on for MS ms after the login, after each step but --type and
-// after --popup's entry (the server's answers drawn), --step-png PREFIX writes the window after each
+// after --popup's entry (the server's answers drawn; a K-line chart first
+// waits up to 8 s for the server's answers to every data kind its panes
+// need, then reads its stock again), --step-png PREFIX writes the window after each
 // step as PREFIX-N.png, --step-dump PREFIX writes the state after each step
 // as --dump prints it (the status panels, the view mode, the places and the
 // paint's texts) into PREFIX-N.txt, with its picture PREFIX-N.png. A list's
@@ -79,7 +81,13 @@
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
 #include "platform/gfx/ComCtrls.h"
+#include "chart/ChartPaneData.h"
 #include "chart/StockCalculate.h"
+#include "core/Globals.h"
+#include "core/Period.h"
+#include "core/Stock.h"
+#include "core/StockManager.h"
+#include "quote/ChartRequests.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -105,6 +113,8 @@ namespace {
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
 constexpr int64_t kWindowMainSearchWaitMs = 300000;
+// How long a step waits for the server's answers to its chart's data kinds.
+constexpr int64_t kWindowMainPaneDataWaitMs = 8000;
 
 // One --type, --keys, --menu-step or --click step: typed text, one named
 // key, a main menu entry's path, or a click of the left button at a point
@@ -627,6 +637,56 @@ bool DrawShownWindow(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCu
 // Picks the popup entry "MENU/PATH"; false (with a line on err) when the
 // menu or the entry is not there. A dialog the entry opens is handled as
 // AnswerStepDialog says; `png_written` tells whether it wrote the PNG.
+// The data kinds the K-line chart's panes ask of the server that the
+// current stock has no answer to yet (day-based periods only; empty when no
+// K-line chart is shown).
+DataKindSet UnansweredPaneKinds(app::TMainFrm& frm) {
+  auto* kline = dynamic_cast<TImageDisplayBaseView*>(frm.CurrentView());
+  if (kline == nullptr || !kline->HasCharts() || !kline->IsVisible() || !IsDayBasedPeriod(kline->Period())) return {};
+  TStock* stock = GetStockManager().FindStockByCode(kline->StockCode());
+  if (stock == nullptr) return {};
+  TChartPaneList panes;
+  for (int i = 0; i < kline->PaneCount(); ++i) panes.Add(kline->Chart(i));
+  DataKindSet kinds = PaneDataKinds(panes.Panes());
+  std::lock_guard lock(GlobalDataLock());
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    if (kinds.test(k) && stock->GetKindStatus(static_cast<int>(k)).update_time != 0) kinds.reset(k);
+  }
+  return kinds;
+}
+
+// Waits until the server has answered every data kind the shown chart's
+// panes need, then has the chart read its stock again, so that what is
+// drawn next holds the answers whenever they came. Gives up after
+// kWindowMainPaneDataWaitMs (a kind the server answers with no records
+// leaves no mark), naming the kinds still missing.
+void WaitForPaneData(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm) {
+  if (frm.Connection() == nullptr) return;
+  const TLoginOutcome login = frm.Connection()->LastOutcome();
+  if (login != TLoginOutcome::kFirstOk && login != TLoginOutcome::kReloginOk) return;
+  if (UnansweredPaneKinds(frm).none()) {
+    // Already answered before the step: the chart read them as it opened.
+  } else {
+    bool expired = false;
+    TTimer poll(&loop), limit(&loop);
+    poll.SetInterval(kWindowMainPollMs);
+    poll.SetOnTimer([] {});
+    limit.SetInterval(kWindowMainPaneDataWaitMs);
+    limit.SetOnTimer([&] { expired = true; });
+    (void)loop.RunUntil([&] { return expired || UnansweredPaneKinds(frm).none(); });
+    const DataKindSet missing = UnansweredPaneKinds(frm);
+    if (missing.any()) {
+      ctx.err << "qa-cli: no server answer for the chart's data kinds";
+      for (size_t k = 0; k < missing.size(); ++k) {
+        if (missing.test(k)) ctx.err << ' ' << k;
+      }
+      ctx.err << '\n';
+    }
+  }
+  if (auto* kline = dynamic_cast<TImageDisplayBaseView*>(frm.CurrentView())) kline->Reload();
+  loop.PumpUntilIdle();
+}
+
 bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
                         const std::string& spec, const std::string& png, bool dump, bool& png_written) {
   const size_t slash = spec.find('/');
@@ -661,6 +721,8 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
   (void)script.Withdraw(state->answer);
   state->running = false;
   png_written = state->written;
+  // A pane switched by the entry asks for its data: drawn with it.
+  if (!png_written) WaitForPaneData(ctx, loop, frm);
   ctx.out << "popup " << spec << '\n';
   if (png_written) ctx.out << "png " << png << '\n';
   return true;

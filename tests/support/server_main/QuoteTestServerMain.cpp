@@ -74,6 +74,8 @@
 #include "tests/support/MarketScript.h"
 #include "tests/support/OverlayScript.h"
 #include "tests/support/PickScript.h"
+#include "tests/support/CalcStateNotices.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/PlateListScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/RankingScript.h"
@@ -208,8 +210,18 @@ int main(int argc, char** argv) {
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     // After a login: the stock list when the client's is older than the
     // market's, and the client's newest local day for the newest-data download.
-    login->SetFollowUp([market_script = script.get()](qa::test::Session& s, std::string_view body) {
-      return market_script->AfterLogin(s, body);
+    login->SetFollowUp([market_script = script.get(), q = quotes.get()](qa::test::Session& s, std::string_view body) {
+      std::vector<std::string> frames = market_script->AfterLogin(s, body);
+      // Then the high/low computation's state (kind 104) of every stock at
+      // the market time, so the overlays know whether today's values are
+      // final.
+      const int32_t now = market_script->MarketTime();
+      const uint8_t state = qa::test::CalcStateAt(now);
+      for (const qa::TSampleStock& stock : q->Stocks()) {
+        frames.push_back(qa::test::EncodeFrame(
+            qa::test::kCalcStateFrame, qa::test::CalcStateNoticeBody(104, stock.code, q->MarketDate(), now, 1, state)));
+      }
+      return frames;
     });
     rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
