@@ -2,16 +2,24 @@
 
 #include <mutex>
 
+#include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/PickWindows.h"
 #include "results/ResultLaunchers.h"
 
 namespace qa::results {
+namespace {
+
+// The level statistics dialog of the main menu's tools.
+void InstallLevelStatistics() { RegisterDywqStatDialog(); }
+
+}  // namespace
 
 void InstallResultWindows() {
   static std::once_flag once;
   std::call_once(once, [] {
     InstallResultLaunchers();
     RegisterPickWindows();
+    InstallLevelStatistics();
   });
 }
 
