@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "search/HLSignalSearch.h"
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
 
@@ -19,7 +20,10 @@ void InstallRiseSearchMakers() {
 
 void InstallSearches() {
   static std::once_flag once;
-  std::call_once(once, [] { InstallRiseSearchMakers(); });
+  std::call_once(once, [] {
+    InstallRiseSearchMakers();
+    InstallHLSignalSearches();
+  });
 }
 
 }  // namespace qa::search
