@@ -89,17 +89,17 @@ TFrmDYWQ_ZDFBL_TJ::TFrmDYWQ_ZDFBL_TJ(TScreen* screen) : TForm(screen) {
   rg_file_path_ = &Add<TRadioGroup>();
   rg_file_path_->SetName("rgFilePath");
   rg_file_path_->SetCaption("文件保存位置");
-  rg_file_path_->SetBounds(8, 198, 346, 70);
+  rg_file_path_->SetBounds(8, 198, 346, 42);
   rg_file_path_->SetColumns(2);
   rg_file_path_->SetItems({"默认位置", "指定位置"});
   rg_file_path_->SetItemIndex(0);
   edt_file_path_ = &Add<TEdit>();
   edt_file_path_->SetName("edtFilePath");
-  edt_file_path_->SetBounds(16, 240, 300, 21);
+  edt_file_path_->SetBounds(16, 245, 300, 21);
   TButton& browse = Add<TButton>();
   browse.SetName("btnFilePath");
   browse.SetCaption("…");
-  browse.SetBounds(320, 239, 26, 23);
+  browse.SetBounds(320, 244, 26, 23);
   browse.SetOnClick([this](TControl&) { btnFilePathClick(); });
 
   TGroupBox& other = Add<TGroupBox>();

@@ -48,6 +48,15 @@ class TFrmDYWQ_ZDFBL_TJ : public TForm {
   // wrote what was asked.
   bool LastRunOk() const { return last_ok_; }
 
+  TRadioGroup& DataKind() const { return *rg_data_kind_; }
+  TRadioGroup& DateKind() const { return *rg_date_kind_; }
+  TCheckBox& BinaryFiles() const { return *chk_file_kind_ejz_; }
+  TCheckBox& TextFiles() const { return *chk_file_kind_txt_; }
+  TRadioGroup& FilePlace() const { return *rg_file_path_; }
+  TEdit& FilePath() const { return *edt_file_path_; }
+  TEdit& CalcThread() const { return *edt_calc_thread_; }
+  TCheckBox& DataRefresh() const { return *chk_data_refresh_; }
+
  protected:
   void DoShow() override;
   bool CloseQuery() override;
