@@ -16,6 +16,7 @@
 #include "platform/Coding.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/Threads.h"
 
 namespace qa::signals {
@@ -269,7 +270,10 @@ void TQaCalc_DYWQ_GLTJ::ComputeStock(const TStatStock& stock, int period, int ki
   first = std::max(0, first - 10);
   collector.Reset(stock.code, &bars, first, last);
   const bool all_shown = std::all_of(table.begin(), table.end(), [](uint8_t v) { return v != 0; });
-  (void)RunDywqCalculation(kind == 1 ? 0 : 1, bars, 0, all_shown ? nullptr : &table, first, last, &collector);
+  // The library sees the very bars the outcomes are measured on.
+  const int32_t type = kind == 1 ? 0 : 1;
+  TSignalCalc_DYWQ calc(bars, type, 0, 0, false, 0);
+  (void)calc.RunFull(type, bars, first, last, all_shown ? nullptr : &table, &collector, 0);
   collector.Reset(0, nullptr, -1, -1);
 }
 
