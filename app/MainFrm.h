@@ -402,6 +402,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void RunAverageLineSearch();
   void RunIndicatorSelection();
   void RunDywqList(int kind);
+  void RunDywqFlow(int kind, const std::function<bool()>& flow);
   void RunDywqBasicSearch(int kind, int period);
   void RunDywqAdvancedSearch(int kind);
   // 高级搜索中间结果: the filtered records to "HighAdvanceSeekResult.xls" /

@@ -201,8 +201,8 @@ void TMainFrm::BuildListActions() {
     const char* name;
     int kind, period;
   } kBasic[] = {{"mBaseSearch_H_D", 1, 1}, {"mBaseSearch_H_W", 1, 2}, {"mBaseSearch_H_M", 1, 4},
-                {"mBaseSearch_H_Z", 1, 0}, {"mBaseSearch_L_D", 2, 1}, {"mBaseSearch_L_W", 2, 2},
-                {"mBaseSearch_L_M", 2, 4}, {"mBaseSearch_L_Z", 2, 0}};
+                {"mBaseSearch_H_ZDY", 1, 0}, {"mBaseSearch_L_D", 2, 1}, {"mBaseSearch_L_W", 2, 2},
+                {"mBaseSearch_L_M", 2, 4}, {"mBaseSearch_L_ZDY", 2, 0}};
   for (const auto& b : kBasic) add(b.name, "", [this, b] { RunDywqBasicSearch(b.kind, b.period); });
   add("mAdvanceSearch_H", "高点搜索(高级)", [this] { RunDywqAdvancedSearch(1); });
   add("mAdvanceSearch_L", "低点搜索(高级)", [this] { RunDywqAdvancedSearch(2); });
@@ -1138,17 +1138,23 @@ void TMainFrm::RunIndicatorSelection() {
 
 void TMainFrm::RunDywqList(int kind) {
   if (scan_running_) return;
-  const auto& seek = SearchServices().HLSignalSeek;
-  if (!seek) return MainListsNotAvailable(kind == 1 ? "高点列表" : "低点列表");
+  const auto& flow = SearchServices().HLSignalFlows.List;
+  if (!flow) return MainListsNotAvailable(kind == 1 ? "高点列表" : "低点列表");
+  RunDywqFlow(kind, [&] { return flow(kind, *StockList()); });
+}
+
+// Runs a high/low flow as the window's scan and shows the list it filled
+// (not when the user cancelled its dialog).
+void TMainFrm::RunDywqFlow(int kind, const std::function<bool()>& flow) {
+  bool shown = false;
   (void)RunScan(
-      "RunDywqList",
+      "RunDywqFlow",
       [&] {
         MainListsHourglass busy(Screen());
-        StockList()->clear();
-        const std::vector<bool> empty(24000, false);
-        seek(kind, empty, 7, newest_date_, true, *StockList());
+        shown = flow();
       },
-      [this, kind] {
+      [this, kind, &shown] {
+        if (!shown) return;
         SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
         ShowListInMode(kModeList);
       });
@@ -1156,103 +1162,30 @@ void TMainFrm::RunDywqList(int kind) {
 
 void TMainFrm::RunDywqBasicSearch(int kind, int period) {
   if (scan_running_) return;
-  const auto& make = SearchServices().MakeHLSignalSearchFrm;
-  const auto& seek = SearchServices().HLSignalSeek;
-  std::unique_ptr<THLSignalBaseSearchFrm> frm = make ? make() : nullptr;
-  if (!frm || !seek) return MainListsNotAvailable(kind == 1 ? "高点搜索(基本)" : "低点搜索(基本)");
-  frm->SetStatMode(false);
-  frm->SetSignalKind(kind);
-  frm->SetPeriod(period);
-  if (!frm->ShowModal()) return;
-  (void)RunScan(
-      "RunDywqBasicSearch",
-      [&] {
-        MainListsHourglass busy(Screen());
-        StockList()->clear();
-        const int set = period == 0 ? 7 : period;
-        const int32_t date = frm->IsNewest() ? newest_date_ : frm->GetDate();
-        seek(kind, frm->Selection(), set, date, false, *StockList());
-      },
-      [this, kind] {
-        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
-        ShowListInMode(kModeList);
-      });
+  const auto& flow = SearchServices().HLSignalFlows.BaseSearch;
+  if (!flow) return MainListsNotAvailable(kind == 1 ? "高点搜索(基本)" : "低点搜索(基本)");
+  RunDywqFlow(kind, [&] { return flow(kind, period, *StockList()); });
 }
 
 void TMainFrm::RunDywqAdvancedSearch(int kind) {
   if (scan_running_) return;
-  const auto& select = ListCommandHooks().dywq_advanced_select;
-  const auto& seek = SearchServices().HLSignalSeek;
-  if (!select || !seek) return MainListsNotAvailable(kind == 1 ? "高点搜索(高级)" : "低点搜索(高级)");
-  TDataList_DYWQ_GLTJ_N filtered(kind);
-  const auto date = select(kind, filtered);
-  if (!date) return;
-  (void)RunScan(
-      "RunDywqAdvancedSearch",
-      [&] {
-        MainListsHourglass busy(Screen());
-        StockList()->clear();
-        if (filtered.Count() == 0) return;
-        // The check by presence of a signal's level in the filtered list.
-        std::vector<bool> levels(24000, false);
-        for (int i = 0; i < filtered.Count(); ++i) {
-          const int32_t level = filtered.Items(i).Level;
-          if (level >= 0 && level < 24000) levels[static_cast<size_t>(level)] = true;
-        }
-        seek(kind, levels, 1, *date > 0 ? *date : newest_date_, false, *StockList());
-      },
-      [this, kind] {
-        SelectListGridStyleNamed(kind == 1 ? "碧波通宝高点" : "碧波通宝低点");
-        ShowListInMode(kModeList);
-      });
-}
-
-static std::string MainListsDywqExportText(const TDataList_DYWQ_GLTJ_N& list) {
-  std::string out = "级别\t可信度\t天数\t风险\t收益\t涨跌范围\t涨幅\t跌幅\r\n";
-  for (int i = 0; i < list.Count(); ++i) {
-    const RSignalRecord_DYWQ_GLTJ_N& r = list.Items(i);
-    for (const RSignalRecord_DYWQ_GLTJ_1& row : r.Rows) {
-      for (const RSignalRecord_DYWQ_GLTJ_Cell& c : row.Cells) {
-        out += std::to_string(r.Level) + "\t" + std::to_string(r.Reliability) + "\t" + std::to_string(row.DayCount) +
-               "\t" + std::to_string(row.RiskLevel) + "\t" + std::to_string(row.ProfitLevel) + "\t" +
-               std::to_string(c.RangePercent) + "\t" + std::to_string(c.RiseProbability) + "\t" +
-               std::to_string(c.FallProbability) + "\r\n";
-      }
-    }
-  }
-  return out;
+  const auto& flow = SearchServices().HLSignalFlows.AdvancedSearch;
+  if (!flow) return MainListsNotAvailable(kind == 1 ? "高点搜索(高级)" : "低点搜索(高级)");
+  RunDywqFlow(kind, [&] { return flow(kind, *StockList()); });
 }
 
 void TMainFrm::ExportDywqAdvanced(int kind) {
-  const auto& select = ListCommandHooks().dywq_advanced_select;
-  if (!select) return MainListsNotAvailable(kind == 1 ? "高级搜索中间结果(高点)" : "高级搜索中间结果(低点)");
-  TDataList_DYWQ_GLTJ_N filtered(kind);
-  if (!select(kind, filtered)) return;
-  const std::string path = JoinPath(GetExeFolder(), kind == 1 ? "HighAdvanceSeekResult.xls" : "LowAdvanceSeekResult.xls");
-  if (filtered.Count() == 0) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return;
-  }
-  if (!MainListsWriteText(path, MainListsDywqExportText(filtered))) WriteLog("导出失败: " + path);
+  const auto& flow = SearchServices().HLSignalFlows.AdvancedExport;
+  if (!flow) return MainListsNotAvailable(kind == 1 ? "高级搜索中间结果(高点)" : "高级搜索中间结果(低点)");
+  MainListsHourglass busy(Screen());
+  (void)flow(kind);
 }
 
 void TMainFrm::RunDywqLevelCounts(int kind) {
-  const auto& make = SearchServices().MakeHLSignalSearchFrm;
-  const auto& calc = ListCommandHooks().dywq_level_counts;
-  std::unique_ptr<THLSignalBaseSearchFrm> frm = make ? make() : nullptr;
-  if (!frm || !calc) return MainListsNotAvailable(kind == 1 ? "级别涨跌幅家数(高点)" : "级别涨跌幅家数(低点)");
-  frm->SetSignalKind(kind);
-  frm->SetStatMode(true);
-  if (!frm->ShowModal()) return;
+  const auto& flow = SearchServices().HLSignalFlows.LevelCounts;
+  if (!flow) return MainListsNotAvailable(kind == 1 ? "级别涨跌幅家数(高点)" : "级别涨跌幅家数(低点)");
   MainListsHourglass busy(Screen());
-  const int days = frm->DaySpan() > 0 ? frm->DaySpan() : 3;
-  const std::string stem = std::string(kind == 1 ? "HighSignalUDCount" : "LowSignalUDCount") + std::to_string(days);
-  try {
-    calc(kind, frm->StatPeriod(), days, frm->Selection(), stem);
-  } catch (const std::exception& e) {
-    WriteLog(std::string("CalcData出现错误：") + e.what());
-  }
+  (void)flow(kind);
 }
 
 }  // namespace qa::app

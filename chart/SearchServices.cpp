@@ -34,6 +34,7 @@ namespace {
     {"SearchServices.MakeSelectStockConditionFrm", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().MakeSelectStockConditionFrm); }, "股票搜索（选股与搜索窗口）"},
     {"SearchServices.ShowDialog", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().ShowDialog); }, "股票搜索（选股与搜索窗口）"},
     {"SearchServices.HLSignalSeek", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().HLSignalSeek); }, "股票搜索（选股与搜索窗口）"},
+    {"SearchServices.HLSignalFlows", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().HLSignalFlows.BaseSearch); }, "股票搜索（选股与搜索窗口）"},
     {"SearchServices.SmartSelectStock", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().SmartSelectStock); }, "股票搜索（选股与搜索窗口）"},
     {"SearchServices.DownPriceDays", THookOwner::kStartUp, +[] { return static_cast<bool>(Installed().DownPriceDays); }, "股票搜索（选股与搜索窗口）"},
 });

@@ -172,6 +172,28 @@ using TShowSearchDialog = std::function<bool(std::string_view class_name, int ta
 using THLSignalSeek = std::function<void(int kind, const std::vector<bool>& signals, int period_set, int32_t date,
                                          bool all_signals, TSearchResultList& list)>;
 
+// The high/low level searches of the main menu, each with its dialog where
+// it has one (the dialog's period set, stock range and date go with it).
+// List flows fill `list` (cleared first) and answer false when the user
+// cancelled or nothing was run.
+struct THLSignalFlows {
+  // "日"/"周"/"月"/"自定义" (period sets 1, 2, 4, 0 = the periods the user
+  // ticks) of the high (kind 1) or low (2) base search.
+  std::function<bool(int kind, int period_set, TSearchResultList& list)> BaseSearch;
+  // "高点列表"/"低点列表": every stock with a positive code of the kind on
+  // day, week or month of its newest day.
+  std::function<bool(int kind, TSearchResultList& list)> List;
+  // "高点搜索(高级)"/"低点搜索(高级)": the stocks whose day code is a level
+  // of the statistics that meets the dialog's condition.
+  std::function<bool(int kind, TSearchResultList& list)> AdvancedSearch;
+  // "高级搜索中间结果(...)": the selected levels' table into
+  // "HighAdvanceSeekResult.xls"/"LowAdvanceSeekResult.xls" (deleted when
+  // none is selected).
+  std::function<bool(int kind)> AdvancedExport;
+  // "级别涨跌幅家数(...)": the one-span analysis of the chosen levels.
+  std::function<bool(int kind)> LevelCounts;
+};
+
 // The conditions of the MACD smart selection dialog (TSmartSelectStockFrm):
 // MACD and DIFF 1 above 0, -1 below 0, 0 any; BAR 1 above 0, 2 below 0,
 // 3 from negative to positive, 4 from positive to negative (1 when none is
@@ -195,6 +217,7 @@ struct TSearchServices {
   std::function<std::unique_ptr<TSelectStockConditionFrm>()> MakeSelectStockConditionFrm;
   TShowSearchDialog ShowDialog;
   THLSignalSeek HLSignalSeek;
+  THLSignalFlows HLSignalFlows;
   // TSmartSelectStockFrm shown modally: its conditions on OK, else nullopt.
   std::function<std::optional<TSmartSelectConditions>()> SmartSelectStock;
   // TDownPriceConditionFrm shown modally: on OK its day count (`yDays`, 1

@@ -14,10 +14,21 @@ std::unique_ptr<TQaCalc_DYWQ_GLTJ>& CalcSlot() {
 
 TQaCalc_DYWQ_GLTJ::~TQaCalc_DYWQ_GLTJ() = default;
 
-void TQaCalc_DYWQ_GLTJ::SelectRecords(int, const TDataList_DYWQ_GLTJ_N&, const RSignalRecord_DYWQ_GLTJ_N&,
+bool TQaCalc_DYWQ_GLTJ::SelectRecords(int, const TDataList_DYWQ_GLTJ_N&, const RSignalRecord_DYWQ_GLTJ_N&,
                                       TDataList_DYWQ_GLTJ_N& target) {
   target.Clear();
+  return false;
 }
+
+void TQaCalc_DYWQ_GLTJ::SetThreadCount(int n) { thread_count_ = n < 2 ? 2 : n > 50 ? 50 : n; }
+
+bool TQaCalc_DYWQ_GLTJ::CalcStatistics(std::string_view, int, const std::string&, const std::string&,
+                                       TDywqStatProgress*) {
+  WriteLog("CalcData出现错误：statistics calculator not installed");
+  return false;
+}
+
+int32_t TQaCalc_DYWQ_GLTJ::ReferenceDate() { return -1; }
 
 bool TQaCalc_DYWQ_GLTJ::CalcData(int, int, int, const std::vector<bool>&, std::string_view) {
   WriteLog("CalcData出现错误：statistics calculator not installed");

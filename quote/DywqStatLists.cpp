@@ -1,9 +1,14 @@
 #include "quote/DywqStatLists.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/Log.h"
 #include "core/HookCensus.h"
+#include "core/TextLines.h"
+#include "platform/Text.h"
+#include "platform/Delphi.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
 
@@ -23,11 +28,11 @@ void LogStatError(std::string_view operation, std::string_view what) {
   WriteLog("TDataList_DYWQ_GLTJ_N." + std::string(operation) + "出现错误：" + std::string(what));
 }
 
-// The file of a list: kind 1 the high points', 2 the low points', in the
-// program folder.
-std::string StatFileOf(const TDataList_DYWQ_GLTJ_N& list) {
-  return ProgramPath(list.Kind() == kDywqStatKindHigh ? "HighSignalData.sld" : "LowSignalData.sld");
+std::string FileOrOwn(const std::string& file, const TDataList_DYWQ_GLTJ_N& list) {
+  return Trim(file).empty() ? list.FileName() : file;
 }
+
+
 
 // Byte 0 with key character 0, byte j >= 1 with key character (j - 1) mod K.
 void Scramble(std::string& bytes, std::string_view key) {
@@ -78,8 +83,12 @@ bool ImportDywqStatImage(TDataList_DYWQ_GLTJ_N& list, std::string_view image) {
     return false;
   }
   const uint64_t record = 8 + static_cast<uint64_t>(spans) * (kCellSize * static_cast<uint64_t>(ranges) + 12);
-  if (spans <= 0 || ranges <= 0 || count <= 0 ||
-      image.size() != kImageHeader + static_cast<uint64_t>(count) * record) {
+  const uint64_t length = kImageHeader + static_cast<uint64_t>(count) * record;
+  if (spans > 0 && ranges > 0 && count > 0 && length > kDywqStatImageLimit) {
+    LogStatError("ImportData", "a count of " + std::to_string(count) + " records does not fit 32 bits");
+    return false;
+  }
+  if (spans <= 0 || ranges <= 0 || count <= 0 || image.size() != length) {
     LogStatError("ImportData", "bad image size " + std::to_string(image.size()) + " for " + std::to_string(spans) +
                                    " spans, " + std::to_string(ranges) + " ranges, " + std::to_string(count) +
                                    " records");
@@ -127,14 +136,9 @@ bool UnwrapDywqStatImage(std::string_view file, std::string_view key_text, std::
   return true;
 }
 
-bool SaveDywqStatFile(const TDataList_DYWQ_GLTJ_N& list, std::string_view key_text) {
-  if (list.Count() == 0) return true;  // an empty list writes nothing
-  const std::string image = ExportDywqStatImage(list);
-  if (image.empty()) {
-    LogStatError("ExportData", "the first record has no day span or no range");
-    return false;
-  }
-  const std::string path = StatFileOf(list);
+bool SaveDywqStatFile(const TDataList_DYWQ_GLTJ_N& list, const std::string& path, std::string_view key_text) {
+  std::string image;
+  if (!list.ExportData(image)) return false;
   const std::string bytes = key_text.empty() ? image : WrapDywqStatImage(image, key_text);
   std::string error;
   if (!ReplaceFileChecked(path, AsBytes(bytes), error)) {
@@ -144,23 +148,19 @@ bool SaveDywqStatFile(const TDataList_DYWQ_GLTJ_N& list, std::string_view key_te
   return true;
 }
 
-bool LoadDywqStatFile(TDataList_DYWQ_GLTJ_N& list, std::string_view key_text) {
-  const std::string path = StatFileOf(list);
-  if (!FileExists(path)) return false;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    LogStatError("LoadData", path + " cannot be read");
-    return false;
+namespace {
+
+// Reads the whole file: 11 attempts 10 ms apart.
+bool ReadStatFile(const std::string& path, std::string& bytes) {
+  for (int attempt = 0; attempt < 11; ++attempt) {
+    if (ReadWholeFile(path, bytes, RetryPolicy{1, 0})) return true;
+    if (!FileExists(path)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (bytes.empty()) return false;
-  std::string image = bytes;
-  if (!key_text.empty() && !UnwrapDywqStatImage(bytes, key_text, image)) {
-    LogStatError("LoadData", path + " is no statistics file; deleted");
-    (void)DeleteFileAt(path);
-    return false;
-  }
-  return list.ImportData(image);
+  return false;
 }
+
+}  // namespace
 
 // ---- TDataList_DYWQ_GLTJ_N ----------------------------------------------------------
 
@@ -199,6 +199,115 @@ bool TDataList_DYWQ_GLTJ_N::ImportData(std::string_view image) {
   return codec.Import ? codec.Import(*this, image) : ImportDywqStatImage(*this, image);
 }
 
+std::string TDataList_DYWQ_GLTJ_N::FileName() const {
+  return kind_ == kDywqStatKindHigh  ? ProgramPath("HighSignalData.sld")
+         : kind_ == kDywqStatKindLow ? ProgramPath("LowSignalData.sld")
+                                     : std::string();
+}
+
+bool TDataList_DYWQ_GLTJ_N::FindIndex(int32_t level, int& index) const {
+  const auto it = std::lower_bound(records_.begin(), records_.end(), level,
+                                   [](const RSignalRecord_DYWQ_GLTJ_N& r, int32_t l) { return r.Level < l; });
+  index = static_cast<int>(it - records_.begin());
+  return it != records_.end() && it->Level == level;
+}
+
+RSignalRecord_DYWQ_GLTJ_N* TDataList_DYWQ_GLTJ_N::FindData(int32_t level, const RSignalRecord_DYWQ_GLTJ_N& templ) {
+  int index = 0;
+  if (FindIndex(level, index)) return &records_[static_cast<size_t>(index)];
+  try {
+    RSignalRecord_DYWQ_GLTJ_N copy = templ;
+    copy.Level = level;
+    return &*records_.insert(records_.begin() + index, std::move(copy));
+  } catch (const std::exception& e) {
+    LogStatError("FindData", e.what());
+    return nullptr;
+  }
+}
+
+bool TDataList_DYWQ_GLTJ_N::InsertData(int index, const RSignalRecord_DYWQ_GLTJ_N& record) {
+  if (index < 0 || index > Count()) {
+    LogStatError("InsertData", "index " + std::to_string(index) + " outside 0.." + std::to_string(Count()));
+    return false;
+  }
+  records_.insert(records_.begin() + index, record);
+  return true;
+}
+
+RSignalRecord_DYWQ_GLTJ_N* TDataList_DYWQ_GLTJ_N::Add(const RSignalRecord_DYWQ_GLTJ_N& record) {
+  records_.push_back(record);
+  return &records_.back();
+}
+
+bool TDataList_DYWQ_GLTJ_N::UpdateData(const RSignalRecord_DYWQ_GLTJ_N& record) {
+  int index = 0;
+  if (FindIndex(record.Level, index)) return true;
+  return InsertData(index, record);
+}
+
+bool TDataList_DYWQ_GLTJ_N::ExportData(std::string& image) const {
+  image = ExportDywqStatImage(*this);
+  if (image.empty()) {
+    LogStatError("ExportData", Count() == 0 ? "the list is empty" : "the first record has no day span or no range");
+    return false;
+  }
+  return true;
+}
+
+bool TDataList_DYWQ_GLTJ_N::LoadData(const std::string& file_name, std::string_view key_text) {
+  const std::string path = FileOrOwn(file_name, *this);
+  if (path.empty() || !FileExists(path)) return false;
+  std::string bytes;
+  if (!ReadStatFile(path, bytes)) {
+    LogStatError("LoadData", path + " cannot be opened");
+    return false;
+  }
+  if (bytes.empty()) return false;
+  std::string image = bytes;
+  if (!key_text.empty() && !UnwrapDywqStatImage(bytes, key_text, image)) {
+    // Kept beside for a look; the next load does not meet it again.
+    const std::string bad = path + ".bad";
+    (void)DeleteFileAt(bad);
+    const bool moved = RenameFileAt(path, bad);
+    LogStatError("LoadData", path + " does not unwrap with the key text; " +
+                                 (moved ? "renamed " + bad : std::string("could not be renamed")));
+    return false;
+  }
+  return ImportData(image);
+}
+
+bool TDataList_DYWQ_GLTJ_N::SaveData(const std::string& file_name, std::string_view key_text) const {
+  if (Count() == 0) return true;  // an empty list writes nothing
+  const std::string path = FileOrOwn(file_name, *this);
+  if (path.empty()) {
+    LogStatError("SaveData", "no file name");
+    return false;
+  }
+  const TDywqStatCodec& codec = Codec();
+  return codec.Save ? codec.Save(*this, path, key_text) : SaveDywqStatFile(*this, path, key_text);
+}
+
+bool TDataList_DYWQ_GLTJ_N::SaveData_Excel(const std::string& file_name) const {
+  if (Trim(file_name).empty() || Count() == 0) return false;
+  std::vector<std::string> lines;
+  lines.push_back("级别\t可信度\t天数\t风险\t收益\t涨跌范围\t涨幅\t跌幅");
+  for (const RSignalRecord_DYWQ_GLTJ_N& r : records_) {
+    for (const RSignalRecord_DYWQ_GLTJ_1& row : r.Rows) {
+      for (const RSignalRecord_DYWQ_GLTJ_Cell& c : row.Cells) {
+        lines.push_back(std::to_string(r.Level) + '\t' + delphi::FormatFixed(r.Reliability / 10.0, 2) + '\t' +
+                        std::to_string(row.DayCount) + '\t' + std::to_string(row.RiskLevel) + '\t' +
+                        std::to_string(row.ProfitLevel) + '\t' + std::to_string(c.RangePercent) + '\t' +
+                        delphi::FormatFixed(c.RiseProbability / 10.0, 2) + '\t' + delphi::FormatFixed(c.FallProbability / 10.0, 2));
+      }
+    }
+  }
+  if (!WriteTextLines(file_name, lines)) {
+    WriteLog("TDataList_DYWQ_GLTJ_N.SaveData_Excel出现错误：" + file_name + " cannot be written");
+    return false;
+  }
+  return true;
+}
+
 // ---- TItemList_DYWQ_GLTJ ------------------------------------------------------------
 
 TItemList_DYWQ_GLTJ::TItemList_DYWQ_GLTJ() = default;
@@ -225,16 +334,25 @@ bool TItemList_DYWQ_GLTJ::HasVersion(int32_t version) const {
   return low_.DataVersion() == version && high_.DataVersion() == version;
 }
 
-bool TItemList_DYWQ_GLTJ::SaveToFiles(std::string_view key_text) {
-  const TDywqStatCodec& codec = Codec();
-  const auto save = [&](const TDataList_DYWQ_GLTJ_N& list) {
-    return codec.Save ? codec.Save(list, key_text) : SaveDywqStatFile(list, key_text);
-  };
-  return save(high_) && save(low_);
+bool TItemList_DYWQ_GLTJ::SaveToFiles(const std::string& high_file, const std::string& low_file,
+                                      std::string_view key_text) {
+  return high_.SaveData(high_file, key_text) && low_.SaveData(low_file, key_text);
 }
 
-bool TItemList_DYWQ_GLTJ::LoadFromFiles(std::string_view key_text) {
-  return LoadDywqStatFile(high_, key_text) && LoadDywqStatFile(low_, key_text);
+bool TItemList_DYWQ_GLTJ::LoadFromFiles(const std::string& high_file, const std::string& low_file,
+                                        std::string_view key_text) {
+  return high_.LoadData(high_file, key_text) && low_.LoadData(low_file, key_text);
+}
+
+bool TItemList_DYWQ_GLTJ::SaveToTextFiles(const std::string& high_file, const std::string& low_file) const {
+  const bool high = high_.SaveData_Excel(high_file);
+  const bool low = low_.SaveData_Excel(low_file);
+  return high && low;
+}
+
+void TItemList_DYWQ_GLTJ::ClearAll() {
+  low_.Clear();
+  high_.Clear();
 }
 
 TItemList_DYWQ_GLTJ& GetDywqStatList() {

@@ -13,16 +13,22 @@
 // count, per range its range, rise and fall, then risk and profit), all
 // int32 little-endian. A file holds the image in an envelope scrambled with
 // the key text ("HighSignalData.sld" the high list's, "LowSignalData.sld"
-// the low list's, in the program folder). A codec installed with
-// SetDywqStatCodec takes the place of either form (tests); every failure is
-// logged with its cause.
+// the low list's, in the program folder), or the plain image with an empty
+// key text. The signal subsystem installs the codec (SetDywqStatCodec) at
+// start-up; while none is installed the built-in forms below serve. A file
+// that does not unwrap is renamed "<name>.bad" (kept for a look, never
+// read again); every failure is logged with its cause.
 //
-// GUI thread only.
+// Threads: the process-wide pair is filled and read on the GUI thread. A
+// fresh pair (the statistics calculation) may be built and written on a
+// worker thread of its own. Each list carries a lock of its own (Lock,
+// Unlock) for callers that share one list between threads.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,12 +63,28 @@ struct RSignalRecord_DYWQ_GLTJ_N {
 inline constexpr int kDywqStatKindHigh = 1;
 inline constexpr int kDywqStatKindLow = 2;
 
+// A list base with a lock of its own, made and freed with the list.
+class TDataList_XC {
+ public:
+  void Lock() { mutex_.lock(); }
+  void Unlock() { mutex_.unlock(); }
+  std::mutex& Mutex() { return mutex_; }
+
+ private:
+  std::mutex mutex_;
+};
+using TItemList_XC = TDataList_XC;
+
 // The records of one signal kind, sorted by level, one per level.
-class TDataList_DYWQ_GLTJ_N {
+class TDataList_DYWQ_GLTJ_N : public TDataList_XC {
  public:
   explicit TDataList_DYWQ_GLTJ_N(int kind) : kind_(kind) {}
 
   int Kind() const { return kind_; }
+  void SetKind(int kind) { kind_ = kind; }
+  // Kind 1 "HighSignalData.sld", kind 2 "LowSignalData.sld", in the program
+  // folder as it is when asked (tests move it); "" for other kinds.
+  std::string FileName() const;
   int32_t DataVersion() const { return data_version_; }
   void SetDataVersion(int32_t v) { data_version_ = v; }
 
@@ -76,15 +98,43 @@ class TDataList_DYWQ_GLTJ_N {
   void Put(RSignalRecord_DYWQ_GLTJ_N record);
   void Clear() { records_.clear(); }
 
+  // Binary search: true with the record's index, else false with the index
+  // where it would go.
+  bool FindIndex(int32_t level, int& index) const;
+  // The record of the level; when there is none a copy of the template is
+  // put in its place with that level. The pointer stays valid until the
+  // next insertion.
+  RSignalRecord_DYWQ_GLTJ_N* FindData(int32_t level, const RSignalRecord_DYWQ_GLTJ_N& templ);
+  // A copy at the index (0..Count()); false (logged) outside.
+  bool InsertData(int index, const RSignalRecord_DYWQ_GLTJ_N& record);
+  // A copy appended (the caller keeps the order); returns it.
+  RSignalRecord_DYWQ_GLTJ_N* Add(const RSignalRecord_DYWQ_GLTJ_N& record);
+  // A copy put in its place when no record of that level exists; an existing
+  // one stays as it is.
+  bool UpdateData(const RSignalRecord_DYWQ_GLTJ_N& record);
+
   // A deep copy of source into target; false (logged) when source is null.
   static bool CopyData(const RSignalRecord_DYWQ_GLTJ_N* source, RSignalRecord_DYWQ_GLTJ_N& target);
 
-  // Rebuilds the list from a packed image (frame 248); false while no codec
-  // is installed or when the codec refuses the image.
+  // Rebuilds the list from a packed image (frame 248, a file); false when
+  // the image is not whole (the list is then empty).
   [[nodiscard]] bool ImportData(std::string_view image);
+  // The image; false for an empty list or one whose first record has no
+  // span or no range.
+  [[nodiscard]] bool ExportData(std::string& image) const;
+  // Reads the file (blank name: the list's own). False when it is missing,
+  // cannot be opened (11 attempts 10 ms apart), is empty, does not unwrap
+  // with the key text (renamed "<name>.bad") or holds no whole image (kept).
+  [[nodiscard]] bool LoadData(const std::string& file_name, std::string_view key_text);
+  // Writes the file (blank name: the list's own) through a temporary file
+  // renamed into place; an empty list writes nothing and succeeds.
+  [[nodiscard]] bool SaveData(const std::string& file_name, std::string_view key_text) const;
+  // The level table as text (tab-separated, ".xls"); false for a blank
+  // name, an empty list or a write error.
+  [[nodiscard]] bool SaveData_Excel(const std::string& file_name) const;
 
  private:
-  int kind_;
+  int kind_ = 0;
   int32_t data_version_ = -1;
   std::vector<RSignalRecord_DYWQ_GLTJ_N> records_;
 };
@@ -106,11 +156,20 @@ class TItemList_DYWQ_GLTJ {
   // Both lists carry `version`.
   bool HasVersion(int32_t version) const;
   // Writes both lists to their files (high first, the low one only when
-  // that worked); an empty list writes nothing and succeeds.
-  [[nodiscard]] bool SaveToFiles(std::string_view key_text);
+  // that worked); an empty list writes nothing and succeeds. Blank names
+  // mean the lists' own.
+  [[nodiscard]] bool SaveToFiles(const std::string& high_file, const std::string& low_file,
+                                 std::string_view key_text);
+  [[nodiscard]] bool SaveToFiles(std::string_view key_text) { return SaveToFiles({}, {}, key_text); }
   // Reads both lists from their files (high first, the low one only when
   // that worked); false when a file is missing or not a statistics file.
-  [[nodiscard]] bool LoadFromFiles(std::string_view key_text);
+  [[nodiscard]] bool LoadFromFiles(const std::string& high_file, const std::string& low_file,
+                                   std::string_view key_text);
+  [[nodiscard]] bool LoadFromFiles(std::string_view key_text) { return LoadFromFiles({}, {}, key_text); }
+  // The level tables of both lists (high, then low); true when both were
+  // written.
+  [[nodiscard]] bool SaveToTextFiles(const std::string& high_file, const std::string& low_file) const;
+  void ClearAll();
 
   // The numbers of day rows and range columns of computed statistics (the
   // high/low view's row and column counts).
@@ -144,14 +203,20 @@ std::string ExportDywqStatImage(const TDataList_DYWQ_GLTJ_N& list);
 std::string WrapDywqStatImage(std::string_view image, std::string_view key_text);
 [[nodiscard]] bool UnwrapDywqStatImage(std::string_view file, std::string_view key_text, std::string& image);
 
-// Replacements of the image and file forms (tests); an empty member keeps
-// the built-in form.
+// A count of records whose image would not fit 32 bits is refused.
+inline constexpr uint64_t kDywqStatImageLimit = 0x7FFFFFFF;
+
+// The image and file forms the lists use; an empty member keeps the
+// built-in form.
 struct TDywqStatCodec {
   // Clears the list and reads the image; true only for a whole image.
   std::function<bool(TDataList_DYWQ_GLTJ_N& list, std::string_view image)> Import;
-  // Writes the list to its file with the key text.
-  std::function<bool(const TDataList_DYWQ_GLTJ_N& list, std::string_view key_text)> Save;
+  // Writes the list to the file (never blank) with the key text.
+  std::function<bool(const TDataList_DYWQ_GLTJ_N& list, const std::string& file, std::string_view key_text)> Save;
 };
+// The built-in file writer (SaveData's work once the name is chosen).
+[[nodiscard]] bool SaveDywqStatFile(const TDataList_DYWQ_GLTJ_N& list, const std::string& file,
+                                    std::string_view key_text);
 void SetDywqStatCodec(TDywqStatCodec codec);
 
 }  // namespace qa

@@ -3,10 +3,17 @@
 #include <mutex>
 
 #include "results/FrmZWX_SSJG.h"
+#include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/PickWindows.h"
 #include "results/ResultLaunchers.h"
 
 namespace qa::results {
+namespace {
+
+// The level statistics dialog of the main menu's tools.
+void InstallLevelStatistics() { RegisterDywqStatDialog(); }
+
+}  // namespace
 
 void InstallResultWindows() {
   static std::once_flag once;
@@ -14,6 +21,7 @@ void InstallResultWindows() {
     InstallResultLaunchers();
     RegisterPickWindows();
     RegisterZwxResultsWindow();
+    InstallLevelStatistics();
   });
 }
 

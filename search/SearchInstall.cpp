@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "search/MeridianInstall.h"
+#include "search/HLSignalSearch.h"
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
 
@@ -23,6 +24,7 @@ void InstallSearches() {
   std::call_once(once, [] {
     InstallRiseSearchMakers();
     InstallMeridianSearches();
+    InstallHLSignalSearches();
   });
 }
 

@@ -8,6 +8,7 @@
 #include "signals/FormationPane.h"
 #include "signals/LinePanes.h"
 #include "signals/MacdKdjSignalPanes.h"
+#include "signals/DywqStatCalc.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -22,6 +23,7 @@ void InstallSignals() {
     InstallLinePanes();
     InstallFormationPane();
     InstallMacdKdjSignalPanes();
+    InstallDywqStatistics();
   });
 }
 

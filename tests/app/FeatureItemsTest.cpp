@@ -671,12 +671,17 @@ TEST_F(FeatureItemsTest, DywqLevelsFillTheVisibilityTablesAndCheckEntriesByPaneT
 TEST_F(FeatureItemsTest, StatisticsSaveFailureAsksAndYesAsksForTheVersionAgain) {
   bool save_ok = false;
   std::vector<std::string> keys;
-  SetDywqStatCodec({nullptr, [&](const TDataList_DYWQ_GLTJ_N&, std::string_view key) {
+  SetDywqStatCodec({nullptr, [&](const TDataList_DYWQ_GLTJ_N&, const std::string&, std::string_view key) {
                       keys.emplace_back(key);
                       return save_ok;
                     }});
   TItemList_DYWQ_GLTJ& store = GetDywqStatList();
   store.SetDataVersion(3);
+  // Lists with a record each (an empty list writes nothing).
+  RSignalRecord_DYWQ_GLTJ_N one;
+  one.Level = 1;
+  store.FindByKind(kDywqStatKindHigh)->Put(one);
+  store.FindByKind(kDywqStatKindLow)->Put(one);
   TMainFormItem_DYWQ_GLTJ item(host_);
   item.VersionReceived(3);  // not newer
   EXPECT_TRUE(host_.requests.empty());
@@ -705,6 +710,7 @@ TEST_F(FeatureItemsTest, StatisticsSaveFailureAsksAndYesAsksForTheVersionAgain) 
   EXPECT_EQ(keys, std::vector<std::string>(3, std::string(kDywqStatKeyText)));
   SetDywqStatCodec({});
   store.SetDataVersion(-1);
+  store.ClearAll();
 }
 
 TEST_F(FeatureItemsTest, CompanyDataFollowsANewerServerVersion) {

@@ -484,27 +484,49 @@ TEST_F(MainListsTest, DialogListsRunOnOkOnly) {
   EXPECT_TRUE(Codes().empty());
 }
 
-TEST_F(MainListsTest, AdvancedExportWritesOrDeletesItsFile) {
-  bool pass = true;
-  TListCommandHooks hooks;
-  hooks.dywq_advanced_select = [&](int, TDataList_DYWQ_GLTJ_N& out) -> std::optional<int32_t> {
-    if (pass) {
-      RSignalRecord_DYWQ_GLTJ_N r;
-      r.Level = 12;
-      r.Reliability = 80;
-      r.Rows.push_back({5, {{0, 600, 400}, {3, 250, 100}}, 2, 3});
-      out.Put(r);
-    }
-    return 0;
+// The 碧波通宝 entries reach the search subsystem's flows with their kind
+// and period set ("自定义" the periods the user ticks); a filled list shows,
+// a cancelled dialog leaves the list as it was.
+TEST_F(MainListsTest, DywqEntriesReachTheHighLowFlows) {
+  const TSearchServices saved = SearchServices();
+  std::vector<std::string> calls;
+  bool fill = true;
+  TSearchServices services = saved;
+  const auto put = [&](const std::string& call, TSearchResultList& list) {
+    calls.push_back(call);
+    if (!fill) return false;
+    list.assign(1, GetStockManager().FindStockByIntCode(600000));
+    return true;
   };
-  SetListCommandHooks(hooks);
-  ASSERT_TRUE(frm_->RunCommand("mAdvanceSearch_H_R"));
-  EXPECT_EQ(dir_.Read("HighAdvanceSeekResult.xls"),
-            "级别\t可信度\t天数\t风险\t收益\t涨跌范围\t涨幅\t跌幅\r\n"
-            "12\t80\t5\t2\t3\t0\t600\t400\r\n12\t80\t5\t2\t3\t3\t250\t100\r\n");
-  pass = false;
-  ASSERT_TRUE(frm_->RunCommand("mAdvanceSearch_H_R"));
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighAdvanceSeekResult.xls"));
+  services.HLSignalFlows.BaseSearch = [&](int kind, int set, TSearchResultList& list) {
+    return put("base " + std::to_string(kind) + " " + std::to_string(set), list);
+  };
+  services.HLSignalFlows.List = [&](int kind, TSearchResultList& list) { return put("list " + std::to_string(kind), list); };
+  services.HLSignalFlows.AdvancedSearch = [&](int kind, TSearchResultList& list) {
+    return put("advanced " + std::to_string(kind), list);
+  };
+  services.HLSignalFlows.AdvancedExport = [&](int kind) {
+    calls.push_back("export " + std::to_string(kind));
+    return true;
+  };
+  services.HLSignalFlows.LevelCounts = [&](int kind) {
+    calls.push_back("counts " + std::to_string(kind));
+    return true;
+  };
+  SetSearchServices(services);
+  for (const char* entry : {"mBaseSearch_H_ZDY", "mBaseSearch_L_ZDY", "mBaseSearch_H_W", "mStockList_L",
+                            "mAdvanceSearch_H", "mAdvanceSearch_L_R", "mStockStat_UD_H"}) {
+    ASSERT_TRUE(frm_->RunCommand(entry)) << entry;
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"base 1 0", "base 2 0", "base 1 2", "list 2", "advanced 1", "export 2",
+                                             "counts 1"}));
+  EXPECT_EQ(Codes(), std::vector<std::string>{"600000"});
+  fill = false;
+  frm_->ShowBoardList(1);
+  const std::vector<std::string> before = Codes();
+  ASSERT_TRUE(frm_->RunCommand("mAdvanceSearch_L"));  // cancelled: the list stays
+  EXPECT_EQ(Codes(), before);
+  SetSearchServices(saved);
 }
 
 TEST_F(MainListsTest, StyleEntriesApplyTheStyleToTheAnalysisList) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TextLines.h"
 #include "platform/Coding.h"
+#include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,13 +89,14 @@ TEST_F(DywqStatListsTest, AnInstalledCodecTakesThePlaceOfTheBuiltInForms) {
                       list.Put(Level(static_cast<int32_t>(image.size()), 1));
                       return true;
                     },
-                    [&](const TDataList_DYWQ_GLTJ_N& list, std::string_view key) {
+                    [&](const TDataList_DYWQ_GLTJ_N& list, const std::string&, std::string_view key) {
                       EXPECT_EQ(key, "key");
                       saved.push_back(list.Kind());
                       return !(high_fails && list.Kind() == kDywqStatKindHigh);
                     }});
   EXPECT_TRUE(low.ImportData("image"));
   EXPECT_NE(low.FindRecord(5), nullptr);
+  lists_.FindByKind(kDywqStatKindHigh)->Put(Level(1, 1));
   EXPECT_TRUE(lists_.SaveToFiles("key"));
   EXPECT_EQ(saved, (std::vector<int>{kDywqStatKindHigh, kDywqStatKindLow}));  // high first
   saved.clear();
@@ -176,10 +180,122 @@ TEST_F(DywqStatListsTest, ListsAreSavedToAndLoadedFromTheProgramFolder) {
   ASSERT_TRUE(other.LoadFromFiles("key"));
   EXPECT_EQ(other.FindByKind(kDywqStatKindHigh)->Count(), 2);
   EXPECT_EQ(*other.FindByKind(kDywqStatKindLow)->FindRecord(7), Level(7, 70));
-  // Another key: no statistics file; it is deleted.
+  // Another key: no statistics file; it is set aside and the low file is
+  // not tried.
+  const std::string written = dir.Read("HighSignalData.sld");
   TItemList_DYWQ_GLTJ wrong;
   EXPECT_FALSE(wrong.LoadFromFiles("other"));
-  EXPECT_EQ(dir.Read("HighSignalData.sld"), "");
+  EXPECT_EQ(wrong.FindByKind(kDywqStatKindHigh)->Count(), 0);
+  EXPECT_FALSE(FileExists(dir.Sub("HighSignalData.sld")));
+  EXPECT_EQ(dir.Read("HighSignalData.sld.bad"), written);
+  EXPECT_TRUE(FileExists(dir.Sub("LowSignalData.sld")));
+}
+
+}  // namespace
+}  // namespace qa
+
+namespace qa {
+namespace {
+
+// What a load leaves: the list, the file and its set-aside copy.
+TEST_F(DywqStatListsTest, FilesThatDoNotUnwrapAreSetAsideAndShortImagesKept) {
+  test::TempDir dir(true);
+  const std::string image = ImageOf({Level(4, 40), Level(9, 90)});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string key;
+    bool loads;
+    bool set_aside;
+  } cases[] = {
+      {"one-character key", WrapDywqStatImage(image, "z"), "z", true, false},
+      {"wrong key", WrapDywqStatImage(image, "k1"), "k2", false, true},
+      {"plain file read with a key", image, "k1", false, true},
+      {"plain file read plain", image, "", true, false},
+      {"one byte short", WrapDywqStatImage(image.substr(0, image.size() - 1), "k"), "k", false, false},
+      {"empty file", "", "k", false, false},
+  };
+  for (const Case& c : cases) {
+    dir.Write("s.sld", c.bytes);
+    (void)DeleteFileAt(dir.Sub("s.sld.bad"));
+    TDataList_DYWQ_GLTJ_N list(kDywqStatKindHigh);
+    EXPECT_EQ(list.LoadData(dir.Sub("s.sld"), c.key), c.loads) << c.what;
+    EXPECT_EQ(list.Count(), c.loads ? 2 : 0) << c.what;
+    EXPECT_EQ(FileExists(dir.Sub("s.sld.bad")), c.set_aside) << c.what;
+    EXPECT_EQ(FileExists(dir.Sub("s.sld")), !c.set_aside) << c.what;
+  }
+}
+
+TEST_F(DywqStatListsTest, ACountWhoseImageOverflows32BitsIsRefused) {
+  std::string image;
+  ByteWriter w(image);
+  w.PutI32(5);
+  w.PutI32(4);
+  w.PutI32(0x7FFFFFF0);  // 308 bytes each: far beyond 32 bits
+  image += std::string(308, '\0');
+  TDataList_DYWQ_GLTJ_N list(kDywqStatKindLow);
+  EXPECT_FALSE(list.ImportData(image));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(DywqStatListsTest, SavingAnEmptyListKeepsTheFileAndNamedFilesAreUsed) {
+  test::TempDir dir(true);
+  dir.Write("HighSignalData.sld", "old");
+  EXPECT_TRUE(lists_.FindByKind(kDywqStatKindHigh)->SaveData("", "k"));
+  EXPECT_EQ(dir.Read("HighSignalData.sld"), "old");
+
+  lists_.FindByKind(kDywqStatKindHigh)->Put(Level(2, 20));
+  lists_.FindByKind(kDywqStatKindLow)->Put(Level(3, 30));
+  ASSERT_TRUE(lists_.SaveToFiles(dir.Sub("x/h.sld"), dir.Sub("x/l.sld"), ""));
+  EXPECT_EQ(dir.Read("x/h.sld"), ImageOf({Level(2, 20)}));  // no key: the plain image
+  TItemList_DYWQ_GLTJ back;
+  ASSERT_TRUE(back.LoadFromFiles(dir.Sub("x/h.sld"), dir.Sub("x/l.sld"), ""));
+  EXPECT_EQ(*back.FindByKind(kDywqStatKindLow)->FindRecord(3), Level(3, 30));
+  back.ClearAll();
+  EXPECT_EQ(back.GetList(0)->Count() + back.GetList(1)->Count(), 0);
+  // The high file missing: the low file is not read.
+  EXPECT_FALSE(back.LoadFromFiles(dir.Sub("x/none.sld"), dir.Sub("x/l.sld"), ""));
+  EXPECT_EQ(back.FindByKind(kDywqStatKindLow)->Count(), 0);
+}
+
+TEST_F(DywqStatListsTest, FindDataInsertsTheTemplateAndUpdateDataKeepsTheFirst) {
+  TDataList_DYWQ_GLTJ_N list(kDywqStatKindLow);
+  int index = -1;
+  EXPECT_FALSE(list.FindIndex(5, index));
+  EXPECT_EQ(index, 0);
+  RSignalRecord_DYWQ_GLTJ_N* made = list.FindData(7, Level(0, 0));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Level, 7);
+  EXPECT_EQ(made->Rows, Level(0, 0).Rows);
+  made->Reliability = 33;
+  EXPECT_EQ(list.FindData(7, Level(0, 0))->Reliability, 33);  // found, not inserted again
+  EXPECT_TRUE(list.UpdateData(Level(3, 1)));
+  EXPECT_TRUE(list.UpdateData(Level(3, 2)));  // the first stays
+  EXPECT_EQ(list.FindRecord(3)->Reliability, 1);
+  EXPECT_TRUE(list.FindIndex(7, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(list.InsertData(5, Level(9, 9)));
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST_F(DywqStatListsTest, TheLevelTableShowsTenthsWithTwoDecimals) {
+  test::TempDir dir(true);
+  TDataList_DYWQ_GLTJ_N list(kDywqStatKindHigh);
+  EXPECT_FALSE(list.SaveData_Excel(dir.Sub("t.xls")));  // empty list
+  list.Put(Level(10, 60));
+  list.Put(Level(11, 61));
+  list.Put(Level(12, 5));
+  EXPECT_FALSE(list.SaveData_Excel(" "));
+  ASSERT_TRUE(list.SaveData_Excel(dir.Sub("t.xls")));
+  const std::string text = dir.Read("t.xls");
+  // 1 header + 3 records x 2 spans x 2 ranges, CR LF each.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 3 * 2 * 2);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(dir.Sub("t.xls"), lines));
+  EXPECT_EQ(lines[0], "级别\t可信度\t天数\t风险\t收益\t涨跌范围\t涨幅\t跌幅");
+  EXPECT_EQ(lines[1], "10\t6.00\t3\t2\t4\t0\t60.00\t40.00");
+  EXPECT_EQ(lines[4], "10\t6.00\t5\t4\t6\t5\t30.50\t10.00");
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
 }
 
 }  // namespace
