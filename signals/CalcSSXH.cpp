@@ -33,7 +33,7 @@ bool IsWorkday(TDateTime d) {
 }  // namespace
 
 void TCalc_SSXH::Segment(const TDayList& bars, const TOutputList& work) {
-  const int32_t count = static_cast<int32_t>(bars.size());
+  const int32_t count = static_cast<int32_t>(BarCount(bars));
   const int32_t last_looked = Mode == kSSXHLeaveLast ? count - 2 : count - 1;
   int32_t start = -1;
   for (int32_t i = 0; i <= last_looked; ++i) {
@@ -114,8 +114,9 @@ bool TCalc_SSXH::Calculate(const TDayList& bars, TOutputList& work, int32_t from
   types_.clear();
   records_.clear();
   segments_.Clear();
-  if (bars.empty() || work.empty() || work.size() < bars.size()) return false;
-  CalculateMACD(bars, Params.fast, Params.slow, Params.signal, std::span<RDataRecord_ZBZ>(work.data(), bars.size()));
+  const size_t n = BarCount(bars);
+  if (n == 0 || work.empty() || work.size() < n) return false;
+  CalculateMACD(bars, Params.fast, Params.slow, Params.signal, std::span<RDataRecord_ZBZ>(work.data(), n));
   return CalculateOnWork(bars, work, from, to);
 }
 
@@ -123,11 +124,12 @@ bool TCalc_SSXH::CalculateOnWork(const TDayList& bars, const TOutputList& work, 
   types_.clear();
   records_.clear();
   segments_.Clear();
-  if (bars.empty() || work.size() < bars.size()) return false;
-  const int32_t count = static_cast<int32_t>(bars.size());
-  types_.assign(bars.size(), stmNONE);
-  records_.assign(bars.size(), RDataRecords_SSXH_C{});
-  for (size_t i = 0; i < bars.size(); ++i) {
+  const size_t n = BarCount(bars);
+  if (n == 0 || work.size() < n) return false;
+  const int32_t count = static_cast<int32_t>(n);
+  types_.assign(n, stmNONE);
+  records_.assign(n, RDataRecords_SSXH_C{});
+  for (size_t i = 0; i < n; ++i) {
     records_[i].date = DayRecordDate(*bars[i]);
     records_[i].time = bars[i]->time;
   }
@@ -212,6 +214,19 @@ bool CalcSSXHTypes(SSXHOptions options, const TDayList& bars, const TSSXHParams&
   TOutputList work = NewSSXHWorkList(&bars);
   TDataRecords_SSXH_C records;
   return CalcSSXH(options, bars, work, mode, from, to, params, records, types);
+}
+
+bool CalcSSXHTypesOfFirst(SSXHOptions options, const TDayList& bars, int32_t count, const TSSXHParams& params,
+                          SSXHMode mode, TSignalTypes_SSXH& types, TOutputList& work) {
+  TCalc_SSXH calc;
+  calc.Options = options;
+  calc.Params = params;
+  calc.Mode = mode;
+  calc.BarLimit = count;
+  if (work.size() < static_cast<size_t>(std::max(count, 0))) work.resize(static_cast<size_t>(std::max(count, 0)));
+  const bool ok = calc.Calculate(bars, work, -1, -1);
+  types = std::move(calc.Types());
+  return ok;
 }
 
 bool CalcSSXHTypesDefault(SSXHOptions options, const TDayList& bars, int32_t from, int32_t to, SSXHMode mode,

@@ -97,6 +97,9 @@ class TCalc_SSXH {
   SSXHOptions Options = kSSXHDifTest;
   SSXHMode Mode = kSSXHFinal;
   TSSXHParams Params = SSXHDefaultParams;
+  // Only the first BarLimit bars count (the list as it stood then); below 0
+  // the whole list.
+  int32_t BarLimit = -1;
 
   // Computes MACD into `work` (one record per bar; REQUIRES: at least as many
   // records as bars), the segments and both per-bar arrays. from/to choose
@@ -111,6 +114,9 @@ class TCalc_SSXH {
   TDataRecords_SSXH_C& Records() { return records_; }
 
  private:
+  size_t BarCount(const TDayList& bars) const {
+    return BarLimit < 0 || static_cast<size_t>(BarLimit) > bars.size() ? bars.size() : static_cast<size_t>(BarLimit);
+  }
   void Segment(const TDayList& bars, const TOutputList& work);
   bool TestSegment(const TDayList& bars, int32_t i, bool area);
 
@@ -125,6 +131,10 @@ bool CalcSSXH(SSXHOptions options, const TDayList& bars, TOutputList& work, SSXH
 // The same with a work list of its own; only the kinds.
 bool CalcSSXHTypes(SSXHOptions options, const TDayList& bars, const TSSXHParams& params, int32_t from, int32_t to,
                    SSXHMode mode, TSignalTypes_SSXH& types);
+// CalcSSXHTypes over the first `count` bars of the list, without copying
+// them; `work` is reused (grown as needed).
+bool CalcSSXHTypesOfFirst(SSXHOptions options, const TDayList& bars, int32_t count, const TSSXHParams& params,
+                          SSXHMode mode, TSignalTypes_SSXH& types, TOutputList& work);
 bool CalcSSXHTypesDefault(SSXHOptions options, const TDayList& bars, int32_t from, int32_t to, SSXHMode mode,
                           TSignalTypes_SSXH& types);
 // One zero-filled work record per bar; empty for no bars.

@@ -4,7 +4,7 @@
 
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
-#include "signals/MarkPanes.h"
+#include "signals/SSXHPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -15,7 +15,7 @@ void InstallSignals() {
     InstallStockCalculator();
     InstallDywqOverlayPanes();
     InstallSignalPanes();
-    InstallMarkPanes();
+    InstallSSXHPanes();
   });
 }
 
