@@ -17,6 +17,7 @@
 #include "quote/StockServiceThread.h"
 #include "quote/outside/OtherMarket.h"
 #include "quote/outside/OtherMarketData.h"
+#include "signals/UserSignalPanes.h"
 
 namespace qa {
 namespace {
@@ -171,6 +172,7 @@ const TBitmap* TStockCalculate_SSXH::MarkPicture(int which, int bar, TSignalType
 
 void InstallSSXHPanes() {
   InstallMarkPanes();
+  InstallUserSignalPanes();
   TSignalSubsystem s;
   s.PaneClasses = {
       {"TStockCalculate_SSXH",

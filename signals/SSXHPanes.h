@@ -86,8 +86,8 @@ class TStockCalculate_SSXH : public TStockCalculate_MMXH {
   std::unique_ptr<TSignalImage_SSXH> image_;
 };
 
-// Registers the two panes and the mark panes of signals/MarkPanes.h
-// (start-up).
+// Registers the two panes, the mark panes of signals/MarkPanes.h and the
+// panes of signals/UserSignalPanes.h (start-up).
 void InstallSSXHPanes();
 
 }  // namespace qa
