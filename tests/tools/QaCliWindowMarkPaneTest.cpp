@@ -84,7 +84,7 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
 
-  std::string Folder() {
+  std::string Folder(const std::string& extra_ini = "") {
     const std::string name = "run" + std::to_string(++runs_);
     const std::string home = dir_.Sub(name);
     std::filesystem::create_directories(home);
@@ -92,7 +92,7 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
     dir_.Write(name + "/QaStock.ini",
                "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
                    "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n");
+                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + extra_ini);
     EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
     return home;
   }
@@ -100,8 +100,8 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
   // A tall window: the price pane gets room enough for the channel's band.
   // settle_ms: the loop runs on after each step (the K-line chart shows the
   // server's bars at its refresh after 3 s).
-  WindowRun Window(std::vector<std::string> steps, int settle_ms = 3500) {
-    const std::string home = Folder();
+  WindowRun Window(std::vector<std::string> steps, int settle_ms = 3500, const std::string& extra_ini = "") {
+    const std::string home = Folder(extra_ini);
     const std::string png = home + "/window.png";
     std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x1600", "--settle",
                                   std::to_string(settle_ms)};
@@ -250,6 +250,37 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
       ++probed;
     }
     EXPECT_GE(probed, 1) << "the served market gives no life/death signal to look at";
+  }
+}
+
+// Panes without a popup entry come from a saved three-pane layout: each
+// shows its own title over the stock's bars, no box.
+TEST_F(QaCliWindowMarkPaneTest, HiddenPanesFromASavedLayout) {
+  struct Row {
+    int id;
+    const char* title;
+  };
+  const std::vector<std::vector<Row>> layouts = {
+      {{34, "我的澜岳中线信号 "}, {35, "我的澜岳短线信号 "}, {61, "乾坤线 "}},
+      {{38, " 测试指标 "}, {39, " 分级指标"}, {40, " 成本线"}},
+      {{41, " 洗盘周期"}, {42, " 洗盘周期"}, {78, " 澜岳趋势通道 "}},
+  };
+  for (const auto& rows : layouts) {
+    std::string ini = "[StockImageView3]\n";
+    for (size_t i = 0; i < rows.size(); ++i) ini += "ImageType" + std::to_string(i) + "=" + std::to_string(rows[i].id) + "\n";
+    const WindowRun d = Window({"--type", std::to_string(kCode), "--keys", "Enter,F5"}, 3500, ini);
+    EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].id);
+      const std::string key = "\npane-title " + std::to_string(i) + " ";
+      const size_t at = d.out.find(key);
+      ASSERT_NE(at, std::string::npos) << d.out;
+      const std::string title = d.out.substr(at + key.size(), d.out.find('\n', at + 1) - at - key.size());
+      EXPECT_TRUE(title.ends_with(rows[i].title)) << title;
+      PaneScale sc;
+      ASSERT_TRUE(ParseScale(d.out, static_cast<int>(i), sc)) << d.out;
+      EXPECT_GT(sc.count, 100);
+    }
   }
 }
 
