@@ -216,4 +216,11 @@ TThreadManager_XM::Slot* TThreadManager_XM::FindSlot(const TThreadEx& thread) co
   return nullptr;
 }
 
+TThreadManager_XM& GetThreadManager() {
+  static TThreadManager_XM manager;
+  static std::once_flag made;
+  std::call_once(made, [] { manager.CreateThreads(1); });
+  return manager;
+}
+
 }  // namespace qa

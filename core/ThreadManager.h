@@ -160,4 +160,9 @@ class TThreadManager_XM {
   int stop_poll_ms_ = 50;
 };
 
+// The program's manager: made on first use with one queue thread, stopped
+// and joined when the process ends. Items queued on it must never wait for
+// the GUI thread (they hand results back by posting).
+TThreadManager_XM& GetThreadManager();
+
 }  // namespace qa

@@ -9,6 +9,7 @@
 #include "signals/LinePanes.h"
 #include "signals/MacdKdjSignalPanes.h"
 #include "signals/DywqStatCalc.h"
+#include "signals/SSXHPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -24,6 +25,7 @@ void InstallSignals() {
     InstallFormationPane();
     InstallMacdKdjSignalPanes();
     InstallDywqStatistics();
+    InstallSSXHPanes();
   });
 }
 

@@ -38,6 +38,8 @@ constexpr CliCommand kCommands[] = {
      false},
     {"sections", "CODE [--period P] [--flags N] [--last K]",
      "print one stock's signal sections per bar, computed from the local history", &CmdSections, false},
+    {"ssxh", "CODE [--period P] [--mode M]", "print one stock's life/death signal bars with level and divergence kind",
+     &CmdSSXH, false},
     {"files", "[NAME...]", "log in, fetch the server's listed files into the program folder", &CmdFiles, false},
     {"other-market", "list HK|USA|QQ | quote CODE",
      "print an other market's stock list or one quote from the other-market libraries", &CmdOtherMarket, false},

@@ -70,6 +70,7 @@ int CmdVolumeEstimate(CliContext& ctx, CliArgs args);
 int CmdChart(CliContext& ctx, CliArgs args);
 int CmdValues(CliContext& ctx, CliArgs args);
 int CmdSections(CliContext& ctx, CliArgs args);
+int CmdSSXH(CliContext& ctx, CliArgs args);
 int CmdFiles(CliContext& ctx, CliArgs args);
 int CmdOtherMarket(CliContext& ctx, CliArgs args);
 int CmdSettings(CliContext& ctx, CliArgs args);
