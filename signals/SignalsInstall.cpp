@@ -4,6 +4,7 @@
 
 #include "signals/calc/CalcInstall.h"
 #include "signals/DywqOverlayPanes.h"
+#include "signals/MarketStatPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -14,6 +15,7 @@ void InstallSignals() {
     InstallStockCalculator();
     InstallDywqOverlayPanes();
     InstallSignalPanes();
+    InstallStatisticsPanes();
   });
 }
 

@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
     m.split_bytes = static_cast<size_t>(split);
     m.section_values = true;
     m.computed_sections = true;
+    m.market_statistics = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     // After a login: the stock list when the client's is older than the
     // market's, and the client's newest local day for the newest-data download.
