@@ -1,5 +1,7 @@
 #include "tests/support/MarketStatData.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/MarketBodies.h"
@@ -10,6 +12,11 @@ namespace qa::test {
 namespace {
 
 uint16_t U16(int v) { return static_cast<uint16_t>(v); }
+
+// A smooth wave of day k: amplitude x sin(k x step + phase), rounded.
+int Wave(int k, double step, int phase, int amplitude) {
+  return static_cast<int>(std::lround(amplitude * std::sin(k * step + phase)));
+}
 
 int32_t CodeNumber(std::string_view text) {
   int32_t n = 0;
@@ -45,22 +52,22 @@ int MissingDayIndex(size_t day_count) { return day_count >= 5 ? static_cast<int>
 ScrqFixture ScrqOfDay(int32_t date, int k) {
   ScrqFixture f;
   f.date = date;
-  f.stocks = U16(3000 + (k * 37) % 400);
-  f.up = U16(700 + (k * 53) % 1500);
+  f.stocks = U16(3000 + Wave(k, 0.05, 0, 200));
+  f.up = U16(1400 + Wave(k, 0.21, 1, 700));
   f.down = U16(f.stocks - f.up - 150);
-  f.strength3 = U16(120 + (k * 17) % 300);
-  f.strength7 = U16(30 + (k * 11) % 90);
-  f.strength10 = U16(8 + (k * 7) % 40);
+  f.strength3 = U16(260 + Wave(k, 0.17, 2, 140));
+  f.strength7 = U16(70 + Wave(k, 0.13, 3, 40));
+  f.strength10 = U16(25 + Wave(k, 0.11, 4, 18));
   return f;
 }
 
 JztjFixture JztjOfDay(int32_t date, int k) {
   JztjFixture f;
   f.date = date;
-  f.total = U16(3000 + (k * 37) % 400);
+  f.total = U16(3000 + Wave(k, 0.05, 0, 200));
   for (int c = 0; c < 5; ++c) {
-    f.up[c] = U16(200 + ((k + 3 * c) * 97) % (1500 - 250 * c));
-    f.down[c] = U16(150 + ((k + 5 * c) * 71) % (1400 - 240 * c));
+    f.up[c] = U16(900 - 150 * c + Wave(k, 0.15 + 0.02 * c, c, 300 - 40 * c));
+    f.down[c] = U16(800 - 140 * c + Wave(k, 0.12 + 0.03 * c, c + 5, 280 - 40 * c));
   }
   return f;
 }
@@ -68,18 +75,18 @@ JztjFixture JztjOfDay(int32_t date, int k) {
 CountFixture CountsOfDay(int kind, int32_t date, int k) {
   CountFixture f;
   f.date = date;
-  f.total = U16(3000 + (k * 37) % 400);
+  f.total = U16(3000 + Wave(k, 0.05, 0, 200));
   const int shift = kind == 72 ? 0 : 5;
-  f.first = U16(300 + ((k + shift) * 59) % 900);
-  f.second = U16(250 + ((k + shift) * 83) % 800);
+  f.first = U16(700 + Wave(k, 0.19, shift, 400));
+  f.second = U16(600 + Wave(k, 0.14, shift + 2, 350));
   return f;
 }
 
 GddrqFixture GddrqOfDay(int32_t date, int k) {
   GddrqFixture f;
   f.date = date;
-  f.total = U16(3000 + (k * 37) % 400);
-  for (int i = 0; i < 8; ++i) f.counts[i] = static_cast<int16_t>(40 + ((k + 2 * i) * 29) % (300 - 20 * i));
+  f.total = U16(3000 + Wave(k, 0.05, 0, 200));
+  for (int i = 0; i < 8; ++i) f.counts[i] = static_cast<int16_t>(180 - 15 * i + Wave(k, 0.1 + 0.03 * i, i, 90 - 8 * i));
   return f;
 }
 
@@ -87,9 +94,36 @@ JhjjFixture JhjjOfDay(int32_t code, int32_t date, int k) {
   JhjjFixture f;
   f.code = code;
   f.date = date;
-  f.open_volume = 200000 + (code % 97) * 1000 + (k * 7919) % 150000;
-  f.close_volume = 120000 + (code % 89) * 800 + (k * 6271) % 90000;
+  f.open_volume = 300000 + (code % 97) * 1000 + Wave(k, 0.23, code % 5, 120000);
+  f.close_volume = 180000 + (code % 89) * 800 + Wave(k, 0.17, code % 3, 80000);
   return f;
+}
+
+HldFixture HldOfDay(int32_t code, int32_t date, int k) {
+  HldFixture f;
+  f.date = date;
+  if (k % 4 == 3) return f;
+  f.buy = (k * 7 + code % 13) % 9;
+  f.sell = (k * 5 + code % 11) % 7;
+  f.wait = (k * 3 + code % 7) % 5;
+  return f;
+}
+
+std::string HldJson(int32_t code, const std::vector<int32_t>& days) {
+  std::string json = R"({"Field":["ReportDate","Value1","Value2","Value3"],"JsonStyle":1,"StockCode":")";
+  char code6[16];
+  std::snprintf(code6, sizeof code6, "%06d", code);
+  json += std::string(code6) + R"(","Data":[)";
+  const size_t from = days.size() > 60 ? days.size() - 60 : 0;
+  bool first = true;
+  for (size_t k = from; k < days.size(); ++k) {
+    const HldFixture f = HldOfDay(code, days[k], static_cast<int>(k));
+    if (f.buy == 0 && f.sell == 0 && f.wait == 0) continue;
+    json += std::string(first ? "" : ",") + "[\"" + std::to_string(f.date) + "\",\"" + std::to_string(f.buy) +
+            "\",\"" + std::to_string(f.sell) + "\",\"" + std::to_string(f.wait) + "\"]";
+    first = false;
+  }
+  return json + "]}";
 }
 
 std::vector<ScrqFixture> ScrqRecords(const std::vector<int32_t>& days) {

@@ -50,6 +50,16 @@ CountFixture CountsOfDay(int kind, int32_t date, int index);
 GddrqFixture GddrqOfDay(int32_t date, int index);
 JhjjFixture JhjjOfDay(int32_t code, int32_t date, int index);
 
+// The traffic lights of a stock on a day: buy, sell and wait counts (every
+// fourth day has none, so the pane shows gaps).
+struct HldFixture {
+  int32_t date = 0, buy = 0, sell = 0, wait = 0;
+};
+HldFixture HldOfDay(int32_t code, int32_t date, int index);
+// The JSON text of the traffic-light answer of a stock over the days (the
+// last 60), as the server sends it (subtype 12).
+std::string HldJson(int32_t code, const std::vector<int32_t>& days);
+
 // The records of a kind over the trading days (oldest first), the missing
 // day left out.
 std::vector<ScrqFixture> ScrqRecords(const std::vector<int32_t>& days);
