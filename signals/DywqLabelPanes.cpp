@@ -76,7 +76,12 @@ void TStockCalculate_DYWQ_ZB_A::Calculate() {
   TStockCalculateKLineBase::Calculate();
   items_.clear();
   if (HasBars()) {
-    (void)holder_->GetItems(StockCode(), Period(), false, items_, TStockCalculateKLineBase::CustomDays());
+    std::vector<RDataRecord_DYWQ_ZB_A> fresh;
+    (void)holder_->GetItems(StockCode(), Period(), false, fresh, TStockCalculateKLineBase::CustomDays());
+    // The holder keeps its list between calls; take what it holds now.
+    const TDataList_DYWQ_ZB_A& list = holder_->List();
+    items_.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) items_.push_back(*list.Items(i));
   } else {
     holder_->Clear();
   }
@@ -94,6 +99,10 @@ void TStockCalculate_DYWQ_ZB_A::BarDateTime(int bar, int32_t& date, int32_t& tim
 }
 
 // ---- TStockCalculate_HNT ------------------------------------------------------------------
+
+TStockCalculate_HNT::TStockCalculate_HNT(TPaneHost& chart) : TStockCalculate_DYWQ_ZB_A(chart, kHntSignalType) {
+  Holder().SetMultiRecord(true);
+}
 
 void TStockCalculate_HNT::DrawCurves() {
   TStockCalculateKLineBase::DrawCurves();

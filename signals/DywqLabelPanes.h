@@ -76,7 +76,8 @@ class TStockCalculate_DYWQ_ZB_A : public TStockCalculateKLineBase, public IReque
 
 class TStockCalculate_HNT : public TStockCalculate_DYWQ_ZB_A {
  public:
-  explicit TStockCalculate_HNT(TPaneHost& chart) : TStockCalculate_DYWQ_ZB_A(chart, kHntSignalType) {}
+  // Several numbers a bar: the holder's list keeps every record.
+  explicit TStockCalculate_HNT(TPaneHost& chart);
   void DrawCurves() override;
 };
 
