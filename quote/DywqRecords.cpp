@@ -623,7 +623,9 @@ void RefreshDywqItemList(TDataList_DYWQ_ZB_A& list, std::string_view code_text, 
     list.StockCode = code;
     list.DateType = date_type;
     list.DateDays = days;
-    list.MultiRecord = by_code_only;
+    // A list set to keep several records a date (the vov numbers) keeps
+    // that mode.
+    list.MultiRecord = by_code_only || list.MultiRecord.Get();
   }
   const std::string stk = GetZnjgFileNameOfCode(code, date_type, days, by_code_only, false, list.SignalType);
   if (LoadDywqItemFile(stk, list, true, stamp_a)) stamp_b = stamp_a;

@@ -207,6 +207,7 @@ bool StoreKind(int kind, uint8_t per_date_mode, const RecordBody& body, TStockRa
       if (!JhjjAllSameCode(records)) return false;
       DataManager().GetData_JHJJ()->Set(records);
       (void)WriteJhjjFile(GetStkKindFileName(79, FormatCode6(records.front().code), false, ""), records);
+      MarketStatisticsSource().SetActive(true);
       return false;
     }
     case 72:  // popularity dates of the zxrq file
@@ -218,6 +219,7 @@ bool StoreKind(int kind, uint8_t per_date_mode, const RecordBody& body, TStockRa
           kind == 72 ? DataManager().GetStockData_ZXRQ_ZXRQ() : DataManager().GetStockData_ZXRQ_YJRQ();
       cache->Update(records);
       if (records.size() > 1) (void)cache->Save();
+      MarketStatisticsSource().SetActive(true);
       return false;
     }
     case 74: {  // DYWQ high/low popularity dates
@@ -227,6 +229,7 @@ bool StoreKind(int kind, uint8_t per_date_mode, const RecordBody& body, TStockRa
       TStockData_DYWQ_GDDRQ* cache = DataManager().GetStockData_DYWQ_GDDRQ();
       cache->Update(records);
       if (records.size() > 1) (void)cache->Save();
+      MarketStatisticsSource().SetActive(true);
       return false;
     }
     case 76:

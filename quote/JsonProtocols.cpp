@@ -392,6 +392,7 @@ void TStockProtocol_HLD::Deliver() {
   for (int i = 0; i < cache.ListRef().Count(); ++i) rows.push_back(*cache.ListRef().Items(i));
   last_file_ = GetHldFileName(reader.code, BodyMode() == kBodyModePushed);
   if (!SaveHldFile(last_file_, rows)) WriteLog(std::string(ClassName()) + ": cannot write " + last_file_);
+  MarketStatisticsSource().SetActive(true);
   Post(DefaultWindow(), kMsgStockDataUpdated, 0, 0);
 }
 

@@ -452,7 +452,13 @@ bool LoadJhjjOfCode(int32_t code, TDataList_JHJJ& list) {
   const THqData& ticks = GetHqDataStore();
   if (rt_date > 0 && rt_date == ticks.Date()) {
     RDataRecords_JHJJ today{};
-    if (JhjjRecordOfCode(ticks, code, rt_date, today)) list.Update(today);
+    // Today's volumes from the ticks, unless the ticks hold no auction
+    // volume at all and the list has the server's record of today.
+    if (JhjjRecordOfCode(ticks, code, rt_date, today)) {
+      int index = 0;
+      const bool stored = list.Find(today, index);
+      if (today.open_volume > 0 || today.close_volume > 0 || !stored) list.Update(today);
+    }
   }
   return found;
 }

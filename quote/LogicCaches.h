@@ -383,6 +383,9 @@ class TData_DYWQ_ZB_TX {
   bool GetItems(std::string_view code_text, uint8_t period, bool by_code_only, std::vector<RDataRecord_DYWQ_ZB_A>& out,
                 int32_t days = 0);
   const TDataList_DYWQ_ZB_A& List() const { return list_; }
+  // The list's mode: with several records per date and time (the vov
+  // numbers) or one.
+  void SetMultiRecord(bool on) { list_.MultiRecord = on; }
   // DywqSignalValueAt on the list.
   int32_t SignalValueAt(int32_t date, int32_t time) const;
   // CollectDywqDateSignals on the list.

@@ -321,4 +321,9 @@ void TStockData_ZTB::DeleteDate(int32_t date) {
   while (i < list_.Count() && list_.Items(i)->key1 == date) list_.Delete(i);
 }
 
+TDataSourceE& MarketStatisticsSource() {
+  static TDataSourceE source;
+  return source;
+}
+
 }  // namespace qa

@@ -481,4 +481,9 @@ class TStockData_ZTB {
   TStockList_ZTB list_;
 };
 
+// Activated after a reply stored market date statistics (kinds 72 to 74),
+// a stock's call-auction volumes (79) or its traffic lights, so that the
+// panes showing them compute again. GUI thread only.
+TDataSourceE& MarketStatisticsSource();
+
 }  // namespace qa

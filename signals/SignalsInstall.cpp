@@ -10,6 +10,7 @@
 #include "signals/MacdKdjSignalPanes.h"
 #include "signals/DywqStatCalc.h"
 #include "signals/SSXHPanes.h"
+#include "signals/MarketStatPanes.h"
 #include "signals/SignalPanes.h"
 
 namespace qa::signals {
@@ -26,6 +27,7 @@ void InstallSignals() {
     InstallMacdKdjSignalPanes();
     InstallDywqStatistics();
     InstallSSXHPanes();
+    InstallStatisticsPanes();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/StockCode.h"
 #include "tests/support/MarketBodies.h"
+#include "tests/support/MarketStatData.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/WireBytes.h"
 #include "tests/support/SyntheticSections.h"
@@ -282,6 +283,16 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
         std::lock_guard<std::mutex> lock(mu_);
         sections = options_.section_values;
         computed = options_.computed_sections;
+      }
+      if (bool stats = false; command == kFrameHistory) {
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          stats = options_.market_statistics;
+        }
+        if (stats) {
+          std::string body = MarketStatBody(text.mode, kind, items[1], market_.TradingDays());
+          if (!body.empty()) return body;
+        }
       }
       if (kind != 0 && kind != 1 && !sections) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
       const int32_t code = CodeOfText(items[1]);

@@ -112,6 +112,10 @@ class MarketScript {
     // values over the stock's served history (SectionCalculator) instead of
     // the fixed ones.
     bool computed_sections = false;
+    // Frame 81 answers the market statistics (kinds 47, 70, 72-74 of
+    // "000000") and the call-auction volumes (79) of MarketStatData.h
+    // instead of an empty body.
+    bool market_statistics = false;
   };
 
   // Installs the handlers on server. Does not start it.

@@ -4,6 +4,7 @@
 
 #include "core/StockCode.h"
 #include "platform/Text.h"
+#include "tests/support/MarketStatData.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/WireBytes.h"
 
@@ -102,6 +103,14 @@ void OverlayScript::Install(QuoteTestServer& server) {
   });
   server.SetHandler(kFrameJson, [this](Session&, const ReceivedFrame& f) {
     // Text body: header (12), subtype, format, the request text.
+    if (f.payload.size() >= 20 && LeI32At(f.payload, 12) == kSubtypeTrafficLight) {
+      // "code,first,second,third": the stock's traffic lights.
+      const std::vector<std::string_view> parts = OverlaySplit(std::string_view(f.payload).substr(20));
+      const int32_t code = parts.empty() ? 0 : CodeOfText(parts[0]);
+      if (code <= 0 || market_.IsIndex(code)) return OverlayFrames{};
+      return OverlayFrames{EncodeFrame(kFrameJson, OverlayJsonBody(kSubtypeTrafficLight, LeU16At(f.payload, 2),
+                                                                   HldJson(code, market_.TradingDays())))};
+    }
     if (f.payload.size() < 20 || LeI32At(f.payload, 12) != kSubtypeHighLow) return OverlayFrames{};
     return OverlayFrames{
         EncodeFrame(kFrameJson, HighLowBody(LeU16At(f.payload, 2), std::string_view(f.payload).substr(20)))};

@@ -56,6 +56,7 @@ class OverlayScript {
   static constexpr uint8_t kFrameLevelSignals = 140;
   static constexpr uint8_t kFrameJson = 218;
   static constexpr int32_t kSubtypeHighLow = 13;
+  static constexpr int32_t kSubtypeTrafficLight = 12;
   static constexpr uint8_t kSignalType = 114;
   // Trading days (ending at the market date) that carry type-114 signals.
   static constexpr int kSignalDays = 20;

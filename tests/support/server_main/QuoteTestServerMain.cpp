@@ -67,6 +67,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "signals/calc/CalcInstall.h"
+#include "tests/support/DywqLabelData.h"
 #include "tests/support/DywqOverlayData.h"
 #include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     m.split_bytes = static_cast<size_t>(split);
     m.section_values = true;
     m.computed_sections = true;
+    m.market_statistics = true;
     script = std::make_unique<qa::test::MarketScript>(server, *quotes, m);
     // After a login: the stock list when the client's is older than the
     // market's, and the client's newest local day for the newest-data download.
@@ -299,6 +301,11 @@ int main(int argc, char** argv) {
       for (auto d : days) trading_days.push_back(static_cast<int32_t>(d));
       std::vector<int32_t> stock_codes(codes.begin(), codes.end());
       qa::test::AddDywqOverlayData(*dywq, stock_codes, trading_days);
+      std::vector<int32_t> all_codes;
+      for (const auto& st : quotes->Stocks()) {
+        if (!quotes->IsIndex(st.code)) all_codes.push_back(st.code);
+      }
+      qa::test::AddDywqLabelData(*dywq, all_codes, trading_days);
     }
     // The level statistics the login's update asks for (version 1).
     dywq->SetStatistics(1, qa::test::DywqStatisticsImage(1, 12), qa::test::DywqStatisticsImage(2, 12));

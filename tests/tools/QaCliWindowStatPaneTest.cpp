@@ -1,0 +1,201 @@
+// The market statistics panes through the program's own path: `qa-cli
+// window main` logs in to the quote test server, a stock is typed, F5 shows
+// its K-line chart and the chart popup switches its first pane. The lines
+// and columns are read back from the picture at the bars and values that the
+// served statistics give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/SampleStockList.h"
+#include "platform/Clock.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+#include "signals/MarketStatPanes.h"
+#include "tests/support/MarketScript.h"
+#include "tests/support/MarketStatData.h"
+#include "tests/support/OverlayScript.h"
+#include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteTestServer.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+constexpr int32_t kCode = 600000;
+
+test::SyntheticQuotes::Options Market() {
+  test::SyntheticQuotes::Options o;
+  o.stock_count = 20;
+  o.day_count = 150;
+  o.program_codes = true;
+  o.last_date = TodayYmd();
+  return o;
+}
+
+test::MarketScript::Options Statistics() {
+  test::MarketScript::Options o;
+  o.market_statistics = true;
+  return o;
+}
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct PaneScale {
+  int first = 0, end = 0, count = 0, plot_left = 0, plot_top = 0, plot_height = 0;
+  double pitch = 0, min = 0, scale = 0;
+  int X(int bar) const {
+    const int column = bar - first;
+    const int left = plot_left + static_cast<int>(std::nearbyint(column * pitch + pitch / 6));
+    int right = plot_left + static_cast<int>(std::nearbyint((column + 0.8333333333333333333) * pitch));
+    if (right <= left) right = left + 1;
+    return (left + right) / 2;
+  }
+  int Y(double v) const { return plot_top + plot_height - static_cast<int>(std::nearbyint((v - min) * scale)); }
+};
+
+struct WindowRun {
+  std::string out;
+  std::map<std::string, Rect> places;
+  std::vector<std::string> texts;
+  PaneScale scale;
+  bool has_scale = false;
+  TBitmap picture;
+};
+
+WindowRun Parse(const std::string& out) {
+  WindowRun d;
+  d.out = out;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("place ", 0) == 0) {
+      size_t at = line.size();
+      for (int fields = 0; fields < 4 && at > 6; ++fields) at = line.rfind(' ', at - 1);
+      Rect r;
+      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
+        d.places[line.substr(6, at - 6)] = r;
+    } else if (line.rfind("text ", 0) == 0) {
+      int left = 0, top = 0, used = 0;
+      if (std::sscanf(line.c_str(), "text %d %d %n", &left, &top, &used) >= 2 && used > 0)
+        d.texts.push_back(line.substr(static_cast<size_t>(used)));
+    } else if (line.rfind("pane-scale 0 ", 0) == 0) {
+      PaneScale& s = d.scale;
+      d.has_scale = std::sscanf(line.c_str() + 13, "%d %d %d %d %d %d %lf %lf %lf", &s.first, &s.end, &s.count,
+                                &s.plot_left, &s.plot_top, &s.plot_height, &s.pitch, &s.min, &s.scale) == 9;
+    }
+  }
+  return d;
+}
+
+class QaCliWindowStatPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()); }
+  void TearDown() override { server_.Stop(); }
+
+  WindowRun Window(const std::string& entry) {
+    const std::string name = "run" + std::to_string(++runs_);
+    const std::string home = dir_.Sub(name);
+    std::filesystem::create_directories(home);
+    dir_.Write(name + "/QaStock.ini",
+               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
+                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
+                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n");
+    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
+    const std::string png = home + "/window.png";
+    const CliRun r = RunArgs({"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500", "--type",
+                              std::to_string(kCode), "--keys", "Enter,F5", "--popup", "mImagePopupMenu/" + entry,
+                              "--dump", "--png", png});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    WindowRun d = Parse(r.out);
+    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
+    EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
+    return d;
+  }
+
+  test::TempDir dir_{true};
+  test::QuoteTestServer server_;
+  test::QuoteLoginScript login_{server_};
+  test::SyntheticQuotes market_{Market()};
+  test::MarketScript script_{server_, market_, Statistics()};
+  test::OverlayScript overlays_{server_, market_, test::OverlayScript::Options{}};
+  int runs_ = 0;
+};
+
+// 市场人气: the served sentiment's titles for the newest bar, and each of the
+// four lines through the y its value gives at three bars.
+TEST_F(QaCliWindowStatPaneTest, SentimentLinesPassTheServedValues) {
+  const WindowRun d = Window("特色指标/市场人气");
+  ASSERT_EQ(d.places.count("pane/0"), 1u) << d.out;
+  ASSERT_TRUE(d.has_scale) << d.out;
+  const std::vector<int32_t>& days = market_.TradingDays();
+  const int missing = test::MissingDayIndex(days.size());
+  const int newest = static_cast<int>(days.size()) - 1;
+  const test::ScrqFixture last = test::ScrqOfDay(days.back(), newest);
+  auto has_text = [&](const std::string& t) { return std::find(d.texts.begin(), d.texts.end(), t) != d.texts.end(); };
+  EXPECT_TRUE(has_text("股票 " + std::to_string(last.stocks) + "  ")) << d.out;
+  EXPECT_TRUE(has_text("上涨 " + std::to_string(last.up) + "  ")) << d.out;
+  EXPECT_TRUE(has_text("下跌 " + std::to_string(last.down) + "  ")) << d.out;
+
+  const PaneScale& sc = d.scale;
+  ASSERT_EQ(sc.count, static_cast<int>(days.size())) << "the pane shows a bar for every served day";
+  const Rect pane = d.places.at("pane/0");
+  auto near = [&](int x, int y, TColor colour) {
+    for (int dy = -2; dy <= 2; ++dy)
+      if ((d.picture.Pixel(pane.left + x, pane.top + y + dy) & 0xFFFFFF) == colour) return true;
+    return false;
+  };
+  const TColor colours[4] = {65535, 8421376, 8421504, 16711935};
+  int probed = 0;
+  for (int i = std::max(sc.first, 1); i + 1 < std::min(sc.end, sc.count) && probed < 3; i += 9) {
+    if (std::abs(i - missing) <= 1) continue;
+    const test::ScrqFixture f = test::ScrqOfDay(days[static_cast<size_t>(i)], i);
+    const std::array<double, 4> v =
+        ScrqLineValues({f.date, f.stocks, f.up, f.down, f.strength3, f.strength7, f.strength10});
+    for (int line = 0; line < 4; ++line)
+      EXPECT_TRUE(near(sc.X(i), sc.Y(v[static_cast<size_t>(line)]), colours[line])) << "bar " << i << " line " << line;
+    ++probed;
+  }
+  EXPECT_EQ(probed, 3);
+}
+
+// 红绿灯: a red column above the zero line at a bar with buy signals and a
+// green one below it at a bar with sell signals, as served.
+TEST_F(QaCliWindowStatPaneTest, TrafficLightColumnsAtTheirBars) {
+  const WindowRun d = Window("特色指标/红绿灯");
+  ASSERT_TRUE(d.has_scale) << d.out;
+  const std::vector<int32_t>& days = market_.TradingDays();
+  const PaneScale& sc = d.scale;
+  const Rect pane = d.places.at("pane/0");
+  auto at = [&](int x, int y) { return d.picture.Pixel(pane.left + x, pane.top + y) & 0xFFFFFF; };
+  int reds = 0, greens = 0;
+  for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count); ++i) {
+    const test::HldFixture f = test::HldOfDay(kCode, days[static_cast<size_t>(i)], i);
+    if (static_cast<size_t>(i) + 60 < days.size()) continue;  // the server sends the last 60 days
+    if (f.buy > 1) {
+      EXPECT_EQ(at(sc.X(i), sc.Y(f.buy / 2.0)), 255u) << "bar " << i;
+      ++reds;
+    }
+    if (f.sell > 1) {
+      EXPECT_EQ(at(sc.X(i), sc.Y(-f.sell / 2.0)), 32768u) << "bar " << i;
+      ++greens;
+    }
+  }
+  EXPECT_GT(reds, 3);
+  EXPECT_GT(greens, 3);
+}
+
+}  // namespace
+}  // namespace qa::cli
