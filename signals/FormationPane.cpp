@@ -11,7 +11,7 @@ namespace qa {
 namespace {
 
 constexpr int kFormationMargin = 15;
-constexpr int kTextGap = 5;
+constexpr int kFormationTextGap = 5;
 constexpr TColor kFormationFlashWhite = 16777215;
 
 }  // namespace
@@ -111,9 +111,9 @@ void TStockCalculate8zhentu::DrawTexts(Canvas& c, bool phase) {
     const TSize size = c.TextExtent(text);
     int y;
     if (above) {
-      y = ValueToY(k.high != 0 ? k.high : std::max(k.open, k.close)) - kTextGap - size.cy;
+      y = ValueToY(k.high != 0 ? k.high : std::max(k.open, k.close)) - kFormationTextGap - size.cy;
     } else {
-      y = ValueToY(k.low != 0 ? k.low : std::min(k.open, k.close)) + kTextGap;
+      y = ValueToY(k.low != 0 ? k.low : std::min(k.open, k.close)) + kFormationTextGap;
     }
     c.SetFontColor(phase ? kFormationFlashWhite : (above ? kUpperColor : kLowerColor));
     c.TextOut(x - (size.cx + 2) / 2, y, text);

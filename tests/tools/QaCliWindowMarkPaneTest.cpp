@@ -31,6 +31,7 @@
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -48,36 +49,10 @@ test::SyntheticQuotes::Options Market() {
   return o;
 }
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
+using Rect = test::DumpRect;
+using WindowRun = test::WindowDump;
 
-struct WindowRun {
-  std::string out;
-  std::map<std::string, Rect> places;
-  std::vector<std::string> texts;
-  TBitmap picture;
-};
-
-WindowRun Parse(const std::string& out) {
-  WindowRun d;
-  d.out = out;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("place ", 0) == 0) {
-      size_t at = line.size();
-      for (int fields = 0; fields < 4 && at > 6; ++fields) at = line.rfind(' ', at - 1);
-      Rect r;
-      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        d.places[line.substr(6, at - 6)] = r;
-    } else if (line.rfind("text ", 0) == 0) {
-      int left = 0, top = 0, used = 0;
-      if (std::sscanf(line.c_str(), "text %d %d %n", &left, &top, &used) >= 2 && used > 0)
-        d.texts.push_back(line.substr(static_cast<size_t>(used)));
-    }
-  }
-  return d;
-}
+WindowRun Parse(const std::string& out) { return test::ParseWindowDump(out); }
 
 class QaCliWindowMarkPaneTest : public ::testing::Test {
  protected:
@@ -122,27 +97,9 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
   int runs_ = 0;
 };
 
-// Where a pane maps bars and prices, as `--dump` prints it.
-struct PaneScale {
-  int first = 0, end = 0, count = 0, plot_left = 0, plot_top = 0, plot_height = 0;
-  double pitch = 0, min = 0, scale = 0;
-  int X(int bar) const {
-    const int column = bar - first;
-    const int left = plot_left + static_cast<int>(std::nearbyint(column * pitch + pitch / 6));
-    int right = plot_left + static_cast<int>(std::nearbyint((column + 0.8333333333333333333) * pitch));
-    if (right <= left) right = left + 1;
-    return (left + right) / 2;
-  }
-  int Y(double v) const { return plot_top + plot_height - static_cast<int>(std::nearbyint((v - min) * scale)); }
-};
+using test::PaneScale;
 
-bool ParseScale(const std::string& out, int pane, PaneScale& s) {
-  const std::string key = "\npane-scale " + std::to_string(pane) + " ";
-  const size_t at = out.find(key);
-  if (at == std::string::npos) return false;
-  return std::sscanf(out.c_str() + at + key.size(), "%d %d %d %d %d %d %lf %lf %lf", &s.first, &s.end, &s.count,
-                     &s.plot_left, &s.plot_top, &s.plot_height, &s.pitch, &s.min, &s.scale) == 9;
-}
+bool ParseScale(const std::string& out, int pane, PaneScale& s) { return test::ParsePaneScale(out, pane, s); }
 
 TDayList ServedBars(const std::vector<test::QuoteBar>& served) {
   TDayList days;

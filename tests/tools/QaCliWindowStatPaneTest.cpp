@@ -28,6 +28,7 @@
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -50,53 +51,19 @@ test::MarketScript::Options Statistics() {
   return o;
 }
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
+using test::PaneScale;
 
-struct PaneScale {
-  int first = 0, end = 0, count = 0, plot_left = 0, plot_top = 0, plot_height = 0;
-  double pitch = 0, min = 0, scale = 0;
-  int X(int bar) const {
-    const int column = bar - first;
-    const int left = plot_left + static_cast<int>(std::nearbyint(column * pitch + pitch / 6));
-    int right = plot_left + static_cast<int>(std::nearbyint((column + 0.8333333333333333333) * pitch));
-    if (right <= left) right = left + 1;
-    return (left + right) / 2;
-  }
-  int Y(double v) const { return plot_top + plot_height - static_cast<int>(std::nearbyint((v - min) * scale)); }
-};
-
-struct WindowRun {
-  std::string out;
-  std::map<std::string, Rect> places;
-  std::vector<std::string> texts;
+using Rect = test::DumpRect;
+// A run's dump, with the first pane's scale.
+struct WindowRun : test::WindowDump {
   PaneScale scale;
   bool has_scale = false;
-  TBitmap picture;
 };
 
 WindowRun Parse(const std::string& out) {
   WindowRun d;
-  d.out = out;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("place ", 0) == 0) {
-      size_t at = line.size();
-      for (int fields = 0; fields < 4 && at > 6; ++fields) at = line.rfind(' ', at - 1);
-      Rect r;
-      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        d.places[line.substr(6, at - 6)] = r;
-    } else if (line.rfind("text ", 0) == 0) {
-      int left = 0, top = 0, used = 0;
-      if (std::sscanf(line.c_str(), "text %d %d %n", &left, &top, &used) >= 2 && used > 0)
-        d.texts.push_back(line.substr(static_cast<size_t>(used)));
-    } else if (line.rfind("pane-scale 0 ", 0) == 0) {
-      PaneScale& s = d.scale;
-      d.has_scale = std::sscanf(line.c_str() + 13, "%d %d %d %d %d %d %lf %lf %lf", &s.first, &s.end, &s.count,
-                                &s.plot_left, &s.plot_top, &s.plot_height, &s.pitch, &s.min, &s.scale) == 9;
-    }
-  }
+  static_cast<test::WindowDump&>(d) = test::ParseWindowDump(out);
+  d.has_scale = test::ParsePaneScale(out, 0, d.scale);
   return d;
 }
 
@@ -144,7 +111,9 @@ TEST_F(QaCliWindowStatPaneTest, SentimentLinesPassTheServedValues) {
   const int missing = test::MissingDayIndex(days.size());
   const int newest = static_cast<int>(days.size()) - 1;
   const test::ScrqFixture last = test::ScrqOfDay(days.back(), newest);
-  auto has_text = [&](const std::string& t) { return std::find(d.texts.begin(), d.texts.end(), t) != d.texts.end(); };
+  auto has_text = [&](const std::string& t) {
+    return std::any_of(d.texts.begin(), d.texts.end(), [&](const test::DumpText& x) { return x.text == t; });
+  };
   EXPECT_TRUE(has_text("股票 " + std::to_string(last.stocks) + "  ")) << d.out;
   EXPECT_TRUE(has_text("上涨 " + std::to_string(last.up) + "  ")) << d.out;
   EXPECT_TRUE(has_text("下跌 " + std::to_string(last.down) + "  ")) << d.out;
