@@ -350,10 +350,6 @@ void TStockCalculate_RZRQ::DrawCurves() {
   Overlays().DrawLineTitleFrame(c);
 }
 
-void TStockCalculate_RZRQ::DrawCursorValues(int x) {
-  TStockCalculate::DrawCursorValues(x);
-}
-
 void TStockCalculate_RZRQ::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   if (records_.empty() || bar < 0 || bar >= static_cast<int>(records_.size())) return;
@@ -453,10 +449,9 @@ TStockCalculate_RQTJ::TStockCalculate_RQTJ(TPaneHost& chart, std::string first_c
   SetBottomMargin(kStatMargin);
 }
 
-void TStockCalculate_RQTJ::CalculateFrom(bool has_cache, int kind) {
+void TStockCalculate_RQTJ::CalculateFrom(int kind) {
   ClearCalcStateText(CalcStateText());
   records_.clear();
-  (void)has_cache;
   if (!Ready()) return;
   TStockData_ZXRQ* cache = kind == 37 ? DataManager().GetStockData_ZXRQ_ZXRQ() : DataManager().GetStockData_ZXRQ_YJRQ();
   BuildZxrqRecords(StatKeyDates(DisplayedBars()), cache->List(), records_);
@@ -485,8 +480,8 @@ void TStockCalculate_RQTJ::DrawCurves() {
   auto joined = [&](int a, int b) {
     return records_[static_cast<size_t>(a)].total != 0 && records_[static_cast<size_t>(b)].total != 0;
   };
-  DrawSegments(p.BuyColor, [&](int b) { return double{records_[static_cast<size_t>(b)].first}; }, joined);
-  DrawSegments(p.SaleColor, [&](int b) { return double{records_[static_cast<size_t>(b)].second}; }, joined);
+  DrawSegments(p.BuyColor, [&](int b) { return static_cast<double>(records_[static_cast<size_t>(b)].first); }, joined);
+  DrawSegments(p.SaleColor, [&](int b) { return static_cast<double>(records_[static_cast<size_t>(b)].second); }, joined);
 }
 
 void TStockCalculate_RQTJ::GetDataTitles(int bar, TDataTitles& titles) {
@@ -513,14 +508,14 @@ void TStockCalculate_ZXRQ::SetStockCode(std::string_view code) {
   RunStatDateCommand(DataManager().GetDataCommand_RQTJ_ZXRQ());
 }
 
-void TStockCalculate_ZXRQ::Calculate() { CalculateFrom(true, 37); }
+void TStockCalculate_ZXRQ::Calculate() { CalculateFrom(37); }
 
 void TStockCalculate_YJJBRQ::SetStockCode(std::string_view code) {
   TStockCalculate::SetStockCode(code);
   RunStatDateCommand(DataManager().GetDataCommand_RQTJ_YJRQ());
 }
 
-void TStockCalculate_YJJBRQ::Calculate() { CalculateFrom(true, 42); }
+void TStockCalculate_YJJBRQ::Calculate() { CalculateFrom(42); }
 
 // ---- TStockCalculate_DYWQ_GDDRQ ------------------------------------------------------------
 
@@ -567,7 +562,7 @@ void TStockCalculate_DYWQ_GDDRQ::DrawCurves() {
     for (int side = 0; side < 2; ++side) {
       const int k = 2 * period + side;
       DrawSegments(side == 0 ? colors[period].high : colors[period].low,
-                   [&](int b) { return double{records_[static_cast<size_t>(b)].counts[k]}; }, joined);
+                   [&](int b) { return static_cast<double>(records_[static_cast<size_t>(b)].counts[k]); }, joined);
     }
   }
 }
@@ -715,7 +710,8 @@ void TStockCalculate_HLD::ScanRange() {
   const int32_t end = std::min<int32_t>(EndIndex(), static_cast<int32_t>(records_.size()));
   double m = 0;
   for (int32_t b = first; b < end; ++b) {
-    m = std::max({m, double{records_[static_cast<size_t>(b)].value1}, double{records_[static_cast<size_t>(b)].value2}});
+    const RDataRecords_HLD& r = records_[static_cast<size_t>(b)];
+    m = std::max({m, static_cast<double>(r.value1), static_cast<double>(r.value2)});
   }
   SetMinValue(-1.05 * m);
   SetMaxValue(1.05 * m);

@@ -144,7 +144,6 @@ class TStockCalculate_RZRQ : public TStockCalculate {
   double GetLineValue(int bar, int line) override;
   void DrawCurves() override;
   void ScanRange() override;
-  void DrawCursorValues(int x) override;
 
   const std::vector<RStockDatas_RZRQ_Calc>& Records() const { return records_; }
   const std::vector<RDataRecords_RZRQ_Avg>& Averages() const { return averages_; }
@@ -186,8 +185,9 @@ class TStockCalculate_RQTJ : public TStockCalculate_DayStat {
   const std::vector<RDataRecords_ZXRQ>& Records() const { return records_; }
 
  protected:
-  // Builds the records from the cache, then the state text of `kind`.
-  void CalculateFrom(bool has_cache, int kind);
+  // Builds the records from the cache of `kind` (37 mid-line, 42 region
+  // level), then the market-wide state text of that kind.
+  void CalculateFrom(int kind);
   std::vector<RDataRecords_ZXRQ> records_;
 
  private:

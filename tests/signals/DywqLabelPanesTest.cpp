@@ -87,6 +87,8 @@ struct LabelRun {
 
 class DywqLabelPanesTest : public ::testing::Test {
  protected:
+  // Settings made for another program folder go first.
+  DywqLabelPanesTest() { FreeGlobalConfigs(); }
   ~DywqLabelPanesTest() override {
     FreeDataManager();
     FreeGlobalConfigs();

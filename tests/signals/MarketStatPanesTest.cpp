@@ -81,8 +81,23 @@ struct PaneRun {
   std::unique_ptr<TStockCalculate> made;
 };
 
+// Settings a later test left open are closed after the last test, while the
+// program folder they name still exists (at the program's exit it is gone
+// before them).
+class CloseSettingsAtEnd : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    FreeDataManager();
+    FreeGlobalConfigs();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kCloseSettings =
+    ::testing::AddGlobalTestEnvironment(new CloseSettingsAtEnd);
+
 class MarketStatPanesTest : public ::testing::Test {
  protected:
+  // Settings made for another program folder go first.
+  MarketStatPanesTest() { FreeGlobalConfigs(); }
   ~MarketStatPanesTest() override {
     FreeDataManager();
     FreeGlobalConfigs();
