@@ -60,9 +60,10 @@ RDataRecords_STK_ORG_K Org(int32_t code, int32_t date) {
   return r;
 }
 
-// Slots of the signal calculator, set by the signals folder's installer.
+// Slots of the signal calculator and its DYWQ library, set by the signals
+// folder's installer.
 bool IsSignalsFolderSlot(const std::string& name) {
-  return name == "CalculateStockSectionsHook" || name == "StockCalcHook";
+  return name == "CalculateStockSectionsHook" || name == "StockCalcHook" || name == "DywqSectionRunsFactory";
 }
 
 class QaStockStartupTest : public ::testing::Test {
