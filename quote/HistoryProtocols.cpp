@@ -268,6 +268,11 @@ std::string KindCodeText(int32_t kind, std::string_view code, std::initializer_l
 
 }  // namespace
 
+THistoryArrivals& GetHistoryArrivals() {
+  static THistoryArrivals arrivals;
+  return arrivals;
+}
+
 // --- TStockProtocol_STKDATA_Base -----------------------------------------------------
 
 TStockProtocol_STKDATA_Base::TStockProtocol_STKDATA_Base(TStockProtocolOwner& owner, const char* class_name,
@@ -346,7 +351,10 @@ void TStockProtocol_STKDATA::Deliver() {
 }
 
 void TStockProtocol_STKDATA::StoreRange(int kind, const TStockRange& range) {
-  if (TStock* stock = FindStock(range.code)) stock->SetDataRange(kind, range.first, range.last);
+  TStock* stock = FindStock(range.code);
+  if (stock == nullptr) return;
+  stock->SetDataRange(kind, range.first, range.last);
+  GetHistoryArrivals().Arrived(range.code, kind);
 }
 
 void TStockProtocol_STKDATA::RefreshStep(const RecordBody& body) {
@@ -461,6 +469,7 @@ void TStockProtocol_STKDATA2::Deliver() {
   DecodeRecords(body.records, records);
   for (const RStockDatas_BZT& r : records) (void)stock->MergeBztRecord(kind, r, kSourceServer);
   stock->SetDataRange(kind, records.front().date, records.back().date);
+  GetHistoryArrivals().Arrived(stock->Code(), kind);
   if (on_stored_) on_stored_();
 }
 

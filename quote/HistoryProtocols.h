@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Observer.h"
 #include "quote/StockProtocol.h"
 
 namespace qa {
@@ -54,6 +55,26 @@ inline constexpr uint8_t kExtraKindMarginCodes = 49;
 
 // The body version of the minute-bar request and reply.
 inline constexpr int32_t kMinuteBarVersion = 2;
+
+// Told after a history reply for one stock was stored in memory (frame 81's
+// widened date range of a kind, frame 180's signal kinds): the charts showing
+// that stock read it again, since the replies themselves post no message.
+// Code() and Kind() name the last reply. GUI thread; lives for the process.
+class THistoryArrivals : public TSubjectData {
+ public:
+  void Arrived(int32_t code, int kind) {
+    code_ = code;
+    kind_ = kind;
+    Changed();
+  }
+  int32_t Code() const { return code_; }
+  int Kind() const { return kind_; }
+
+ private:
+  int32_t code_ = 0;
+  int kind_ = 0;
+};
+THistoryArrivals& GetHistoryArrivals();
 
 // Code and date range that a history reply covered.
 struct TStockRange {

@@ -23,12 +23,14 @@
 #include "core/settings/ColorSections.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
+#include "platform/Delphi.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/ListHelpers.h"
 #include "quote/ListProtocols.h"
 #include "quote/QuoteStores.h"
@@ -747,10 +749,23 @@ TImageDisplayBaseView::TImageDisplayBaseView(TWinControl* owner, int panes) : TB
   quote_observer_->on_update_ = [this](TObserver*) {
     if (IsVisible()) quote_refresh_->Kick();
   };
+  // The history replies post nothing: the sections a pane asked for show
+  // once they are in the stock, replies that come together read once.
+  arrival_refresh_ = std::make_unique<TDelayedRefresh>(kRequestMergeMs, [this] {
+    if (IsDayBasedPeriod(Period())) Reload();
+  });
+  arrival_observer_ = std::make_unique<TObserver>(&GetHistoryArrivals());
+  arrival_observer_->on_update_ = [this](TObserver*) {
+    const int32_t code = GetHistoryArrivals().Code();
+    if (IsVisible() && code > 0 && DomesticCode(StockCode()) && code == delphi::StrToIntDef(StockCode(), 0)) {
+      arrival_refresh_->Kick();
+    }
+  };
 }
 
 TImageDisplayBaseView::~TImageDisplayBaseView() {
   quote_observer_.reset();
+  arrival_observer_.reset();
   if (HasCharts()) Chart(0).LayoutObject().SetOnChange(nullptr);
   // The charts hold the minute stock's bars: they go first.
   side_content_.reset();
@@ -809,7 +824,10 @@ IImageViewService* TImageDisplayBaseView::Service() {
 
 void TImageDisplayBaseView::SetVisible(bool visible) {
   TBaseImageView::SetVisible(visible);
-  if (!visible) quote_refresh_->Timer().SetEnabled(false);
+  if (!visible) {
+    quote_refresh_->Timer().SetEnabled(false);
+    arrival_refresh_->Timer().SetEnabled(false);
+  }
 }
 
 void TImageDisplayBaseView::SetStockCode(const std::string& code) {

@@ -307,6 +307,8 @@ class TImageDisplayBaseView : public TBaseImageView {
   TPaneRequestScheduler& Scheduler() const { return *scheduler_; }
   TTimer& RereadTimer() const { return *reread_; }
   TDelayedRefresh& QuoteRefresh() const { return *quote_refresh_; }
+  // Runs kRequestMergeMs after a history reply for the shown stock arrived.
+  TDelayedRefresh& ArrivalRefresh() const { return *arrival_refresh_; }
 
  protected:
   void ReloadAfterPeriodStep() override { SetStockCode(StockCode()); }
@@ -327,6 +329,8 @@ class TImageDisplayBaseView : public TBaseImageView {
   std::unique_ptr<TTimer> reread_;
   std::unique_ptr<TDelayedRefresh> quote_refresh_;
   std::unique_ptr<TObserver> quote_observer_;
+  std::unique_ptr<TDelayedRefresh> arrival_refresh_;
+  std::unique_ptr<TObserver> arrival_observer_;
   std::unique_ptr<TCompositeStockGraph> side_content_;
   std::unique_ptr<TCompositeStockGraph> high_low_;
   std::unique_ptr<THighLowGraph> high_low_graph_;

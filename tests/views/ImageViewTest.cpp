@@ -31,6 +31,7 @@
 #include "quote/ChartRequests.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
@@ -483,6 +484,41 @@ TEST_F(ImageViewTest, ARealTimeNotificationReloadsTheChartAndRereadsAShrunkStock
   EXPECT_EQ(store.reads, 1);
   EXPECT_EQ(last_shown(), 20020101 + store.days - 1);
   SetStockDataStore(before);
+}
+
+// The history replies post no message: a reply stored for the shown stock
+// reloads the chart once, kRequestMergeMs after the first of a burst; replies
+// for other stocks, and any reply while the view is hidden, do not.
+TEST_F(ImageViewTest, AHistoryReplyForTheShownStockReloadsTheChart) {
+  auto v = Make<TImageDisplayView>();
+  v->SetStockCode("600000");
+  loop.AdvanceClock(kRequestMergeMs);  // the first re-read check
+  TStock* stock = GetStockManager().FindStockByIntCode(600000);
+  ASSERT_NE(stock, nullptr);
+  auto last_shown = [&] {
+    const TDayList* bars = v->Chart(0).Pane()->DisplayedBars();
+    return bars == nullptr || bars->empty() ? 0 : bars->back()->key_date;
+  };
+  const int32_t shown = last_shown();
+  stock->AppendDay(600000, 20011231)->base.close = 10000;
+
+  GetHistoryArrivals().Arrived(600001, 2);
+  loop.AdvanceClock(kRequestMergeMs);
+  EXPECT_EQ(last_shown(), shown) << "another stock's reply";
+
+  GetHistoryArrivals().Arrived(600000, 2);
+  loop.AdvanceClock(kRequestMergeMs / 2);
+  GetHistoryArrivals().Arrived(600000, 4);
+  loop.AdvanceClock(kRequestMergeMs / 2 - 1);
+  EXPECT_EQ(last_shown(), shown);
+  loop.AdvanceClock(1);
+  EXPECT_EQ(last_shown(), 20011231) << "one reload for the burst, timed from its first reply";
+  EXPECT_FALSE(v->ArrivalRefresh().Timer().Enabled());
+
+  stock->AppendDay(600000, 20011232)->base.close = 10000;
+  v->SetVisible(false);
+  GetHistoryArrivals().Arrived(600000, 1);
+  EXPECT_FALSE(v->ArrivalRefresh().Timer().Enabled()) << "a hidden view reads its stock when shown";
 }
 
 TEST_F(ImageViewTest, RightReleaseEndsToolsAndCrosshairMode) {

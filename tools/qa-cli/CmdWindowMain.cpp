@@ -95,6 +95,7 @@
 #include "platform/Delphi.h"
 #include "core/StockPlateTreeView.h"
 #include "chart/StockImage.h"
+#include "views/KlinePanelSchedule.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
 #include "views/ExchangeDataGrid.h"
@@ -656,8 +657,8 @@ DataKindSet UnansweredPaneKinds(app::TMainFrm& frm) {
 }
 
 // Waits until the server has answered every data kind the shown chart's
-// panes need, then has the chart read its stock again, so that what is
-// drawn next holds the answers whenever they came. Gives up after
+// panes need, then until the chart has read them (its own reload after the
+// replies), so that what is drawn next holds the answers. Gives up after
 // kWindowMainPaneDataWaitMs (a kind the server answers with no records
 // leaves no mark), naming the kinds still missing.
 void WaitForPaneData(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm) {
@@ -683,7 +684,14 @@ void WaitForPaneData(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm) {
       ctx.err << '\n';
     }
   }
-  if (auto* kline = dynamic_cast<TImageDisplayBaseView*>(frm.CurrentView())) kline->Reload();
+  // The chart reads the answers itself, a moment after the last of them.
+  if (auto* kline = dynamic_cast<TImageDisplayBaseView*>(frm.CurrentView())) {
+    bool expired = false;
+    TTimer limit(&loop);
+    limit.SetInterval(kWindowMainPaneDataWaitMs);
+    limit.SetOnTimer([&] { expired = true; });
+    (void)loop.RunUntil([&] { return expired || !kline->ArrivalRefresh().Timer().Enabled(); });
+  }
   loop.PumpUntilIdle();
 }
 
