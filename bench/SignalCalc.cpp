@@ -28,28 +28,7 @@ constexpr int kDistinct = 16;
 
 std::vector<TDayList>& MarketLists() {
   static std::vector<TDayList> lists = [] {
-    std::vector<TDayList> out(kDistinct);
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> step(-150, 150);
-    std::uniform_int_distribution<int> wick(0, 120);
-    std::uniform_int_distribution<int> gap(0, 249);
-    for (int s = 0; s < kDistinct; ++s) {
-      int32_t close = 8000 + s * 500;
-      for (int i = 0; i < kStockBars; ++i) {
-        auto r = std::make_unique<RDataRecord_STK_DAY>();
-        r->code = 600000 + s;
-        r->key_date = r->date = 20000101 + i;
-        const int32_t prev = gap(rng) == 0 ? close * 9 / 10 : close;
-        const int32_t c = std::max(prev + step(rng), 100);
-        r->base.prev_close = prev;
-        r->base.open = prev;
-        r->base.close = c;
-        r->base.high = std::max(prev, c) + wick(rng);
-        r->base.low = std::max(std::min(prev, c) - wick(rng), 1);
-        out[static_cast<size_t>(s)].push_back(std::move(r));
-        close = c;
-      }
-    }
+    std::vector<TDayList> out = RandomWalkMarket(kDistinct, kStockBars, 11, TWalkVolume::kNone);
     return out;
   }();
   return lists;
