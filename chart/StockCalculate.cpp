@@ -147,6 +147,21 @@ TStockImageProperty& TStockCalculate::LayoutObject() const { return chart_.Layou
 TDrawItem_TX_BTQY& TStockCalculate::TitleArea() const { return chart_.TitleArea(); }
 Canvas& TStockCalculate::ImageCanvas() const { return chart_.ImageCanvas(); }
 
+void TStockCalculate::DrawOnParentCanvas(const std::function<void(Canvas&)>& draw) const {
+  Canvas* canvas = chart_.ParentCanvas();
+  if (canvas == nullptr) return;
+  const TPoint o = chart_.ImageOrigin();
+  canvas->Save();
+  canvas->SetOrigin({canvas->Origin().x + o.x, canvas->Origin().y + o.y});
+  try {
+    draw(*canvas);
+  } catch (...) {
+    canvas->Restore();
+    throw;
+  }
+  canvas->Restore();
+}
+
 // ---- virtual operations ---------------------------------------------------------
 
 std::string TStockCalculate::GetHint(int /*x*/, int /*y*/) {

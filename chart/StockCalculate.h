@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <span>
@@ -106,6 +107,11 @@ class TStockCalculate : public TStockCalculate_Data {
   TStockImageProperty& LayoutObject() const;
   TDrawItem_TX_BTQY& TitleArea() const;
   Canvas& ImageCanvas() const;
+  // Runs `draw` on the parent's canvas with its origin moved to this chart's
+  // picture (the flash step draws over what the parent shows); the canvas's
+  // state is restored afterwards, also when `draw` throws. Nothing without a
+  // parent canvas.
+  void DrawOnParentCanvas(const std::function<void(Canvas&)>& draw) const;
   TPaneOverlays& Overlays() const { return *overlays_; }
 
   // ---- virtual operations ----

@@ -490,13 +490,7 @@ void TStockSignal_DYWQ_ZB_A::DrawCurves() {
 
 void TStockSignal_DYWQ_ZB_A::DrawFlash(bool phase) {
   if (!blinks_) return;
-  Canvas* canvas = Chart().ParentCanvas();
-  if (canvas == nullptr) return;
-  const TPoint o = Chart().ImageOrigin();
-  canvas->Save();
-  canvas->SetOrigin({canvas->Origin().x + o.x, canvas->Origin().y + o.y});
-  DrawMarksOfBars(*canvas, false, phase ? 1 : 0);
-  canvas->Restore();
+  DrawOnParentCanvas([&](Canvas& c) { DrawMarksOfBars(c, false, phase ? 1 : 0); });
 }
 
 std::string TStockSignal_DYWQ_ZB_A::GetHint(int x, int y) {

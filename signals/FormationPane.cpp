@@ -72,18 +72,7 @@ void TStockCalculate8zhentu::DrawCurves() {
 }
 
 void TStockCalculate8zhentu::DrawFlash(bool phase) {
-  Canvas* dc = Chart().ParentCanvas();
-  if (dc == nullptr) return;
-  const TPoint o = Chart().ImageOrigin();
-  dc->Save();
-  dc->SetOrigin({dc->Origin().x + o.x, dc->Origin().y + o.y});
-  try {
-    DrawTexts(*dc, phase);
-  } catch (...) {
-    dc->Restore();
-    throw;
-  }
-  dc->Restore();
+  DrawOnParentCanvas([&](Canvas& c) { DrawTexts(c, phase); });
 }
 
 void TStockCalculate8zhentu::DrawTexts(Canvas& c, bool phase) {

@@ -71,18 +71,7 @@ void TStockCalculateSignalArrows::DrawCurves() {
 }
 
 void TStockCalculateSignalArrows::DrawFlash(bool phase) {
-  Canvas* dc = Chart().ParentCanvas();
-  if (dc == nullptr) return;
-  const TPoint o = Chart().ImageOrigin();
-  dc->Save();
-  dc->SetOrigin({dc->Origin().x + o.x, dc->Origin().y + o.y});
-  try {
-    DrawMarks(*dc, phase);
-  } catch (...) {
-    dc->Restore();
-    throw;
-  }
-  dc->Restore();
+  DrawOnParentCanvas([&](Canvas& c) { DrawMarks(c, phase); });
 }
 
 void TStockCalculateSignalArrows::DrawMarks(Canvas& c, bool phase) {

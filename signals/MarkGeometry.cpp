@@ -39,23 +39,25 @@ void DrawDoubleSquare(Canvas& c, int x, int y, int r, TColor color) {
 
 void DrawOnMarkSurface(TStockCalculate& pane, bool on_parent, const std::function<void(Canvas&)>& draw) {
   if (!pane.Chart().IsShowing()) return;
-  Canvas* target = &pane.ImageCanvas();
+  const auto on = [&](Canvas& c) {
+    c.Save();
+    c.IntersectClipRect(pane.PaneRect());
+    c.SetPen(Pen{0, 1});
+    c.SetBrushColor(pane.IndicatorParams().ImageBackColor);
+    try {
+      draw(c);
+    } catch (...) {
+      c.Restore();
+      throw;
+    }
+    c.SetPenWidth(1);
+    c.Restore();
+  };
   if (on_parent) {
-    target = pane.Chart().ParentCanvas();
-    if (target == nullptr) return;
+    pane.DrawOnParentCanvas(on);
+  } else {
+    on(pane.ImageCanvas());
   }
-  Canvas& c = *target;
-  c.Save();
-  if (on_parent) {
-    const TPoint o = pane.Chart().ImageOrigin();
-    c.SetOrigin({c.Origin().x + o.x, c.Origin().y + o.y});
-  }
-  c.IntersectClipRect(pane.PaneRect());
-  c.SetPen(Pen{0, 1});
-  c.SetBrushColor(pane.IndicatorParams().ImageBackColor);
-  draw(c);
-  c.SetPenWidth(1);
-  c.Restore();
 }
 
 }  // namespace qa

@@ -211,24 +211,19 @@ TStockSignal::TStockSignal(TPaneHost& chart) : TStockCalculateKLineBase(chart) {
 TStockSignal::~TStockSignal() = default;
 
 void TStockSignal::DrawFlash(bool phase) {
-  Canvas* dc = Chart().ParentCanvas();
-  if (dc == nullptr) return;
-  const TPoint o = Chart().ImageOrigin();
-  dc->Save();
-  dc->SetOrigin({dc->Origin().x + o.x, dc->Origin().y + o.y});
-  target_ = dc;
-  on_parent_ = true;
-  try {
-    DrawSignals(phase);
-  } catch (...) {
-    dc->Restore();
+  DrawOnParentCanvas([&](Canvas& c) {
+    target_ = &c;
+    on_parent_ = true;
+    try {
+      DrawSignals(phase);
+    } catch (...) {
+      target_ = nullptr;
+      on_parent_ = false;
+      throw;
+    }
     target_ = nullptr;
     on_parent_ = false;
-    throw;
-  }
-  dc->Restore();
-  target_ = nullptr;
-  on_parent_ = false;
+  });
 }
 
 void TStockSignal::GetDataTitles(int bar, TDataTitles& titles) {
