@@ -294,8 +294,16 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
           if (!body.empty()) return body;
         }
       }
-      if (kind != 0 && kind != 1 && !sections) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
       const int32_t code = CodeOfText(items[1]);
+      if (kind == 48 && command == kFrameHistory && code > 0) {
+        bool margin = false;
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          margin = options_.section_values;
+        }
+        if (margin) return EncodeMarginHistoryBody(text.mode, code, market_.DayBars(code, first, last, count, now));
+      }
+      if (kind != 0 && kind != 1 && !sections) return EncodeHistoryBody(text.mode, static_cast<uint8_t>(kind), {});
       std::vector<QuoteBar> bars;
       if (command == kFrameMarketDay || code == 0) {
         // The newest trading day of the range that has traded.

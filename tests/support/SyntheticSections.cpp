@@ -102,6 +102,37 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
                           std::string_view(&ext, 1), packed);
 }
 
+void ServedMarginValues(int32_t code, int32_t date, int32_t close, double& financing, double& lending_quantity) {
+  const uint32_t h = Mix(code, date, 48);
+  financing = close / 1000.0 * (2000000.0 + (h % 1000) * 1000.0);
+  lending_quantity = 50000.0 + (h >> 10) % 20000;
+}
+
+std::string EncodeMarginHistoryBody(uint16_t mode, int32_t code, std::span<const QuoteBar> bars) {
+  const char ext = static_cast<char>(48);
+  constexpr uint16_t kSize = 4 + 16;
+  const size_t count = bars.empty() ? 0 : std::min<size_t>(bars.size() + 1, 65535);
+  std::string packed;
+  ByteWriter w(packed);
+  if (count > 0) {
+    w.PutI32(code);
+    w.PutZeros(16);
+  }
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const QuoteBar& b = bars[i];
+    double values[2];
+    ServedMarginValues(b.code, b.date, b.close, values[0], values[1]);
+    w.PutI32(b.date);
+    for (double v : values) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      w.PutU64(bits);
+    }
+  }
+  return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), kSize,
+                          std::string_view(&ext, 1), packed);
+}
+
 void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]) {
   const uint32_t h = Mix(code, date, 5);
   out[0] = static_cast<int32_t>(h % 3) - 1;       // state

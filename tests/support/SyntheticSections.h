@@ -41,6 +41,15 @@ uint16_t SectionRecordSize(int32_t kind);
 // given (one record per bar, from its code, date and close).
 std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const QuoteBar> bars);
 
+// The margin-trading history body (frame 81, kind 48) of one stock's day
+// bars: a first record whose date field carries the code, then per bar its
+// date, the financing balance in yuan and the securities-lending quantity in
+// shares (two little-endian doubles), both fixed by (code, date) and moving
+// with the close. No bars: an empty body.
+std::string EncodeMarginHistoryBody(uint16_t mode, int32_t code, std::span<const QuoteBar> bars);
+// The served margin values of a bar (close in thousandths of a yuan).
+void ServedMarginValues(int32_t code, int32_t date, int32_t close, double& financing, double& lending_quantity);
+
 // The fixed region-level values (kind 5) of a bar: state, level, stars, 0, 0, 0.
 void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]);
 

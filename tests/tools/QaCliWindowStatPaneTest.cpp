@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/SampleStockList.h"
+#include "core/StockCode.h"
 #include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
@@ -26,6 +27,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/PaneProbe.h"
@@ -48,6 +50,7 @@ test::SyntheticQuotes::Options Market() {
 test::MarketScript::Options Statistics() {
   test::MarketScript::Options o;
   o.market_statistics = true;
+  o.section_values = true;  // with the margin-trading history of a stock
   return o;
 }
 
@@ -164,6 +167,26 @@ TEST_F(QaCliWindowStatPaneTest, TrafficLightColumnsAtTheirBars) {
   }
   EXPECT_GT(reds, 3);
   EXPECT_GT(greens, 3);
+}
+
+// 融资融券: the chart asks for the stock's margin-trading history when the
+// pane is chosen and shows it without a quote to refresh it: the titles
+// name the served balances of the newest bar.
+TEST_F(QaCliWindowStatPaneTest, MarginPaneTitlesNameTheServedBalances) {
+  const WindowRun d = Window("特色指标/融资融券");
+  EXPECT_EQ(d.out.find("qa-cli: no server answer"), std::string::npos) << d.out;
+  const std::vector<test::QuoteBar> bars = market_.DayBars(kCode, 0, 0, 0, 150000);
+  ASSERT_FALSE(bars.empty());
+  double financing = 0, quantity = 0;
+  test::ServedMarginValues(kCode, bars.back().date, bars.back().close, financing, quantity);
+  const double lending = bars.back().close / 1000.0 * quantity;
+  auto has_prefix = [&](const std::string& t) {
+    return std::any_of(d.texts.begin(), d.texts.end(), [&](const test::DumpText& x) { return x.text.rfind(t, 0) == 0; });
+  };
+  for (const auto& [name, value] : {std::pair{"融资余额 ", financing}, std::pair{"融券余额 ", lending},
+                                    std::pair{"融资融券净额 ", financing - lending}}) {
+    EXPECT_TRUE(has_prefix(name + FormatAmountShort(0, value) + "元")) << name << value << "\n" << d.out;
+  }
 }
 
 }  // namespace
