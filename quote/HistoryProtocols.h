@@ -57,9 +57,10 @@ inline constexpr uint8_t kExtraKindMarginCodes = 49;
 inline constexpr int32_t kMinuteBarVersion = 2;
 
 // Told after a history reply for one stock was stored in memory (frame 81's
-// widened date range of a kind, frame 180's signal kinds): the charts showing
-// that stock read it again, since the replies themselves post no message.
-// Code() and Kind() name the last reply. GUI thread; lives for the process.
+// widened date range of a kind, frame 180's signal kinds), or a market-wide
+// table a pane draws (code 0: the square/circle statistics of frame 112): the
+// charts showing that stock, or any stock, read it again, since the replies
+// themselves post no message. Code() and Kind() name the last reply. GUI thread; lives for the process.
 class THistoryArrivals : public TSubjectData {
  public:
   void Arrived(int32_t code, int kind) {

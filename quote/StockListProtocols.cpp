@@ -9,6 +9,7 @@
 #include "core/StockListRecords.h"
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
+#include "quote/HistoryProtocols.h"
 #include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
 #include "core/settings/ConfigFile.h"
@@ -171,6 +172,7 @@ void TStockProtocol_FYTJ::Deliver() {
     }
     stats->MergeRecords(list, true);
     (void)SaveFyTable(table);
+    GetHistoryArrivals().Arrived(0, 112);  // the frame of the statistics
   }
   if (on_received_) on_received_();
 }

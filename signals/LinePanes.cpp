@@ -7,6 +7,8 @@
 #include "chart/DrawItemZB.h"
 #include "chart/SignalSubsystem.h"
 #include "platform/Delphi.h"
+#include "quote/RequestCommandSet.h"
+#include "quote/RequestCommands.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -291,6 +293,93 @@ void TStockCalculate_BGX::UpdateRange(int bar) {
   }
 }
 
+// ---- square/circle statistics -----------------------------------------------------------------
+
+TStockCalculateFy::TStockCalculateFy(TPaneHost& chart) : TStockCalculateEx(chart) {
+  SetValueFormat("%.0f");
+  SetDivisor(1);
+}
+
+void TStockCalculateFy::SetStockCode(std::string_view code) {
+  TStockCalculateEx::SetStockCode(code);
+  if (TRequestCommandSet* set = GetRequestCommands()) RequestFyStatistics(set->Host(), set->FYTJ());
+}
+
+void TStockCalculateFy::Calculate() {
+  records_.clear();
+  const TDayList* bars = DisplayedBars();
+  if (bars == nullptr) return;
+  const TFyStatistic* table = GetFyStatistic(kFyPeriodDay);
+  records_.resize(bars->size());
+  for (size_t i = 0; i < bars->size() && table != nullptr; ++i) {
+    if (const TFyStatRecord* r = table->FindByKey((*bars)[i]->key_date)) records_[i] = *r;
+  }
+}
+
+TFyStatRecord TStockCalculateFy::RecordAt(int bar) const {
+  if (bar < 0 || bar >= static_cast<int>(records_.size())) return {};
+  return records_[static_cast<size_t>(bar)];
+}
+
+int TStockCalculateFy::CountOf(const TFyStatRecord& r, int n) {
+  if (n >= 1 && n <= 5) return r.squares[n - 1];
+  if (n >= 6 && n <= 10) return r.circles[n - 6];
+  return 0;
+}
+
+std::string TStockCalculateFy::GetTitle() { return " dozu图 "; }
+
+void TStockCalculateFy::GetDataTitles(int bar, TDataTitles& titles) {
+  titles.clear();
+  if (bar < 0 || bar >= static_cast<int>(records_.size())) return;
+  const TFyStatRecord& r = records_[static_cast<size_t>(bar)];
+  const TFyColors& colors = IndicatorParams().FyColors;
+  titles.push_back({PadRight("方: " + std::to_string(r.square_total), 10), colors.FangColor});
+  titles.push_back({PadRight("圆: " + std::to_string(r.circle_total), 10), colors.YuanColor});
+  for (int n = 1; n <= 10; ++n) {
+    const TFyColors::Line& line = colors.Lines[n - 1];
+    if (!line.Visible) continue;
+    const std::string name = n <= 5 ? "方" + std::to_string(n) : "圆" + std::to_string(n - 5);
+    titles.push_back({PadRight(name + ": " + std::to_string(CountOf(r, n)), 13), line.Color});
+  }
+}
+
+void TStockCalculateFy::DrawCurves() {
+  int32_t first = 0, end = 0;
+  VisibleBars(*this, first, end);
+  if (first >= end || static_cast<int32_t>(records_.size()) < end) return;
+  Canvas& c = ImageCanvas();
+  const TFyColors& colors = IndicatorParams().FyColors;
+  // One line over the bars: a segment between two neighbours that both have
+  // a record, `lift` pixels above the value.
+  const auto line = [&](TColor color, int lift, auto&& value) {
+    c.SetPen({color, 1, PenStyle::kSolid, PenMode::kCopy});
+    for (int32_t b = first; b + 1 < end; ++b) {
+      const TFyStatRecord& r0 = records_[static_cast<size_t>(b)];
+      const TFyStatRecord& r1 = records_[static_cast<size_t>(b + 1)];
+      if (r0.date == 0 || r1.date == 0) continue;
+      c.MoveTo(BarCenterX(b - FirstIndex()), ValueToY(value(r0)) - lift);
+      c.LineTo(BarCenterX(b + 1 - FirstIndex()), ValueToY(value(r1)) - lift);
+    }
+  };
+  line(colors.FangColor, 0, [](const TFyStatRecord& r) { return static_cast<double>(r.square_total); });
+  line(colors.YuanColor, 1, [](const TFyStatRecord& r) { return static_cast<double>(r.circle_total); });
+  for (int n = 1; n <= 10; ++n) {
+    if (!colors.Lines[n - 1].Visible) continue;
+    line(colors.Lines[n - 1].Color, 1, [n](const TFyStatRecord& r) { return static_cast<double>(CountOf(r, n)); });
+  }
+}
+
+void TStockCalculateFy::UpdateRange(int bar) {
+  if (bar < 0 || bar >= static_cast<int>(records_.size())) return;
+  const TFyStatRecord& r = records_[static_cast<size_t>(bar)];
+  if (r.date == 0) {
+    WidenRange(0, 0);
+    return;
+  }
+  WidenRange(0, std::max(r.square_total, r.circle_total));
+}
+
 // ---- installation ------------------------------------------------------------------------
 
 namespace {
@@ -306,6 +395,7 @@ void InstallLinePanes() {
       {"TStockCalculateRainbow", LinePaneMaker<TStockCalculateRainbow>()},
       {"TStockCalculateZhuLiSanHu", LinePaneMaker<TStockCalculateZhuLiSanHu>()},
       {"TStockCalculate_BGX", LinePaneMaker<TStockCalculate_BGX>()},
+      {"TStockCalculateFy", LinePaneMaker<TStockCalculateFy>()},
   };
   InstallSignalSubsystem(std::move(s));
 }

@@ -6,17 +6,22 @@
 //   - TStockCalculateZhuLiSanHu (type 53): main-force and hot-money columns
 //     with the total and its average as lines;
 //   - TStockCalculate_BGX (type 72): up to seven lines of the close minus
-//     the close d - 1 bars before, with a zero line.
-// All compute from the displayed bars alone. GUI thread only, like every
+//     the close d - 1 bars before, with a zero line;
+//   - TStockCalculateFy (type 54): the market's square and circle counts of
+//     each bar's date from the day table of the square/circle statistics
+//     (core/FyStats.h), which it asks the server to bring up to date.
+// The first three compute from the displayed bars alone. GUI thread only, like every
 // pane.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/StockCalculate.h"
+#include "core/FyStats.h"
 #include "platform/gfx/Raster.h"
 
 namespace qa {
@@ -73,7 +78,29 @@ class TStockCalculate_BGX : public TStockCalculate {
   std::array<std::vector<double>, 7> lines_;
 };
 
-// Registers the three pane classes with the signal subsystem (start-up).
+class TStockCalculateFy : public TStockCalculateEx {
+ public:
+  explicit TStockCalculateFy(TPaneHost& chart);
+  // The framework's, then a refresh of the statistics from the server when
+  // one is due (at most one in five minutes, when connected).
+  void SetStockCode(std::string_view code) override;
+  void Calculate() override;
+  std::string GetTitle() override;
+  void GetDataTitles(int bar, TDataTitles& titles) override;
+  void DrawCurves() override;
+  void UpdateRange(int bar) override;
+
+  // The statistics of displayed bar i (a zero record, date 0, when the
+  // table has none for its date or i is outside).
+  TFyStatRecord RecordAt(int bar) const;
+  // Count n of a record: 1-5 the squares of levels 1-5, 6-10 the circles.
+  static int CountOf(const TFyStatRecord& r, int n);
+
+ private:
+  std::vector<TFyStatRecord> records_;
+};
+
+// Registers the four pane classes with the signal subsystem (start-up).
 void InstallLinePanes();
 
 }  // namespace qa

@@ -757,7 +757,7 @@ TImageDisplayBaseView::TImageDisplayBaseView(TWinControl* owner, int panes) : TB
   arrival_observer_ = std::make_unique<TObserver>(&GetHistoryArrivals());
   arrival_observer_->on_update_ = [this](TObserver*) {
     const int32_t code = GetHistoryArrivals().Code();
-    if (IsVisible() && code > 0 && DomesticCode(StockCode()) && code == delphi::StrToIntDef(StockCode(), 0)) {
+    if (IsVisible() && DomesticCode(StockCode()) && (code == 0 || code == delphi::StrToIntDef(StockCode(), 0))) {
       arrival_refresh_->Kick();
     }
   };

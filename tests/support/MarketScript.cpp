@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/StockCode.h"
+#include "platform/Coding.h"
 #include "tests/support/MarketBodies.h"
 #include "tests/support/MarketStatData.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -39,7 +40,7 @@ void MarketScript::Install() {
   auto handler = [this](Session& s, const ReceivedFrame& f) { return OnRequest(s, f); };
   for (uint8_t command : {kFrameStockList, kFrameSubscribe, kFrameUnsubscribe, kFrameRealTime, kFrameTrend,
                           kFrameTicks, kFrameHistory, kFrameMarketDay, kFrameSignals, kFrameMinuteBars,
-                          kFramePastTicks, kFrameNewestData, kFrameDownloadStatus}) {
+                          kFramePastTicks, kFrameNewestData, kFrameDownloadStatus, kFrameFyStatistics}) {
     server_.SetHandler(command, handler);
   }
 }
@@ -76,7 +77,8 @@ uint8_t MarketScript::ReplyCommand(uint8_t request) {
     case kFrameMarketDay:
     case kFrameSignals:
     case kFrameMinuteBars:
-    case kFramePastTicks: return request;
+    case kFramePastTicks:
+    case kFrameFyStatistics: return request;
     default: return 0;
   }
 }
@@ -330,6 +332,17 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       }
       if (q.kind == kMarginKind) return EncodeMarginBody(q.mode, market_.MarginCodes());
       return EncodeEmptySignalBody(q.mode, q.kind);
+    }
+
+    case kFrameFyStatistics: {
+      // table, flag, 0, from date, to date
+      BodyView body;
+      if (!DecodeRecordBody(request, body) || body.extension.size() < 14) return {};
+      ByteReader r(body.extension);
+      uint8_t table = 0, flag = 0;
+      int32_t zero = 0, from = 0;
+      if (!r.GetU8(table) || !r.GetU8(flag) || !r.GetI32(zero) || !r.GetI32(from)) return {};
+      return EncodeFyStatBody(body.mode, table, market_.TradingDays(), from);
     }
 
     case kFrameMinuteBars: {

@@ -86,6 +86,7 @@ class MarketScript {
   static constexpr uint8_t kFrameSignals = 180;
   static constexpr uint8_t kFrameMinuteBars = 136;
   static constexpr uint8_t kFramePastTicks = 207;
+  static constexpr uint8_t kFrameFyStatistics = 112;
   static constexpr uint8_t kFrameUpDownCounts = 24;
   static constexpr uint8_t kFrameNewestData = 134;
   static constexpr uint8_t kFrameDownloadStatus = 132;

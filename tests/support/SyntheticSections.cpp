@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Period.h"
 #include "core/SignalHooks.h"
 #include "platform/Coding.h"
 #include "signals/calc/StockCalc.h"
@@ -130,6 +131,38 @@ std::string EncodeMarginHistoryBody(uint16_t mode, int32_t code, std::span<const
     }
   }
   return EncodeRecordBody(kHistoryBodyVersion, mode, static_cast<uint16_t>(count), kSize,
+                          std::string_view(&ext, 1), packed);
+}
+
+TFyStatRecord ServedFyStatistics(int32_t date) {
+  TFyStatRecord r;
+  r.date = date;
+  for (int k = 0; k < 5; ++k) {
+    r.squares[k] = static_cast<uint16_t>(Mix(0, date, 200 + k) % (60 - 10 * k));
+    r.circles[k] = static_cast<uint16_t>(Mix(0, date, 300 + k) % (50 - 8 * k));
+    r.square_total = static_cast<uint16_t>(r.square_total + r.squares[k]);
+    r.circle_total = static_cast<uint16_t>(r.circle_total + r.circles[k]);
+  }
+  return r;
+}
+
+std::string EncodeFyStatBody(uint16_t mode, uint8_t table, std::span<const int32_t> trading_days, int32_t from) {
+  std::vector<TFyStatRecord> records;
+  for (size_t i = 0; i < trading_days.size() && table <= 2; ++i) {
+    const int32_t date = trading_days[i];
+    if (from > 0 && date < from) continue;
+    const bool last = i + 1 == trading_days.size();
+    const int32_t next = last ? 0 : trading_days[i + 1];
+    const bool period_end = table == 0 || last ||
+                            (table == 1 ? WeekNumberOfYmd(next) != WeekNumberOfYmd(date) : next / 100 != date / 100);
+    if (period_end) records.push_back(ServedFyStatistics(date));
+  }
+  const size_t count = std::min<size_t>(records.size(), 65535);
+  std::string packed;
+  ByteWriter w(packed);
+  for (size_t i = 0; i < count; ++i) records[i].EncodeTo(w);
+  const char ext = static_cast<char>(table);
+  return EncodeRecordBody(1, mode, static_cast<uint16_t>(count), static_cast<uint16_t>(TFyStatRecord::kSize),
                           std::string_view(&ext, 1), packed);
 }
 

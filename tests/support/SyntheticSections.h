@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FyStats.h"
 #include "core/StockType.h"
 
 #include "tests/support/SyntheticQuotes.h"
@@ -49,6 +50,15 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
 std::string EncodeMarginHistoryBody(uint16_t mode, int32_t code, std::span<const QuoteBar> bars);
 // The served margin values of a bar (close in thousandths of a yuan).
 void ServedMarginValues(int32_t code, int32_t date, int32_t close, double& financing, double& lending_quantity);
+
+// The square/circle statistics record (frame 112) of a trading day: counts
+// fixed by the date, the totals their sums.
+TFyStatRecord ServedFyStatistics(int32_t date);
+// The frame-112 reply of table 0 (days), 1 (weeks) or 2 (months): one record
+// per trading day from `from` on (all days for 0), the week and month tables
+// holding the last trading day of each period; an unknown table gets no
+// records.
+std::string EncodeFyStatBody(uint16_t mode, uint8_t table, std::span<const int32_t> trading_days, int32_t from);
 
 // The fixed region-level values (kind 5) of a bar: state, level, stars, 0, 0, 0.
 void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]);

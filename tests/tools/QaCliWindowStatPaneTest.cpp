@@ -189,5 +189,18 @@ TEST_F(QaCliWindowStatPaneTest, MarginPaneTitlesNameTheServedBalances) {
   }
 }
 
+// 澜岳dozu图: the pane asks the market's square/circle statistics as it is
+// chosen and shows them without a quote to refresh it: the titles name the
+// served totals of the newest day.
+TEST_F(QaCliWindowStatPaneTest, SquareCirclePaneTitlesNameTheServedTotals) {
+  const WindowRun d = Window("澜岳dozu图");
+  const TFyStatRecord last = test::ServedFyStatistics(market_.TradingDays().back());
+  auto has = [&](const std::string& t) {
+    return std::any_of(d.texts.begin(), d.texts.end(), [&](const test::DumpText& x) { return x.text.rfind(t, 0) == 0; });
+  };
+  EXPECT_TRUE(has("方: " + std::to_string(last.square_total) + " ")) << d.out;
+  EXPECT_TRUE(has("圆: " + std::to_string(last.circle_total) + " ")) << d.out;
+}
+
 }  // namespace
 }  // namespace qa::cli
