@@ -42,6 +42,10 @@ TFrmDYWQ_ZDFBL_TJ::TFrmDYWQ_ZDFBL_TJ(TScreen* screen) : TForm(screen) {
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kMainFormCenter);
   SetClientSize(362, 395);
+  Font f;
+  f.name = "宋体";
+  f.height = 12;  // 9 pt
+  SetFont(f);
 
   rg_data_kind_ = &Add<TRadioGroup>();
   rg_data_kind_->SetName("rgDataKind");

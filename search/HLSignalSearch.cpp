@@ -53,6 +53,10 @@ TLabel& HLLabel(TWinControl& parent, const std::string& name, const std::string&
 void HLFormStyle(TForm& form) {
   form.SetBorderStyle(TFormBorderStyle::kDialog);
   form.SetPosition(TPosition::kMainFormCenter);
+  Font f;
+  f.name = "宋体";
+  f.height = 12;  // 9 pt
+  form.SetFont(f);
 }
 
 }  // namespace
