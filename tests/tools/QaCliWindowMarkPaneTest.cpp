@@ -105,7 +105,7 @@ TDayList ServedBars(const std::vector<test::QuoteBar>& served) {
   TDayList days;
   for (const test::QuoteBar& b : served) {
     auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = kCode;
+    d->code = b.code;
     d->key_date = d->date = b.date;
     d->base.prev_close = b.prev_close;
     d->base.open = b.open;
@@ -120,8 +120,30 @@ TDayList ServedBars(const std::vector<test::QuoteBar>& served) {
 }
 
 
+// The life/death signals the pane marks on a stock's served bars.
+TSignalTypes_SSXH LifeDeathKinds(const TDayList& days) {
+  TDayList adjusted;
+  AdjustExRights(days, adjusted, true, true);
+  TSignalTypes_SSXH kinds;
+  EXPECT_TRUE(CalcSSXHTypesDefault(1, adjusted, -1, -1, 0, kinds));
+  return kinds;
+}
+
 TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
-  const TDayList days = ServedBars(market_.DayBars(kCode, 0, 0, 0, kMarketTime));
+  // The stock of the served market with the most life/death signals, so that
+  // three of each kind of mark can be probed.
+  int32_t code = kCode;
+  int most = -1;
+  for (const TSampleStock& stock : market_.Stocks()) {
+    if (market_.IsIndex(stock.code)) continue;
+    const TSignalTypes_SSXH kinds = LifeDeathKinds(ServedBars(market_.DayBars(stock.code, 0, 0, 0, kMarketTime)));
+    const int n = static_cast<int>(std::count_if(kinds.begin(), kinds.end(), [](auto k) { return k != stmNONE; }));
+    if (n > most) {
+      most = n;
+      code = stock.code;
+    }
+  }
+  const TDayList days = ServedBars(market_.DayBars(code, 0, 0, 0, kMarketTime));
   ASSERT_GT(days.size(), 100u);
   const RDataRecord_ZBCS colours = DefaultIndicatorParams();
   struct Shown {
@@ -131,7 +153,7 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
   };
   auto show = [&](const char* entry, const char* title) {
     Shown s;
-    s.run = Window({"--type", std::to_string(kCode), "--keys", "Enter,F5", "--popup",
+    s.run = Window({"--type", std::to_string(code), "--keys", "Enter,F5", "--popup",
                     std::string("mImagePopupMenu/特色指标/") + entry});
     EXPECT_EQ(s.run.out.find("\nbox "), std::string::npos) << s.run.out;
     const size_t at = s.run.out.find("\npane-title 0 ");
@@ -166,7 +188,7 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
         ++marked;
       }
     }
-    EXPECT_GE(marked, 1) << "the served market gives no nine-count run to look at";
+    EXPECT_GE(marked, 3) << "the served market gives too few nine-count runs to look at";
   }
   {  // The trend channel's band: background blended with white at 80/255.
     const Shown s = show("澜岳趋势通道", " 澜岳趋势通道 ");
@@ -185,15 +207,12 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
       EXPECT_EQ(pixel(s, x, y), BlendWhite80(colours.ImageBackColor) & 0xFFFFFF) << "bar " << i << " y " << y;
       ++probed;
     }
-    EXPECT_GE(probed, 1);
+    EXPECT_EQ(probed, 3);
   }
   {  // Life and death pictures under / over the signal bars.
     const Shown s = show("新生死信号", " 新生死信号 ");
     // The pane computes on the forward-adjusted bars and marks the shown ones.
-    TDayList adjusted;
-    AdjustExRights(days, adjusted, true, true);
-    TSignalTypes_SSXH kinds;
-    ASSERT_TRUE(CalcSSXHTypesDefault(1, adjusted, -1, -1, 0, kinds));
+    const TSignalTypes_SSXH kinds = LifeDeathKinds(days);
     int probed = 0;
     for (int i = std::max(s.sc.first, 0); i < std::min(s.sc.end, s.sc.count) && probed < 3; ++i) {
       if (kinds[i] == stmNONE) continue;
@@ -206,7 +225,7 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
       EXPECT_GT(painted, 4) << "no picture at bar " << i;
       ++probed;
     }
-    EXPECT_GE(probed, 1) << "the served market gives no life/death signal to look at";
+    EXPECT_EQ(probed, 3) << "the served market gives too few life/death signals to look at";
   }
 }
 
