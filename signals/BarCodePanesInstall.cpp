@@ -1,6 +1,7 @@
 #include "signals/BarCodePanesInstall.h"
 
 #include "signals/FundFlowPanes.h"
+#include "signals/PointPanes.h"
 #include "signals/RegionLevelPane.h"
 
 namespace qa {
@@ -8,6 +9,7 @@ namespace qa {
 void InstallBarCodePanes() {
   InstallFundFlowPanes();
   InstallRegionLevelPane();
+  InstallPointPanes();
 }
 
 }  // namespace qa
