@@ -1,6 +1,7 @@
 #include "signals/BarCodePanesInstall.h"
 
 #include "signals/FundFlowPanes.h"
+#include "signals/GradePanes.h"
 #include "signals/PointPanes.h"
 #include "signals/RegionLevelPane.h"
 
@@ -10,6 +11,7 @@ void InstallBarCodePanes() {
   InstallFundFlowPanes();
   InstallRegionLevelPane();
   InstallPointPanes();
+  InstallGradePanes();
 }
 
 }  // namespace qa
