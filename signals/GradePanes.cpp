@@ -66,11 +66,11 @@ bool GradeThree(double a, double b, double c, double d, bool strict) {
 
 // ---- pane 45's terms ----
 // Close positions of pane 45.
-enum G3Ma { A1 = 0, A2, A3, A5, A10, A15, A20, A30, A60, A120, A200, A300, A480 };
+enum G3Ma { GrMa1 = 0, GrMa2, GrMa3, GrMa5, GrMa10, GrMa15, GrMa20, GrMa30, GrMa60, GrMa120, GrMa200, GrMa300, GrMa480 };
 
 bool G3A4(const GradeBar& g) {
-  return g.Ma(A3) > g.Ma(A5) && g.Ma(A5) > g.Ma(A10) && g.Ma(A1) > g.Ma(A3) && g.Ma(A1) > g.Ma(A5) &&
-         g.Ma(A1) > g.Ma(A10) && g.MaUp(A3) && g.MaUp(A5) && g.MaUp(A10);
+  return g.Ma(GrMa3) > g.Ma(GrMa5) && g.Ma(GrMa5) > g.Ma(GrMa10) && g.Ma(GrMa1) > g.Ma(GrMa3) && g.Ma(GrMa1) > g.Ma(GrMa5) &&
+         g.Ma(GrMa1) > g.Ma(GrMa10) && g.MaUp(GrMa3) && g.MaUp(GrMa5) && g.MaUp(GrMa10);
 }
 
 bool G3Run(const GradeBar& g, int len, int last_start) {
@@ -98,7 +98,7 @@ bool G3Desc6(const GradeBar& g, int back) {
 }
 
 bool G3Long(const GradeBar& g) {
-  const int at[] = {A10, A15, A20, A30, A60, A120, A200, A300, A480};
+  const int at[] = {GrMa10, GrMa15, GrMa20, GrMa30, GrMa60, GrMa120, GrMa200, GrMa300, GrMa480};
   for (int j = 0; j < 9; ++j) {
     if (g.MaDown(at[j])) return false;
     if (j + 1 < 9 && !(g.Ma(at[j]) >= g.Ma(at[j + 1]))) return false;
@@ -153,7 +153,7 @@ int G3Rising(const GradeBar& g, std::initializer_list<int> at) {
 }
 
 // Volume positions of pane 45.
-enum G3Vol { W1 = 0, W2, W3, W5 };
+enum G3Vol { GrVol1 = 0, GrVol2, GrVol3, GrVol5 };
 
 }  // namespace
 
@@ -287,20 +287,20 @@ int NewClassRegionCode(const TGradeSeries& s, int i) {
   const bool run6 = G3Run(g, 6, 5), run4 = G3Run(g, 4, 7), run3 = G3Run(g, 3, 8);
   const bool run3x2 = G3Twice(g, true), desc3x2 = G3Twice(g, false);
   const bool s_golden = g.SGolden(), l_golden = g.LGolden();
-  const bool c2 = g.MaChain({A2, A3, A5, A10}, true);
-  const bool c1 = (g.Ma(A2) >= g.Ma(A3) && g.Ma(A3) >= g.Ma(A5)) || (g.Ma(A1) >= g.Ma(A2) && g.Ma(A1) >= g.Ma(A3));
-  const bool v1 = (g.Vol(W2) >= g.Vol(W3) && g.Vol(W3) >= g.Vol(W5)) ||
-                  (g.Vol(W1) >= g.Vol(W2) && g.Vol(W1) >= g.Vol(W3)) || a4;
-  if (g.MaChain({A1, A2, A3, A5, A10, A30, A60, A120, A200, A300, A480}, true) && (run6 || a4) && s_golden && l_golden)
+  const bool c2 = g.MaChain({GrMa2, GrMa3, GrMa5, GrMa10}, true);
+  const bool c1 = (g.Ma(GrMa2) >= g.Ma(GrMa3) && g.Ma(GrMa3) >= g.Ma(GrMa5)) || (g.Ma(GrMa1) >= g.Ma(GrMa2) && g.Ma(GrMa1) >= g.Ma(GrMa3));
+  const bool v1 = (g.Vol(GrVol2) >= g.Vol(GrVol3) && g.Vol(GrVol3) >= g.Vol(GrVol5)) ||
+                  (g.Vol(GrVol1) >= g.Vol(GrVol2) && g.Vol(GrVol1) >= g.Vol(GrVol3)) || a4;
+  if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa30, GrMa60, GrMa120, GrMa200, GrMa300, GrMa480}, true) && (run6 || a4) && s_golden && l_golden)
     return 10;
   if (l_golden) {
-    if (g.MaChain({A1, A2, A3, A5, A10, A30, A60, A120, A200, A300}, true) && (run4 || a4)) return 9;
-    if (g.MaChain({A1, A2, A3, A5, A10, A30, A60, A120, A200}, true) && (run4 || a4)) return 8;
-    if (g.MaChain({A1, A2, A3, A5, A10, A30, A60, A120}, true) && (run4 || a4)) return 7;
-    if (g.MaChain({A1, A2, A3, A5, A10, A30, A60}, true) && (run4 || a4)) return 6;
-    if (g.MaChain({A1, A2, A3, A5, A10, A15, A20, A30}, true) && (run4 || a4)) return 5;
-    if (g.MaChain({A1, A2, A3, A5, A10, A15, A20}, true) && (run3x2 || a4)) return 4;
-    if (g.MaChain({A2, A3, A5, A10, A15}, true) && (run3x2 || a4)) return 3;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa30, GrMa60, GrMa120, GrMa200, GrMa300}, true) && (run4 || a4)) return 9;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa30, GrMa60, GrMa120, GrMa200}, true) && (run4 || a4)) return 8;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa30, GrMa60, GrMa120}, true) && (run4 || a4)) return 7;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa30, GrMa60}, true) && (run4 || a4)) return 6;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa15, GrMa20, GrMa30}, true) && (run4 || a4)) return 5;
+    if (g.MaChain({GrMa1, GrMa2, GrMa3, GrMa5, GrMa10, GrMa15, GrMa20}, true) && (run3x2 || a4)) return 4;
+    if (g.MaChain({GrMa2, GrMa3, GrMa5, GrMa10, GrMa15}, true) && (run3x2 || a4)) return 3;
     if (c2 && (run3 || a4)) return 2;
   }
   const bool is_long = !l_golden && G3Long(g);
@@ -308,27 +308,27 @@ int NewClassRegionCode(const TGradeSeries& s, int i) {
   if (l_golden && c1 && v1) return 1;
   if (is_long && c1 && v1) return 21;
   const bool fall = G3Fall(g);
-  if (GradeThree(g.Ma(A30), g.Ma(A60), g.Ma(A120), g.Ma(A200), true) && G3Rising(g, {A30, A60, A120, A200}) >= 2 &&
+  if (GradeThree(g.Ma(GrMa30), g.Ma(GrMa60), g.Ma(GrMa120), g.Ma(GrMa200), true) && G3Rising(g, {GrMa30, GrMa60, GrMa120, GrMa200}) >= 2 &&
       fall)
     return 23;
-  if (i > 2 && c1 && g.MaChain({A10, A15, A20, A30, A60, A120}, true)) {
+  if (i > 2 && c1 && g.MaChain({GrMa10, GrMa15, GrMa20, GrMa30, GrMa60, GrMa120}, true)) {
     bool low_rsi = false;
     for (int b = i - 2; b <= i; ++b)
       low_rsi = low_rsi || s.rsi[0][static_cast<size_t>(b)] < 20 || s.rsi[1][static_cast<size_t>(b)] < 20;
     if (low_rsi) return 11;
   }
-  if (g.MaChain({A30, A60, A120}, true) &&
-      ((g.Ma(A1) >= g.Ma(A2) && g.Ma(A1) >= g.Ma(A3) && g.Ma(A1) >= g.Ma(A5)) ||
-       (g.Ma(A2) >= g.Ma(A3) && g.Ma(A3) >= g.Ma(A5))) &&
-      ((g.Vol(W1) >= g.Vol(W2) && g.Vol(W1) >= g.Vol(W3) && g.Vol(W1) >= g.Vol(W5)) ||
-       (g.Vol(W2) >= g.Vol(W3) && g.Vol(W3) >= g.Vol(W5)) || run3) &&
+  if (g.MaChain({GrMa30, GrMa60, GrMa120}, true) &&
+      ((g.Ma(GrMa1) >= g.Ma(GrMa2) && g.Ma(GrMa1) >= g.Ma(GrMa3) && g.Ma(GrMa1) >= g.Ma(GrMa5)) ||
+       (g.Ma(GrMa2) >= g.Ma(GrMa3) && g.Ma(GrMa3) >= g.Ma(GrMa5))) &&
+      ((g.Vol(GrVol1) >= g.Vol(GrVol2) && g.Vol(GrVol1) >= g.Vol(GrVol3) && g.Vol(GrVol1) >= g.Vol(GrVol5)) ||
+       (g.Vol(GrVol2) >= g.Vol(GrVol3) && g.Vol(GrVol3) >= g.Vol(GrVol5)) || run3) &&
       fall && s_golden)
     return 12;
-  const bool falling3 = g.MaDown(A20) && g.MaDown(A30) && g.MaDown(A60);
-  if (g.Ma(A20) < g.Ma(A30) && g.Ma(A20) < g.Ma(A60) && falling3 && g.Ma(A1) > g.Ma(A2) && g.Ma(A1) > g.Ma(A3) &&
-      g.Ma(A1) > g.Ma(A5) && desc3x2 && s_golden)
+  const bool falling3 = g.MaDown(GrMa20) && g.MaDown(GrMa30) && g.MaDown(GrMa60);
+  if (g.Ma(GrMa20) < g.Ma(GrMa30) && g.Ma(GrMa20) < g.Ma(GrMa60) && falling3 && g.Ma(GrMa1) > g.Ma(GrMa2) && g.Ma(GrMa1) > g.Ma(GrMa3) &&
+      g.Ma(GrMa1) > g.Ma(GrMa5) && desc3x2 && s_golden)
     return 13;
-  const bool ladder3 = g.Ma(A20) < g.Ma(A30) && g.Ma(A30) < g.Ma(A60) && falling3;
+  const bool ladder3 = g.Ma(GrMa20) < g.Ma(GrMa30) && g.Ma(GrMa30) < g.Ma(GrMa60) && falling3;
   if (i > 1 && ladder3 && s.close[static_cast<size_t>(i)] > s.close[static_cast<size_t>(i - 2)] && desc3x2 && s_golden)
     return 14;
   if (ladder3 && run6 && s_golden) return 15;
@@ -346,9 +346,9 @@ int NewClassRegionCode(const TGradeSeries& s, int i) {
       if ((high - low) / low > (s.index_code ? 0.08 : 0.2) && low_at > high_at && low_rsis >= 2) return 32;
     }
   }
-  const bool cross = g.Ma(A1) > g.Ma(A20) && g.Ma(A1, 1) < g.Ma(A20, 1);
-  if (cross && (g.MaUp(A20) || g.Ma(A30) < g.Ma(A1)) && G3Rising(g, {A20, A15, A10}) >= 2 && s_golden) return 33;
-  if (g.Ma(A30) < g.Ma(A1) && G3Rising(g, {A20, A15, A10, A30}) >= 2 && g.Dif(true) > g.Dif(true, 1)) return 33;
+  const bool cross = g.Ma(GrMa1) > g.Ma(GrMa20) && g.Ma(GrMa1, 1) < g.Ma(GrMa20, 1);
+  if (cross && (g.MaUp(GrMa20) || g.Ma(GrMa30) < g.Ma(GrMa1)) && G3Rising(g, {GrMa20, GrMa15, GrMa10}) >= 2 && s_golden) return 33;
+  if (g.Ma(GrMa30) < g.Ma(GrMa1) && G3Rising(g, {GrMa20, GrMa15, GrMa10, GrMa30}) >= 2 && g.Dif(true) > g.Dif(true, 1)) return 33;
   return 0;
 }
 
@@ -361,17 +361,17 @@ int CarryRegion(const TGradeSeries& s, int i, int v, const std::vector<int>& sto
   if (p >= 0 && v > 0) return v;                           // case 1
   if (p >= 0 && v == 0 && close > prev_close) return 0;  // case 2
   // Case 3.
-  if (g.Ma(A1) < g.Ma(A20) && v > 0 && p < 0) return -1;
+  if (g.Ma(GrMa1) < g.Ma(GrMa20) && v > 0 && p < 0) return -1;
   if (close < prev_close) {
-    const bool dead_ladder = g.Ma(A200) > g.Ma(A60) && g.Ma(A60) > g.Ma(A30) && g.Ma(A30) > g.Ma(A20) && g.SDead();
-    const bool weak = g.Ma(A60) > g.Ma(A30) && g.Ma(A30) > g.Ma(A20) && g.Ma(A20) > g.Ma(A15) &&
-                      (g.Ma(A1) < g.Ma(A20) || G3Rising(g, {A20, A15, A10}) < 2);
-    const bool all_falling = g.MaDown(A60) && g.MaDown(A30) && g.MaDown(A20) && g.MaDown(A15);
+    const bool dead_ladder = g.Ma(GrMa200) > g.Ma(GrMa60) && g.Ma(GrMa60) > g.Ma(GrMa30) && g.Ma(GrMa30) > g.Ma(GrMa20) && g.SDead();
+    const bool weak = g.Ma(GrMa60) > g.Ma(GrMa30) && g.Ma(GrMa30) > g.Ma(GrMa20) && g.Ma(GrMa20) > g.Ma(GrMa15) &&
+                      (g.Ma(GrMa1) < g.Ma(GrMa20) || G3Rising(g, {GrMa20, GrMa15, GrMa10}) < 2);
+    const bool all_falling = g.MaDown(GrMa60) && g.MaDown(GrMa30) && g.MaDown(GrMa20) && g.MaDown(GrMa15);
     if (dead_ladder || weak || all_falling) return -1;
   }
   if (v > 0) {  // case 4 (p < 0)
     double t = t_full;
-    if (g.Ma(A120) < g.Ma(A200) && g.Ma(A60) < g.Ma(A120)) t /= 2;
+    if (g.Ma(GrMa120) < g.Ma(GrMa200) && g.Ma(GrMa60) < g.Ma(GrMa120)) t /= 2;
     const bool rise = G3RiseAny(s, i, t);
     if (!rise && g.SDead()) {
       // Back past the dead phase to the first golden bar (not counted), then
@@ -401,8 +401,8 @@ int CarryRegion(const TGradeSeries& s, int i, int v, const std::vector<int>& sto
   if (p >= 0) {  // case 5 (v = 0)
     if (close == prev_close) return 0;
     if (close < prev_close) {
-      if (g.Ma(A120) > g.Ma(A60) && g.Ma(A60) > g.Ma(A30) && g.Ma(A30) > g.Ma(A20) && g.Ma(A20) > g.Ma(A15) &&
-          g.Ma(A15) > g.Ma(A10) && g.Vol(W5) > g.Vol(W3) && g.Vol(W5) > g.Vol(W2))
+      if (g.Ma(GrMa120) > g.Ma(GrMa60) && g.Ma(GrMa60) > g.Ma(GrMa30) && g.Ma(GrMa30) > g.Ma(GrMa20) && g.Ma(GrMa20) > g.Ma(GrMa15) &&
+          g.Ma(GrMa15) > g.Ma(GrMa10) && g.Vol(GrVol5) > g.Vol(GrVol3) && g.Vol(GrVol5) > g.Vol(GrVol2))
         return -1;
       const double now = g.Dif(false) - g.Dea(false), before = g.Dif(false, 1) - g.Dea(false, 1);
       if (before >= 0 && now < 0) return -1;

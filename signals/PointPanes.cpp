@@ -17,8 +17,8 @@ constexpr TColor kPointRed = 255;
 constexpr int kPointMinIndex = 3;  // bars 0..2 are never examined
 
 // Positions in TPointSeries::rsi and ::ma.
-enum PointRsi { P3 = 0, P5, P6, P7, P8 };
-enum PointMa { M1 = 0, M3, M5, M10, M20, M30, M60, M120, M250, M360, M480, M720, M1000 };
+enum PointRsi { PtR3 = 0, PtR5, PtR6, PtR7, PtR8 };
+enum PointMa { PtMa1 = 0, PtMa3, PtMa5, PtMa10, PtMa20, PtMa30, PtMa60, PtMa120, PtMa250, PtMa360, PtMa480, PtMa720, PtMa1000 };
 
 // The values of bar i and the bars before it.
 class PointBar {
@@ -91,77 +91,77 @@ struct PointRule {
 const PointRule kLowRules[] = {
     {"A", -1,
      [](const PointBar& p) {
-       return p.R(P3) < p.R(P5) && p.R(P3) < p.R(P6) && p.R(P3) < p.R(P7) && p.R(P3) < p.R(P8) && p.AllBelow(20) &&
-              p.R(P8) < p.R(P7) && p.R(P6) < p.R(P5);
+       return p.R(PtR3) < p.R(PtR5) && p.R(PtR3) < p.R(PtR6) && p.R(PtR3) < p.R(PtR7) && p.R(PtR3) < p.R(PtR8) && p.AllBelow(20) &&
+              p.R(PtR8) < p.R(PtR7) && p.R(PtR6) < p.R(PtR5);
      }},
     {"C", -1,
      [](const PointBar& p) {
-       return p.R(P3) == 0 && p.R(P5) == 0 && p.R(P6) < 20 && p.R(P7) < 20 && p.R(P8) < 20 && p.RDesc({P6, P7, P8});
+       return p.R(PtR3) == 0 && p.R(PtR5) == 0 && p.R(PtR6) < 20 && p.R(PtR7) < 20 && p.R(PtR8) < 20 && p.RDesc({PtR6, PtR7, PtR8});
      }},
-    {"D", -1, [](const PointBar& p) { return p.R(P3) < 20 && p.RDesc({P5, P6, P7, P8, P3}) && p.Up() > 1; }},
-    {"F", -1, [](const PointBar& p) { return p.RDesc({P5, P6, P7, P8, P3}) && p.AllBelow(20) && p.Up() > 0; }},
+    {"D", -1, [](const PointBar& p) { return p.R(PtR3) < 20 && p.RDesc({PtR5, PtR6, PtR7, PtR8, PtR3}) && p.Up() > 1; }},
+    {"F", -1, [](const PointBar& p) { return p.RDesc({PtR5, PtR6, PtR7, PtR8, PtR3}) && p.AllBelow(20) && p.Up() > 0; }},
     {"E", -1,
      [](const PointBar& p) {
-       return p.R(P3) == 0 && p.R(P5) == 0 && p.R(P5) < 25 && p.R(P6) < 25 && p.R(P7) < 25 && p.R(P8) < 25 &&
-              p.R(P8) < p.R(P7) && p.R(P7, 1) < p.R(P7) && p.R(P8, 1) < p.R(P8);
+       return p.R(PtR3) == 0 && p.R(PtR5) == 0 && p.R(PtR5) < 25 && p.R(PtR6) < 25 && p.R(PtR7) < 25 && p.R(PtR8) < 25 &&
+              p.R(PtR8) < p.R(PtR7) && p.R(PtR7, 1) < p.R(PtR7) && p.R(PtR8, 1) < p.R(PtR8);
      }},
     {"G", -1,
-     [](const PointBar& p) { return p.R(P3) <= 20 && p.R(P8) < 50 && p.RDesc({P5, P6, P7, P8, P3}) && p.Up() > 1; }},
-    {"H", -1, [](const PointBar& p) { return p.RDesc({P3, P5, P6, P7, P8}) && p.AllAtMost(20) && p.Up() > 2; }},
-    {"1", 0, [](const PointBar& p) { return p.R(P3) == 0 && p.R(P6) < p.R(P5) && p.R(P6) < p.R(P6, 1); }},
-    {"2", 1, [](const PointBar& p) { return p.R(P3) == 0 && p.RDesc({P5, P6, P7}) && p.R(P7) < 20; }},
-    {"3", 2, [](const PointBar& p) { return p.R(P3) == 0 && p.R(P8) < p.R(P7) && p.R(P8) < p.R(P8, 1); }},
+     [](const PointBar& p) { return p.R(PtR3) <= 20 && p.R(PtR8) < 50 && p.RDesc({PtR5, PtR6, PtR7, PtR8, PtR3}) && p.Up() > 1; }},
+    {"H", -1, [](const PointBar& p) { return p.RDesc({PtR3, PtR5, PtR6, PtR7, PtR8}) && p.AllAtMost(20) && p.Up() > 2; }},
+    {"1", 0, [](const PointBar& p) { return p.R(PtR3) == 0 && p.R(PtR6) < p.R(PtR5) && p.R(PtR6) < p.R(PtR6, 1); }},
+    {"2", 1, [](const PointBar& p) { return p.R(PtR3) == 0 && p.RDesc({PtR5, PtR6, PtR7}) && p.R(PtR7) < 20; }},
+    {"3", 2, [](const PointBar& p) { return p.R(PtR3) == 0 && p.R(PtR8) < p.R(PtR7) && p.R(PtR8) < p.R(PtR8, 1); }},
     {"4", 3,
-     [](const PointBar& p) { return p.R(P3) == 0 && p.R(P5) == 0 && p.R(P7) < p.R(P6) && p.R(P7) < p.R(P7, 1); }},
+     [](const PointBar& p) { return p.R(PtR3) == 0 && p.R(PtR5) == 0 && p.R(PtR7) < p.R(PtR6) && p.R(PtR7) < p.R(PtR7, 1); }},
     {"5", 4,
-     [](const PointBar& p) { return p.R(P3) == 0 && p.R(P5) == 0 && p.R(P8) < p.R(P7) && p.R(P8) < p.R(P8, 1); }},
-    {"6", 5, [](const PointBar& p) { return p.R(P3) <= 20 && p.R(P6) <= p.R(P5) && p.R(P5, 1) < p.R(P5); }},
+     [](const PointBar& p) { return p.R(PtR3) == 0 && p.R(PtR5) == 0 && p.R(PtR8) < p.R(PtR7) && p.R(PtR8) < p.R(PtR8, 1); }},
+    {"6", 5, [](const PointBar& p) { return p.R(PtR3) <= 20 && p.R(PtR6) <= p.R(PtR5) && p.R(PtR5, 1) < p.R(PtR5); }},
     {"7", 6,
      [](const PointBar& p) {
-       return p.R(P5) < 80 && p.R(P6) < 80 && p.R(P7) < 80 && p.R(P8) < 80 && p.R(P6) < p.R(P5) && p.R(P8) < p.R(P7);
+       return p.R(PtR5) < 80 && p.R(PtR6) < 80 && p.R(PtR7) < 80 && p.R(PtR8) < 80 && p.R(PtR6) < p.R(PtR5) && p.R(PtR8) < p.R(PtR7);
      }},
     {"8", 7,
      [](const PointBar& p) {
-       return p.R(P5) < p.R(P3) && p.R(P5) < 20 && p.R(P5) < p.R(P5, 1) && p.R(P8) < p.R(P7);
+       return p.R(PtR5) < p.R(PtR3) && p.R(PtR5) < 20 && p.R(PtR5) < p.R(PtR5, 1) && p.R(PtR8) < p.R(PtR7);
      }},
-    {"9", 8, [](const PointBar& p) { return p.R(P5) < p.R(P3) && p.R(P5) < 20 && p.R(P5) < p.R(P5, 1); }},
-    {"10", 9, [](const PointBar& p) { return p.R(P6) < p.R(P5) && p.R(P6) < 20 && p.R(P6, 1) > 20; }},
-    {"11", 10, [](const PointBar& p) { return p.R(P7) < p.R(P6) && p.R(P7) < 20 && p.R(P7) < p.R(P7, 1); }},
-    {"12A", 11, [](const PointBar& p) { return PointTurn(p, P3, P5); }},
-    {"12B", 11, [](const PointBar& p) { return PointTurn(p, P5, P6); }},
-    {"12C", 11, [](const PointBar& p) { return PointTurn(p, P6, P7); }},
-    {"12D", 11, [](const PointBar& p) { return PointTurn(p, P7, P8); }},
+    {"9", 8, [](const PointBar& p) { return p.R(PtR5) < p.R(PtR3) && p.R(PtR5) < 20 && p.R(PtR5) < p.R(PtR5, 1); }},
+    {"10", 9, [](const PointBar& p) { return p.R(PtR6) < p.R(PtR5) && p.R(PtR6) < 20 && p.R(PtR6, 1) > 20; }},
+    {"11", 10, [](const PointBar& p) { return p.R(PtR7) < p.R(PtR6) && p.R(PtR7) < 20 && p.R(PtR7) < p.R(PtR7, 1); }},
+    {"12A", 11, [](const PointBar& p) { return PointTurn(p, PtR3, PtR5); }},
+    {"12B", 11, [](const PointBar& p) { return PointTurn(p, PtR5, PtR6); }},
+    {"12C", 11, [](const PointBar& p) { return PointTurn(p, PtR6, PtR7); }},
+    {"12D", 11, [](const PointBar& p) { return PointTurn(p, PtR7, PtR8); }},
     {"14", 13,
      [](const PointBar& p) {
-       return p.RDesc({P5, P6, P7}) &&
-              (p.R(P5, 2) == 0 || p.R(P5, 1) == 0 || p.R(P6, 2) == 0 || p.R(P6, 1) == 0);
+       return p.RDesc({PtR5, PtR6, PtR7}) &&
+              (p.R(PtR5, 2) == 0 || p.R(PtR5, 1) == 0 || p.R(PtR6, 2) == 0 || p.R(PtR6, 1) == 0);
      }},
-    {"15", 14, [](const PointBar& p) { return p.R(P6) < 20 && p.R(P8) < p.R(P7); }},
-    {"16", 15, [](const PointBar& p) { return p.RDesc({P6, P7, P8}) && p.R(P8) < 30; }},
+    {"15", 14, [](const PointBar& p) { return p.R(PtR6) < 20 && p.R(PtR8) < p.R(PtR7); }},
+    {"16", 15, [](const PointBar& p) { return p.RDesc({PtR6, PtR7, PtR8}) && p.R(PtR8) < 30; }},
     {"17", 16,
      [](const PointBar& p) {
-       return p.R(P3) == 0 && p.R(P5) < 20 && p.R(P6) < 20 && p.R(P7) < 20 && p.R(P8) < 20 && p.R(P7) < p.R(P6);
+       return p.R(PtR3) == 0 && p.R(PtR5) < 20 && p.R(PtR6) < 20 && p.R(PtR7) < 20 && p.R(PtR8) < 20 && p.R(PtR7) < p.R(PtR6);
      }},
     {"22", 21,
      [](const PointBar& p) {
-       return p.R(P6) < p.R(P5) && p.R(P6) < p.R(P6, 1) && p.R(P5, 1) < p.R(P5) && p.R(P3, 2) < p.R(P3, 1) &&
-              p.R(P5, 1) < p.R(P5, 2) && p.R(P5, 1) < p.R(P3, 1);
+       return p.R(PtR6) < p.R(PtR5) && p.R(PtR6) < p.R(PtR6, 1) && p.R(PtR5, 1) < p.R(PtR5) && p.R(PtR3, 2) < p.R(PtR3, 1) &&
+              p.R(PtR5, 1) < p.R(PtR5, 2) && p.R(PtR5, 1) < p.R(PtR3, 1);
      }},
     {"23", 22,
      [](const PointBar& p) {
        if (p.Index() <= 5) return false;
        const int32_t c = p.CloseOfSeven(true);
-       return p.MaDesc({M10, M20, M30, M60, M120, M250, M360}) && p.R(P7) == 0 && c > 0 &&
+       return p.MaDesc({PtMa10, PtMa20, PtMa30, PtMa60, PtMa120, PtMa250, PtMa360}) && p.R(PtR7) == 0 && c > 0 &&
               static_cast<double>(c - p.Close()) / c >= 0.3;
      }},
     {"24", 23,
      [](const PointBar& p) {
-       return p.MaDesc({M20, M30, M60}) && p.Ma(M20) > p.Ma(M20, 1) && p.Ma(M30) > p.Ma(M30, 1) &&
-              p.Ma(M60) > p.Ma(M60, 1) && p.R(P7) == 0;
+       return p.MaDesc({PtMa20, PtMa30, PtMa60}) && p.Ma(PtMa20) > p.Ma(PtMa20, 1) && p.Ma(PtMa30) > p.Ma(PtMa30, 1) &&
+              p.Ma(PtMa60) > p.Ma(PtMa60, 1) && p.R(PtR7) == 0;
      }},
-    {"25", 24, [](const PointBar& p) { return p.R(P3) < p.R(P5) && p.R(P5) < p.R(P8) && p.RDesc({P6, P7, P8}) && p.R(P3) == 0; }},
+    {"25", 24, [](const PointBar& p) { return p.R(PtR3) < p.R(PtR5) && p.R(PtR5) < p.R(PtR8) && p.RDesc({PtR6, PtR7, PtR8}) && p.R(PtR3) == 0; }},
     {"27", 26,
-     [](const PointBar& p) { return p.MaDesc({M30, M60, M120, M250, M360, M480, M720}) && p.R(P7) == 0; }},
+     [](const PointBar& p) { return p.MaDesc({PtMa30, PtMa60, PtMa120, PtMa250, PtMa360, PtMa480, PtMa720}) && p.R(PtR7) == 0; }},
 };
 
 // (close - L) / L > 0.2 with L the lowest close of the last seven bars.
@@ -171,98 +171,98 @@ bool PointRoseFromLow(const PointBar& p) {
 }
 
 const PointRule kHighRules[] = {
-    {"1", 0, [](const PointBar& p) { return p.R(P6) > p.R(P5) && p.R(P8) > p.R(P7); }},
+    {"1", 0, [](const PointBar& p) { return p.R(PtR6) > p.R(PtR5) && p.R(PtR8) > p.R(PtR7); }},
     {"2", 1,
      [](const PointBar& p) {
-       return p.R(P3) == 100 && p.RDesc({P7, P6, P5}) && p.R(P6) > p.R(P7, 1) && p.R(P5) > p.R(P7, 1);
+       return p.R(PtR3) == 100 && p.RDesc({PtR7, PtR6, PtR5}) && p.R(PtR6) > p.R(PtR7, 1) && p.R(PtR5) > p.R(PtR7, 1);
      }},
     {"3", 2,
      [](const PointBar& p) {
-       return p.R(P3) == 100 && p.RDesc({P8, P7, P6}) && p.R(P8, 1) < p.R(P7, 1) && p.R(P8, 1) < p.R(P6, 1) &&
-              p.R(P8, 1) < p.R(P5, 1);
+       return p.R(PtR3) == 100 && p.RDesc({PtR8, PtR7, PtR6}) && p.R(PtR8, 1) < p.R(PtR7, 1) && p.R(PtR8, 1) < p.R(PtR6, 1) &&
+              p.R(PtR8, 1) < p.R(PtR5, 1);
      }},
-    {"4", 3, [](const PointBar& p) { return p.R(P3) < 100 && p.R(P8) < 80 && p.RDesc({P8, P7, P6}); }},
-    {"5", 4, [](const PointBar& p) { return p.RDesc({P6, P5, P3}) && p.R(P8) > p.R(P7); }},
+    {"4", 3, [](const PointBar& p) { return p.R(PtR3) < 100 && p.R(PtR8) < 80 && p.RDesc({PtR8, PtR7, PtR6}); }},
+    {"5", 4, [](const PointBar& p) { return p.RDesc({PtR6, PtR5, PtR3}) && p.R(PtR8) > p.R(PtR7); }},
     {"6", 5,
-     [](const PointBar& p) { return p.R(P3) == 100 && p.R(P5) == 100 && p.R(P8) > p.R(P7) && p.R(P7) < p.R(P5); }},
+     [](const PointBar& p) { return p.R(PtR3) == 100 && p.R(PtR5) == 100 && p.R(PtR8) > p.R(PtR7) && p.R(PtR7) < p.R(PtR5); }},
     {"7", 6,
      [](const PointBar& p) {
        if (p.Index() <= 5) return false;
-       for (int k : {P3, P5, P6, P7})
+       for (int k : {PtR3, PtR5, PtR6, PtR7})
          if (p.R(k, 1) != 100 || !(p.R(k) < p.R(k, 1))) return false;
-       return p.R(P8) > p.R(P8, 1) && p.RDesc({P8, P7, P6, P5, P3}) && PointRoseFromLow(p);
+       return p.R(PtR8) > p.R(PtR8, 1) && p.RDesc({PtR8, PtR7, PtR6, PtR5, PtR3}) && PointRoseFromLow(p);
      }},
     {"8", 7,
      [](const PointBar& p) {
-       return p.Index() > 5 && p.R(P3) == 100 && p.RDesc({P3, P8, P7, P6, P5}) && PointRoseFromLow(p);
+       return p.Index() > 5 && p.R(PtR3) == 100 && p.RDesc({PtR3, PtR8, PtR7, PtR6, PtR5}) && PointRoseFromLow(p);
      }},
     {"9", 8,
      [](const PointBar& p) {
-       return p.R(P3) == 100 && p.R(P5) == 100 && p.R(P6) == 100 && p.R(P8) > p.R(P7) &&
-              ((p.R(P8) < p.R(P8, 1) && p.R(P7) < p.R(P7, 1)) || (p.R(P8) > p.R(P8, 1) && p.R(P7) > p.R(P7, 1)));
+       return p.R(PtR3) == 100 && p.R(PtR5) == 100 && p.R(PtR6) == 100 && p.R(PtR8) > p.R(PtR7) &&
+              ((p.R(PtR8) < p.R(PtR8, 1) && p.R(PtR7) < p.R(PtR7, 1)) || (p.R(PtR8) > p.R(PtR8, 1) && p.R(PtR7) > p.R(PtR7, 1)));
      }},
     {"10", 9,
      [](const PointBar& p) {
-       return p.R(P3) == 100 && p.R(P5) == 100 && p.RDesc({P8, P7, P6}) && p.R(P8, 1) < p.R(P7, 1) &&
-              p.R(P8, 1) < p.R(P6, 1);
+       return p.R(PtR3) == 100 && p.R(PtR5) == 100 && p.RDesc({PtR8, PtR7, PtR6}) && p.R(PtR8, 1) < p.R(PtR7, 1) &&
+              p.R(PtR8, 1) < p.R(PtR6, 1);
      }},
     {"11", 10,
      [](const PointBar& p) {
-       if (p.Index() <= 4 || p.R(P3) != 100 || !p.RDesc({P8, P7, P6, P5})) return false;
+       if (p.Index() <= 4 || p.R(PtR3) != 100 || !p.RDesc({PtR8, PtR7, PtR6, PtR5})) return false;
        bool r3 = false, r5 = false, r6 = false;
        for (int b = 1; b <= 5; ++b) {
-         r3 = r3 || p.R(P3, b) == 100;
-         r5 = r5 || p.R(P5, b) == 100;
-         r6 = r6 || p.R(P6, b) == 100;
+         r3 = r3 || p.R(PtR3, b) == 100;
+         r5 = r5 || p.R(PtR5, b) == 100;
+         r6 = r6 || p.R(PtR6, b) == 100;
        }
        return r3 && r5 && r6;
      }},
     {"12", 11,
-     [](const PointBar& p) { return p.MaAsc({M30, M60, M120, M250}) && p.R(P3) < 100 && p.RDesc({P3, P8, P7, P6}); }},
-    {"13", 12, [](const PointBar& p) { return p.MaAsc({M30, M60, M120, M250}) && p.R(P7) == 100; }},
+     [](const PointBar& p) { return p.MaAsc({PtMa30, PtMa60, PtMa120, PtMa250}) && p.R(PtR3) < 100 && p.RDesc({PtR3, PtR8, PtR7, PtR6}); }},
+    {"13", 12, [](const PointBar& p) { return p.MaAsc({PtMa30, PtMa60, PtMa120, PtMa250}) && p.R(PtR7) == 100; }},
     {"13B", -1,
      [](const PointBar& p) {
-       return p.R(P3, 1) == 100 && p.R(P5, 1) == 100 && p.R(P3) < p.R(P3, 1) && p.R(P5) < p.R(P5, 1) &&
-              p.R(P6, 1) < p.R(P6) && p.R(P3) < p.R(P5) && p.R(P5) < p.R(P6);
+       return p.R(PtR3, 1) == 100 && p.R(PtR5, 1) == 100 && p.R(PtR3) < p.R(PtR3, 1) && p.R(PtR5) < p.R(PtR5, 1) &&
+              p.R(PtR6, 1) < p.R(PtR6) && p.R(PtR3) < p.R(PtR5) && p.R(PtR5) < p.R(PtR6);
      }},
     {"14", 13,
      [](const PointBar& p) {
-       return p.R(P3, 1) < p.R(P5, 1) && p.R(P3, 1) < p.R(P3, 2) && p.R(P5, 2) < p.R(P5, 1) && p.R(P5) < p.R(P6) &&
-              p.R(P6, 1) < p.R(P6) && p.R(P5) < p.R(P5, 1);
+       return p.R(PtR3, 1) < p.R(PtR5, 1) && p.R(PtR3, 1) < p.R(PtR3, 2) && p.R(PtR5, 2) < p.R(PtR5, 1) && p.R(PtR5) < p.R(PtR6) &&
+              p.R(PtR6, 1) < p.R(PtR6) && p.R(PtR5) < p.R(PtR5, 1);
      }},
     {"15", 14,
      [](const PointBar& p) {
-       return p.R(P5) < p.R(P6) && p.R(P6, 1) < p.R(P6) && p.R(P5) < p.R(P5, 1) && p.R(P5, 2) < p.R(P5, 1);
+       return p.R(PtR5) < p.R(PtR6) && p.R(PtR6, 1) < p.R(PtR6) && p.R(PtR5) < p.R(PtR5, 1) && p.R(PtR5, 2) < p.R(PtR5, 1);
      }},
     {"16", 15,
      [](const PointBar& p) {
        for (int k = 0; k < 5; ++k)
          if (!(p.R(k) >= 70)) return false;
-       return p.R(P6) < p.R(P7) && p.R(P7, 1) < p.R(P7) && p.R(P6) < p.R(P6, 1) && p.R(P6, 2) < p.R(P6, 1);
+       return p.R(PtR6) < p.R(PtR7) && p.R(PtR7, 1) < p.R(PtR7) && p.R(PtR6) < p.R(PtR6, 1) && p.R(PtR6, 2) < p.R(PtR6, 1);
      }},
     {"17", 16,
      [](const PointBar& p) {
-       return p.R(P8) > p.R(P7) && p.R(P7) >= p.R(P6) && p.R(P6) >= p.R(P5) && p.R(P3) > 0 &&
-              p.R(P8, 1) < p.R(P7, 1) && p.R(P8, 1) < p.R(P6, 1) && p.R(P8, 1) < p.R(P5, 1) &&
-              p.R(P8, 1) < p.R(P3, 1);
+       return p.R(PtR8) > p.R(PtR7) && p.R(PtR7) >= p.R(PtR6) && p.R(PtR6) >= p.R(PtR5) && p.R(PtR3) > 0 &&
+              p.R(PtR8, 1) < p.R(PtR7, 1) && p.R(PtR8, 1) < p.R(PtR6, 1) && p.R(PtR8, 1) < p.R(PtR5, 1) &&
+              p.R(PtR8, 1) < p.R(PtR3, 1);
      }},
     {"18", 17,
      [](const PointBar& p) {
        for (int k = 0; k < 5; ++k)
          if (!(p.R(k) > 80)) return false;
-       return p.R(P8) > p.R(P7) && p.R(P6) > p.R(P5) && p.R(P3) == 100 && p.R(P6, 1) < p.R(P5, 1);
+       return p.R(PtR8) > p.R(PtR7) && p.R(PtR6) > p.R(PtR5) && p.R(PtR3) == 100 && p.R(PtR6, 1) < p.R(PtR5, 1);
      }},
     {"19", 18,
-     [](const PointBar& p) { return p.R(P7) == 100 && !p.MaDesc({M10, M20, M30, M60, M120, M250, M360}); }},
+     [](const PointBar& p) { return p.R(PtR7) == 100 && !p.MaDesc({PtMa10, PtMa20, PtMa30, PtMa60, PtMa120, PtMa250, PtMa360}); }},
     {"20", 19,
      [](const PointBar& p) {
-       return p.RDesc({P8, P7, P6}) && p.R(P3) == 100 && p.R(P8, 1) < p.R(P7, 1) && p.R(P8, 1) < p.R(P6, 1);
+       return p.RDesc({PtR8, PtR7, PtR6}) && p.R(PtR3) == 100 && p.R(PtR8, 1) < p.R(PtR7, 1) && p.R(PtR8, 1) < p.R(PtR6, 1);
      }},
-    {"21", 20, [](const PointBar& p) { return p.R(P3) == 100 && p.Ma(M1) < p.Ma(M20) && p.Ma(M1) < p.Ma(M30); }},
+    {"21", 20, [](const PointBar& p) { return p.R(PtR3) == 100 && p.Ma(PtMa1) < p.Ma(PtMa20) && p.Ma(PtMa1) < p.Ma(PtMa30); }},
     {"22", 21,
      [](const PointBar& p) {
-       return p.RDesc({P3, P8, P7, P6}) && p.R(P3, 1) < p.R(P8, 1) && p.R(P3, 1) < p.R(P7, 1) &&
-              p.R(P3, 1) < p.R(P6, 1);
+       return p.RDesc({PtR3, PtR8, PtR7, PtR6}) && p.R(PtR3, 1) < p.R(PtR8, 1) && p.R(PtR3, 1) < p.R(PtR7, 1) &&
+              p.R(PtR3, 1) < p.R(PtR6, 1);
      }},
 };
 
