@@ -199,13 +199,13 @@ void TStockCalculateBS::DrawCursorValues(int x) {
   if (items_ != nullptr && Computes()) items_->LineTitleStrip.DrawTitles(x);
 }
 
-std::string TStockCalculateBST::GetTitle() { return Computes() ? NameTitle("ＢＳＴ总资金流向") : ""; }
+std::string TStockCalculateBST::GetTitle() { return NameTitle("ＢＳＴ总资金流向"); }
 
 void TStockCalculateBST::FillFlowData(const TDayList& bars, std::vector<TStockBSDatas>& flows) {
   for (size_t i = 0; i < bars.size() && i < flows.size(); ++i) flows[i] = FlowPairOf(*bars[i], kFlowAll);
 }
 
-std::string TStockCalculateBSDD::GetTitle() { return Computes() ? NameTitle("ＢＳＤ大单资金流向") : ""; }
+std::string TStockCalculateBSDD::GetTitle() { return NameTitle("ＢＳＤ大单资金流向"); }
 
 void TStockCalculateBSDD::FillFlowData(const TDayList& bars, std::vector<TStockBSDatas>& flows) {
   for (size_t i = 0; i < bars.size() && i < flows.size(); ++i) {
@@ -235,7 +235,7 @@ void TStockCalculateBSLJ::Calculate() {
   CalcStateTextOfStock(StockCode(), 106, CalcStateText());
 }
 
-std::string TStockCalculateBSLJ::GetTitle() { return Computes() ? NameTitle("ＢＳＬＪ资金累计流入") : ""; }
+std::string TStockCalculateBSLJ::GetTitle() { return NameTitle("ＢＳＬＪ资金累计流入"); }
 
 void TStockCalculateBSLJ::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();

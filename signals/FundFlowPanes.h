@@ -8,7 +8,8 @@
 // - TStockCalculateBSLJ (57, "ＢＳＬＪ资金累计流入"): the running net inflow of
 //   each of the four order sizes.
 // Day period only: on any other period the panes compute nothing, draw no
-// curves, give no titles and a zero range. Amounts are drawn in units of
+// curves, give no data titles and a zero range (the pane's own title stays,
+// so the user still sees which pane it is). Amounts are drawn in units of
 // ten thousand. Bars whose section the server never filled are zero flows.
 // GUI thread only, like every pane.
 #pragma once

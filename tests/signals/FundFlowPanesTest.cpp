@@ -198,7 +198,7 @@ TEST(FundFlow, OtherPeriodsStayEmpty) {
     for (uint8_t period : {kPeriodWeek, kPeriodMonth, kPeriodMin5, kPeriodMin60}) {
       SCOPED_TRACE(testing::Message() << id << " period " << int(period));
       FlowPane f(id, bars, period);
-      EXPECT_EQ(f.pane->GetTitle(), "");
+      EXPECT_NE(f.pane->GetTitle().find("资金"), std::string::npos) << "the pane still names itself";
       TDataTitles t;
       f.pane->GetDataTitles(0, t);
       EXPECT_TRUE(t.empty());
