@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "signals/calc/CalcInstall.h"
+#include "signals/BarCodePanesInstall.h"
 #include "signals/DywqOverlayPanes.h"
 #include "signals/DywqSectionLibrary.h"
 #include "signals/FormationPane.h"
@@ -28,6 +29,7 @@ void InstallSignals() {
     InstallDywqStatistics();
     InstallSSXHPanes();
     InstallStatisticsPanes();
+    InstallBarCodePanes();
   });
 }
 

@@ -901,6 +901,10 @@ void TImageDisplayBaseView::RequestActivePaneData() {
     modes_run_.push_back(mode);
     RequestPaneData(svc->Sink(), mode, code, &pane);
   }
+  // The answers merge into the stock's records without telling the view:
+  // it re-reads the stock once they have had time to come (a closed market
+  // pushes no quote that would do it).
+  quote_refresh_->Kick();
 }
 
 void TImageDisplayBaseView::RereadCheck(TStock& stock) {

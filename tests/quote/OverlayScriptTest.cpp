@@ -15,6 +15,7 @@
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
+#include "tests/support/SyntheticSections.h"
 #include "platform/Files.h"
 #include "platform/Delphi.h"
 #include "quote/DataManager.h"
@@ -233,6 +234,27 @@ TEST_F(OverlayScriptTest, IntradayHighsAndLows) {
   Protocols().GDD_FST().Request(rec_.window, "1", 0, false, 0);
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(1723) == 2; }));  // after the one stock's answer
   EXPECT_EQ(DataManager().GetData_DYWQ_ZB_C()->List().Count(), static_cast<int>(market_points));
+}
+
+// The region-level calculation of one stock: the level records of its last
+// 60 trading days, with the values its history sections carry.
+TEST_F(OverlayScriptTest, RegionLevelCalculationOfOneStock) {
+  TStock* stock = GetStockManager().AddStockByCode(600000, "", 0);
+  ASSERT_NE(stock, nullptr);
+  Protocols().YJJB_CALC().Request(rec_.window, "600000");
+  ASSERT_TRUE(test::PumpUntil(loop_, [&] { return Protocols().YJJB_CALC().HasResult(); }));
+  const std::vector<int32_t>& days = market_.TradingDays();
+  const std::vector<TStockLevelDataKs>& got = stock->ServerLevels();
+  ASSERT_EQ(got.size(), std::min<size_t>(days.size(), 60));
+  for (size_t k = 0; k < got.size(); ++k) {
+    const int32_t day = days[days.size() - got.size() + k];
+    int32_t want[6];
+    test::FixedLevelValues(600000, day, want);
+    EXPECT_EQ(got[k].report_date, day);
+    EXPECT_EQ(got[k].region_value, static_cast<uint8_t>(want[0]));
+    EXPECT_EQ(got[k].level_value, want[1]);
+    EXPECT_EQ(got[k].star_value, want[2]);
+  }
 }
 
 // A past day for the history window: its ticks; a day without trading

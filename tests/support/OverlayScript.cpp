@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "tests/support/MarketStatData.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/WireBytes.h"
 
 namespace qa::test {
@@ -57,6 +58,23 @@ int32_t OverlayLimitBp(int32_t code) {
 }
 
 bool OverlayWatched(int32_t code) { return code == 600000 || code == 688001 || code == 300001; }
+
+// The level records of a stock's last 60 trading days as the region-level
+// calculation's JSON text.
+std::string RegionLevelJson(int32_t code, const std::vector<int32_t>& days) {
+  std::string json =
+      R"({"Field":["StockCode","ReportDate","StartDate","StartTime","StartPrice","MaxPrice","MinPrice",)"
+      R"("RegionValue","LevelValue","StarValue"],"JsonStyle":1,"Data":[)";
+  const size_t from = days.size() > 60 ? days.size() - 60 : 0;
+  for (size_t k = from; k < days.size(); ++k) {
+    int32_t v[6];
+    FixedLevelValues(code, days[k], v);
+    json += std::string(k == from ? "" : ",") + "[\"" + std::to_string(code) + "\",\"" + std::to_string(days[k]) +
+            "\",\"" + std::to_string(days[from]) + "\",\"0\",\"0\",\"0\",\"0\",\"" + std::to_string(v[0]) +
+            "\",\"" + std::to_string(v[1]) + "\",\"" + std::to_string(v[2]) + "\"]";
+  }
+  return json + "]}";
+}
 
 }  // namespace
 
@@ -110,6 +128,12 @@ void OverlayScript::Install(QuoteTestServer& server) {
       if (code <= 0 || market_.IsIndex(code)) return OverlayFrames{};
       return OverlayFrames{EncodeFrame(kFrameJson, OverlayJsonBody(kSubtypeTrafficLight, LeU16At(f.payload, 2),
                                                                    HldJson(code, market_.TradingDays())))};
+    }
+    if (f.payload.size() >= 20 && LeI32At(f.payload, 12) == kSubtypeRegionLevel) {
+      const int32_t code = CodeOfText(std::string_view(f.payload).substr(20));
+      if (code <= 0 || market_.IsIndex(code)) return OverlayFrames{};
+      return OverlayFrames{EncodeFrame(kFrameJson, OverlayJsonBody(kSubtypeRegionLevel, LeU16At(f.payload, 2),
+                                                                   RegionLevelJson(code, market_.TradingDays())))};
     }
     if (f.payload.size() < 20 || LeI32At(f.payload, 12) != kSubtypeHighLow) return OverlayFrames{};
     return OverlayFrames{

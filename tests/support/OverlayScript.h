@@ -57,6 +57,9 @@ class OverlayScript {
   static constexpr uint8_t kFrameJson = 218;
   static constexpr int32_t kSubtypeHighLow = 13;
   static constexpr int32_t kSubtypeTrafficLight = 12;
+  // The region-level calculation of one stock: its level records of the
+  // last 60 trading days, the values history kind 5 serves.
+  static constexpr int32_t kSubtypeRegionLevel = 5;
   static constexpr uint8_t kSignalType = 114;
   // Trading days (ending at the market date) that carry type-114 signals.
   static constexpr int kSignalDays = 20;

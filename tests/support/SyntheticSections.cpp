@@ -1,6 +1,7 @@
 #include "tests/support/SyntheticSections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Period.h"
@@ -60,6 +61,7 @@ uint16_t SectionRecordSize(int32_t kind) {
     case 6:
     case 10:
     case 11: return 16;
+    case 8: return 8 + 80;
     default: return 0;
   }
 }
@@ -88,6 +90,12 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
         int32_t values[6];
         FixedLevelValues(b.code, b.date, values);
         for (int32_t v : values) w.PutI32(v);
+        break;
+      }
+      case 8: {
+        double values[10];
+        FixedFlowValues(b, values);
+        for (double v : values) w.PutDouble(v);
         break;
       }
       default: {
@@ -172,6 +180,27 @@ void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]) {
   out[1] = static_cast<int32_t>(h / 3 % 20) + 1;  // level
   out[2] = static_cast<int32_t>(h / 60 % 5);      // stars
   out[3] = out[4] = out[5] = 0;
+}
+
+void FixedFlowValues(const QuoteBar& b, double (&out)[10]) {
+  const uint32_t h = Mix(b.code, b.date, 8);
+  const double amount = b.amount > 0 ? static_cast<double>(b.amount) : 1e6;
+  // Shares of the day's amount per order size; large and extra-large
+  // orders trade on five days of eight.
+  const bool big = h % 8 < 5;
+  const double share[4] = {0.30, 0.25, big ? 0.25 : 0.0, big ? 0.20 : 0.0};
+  double in_all = 0, out_all = 0;
+  for (int k = 0; k < 4; ++k) {
+    // Inflow 20 % .. 80 % of the size's amount: net flows of both signs.
+    const double part = amount * share[k];
+    const double in_share = 0.2 + static_cast<double>((h >> (4 + 5 * k)) % 31) / 50.0;
+    out[2 * k] = std::floor(part * in_share);
+    out[2 * k + 1] = std::floor(part * (1.0 - in_share));
+    in_all += out[2 * k];
+    out_all += out[2 * k + 1];
+  }
+  out[8] = in_all;
+  out[9] = out_all;
 }
 
 TDayList DayListOfBars(std::span<const QuoteBar> bars) {

@@ -1,7 +1,7 @@
 // The per-day indicator sections of the synthetic market, answered with the
 // day bars (frames 81 and 80) for data kinds 2 (mid-term), 3 (short-term),
 // 4 (square/circle letters), 5 (region level), 6, 10 and 11 (high/low point
-// numbers of day, week, month).
+// numbers of day, week, month) and 8 (fund flow, one stock at a time).
 //
 // Computed values (SectionCalculator): kinds 2, 3 and 4 are what the signal
 // calculator gives over the stock's whole served history up to each bar, as
@@ -62,6 +62,10 @@ std::string EncodeFyStatBody(uint16_t mode, uint8_t table, std::span<const int32
 
 // The fixed region-level values (kind 5) of a bar: state, level, stars, 0, 0, 0.
 void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]);
+
+// The fund-flow values (kind 8) of a bar: inflow and outflow of small,
+// medium, large, extra-large and all orders (yuan), from its amount.
+void FixedFlowValues(const QuoteBar& b, double (&out)[10]);
 
 // Day records (code, key date, base section) of day bars, oldest first.
 TDayList DayListOfBars(std::span<const QuoteBar> bars);

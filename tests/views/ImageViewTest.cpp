@@ -423,6 +423,28 @@ TEST_F(ImageViewTest, QuoteRefreshAndRereadReloadOnTheirTimers) {
   EXPECT_FALSE(v->QuoteRefresh().Timer().Enabled());
 }
 
+// A new pane asks for its data; what the answers merge into the stock shows
+// after the quote refresh delay without a quote notification (a closed
+// market pushes none).
+TEST_F(ImageViewTest, ANewPaneShowsItsAnsweredDataAfterTheRefreshDelay) {
+  auto v = Make<TImageDisplayView>();
+  v->SetStockCode("600000");
+  loop.AdvanceClock(kViewQuoteRefreshMs);
+  TStock* stock = GetStockManager().FindStockByIntCode(600000);
+  ASSERT_NE(stock, nullptr);
+  auto shown_section = [&] {
+    const TDayList* bars = v->Chart(0).Pane()->DisplayedBars();
+    return bars == nullptr || bars->empty() ? -1 : bars->back()->zjlx[0];
+  };
+  ASSERT_EQ(shown_section(), 0);
+  v->SetImageType(55);
+  stock->DayList().back()->zjlx[0] = 77;  // the answer merged
+  loop.AdvanceClock(kViewQuoteRefreshMs - 1);
+  EXPECT_EQ(shown_section(), 0);
+  loop.AdvanceClock(1);
+  EXPECT_EQ(shown_section(), 77);
+}
+
 // A store that counts the stock files read and hands out `days` bars.
 class CountingStore final : public IStockDataStore {
  public:
