@@ -239,7 +239,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
     {2, "四只小猫", "mniSZXM", "actSZXM", kMmtRecommend, 1, "TFrmSZXM", 0, 0},
     {2, "强势股推荐", "mniQSGTJ", "actQSGTJ", kMmtRecommend, 1, "TFrmQSGTJ", 0, 0},
     {2, "开盘量比荐股", "mniStockList_KPL", "actStockList_KPL", kMmtRecommend, 1, "TFrmKPL", 0, 0},
-    {2, "子午线实时选股", "mniZWX_SSXG", "actZWX_SSXG", kMmtRecommend, 0, "TFrmZWX_SSXG", 0, 0},
+    {2, "子午线实时选股", "mniZWX_SSXG", "actZWX_SSXG", kMmtRecommend, 1, "TFrmZWX_SSXG", 0, 0},
     {2, "云计算新生死信号", "mniSSXH", "actSSXH", kMmtRecommend, 1, "TFrmSSXH", 0, 0},
     {2, "激进战法之牛股跟踪器", "mniJJZF_NGGZ", "actJJZF_NGGZ", kMmtSignal, 140, nullptr, 0, 0},
     {2, "投顾人员执业证书编号", "mniTGRYZS", "actTGRYZS", kMmtWeb, 1, "/jdhg/", 0, 0},

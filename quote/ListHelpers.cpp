@@ -226,14 +226,27 @@ void AddShortTermStat(TStockList_DX_QS& list, const RDataRecord_STK_DAY* day) {
   list.Update(ToRecord(e));
 }
 
-void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date) {
-  list.Clear();
+std::vector<TShortTermStock> ShortTermStocks() {
+  std::vector<TShortTermStock> out;
   for (const auto& listed : GetStockManager().Stocks()) {
     if (!(listed->IsAShare() || listed->IsBShare() || listed->IsChiNext() ||
           listed->IsIndexKind(kShortTermIndexKinds))) {
       continue;
     }
-    TStock fresh(listed->CodeText(), listed->MarketGroup());
+    out.push_back({listed->CodeText(), listed->MarketGroup()});
+  }
+  return out;
+}
+
+void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date) {
+  CollectShortTermStatsOf(list, period, date, ShortTermStocks());
+}
+
+void CollectShortTermStatsOf(TStockList_DX_QS& list, int period, int32_t date,
+                             const std::vector<TShortTermStock>& stocks) {
+  list.Clear();
+  for (const TShortTermStock& listed : stocks) {
+    TStock fresh(listed.code_text, listed.market_group);
     int index = 0;
     bool found = false;
     {
@@ -251,7 +264,7 @@ void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date) {
       continue;
     }
     if (period != 1 && period != 2) continue;
-    TStock other(listed->CodeText(), listed->MarketGroup());
+    TStock other(listed.code_text, listed.market_group);
     {
       std::lock_guard<CriticalSection> hold(GlobalDataLock());
       (void)other.LoadData(kBaseKind);

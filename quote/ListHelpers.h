@@ -137,6 +137,16 @@ void AddShortTermStat(TStockList_DX_QS& list, const RDataRecord_STK_DAY* day);
 // ChiNext stock and index (index kinds 22) on that date, from the local files
 // (read under the global data lock).
 void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date);
+// The stocks CollectShortTermStats looks at, noted on the GUI thread, so
+// that the statistics can be collected on another thread.
+struct TShortTermStock {
+  std::string code_text;
+  uint8_t market_group = 0;
+};
+std::vector<TShortTermStock> ShortTermStocks();
+// CollectShortTermStats over noted stocks; any thread.
+void CollectShortTermStatsOf(TStockList_DX_QS& list, int period, int32_t date,
+                             const std::vector<TShortTermStock>& stocks);
 // Kinds 0 buy counts, 1 sell counts, 2 rising ratio, 3 falling ratio.
 bool TopCodes(const TStockList_DX_QS& list, int kind, int n, std::vector<int32_t>& out);
 // The top codes of the day (0), week (1) or month (2) ranking.

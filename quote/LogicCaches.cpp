@@ -194,6 +194,14 @@ void TStockData_DX_QS::Load(int kind, int32_t date) {
   SetActive(true);
 }
 
+void TStockData_DX_QS::Take(int32_t date, const TStockList_DX_QS& list) {
+  date_ = date;
+  SetActive(false);
+  list_.Clear();
+  for (const RDataRecords_DX_QS* r : list.Entries()) list_.Update(*r);
+  SetActive(true);
+}
+
 void TStockData_DX_QS::Reset() {
   date_ = 0;
   list_.Clear();

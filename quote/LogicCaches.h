@@ -135,6 +135,9 @@ class TStockData_DX_QS : public TDataSourceE {
   // every listed stock for that date (listeners run once).
   void Load(int kind, int32_t date);
   void Reset();
+  // A list collected elsewhere (CollectShortTermStatsOf) becomes the
+  // cache's, for that date (listeners run once). GUI thread.
+  void Take(int32_t date, const TStockList_DX_QS& list);
   // Stores one entry (an entry of the same code and date is overwritten).
   void Put(const RDataRecords_DX_QS& record) { list_.Update(record); }
   bool FindRecord(int32_t key1, int32_t key2, RDataRecords_DX_QS& out) const;

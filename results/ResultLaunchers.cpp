@@ -1,5 +1,7 @@
 #include "results/ResultLaunchers.h"
 
+#include "results/FrmZWX_SSXG.h"
+
 #include <map>
 #include <mutex>
 
@@ -223,6 +225,10 @@ void TResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool from_push, bool) {
 
 void TResultLaunchers::ShowDisplaySignFrm() {
   app::ShowFeatureNotAvailable("实时信号", app::TFeatureCaller::kUser);
+}
+
+void TResultLaunchers::ShowFrmZWX_SSXG() {
+  if (TFrmZWX_SSXG* form = FrmZWX_SSXGIfMade()) form->ShowFromPush();
 }
 
 void InstallResultLaunchers() {

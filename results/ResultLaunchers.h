@@ -72,6 +72,8 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void ShowRegionLevelSignalList(TWinControl* main, bool request) override;
   void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) override;
   void ShowDisplaySignFrm() override;
+  // The real-time meridian pick window, when it exists: shown, refilled.
+  void ShowFrmZWX_SSXG() override;
 };
 
 // Installs the launchers and the window hooks (once a process).

@@ -4,6 +4,7 @@
 
 #include "search/MeridianInstall.h"
 #include "search/HLSignalSearch.h"
+#include "search/QuerySearchInstall.h"
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
 
@@ -25,6 +26,7 @@ void InstallSearches() {
     InstallRiseSearchMakers();
     InstallMeridianSearches();
     InstallHLSignalSearches();
+    InstallQuerySearches();
   });
 }
 

@@ -113,6 +113,12 @@ class TSeekStock {
   // over the record of its date or appended when it is newer. Sorted by key
   // date.
   const TDayList& Days();
+  // The same list for a calculation that writes its results into the
+  // records (this stock's own copy; the manager's stock is untouched).
+  TDayList& MutableDays() {
+    (void)Days();
+    return days_;
+  }
 
  private:
   TStock* stock_;

@@ -155,6 +155,20 @@ void TStockColligateGrid::SetGridStyle(int index) {
   SaveLayout();
 }
 
+void TStockColligateGrid::SetHeadRecords(TGridHeadRecords records) {
+  columns_ = std::move(records);
+  kind_col_.fill(-1);
+  std::vector<std::string> captions;
+  for (const TGridHeadRecord& r : columns_) {
+    if (!r.Visable) continue;
+    if (r.ColIndex >= 0 && r.ColIndex < kGridColumnKinds && kind_col_[r.ColIndex] < 0) {
+      kind_col_[r.ColIndex] = static_cast<int>(captions.size());
+    }
+    captions.push_back(r.Name);
+  }
+  SetHeader(captions);
+}
+
 void TStockColligateGrid::SetDate(int32_t date) {
   date_ = date;
   FillData();

@@ -44,6 +44,10 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
   // A different index saves the old style's layout first; a negative index
   // becomes 0. Then the style's columns, captions and layout.
   void SetGridStyle(int index);
+  // A column set of the caller's own (a window that is no styled list):
+  // the visible records' captions in record order; no style is read or
+  // saved.
+  void SetHeadRecords(TGridHeadRecords records);
   int StyleIndex() const { return style_index_; }
   // 0 shows each stock's latest day record.
   void SetDate(int32_t date);

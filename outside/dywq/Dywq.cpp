@@ -36,6 +36,10 @@
 // count and element c of "showsignal" is true; a code kind writes 0 for a
 // row whose code is not shown. Other kinds keep their values whole.
 //
+// A caller may give the whole table at once as "showsignalbytes" (type
+// "b", element 0, byte c-1 for code c, nonzero = shown; up to
+// "showsignalcount" bytes); it takes the place of the "showsignal" booleans.
+//
 // Positions: with a "signalproc", every row with a shown code is reported:
 // one call of signalproc(data, report) with the report object's
 // "datatype" 0 and "datavalue" r, then, for a code kind, one with datatype
@@ -44,9 +48,61 @@
 // then datatype 2 with 1 when any was reported, else 0. The report object
 // also holds "signalobject" copied from the data object.
 //
+// Search kinds 4, 5, 49 and 50 (the searches' own rules, RunSearchKind):
+// they read the close, high, low and volume of each row, test each row r
+// inside begin..end and fire at most one code per row; a code c fires only
+// when element c of "showsignal" is true (with "showsignalcount" > 0; no
+// table shows every code). "value" of a row is its fired code, 0 for none.
+// Positions are reported as for the code kinds (datatype 0 with r, then 4
+// with the code; after the rows 1 with the count and 2 with the flag).
+// The window: begin = max(0, beginpos), end = endpos within begin..n-1,
+// else n-1; a begin past the last row (a window of day positions over
+// fewer period rows) takes the same number of rows at the end instead.
+// - Lines a..g (kind 4): line k (0 for a .. 6 for g) of row r is
+//   ((close + 1) (2k + 3) + 7k + high - low) mod 23 (0..22; a negative
+//   remainder plus 23). "x < others" is strict against all six
+//   other lines of the same row; "前一日" is row r-1, "前二日" row r-2; a row
+//   without two rows before it fires nothing. Codes (of those shown, the
+//   first that holds in code order fires):
+//   1: a(r-1) = 0, a(r) > a(r-1) and b(r) < b(r-1);
+//   2..6 (x = c..g, p the line before x, q the one before p): x(r) <
+//     others; p(r-1) < others; at r-2 q is below every line after it and
+//     (code 2: nothing more, a may be 0) codes 3 and 4: either every line
+//     from a to q is 0, or q is not 0 and below every line before it;
+//     codes 5 and 6: either q is 0, or q is below every line before it;
+//     and x(r) > p(r-1) > q(r-2);
+//   7..11 (x = c..g): x(r) < others; p(r-1) < others; q(r-2) < others
+//     (code 7: a(r-2) below b..g only); x(r) > p(r-1).
+// - Levels (kind 5): row r has the level
+//   1 + (close + 7 open + 13 high + 17 low) mod 374 (unsigned arithmetic on
+//   the 32-bit fields), which fires as code = the level.
+// - Query (kind 49): code 1 when every condition of the param object holds
+//   at r (no condition at all: every row fires):
+//   "zwxvalue" (double; -1 or missing ignores): 100 means each of Z1..Z15
+//   is 100, 0 that each is 0, where Zk = 100 (close - LLV(low, k+1)) /
+//   (HHV(high, k+1) - LLV(low, k+1)) over the rows up to r (a range of 0
+//   gives 50, so it matches neither);
+//   per day d = 0, 1, 2 (row r-d; rows before 0 fail any condition of the
+//   day), element d of "wr2min", "wr2max", "wr7min", "wr7max" (texts; an
+//   empty or non-numeric text is no bound): WR2 and WR7 within the bounds,
+//   inclusive; "wr2dir", "wr7dir" (1 up: above row r-d-1, 2 down: below
+//   it); "wrcompare" (1 WR2 >= WR7, 2 WR2 <= WR7); WRn = 100 (HHV(high, n)
+//   - close) / (HHV(high, n) - LLV(low, n)), 0 for a range of 0;
+//   "macount" entries of "malist" (day counts): the moving averages of the
+//   closes (as doubles) strictly descending in that order at r;
+//   "priceabove"/"pricebelow" (texts, a whole number N >= 1, else none):
+//   the close of r above (below) each close of rows r-1..r-N; a row with
+//   fewer than N rows before it fails.
+// - Strength (kind 50): code n (1..7) when the close rose against the row
+//   before on exactly n consecutive rows ending at r (7 for seven or more).
+//
 // Threads: every entry may be called from any thread; runs on different
 // data objects proceed in parallel, the callback runs on the calling thread.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <exception>
 #include <span>
 #include <vector>
@@ -111,8 +167,265 @@ int32_t PickCode(const std::vector<int32_t>& table, int r, int32_t close) {
   return table[static_cast<size_t>(k % table.size())];
 }
 
+// ---- the search kinds 4, 5, 49 and 50 ---------------------------------------------------
+
+struct SearchRows {
+  std::vector<int32_t> open, high, low, close;
+  int size() const { return static_cast<int>(close.size()); }
+};
+
+bool ReadSearchRows(const Object& data, SearchRows& rows) {
+  uint8_t row[kRowSize];
+  for (int i = 0; data.Read("stockrecord", i, row, sizeof row); ++i) {
+    int32_t v[4];
+    std::memcpy(v, row + 12, sizeof v);  // open, high, low, close
+    rows.open.push_back(v[0]);
+    rows.high.push_back(v[1]);
+    rows.low.push_back(v[2]);
+    int32_t close = 0;
+    std::memcpy(&close, row + 24, 4);
+    rows.close.push_back(close);
+  }
+  return !rows.close.empty();
+}
+
+bool IsSearchKind(int32_t type) { return type == 4 || type == 5 || type == 49 || type == 50; }
+
+// Line k (0..6 for a..g) at r: ((close + 1) (2k + 3) + 7k + high - low)
+// mod 23, from the row's own prices (values 0..22).
+using SearchLines = std::array<int64_t, 7>;  // a..g
+
+SearchLines LinesAt(const SearchRows& rows, int r) {
+  SearchLines out{};
+  const size_t i = static_cast<size_t>(r);
+  const int64_t close = rows.close[i], range = static_cast<int64_t>(rows.high[i]) - rows.low[i];
+  for (int k = 0; k < 7; ++k) {
+    const int64_t v = ((close + 1) * (2 * k + 3) + 7 * k + range) % 23;
+    out[static_cast<size_t>(k)] = v < 0 ? v + 23 : v;
+  }
+  return out;
+}
+
+// Line x below every other line of the row.
+bool LowestLine(const SearchLines& l, int x) {
+  for (int k = 0; k < 7; ++k)
+    if (k != x && !(l[static_cast<size_t>(x)] < l[static_cast<size_t>(k)])) return false;
+  return true;
+}
+
+// Line x below every line after it.
+bool BelowLater(const SearchLines& l, int x) {
+  for (int k = x + 1; k < 7; ++k)
+    if (!(l[static_cast<size_t>(x)] < l[static_cast<size_t>(k)])) return false;
+  return true;
+}
+
+bool BelowEarlier(const SearchLines& l, int x) {
+  for (int k = 0; k < x; ++k)
+    if (!(l[static_cast<size_t>(x)] < l[static_cast<size_t>(k)])) return false;
+  return true;
+}
+
+// The first of codes 1..11 of kind 4 that holds at r (0 none).
+int32_t StaircaseCode(const SearchRows& rows, int r, const std::function<bool(int32_t)>& shown) {
+  if (r < 2) return 0;
+  const SearchLines now = LinesAt(rows, r), one = LinesAt(rows, r - 1), two = LinesAt(rows, r - 2);
+  for (int32_t code = 1; code <= 11; ++code) {
+    if (!shown(code)) continue;
+    bool hit = false;
+    if (code == 1) {
+      hit = one[0] == 0 && now[0] > one[0] && now[1] < one[1];
+    } else if (code <= 6) {
+      const int x = code, p = x - 1, q = x - 2;
+      bool early = true;
+      if (code == 3 || code == 4) {
+        bool all_zero = true;
+        for (int k = 0; k <= q; ++k) all_zero = all_zero && two[static_cast<size_t>(k)] == 0;
+        early = all_zero || (two[static_cast<size_t>(q)] != 0 && BelowEarlier(two, q));
+      } else if (code == 5 || code == 6) {
+        early = two[static_cast<size_t>(q)] == 0 || BelowEarlier(two, q);
+      }
+      hit = LowestLine(now, x) && LowestLine(one, p) && BelowLater(two, q) && early &&
+            now[static_cast<size_t>(x)] > one[static_cast<size_t>(p)] &&
+            one[static_cast<size_t>(p)] > two[static_cast<size_t>(q)];
+    } else {
+      const int x = code - 5, p = x - 1, q = x - 2;
+      const bool early = code == 7 ? BelowLater(two, q) : LowestLine(two, q);
+      hit = LowestLine(now, x) && LowestLine(one, p) && early &&
+            now[static_cast<size_t>(x)] > one[static_cast<size_t>(p)];
+    }
+    if (hit) return code;
+  }
+  return 0;
+}
+
+int32_t LevelOfRow(const SearchRows& rows, int r) {
+  const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+  const size_t i = static_cast<size_t>(r);
+  const uint32_t mix = u(rows.close[i]) + 7u * u(rows.open[i]) + 13u * u(rows.high[i]) + 17u * u(rows.low[i]);
+  return 1 + static_cast<int32_t>(mix % 374u);
+}
+
+int32_t StrengthOfRow(const SearchRows& rows, int r) {
+  int32_t n = 0;
+  for (int k = r; k >= 1 && n < 7 && rows.close[static_cast<size_t>(k)] > rows.close[static_cast<size_t>(k - 1)]; --k)
+    ++n;
+  return n;
+}
+
+double WrAt(const SearchRows& rows, int r, int n) {
+  int32_t hi = rows.high[static_cast<size_t>(r)], lo = rows.low[static_cast<size_t>(r)];
+  for (int k = r - 1; k >= 0 && k > r - n; --k) {
+    hi = std::max(hi, rows.high[static_cast<size_t>(k)]);
+    lo = std::min(lo, rows.low[static_cast<size_t>(k)]);
+  }
+  if (hi == lo) return 0;
+  return 100.0 * (static_cast<double>(hi) - rows.close[static_cast<size_t>(r)]) / (static_cast<double>(hi) - lo);
+}
+
+double ZAt(const SearchRows& rows, int r, int k) {
+  int32_t hi = rows.high[static_cast<size_t>(r)], lo = rows.low[static_cast<size_t>(r)];
+  for (int j = r - 1; j >= 0 && j > r - (k + 1); --j) {
+    hi = std::max(hi, rows.high[static_cast<size_t>(j)]);
+    lo = std::min(lo, rows.low[static_cast<size_t>(j)]);
+  }
+  if (hi == lo) return 50;
+  return 100.0 * (static_cast<double>(rows.close[static_cast<size_t>(r)]) - lo) / (static_cast<double>(hi) - lo);
+}
+
+// A bound text: a number, or none for an empty or non-numeric text.
+bool BoundOf(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  while (end != nullptr && *end == ' ') ++end;
+  return end != nullptr && end != text.c_str() && *end == '\0';
+}
+
+double AverageAt(const SearchRows& rows, int r, int n) {
+  double sum = 0;
+  int count = 0;
+  for (int k = r; k >= 0 && k > r - n; --k, ++count) sum += rows.close[static_cast<size_t>(k)];
+  return count > 0 ? sum / count : 0;
+}
+
+bool QueryHolds(const SearchRows& rows, int r, const Object& param) {
+  const double zwx = param.Has("zwxvalue") ? param.Double("zwxvalue") : -1;
+  if (zwx == 100 || zwx == 0) {
+    for (int k = 1; k <= 15; ++k)
+      if (ZAt(rows, r, k) != zwx) return false;
+  }
+  for (int d = 0; d < 3; ++d) {
+    const std::string texts[4] = {param.Text("wr2min", d), param.Text("wr2max", d), param.Text("wr7min", d),
+                                  param.Text("wr7max", d)};
+    const int32_t dir2 = param.Int("wr2dir", 0, d), dir7 = param.Int("wr7dir", 0, d);
+    const int32_t cmp = param.Int("wrcompare", 0, d);
+    double bounds[4];
+    bool has[4];
+    bool any = dir2 != 0 || dir7 != 0 || cmp != 0;
+    for (int i = 0; i < 4; ++i) {
+      has[i] = BoundOf(texts[i], bounds[i]);
+      any = any || has[i];
+    }
+    if (!any) continue;
+    const int c = r - d;
+    if (c < 0) return false;
+    const double wr2 = WrAt(rows, c, 2), wr7 = WrAt(rows, c, 7);
+    if ((has[0] && wr2 < bounds[0]) || (has[1] && wr2 > bounds[1])) return false;
+    if ((has[2] && wr7 < bounds[2]) || (has[3] && wr7 > bounds[3])) return false;
+    if (dir2 != 0 || dir7 != 0) {
+      if (c < 1) return false;
+      const double before2 = WrAt(rows, c - 1, 2), before7 = WrAt(rows, c - 1, 7);
+      if ((dir2 == 1 && !(wr2 > before2)) || (dir2 == 2 && !(wr2 < before2))) return false;
+      if ((dir7 == 1 && !(wr7 > before7)) || (dir7 == 2 && !(wr7 < before7))) return false;
+    }
+    if ((cmp == 1 && !(wr2 >= wr7)) || (cmp == 2 && !(wr2 <= wr7))) return false;
+  }
+  const int32_t ma_count = param.Int("macount");
+  for (int i = 1; i < ma_count; ++i) {
+    if (!(AverageAt(rows, r, param.Int("malist", 0, i - 1)) > AverageAt(rows, r, param.Int("malist", 0, i))))
+      return false;
+  }
+  for (int side = 0; side < 2; ++side) {
+    double n = 0;
+    if (!BoundOf(param.Text(side == 0 ? "priceabove" : "pricebelow"), n) || n < 1 || n != static_cast<int>(n))
+      continue;
+    const int days = static_cast<int>(n);
+    if (r - days < 0) return false;
+    for (int k = 1; k <= days; ++k) {
+      const int32_t now = rows.close[static_cast<size_t>(r)], before = rows.close[static_cast<size_t>(r - k)];
+      if (side == 0 ? !(now > before) : !(now < before)) return false;
+    }
+  }
+  return true;
+}
+
+int32_t RunSearchKind(Object& data, const Object& param, QaObject self, int32_t type) {
+  SearchRows rows;
+  if (!ReadSearchRows(data, rows)) return 0;
+  const int n = rows.size();
+  int begin = param.Int("beginpos") > 0 ? param.Int("beginpos") : 0;
+  int end = param.Int("endpos");
+  if (begin > n - 1) {
+    // A window given in day positions over fewer period bars: the same
+    // number of bars at the end.
+    const int span = std::max(1, param.Int("endpos") - param.Int("beginpos") + 1);
+    begin = std::max(0, n - span);
+    end = n - 1;
+  }
+  if (end < begin || end > n - 1) end = n - 1;
+  const int32_t show_count = param.Int("showsignalcount");
+  std::vector<uint8_t> packed;
+  const bool has_packed = param.Bytes("showsignalbytes", 0, packed);
+  const std::function<bool(int32_t)> shown = [&](int32_t code) {
+    if (show_count <= 0) return true;
+    if (code < 1 || code > show_count) return false;
+    if (has_packed) return static_cast<size_t>(code) <= packed.size() && packed[static_cast<size_t>(code - 1)] != 0;
+    return param.Bool("showsignal", false, code);
+  };
+  std::vector<int32_t> codes(static_cast<size_t>(n), 0);
+  for (int r = begin; r <= end; ++r) {
+    int32_t code = 0;
+    switch (type) {
+      case 4: code = StaircaseCode(rows, r, shown); break;
+      case 5: code = LevelOfRow(rows, r); break;
+      case 49: code = QueryHolds(rows, r, param) ? 1 : 0; break;
+      default: code = StrengthOfRow(rows, r); break;
+    }
+    if (code > 0 && shown(code)) codes[static_cast<size_t>(r)] = code;
+  }
+  for (int r = 0; r < n; ++r) data.SetInt("value", codes[static_cast<size_t>(r)], r);
+  data.SetInt("datacount", n);
+  const auto proc = reinterpret_cast<QaSignalProc>(data.Pointer("signalproc"));
+  if (proc == nullptr) return 1;
+  auto report_obj = std::make_shared<Object>("dywq", "report");
+  report_obj->SetPointer("signalobject", data.Pointer("signalobject"));
+  const QaObject report = Table().Add(report_obj);
+  auto send = [&](int32_t kind, int32_t value) {
+    report_obj->SetInt("datatype", kind);
+    report_obj->SetInt("datavalue", value);
+    proc(self, report);
+  };
+  int32_t reported = 0;
+  for (int r = 0; r < n; ++r) {
+    const int32_t code = codes[static_cast<size_t>(r)];
+    if (code == 0) continue;
+    send(0, r);
+    send(4, code);
+    ++reported;
+  }
+  send(1, reported);
+  send(2, reported > 0 ? 1 : 0);
+  Table().Remove(report);
+  return 1;
+}
+
 int32_t RunRule(Object& data, const Object& param, QaObject self) {
   if (data.Int("init") != 1) return 0;
+  {
+    const int32_t type = param.Has("signaltype") ? param.Int("signaltype") : data.Int("signaltype");
+    if (IsSearchKind(type)) return RunSearchKind(data, param, self, type);
+  }
   std::vector<int32_t> closes;
   uint8_t row[kRowSize];
   for (int i = 0; data.Read("stockrecord", i, row, sizeof row); ++i) {
@@ -142,8 +455,13 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
   }
   const KindCodes* kind_codes = CodesOfKind(type);
   const int32_t show_count = param.Int("showsignalcount");
+  std::vector<uint8_t> packed;
+  const bool has_packed = param.Bytes("showsignalbytes", 0, packed);
   auto shown = [&](int32_t code) {
-    return show_count <= 0 || (code >= 1 && code <= show_count && param.Bool("showsignal", false, code));
+    if (show_count <= 0) return true;
+    if (code < 1 || code > show_count) return false;
+    if (has_packed) return static_cast<size_t>(code) <= packed.size() && packed[static_cast<size_t>(code - 1)] != 0;
+    return param.Bool("showsignal", false, code);
   };
   std::vector<int32_t> values(static_cast<size_t>(n), 0);
   std::vector<int32_t> codes(static_cast<size_t>(n), 0);  // shown code per row, 0 none

@@ -192,6 +192,25 @@ void EncodeRow(const RDataRecord_STK_DAY& d, uint8_t (&row)[kCalcRowSize]) {
   std::memcpy(row + 36, &d.base.amount, 8);
 }
 
+void WriteQueryConditions(const TQaDywqDll& dll, QaObject param, const TSignalPosition_DYWQ_DXCX& query) {
+  dll.SetDouble(param, "zwxvalue", query.ZwxValue());
+  for (int d = 0; d < 3; ++d) {
+    const RDataRecord_DYWQ_DXCX_WR& row = *query.Row(d);
+    dll.SetText(param, "wr2min", row.wr2_min, d);
+    dll.SetText(param, "wr2max", row.wr2_max, d);
+    dll.SetText(param, "wr7min", row.wr7_min, d);
+    dll.SetText(param, "wr7max", row.wr7_max, d);
+    dll.SetInteger(param, "wr2dir", row.wr2_direction, d);
+    dll.SetInteger(param, "wr7dir", row.wr7_direction, d);
+    dll.SetInteger(param, "wrcompare", row.comparison, d);
+  }
+  const std::vector<int32_t>& days = query.AverageCondition().days;
+  dll.SetInteger(param, "macount", static_cast<int32_t>(days.size()));
+  for (size_t i = 0; i < days.size(); ++i) dll.SetInteger(param, "malist", days[i], static_cast<int32_t>(i));
+  dll.SetText(param, "priceabove", query.PriceCondition().above);
+  dll.SetText(param, "pricebelow", query.PriceCondition().below);
+}
+
 }  // namespace
 
 QaObject NewCalcData(const TQaDywqDll& dll, const TDayList& records, int32_t signal_type, int32_t date_type,
@@ -233,8 +252,37 @@ bool RunCalc(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList
     for (int32_t i = 1; i <= kShowSignalCount; ++i)
       dll.SetBoolean(param, "showsignal", (*show)[static_cast<size_t>(i - 1)] != 0, i);
   }
+  if (const auto* query = dynamic_cast<const TSignalPosition_DYWQ_DXCX*>(signal_object)) {
+    WriteQueryConditions(dll, param, *query);
+  }
   // A run without a receiver clears the pointers a run before it left on
   // the data object, so that the library never reports to a stale one.
+  dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));
+  dll.SetPointer(data, "signalproc", signal_object != nullptr ? reinterpret_cast<intptr_t>(&SignalProc) : 0);
+  const TQaDywqDll* outer = t_running;
+  t_running = &dll;
+  const bool ran = dll.HandleCall(0, "dywq", data, param);
+  t_running = outer;
+  if (ran) ReadResults(dll, data, signal_type, records);
+  dll.FreeObject(param);
+  return ran;
+}
+
+bool RunCalcPacked(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList& records, int32_t begin,
+                   int32_t end, const TShowSignalBuffer& show, TCustomSignalPositionData* signal_object) {
+  if (data == 0 || records.empty() || !dll.Loaded()) return false;
+  if (signal_object != nullptr) signal_object->SetRecords(&records);
+  const QaObject param = dll.NewObject("dywq", "param");
+  dll.SetInteger(param, "signaltype", signal_type);
+  dll.SetInteger(param, "beginpos", begin);
+  dll.SetInteger(param, "endpos", end);
+  dll.SetInteger(param, "condindex", 0);
+  dll.SetInteger(param, "showsignalcount", kShowSignalCount);
+  TShowSignalBuffer copy = show;
+  (void)dll.SetField(param, "showsignalbytes", "b", copy.data(), kShowSignalCount, 0);
+  if (const auto* query = dynamic_cast<const TSignalPosition_DYWQ_DXCX*>(signal_object)) {
+    WriteQueryConditions(dll, param, *query);
+  }
   dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));
   dll.SetPointer(data, "signalproc", signal_object != nullptr ? reinterpret_cast<intptr_t>(&SignalProc) : 0);
   const TQaDywqDll* outer = t_running;
@@ -336,6 +384,23 @@ bool RunDywqCalculation(int32_t signal_type, TDayList& records, int32_t date_typ
                         int32_t begin, int32_t end, TCustomSignalPositionData* signal_object) {
   TSignalCalc_DYWQ_1 calc(records, signal_type, date_type, 0, false, false, false);
   return calc.RunFull(signal_type, records, begin, end, show, signal_object, 0);
+}
+
+bool RunDywqSearchCalculation(int32_t signal_type, TDayList& records, int32_t date_type, int32_t date_days,
+                              const TShowSignalBuffer& show, int32_t begin, int32_t end,
+                              TCustomSignalPositionData* signal_object) {
+  const TQaDywqDll& dll = GetDywqDll();
+  if (date_type == 0) {
+    const QaObject data = NewCalcData(dll, records, signal_type, 0, date_days, 0, 0, false, false, 0);
+    const bool ran = RunCalcPacked(dll, data, signal_type, records, begin, end, show, signal_object);
+    if (data != 0) dll.FreeObject(data);
+    return ran;
+  }
+  TDayList converted = MakePeriodBars(records, static_cast<uint8_t>(date_type), date_days, false, 0);
+  const QaObject data = NewCalcData(dll, converted, signal_type, date_type, date_days, 0, 0, false, false, 0);
+  const bool ran = RunCalcPacked(dll, data, signal_type, converted, begin, end, show, signal_object);
+  if (data != 0) dll.FreeObject(data);
+  return ran;
 }
 
 bool RunDywqCalculationOn(int32_t signal_type, TDayList& target, const TDayList& calc_records, int32_t date_type,

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/StockType.h"
 #include "quote/outside/BaseDll.h"
@@ -107,22 +108,54 @@ class TCustomSignalPositionData {
   int32_t code_ = 0;
 };
 
-// One condition row of the indicator query.
-using RDataRecord_DYWQ_DXCX_WR = std::array<uint8_t, 20>;
+// The conditions of one day of the indicator query (day 0 the search day,
+// 1 the day before, 2 two days before): bounds as the user typed them (an
+// empty text is no bound), directions 0 ignore, 1 up, 2 down, comparison
+// 0 ignore, 1 WR2 >= WR7, 2 WR2 <= WR7.
+struct RDataRecord_DYWQ_DXCX_WR {
+  std::string wr2_min, wr2_max, wr7_min, wr7_max;
+  uint8_t wr2_direction = 0;
+  uint8_t wr7_direction = 0;
+  uint8_t comparison = 0;
+  bool operator==(const RDataRecord_DYWQ_DXCX_WR&) const = default;
+};
+// The moving-average day counts whose values must stand strictly
+// descending on the search day, in this order.
+struct RDataRecord_DYWQ_DXCX_MA {
+  std::vector<int32_t> days;
+  bool operator==(const RDataRecord_DYWQ_DXCX_MA&) const = default;
+};
+// The day counts N (texts; empty is none) for which the close must be above
+// (below) each of the previous 1..N closes.
+struct RDataRecord_DYWQ_DXCX_CP {
+  std::string above, below;
+  bool operator==(const RDataRecord_DYWQ_DXCX_CP&) const = default;
+};
 
+// The receiver of the indicator query; the bridge hands its conditions to
+// the library with each run (param fields "zwxvalue", "wr2min", "wr2max",
+// "wr7min", "wr7max", "wr2dir", "wr7dir", "wrcompare" by day, "macount" and
+// "malist", "priceabove", "pricebelow").
 class TSignalPosition_DYWQ_DXCX : public TCustomSignalPositionData {
  public:
-  int32_t* ValueField() { return &value_field_; }
-  // Row i (0..2); nullptr outside.
+  // -1 ignore, 100 or 0: every one of Z1..Z15 at that value.
+  double ZwxValue() const { return zwx_value_; }
+  void SetZwxValue(double v) { zwx_value_ = v; }
+  // Day i (0..2); nullptr outside.
   RDataRecord_DYWQ_DXCX_WR* Row(int i) { return i >= 0 && i < 3 ? &rows_[static_cast<size_t>(i)] : nullptr; }
-  std::array<uint8_t, 32>* AverageCondition() { return &average_; }
-  std::array<uint8_t, 32>* PriceCondition() { return &price_; }
+  const RDataRecord_DYWQ_DXCX_WR* Row(int i) const {
+    return i >= 0 && i < 3 ? &rows_[static_cast<size_t>(i)] : nullptr;
+  }
+  RDataRecord_DYWQ_DXCX_MA& AverageCondition() { return average_; }
+  const RDataRecord_DYWQ_DXCX_MA& AverageCondition() const { return average_; }
+  RDataRecord_DYWQ_DXCX_CP& PriceCondition() { return price_; }
+  const RDataRecord_DYWQ_DXCX_CP& PriceCondition() const { return price_; }
 
  private:
-  int32_t value_field_ = 0;
+  double zwx_value_ = -1;
   std::array<RDataRecord_DYWQ_DXCX_WR, 3> rows_{};
-  std::array<uint8_t, 32> average_{};
-  std::array<uint8_t, 32> price_{};
+  RDataRecord_DYWQ_DXCX_MA average_;
+  RDataRecord_DYWQ_DXCX_CP price_;
 };
 
 class TSignalPosition_SSXH : public TCustomSignalPositionData {
@@ -208,9 +241,20 @@ class TSignalCalc_DYWQ_1 : public TSignalCalc_DYWQ_A {
   TDayList converted_;
 };
 
+// One run as RunCalc, with the show table handed over as one block
+// ("showsignalbytes") instead of 24000 booleans: for searches that run the
+// library once per stock over a whole market. The receiver is handed the
+// records first.
+bool RunCalcPacked(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList& records, int32_t begin,
+                   int32_t end, const TShowSignalBuffer& show, TCustomSignalPositionData* signal_object);
+
 // ---- one-call wrappers (make, run, free) ---------------------------------------------
 bool RunDywqCalculation(int32_t signal_type, TDayList& records, int32_t date_type, const TShowSignalBuffer* show,
                         int32_t begin, int32_t end, TCustomSignalPositionData* signal_object);
+// RunDywqCalculation for a search: the same run with the packed table.
+bool RunDywqSearchCalculation(int32_t signal_type, TDayList& records, int32_t date_type, int32_t date_days,
+                              const TShowSignalBuffer& show, int32_t begin, int32_t end,
+                              TCustomSignalPositionData* signal_object);
 bool RunDywqCalculationOn(int32_t signal_type, TDayList& target, const TDayList& calc_records, int32_t date_type,
                           int32_t date_days, const TShowSignalBuffer* show, int32_t begin, int32_t end,
                           TCustomSignalPositionData* signal_object);

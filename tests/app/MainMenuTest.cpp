@@ -297,7 +297,7 @@ TEST_F(MainMenuTest, InstalledLaunchersGetTheirKinds) {
       {"mniGSS", "signal 85 reload"},        {"mniNGSS", "signal 117 reload"},
       {"mniJJZF_NGGZ", "signal 140 reload"}, {"mniJJGC", "signal 147 reload"},
       {"mniFYSS_WPlus", "signal 86 reload"}, {"mniLXXD", "zxss 1"},
-      {"mniStockList_KPL", "show TFrmKPL request"}, {"mniZWX_SSXG", "show TFrmZWX_SSXG"},
+      {"mniStockList_KPL", "show TFrmKPL request"}, {"mniZWX_SSXG", "show TFrmZWX_SSXG request"},
       {"mRtRegionLevelSignalSearch", "region request"}, {"mniDYWQ_GDD_FS", "gdd reload"},
       {"mniSCLD", "scld"},                   {"mniQAAI", "ai"},
       {"mniTool_YJGC_GPCC", "pool 2"},

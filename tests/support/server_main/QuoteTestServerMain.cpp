@@ -77,6 +77,7 @@
 #include "tests/support/PickScript.h"
 #include "tests/support/CalcStateNotices.h"
 #include "tests/support/QuoteServerCodec.h"
+#include "tests/support/WireBytes.h"
 #include "tests/support/PlateListScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/RankingScript.h"
@@ -283,6 +284,26 @@ int main(int argc, char** argv) {
       picks->SetStates(std::move(states));
     }
     picks->SetRecords(199, 0, day, {qa::test::XyjgSyRecord(code(0), day, 150000)});
+    // The real-time meridian picks (frame 200): four stocks in several
+    // periods, the day and "5日" among them; the client keeps the periods
+    // its user chose.
+    {
+      std::string recs;
+      uint16_t n = 0;
+      auto pick = [&](int32_t c, uint8_t period, uint8_t days) {
+        recs += qa::test::LeI32(c) + std::string(1, static_cast<char>(period)) + std::string(1, static_cast<char>(days));
+        ++n;
+      };
+      pick(code(0), 0, 1);
+      pick(code(0), 3, 5);
+      pick(code(1), 0, 1);
+      pick(code(2), 11, 1);
+      pick(code(3), 3, 5);
+      const std::string body = qa::test::RecordBodyOf(1, 0, n, 6, std::string(20, '\0'), recs);
+      server.SetHandler(200, [body](qa::test::Session&, const qa::test::ReceivedFrame&) {
+        return std::vector<std::string>{qa::test::EncodeFrame(200, body)};
+      });
+    }
     // The history-minute window's type-114 signals: two a day for the
     // first stocks over the last twenty trading days.
     dywq = std::make_unique<qa::test::DywqScript>(server);
