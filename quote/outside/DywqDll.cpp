@@ -233,6 +233,11 @@ bool RunCalc(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList
     for (int32_t i = 1; i <= kShowSignalCount; ++i)
       dll.SetBoolean(param, "showsignal", (*show)[static_cast<size_t>(i - 1)] != 0, i);
   }
+  // The moving-average condition's day counts travel as plain fields.
+  if (auto* ssxh = dynamic_cast<TSignalPosition_SSXH*>(signal_object)) {
+    dll.SetInteger(param, "ssxhlifedays", ssxh->Parameters()->first);
+    dll.SetInteger(param, "ssxhdeathdays", ssxh->Parameters()->second);
+  }
   // A run without a receiver clears the pointers a run before it left on
   // the data object, so that the library never reports to a stale one.
   dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));
