@@ -4,6 +4,7 @@
 
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
+#include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/ResultLaunchers.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 // The level statistics dialog of the main menu's tools.
 void InstallLevelStatistics() { RegisterDywqStatDialog(); }
+
+// The fang-yuan statistics table of the main menu.
+void InstallFyStatistics() { RegisterFyStatWindow(); }
 
 }  // namespace
 
@@ -22,6 +26,7 @@ void InstallResultWindows() {
     RegisterPickWindows();
     RegisterZwxResultsWindow();
     InstallLevelStatistics();
+    InstallFyStatistics();
   });
 }
 
