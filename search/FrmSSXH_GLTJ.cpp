@@ -52,7 +52,7 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   SetCaption("生死信号概率统计");
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(420, 430);
+  SetClientSize(420, 450);
 
   menu_ = std::make_unique<TMainMenu>();
   menu_->SetName("MainMenu1");
@@ -61,22 +61,28 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   TMenuItem& split = system.Add("生成分钟数据文件(单只股票)", [this](TMenuItem&) { SplitMinuteFilesClick(); });
   split.SetName("mniSplitMinuteFiles");
   menu_->Attach(*this);
+  // The controls below the dialog's menu bar.
+  TPanel& host = Add<TPanel>();
+  host.SetName("pnlBody");
+  host.SetCaption("");
+  host.SetBevelOuter(TBevelCut::kNone);
+  host.SetAlign(TAlign::kClient);
 
-  rg_date_type_ = &Add<TRadioGroup>();
+  rg_date_type_ = &host.Add<TRadioGroup>();
   rg_date_type_->SetName("rgDateType");
   rg_date_type_->SetCaption("日期");
   rg_date_type_->SetBounds(8, 6, 404, 70);
   rg_date_type_->SetItems({"全部交易日期范围", "自定义日期范围"});
   rg_date_type_->SetItemIndex(0);
-  dtp_begin_ = &Add<TDateTimePicker>();
+  dtp_begin_ = &host.Add<TDateTimePicker>();
   dtp_begin_->SetName("dtpBeginDate");
   dtp_begin_->SetBounds(140, 46, 110, 21);
-  (void)AddLabel(*this, "lblTo", "至", 258, 49, 14);
-  dtp_end_ = &Add<TDateTimePicker>();
+  (void)AddLabel(host, "lblTo", "至", 258, 49, 14);
+  dtp_end_ = &host.Add<TDateTimePicker>();
   dtp_end_->SetName("dtpEndDate");
   dtp_end_->SetBounds(278, 46, 110, 21);
 
-  TGroupBox& period = Add<TGroupBox>();
+  TGroupBox& period = host.Add<TGroupBox>();
   period.SetName("grpPeriod");
   period.SetCaption("周期");
   period.SetBounds(8, 80, 404, 64);
@@ -85,7 +91,7 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
                                      12 + (i % 4) * 96, 18 + (i / 4) * 22, 90, true);
   }
 
-  TGroupBox& condition = Add<TGroupBox>();
+  TGroupBox& condition = host.Add<TGroupBox>();
   condition.SetName("grpCondtion");
   condition.SetCaption("条件(可选)");
   condition.SetBounds(8, 148, 404, 84);
@@ -107,7 +113,7 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   edt_day_ma_d_->SetBounds(12, 8, 60, 21);
   edt_day_ma_d_->SetText("0");
 
-  TGroupBox& other = Add<TGroupBox>();
+  TGroupBox& other = host.Add<TGroupBox>();
   other.SetName("grpOther");
   other.SetCaption("其它设置");
   other.SetBounds(8, 236, 404, 46);
@@ -117,7 +123,7 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   edt_calc_thread_->SetBounds(104, 16, 50, 21);
   edt_calc_thread_->SetText("2");
 
-  TGroupBox& file = Add<TGroupBox>();
+  TGroupBox& file = host.Add<TGroupBox>();
   file.SetName("grpFile");
   file.SetCaption("文件");
   file.SetBounds(8, 286, 404, 74);
@@ -132,16 +138,16 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   TButton& browse = AddButton(file, "btnFilePath", "…", 364, 41, 26, 23);
   browse.SetOnClick([this](TControl&) { btnFilePathClick(); });
 
-  progress_bar_ = &Add<TProgressBar>();
+  progress_bar_ = &host.Add<TProgressBar>();
   progress_bar_->SetName("pbCalc");
   progress_bar_->SetBounds(8, 368, 230, 16);
   progress_bar_->SetVisible(false);
-  btn_calc_ = &AddButton(*this, "btnCalc", "计算", 250, 364);
+  btn_calc_ = &AddButton(host, "btnCalc", "计算", 250, 364);
   btn_calc_->SetOnClick([this](TControl&) { btnCalcClick(); });
-  TButton& close = AddButton(*this, "btnClose", "取消", 336, 364);
+  TButton& close = AddButton(host, "btnClose", "取消", 336, 364);
   close.SetCancel(true);
   close.SetModalResult(kMrCancel);
-  lbl_hint_ = &statkit::AddNote(*this, "lblHint", "", 8, 398, 404, 20);
+  lbl_hint_ = &statkit::AddNote(host, "lblHint", "", 8, 398, 404, 20);
 }
 
 TFrmSSXH_GLTJ::~TFrmSSXH_GLTJ() { StopRun(); }

@@ -45,7 +45,7 @@ TQaRsiSelectConditionFrm::TQaRsiSelectConditionFrm(TScreen* screen) : TForm(scre
   SetCaption("搜索dozu图条件");
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(560, 400);
+  SetClientSize(600, 400);
   plate_ = &Add<TfrmStockPlate>();
   plate_->SetBounds(8, 8, 336, 185);
   date_ = &Add<TfrmStockDate>();
@@ -54,33 +54,33 @@ TQaRsiSelectConditionFrm::TQaRsiSelectConditionFrm(TScreen* screen) : TForm(scre
   TGroupBox& line = Add<TGroupBox>();
   line.SetName("grpLine");
   line.SetCaption("信号");
-  line.SetBounds(352, 8, 200, 46);
+  line.SetBounds(352, 8, 240, 46);
   const char* line_captions[3] = {"中线", "短线", "中短线"};
   for (int i = 0; i < 3; ++i) {
     lines_[i] = &line.Add<TRadioButton>();
     lines_[i]->SetName(std::string("rbLine") + std::to_string(i));
     lines_[i]->SetCaption(line_captions[i]);
-    lines_[i]->SetBounds(8 + i * 62, 20, 60, 17);
+    lines_[i]->SetBounds(8 + i * 74, 20, 70, 17);
   }
   lines_[0]->SetChecked(true);
   trend_ = &Add<TRadioGroup>();
   trend_->SetName("rgTrend");
   trend_->SetCaption("趋势");
-  trend_->SetBounds(352, 58, 200, 40);
+  trend_->SetBounds(352, 58, 240, 40);
   trend_->SetColumns(3);
   trend_->SetItems({"所有趋势", "上升趋势", "下降趋势"});
   trend_->SetItemIndex(0);
   kind_ = &Add<TRadioGroup>();
   kind_->SetName("rgFangYuan");
   kind_->SetCaption("dozu图");
-  kind_->SetBounds(352, 102, 200, 40);
+  kind_->SetBounds(352, 102, 240, 40);
   kind_->SetColumns(3);
   kind_->SetItems({"方图", "圆图", "方圆图"});
   kind_->SetItemIndex(0);
   TGroupBox& levels = Add<TGroupBox>();
   levels.SetName("grpLevel");
   levels.SetCaption("级数");
-  levels.SetBounds(352, 146, 200, 112);
+  levels.SetBounds(352, 146, 240, 112);
   for (int i = 0; i < 5; ++i) {
     levels_[i] = &statkit::AddCheck(levels, "chkLevel" + std::to_string(i + 1), kFyLevelCaptions[i], 12 + (i % 2) * 92,
                                     20 + (i / 2) * 28, 88, false);
@@ -96,10 +96,10 @@ TQaRsiSelectConditionFrm::TQaRsiSelectConditionFrm(TScreen* screen) : TForm(scre
   days_->SetKeyFilter([](char32_t ch) { return (ch >= U'1' && ch <= U'9') || ch == 8; });
   days_->SetEnabled(false);
   (void)statkit::AddLabel(*this, "lblDays", "天", 490, 268, 20);
-  TButton& ok = statkit::AddButton(*this, "btnOK", "确定", 392, 364);
+  TButton& ok = statkit::AddButton(*this, "btnOK", "确定", 432, 364);
   ok.SetDefault(true);
   ok.SetOnClick([this](TControl&) { btnOKClick(); });
-  TButton& cancel = statkit::AddButton(*this, "btnCancel", "取消", 476, 364);
+  TButton& cancel = statkit::AddButton(*this, "btnCancel", "取消", 516, 364);
   cancel.SetCancel(true);
   cancel.SetModalResult(kMrCancel);
   plate_->Init();

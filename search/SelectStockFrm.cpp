@@ -350,6 +350,7 @@ void TSelectStockFrm::Run(const TSelectStockConditions& c) {
   statkit::Hourglass busy(Screen());
   auto seek = std::make_unique<TStockSeek_SelectStock>(c);
   TStockSeek_SelectStock* engine = seek.get();
+  if (loader_) engine->SetDayLoader(loader_);
   TSeekRun run(std::move(seek));
   bool finished = false;
   if (!run.Start([&](std::vector<TStock*>, bool ok, const std::string& error) {

@@ -25,6 +25,7 @@
 #include "chart/SearchServices.h"
 #include "platform/gfx/Form.h"
 #include "search/SelectStockCalc.h"
+#include "search/StockSeek.h"
 
 namespace qa {
 class TCheckBox;
@@ -98,12 +99,15 @@ class TSelectStockFrm : public TForm {
   // The codes of column 1, in row order.
   std::vector<std::string> ListedCodes() const;
   TStockGrid& Grid() const { return *grid_; }
+  // How the run loads a stock's days (tests); default the local files.
+  void SetDayLoader(TSeekDayLoader loader) { loader_ = std::move(loader); }
 
  protected:
   bool CloseQuery() override;
 
  private:
   std::unique_ptr<TStockGrid> grid_;
+  TSeekDayLoader loader_;
   bool refresh_ = false;
 };
 
