@@ -32,7 +32,7 @@ TFyStatFrm::TFyStatFrm(TScreen* screen) : TForm(screen) {
   SetCaption("dozu图统计表");
   SetBorderStyle(TFormBorderStyle::kSizeable);
   SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(13 * 75 + 24, 460);
+  SetClientSize(13 * 75 + 40, 460);
   buttons_ = &Add<TPanel>();
   buttons_->SetName("pnlButtons");
   buttons_->SetCaption("");
@@ -52,6 +52,9 @@ TFyStatFrm::TFyStatFrm(TScreen* screen) : TForm(screen) {
   grid_->SetAlign(TAlign::kClient);
   grid_->SetHeader(Columns());
   grid_->SetDefaultColWidth(75);
+  // Every column is 75 wide, the date and the totals too.
+  grid_->FirstColWidth = 75;
+  grid_->FixedColWidth = 75;
   grid_->RowNumbers = false;  // the first column is the date
   grid_->SetIniFile(&GetSysConfig().IniFile());
   grid_->SetIniSection("dozu图");
