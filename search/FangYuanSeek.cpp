@@ -5,6 +5,7 @@
 
 #include "core/DayList.h"
 #include "core/Globals.h"
+#include "platform/Threads.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Delphi.h"
