@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include "core/FyStats.h"
+
 #include <mutex>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "chart/GlobalParamsLoad.h"
+#include "core/FyStats.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Stock.h"
@@ -212,6 +215,9 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   (void)LoadProcessGridStyles(g.app_dir, g.main_ini.get());
   g.grid_style_index = GridStyleIndex();
   report("GridStyleIndex", std::to_string(g.grid_style_index));
+  // The fang-yuan statistics tables from their files, before any reply
+  // merges into them (a reply's merge rewrites the whole file).
+  LoadFyTables();
   // 23. The level statistics from their files: their version is the stored
   // one; without them it is -1 and is written back.
   g.level_stat_version = -1;

@@ -18,6 +18,7 @@
 #include "chart/KlineMarkAnnotations.h"
 #include "chart/StockCalculateKLineBase.h"
 #include "chart/VolumePanes.h"
+#include "core/FyStats.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Stock.h"
@@ -165,6 +166,7 @@ void StartUp(bool load_local_data) {
     std::lock_guard<CriticalSection> hold(GlobalDataLock());
     if (FileExists(list)) (void)manager.LoadStockCodeFile(list);
     LoadRecentLocalData(manager);
+    LoadFyTables();
   }
   RegisterMyStockHooks();
   CurrentStockList() = MyStocks();

@@ -4,6 +4,7 @@
 
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
+#include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
 #include "results/ResultLaunchers.h"
@@ -13,6 +14,9 @@ namespace {
 
 // The level statistics dialog of the main menu's tools.
 void InstallLevelStatistics() { RegisterDywqStatDialog(); }
+
+// The fang-yuan statistics table of the main menu.
+void InstallFyStatistics() { RegisterFyStatWindow(); }
 
 }  // namespace
 
@@ -24,6 +28,7 @@ void InstallResultWindows() {
     RegisterZwxResultsWindow();
     InstallLevelStatistics();
     InstallPickingWindows();
+    InstallFyStatistics();
   });
 }
 

@@ -7,6 +7,7 @@
 #include "search/QuerySearchInstall.h"
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
+#include "search/StatisticsInstall.h"
 
 namespace qa::search {
 namespace {
@@ -27,6 +28,7 @@ void InstallSearches() {
     InstallMeridianSearches();
     InstallHLSignalSearches();
     InstallQuerySearches();
+    InstallStatisticsWindows();
   });
 }
 

@@ -342,7 +342,7 @@ bool MergeWithHistory(int kind, int span, std::vector<RDataRecord_DYWQ_WZZF>& ou
 
 }  // namespace
 
-bool TQaCalc_DYWQ_GLTJ::CalcData_WZZF(int period, int kind, bool merge, const TShowSignalBuffer& table,
+bool TQaCalc_DYWQ_GLTJ_Base::CalcData_WZZF(int period, int kind, bool merge, const TShowSignalBuffer& table,
                                       TQaCalc_DYWQ_WZZF::Shared& shared, TDywqStatProgress* progress) {
   if (kind == 0 || shared.spans.empty()) return false;
   try {
@@ -366,7 +366,7 @@ bool TQaCalc_DYWQ_GLTJ::CalcData_WZZF(int period, int kind, bool merge, const TS
   }
 }
 
-bool TQaCalc_DYWQ_GLTJ::CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProgress* progress) {
+bool TQaCalc_DYWQ_GLTJ_Base::CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProgress* progress, int period) {
   pair.ClearAll();
   const RSignalRecord_DYWQ_GLTJ_N templ = StatTemplateRecord();
   TShowSignalBuffer table;
@@ -374,7 +374,7 @@ bool TQaCalc_DYWQ_GLTJ::CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProgress*
   for (int kind : {kDywqStatKindLow, kDywqStatKindHigh}) {
     TQaCalc_DYWQ_WZZF::Shared shared;
     shared.spans.assign(kStatDaySpans.begin(), kStatDaySpans.end());
-    if (!CalcData_WZZF(0, kind, IsSingleDate(), table, shared, progress)) return false;
+    if (!CalcData_WZZF(period, kind, IsSingleDate(), table, shared, progress)) return false;
     TDataList_DYWQ_GLTJ_N& target = *pair.FindByKind(kind);
     std::vector<RDataRecord_DYWQ_ZDJS_TJ> last_counts;
     for (size_t i = 0; i < kStatDaySpans.size(); ++i) {

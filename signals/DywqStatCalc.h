@@ -148,13 +148,24 @@ class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
 
 class TQaCalc_DYWQ_GLTJ_Base : public qa::TQaCalc_DYWQ_GLTJ {
  public:
-  // A begin date above 0 and no end date.
-  bool IsSingleDate() const { return BeginDate() > 0 && EndDate() <= 0; }
+  // A begin date above 0 and no end date (a calculator may never run in
+  // that mode).
+  virtual bool IsSingleDate() const { return BeginDate() > 0 && EndDate() <= 0; }
   void PrepareStocks() override;
   const std::vector<TStatStock>& Stocks() const { return stocks_; }
   void SetStocks(std::vector<TStatStock> stocks) { stocks_ = std::move(stocks); }
   // How workers load (tests, benchmarks); default LoadStatDaysFromFiles.
   void SetDayLoader(TStatDayLoader loader) { loader_ = std::move(loader); }
+
+  // Both tables of the period into `pair` (cleared first): the low list,
+  // then the high list, each by running the workers; true when both kinds
+  // have data.
+  bool CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProgress* progress, int period = 0);
+
+  // The workers' run for one kind; merges with the "Temp/DYWQ_WZZF_*" files
+  // when `merge` is set. True when the first outcome list holds records.
+  bool CalcData_WZZF(int period, int kind, bool merge, const TShowSignalBuffer& table,
+                     TQaCalc_DYWQ_WZZF::Shared& shared, TDywqStatProgress* progress);
 
  protected:
   // Runs the workers over the stocks for one kind (1 high, 2 low) into the
@@ -175,14 +186,6 @@ class TQaCalc_DYWQ_GLTJ final : public TQaCalc_DYWQ_GLTJ_Base {
   bool CalcStatistics(std::string_view key_text, int flags, const std::string& low_file,
                       const std::string& high_file, TDywqStatProgress* progress = nullptr) override;
   int32_t ReferenceDate() override;
-
-  // Both tables into `pair` (cleared first); true when both kinds have data.
-  bool CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProgress* progress);
-
-  // The workers' run for one kind; merges with the "Temp/DYWQ_WZZF_*" files
-  // when `merge` is set. True when the first outcome list holds records.
-  bool CalcData_WZZF(int period, int kind, bool merge, const TShowSignalBuffer& table,
-                     TQaCalc_DYWQ_WZZF::Shared& shared, TDywqStatProgress* progress);
 
  protected:
   bool RunWorkers(int period, int kind, const TShowSignalBuffer& table, TQaCalc_DYWQ_WZZF::Shared& shared,

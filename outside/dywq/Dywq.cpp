@@ -96,6 +96,15 @@
 // - Strength (kind 50): code n (1..7) when the close rose against the row
 //   before on exactly n consecutive rows ending at r (7 for seven or more).
 //
+// Signal type 49 with the day counts of the life/death statistics (instead
+// of the query above), the moving-average condition of the life/death
+// statistics: the param object's "ssxhlifedays" L and "ssxhdeathdays" D
+// (0 or missing: off). avg(r, N) is the mean close of rows r-N+1..r. A row r
+// inside begin..end with r >= N gets "value" 1 when, with L > 0, avg(r, L)
+// is above avg(r-1, L) (the average turns up or keeps rising), or, with
+// D > 0, avg(r, D) is below avg(r-1, D); every other row gets 0. Nothing is
+// reported to a "signalproc".
+//
 // Threads: every entry may be called from any thread; runs on different
 // data objects proceed in parallel, the callback runs on the calling thread.
 #include <algorithm>
@@ -420,11 +429,36 @@ int32_t RunSearchKind(Object& data, const Object& param, QaObject self, int32_t 
   return 1;
 }
 
+// Type 49 (see the file comment).
+int32_t RunAverageRule(Object& data, const Object& param, const std::vector<int32_t>& closes, int begin, int end) {
+  const int n = static_cast<int>(closes.size());
+  // Compares avg(r, days) with avg(r-1, days) without dividing: the two
+  // windows share days-1 rows, so the sign is that of close(r) - close(r-days).
+  auto step = [&](int r, int days) {
+    return static_cast<int64_t>(closes[static_cast<size_t>(r)]) - closes[static_cast<size_t>(r - days)];
+  };
+  const int32_t life = param.Has("ssxhlifedays") ? param.Int("ssxhlifedays") : 0;
+  const int32_t death = param.Has("ssxhdeathdays") ? param.Int("ssxhdeathdays") : 0;
+  for (int r = 0; r < n; ++r) {
+    int32_t v = 0;
+    if (r >= begin && r <= end) {
+      if (life > 0 && r >= life && step(r, life) > 0) v = 1;
+      if (death > 0 && r >= death && step(r, death) < 0) v = 1;
+    }
+    data.SetInt("value", v, r);
+  }
+  data.SetInt("datacount", n);
+  return 1;
+}
+
 int32_t RunRule(Object& data, const Object& param, QaObject self) {
   if (data.Int("init") != 1) return 0;
   {
     const int32_t type = param.Has("signaltype") ? param.Int("signaltype") : data.Int("signaltype");
-    if (IsSearchKind(type)) return RunSearchKind(data, param, self, type);
+    // Type 49 is the query of the searches unless the life/death statistics
+    // day counts come with it.
+    const bool average_rule = type == 49 && (param.Has("ssxhlifedays") || param.Has("ssxhdeathdays"));
+    if (IsSearchKind(type) && !average_rule) return RunSearchKind(data, param, self, type);
   }
   std::vector<int32_t> closes;
   uint8_t row[kRowSize];
@@ -439,6 +473,7 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
   const int begin = param.Int("beginpos") > 0 ? param.Int("beginpos") : 0;
   int end = param.Int("endpos");
   if (end < begin || end > n - 1) end = n - 1;
+  if (type == 49) return RunAverageRule(data, param, closes, begin, end);
   const int w = 5 + static_cast<int>(static_cast<uint32_t>(type) % 16);
 
   // +1 new high, -1 new low, 0 neither.

@@ -255,6 +255,11 @@ bool RunCalc(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList
   if (const auto* query = dynamic_cast<const TSignalPosition_DYWQ_DXCX*>(signal_object)) {
     WriteQueryConditions(dll, param, *query);
   }
+  // The moving-average condition's day counts travel as plain fields.
+  if (auto* ssxh = dynamic_cast<TSignalPosition_SSXH*>(signal_object)) {
+    dll.SetInteger(param, "ssxhlifedays", ssxh->Parameters()->first);
+    dll.SetInteger(param, "ssxhdeathdays", ssxh->Parameters()->second);
+  }
   // A run without a receiver clears the pointers a run before it left on
   // the data object, so that the library never reports to a stale one.
   dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));

@@ -42,7 +42,8 @@
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
 // FILE adds such steps from a file, one "set NAME=TEXT" or "click
-// NAME|CAPTION" a line; an edit,
+// NAME|CAPTION" a line, "file PATH" answering its next file dialog,
+// "wait close" running until it has closed; an edit,
 // combo box or date picker takes the text, a check box or radio button
 // "1"/"0", a radio group an item's text or index; a click presses a button,
 // toggles a check box or a tree node, or shows a page), is cancelled when
@@ -133,6 +134,9 @@ struct WindowMainDialogStep {
   bool set = false;
   std::string target;
   std::string text;
+  // "file PATH": the next file dialog's answer; "wait close": the loop runs
+  // until the dialog has closed (a run it started has ended).
+  enum class Extra : uint8_t { kNone, kFile, kWaitClose } extra = Extra::kNone;
 };
 
 struct WindowMainOptions {
@@ -755,7 +759,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     // steps leave open is cancelled. Then a search it started runs to its
     // end (the window's loop running meanwhile) and the window is the PNG.
     auto running = std::make_shared<bool>(true);
-    script.AnswerForm([&ctx, &loop, &status, dialog_steps, running](TCustomForm& dialog) {
+    script.AnswerForm([&ctx, &loop, &status, &script, dialog_steps, running](TCustomForm& dialog) {
       if (!*running) {
         dialog.SetModalResult(kMrOk);
         return;
@@ -765,6 +769,21 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
       for (const WindowMainDialogStep& step : dialog_steps) {
         if (dialog.ModalResult() != kMrNone) break;
+        if (step.extra == WindowMainDialogStep::Extra::kFile) {
+          script.AnswerFile(step.text);
+          ctx.out << "dialog-file " << step.text << '\n';
+          continue;
+        }
+        if (step.extra == WindowMainDialogStep::Extra::kWaitClose) {
+          bool expired = false;
+          TTimer limit(&loop);
+          limit.SetInterval(kWindowMainSearchWaitMs);
+          limit.SetOnTimer([&] { expired = true; });
+          (void)loop.RunUntil([&] { return dialog.ModalResult() != kMrNone || expired; });
+          ctx.out << "dialog-wait " << (expired ? "expired" : "closed") << '\n';
+          if (expired) status = kExitFailure;
+          continue;
+        }
         if (!RunDialogStep(ctx, dialog, step)) status = kExitFailure;
         loop.PumpUntilIdle();
       }
@@ -837,7 +856,10 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
 }  // namespace
 
 // An --events FILE: the dialog steps of --set and --click, one a line
-// ("set NAME=TEXT", "click NAME|CAPTION"; '#' starts a comment), in order
+// ("set NAME=TEXT", "click NAME|CAPTION"; '#' starts a comment), and
+// "file PATH" (the next file dialog of the dialog chooses PATH) and
+// "wait close" (the loop runs until the dialog has closed, as a run it
+// started ends: at most the search wait), in order
 // after those of the command line before it. False (with a line on err)
 // when the file cannot be read or a line is none of these.
 static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::vector<WindowMainDialogStep>& steps) {
@@ -863,6 +885,12 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
       }
     } else if (line.rfind("click ", 0) == 0 && line.size() > 6) {
       steps.push_back({false, line.substr(6), {}});
+      continue;
+    } else if (line.rfind("file ", 0) == 0 && line.size() > 5) {
+      steps.push_back({false, {}, line.substr(5), WindowMainDialogStep::Extra::kFile});
+      continue;
+    } else if (line == "wait close") {
+      steps.push_back({false, {}, {}, WindowMainDialogStep::Extra::kWaitClose});
       continue;
     }
     ctx.err << "qa-cli: " << path << ":" << number << ": not a step: " << line << '\n';

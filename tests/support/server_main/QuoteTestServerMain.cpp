@@ -47,8 +47,10 @@
 // 4) are the signal calculator's over each stock's served history.
 // --history DIR (with --market) first writes the market's stock list and the
 // local day history of every stock (kinds 1-5, SyntheticMarket.h) into the
-// program folder DIR, as a finished download leaves it, and prints
-// "history N stocks DIR".
+// program folder DIR, as a finished download leaves it, with the per-date
+// minute files (Min/) and the fang-yuan tables (SyntheticStatFiles.h), and
+// prints "history N stocks DIR". With --market the server answers the
+// fang-yuan statistics request (frame 112) from the same tables.
 // --push-ms N (with --market) pushes the subscribed real-time records every
 // N ms, the market time three seconds later each time (a live session for
 // measuring the client under pushes); it prints "push N: R records to C
@@ -83,6 +85,7 @@
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticMarket.h"
+#include "tests/support/SyntheticStatFiles.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/UpdateScript.h"
 
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::PlateListScript> plates;
   std::unique_ptr<qa::test::OverlayScript> overlays;
   std::unique_ptr<qa::test::DywqScript> dywq;
+  std::unique_ptr<qa::test::FyStatScript> fy_stats;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -196,6 +200,13 @@ int main(int argc, char** argv) {
       const int written = history.WriteStockCodeFile(history_dir).empty() ? -1 : history.WriteDayHistory(history_dir, 5);
       if (written < 0) {
         std::fprintf(stderr, "history: cannot write into %s\n", history_dir.c_str());
+        return 1;
+      }
+      // The statistics windows' local files: per-date minute files and the
+      // fang-yuan tables as the last update left them.
+      if (qa::test::WriteMinuteDateFiles(*quotes, history_dir) < 0 ||
+          !qa::test::WriteFyStatFiles(qa::test::FyStatTables(*quotes), history_dir)) {
+        std::fprintf(stderr, "history: cannot write the statistics files into %s\n", history_dir.c_str());
         return 1;
       }
       std::printf("history %d stocks %s\n", written, history_dir.c_str());
@@ -227,6 +238,7 @@ int main(int argc, char** argv) {
       return frames;
     });
     rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
+    fy_stats = std::make_unique<qa::test::FyStatScript>(server, qa::test::FyStatTables(*quotes));
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
     lists = std::make_unique<qa::test::ListGridScript>(server, *quotes);
     qa::test::InfoScript::Options i;
