@@ -6,6 +6,7 @@
 #include "search/HLSignalSearch.h"
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
+#include "search/StatToolsInstall.h"
 
 namespace qa::search {
 namespace {
@@ -25,6 +26,7 @@ void InstallSearches() {
     InstallRiseSearchMakers();
     InstallMeridianSearches();
     InstallHLSignalSearches();
+    InstallStatTools();
   });
 }
 
