@@ -8,6 +8,7 @@
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "search/AverageLineSearch.h"
+#include "search/AverageStatFrm.h"
 #include "search/CalFrm.h"
 #include "search/FrmKXQJTJ.h"
 #include "search/ShouYiFrm.h"
@@ -37,6 +38,11 @@ bool ShowStatTool(std::string_view name, TSearchResultList& list, bool& handled)
     const bool to_main = frm.ShowModal() == kMrOk && frm.ExportMode() == 2;
     frm.SetOnExport(nullptr);
     return to_main;
+  }
+  if (name == "TAverageStatFrm") {
+    TAverageStatFrm frm(TScreen::Current());
+    (void)frm.ShowModal();
+    return false;
   }
   if (name == "TShouYiFrm") {
     GetShouYiFrm().Show();
