@@ -11,6 +11,7 @@
 #include "search/AverageStatFrm.h"
 #include "search/CalFrm.h"
 #include "search/FrmKXQJTJ.h"
+#include "search/KKFFTFrm.h"
 #include "search/ShouYiFrm.h"
 #include "search/StockSwing.h"
 #include "views/MainWindowServices.h"
@@ -42,6 +43,10 @@ bool ShowStatTool(std::string_view name, TSearchResultList& list, bool& handled)
   if (name == "TAverageStatFrm") {
     TAverageStatFrm frm(TScreen::Current());
     (void)frm.ShowModal();
+    return false;
+  }
+  if (name == "TKKFFTFrm") {
+    GetKKFFTFrm().Show();
     return false;
   }
   if (name == "TShouYiFrm") {

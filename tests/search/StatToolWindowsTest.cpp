@@ -33,6 +33,8 @@
 #include "search/AverageLineSearch.h"
 #include "search/AverageStatFrm.h"
 #include "search/CalFrm.h"
+#include "search/KKFFTFrm.h"
+#include "platform/gfx/LineChart.h"
 #include "search/ShouYiFrm.h"
 #include "search/StockSwing.h"
 #include "tests/support/TempDir.h"
@@ -369,6 +371,54 @@ TEST_F(StatToolWindowsTest, AverageStatisticsBatchCountsAndRefusesABadPeriod) {
   std::string header;
   std::getline(in, header);
   EXPECT_EQ(header.rfind("状态码\t涨0-2%\t", 0), 0u) << header;
+}
+
+}  // namespace
+}  // namespace qa::search
+
+namespace qa::search {
+namespace {
+
+// n rising closes, one a day.
+TSeekDayLoader LongHistory(size_t n) {
+  return [n](const TSeekStockId& id, TDayList& out) {
+    TDateTime d = *delphi::YmdToDate(20150105);
+    for (size_t i = 0; i < n; ++i) {
+      auto r = std::make_unique<RDataRecord_STK_DAY>();
+      r->code = id.code;
+      r->key_date = delphi::DateToYmd(d + static_cast<double>(i));
+      r->base.close = 10000 + static_cast<int32_t>(i % 40) * 25;
+      out.push_back(std::move(r));
+    }
+    return true;
+  };
+}
+
+TEST_F(StatToolWindowsTest, FftToolFillsItsGridAndChartOrNothingWhenShort) {
+  TKKFFTFrm frm(&screen_);
+  frm.CodeEdit().SetText("999999");
+  EXPECT_FALSE(frm.Run()) << "no stock of that code";
+  frm.CodeEdit().SetText("600001");
+  frm.SetDayLoader(LongHistory(2047));
+  ASSERT_TRUE(frm.Run());
+  EXPECT_EQ(frm.GridRows(), 2050);
+  EXPECT_EQ(frm.Cell(0, 0), "no");
+  EXPECT_EQ(frm.Cell(7, 0), "result");
+  EXPECT_EQ(frm.Cell(0, 1), "") << "fewer than 2048 bars: the grid stays empty";
+  EXPECT_TRUE(frm.Chart().GetSeries(0).values.empty());
+  frm.SetDayLoader(LongHistory(2100));
+  ASSERT_TRUE(frm.Run());
+  // The last 2048 closes: bar 52 of the history is row 1.
+  EXPECT_EQ(frm.Cell(0, 1), "0");
+  EXPECT_EQ(frm.Cell(1, 1), delphi::FormatFixed((10000 + 52 % 40 * 25) / 1000.0, 2));
+  EXPECT_EQ(frm.Cell(2, 1), "0.00");
+  EXPECT_NE(frm.Cell(7, 2048), "");
+  EXPECT_EQ(frm.Chart().GetSeries(0).values.size(), 2048u);
+  EXPECT_EQ(frm.Chart().GetSeries(1).values.size(), 2048u);
+  // Row 1's modulus is the sum of the closes (frequency 0).
+  double sum = 0;
+  for (double v : frm.Chart().GetSeries(0).values) sum += v;
+  EXPECT_EQ(frm.Cell(3, 1), delphi::FormatFixed(sum, 2));
 }
 
 }  // namespace
