@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Text.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
