@@ -1111,13 +1111,14 @@ void TMainFrm::RunAverageLineSearch() {
       [&] {
         const int count = GetStockManager().Count();
         BeginProgress(count);
+        stop_requested_ = false;
         StockList()->clear();
+        // The search runs off this thread and keeps the window live itself;
+        // the stop button ends it after the stock in hand.
         frm->Search(*StockList(), [this, count](int position) {
           progress_->SetPosition(position);
           SetStatusText(3, MainListsPercent(position, count));
-          if (position % 10 == 0) {
-            if (TApplication* app = TApplication::Current()) app->ProcessMessages();
-          }
+          return !stop_requested_;
         });
       },
       [this] {

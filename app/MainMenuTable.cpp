@@ -278,7 +278,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
     {2, "zud股票池", "mniTool_YJGC_GPCC", "actGPCC", kMmtPool, 2, nullptr, 0, 0},
     {1, "分时图高低点信号", "mniDYWQ_GDD_FS", "actDYWQ_GDD_FS", kMmtResult, 0, "GDD_FST", 0, 0},
     {1, "数据统计", "mniN75", nullptr, kMmtSub, 0, nullptr, 0, 0},
-    {2, "股票振幅统计分析", "mniSearch_GP_ZFTJ", "actSearch_GP_ZFTJ", kMmtName, 0, nullptr, 0, 0},
+    {2, "股票振幅统计分析", "mniSearch_GP_ZFTJ", "actSearch_GP_ZFTJ", kMmtSearch, 1, "TStockSwingFrm", 0, 0},
     {2, "碧波通宝概率统计(高低点涨跌幅概率)", "mniDYWQ_GLTJ2", nullptr, kMmtModal, 0, "TFrmDYWQ_ZDFBL_TJ", 0, 0},
     {2, "生死信号概率统计", "mniSSXH_GLTJ", nullptr, kMmtSearch, 0, "TFrmSSXH_GLTJ", 0, 0},
     {2, "生命信号频率统计", "mniSSXH_PLTJ", nullptr, kMmtSearch, 0, "TFrmSSXH_PLTJ", 0, 0},
@@ -305,7 +305,7 @@ constexpr TMainMenuRow kMainMenuTableRows[] = {
     {0, "未公开工具", "mNoOpenTools", nullptr, kMmtSub, 0, nullptr, 0, kMmtHid},
     {1, "均线统计", "mAverageStat", nullptr, kMmtSearch, 0, "TAverageStatFrm", 0, 0},
     {1, "生成拼音字库", "N17", nullptr, kMmtOwn, 0, nullptr, 0, 0},
-    {1, "收益计算", "N123", nullptr, kMmtModal, 0, "TShouYiFrm", 0, 0},
+    {1, "收益计算", "N123", nullptr, kMmtSearch, 0, "TShouYiFrm", 0, 0},
     {1, "KKFFT", "KKFFT1", nullptr, kMmtSearch, 0, "TKKFFTFrm", 0, 0},
 
     {0, "数据", "mData", nullptr, kMmtSub, 0, nullptr, 0, 0},

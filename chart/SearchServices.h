@@ -119,8 +119,9 @@ class TAverageLineSearchFrm {
   // Kind 8: caption "均线搜索%s" with the kind's text.
   virtual void SetSearchKind(int kind) = 0;
   virtual bool ShowModal() = 0;
-  // Calls progress with the position after each stock.
-  virtual void Search(TSearchResultList& list, const std::function<void(int position)>& progress) = 0;
+  // Calls progress with the position before each stock; an answer of false
+  // stops the search after the stock in hand (the hits so far stay).
+  virtual void Search(TSearchResultList& list, const std::function<bool(int position)>& progress) = 0;
 };
 
 // The high/low signal search dialogs.

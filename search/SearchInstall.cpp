@@ -8,6 +8,7 @@
 #include "search/ResultSearchMakers.h"
 #include "search/SearchZF.h"
 #include "search/StatisticsInstall.h"
+#include "search/StatToolsInstall.h"
 
 namespace qa::search {
 namespace {
@@ -29,6 +30,7 @@ void InstallSearches() {
     InstallHLSignalSearches();
     InstallQuerySearches();
     InstallStatisticsWindows();
+    InstallStatTools();
   });
 }
 

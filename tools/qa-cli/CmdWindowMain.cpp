@@ -129,14 +129,18 @@ struct WindowMainKeyStep {
   int x = 0, y = 0;
 };
 
-// One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens.
+// One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens;
+// from an --events file also "wait NAME|CAPTION" (the loop runs until that
+// control shows and takes input: a dialog's own background work has ended)
+// and "draw" (the dialog as it stands, over the main window, into the PNG).
 struct WindowMainDialogStep {
   bool set = false;
   std::string target;
   std::string text;
-  // "file PATH": the next file dialog's answer; "wait close": the loop runs
-  // until the dialog has closed (a run it started has ended).
-  enum class Extra : uint8_t { kNone, kFile, kWaitClose } extra = Extra::kNone;
+  // "", "wait" (for a control), "draw", "file" (the next file dialog's
+  // answer, in text) or "wait close" (the loop runs until the dialog has
+  // closed: a run it started has ended).
+  std::string op;
 };
 
 struct WindowMainOptions {
@@ -582,6 +586,53 @@ struct StepDialog {
   uint64_t answer = 0;  // the script's answer, withdrawn once the step has run
 };
 
+// The dialog drawn over the main window into `png`, with --dump its places
+// and texts; true when the PNG was written.
+bool DrawDialogOver(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCustomForm& dialog,
+                    const std::string& png, bool dump) {
+  loop.PumpUntilIdle();
+  frm.UpdateSurface();
+  dialog.UpdateSurface();
+  TBitmap picture;
+  RenderControl(frm, picture);
+  TBitmap over;
+  RenderControl(dialog, over);
+  picture.GetCanvas().Draw(dialog.Left() - frm.Left(), dialog.Top() - frm.Top(), over);
+  const bool written = picture.SaveToPng(png);
+  if (dump) {
+    ctx.out << "place dialog " << dialog.Left() - frm.Left() << ' ' << dialog.Top() - frm.Top() << ' '
+            << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
+            << '\n';
+    PrintFormPlaces(ctx.out, dialog);
+    PrintFormTexts(ctx.out, dialog, dialog.Left() - frm.Left(), dialog.Top() - frm.Top());
+  }
+  return written;
+}
+
+// Runs the loop until the dialog's control of that name or caption shows
+// and takes input; false (with a line on err) after kWindowMainSearchWaitMs.
+bool WaitForDialogControl(CliContext& ctx, MessageLoop& loop, TCustomForm& dialog, const std::string& target) {
+  auto ready = [&] {
+    TControl* c = FindDialogControl(dialog, target, false);
+    if (c == nullptr) c = FindDialogControl(dialog, target, true);
+    return c != nullptr && c->Visible() && c->Enabled();
+  };
+  bool expired = false;
+  TTimer poll(&loop), limit(&loop);
+  poll.SetInterval(kWindowMainPollMs);
+  poll.SetOnTimer([] {});
+  limit.SetInterval(kWindowMainSearchWaitMs);
+  limit.SetOnTimer([&] { expired = true; });
+  (void)loop.RunUntil([&] { return expired || ready(); });
+  if (!ready()) {
+    ctx.err << "qa-cli: the dialog's " << target << " did not come back\n";
+    return false;
+  }
+  loop.PumpUntilIdle();
+  ctx.out << "dialog-wait " << target << '\n';
+  return true;
+}
+
 std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm,
                                              DialogScript& script, const std::string& png, bool dump) {
   auto state = std::make_shared<StepDialog>();
@@ -759,7 +810,8 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     // steps leave open is cancelled. Then a search it started runs to its
     // end (the window's loop running meanwhile) and the window is the PNG.
     auto running = std::make_shared<bool>(true);
-    script.AnswerForm([&ctx, &loop, &status, &script, dialog_steps, running](TCustomForm& dialog) {
+    auto drawn = std::make_shared<bool>(false);
+    script.AnswerForm([&ctx, &loop, &frm, &status, &script, dialog_steps, running, drawn, png, dump](TCustomForm& dialog) {
       if (!*running) {
         dialog.SetModalResult(kMrOk);
         return;
@@ -769,12 +821,12 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
       for (const WindowMainDialogStep& step : dialog_steps) {
         if (dialog.ModalResult() != kMrNone) break;
-        if (step.extra == WindowMainDialogStep::Extra::kFile) {
+        if (step.op == "file") {
           script.AnswerFile(step.text);
           ctx.out << "dialog-file " << step.text << '\n';
           continue;
         }
-        if (step.extra == WindowMainDialogStep::Extra::kWaitClose) {
+        if (step.op == "wait close") {
           bool expired = false;
           TTimer limit(&loop);
           limit.SetInterval(kWindowMainSearchWaitMs);
@@ -784,7 +836,14 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
           if (expired) status = kExitFailure;
           continue;
         }
-        if (!RunDialogStep(ctx, dialog, step)) status = kExitFailure;
+        if (step.op == "wait") {
+          if (!WaitForDialogControl(ctx, loop, dialog, step.target)) status = kExitFailure;
+        } else if (step.op == "draw") {
+          *drawn = DrawDialogOver(ctx, loop, frm, dialog, png, dump);
+          if (!*drawn) status = kExitFailure;
+        } else if (!RunDialogStep(ctx, dialog, step)) {
+          status = kExitFailure;
+        }
         loop.PumpUntilIdle();
       }
       if (dialog.ModalResult() == kMrNone) dialog.SetModalResult(kMrCancel);
@@ -822,7 +881,9 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       ctx.out << "png " << png << '\n';
       return true;
     }
-    return false;
+    // The dialog drawn by a "draw" step is the PNG.
+    if (*drawn) ctx.out << "png " << png << '\n';
+    return *drawn;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
   // no dialog takes it back, so that no later form is answered with it.
@@ -856,10 +917,10 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
 }  // namespace
 
 // An --events FILE: the dialog steps of --set and --click, one a line
-// ("set NAME=TEXT", "click NAME|CAPTION"; '#' starts a comment), and
-// "file PATH" (the next file dialog of the dialog chooses PATH) and
-// "wait close" (the loop runs until the dialog has closed, as a run it
-// started ends: at most the search wait), in order
+// ("set NAME=TEXT", "click NAME|CAPTION", "wait NAME|CAPTION", "draw"; '#'
+// starts a comment), "file PATH" (the next file dialog of the dialog chooses
+// PATH) and "wait close" (the loop runs until the dialog has closed, as a run
+// it started ends: at most the search wait), in order
 // after those of the command line before it. False (with a line on err)
 // when the file cannot be read or a line is none of these.
 static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::vector<WindowMainDialogStep>& steps) {
@@ -887,10 +948,16 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
       steps.push_back({false, line.substr(6), {}});
       continue;
     } else if (line.rfind("file ", 0) == 0 && line.size() > 5) {
-      steps.push_back({false, {}, line.substr(5), WindowMainDialogStep::Extra::kFile});
+      steps.push_back({false, {}, line.substr(5), "file"});
       continue;
     } else if (line == "wait close") {
-      steps.push_back({false, {}, {}, WindowMainDialogStep::Extra::kWaitClose});
+      steps.push_back({false, {}, {}, "wait close"});
+      continue;
+    } else if (line.rfind("wait ", 0) == 0 && line.size() > 5) {
+      steps.push_back({false, line.substr(5), {}, "wait"});
+      continue;
+    } else if (line == "draw") {
+      steps.push_back({false, {}, {}, "draw"});
       continue;
     }
     ctx.err << "qa-cli: " << path << ":" << number << ": not a step: " << line << '\n';
