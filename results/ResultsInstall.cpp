@@ -5,6 +5,7 @@
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/PickWindows.h"
+#include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
 
 namespace qa::results {
@@ -22,6 +23,7 @@ void InstallResultWindows() {
     RegisterPickWindows();
     RegisterZwxResultsWindow();
     InstallLevelStatistics();
+    RegisterStockPoolWindows();
   });
 }
 
