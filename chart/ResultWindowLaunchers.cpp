@@ -119,7 +119,7 @@ namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfResultWindowLaunchers = RegisterHookSlots({
     {"SignalResultLaunchers", THookOwner::kStartUp, +[] { return ResultSlot() != nullptr && typeid(*ResultSlot()) != typeid(TSignalResultLaunchers); }, "信号结果窗口（结果窗口）"},
-    {"WebPoolLaunchers", THookOwner::kStartUp, +[] { return WebSlot() != nullptr && typeid(*WebSlot()) != typeid(TWebPoolLaunchers); }, ""},
+    {"WebPoolLaunchers", THookOwner::kStartUp, +[] { return WebSlot() != nullptr && typeid(*WebSlot()) != typeid(TWebPoolLaunchers); }, "the stock-pool windows"},
     {"SignalSignTable", THookOwner::kStartUp, +[] { return !SignTable().empty(); }, "the signal result windows"},
 });
 }  // namespace

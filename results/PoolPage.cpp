@@ -102,6 +102,8 @@ TQaPoolPage::TQaPoolPage(TSpec spec) : spec_(std::move(spec)) {
   SetBounds(0, 0, 980, 760);
   BuildDateBar();
   BuildFilterBar();
+  // The date bar above the filter bar.
+  filter_bar_->SetTop(date_bar_->Top() + date_bar_->Height());
   footer_ = &PoolPanel(*this, ("pnlFooter" + spec_.name).c_str(), TAlign::kBottom,
                        spec_.footer_lines.empty() ? 8 : 12 + 20 * static_cast<int>(spec_.footer_lines.size()),
                        kPoolBarColor);
