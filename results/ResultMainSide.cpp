@@ -19,6 +19,14 @@ class ProgramMainSide final : public IResultMainSide {
   }
 };
 
+}  // namespace
+
+void IResultMainSide::AddToMyStocks(const std::vector<std::string>& codes) {
+  if (app::TMainFrm* main = app::MainForm()) main->AddToMyStocks(codes);
+}
+
+namespace {
+
 IResultMainSide*& SideSlot() {
   static IResultMainSide* side = nullptr;
   return side;

@@ -19,6 +19,8 @@ class IResultMainSide {
   // A TStockPeriod code; the custom period with its day count.
   virtual void SetChartPeriod(uint8_t period, int32_t days) = 0;
   virtual void ShowCodeList(const std::vector<std::string>& codes) = 0;
+  // Adds the stocks to the my-stock list (the stock-pool windows).
+  virtual void AddToMyStocks(const std::vector<std::string>& codes);
 };
 
 IResultMainSide& ResultMainSide();

@@ -7,6 +7,7 @@
 #include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
+#include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
 
 namespace qa::results {
@@ -29,6 +30,7 @@ void InstallResultWindows() {
     InstallLevelStatistics();
     InstallPickingWindows();
     InstallFyStatistics();
+    RegisterStockPoolWindows();
   });
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "chart/ResultWindowLaunchers.h"
+#include "core/HookCensus.h"
 #include "core/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -23,6 +24,16 @@ namespace qa::web {
 namespace {
 
 int32_t Ymd(TDateTime t) { return t > 0 ? delphi::DateToYmd(t) : 0; }
+
+TStockPoolWindowHooks& PoolWindowHooks() {
+  static TStockPoolWindowHooks hooks;
+  return hooks;
+}
+
+[[maybe_unused]] const bool kHookSlotsOfWebInstall = RegisterHookSlots({
+    {"StockPoolWindowHooks", THookOwner::kStartUp,
+     +[] { return PoolWindowHooks().show_pool != nullptr && PoolWindowHooks().show_ai != nullptr; }, ""},
+});
 
 // The stock-pool queries of the request commands.
 class TWebStockPoolQueries final : public IStockPoolQueries {
@@ -74,6 +85,21 @@ class TWebTokenLaunchers final : public TWebPoolLaunchers {
 
   void SetWebToken(std::string token) override { web::SetWebToken(std::move(token)); }
 
+  void ShowStockPool(TWinControl* main, int pool) override {
+    if (PoolWindowHooks().show_pool) {
+      PoolWindowHooks().show_pool(main, pool);
+    } else {
+      TWebPoolLaunchers::ShowStockPool(main, pool);
+    }
+  }
+  void ShowAITSForm() override {
+    if (PoolWindowHooks().show_ai) {
+      PoolWindowHooks().show_ai();
+    } else {
+      TWebPoolLaunchers::ShowAITSForm();
+    }
+  }
+
  private:
   std::thread worker_;
 };
@@ -105,6 +131,8 @@ void InstallWebServices() {
     (void)StartHolidays(config.holiday_host);
   });
 }
+
+void SetStockPoolWindowHooks(TStockPoolWindowHooks hooks) { PoolWindowHooks() = std::move(hooks); }
 
 std::shared_ptr<TQaSyncData> ReloadWebServices() {
   ApplyConfig();

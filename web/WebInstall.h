@@ -3,7 +3,12 @@
 // trading-day calendar's download and the pool's clean timer.
 #pragma once
 
+#include <functional>
 #include <memory>
+
+namespace qa {
+class TWinControl;
+}
 
 namespace qa::web {
 
@@ -16,5 +21,14 @@ void InstallWebServices();
 // (qa-cli after choosing its folder); the download's state, null without a
 // holiday host.
 std::shared_ptr<TQaSyncData> ReloadWebServices();
+
+// The stock-pool windows, built above the web services: the main window's
+// actions (TWebPoolLaunchers::ShowStockPool, ShowAITSForm) reach them
+// through these, which the result windows' start-up registers.
+struct TStockPoolWindowHooks {
+  std::function<void(TWinControl* main, int pool)> show_pool;  // 0 稳健, 1 激进, 2 zud
+  std::function<void()> show_ai;
+};
+void SetStockPoolWindowHooks(TStockPoolWindowHooks hooks);
 
 }  // namespace qa::web

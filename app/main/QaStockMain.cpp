@@ -18,6 +18,7 @@
 #include "platform/Heap.h"
 #include "platform/Http.h"
 #include "platform/Loop.h"
+#include "results/PoolRequest.h"
 #include "results/ResultsInstall.h"
 #include "search/SearchInstall.h"
 #include "signals/SignalsInstall.h"
@@ -60,6 +61,9 @@ int RunQaStock(char** argv) {
   run.service_thread = qa::app::ServiceThread();
   run.on_created = [&single](qa::app::TMainFrm& frm) { single.ListenForCloseRequests(frm.Handle()); };
   const int code = qa::app::RunMainWindow(loop, run);
+  // Stock-pool requests still running are cut short and joined while the
+  // loop, the HTTP pool and the calendar are still there.
+  qa::results::StopPoolRequests();
   single.End();
   session.Finish();
   return code;

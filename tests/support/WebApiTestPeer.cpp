@@ -262,7 +262,7 @@ HttpTestResponse WebApiTestPeer::Normal(const std::string& path, const std::map<
   for (const WebFixtureRegion& r : f.regions) {
     if (r.pool != (plus ? 2 : 1) || r.pool != pool || !in_range(r.buy_ymd)) continue;
     if (!get("StockCode").empty() && get("StockCode") != r.code) continue;
-    json e = {{"StockCode", r.code},       {"RealPrice", r.buy_price * 1.05}, {"RealProfit", 0.01},
+    json e = {{"StockCode", r.code},       {"RealPrice", r.real_price > 0 ? r.real_price : r.buy_price * 1.05}, {"RealProfit", r.real_profit},
               {"BuyDate", DateText(r.buy_ymd)}, {"BuyPrice", r.buy_price},  {"DateType", "D"},
               {"StarValue", r.star},       {"LevelValue", 2},               {"RegionValue", 3},
               {"SignalName", "域加突破"},  {"SignalValue", r.signal_value}, {"MainBusiness", "制造"},

@@ -36,6 +36,8 @@ struct WebFixtureRegion {
   int32_t star;
   int32_t signal_value;
   bool with_max20;
+  double real_price = 0;  // the reply's latest price; 0: buy_price x 1.05
+  double real_profit = 0.01;
 };
 
 struct WebFixtureTrade {

@@ -79,6 +79,7 @@
 #include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
+#include "results/PoolRequest.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
 #include "platform/gfx/ComCtrls.h"
@@ -1134,6 +1135,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     };
   }
   (void)app::RunMainWindow(loop, run);
+  // Stock-pool requests still running end before the loop goes (the
+  // transfers are not cut: later commands of this process use the pool).
+  results::StopPoolRequests(false);
   if (script) {
     for (const DialogScript::Entry& e : script->Log()) {
       ctx.out << e.kind << " \"" << e.caption << "\" \"" << e.text << "\" " << e.answer << '\n';
