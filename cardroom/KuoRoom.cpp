@@ -55,8 +55,10 @@ std::string DropLeadingChars(const std::string& s, size_t n) {
   return s.substr(i);
 }
 
+// Texts compare as the program's ANSI text (GBK, whose common characters
+// stand in pinyin order), ASCII letters without regard to case.
 int CompareNoCase(const std::string& a, const std::string& b) {
-  const std::string la = LowerCase(a), lb = LowerCase(b);
+  const std::string la = LowerCase(Utf8ToGbk(a)), lb = LowerCase(Utf8ToGbk(b));
   return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
