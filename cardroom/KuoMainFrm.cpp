@@ -490,14 +490,14 @@ void TfrmMain::LoginLinkLost() {
   panel_two_->SetVisible(false);
   panel_one_->SetVisible(true);
   btn_two_->SetVisible(false);
-  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() != 0) CloseGameWindow();
   btn_connect_->SetCaption("连接");
   Box("连接已经断开,稍后请重新登录!", kMbOk | kMbIconWarning);
   Disconnect();
 }
 
 void TfrmMain::ExitClient() {
-  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() != 0) CloseGameWindow();
   if (tcp_.IsOpen()) {
     (void)SendLine(LeaveLine(record_.UserName()));
     Disconnect();

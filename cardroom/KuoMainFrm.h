@@ -193,6 +193,10 @@ class TfrmMain : public TForm {
   void SendPrivateMessage(const std::string& target, const std::string& text);
   void InviteClick();
   void ShowInvitation(int32_t table, int32_t seat);
+  // The game's table window of the host, while the game library's window is open.
+  void ShowGameWindow();
+  void CloseGameWindow();
+  TForm* GameForm() const { return game_form_.get(); }
   void SortUsers(int column);
   void SeatClick(TTranBtn& seat);
 
@@ -307,6 +311,7 @@ class TfrmMain : public TForm {
   TMenuItem* invite_item_ = nullptr;
   TTranBtn* menu_seat_ = nullptr;  // the seat whose menu is open
   std::unique_ptr<TFrmInvite> invite_;
+  std::unique_ptr<TForm> game_form_;
   std::vector<TCardPicture> table_pictures_;  // 0 started, 1 free (loaded once)
 };
 

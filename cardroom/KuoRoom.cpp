@@ -72,6 +72,37 @@ int32_t CellInt(const std::string& s) {
   }
 }
 
+// The host's window of a running game: the own table with its players.
+class TKuoGameWindow : public TForm {
+ public:
+  explicit TKuoGameWindow(TScreen* screen) : TForm(screen) {
+    SetName("GameWindow");
+    SetBorderStyle(TFormBorderStyle::kToolWindow);
+    SetPosition(TPosition::kMainFormCenter);
+    SetClientSize(300, 240);
+    SetColor(0x00284A1E);
+    desk_ = &Add<TKuoDesk>();
+    desk_->SetName("GameDesk");
+    desk_->SetLeft(70);
+    desk_->SetTop(16);
+    note_ = &Add<TLabel>();
+    note_->SetName("GameNote");
+    note_->SetAutoSize(false);
+    note_->SetAlignment(TAlignment::kCenter);
+    note_->SetTransparent(true);
+    note_->SetBounds(0, 196, 300, 16);
+    Font f = note_->GetFont();
+    f.color = kColorWhite;
+    note_->SetFont(f);
+  }
+  TKuoDesk& Desk() { return *desk_; }
+  TLabel& Note() { return *note_; }
+
+ private:
+  TKuoDesk* desk_ = nullptr;
+  TLabel* note_ = nullptr;
+};
+
 // "查找": the user-name question of "查找用户".
 class TFindUserForm : public TForm {
  public:
@@ -312,7 +343,7 @@ void TfrmMain::RoomConnected() {
 
 void TfrmMain::RoomDisconnected(const std::string& error) {
   if (!error.empty()) AppendClientLog("room server: " + error);
-  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() != 0) CloseGameWindow();
   timer_game_->SetEnabled(false);
   // Without the lobby's login the client is offline, not back in the lobby.
   if (state_ != kStateOffline) state_ = kStateLobby;
@@ -522,8 +553,7 @@ void TfrmMain::PollGameOutput() {
   if (subtype == 'Y' || subtype == 'Z') {
     (void)SendRoomFrame(kRoomType, '3', subtype == 'Y' ? "1" : "0");
     playing_ = false;
-    (void)host_.CloseDll();
-    if (host_.GameWindow() == 0) timer_game_->SetEnabled(false);
+    CloseGameWindow();
     return;
   }
   if (type == kScoreType && subtype == 'T') {
@@ -610,6 +640,7 @@ void TfrmMain::ReadTableStates(std::span<const uint8_t> list) {
           if (host_.ShowDll(record_.UserName(), record_.NickName(), room_a_, room_b_) && host_.GameWindow() != 0) {
             try {
               TakeSeat(d.Seat(p.seat));
+              ShowGameWindow();
             } catch (const std::exception& e) {
               AppendClientLog(std::string("at ReadLoginFirst") + e.what());
               state_ = kStateRoom;
@@ -826,6 +857,38 @@ void TfrmMain::ShowInvitation(int32_t table, int32_t seat) {
     to.Invalidate();
   }
   invite_->Show();
+}
+
+void TfrmMain::ShowGameWindow() {
+  const int table = OwnTable();
+  if (!RoomTableInRange(table) || host_.GameWindow() == 0) return;
+  if (!game_form_) game_form_ = std::make_unique<TKuoGameWindow>(Screen());
+  auto& w = static_cast<TKuoGameWindow&>(*game_form_);
+  TKuoDesk& room = Desk(table);
+  TKuoDesk& d = w.Desk();
+  d.ArrangeSeats(room.PlayerNumber());
+  d.SetDeskNumber(table);
+  d.SetPicture(TablePicture(room.BeginPlay() ? 0 : 1));
+  d.NumberLabel().SetCaption(room.NumberText());
+  for (int i = 0; i < 6; ++i) {
+    TTranBtn& to = d.Seat(i);
+    to.SetState(room.Seat(i).State());
+    to.Values() = room.Seat(i).Values();
+    to.Glyph() = room.Seat(i).Glyph();
+    d.NameLabel(i).SetCaption(room.NameLabel(i).Caption());
+    to.Invalidate();
+  }
+  w.SetCaption(std::string(GameName(game_type_)) + " - " + room.NumberText());
+  w.Note().SetCaption(record_.UserName() + " 已入座");
+  w.Show();
+}
+
+void TfrmMain::CloseGameWindow() {
+  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() == 0) {
+    timer_game_->SetEnabled(false);
+    if (game_form_) game_form_->Hide();
+  }
 }
 
 void TfrmMain::SortUsers(int column) {

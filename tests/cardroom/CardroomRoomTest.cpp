@@ -218,6 +218,9 @@ TEST_F(CardroomRoomTest, SeatRequestsAnswersAndTheGameWindow) {
   EXPECT_EQ(frm_->Desk(1).Seat(2).Values().user, "user");
   EXPECT_EQ(Cell("user", kColTable), "1");
   EXPECT_TRUE(frm_->Desk(1).OwnBorder());
+  ASSERT_NE(frm_->GameForm(), nullptr);
+  EXPECT_TRUE(frm_->GameForm()->Visible());
+  EXPECT_EQ(frm_->GameForm()->Caption(), "股票实战 - -1-");
 
   // While seated the room cannot be left.
   script_.AnswerBox(kIdOk);
@@ -241,6 +244,7 @@ TEST_F(CardroomRoomTest, SeatRequestsAnswersAndTheGameWindow) {
   }));
   EXPECT_EQ(room_.FramesOf('!', '3')[0].payload, "1");
   EXPECT_EQ(frm_->Host().GameWindow(), 0);
+  EXPECT_FALSE(frm_->GameForm()->Visible());
   ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; }));
   EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 0) << "the stand-up freed the seat";
   EXPECT_EQ(frm_->OwnTable(), -1);
