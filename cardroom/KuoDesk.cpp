@@ -15,12 +15,17 @@ void PictureToBitmap(const TCardPicture& pic, TBitmap& out) {
     return;
   }
   out.SetSizeUnset(pic.width, pic.height);
-  for (int y = 0; y < pic.height; ++y) {
-    for (int x = 0; x < pic.width; ++x) {
-      const uint8_t* p = &pic.rgba[(static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)) * 4];
-      out.SetPixel(x, y, static_cast<TColor>(p[0] | (p[1] << 8) | (p[2] << 16)));
-    }
+  // Premultiplied ARGB: the picture's clear parts let the table show through.
+  uint32_t* px = out.Bits();
+  bool alpha = false;
+  const size_t n = static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = &pic.rgba[i * 4];
+    const uint32_t a = p[3];
+    alpha |= a != 0xFF;
+    px[i] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
   }
+  out.SetHasAlpha(alpha);
 }
 
 // ---- TTranBtn ---------------------------------------------------------------------------------
