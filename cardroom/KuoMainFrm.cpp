@@ -229,12 +229,10 @@ void TfrmMain::Build() {
   update_label_->SetCaption("正在更新");
   update_label_->SetVisible(false);
   btn_one_->SetOnClick([this](TControl&) {
-    panel_two_->SetVisible(false);
-    panel_one_->SetVisible(true);
+    ShowRoomPanel(false);
   });
   btn_two_->SetOnClick([this](TControl&) {
-    panel_one_->SetVisible(false);
-    panel_two_->SetVisible(true);
+    ShowRoomPanel(true);
   });
 
   timer_connect_ = std::make_unique<TTimer>(&loop_);
@@ -257,6 +255,15 @@ void TfrmMain::Build() {
 
 int TfrmMain::Box(const std::string& text, uint32_t flags, const char* caption) {
   return MessageBox(text, caption ? caption : kBoxCaption, flags);
+}
+
+void TfrmMain::ShowRoomPanel(bool room) {
+  // The pages are windows of their own on a desktop: they are hidden with
+  // their panel, or they would stay on top of the room.
+  page1_->SetVisible(!room);
+  page2_->SetVisible(!room);
+  panel_one_->SetVisible(!room);
+  panel_two_->SetVisible(room);
 }
 
 TTreeNode* TfrmMain::Root() const { return tree_->Items().GetFirstNode(); }
@@ -487,8 +494,7 @@ void TfrmMain::LoginLinkLost() {
   rooms_.Clear();
   timer_connect_->SetEnabled(false);
   state_ = kStateOffline;
-  panel_two_->SetVisible(false);
-  panel_one_->SetVisible(true);
+  ShowRoomPanel(false);
   btn_two_->SetVisible(false);
   if (host_.GameWindow() != 0) CloseGameWindow();
   btn_connect_->SetCaption("连接");

@@ -239,6 +239,8 @@ class TfrmMain : public TForm {
   bool SendLine(const std::string& bytes);
   void ClearRoomNodes(int children);
   void BuildRoomPanel(TPanel& room_bar);
+  // The room panel (true) or the lobby's pages.
+  void ShowRoomPanel(bool room);
   void UpdateRoomNodeText();
   void StopRoomThread();
   void ResetTables();

@@ -297,8 +297,7 @@ TKuoDesk& TfrmMain::Desk(int number) { return *desks_.at(static_cast<size_t>(num
 void TfrmMain::EnterRoom(const std::string& host, int port) {
   if (state_ != kStateLobby) {
     Box(state_ == kStateOffline ? "请先登录连接服务!" : "您已经进入弈趣世界,如要更改请先退出!", kMbOk | kMbIconWarning);
-    panel_one_->SetVisible(false);
-    panel_two_->SetVisible(true);
+    ShowRoomPanel(true);
     return;
   }
   if (room_number_ < 0 || room_number_ >= kRoomsPerGame) return;
@@ -362,8 +361,7 @@ void TfrmMain::BtnExitRoomClick() {
     return;
   }
   try {
-    panel_two_->SetVisible(false);
-    panel_one_->SetVisible(true);
+    ShowRoomPanel(false);
     btn_two_->SetVisible(false);
     if (state_ != kStateOffline) state_ = kStateLobby;
     if (room_thread_ && room_thread_->RoomConnected()) (void)room_thread_->QueueRoomCommand(kRoomCmdDisconnect);
@@ -446,8 +444,7 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       ReadRoomUsers(users.users);
       UpdateRoomNodeText();
       if (state_ < kStateRoom) {
-        panel_one_->SetVisible(false);
-        panel_two_->SetVisible(true);
+        ShowRoomPanel(true);
         state_ = kStateRoom;
         ArrangeTables();
       }
@@ -675,8 +672,7 @@ void TfrmMain::TakeSeat(TTranBtn& seat) {
 }
 
 void TfrmMain::BackToRoom(int32_t result) {
-  panel_one_->SetVisible(false);
-  panel_two_->SetVisible(true);
+  ShowRoomPanel(true);
   state_ = kStateRoom;
   record_.SetInt(TKuoUserRecord::kLastResult, result);
   record_.SetInt(TKuoUserRecord::kTotal, record_.Int(TKuoUserRecord::kTotal) + result);
