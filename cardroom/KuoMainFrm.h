@@ -193,6 +193,8 @@ class TfrmMain : public TForm {
   void SendPrivateMessage(const std::string& target, const std::string& text);
   void InviteClick();
   void ShowInvitation(int32_t table, int32_t seat);
+  // The room panel (true) or the lobby's pages.
+  void ShowRoomPanel(bool room);
   // The game's table window of the host, while the game library's window is open.
   void ShowGameWindow();
   void CloseGameWindow();
@@ -239,8 +241,6 @@ class TfrmMain : public TForm {
   bool SendLine(const std::string& bytes);
   void ClearRoomNodes(int children);
   void BuildRoomPanel(TPanel& room_bar);
-  // The room panel (true) or the lobby's pages.
-  void ShowRoomPanel(bool room);
   void UpdateRoomNodeText();
   void StopRoomThread();
   void ResetTables();
