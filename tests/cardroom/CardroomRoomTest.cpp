@@ -74,7 +74,7 @@ class CardroomRoomTest : public ::testing::Test {
     lobby_.SetScript(s);
     if (!lobby_.Start()) return false;
     dir_.Write("config.ini", "[Site]\nLoginServer=127.0.0.1\nLoginPort=" + std::to_string(lobby_.Port()) +
-                                 "\nUserCountPort=" + std::to_string(lobby_.UdpPort()) + "\n");
+                                 "\nUserCountPort=" + std::to_string(lobby_.UdpPort()) + "\n" + extra_config_);
     TKuoEnv env;
     env.client_version = "1.2.3.4";
     env.start_program = [](const std::string&, const std::vector<std::string>&) { return 1; };
@@ -161,6 +161,7 @@ class CardroomRoomTest : public ::testing::Test {
   std::unique_ptr<TfrmMain> frm_;
   int terminated_ = 0;
   int marks_ = 0;
+  std::string extra_config_;  // more lines of [Site]
 };
 
 TEST_F(CardroomRoomTest, EnteringSendsTheRecordAndTheUserListFillsTheRoom) {
@@ -196,6 +197,15 @@ TEST_F(CardroomRoomTest, EnteringSendsTheRecordAndTheUserListFillsTheRoom) {
   EXPECT_EQ(frm_->UserRow("carol"), nullptr);
   EXPECT_EQ(frm_->RoomChat()[frm_->RoomChat().size() - 2], "carol走了!");
   EXPECT_EQ(frm_->Root()->Item(0)->Item(0)->Text(), "测试房(3)");
+}
+
+TEST_F(CardroomRoomTest, TheScramblingAddendIsASetting) {
+  room_.SetAddend(0x11);
+  extra_config_ = "RoomAddend=17\n";
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(frm_->Sites().room_addend, 0x11);
+  EXPECT_EQ(room_.GoodRecords(), 1);
+  EXPECT_EQ(room_.BadRecords(), 0);
 }
 
 TEST_F(CardroomRoomTest, SeatRequestsAnswersAndTheGameWindow) {
