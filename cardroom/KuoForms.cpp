@@ -1,5 +1,6 @@
 #include "cardroom/KuoForms.h"
 
+#include "cardroom/KuoDesk.h"
 #include "cardroom/KuoMainFrm.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -102,9 +103,13 @@ TFrmInvite::TFrmInvite(TScreen* screen) : TForm(screen) {
   SetCaption("邀请打牌");
   SetBorderStyle(TFormBorderStyle::kToolWindow);
   SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(260, 220);
-  caption_ = &Text(*this, "", 8, 8);
-  Button(*this, "BtnCancel", "取  消", 92, 186, kMrCancel).SetOnClick([this](TControl&) { Hide(); });
+  SetClientSize(260, 230);
+  caption_ = &Text(*this, "", 8, 6);
+  desk_ = &Add<TKuoDesk>();
+  desk_->SetName("InviteDesk");
+  desk_->SetLeft(50);
+  desk_->SetTop(26);
+  Button(*this, "BtnCancel", "取  消", 92, 196, kMrCancel).SetOnClick([this](TControl&) { Hide(); });
 }
 
 TfrmChat::TfrmChat(TScreen* screen, const std::string& target) : TForm(screen) {

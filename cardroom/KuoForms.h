@@ -51,13 +51,19 @@ class TFrmSetRule : public TForm {
   TCheckBox* rules_[5] = {};
 };
 
+class TKuoDesk;
+
+// The invitation: the inviter's table with its seats; a click on a free
+// seat there asks for that seat.
 class TFrmInvite : public TForm {
  public:
   explicit TFrmInvite(TScreen* screen);
   TLabel& CaptionLabel() { return *caption_; }
+  TKuoDesk& Desk() { return *desk_; }
 
  private:
   TLabel* caption_ = nullptr;
+  TKuoDesk* desk_ = nullptr;
 };
 
 class TfrmChat : public TForm {

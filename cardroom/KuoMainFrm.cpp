@@ -4,7 +4,9 @@
 
 #include "cardroom/KuoForms.h"
 #include "cardroom/KuoLog.h"
+#include "cardroom/KuoDesk.h"
 #include "cardroom/KuoSettings.h"
+#include "cardroom/RoomThread.h"
 #include "cardroom/WaitFrm.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -68,6 +70,7 @@ TKuoSites TKuoSites::Load(const std::string& folder) {
   s.phone = ini.ReadString("Site", "Phone", s.phone);
   s.email = ini.ReadString("Site", "EMail", s.email);
   s.credit = ini.ReadString("Site", "Credit", s.credit);
+  s.room_addend = ini.ReadInteger("Site", "RoomAddend", s.room_addend) & 0xFF;
   return s;
 }
 
@@ -99,6 +102,9 @@ TfrmMain::TfrmMain(TScreen* screen, MessageLoop& loop, std::string folder, TKuoE
 }
 
 TfrmMain::~TfrmMain() {
+  // The room thread calls into the window: it ends before anything goes.
+  StopRoomThread();
+  timer_game_.reset();
   timer_connect_.reset();
   timer_keep_alive_.reset();
 }
@@ -217,17 +223,16 @@ void TfrmMain::Build() {
     TJSetFrm set(Screen(), folder_);
     (void)set.ShowModal();
   });
+  BuildRoomPanel(room_bar);
   update_label_ = &Add<TLabel>();
   update_label_->SetName("LblUpdate");
   update_label_->SetCaption("正在更新");
   update_label_->SetVisible(false);
   btn_one_->SetOnClick([this](TControl&) {
-    panel_two_->SetVisible(false);
-    panel_one_->SetVisible(true);
+    ShowRoomPanel(false);
   });
   btn_two_->SetOnClick([this](TControl&) {
-    panel_one_->SetVisible(false);
-    panel_two_->SetVisible(true);
+    ShowRoomPanel(true);
   });
 
   timer_connect_ = std::make_unique<TTimer>(&loop_);
@@ -252,6 +257,15 @@ int TfrmMain::Box(const std::string& text, uint32_t flags, const char* caption) 
   return MessageBox(text, caption ? caption : kBoxCaption, flags);
 }
 
+void TfrmMain::ShowRoomPanel(bool room) {
+  // The pages are windows of their own on a desktop: they are hidden with
+  // their panel, or they would stay on top of the room.
+  page1_->SetVisible(!room);
+  page2_->SetVisible(!room);
+  panel_one_->SetVisible(!room);
+  panel_two_->SetVisible(room);
+}
+
 TTreeNode* TfrmMain::Root() const { return tree_->Items().GetFirstNode(); }
 
 int TfrmMain::NodeState(const TTreeNode* node) {
@@ -263,6 +277,7 @@ TWebBrowser& TfrmMain::Page(int page) { return page == 2 ? *page2_ : *page1_; }
 
 bool TfrmMain::Start() {
   record_ = TKuoUserRecord();
+  record_.SetInt(TKuoUserRecord::kTable, -1);
   state_ = kStateOffline;
   if (!host_.CheckDataDll()) {
     if (env_.start_program) (void)env_.start_program(ProgramPath(kUpdateProgram), {});
@@ -479,23 +494,34 @@ void TfrmMain::LoginLinkLost() {
   rooms_.Clear();
   timer_connect_->SetEnabled(false);
   state_ = kStateOffline;
-  panel_two_->SetVisible(false);
-  panel_one_->SetVisible(true);
+  ShowRoomPanel(false);
   btn_two_->SetVisible(false);
-  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() != 0) CloseGameWindow();
   btn_connect_->SetCaption("连接");
   Box("连接已经断开,稍后请重新登录!", kMbOk | kMbIconWarning);
   Disconnect();
 }
 
 void TfrmMain::ExitClient() {
-  if (host_.GameWindow() != 0) (void)host_.CloseDll();
+  if (host_.GameWindow() != 0) CloseGameWindow();
   if (tcp_.IsOpen()) {
     (void)SendLine(LeaveLine(record_.UserName()));
     Disconnect();
   }
-  playing_ = false;
+  const bool room_up = room_thread_ && room_thread_->RoomConnected();
+  if (playing_) {
+    playing_ = false;
+    record_.SetInt(TKuoUserRecord::kLastResult, -2 * stake_);
+    if (room_up) {
+      (void)SendRoomFrame(kRoomType, '3', "1");
+      (void)room_thread_->QueueRoomCommand(kRoomCmdDisconnect);
+    }
+  } else {
+    if (room_up) (void)room_thread_->QueueRoomCommand(kRoomCmdDisconnect);
+    record_.SetInt(TKuoUserRecord::kLastResult, 0);
+  }
   env_.terminate();
+  room_stop_.Set();
 }
 
 // ---- lobby actions ---------------------------------------------------------------------
@@ -528,10 +554,23 @@ void TfrmMain::BtnIntoGameClick() {
   if (s >= 100 && s <= 199 && n->Parent()) {
     const int type = n->Parent()->Index();
     const int room = s - 100;
-    if (type < kGameTypes && room < kRoomsPerGame) {
-      // Entering the room needs the game's library in the room's edition.
-      (void)host_.LoadDLL(type, rooms_.At(type, room).version);
+    if (type >= kGameTypes || room >= kRoomsPerGame) return;
+    if (!room_thread_) {
+      TRoomEvents events;
+      events.connected = [this] { RoomConnected(); };
+      events.disconnected = [this](const std::string& error) { RoomDisconnected(error); };
+      events.room_frame = [this](uint8_t subtype, std::span<const uint8_t> p) { return DispatchRoomFrame(subtype, p); };
+      events.chat = [this](uint8_t subtype, const std::string& text) { ChatArrived(subtype, text); };
+      events.game_frame = [this](uint8_t type, std::span<const uint8_t> f) { GameFrame(type, f); };
+      room_stop_.Reset();
+      room_thread_ = TSocketClienThread::Create(std::move(events));
+      room_thread_->SetStopEvent(&room_stop_);
+      (void)room_thread_->Start();
     }
+    game_type_ = type;
+    if (!room_thread_->RoomConnected()) room_number_ = room;
+    const TRoomEntry& entry = rooms_.At(type, room);
+    EnterRoom(entry.host, std::atoi(entry.port.c_str()));
   } else if (s == 901) {
     OpenPage(sites_.announce, 2);
   }

@@ -16,17 +16,28 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
 #include "cardroom/GameHost.h"
 #include "cardroom/KuoProtocol.h"
 #include "cardroom/LoginFrm.h"
+#include "cardroom/RoomFrame.h"
 #include "platform/Net.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Form.h"
 
 namespace qa {
 class MessageLoop;
 class TButton;
+class TComboBox;
 class TLabel;
+class TListItem;
+class TListView;
+class TMemo;
+class TMenuItem;
 class TPanel;
+class TPopupMenu;
+class TScrollBox;
 class TStatusBar;
 class TTimer;
 class TTreeNode;
@@ -37,11 +48,21 @@ class TWebBrowser;
 namespace qa::cardroom {
 
 class TWaitForm;
+class TFrmInvite;
+class TKuoDesk;
+class TTranBtn;
+class TSocketClienThread;
 
 // The window message a second copy of the program makes the first one get.
 inline constexpr uint32_t kActivateMessage = 5120;
 inline constexpr const char* kLobbyCaption = "澜岳弈趣世界";
 inline constexpr const char* kUpdateProgram = "Update.exe";
+// The user list's columns: the caption, then the sub-items.
+enum TUserColumn : int {
+  kColUser = 0, kColNick, kColSex, kColWealth, kColScore, kColCash, kColTable, kColTitle, kColLevel, kColCredit
+};
+// How often the game library's output is asked for while a game window is open.
+inline constexpr int kGamePollMs = 10;
 
 // The client states of the lobby.
 enum : int { kStateOffline = 0, kStateConnecting = -1, kStateLobby = 1, kStateRoom = 2, kStateTable = 3 };
@@ -62,6 +83,8 @@ struct TKuoSites {
   std::string phone = "(未设置)";
   std::string email = "(未设置)";
   std::string credit = "(未设置)";
+  // The addend of the player record's scrambling, agreed with the room server.
+  int room_addend = kDefaultScrambleAddend;
   static TKuoSites Load(const std::string& folder);
 };
 
@@ -125,6 +148,86 @@ class TfrmMain : public TForm {
   TTimer& KeepAliveTimer() { return *timer_keep_alive_; }
   const TKuoSites& Sites() const { return sites_; }
 
+  // ---- the room connection ---------------------------------------------------------
+  // Enters the selected room node's room (the lobby's "进入").
+  void EnterRoom(const std::string& host, int port);
+  void ConnectRoom(const std::string& host, int port);
+  void SendPlayerRecord();
+  void RoomConnected();
+  void RoomDisconnected(const std::string& error);
+  // A room frame "!": true when it also goes to the game.
+  bool DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> payload);
+  void ChatArrived(uint8_t subtype, const std::string& text);
+  void GameFrame(uint8_t type, std::span<const uint8_t> frame);
+  // Asks the game library for its output and sends it (state 3 with a game window).
+  void PollGameOutput();
+  // Sends a room frame (false when the room connection is down).
+  bool SendRoomFrame(uint8_t type, uint8_t subtype, std::string_view payload);
+  TSocketClienThread* RoomThread() const { return room_thread_.get(); }
+
+  // ---- the room view ---------------------------------------------------------------------
+  void CreatePlayRoom();
+  void ArrangeTables();
+  void SetGameSeats(int game_type);
+  void ReadTableStates(std::span<const uint8_t> list);
+  void ReadRoomUsers(const std::vector<TKuoUserRecord>& users);
+  void RemoveUser(const std::string& user);
+  void SetUserCell(const std::string& user, const std::string& text, int column);
+  void ApplyResults(std::span<const uint8_t> list);
+  void logout(int32_t table, int32_t seat, int32_t result);
+  void BackToRoom(int32_t result);
+  void TakeSeat(TTranBtn& seat);
+  void RequestSeat(bool resume, int occupied, int seat, int table);
+  void RedRoomAdd(const std::string& text, int kind);
+  void SendRoomChat();
+  void TableStarted(int table);
+  void TableFree(int table);
+  void SetOwnValues(int32_t games, int32_t total, int32_t last, int32_t table, int32_t seat);
+  void BtnExitRoomClick();
+  void BtnCloseChatClick();
+  // "查找用户" with the answer given.
+  void FindUser(const std::string& user);
+  void FindUserClick();
+  // "给他消息": the private-message window for the selected row.
+  void PrivateMessageClick();
+  void SendPrivateMessage(const std::string& target, const std::string& text);
+  void InviteClick();
+  void ShowInvitation(int32_t table, int32_t seat);
+  // The room panel (true) or the lobby's pages.
+  void ShowRoomPanel(bool room);
+  // The game's table window of the host, while the game library's window is open.
+  void ShowGameWindow();
+  void CloseGameWindow();
+  TForm* GameForm() const { return game_form_.get(); }
+  void SortUsers(int column);
+  void SeatClick(TTranBtn& seat);
+
+  TKuoDesk& Desk(int number);  // 1-30
+  int DeskCount() const { return static_cast<int>(desks_.size()); }
+  TListView& UserList() { return *list_view_; }
+  TListItem* UserRow(const std::string& user) const;
+  TMemo& ChatMemo() { return *red_room_; }
+  TComboBox& ChatInput() { return *ed_message_room_; }
+  TButton& CloseChatButton() { return *btn_close_chat_; }
+  TPanel& RoomPanel() { return *panel_two_; }
+  TPanel& TablePanel() { return *pl_room_; }
+  TScrollBox& TableFrame() { return *desk_frame_; }
+  TFrmInvite& InviteForm() { return *invite_; }
+  TPopupMenu& UserMenu() { return *pop_view_; }
+  TMenuItem& InviteItem() { return *invite_item_; }
+  int OwnTable() const { return record_.Int(TKuoUserRecord::kTable); }
+  int OwnSeat() const { return record_.Int(TKuoUserRecord::kSeat); }
+  bool SeatPending() const { return seat_pending_; }
+  bool Playing() const { return playing_; }
+  int32_t Stake() const { return stake_; }
+  int32_t RoomValueA() const { return room_a_; }
+  int32_t RoomValueB() const { return room_b_; }
+  int GameType() const { return game_type_; }
+  int RoomNumber() const { return room_number_; }
+  bool ChatOn() const { return chat_on_; }
+  int SortColumn() const { return sort_column_; }
+  bool SortDescending() const { return sort_descending_; }
+
  protected:
   int64_t WndProc(Message& m) override;
 
@@ -137,6 +240,12 @@ class TfrmMain : public TForm {
   void Disconnected();
   bool SendLine(const std::string& bytes);
   void ClearRoomNodes(int children);
+  void BuildRoomPanel(TPanel& room_bar);
+  void UpdateRoomNodeText();
+  void StopRoomThread();
+  void ResetTables();
+  void SortRows();
+  TCardPicture TablePicture(int kind);
   int Box(const std::string& text, uint32_t flags, const char* caption = nullptr);
 
   MessageLoop& loop_;
@@ -176,6 +285,36 @@ class TfrmMain : public TForm {
   std::unique_ptr<TTimer> timer_keep_alive_;
   std::unique_ptr<TGameLogin> login_;
   std::unique_ptr<TWaitForm> wait_;
+
+  // The room.
+  SyncEvent room_stop_{true, false};
+  std::unique_ptr<TSocketClienThread> room_thread_;
+  std::string room_host_;
+  int room_port_ = 0;
+  int game_type_ = 0;
+  int room_number_ = -1;
+  int32_t room_a_ = 0, room_b_ = 0;
+  int32_t stake_ = 0;
+  bool seat_pending_ = false;
+  bool chat_on_ = true;
+  int sort_column_ = -1;
+  bool sort_descending_ = true;
+  std::unique_ptr<TTimer> timer_game_;
+  TScrollBox* desk_frame_ = nullptr;
+  TPanel* pl_room_ = nullptr;
+  std::vector<TKuoDesk*> desks_;
+  TListView* list_view_ = nullptr;
+  TMemo* red_room_ = nullptr;
+  TComboBox* ed_message_room_ = nullptr;
+  TButton* btn_close_chat_ = nullptr;
+  TButton* btn_exit_room_ = nullptr;
+  std::unique_ptr<TPopupMenu> pop_view_;
+  std::unique_ptr<TPopupMenu> pm_join_;
+  TMenuItem* invite_item_ = nullptr;
+  TTranBtn* menu_seat_ = nullptr;  // the seat whose menu is open
+  std::unique_ptr<TFrmInvite> invite_;
+  std::unique_ptr<TForm> game_form_;
+  std::vector<TCardPicture> table_pictures_;  // 0 started, 1 free (loaded once)
 };
 
 }  // namespace qa::cardroom

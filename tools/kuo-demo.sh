@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The card room's demo: a program folder with KuoClient.exe and our card
-# libraries, the login-server peer (kuo-test-server) on free loopback ports,
-# and "config.ini" pointing at it. On a desktop KuoClient.exe starts live
-# (log in with "游客登录" ticked, or any user name); without a display the
+# libraries, the login-server and room-server peers (kuo-test-server) on
+# free loopback ports, and "config.ini" pointing at them. A double click on
+# a room enters it: a second user sits at table 1, greets and invites.
+# On a desktop KuoClient.exe starts live (log in with "游客登录" ticked, or
+# any user name); without a display the
 # lobby logs in as a guest headless and is written to a PNG whose path is
 # printed.
 #   tools/kuo-demo.sh BUILD_DIR [DEMO_DIR]
@@ -20,7 +22,7 @@ PORTS=$(mktemp)
 SPID=$!
 trap 'kill $SPID 2>/dev/null || true; rm -f "$PORTS"' EXIT
 for _ in $(seq 50); do [ -s "$PORTS" ] && break; sleep 0.1; done
-read -r TCP UDP HTTP <"$PORTS"
+read -r TCP UDP HTTP ROOM <"$PORTS"
 cat >"$DEMO/config.ini" <<INI
 [Site]
 LoginServer=127.0.0.1

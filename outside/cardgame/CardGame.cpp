@@ -77,8 +77,14 @@ __attribute__((visibility("default"))) void SetInData(int32_t handle, const unsi
     if (!w || !bytes || count <= 0) return;
     ++w->frames;
     // A room frame's payload starts after its 7-byte head; a payload whose
-    // first byte is 'r' asks for a score report (type 'R', subtype '1').
+    // first byte is 'r' asks for a score report (type 'R', subtype '1'),
+    // 'y' and 'z' end the game (subtypes 'Y' and 'Z', the player's quit and
+    // the game's own end), 't' reports a score (type 0x22, subtype 'T', the
+    // int32 cash 1234 first).
     if (count > 7 && bytes[7] == 'r') w->out.push_back(std::string("R1", 2) + std::to_string(w->frames));
+    if (count > 7 && bytes[7] == 'y') w->out.push_back("!Y");
+    if (count > 7 && bytes[7] == 'z') w->out.push_back("!Z");
+    if (count > 7 && bytes[7] == 't') w->out.push_back(std::string("\x22T\xD2\x04\x00\x00", 6));
   } catch (...) {
   }
 }

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "cardroom/KuoDesk.h"
 #include "cardroom/KuoMainFrm.h"
+#include "platform/gfx/Edits.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
@@ -14,6 +16,7 @@
 #include "platform/gfx/TreeView.h"
 #include "tests/e2e/DesktopTools.h"
 #include "tests/support/KuoLobbyServer.h"
+#include "tests/support/KuoRoomServer.h"
 #include "tests/support/TempDir.h"
 
 namespace qa::cardroom {
@@ -105,6 +108,106 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   Keys(ask, {"y"});
   EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
   ASSERT_TRUE(peer.WaitFor([&] { return peer.Lines().back() == "$GUEST\r\n"; }, kStepLimitMs));
+}
+
+// Pixels of the face picture our picture library gives face 3 (green).
+int FaceGreen(const TBitmap& b, const TRect& r) {
+  int n = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, b.Height()); ++y) {
+    for (int x = std::max(r.left, 0); x < std::min(r.right, b.Width()); ++x) {
+      const TColor c = b.Pixel(x, y);
+      const int red = c & 0xFF, green = (c >> 8) & 0xFF, blue = (c >> 16) & 0xFF;
+      if (green > red + 40 && green > blue + 40) ++n;
+    }
+  }
+  return n;
+}
+
+// A control's rectangle in its form's client coordinates.
+TRect InForm(const TControl& c, const TCustomForm& form) {
+  const TPoint o = c.ClientOrigin(), f = form.ClientOrigin();
+  return TRect{o.x - f.x, o.y - f.y, o.x - f.x + c.Width(), o.y - f.y + c.Height()};
+}
+
+TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDown) {
+  ASSERT_TRUE(StartDisplay(true));
+  test::TempDir dir;
+  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
+  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  test::KuoRoomServer room;
+  room.SetDemo(true);
+  ASSERT_TRUE(room.Start());
+  KuoLobbyServer peer;
+  test::TKuoLobbyScript script;
+  script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1", room.Port())});
+  peer.SetScript(script);
+  ASSERT_TRUE(peer.Start());
+  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
+                              "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
+
+  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
+  ASSERT_TRUE(kuo.Started());
+  const std::string login = WaitWindow("澜岳弈趣世界登录");
+  ASSERT_FALSE(login.empty());
+  Activate(login);
+  Click(login, 80 + 35, 216 + 13);
+  const std::string main = WaitWindow("^澜岳弈趣世界$");
+  ASSERT_FALSE(main.empty());
+
+  // The places as the program lays them out for the window's size.
+  TBitmap shot;
+  ASSERT_TRUE(PollScreen(main, "lobby", [&](const TBitmap& b) { return b.Width() > 700; }, shot));
+  test::TempDir here(true);
+  MessageLoop loop;
+  TScreen screen(2000, 1400);
+  DialogScript boxes;
+  TKuoEnv env;
+  env.terminate = [] {};
+  TfrmMain model(&screen, loop, here.path(), env);
+  model.Show();
+  model.SetClientSize(shot.Width(), shot.Height());
+  TTreeNode* game = model.Root()->Item(0);
+  for (int i = 0; i < 3; ++i) model.Tree().Items().AddChild(game, "x");
+  model.Root()->Expand(false);
+  game->Expand(false);
+  TRect row = game->Item(0)->DisplayRect(true);
+  const TRect tree = InForm(model.Tree(), model);
+  row = TRect{row.left + tree.left, row.top + tree.top, row.right + tree.left, row.bottom + tree.top};
+  model.CreatePlayRoom();
+  model.ShowRoomPanel(true);
+  model.ArrangeTables();
+  const TRect seat0 = InForm(model.Desk(1).Seat(0), model);
+  const TRect chat = InForm(model.ChatMemo(), model);
+
+  ASSERT_TRUE(PollScreen(main, "rooms", [&](const TBitmap& b) { return Ink(b, row) >= 20; }, shot));
+  // A double click on the first room enters it.
+  Activate(main);
+  ASSERT_EQ(Xdo({"mousemove", "--window", main, std::to_string(row.left + 20), std::to_string((row.top + row.bottom) / 2),
+                 "click", "--repeat", "2", "--delay", "80", "1"})
+                .status,
+            0);
+  ASSERT_TRUE(room.WaitFor([&] { return room.GoodRecords() == 1; }, kStepLimitMs)) << "the scrambled player record";
+  EXPECT_EQ(room.ClientUser(), "GUEST");
+  // The second user sits at table 1, seat 0: their face shows in the seat's
+  // rectangle; their greeting fills the chat's first line.
+  ASSERT_TRUE(PollScreen(main, "room",
+                         [&](const TBitmap& b) {
+                           return FaceGreen(b, seat0) > 200 && Ink(b, TRect{chat.left, chat.top, chat.right, chat.top + 16}) > 30;
+                         },
+                         shot))
+      << "seat at " << seat0.left << "," << seat0.top;
+  const std::string invite = WaitWindow("邀请打牌");
+  ASSERT_FALSE(invite.empty()) << "the invitation";
+  // The invitation's free seat 1 (left of the table) sits the player down.
+  Activate(invite);
+  Click(invite, 50 + 10 + 16, 26 + 57 + 16);
+  ASSERT_TRUE(room.WaitFor([&] { return room.FramesOf('!', '1').size() == 1; }, kStepLimitMs));
+  const std::string table = WaitWindow("股票实战 - -1-");
+  ASSERT_FALSE(table.empty()) << "the game window";
+  EXPECT_FALSE(WindowShown("邀请打牌"));
+  TBitmap at_table;
+  ASSERT_TRUE(Shot(table, "table", at_table));
+  EXPECT_GT(FaceGreen(at_table, TRect{0, 0, at_table.Width(), at_table.Height()}), 200) << "the second user at the table";
 }
 
 TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {

@@ -185,8 +185,10 @@ std::string KuoLobbyServer::RoomGroup(int type, const std::string& version, cons
   return s + "}";
 }
 
-std::string KuoLobbyServer::DemoRoomList(const std::string& host) {
-  return RoomGroup(0, "1.0", {{"股票实战一号房", host, 3001}, {"股票实战二号房", host, 3002}, {"股票实战高手房", host, 3003}});
+std::string KuoLobbyServer::DemoRoomList(const std::string& host, int room_port) {
+  auto port = [room_port](int p) { return room_port > 0 ? room_port : p; };
+  return RoomGroup(0, "1.0", {{"股票实战一号房", host, port(3001)}, {"股票实战二号房", host, port(3002)},
+                              {"股票实战高手房", host, port(3003)}});
 }
 
 // ---- the SOCKS 5 proxy ----------------------------------------------------------------------

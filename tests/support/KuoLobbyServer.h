@@ -62,8 +62,9 @@ class KuoLobbyServer {
     int port = 0;
   };
   static std::string RoomGroup(int type, const std::string& version, const std::vector<Room>& rooms);
-  // The demo's room list: three rooms of the stock game.
-  static std::string DemoRoomList(const std::string& host);
+  // The demo's room list: three rooms of the stock game (on ports 3001-3003,
+  // or all on room_port when given).
+  static std::string DemoRoomList(const std::string& host, int room_port = 0);
 
  private:
   void Run();

@@ -1,0 +1,472 @@
+// The room through the lobby window's own path: log in at the lobby peer,
+// double-click the room, and talk to the room peer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "cardroom/KuoDesk.h"
+#include "cardroom/KuoForms.h"
+#include "cardroom/KuoMainFrm.h"
+#include "cardroom/RoomThread.h"
+#include "platform/Clock.h"
+#include "platform/Coding.h"
+#include "platform/Files.h"
+#include "platform/Loop.h"
+#include "platform/Text.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+#include "platform/gfx/ListControls.h"
+#include "platform/gfx/ListView.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/TreeView.h"
+#include "tests/support/KuoLobbyServer.h"
+#include "tests/support/KuoRoomServer.h"
+#include "tests/support/TempDir.h"
+
+namespace qa::cardroom {
+namespace {
+
+using test::KuoLobbyServer;
+using test::KuoRoomServer;
+using test::TKuoLobbyScript;
+using test::TKuoRoomUser;
+
+TKuoRoomUser RoomUser(const std::string& user, const std::string& nick, char sex, int score, int wealth, int table = -1,
+                      int seat = 0) {
+  TKuoRoomUser u;
+  u.user = user;
+  u.nick = nick;
+  u.sex = sex;
+  u.score = score;
+  u.wealth = wealth;
+  u.level = "一级";
+  u.table = table;
+  u.seat = seat;
+  u.face = 2;
+  return u;
+}
+
+class CardroomRoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"KUO.so", "RankUp.so", "LandBattle.so", "PigHunt.so", "RunFast.so", "BigDeuce.so", "AvatarArt.so"}) {
+      std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, JoinPath(dir_.path(), f),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    script_.SetOnUnscripted([](const std::string& what) { ADD_FAILURE() << "unexpected box: " << what; });
+  }
+  void TearDown() override {
+    frm_.reset();
+    room_.Stop();
+    lobby_.Stop();
+  }
+
+  // Logs in and enters the room on the room peer; true when state 2 came.
+  bool Enter(int game_type = 0) {
+    if (!room_.Start()) return false;
+    TKuoLobbyScript s;
+    s.user_record = "user|昵称|0|7|120|-5|新手|一级|良好|3|9|1500.25";
+    s.after_accept.push_back({0x83, KuoLobbyServer::RoomGroup(game_type, "1.0", {{"测试房", "127.0.0.1", room_.Port()}})});
+    lobby_.SetScript(s);
+    if (!lobby_.Start()) return false;
+    dir_.Write("config.ini", "[Site]\nLoginServer=127.0.0.1\nLoginPort=" + std::to_string(lobby_.Port()) +
+                                 "\nUserCountPort=" + std::to_string(lobby_.UdpPort()) + "\n" + extra_config_);
+    TKuoEnv env;
+    env.client_version = "1.2.3.4";
+    env.start_program = [](const std::string&, const std::vector<std::string>&) { return 1; };
+    env.open_url = [](const std::string&) { return true; };
+    env.terminate = [this] { ++terminated_; };
+    env.connect_timeout_ms = 5000;
+    frm_ = std::make_unique<TfrmMain>(&screen_, loop_, dir_.path(), env);
+    if (!frm_->Start()) return false;
+    frm_->ShowLobby();
+    TGameLogin& d = frm_->LoginDialog();
+    d.User().SetText("user");
+    d.Password().SetText("pass");
+    if (!d.Login()) return false;
+    // The lobby reads its line on its timer: the clock moves for the login.
+    if (!Until([&] { return frm_->State() == kStateLobby && frm_->Root()->Item(game_type)->Count() == 1; }, kLinePollMs)) {
+      return false;
+    }
+    frm_->Tree().SetSelected(frm_->Root()->Item(game_type)->Item(0));
+    frm_->BtnIntoGameClick();
+    // The user list switches to state 2; what the peer sent behind it is
+    // handled before the test looks.
+    return Until([&] { return frm_->State() == kStateRoom; }) && Mark();
+  }
+
+  // Serves the window (its timers, posted work and the room thread's calls)
+  // until done; bounded in real time, never sleeping.
+  bool Until(const std::function<bool()>& done, int64_t advance_ms = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (advance_ms > 0) (void)loop_.AdvanceClock(advance_ms);
+      (void)loop_.ProcessMessages();
+      const auto step = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+      loop_.ServeSynchronizeUntil([&] { return done() || std::chrono::steady_clock::now() > step; });
+    }
+    return true;
+  }
+  // Sends a frame from the peer and waits until the client has handled it
+  // (a chat line sent behind it has arrived).
+  bool Deliver(uint8_t type, uint8_t subtype, const std::string& payload) {
+    room_.Send(type, subtype, payload);
+    return Mark();
+  }
+  bool DeliverRaw(const std::string& bytes) {
+    room_.SendRaw(bytes);
+    return Mark();
+  }
+  bool Mark() {
+    const std::string mark = "mark" + std::to_string(++marks_);
+    room_.Send('%', '\'', KuoRoomServer::Text(mark));
+    return Until([&] {
+      const auto& chat = frm_->RoomChat();
+      return !chat.empty() && chat.back() == mark;
+    });
+  }
+  size_t FramesOf(uint8_t type, uint8_t subtype) const { return room_.FramesOf(type, subtype).size(); }
+  bool PeerGot(uint8_t type, uint8_t subtype, size_t n = 1) {
+    return room_.WaitFor([&] { return FramesOf(type, subtype) >= n; });
+  }
+  void ClickSeat(int table, int seat) {
+    TTranBtn& s = frm_->Desk(table).Seat(seat);
+    const TPoint p = s.ClientToScreen({s.Width() / 2, s.Height() / 2});
+    ASSERT_TRUE(screen_.Click(p.x, p.y)) << "table " << table << " seat " << seat;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const auto& e : script_.Log()) out.push_back(e.text);
+    return out;
+  }
+  std::string Cell(const std::string& user, int column) {
+    TListItem* row = frm_->UserRow(user);
+    if (!row) return "(none)";
+    return column == 0 ? row->Caption() : row->SubItems().at(static_cast<size_t>(column - 1));
+  }
+
+  test::TempDir dir_{true};
+  FakeClock clock_{46000.5, 1000};
+  ScopedClock scoped_{clock_};
+  MessageLoop loop_;
+  TScreen screen_{1280, 800};
+  DialogScript script_;
+  KuoLobbyServer lobby_;
+  KuoRoomServer room_;
+  std::unique_ptr<TfrmMain> frm_;
+  int terminated_ = 0;
+  int marks_ = 0;
+  std::string extra_config_;  // more lines of [Site]
+};
+
+TEST_F(CardroomRoomTest, EnteringSendsTheRecordAndTheUserListFillsTheRoom) {
+  room_.SetUsers({RoomUser("alice", "爱丽丝", '1', 50, 3, 2, 1), RoomUser("bob", "鲍勃", '0', 10, 9)});
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(room_.GoodRecords(), 1);
+  EXPECT_EQ(room_.ClientUser(), "user");
+  EXPECT_EQ(room_.ClientNick(), "昵称");
+  EXPECT_TRUE(frm_->RoomPanel().Visible());
+  EXPECT_EQ(frm_->RoomValueA(), KuoRoomServer::kRoomValueA);
+  EXPECT_EQ(frm_->RoomValueB(), KuoRoomServer::kRoomValueB);
+  // One row per user; the room node counts them.
+  ASSERT_TRUE(Until([&] { return frm_->UserList().ItemCount() == 3; }));
+  EXPECT_EQ(Cell("alice", kColNick), "爱丽丝");
+  EXPECT_EQ(Cell("alice", kColSex), "女");
+  EXPECT_EQ(Cell("bob", kColSex), "男");
+  EXPECT_EQ(Cell("bob", kColWealth), "9");
+  EXPECT_EQ(Cell("alice", kColLevel), "一级");
+  EXPECT_EQ(frm_->Root()->Item(0)->Item(0)->Text(), "测试房(3)");
+  // alice sits at table 2, seat 1: the table-state list that followed put her there.
+  EXPECT_EQ(frm_->Desk(2).Seat(1).State(), 1);
+  EXPECT_EQ(frm_->Desk(2).NameLabel(1).Caption(), "alice");
+  EXPECT_EQ(Cell("alice", kColTable), "2");
+  EXPECT_TRUE(frm_->Desk(2).Seat(1).HasFace()) << "the picture library's face";
+
+  // A list naming a user twice, and users already listed: no new rows.
+  ASSERT_TRUE(Deliver('!', '9', KuoRoomServer::UserList(1, 2, {RoomUser("carol", "", '0', 0, 0), RoomUser("carol", "", '0', 0, 0),
+                                                                RoomUser("bob", "x", '1', 0, 0)})));
+  EXPECT_EQ(frm_->UserList().ItemCount(), 4);
+  EXPECT_EQ(Cell("bob", kColNick), "鲍勃") << "a listed user's row stays";
+  // A user leaves: the row goes and the chat says so.
+  ASSERT_TRUE(Deliver('!', 'B', KuoRoomServer::Text("carol")));
+  EXPECT_EQ(frm_->UserRow("carol"), nullptr);
+  EXPECT_EQ(frm_->RoomChat()[frm_->RoomChat().size() - 2], "carol走了!");
+  EXPECT_EQ(frm_->Root()->Item(0)->Item(0)->Text(), "测试房(3)");
+}
+
+TEST_F(CardroomRoomTest, TheScramblingAddendIsASetting) {
+  room_.SetAddend(0x11);
+  extra_config_ = "RoomAddend=17\n";
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(frm_->Sites().room_addend, 0x11);
+  EXPECT_EQ(room_.GoodRecords(), 1);
+  EXPECT_EQ(room_.BadRecords(), 0);
+}
+
+TEST_F(CardroomRoomTest, SeatRequestsAnswersAndTheGameWindow) {
+  ASSERT_TRUE(Enter());
+  // A seat click on table 1, seat 2 sends the 13-byte request.
+  ClickSeat(1, 2);
+  ASSERT_TRUE(PeerGot('!', '1'));
+  const auto req = room_.FramesOf('!', '1')[0].payload;
+  ASSERT_EQ(req.size(), 13u);
+  EXPECT_EQ(DecodeInt32(reinterpret_cast<const uint8_t*>(req.data())), 1);
+  EXPECT_EQ(DecodeInt32(reinterpret_cast<const uint8_t*>(req.data()) + 4), 2);
+  EXPECT_EQ(req.back(), '0');
+  // The granted answer lists our seat: the game window opens, state 3.
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  EXPECT_NE(frm_->Host().GameWindow(), 0);
+  EXPECT_EQ(frm_->OwnTable(), 1);
+  EXPECT_EQ(frm_->OwnSeat(), 2);
+  EXPECT_FALSE(frm_->SeatPending());
+  EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 1);
+  EXPECT_EQ(frm_->Desk(1).Seat(2).Values().user, "user");
+  EXPECT_EQ(Cell("user", kColTable), "1");
+  EXPECT_TRUE(frm_->Desk(1).OwnBorder());
+  ASSERT_NE(frm_->GameForm(), nullptr);
+  EXPECT_TRUE(frm_->GameForm()->Visible());
+  EXPECT_EQ(frm_->GameForm()->Caption(), "股票实战 - -1-");
+
+  // While seated the room cannot be left.
+  script_.AnswerBox(kIdOk);
+  frm_->BtnExitRoomClick();
+  EXPECT_EQ(Boxes().back(), "已经进入牌室,不能退出房间!");
+  EXPECT_EQ(frm_->State(), kStateTable);
+
+  // A score report of the game: the own cash, and (34, "T") with the payload.
+  ASSERT_TRUE(Deliver('!', 'V', "t"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf(kScoreType, 'T') == 1;
+  }));
+  EXPECT_EQ(room_.FramesOf(kScoreType, 'T')[0].payload, std::string("\xD2\x04\x00\x00", 4));
+  EXPECT_EQ(frm_->Record().Cash(), 1234);
+  // The game reports "Y": (33, "3") with "1", the window closes, the peer stands us up.
+  ASSERT_TRUE(Deliver('!', 'V', "y"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == 1;
+  }));
+  EXPECT_EQ(room_.FramesOf('!', '3')[0].payload, "1");
+  EXPECT_EQ(frm_->Host().GameWindow(), 0);
+  EXPECT_FALSE(frm_->GameForm()->Visible());
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; }));
+  EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 0) << "the stand-up freed the seat";
+  EXPECT_EQ(frm_->OwnTable(), -1);
+  EXPECT_EQ(Cell("user", kColTable), "-1");
+}
+
+TEST_F(CardroomRoomTest, RefusedSeatsAndTheRequestRules) {
+  ASSERT_TRUE(Enter());
+  room_.SetSeatStatus('2');
+  script_.AnswerBox(kIdOk);
+  ClickSeat(3, 0);
+  ASSERT_TRUE(PeerGot('!', '1'));
+  ASSERT_TRUE(Until([&] { return !frm_->SeatPending(); }));
+  EXPECT_EQ(Boxes().back(), "对不起!服务器禁止同一桌相同IP");
+  EXPECT_EQ(frm_->OwnTable(), -1);
+  EXPECT_EQ(frm_->State(), kStateRoom);
+
+  // The rules of RequestSeat, each from a fresh room state.
+  struct Case {
+    const char* what;
+    bool started, locked, pending, resume;
+    int occupied;
+    bool sent;
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {"a free seat", false, false, false, false, 0, true, nullptr},
+      {"an occupied seat", false, false, false, false, 1, false, nullptr},
+      {"a locked table", false, true, false, false, 0, false, nullptr},
+      {"a locked table, resumed", false, true, false, true, 0, true, nullptr},
+      {"another request pending", false, false, true, false, 0, false, nullptr},
+      {"a started table", true, false, false, false, 0, false, "对不起此桌面已经开始\r请选择旁观或其他桌面"},
+      {"a started table, resumed", true, false, false, true, 0, true, nullptr},
+  };
+  room_.SetSeatStatus('3');  // refused quietly: each case ends with nothing pending
+  int table = 4;
+  for (const Case& c : cases) {
+    ++table;
+    const size_t before = FramesOf('!', '1');
+    if (c.started) frm_->TableStarted(table);
+    if (c.locked) ASSERT_TRUE(Deliver('!', '>', KuoRoomServer::Int(table) + KuoRoomServer::Int(3) + "1")) << c.what;
+    if (c.pending) frm_->RequestSeat(false, 0, 0, 29);
+    if (c.box) script_.AnswerBox(kIdOk);
+    frm_->RequestSeat(c.resume, c.occupied, 1, table);
+    if (c.box) EXPECT_EQ(Boxes().back(), c.box) << c.what;
+    const size_t expected = before + (c.sent ? 1 : 0) + (c.pending ? 1 : 0);
+    ASSERT_TRUE(room_.WaitFor([&] { return FramesOf('!', '1') >= expected; })) << c.what;
+    ASSERT_TRUE(Until([&] { return !frm_->SeatPending(); })) << c.what;
+    ASSERT_TRUE(Mark());
+    EXPECT_EQ(FramesOf('!', '1'), expected) << c.what;
+  }
+}
+
+TEST_F(CardroomRoomTest, ExpelledAnswersWithTheStakeAndEnds) {
+  ASSERT_TRUE(Enter());
+  ASSERT_TRUE(Deliver('!', 'U', KuoRoomServer::Int(0) + KuoRoomServer::Int(25)));
+  EXPECT_EQ(frm_->Stake(), 25);
+  script_.AnswerBox(kIdOk);
+  std::string expel = KuoRoomServer::Text("刷分");
+  const double when = 46001.5;
+  expel.append(reinterpret_cast<const char*>(&when), 8);
+  room_.Send('!', 'E', expel);
+  ASSERT_TRUE(Until([&] { return terminated_ == 1; }));
+  ASSERT_TRUE(PeerGot(kScoreType, 'Y'));
+  const std::string y = room_.FramesOf(kScoreType, 'Y')[0].payload;
+  ASSERT_EQ(y.size(), 27u);
+  EXPECT_EQ(y.substr(0, 6), std::string("1\x15user", 6));
+  EXPECT_EQ(DecodeInt32(reinterpret_cast<const uint8_t*>(y.data()) + 23), -50);
+  EXPECT_EQ(frm_->Record().Int(TKuoUserRecord::kTotal), 120 - 50);
+  EXPECT_EQ(Boxes().back(), "因为您的原因,系统管理员请您退出弈趣!刷分\r恢复时间:2025-12-10 12:00:00");
+}
+
+TEST_F(CardroomRoomTest, DamagedFramesChangeNothing) {
+  room_.SetUsers({RoomUser("alice", "", '1', 50, 3, 1, 0)});
+  ASSERT_TRUE(Enter());
+  ASSERT_EQ(frm_->Desk(1).Seat(0).State(), 1);
+  const std::string before_score = Cell("alice", kColScore);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  using S = KuoRoomServer;
+  std::string bad_sum = S::Encode('!', '?', S::Int(1));
+  bad_sum[bad_sum.size() - 1] = 9;
+  const std::vector<Case> cases = {
+      {"a lock for table 31", S::Encode('!', '>', S::Int(31) + S::Int(0) + "0" + std::string(3, '\0'))},
+      {"a lock for seat 7", S::Encode('!', '>', S::Int(1) + S::Int(7) + "0" + std::string(3, '\0'))},
+      {"an unlock for table 0", S::Encode('!', '?', S::Int(0))},
+      {"a result list whose count exceeds the payload", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}, 40))},
+      {"a result list cut inside its entry", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}).substr(0, 20))},
+      {"a table list for table 31 and seat 9", S::Encode('!', '8', S::TableList({{31, true, true, {RoomUser("x", "", '0', 0, 0, 31, 0)}},
+                                                                               {2, false, false, {RoomUser("y", "", '0', 0, 0, 2, 9)}}}))},
+      {"a table list whose count exceeds the payload", S::Encode('!', '8', S::Int(99) + S::Int(1) + "11" + std::string(1, 5))},
+      {"a user list whose count exceeds the payload", S::Encode('!', '9', S::Int(1) + S::Int(2) + S::Int(1000))},
+      {"an invitation for seat 6", S::Encode('!', 'p', S::Int(1) + S::Int(6))},
+      {"a stand-up of table 40", S::Encode('!', '3', S::Int(40) + S::Int(0) + S::Int(5))},
+      {"room chat whose length exceeds the payload", S::Encode('!', 21, S::Int(500) + "abc")},
+      {"a bad sum", bad_sum},
+      {"own values cut short", S::Encode('!', 0x40, S::Int(1) + S::Int(2))},
+      {"a chat frame without its text", S::Encode('%', 'r', std::string(1, '\x20'))},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(DeliverRaw(c.bytes)) << c.what;
+    EXPECT_FALSE(frm_->Desk(1).Lock()) << c.what;
+    EXPECT_EQ(frm_->Desk(1).Seat(0).State(), 1) << c.what;
+    EXPECT_EQ(frm_->Desk(1).NumberLabel().Caption(), "-1-") << c.what;
+    EXPECT_EQ(frm_->Desk(2).Seat(0).State(), 0) << c.what;
+    EXPECT_EQ(Cell("alice", kColScore), before_score) << c.what;
+    EXPECT_FALSE(frm_->InviteForm().Visible()) << c.what;
+    EXPECT_EQ(frm_->State(), kStateRoom) << c.what;
+    EXPECT_EQ(frm_->UserList().ItemCount(), 2) << c.what;
+  }
+  EXPECT_EQ(Boxes().size(), 0u);
+  // Split frames, two in one write and garbage between them still arrive.
+  const std::string lock = S::Encode('!', '>', S::Int(1) + S::Int(0) + "1");
+  room_.SendRaw(lock.substr(0, 4));
+  ASSERT_TRUE(DeliverRaw(lock.substr(4) + "garbage" + S::Encode('!', '6', S::Int(3))));
+  EXPECT_TRUE(frm_->Desk(1).Lock());
+  EXPECT_EQ(frm_->Desk(1).NumberLabel().Caption(), "加锁");
+  EXPECT_TRUE(frm_->Desk(3).BeginPlay());
+  // An oversized head ends the connection: back to the lobby state.
+  room_.SendRaw(std::string("\x77!8", 3) + S::Int(0x7FFFFFF0));
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateLobby; }));
+}
+
+TEST_F(CardroomRoomTest, ChatInvitationsAndPrivateMessages) {
+  room_.SetDemo(true);
+  ASSERT_TRUE(Enter());
+  // The second user arrives, sits at table 1, greets and invites.
+  ASSERT_TRUE(Until([&] { return frm_->InviteForm().Visible(); }));
+  EXPECT_EQ(Cell(KuoRoomServer::kDemoUser, kColNick), "老王");
+  EXPECT_EQ(frm_->Desk(1).NameLabel(0).Caption(), KuoRoomServer::kDemoUser);
+  EXPECT_NE(frm_->ChatMemo().Text().find("棋友说:大家好!"), std::string::npos);
+  EXPECT_EQ(frm_->InviteForm().CaptionLabel().Caption(), "棋友邀请你到第1桌打牌");
+  EXPECT_EQ(frm_->InviteForm().Desk().Seat(0).State(), 1);
+  EXPECT_EQ(frm_->InviteForm().Desk().NameLabel(0).Caption(), KuoRoomServer::kDemoUser);
+
+  // Our chat goes out as (37, "r") and the peer's echo shows.
+  frm_->ChatInput().SetText("你好");
+  frm_->SendRoomChat();
+  EXPECT_EQ(frm_->ChatInput().Text(), "");
+  ASSERT_TRUE(PeerGot('%', 'r'));
+  EXPECT_EQ(room_.FramesOf('%', 'r')[0].payload, "\x04" + Utf8ToGbk("你好"));
+  ASSERT_TRUE(Until([&] { return frm_->ChatMemo().Text().find("昵称说:你好") != std::string::npos; }));
+  frm_->SendRoomChat();  // empty input: nothing
+  // A private message through "给他消息".
+  frm_->FindUser(KuoRoomServer::kDemoUser);
+  ASSERT_NE(frm_->UserList().Selected(), nullptr);
+  EXPECT_EQ(frm_->UserList().Selected()->Caption(), KuoRoomServer::kDemoUser);
+  script_.AnswerForm([](TCustomForm& f) {
+    auto& chat = dynamic_cast<TfrmChat&>(f);
+    chat.Message().SetText("来了");
+    chat.Send();
+  });
+  frm_->PrivateMessageClick();
+  ASSERT_TRUE(PeerGot('%', 'q'));
+  ASSERT_TRUE(Until([&] { return frm_->ChatMemo().Text().find("棋友对你说:收到,马上来!") != std::string::npos; }));
+  // "禁聊": room chat is no longer shown; "'" lines still are.
+  frm_->BtnCloseChatClick();
+  EXPECT_EQ(frm_->CloseChatButton().Caption(), "开聊");
+  ASSERT_TRUE(Deliver('%', 'r', KuoRoomServer::Text("hidden")));
+  EXPECT_EQ(frm_->ChatMemo().Text().find("hidden"), std::string::npos);
+  frm_->BtnCloseChatClick();
+  EXPECT_EQ(frm_->CloseChatButton().Caption(), "禁聊");
+  // The invitation's free seat asks for that seat and hides the window.
+  TTranBtn& free_seat = frm_->InviteForm().Desk().Seat(1);
+  frm_->SeatClick(free_seat);
+  ASSERT_TRUE(PeerGot('!', '1'));
+  EXPECT_FALSE(frm_->InviteForm().Visible());
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  EXPECT_EQ(frm_->OwnTable(), 1);
+  EXPECT_EQ(frm_->OwnSeat(), 1);
+  // The invite entry is disabled whenever the list's menu opens.
+  frm_->UserMenu().Popup(10, 10, &screen_);
+  EXPECT_FALSE(frm_->InviteItem().Enabled());
+  frm_->UserMenu().CloseMenu();
+}
+
+TEST_F(CardroomRoomTest, OwnValuesResumeTheSeatAndTheHeartbeatFollowsIdleTime) {
+  ASSERT_TRUE(Enter());
+  ASSERT_TRUE(Deliver('!', 0x40, KuoRoomServer::Int(7) + KuoRoomServer::Int(-30) + KuoRoomServer::Int(4) +
+                                     KuoRoomServer::Int(6) + KuoRoomServer::Int(3)));
+  EXPECT_EQ(frm_->Record().Int(TKuoUserRecord::kGames), 7);
+  EXPECT_EQ(frm_->Record().Int(TKuoUserRecord::kTotal), -30);
+  ASSERT_TRUE(PeerGot('!', '1'));
+  const std::string req = room_.FramesOf('!', '1')[0].payload;
+  EXPECT_EQ(req.substr(0, 8), KuoRoomServer::Int(6) + KuoRoomServer::Int(3));
+  EXPECT_EQ(req.back(), '1') << "the resumed request";
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+
+  // 30 s without traffic on the fake clock: the heartbeat. The worker
+  // stamps the traffic time after each read it hands over; a command it
+  // takes afterwards shows that the stamp is behind it.
+  ASSERT_TRUE(frm_->RoomThread()->QueueRoomCommand(0));
+  ASSERT_TRUE(Until([&] { return frm_->RoomThread()->QueuedCommandCount() == 0; }));
+  EXPECT_EQ(FramesOf('!', kHeartbeatSubtype), 0u);
+  clock_.Advance(kRoomIdleS * 1000 + 1);
+  ASSERT_TRUE(PeerGot('!', kHeartbeatSubtype));
+}
+
+TEST_F(CardroomRoomTest, LeavingTheRoomReturnsToTheLobby) {
+  ASSERT_TRUE(Enter(2));
+  EXPECT_EQ(frm_->Desk(5).PlayerNumber(), 3) << "斗地主 tables have three seats";
+  EXPECT_FALSE(frm_->Desk(5).Seat(3).Visible());
+  frm_->BtnExitRoomClick();
+  EXPECT_EQ(frm_->State(), kStateLobby);
+  EXPECT_FALSE(frm_->RoomPanel().Visible());
+  EXPECT_EQ(frm_->UserList().ItemCount(), 0);
+  EXPECT_FALSE(frm_->Host().Loaded());
+  ASSERT_TRUE(Until([&] { return !frm_->RoomThread()->RoomConnected(); }));
+  EXPECT_EQ(frm_->State(), kStateLobby);
+}
+
+}  // namespace
+}  // namespace qa::cardroom
