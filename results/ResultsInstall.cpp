@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "results/CloudResultsInstall.h"
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/PickWindows.h"
@@ -22,6 +23,7 @@ void InstallResultWindows() {
     RegisterPickWindows();
     RegisterZwxResultsWindow();
     InstallLevelStatistics();
+    RegisterCloudResultWindows();
   });
 }
 
