@@ -90,7 +90,8 @@ TFrmJG_A::TFrmJG_A(TScreen* screen) : TForm(screen) {
   SetBorderStyle(TFormBorderStyle::kSingle);
   SetPosition(TPosition::kMainFormCenter);
   SetClientSize(723, 439);
-  SetMinSize(500, 450);
+  // 500 x 450 with the frame; headless forms have none.
+  SetMinSize(500, 420);
   Font f;
   f.name = "宋体";
   f.height = 12;
