@@ -273,7 +273,7 @@ std::vector<RDataRecords_PZYG> TFrmJG_A::GetFilteredRecords(int32_t date, int ra
     records = FilterPzygByRange(static_cast<uint8_t>(range), records);
     if (records.empty()) return records;
   }
-  if (min_level != 1) records = FilterPzygByRepeat(min_level, records);
+  if (min_level != 1) records = KeepCodesInAtLeast(records, min_level);
   return records;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "chart/IndicatorParams.h"
 #include "core/Log.h"
@@ -61,6 +62,30 @@ float RadarPrice(const RDataRecords_SCLD& r, int which) {
 
 void SetRadarPrice(RDataRecords_SCLD& r, int which, float value) {
   std::memcpy(r.data + 4 * std::clamp(which, 0, 3), &value, 4);
+}
+
+std::vector<int> RadarCatchCounts(const std::vector<RDataRecords_SCLD>& all,
+                                  const std::vector<RDataRecords_SCLD>& kept) {
+  std::unordered_map<int32_t, std::vector<double>> times;
+  times.reserve(kept.size());
+  // Packed records: the fields are copied out before use as keys.
+  for (const RDataRecords_SCLD& r : all) {
+    const int32_t code = r.code;
+    const double time = r.date_time;
+    times[code].push_back(time);
+  }
+  for (auto& [code, list] : times) std::sort(list.begin(), list.end());
+  std::vector<int> out;
+  out.reserve(kept.size());
+  for (const RDataRecords_SCLD& r : kept) {
+    const int32_t code = r.code;
+    const auto it = times.find(code);
+    out.push_back(it == times.end()
+                      ? 0
+                      : static_cast<int>(std::upper_bound(it->second.begin(), it->second.end(), double{r.date_time}) -
+                                         it->second.begin()));
+  }
+  return out;
 }
 
 TFrmSCLD_ZFTJ::TFrmSCLD_ZFTJ(TScreen* screen) : TForm(screen) {
@@ -152,6 +177,7 @@ void TFrmSCLD_ZFTJ::Fill(double time) {
     if (a.code != b.code) return a.code < b.code;
     return a.kind < b.kind;
   });
+  const std::vector<int> counts = RadarCatchCounts(all, kept);
   TStockGrid& g = *grid_;
   g.SetStyle(GlobalIndicatorParams());
   g.SetRowCount(1 + static_cast<int>(kept.size()));
@@ -162,7 +188,7 @@ void TFrmSCLD_ZFTJ::Fill(double time) {
     (void)GetCodeTextAndNameOfInt(r.code, name, code_text, true);
     g.SetValueCellC(row, 1, kCellCentre, r.code, code_text);
     g.SetTextCellC(row, 2, kCellCentre, name);
-    const int times = CountSameKeyUpTo(all, r);
+    const int times = counts[i];
     g.SetValueCellC(row, 3, kCellCentre, times, std::to_string(times));
     // The time is a date-time: its clock part, not its digits.
     g.SetTextCellC(row, 4, kCellCentre, delphi::FormatDateTime("hh:nn", r.date_time));

@@ -33,6 +33,11 @@ inline constexpr const char* kRadarSaveFilter = "Microsoft Excel 工作薄(*.xls
 float RadarPrice(const RDataRecords_SCLD& r, int which);
 void SetRadarPrice(RDataRecords_SCLD& r, int which, float value);
 
+// 次数 of each kept record: the records of `all` with its code and a time
+// not after its own. One pass to group the times by code, then a binary
+// search per kept record.
+std::vector<int> RadarCatchCounts(const std::vector<RDataRecords_SCLD>& all, const std::vector<RDataRecords_SCLD>& kept);
+
 class TFrmSCLD_ZFTJ : public TForm {
  public:
   explicit TFrmSCLD_ZFTJ(TScreen* screen = nullptr);

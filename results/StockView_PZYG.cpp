@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/MyStocks.h"
 #include "chart/IndicatorParams.h"
@@ -49,6 +50,23 @@ RDataRecords_PZYG MakePzygRecord(uint8_t period, int32_t days, int32_t code) {
   std::memcpy(r.data, bytes + 2, 2);
   r.value = code;
   return r;
+}
+
+std::vector<RDataRecords_PZYG> KeepCodesInAtLeast(const std::vector<RDataRecords_PZYG>& records, int min_count) {
+  std::unordered_map<int32_t, int> counts;
+  counts.reserve(records.size());
+  // Packed records: the code is copied out before use as a key.
+  for (const RDataRecords_PZYG& r : records) {
+    const int32_t code = r.value;
+    ++counts[code];
+  }
+  std::vector<RDataRecords_PZYG> out;
+  out.reserve(records.size());
+  for (const RDataRecords_PZYG& r : records) {
+    const int32_t code = r.value;
+    if (counts[code] >= min_count) out.push_back(r);
+  }
+  return out;
 }
 
 // ---- styles ---------------------------------------------------------------------------------

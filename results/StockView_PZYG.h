@@ -34,6 +34,11 @@ int32_t PzygRecordDays(const RDataRecords_PZYG& r);
 // A pick record of (period, days, code).
 RDataRecords_PZYG MakePzygRecord(uint8_t period, int32_t days, int32_t code);
 
+// The records whose code occurs in at least `min_count` records of the
+// array (a stock occurs once per list it stands in), in their order. One
+// hash count, one pass.
+std::vector<RDataRecords_PZYG> KeepCodesInAtLeast(const std::vector<RDataRecords_PZYG>& records, int min_count);
+
 class TGridStyle_PZYG {
  public:
   virtual ~TGridStyle_PZYG() = default;

@@ -18,7 +18,10 @@
 #include "core/settings/ViewSections.h"
 #include "platform/Delphi.h"
 #include "platform/gfx/Buttons.h"
+#include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
+#include "quote/RecordHelpers.h"
+#include "results/StockView_PZYG.h"
 #include "quote/ReplyCaches.h"
 #include "results/CloudResultsInstall.h"
 #include "results/FrmSCLD_ZFTJ.h"
@@ -185,6 +188,30 @@ TEST_F(CloudSearchWindowsTest, RadarRowsPerStock) {
   form.SelectTab(0);
   EXPECT_EQ(Column(g, 1), (std::vector<std::string>{"600003"}));
   EXPECT_EQ(Column(g, 3), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(CloudSearchWindowsTest, CatchCountsAndLevelFilterAgreeWithTheOneByOneRules) {
+  // Repeated codes, equal times, kinds on one code: the counts of the one
+  // pass equal the per-record count; the hash filter equals the map one.
+  std::vector<RDataRecords_SCLD> all;
+  std::vector<RDataRecords_PZYG> picks;
+  for (int i = 0; i < 300; ++i) {
+    const int32_t code = 600000 + (i * 7) % 23;
+    all.push_back(Catch(9 + (i * 5) % 6, (i * 13) % 60, code, 100, 100, 100, 100));
+    all.back().kind = static_cast<uint8_t>(i % 2);
+    picks.push_back(MakePzygRecord(static_cast<uint8_t>(i % 4), 0, 600000 + (i * 11) % 37));
+  }
+  for (double since : {0.0, all[10].date_time, all[200].date_time}) {
+    const std::vector<RDataRecords_SCLD> kept = LatestScldSince(all, since);
+    const std::vector<int> counts = RadarCatchCounts(all, kept);
+    ASSERT_EQ(counts.size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(counts[i], CountSameKeyUpTo(all, kept[i])) << i;
+  }
+  for (int n : {1, 2, 5, 9, 10, 100}) {
+    const std::vector<RDataRecords_PZYG> a = KeepCodesInAtLeast(picks, n), b = FilterPzygByRepeat(n, picks);
+    ASSERT_EQ(a.size(), b.size()) << n;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(int32_t{a[i].value}, int32_t{b[i].value}) << n << " " << i;
+  }
 }
 
 TEST_F(CloudSearchWindowsTest, RadarRequestsAndSave) {
