@@ -15,6 +15,7 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
 #include "quote/PickProtocols.h"
