@@ -62,7 +62,28 @@ std::string ClassCaption(std::string_view window_class) {
 
 const TResultWindowClass* FindClass(std::string_view window_class) {
   const auto it = Classes().find(window_class);
-  return it != Classes().end() && it->second.get ? &it->second : nullptr;
+  return it != Classes().end() && (it->second.get || it->second.get_form) ? &it->second : nullptr;
+}
+
+TForm& ClassForm(const TResultWindowClass& entry) {
+  if (entry.get) return entry.get();
+  return entry.get_form();
+}
+
+TForm* ClassFormIfMade(const TResultWindowClass& entry) {
+  if (entry.made) return entry.made();
+  return entry.made_form ? entry.made_form() : nullptr;
+}
+
+// The launch's request: the TFrmJG's own, else the entry's.
+bool ClassRequest(const TResultWindowClass& entry, TForm& form) {
+  if (entry.get) return static_cast<TFrmJG&>(form).RequestData();
+  return entry.request ? entry.request() : false;
+}
+
+std::function<void()>& CloudSearchReload() {
+  static std::function<void()> reload;
+  return reload;
 }
 
 }  // namespace
@@ -177,11 +198,11 @@ void TResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_
     app::ShowFeatureNotAvailable(ClassCaption(window_class), app::TFeatureCaller::kUser);
     return;
   }
-  TFrmJG& form = entry->get();
+  TForm& form = ClassForm(*entry);
   // A visible window is left as it is: no second request.
   if (form.Visible()) return;
   form.Show();
-  if (request) (void)form.RequestData();
+  if (request) (void)ClassRequest(*entry, form);
 }
 
 void TResultLaunchers::PushRecommendation(TWinControl* main, std::string_view window_class) {
@@ -190,8 +211,9 @@ void TResultLaunchers::PushRecommendation(TWinControl* main, std::string_view wi
     app::ShowFeatureNotAvailable(ClassCaption(window_class), app::TFeatureCaller::kAutomatic);
     return;
   }
+  if (entry->on_push) entry->on_push();
   if (!entry->auto_show || !entry->auto_show()) return;
-  TFrmJG& form = entry->get();
+  TForm& form = ClassForm(*entry);
   if (form.Visible()) return;
   form.Show();
   FocusFormIfInactive(main);
@@ -203,7 +225,17 @@ void TResultLaunchers::CloseRecommendation(std::string_view window_class) {
     TSignalResultLaunchers::CloseRecommendation(window_class);
     return;
   }
-  if (TFrmJG* form = entry->made ? entry->made() : nullptr) form->Close();
+  if (TForm* form = ClassFormIfMade(*entry)) form->Close();
+}
+
+void SetCloudSearchReload(std::function<void()> reload) { CloudSearchReload() = std::move(reload); }
+
+void TResultLaunchers::ReloadCloudSearches() {
+  if (CloudSearchReload()) {
+    CloudSearchReload()();
+  } else {
+    TSignalResultLaunchers::ReloadCloudSearches();
+  }
 }
 
 void TResultLaunchers::ShowFrmSCLD(TPoint) {

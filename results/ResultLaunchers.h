@@ -20,6 +20,10 @@
 
 #include "chart/ResultWindowLaunchers.h"
 
+namespace qa {
+class TForm;
+}
+
 namespace qa::results {
 
 class TFrmJG;
@@ -43,6 +47,14 @@ struct TResultWindowClass {
   std::function<TFrmJG&()> get;      // the instance, made on first use
   std::function<TFrmJG*()> made;     // the instance when it exists, else null
   std::function<bool()> auto_show;   // the push option; empty: pushes show nothing
+  // Windows on another base than TFrmJG: the instance (made on first use),
+  // the instance when it exists, and the user launch's request.
+  std::function<TForm&()> get_form;
+  std::function<TForm*()> made_form;
+  std::function<bool()> request;
+  // Run first by a push (a window that reloads from its cache), whatever
+  // the option says.
+  std::function<void()> on_push;
 };
 void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry);
 bool IsResultWindowClassRegistered(std::string_view window_class);
@@ -56,6 +68,9 @@ TFrmJG_B* SignalResultFormIfMade(int type);
 // Frees the group windows (the program's end, tests).
 void FreeSignalResultForms();
 
+// What message 1703 with type 72 runs (the cloud-search windows register it).
+void SetCloudSearchReload(std::function<void()> reload);
+
 // Gives `main` the focus when it is not the active form.
 void FocusFormIfInactive(TWinControl* main);
 
@@ -66,6 +81,8 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void ShowRecommendation(TWinControl* main, std::string_view window_class, bool request) override;
   void PushRecommendation(TWinControl* main, std::string_view window_class) override;
   void CloseRecommendation(std::string_view window_class) override;
+  // Message 1703 with type 72: the visible cloud-search windows reload.
+  void ReloadCloudSearches() override;
   // User launches of windows not built yet: the not-available box.
   void ShowFrmSCLD(TPoint screen_point) override;
   void ShowFrmZXSS(TWinControl* main, int search_type) override;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "results/CloudResultsInstall.h"
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/FyStatFrm.h"
@@ -31,6 +32,7 @@ void InstallResultWindows() {
     InstallPickingWindows();
     InstallFyStatistics();
     RegisterStockPoolWindows();
+    RegisterCloudResultWindows();
   });
 }
 

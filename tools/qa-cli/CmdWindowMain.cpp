@@ -50,7 +50,9 @@
 // they leave it open, and a search it starts runs to its end before the
 // main window is drawn into the PNG; a line "list CODE ..." gives the codes
 // of the list view's rows then. --live shows the window on the desktop
-// instead, until the user closes it.
+// instead, until the user closes it. When the entry opens no dialog but
+// shows a window, that window takes the --set and --click steps after
+// --settle, before it is drawn.
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -812,12 +814,15 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     // end (the window's loop running meanwhile) and the window is the PNG.
     auto running = std::make_shared<bool>(true);
     auto drawn = std::make_shared<bool>(false);
-    script.AnswerForm([&ctx, &loop, &frm, &status, &script, dialog_steps, running, drawn, png, dump](TCustomForm& dialog) {
+    auto taken = std::make_shared<bool>(false);
+    script.AnswerForm([&ctx, &loop, &frm, &status, &script, dialog_steps, running, drawn, png, dump,
+                       taken](TCustomForm& dialog) {
       if (!*running) {
         dialog.SetModalResult(kMrOk);
         return;
       }
       *running = false;
+      *taken = true;
       loop.PumpUntilIdle();
       ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
       for (const WindowMainDialogStep& step : dialog_steps) {
@@ -877,6 +882,16 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       if (f == &frm || !f->Visible() ||
           std::find(visible_before.begin(), visible_before.end(), f) != visible_before.end()) {
         continue;
+      }
+      // No dialog took the steps: the window the entry showed (not modal)
+      // takes them, once its data is in.
+      if (!*taken) {
+        if (settle) settle();
+        ctx.out << "window-steps " << f->Name() << '\n';
+        for (const WindowMainDialogStep& step : dialog_steps) {
+          if (!RunDialogStep(ctx, *f, step)) status = kExitFailure;
+          loop.PumpUntilIdle();
+        }
       }
       if (!DrawShownWindow(ctx, loop, frm, *f, png, dump)) return false;
       ctx.out << "png " << png << '\n';

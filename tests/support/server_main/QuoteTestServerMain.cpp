@@ -76,6 +76,7 @@
 #include "tests/support/ListGridScript.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/OverlayScript.h"
+#include "tests/support/CloudListScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/CalcStateNotices.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::ListGridScript> lists;
   std::unique_ptr<qa::test::InfoScript> info;
   std::unique_ptr<qa::test::PickScript> picks;
+  std::unique_ptr<qa::test::CloudListScript> clouds;
   std::unique_ptr<qa::test::RankingScript> rankings;
   std::unique_ptr<qa::test::PlateListScript> plates;
   std::unique_ptr<qa::test::OverlayScript> overlays;
@@ -269,10 +271,22 @@ int main(int argc, char** argv) {
       if (codes.size() < 9) codes.push_back(st.code);
     }
     auto code = [&](size_t k) { return codes.empty() ? 600000 : codes[k % codes.size()]; };
-    picks->SetRecords(188, 0, day, {qa::test::PzygRecord(1, 1, code(0)), qa::test::PzygRecord(2, 1, code(1))});
+    // The intraday cloud stocks of the five period lists (日, 2日, 3日, 周,
+    // 月), some stocks in two lists or more so that resonance shows.
+    picks->SetRecords(188, 0, day,
+                      {qa::test::PzygRecord(0, 0, code(0)), qa::test::PzygRecord(3, 2, code(0)),
+                       qa::test::PzygRecord(0, 0, code(1)), qa::test::PzygRecord(3, 3, code(2)),
+                       qa::test::PzygRecord(1, 0, code(2)), qa::test::PzygRecord(2, 0, code(2)),
+                       qa::test::PzygRecord(1, 0, code(3)), qa::test::PzygRecord(3, 2, code(5)),
+                       qa::test::PzygRecord(2, 0, code(6))});
     picks->SetRecords(193, 0, day, {qa::test::SsxhRecord(0, 1, code(2), 93500)});
     picks->SetRecords(217, 0, day, {qa::test::ZtbRecord(day, code(3))});
-    for (uint8_t letter : {'C', 'D', 'E'}) picks->SetRecords(190, letter, day, {qa::test::TsRecord(code(4), 1)});
+    // The tips of the three letters: periods 日, 周, 月; code(4) in two lists.
+    for (uint8_t letter : {'C', 'D', 'E'}) {
+      picks->SetRecords(190, letter, day,
+                        {qa::test::TsRecord(code(4), 0), qa::test::TsRecord(code(4), 1),
+                         qa::test::TsRecord(code(letter - 'C' + 5), 0), qa::test::TsRecord(code(7), 2)});
+    }
     picks->SetRecords(196, 0, day, {qa::test::XyjgRecord(code(6), 1, 1, 100000, day)});
     picks->SetRecords(201, 0, day, {qa::test::XyjgRecord(code(7), 1, 1, 103000, day)});
     // The four-kittens picks and the kind-4 forecast of the last five
@@ -315,6 +329,31 @@ int main(int argc, char** argv) {
       server.SetHandler(200, [body](qa::test::Session&, const qa::test::ReceivedFrame&) {
         return std::vector<std::string>{qa::test::EncodeFrame(200, body)};
       });
+    }
+    // The market radar of the last day: code(0) caught three times, others
+    // once, with prices around 10 yuan and their reference prices; and the
+    // cloud-search lists (after-close lists of the first code bytes, the
+    // intraday picks by list title).
+    {
+      const double radar_day = qa::delphi::YmdToDate(day).value_or(0);
+      std::vector<std::string> radar;
+      static constexpr int kRadarMinutes[] = {9 * 60 + 35, 10 * 60 + 5, 10 * 60 + 40};
+      for (int k = 0; k < 3; ++k) {
+        radar.push_back(qa::test::ScldPriceRecord(radar_day + kRadarMinutes[k] / 1440.0, 1, code(0),
+                                                  10100.0f + 200 * k, 10000, 9900, 10000.0f + 150 * k));
+      }
+      for (size_t j = 1; j < 5; ++j) {
+        radar.push_back(qa::test::ScldPriceRecord(radar_day + kRadarMinutes[j % 3] / 1440.0, 1, code(j),
+                                                  9800.0f + 150 * j, 9700, 9600, 9750.0f + 30 * j));
+      }
+      picks->SetRadar(radar_day + kRadarMinutes[2] / 1440.0, std::move(radar));
+      clouds = std::make_unique<qa::test::CloudListScript>(server);
+      static constexpr uint8_t kCloudCodes[] = {17, 30, 31, 26, 27, 43, 44, 55, 56};
+      for (size_t j = 0; j < std::size(kCloudCodes); ++j) {
+        clouds->SetList(kCloudCodes[j], {code(j), code(j + 1), code(j + 3)});
+      }
+      clouds->SetPicks({{"B", code(0)}, {"B", code(2)}, {"H", code(1)}, {"M1", code(3)}, {"L", code(4)},
+                        {"L1", code(5)}, {"Q", code(6)}});
     }
     // The history-minute window's type-114 signals: two a day for the
     // first stocks over the last twenty trading days.

@@ -1,0 +1,103 @@
+// 盘中云股 in the real program on a virtual X server: after the login the
+// tool bar's "云股" opens the cloud-stock window filled from the quote test
+// server; its five period lists stand side by side and the stock that the
+// server put in both 日 and 2日 is drawn white on blue in both, where the
+// 723-px layout puts the first row of those lists (lists of 144 px, a
+// 24-px title, rows of 26 px). Where to click comes from a headless render
+// by qa-cli (its "text" lines), never from fixed coordinates.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DesktopTools.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+
+namespace qa {
+namespace {
+
+using test::Child;
+
+struct CloudText {
+  int x = 0, y = 0;
+  std::string text;
+};
+
+std::vector<CloudText> CloudParseTexts(const std::string& out) {
+  std::vector<CloudText> texts;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(pos, end - pos);
+    pos = end + 1;
+    CloudText t;
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
+      t.text = line.substr(static_cast<size_t>(consumed));
+      texts.push_back(t);
+    }
+  }
+  return texts;
+}
+
+class CloudStockDesktopTest : public e2e::DesktopTest {
+ protected:
+  CloudStockDesktopTest() : DesktopTest("cloud") {}
+};
+
+TEST_F(CloudStockDesktopTest, ToolBarOpensFiveListsWithResonanceHighlighted) {
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  test::TempDir live, main_ref;
+  for (const test::TempDir* d : {&live, &main_ref}) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
+  }
+  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
+  ASSERT_TRUE(program.Started());
+  const std::string login_id = WaitWindow("连接服务器");
+  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  const std::string main_id = WaitWindow("当前主站：");
+  ASSERT_FALSE(main_id.empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  const e2e::Place frame = Geometry(main_id);
+  const std::string size = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+
+  // Headless at the window's size: where the tool bar's "云股" is.
+  const std::map<std::string, std::string> headless{{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  Child ref({QA_CLI_PATH, "--home", main_ref.path(), "window", "main", "--size", size, "--settle", "500", "--dump",
+             "--png", shots_ + "/ref-main.png"},
+            headless);
+  const std::string out = ref.ReadAll(60000);
+  const std::vector<CloudText> texts = CloudParseTexts(out);
+  const CloudText* button = nullptr;
+  for (const CloudText& t : texts) {
+    if (t.text == "云股" && button == nullptr) button = &t;
+  }
+  ASSERT_NE(button, nullptr) << "no tool bar button 云股:\n" << out;
+  const CloudText at = *button;
+
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, at.x + 8, at.y + 6));
+  const std::string window_id = WaitWindow("盘中云股");
+  ASSERT_FALSE(window_id.empty()) << "no cloud-stock window; the program log:\n" << live.Read("QaStock.log");
+  // The first data row's code and name cells of 日 (list 0) and 2日 (list 1)
+  // are blue; the 3日 list's first row holds another stock, not blue.
+  const int row_y = 24 + 26 + 3;
+  TBitmap screen;
+  EXPECT_TRUE(PollScreen(window_id, "cloud",
+                         [&](const TBitmap& b) {
+                           return e2e::SameColor(b.Pixel(3, row_y), kColorBlue) &&
+                                  e2e::SameColor(b.Pixel(72 + 3, row_y), kColorBlue) &&
+                                  e2e::SameColor(b.Pixel(144 + 3, row_y), kColorBlue) &&
+                                  !e2e::SameColor(b.Pixel(144 + 3, row_y + 26), kColorBlue);
+                         },
+                         screen))
+      << "the resonant stock is not drawn white on blue in 日 and 2日: " << std::hex << screen.Pixel(3, row_y)
+      << " " << screen.Pixel(144 + 3, row_y);
+}
+
+}  // namespace
+}  // namespace qa
