@@ -54,7 +54,7 @@ class ChartWindowFixture : public ::testing::Test {
                    "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + ini_extra);
     EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
     const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500"};
+    std::vector<std::string> args{"--home", home, "window", "main", "--size", size_, "--settle", "3500"};
     if (type_code_) args.insert(args.end(), {"--type", std::to_string(kCode)});
     args.insert(args.end(), steps.begin(), steps.end());
     args.insert(args.end(), {"--dump", "--png", png});
@@ -73,6 +73,7 @@ class ChartWindowFixture : public ::testing::Test {
   MarketScript script_{server_, market_};
   int runs_ = 0;
   bool type_code_ = true;  // false: the steps start from the window after the login
+  std::string size_ = "1200x900";  // the window's size, WxH
 };
 
 }  // namespace qa::test
