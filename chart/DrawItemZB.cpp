@@ -253,9 +253,13 @@ void TDrawItem_JXBT::DrawTitleRow(Canvas& canvas, const TRect& rect, size_t& nex
     const int w = canvas.TextWidth(t.Text);
     canvas.SetFontColor(t.Color);
     if (x + w > rect.right) {
+      // A later title waits for the next row; a row's first one shows the
+      // fields that fit, or is cut at the limit when not even one does.
       if (first) {
-        canvas.DrawText(t.Text, TRect{x, rect.top, limit, rect.bottom}, kFlags);
-        x = limit;
+        const std::string head = TitleFieldsThatFit(canvas, t.Text, limit - x);
+        const int right = head.empty() ? limit : x + canvas.TextWidth(head);
+        canvas.DrawText(head.empty() ? t.Text : head, TRect{x, rect.top, right, rect.bottom}, kFlags);
+        x = right;
         ++next;
       }
       break;

@@ -358,13 +358,23 @@ void TStockCalculate::DrawCursorValues(int x) {
   int left = origin.x + title_left_ + 5;
   for (size_t i = 0; i < titles.size(); ++i) {
     const int w = dc->TextWidth(titles[i].Text);
-    const bool fits = left + w <= limit;
-    if (!fits && i > 0) break;
-    const int right = fits ? left + w : limit;  // the first title is cut at the limit
     dc->SetFontColor(titles[i].Color);
-    dc->DrawText(titles[i].Text, TRect{left, top, right, bottom}, kFlags);
-    left = right;
-    if (!fits) break;
+    if (left + w <= limit) {
+      dc->DrawText(titles[i].Text, TRect{left, top, left + w, bottom}, kFlags);
+      left += w;
+      continue;
+    }
+    // The fields that fit; a first title without one is cut at the limit.
+    const std::string head = TitleFieldsThatFit(*dc, titles[i].Text, limit - left);
+    if (!head.empty()) {
+      const int head_right = left + dc->TextWidth(head);
+      dc->DrawText(head, TRect{left, top, head_right, bottom}, kFlags);
+      left = head_right;
+    } else if (i == 0) {
+      dc->DrawText(titles[i].Text, TRect{left, top, limit, bottom}, kFlags);
+      left = limit;
+    }
+    break;
   }
   // Rub out what a longer row of the last call left behind.
   if (left < limit - 1) dc->FillRect({left, top, limit - 1, bottom});
@@ -479,8 +489,16 @@ void TStockCalculate::DrawTitle() {
   const std::string text = GetTitle();
   const TSize extent = c.TextExtent(text);
   const int left = TitleArea().LeftMargin;
-  c.TextOut(left, (title_bottom_ - title_top_ - extent.cy) / 2, text);
-  title_left_ = left + extent.cx + 2;
+  const int top = (title_bottom_ - title_top_ - extent.cy) / 2;
+  if (left + extent.cx <= title_right_) {
+    c.TextOut(left, top, text);
+    title_left_ = left + extent.cx + 2;
+  } else {
+    // A narrow pane: the title stops short of the frame's right side.
+    const int right = std::max(left, title_right_);
+    c.DrawText(text, TRect{left, top, right, top + extent.cy}, kDtSingleLine | kDtNoPrefix);
+    title_left_ = right + 2;
+  }
 }
 
 void TStockCalculate::DrawFrame() {
@@ -724,6 +742,28 @@ void TStockCalculateEx::PrepareOutput(bool release) {
   } else {
     outputs_.Allocate(static_cast<int>(PeriodBars().size()));
   }
+}
+
+std::string TitleFieldsThatFit(Canvas& canvas, std::string_view text, int width) {
+  // Where each field ends: before a run of two or more blanks, before one
+  // blank that a labelled field follows (a long value fills its column:
+  // "开:12138.09 高:12171.57"), or at the last character that is no blank.
+  std::vector<size_t> ends;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] != ' ' || text[i - 1] == ' ') continue;
+    const size_t next = text.find_first_not_of(' ', i);
+    if (next == std::string_view::npos) break;
+    const size_t token_end = std::min(text.find(' ', next), text.size());
+    const bool labelled = text.substr(next, token_end - next).find(':') != std::string_view::npos;
+    if (next - i >= 2 || labelled) ends.push_back(i);
+  }
+  const size_t last = text.find_last_not_of(' ');
+  if (last != std::string_view::npos && (ends.empty() || ends.back() < last + 1)) ends.push_back(last + 1);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    const std::string head(text.substr(0, *it));
+    if (canvas.TextWidth(head) <= width) return head;
+  }
+  return {};
 }
 
 }  // namespace qa

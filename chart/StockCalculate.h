@@ -57,6 +57,14 @@ struct TDataTitle {
 };
 using TDataTitles = std::vector<TDataTitle>;
 
+// The longest head of a title that ends with a whole field and is at most
+// `width` pixels wide in the canvas's font, without its trailing blanks; ""
+// when not even the first field fits. The fields of a title row are padded
+// to columns ("20240102    开:9.48      高:9.54"): two or more blanks part them,
+// or one blank before a labelled field ("开:12138.09 高:12171.57").
+// A narrow panel shows the fields that fit rather than half a number.
+std::string TitleFieldsThatFit(Canvas& canvas, std::string_view text, int width);
+
 // Raised by an operation that a pane class must supply but did not.
 class EAbstractError : public std::logic_error {
  public:

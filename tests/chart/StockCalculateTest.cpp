@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Fonts.h"
+#include "platform/gfx/RecordingCanvas.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
 #include "tests/support/TempDir.h"
@@ -424,6 +425,36 @@ TEST(StockCalculateTest, LineSeriesTurnsDottedAtSimulatedBars) {
   EXPECT_EQ(f.host.Recorder()->GetPen().style, PenStyle::kSolid);
 }
 
+// The head of a padded title row that fits a width: whole fields only.
+TEST(StockCalculateTest, TitleFieldsThatFitAWidth) {
+  ScopedStableFontMetrics stable;
+  RecordingCanvas canvas;
+  canvas.SetFontSize(12);
+  const int w = canvas.TextWidth("0");
+  ASSERT_GT(w, 0);
+  const std::string row = "20240102    开:9.48      高:9.54      ";
+  const std::string two = "20240102    开:9.48";
+  struct Case {
+    std::string text;
+    int width;
+    std::string head;
+  } cases[] = {
+      {row, canvas.TextWidth(row), "20240102    开:9.48      高:9.54"},      // all of it
+      {row, canvas.TextWidth(two), two},                                   // exactly two fields
+      {row, canvas.TextWidth(two) - 1, "20240102"},                        // one pixel short: one
+      {row, canvas.TextWidth("2024010"), ""},                              // not even the first
+      {"MA5 0.00      ", canvas.TextWidth("MA5 0.00"), "MA5 0.00"},        // one blank parts no field
+      {"开:12138.09 高:12171.57 ", canvas.TextWidth("开:12138.09 高:1"), "开:12138.09"},  // but before a label
+      {"MA5 0.00      ", canvas.TextWidth("MA5 0.0"), ""},
+      {"", 100, ""},
+      {"    ", 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+    EXPECT_EQ(TitleFieldsThatFit(canvas, c.text, c.width), c.head);
+  }
+}
+
 TEST(StockCalculateTest, CursorValuesGoOntoTheParentAndRubOutTheLastRow) {
   ScopedStableFontMetrics stable;
   const TDayList bars = MonthBars();
@@ -439,6 +470,12 @@ TEST(StockCalculateTest, CursorValuesGoOntoTheParentAndRubOutTheLastRow) {
   f.pane->DrawCursorValues(300);
   f.pane->titles = {{std::string(100, 'W'), kColorRed}, {"never", kColorLime}};
   f.pane->DrawCursorValues(300);
+  // A row of padded fields too long for the panel: the seven whole fields
+  // that fit, the rest rubbed out.
+  std::string fields;
+  for (int i = 0; i < 50; ++i) fields += "F" + std::to_string(10 + i) + std::string(9, ' ');
+  f.pane->titles = {{fields, kColorRed}, {"never", kColorLime}};
+  f.pane->DrawCursorValues(300);
 
   struct Want {
     DrawCall::Op op;
@@ -453,6 +490,8 @@ TEST(StockCalculateTest, CursorValuesGoOntoTheParentAndRubOutTheLastRow) {
       {DrawCall::Op::kDrawText, "X", {111, 45, 117, 65}, kColorRed},
       {DrawCall::Op::kFillRect, "", {117, 45, 579, 65}, back},
       {DrawCall::Op::kDrawText, std::string(100, 'W'), {111, 45, 580, 65}, kColorRed},  // cut at the limit
+      {DrawCall::Op::kDrawText, fields.substr(0, 75), {111, 45, 561, 65}, kColorRed},
+      {DrawCall::Op::kFillRect, "", {561, 45, 579, 65}, back},
   };
   ASSERT_EQ(parent.Calls().size(), want.size()) << parent.Dump();
   for (size_t i = 0; i < want.size(); ++i) {

@@ -40,7 +40,8 @@ class ChartWindowFixture : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
 
-  // The window after typing the stock and F5, then `steps`; `ini_extra`
+  // The window after typing the stock (unless type_code_ is false), then
+  // `steps`; `ini_extra`
   // goes to the end of "QaStock.ini" ([Signal] Flash is off, so marks stay
   // in the chart's picture).
   WindowDump Window(const std::vector<std::string>& steps, const std::string& ini_extra = "") {
@@ -53,8 +54,8 @@ class ChartWindowFixture : public ::testing::Test {
                    "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + ini_extra);
     EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
     const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500",
-                                  "--type", std::to_string(kCode)};
+    std::vector<std::string> args{"--home", home, "window", "main", "--size", size_, "--settle", "3500"};
+    if (type_code_) args.insert(args.end(), {"--type", std::to_string(kCode)});
     args.insert(args.end(), steps.begin(), steps.end());
     args.insert(args.end(), {"--dump", "--png", png});
     const cli::CliRun r = cli::RunArgs(args);
@@ -71,6 +72,8 @@ class ChartWindowFixture : public ::testing::Test {
   SyntheticQuotes market_{Market()};
   MarketScript script_{server_, market_};
   int runs_ = 0;
+  bool type_code_ = true;  // false: the steps start from the window after the login
+  std::string size_ = "1200x900";  // the window's size, WxH
 };
 
 }  // namespace qa::test
