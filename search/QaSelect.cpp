@@ -15,6 +15,7 @@
 #include "core/StockManager.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -158,17 +159,6 @@ void TSeekDateRecords::Add(const RDataRecord_STK_DAY& record) { records_[{record
 const RDataRecord_STK_DAY* TSeekDateRecords::Find(int32_t code, int32_t date) const {
   const auto it = records_.find({code, date});
   return it != records_.end() ? &it->second : nullptr;
-}
-
-bool LoadAllSeekDays(const TSeekStockId& id, TDayList& out) {
-  TStock copy(id.code_text, id.market_group);
-  bool found = false;
-  {
-    std::lock_guard lock(GlobalDataLock());
-    found = copy.LoadAllData();
-  }
-  out = std::move(copy.DayList());
-  return found;
 }
 
 namespace {

@@ -64,8 +64,6 @@ class TSeekDateRecords {
   std::map<std::pair<int32_t, int32_t>, RDataRecord_STK_DAY> records_;
 };
 
-// Loads every data kind of the stock (LoadAllData) into its run copy.
-bool LoadAllSeekDays(const TSeekStockId& id, TDayList& out);
 
 class TQaZxTrendCalc_Stock : public TStockSeek {
  public:

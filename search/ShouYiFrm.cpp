@@ -36,17 +36,6 @@ TToolWindow<TShouYiFrm>& ShouYiHolder() {
 
 }  // namespace
 
-bool LoadYieldDays(const TSeekStockId& id, TDayList& out) {
-  TStock copy(id.code_text, id.market_group);
-  bool found = false;
-  {
-    std::lock_guard lock(GlobalDataLock());
-    found = copy.LoadAllData();
-  }
-  out = std::move(copy.DayList());
-  return found;
-}
-
 // What the worker hands over: the rows and counts so far.
 struct TShouYiFrm::Shared {
   std::mutex mutex;
@@ -56,7 +45,7 @@ struct TShouYiFrm::Shared {
 };
 
 TShouYiFrm::TShouYiFrm(TScreen* screen) : TForm(screen), run_(std::make_unique<TStatToolRun>()) {
-  run_->SetDayLoader(&LoadYieldDays);
+  run_->SetDayLoader(&LoadAllSeekDays);  // every data kind of the stock
   Build();
 }
 

@@ -98,7 +98,5 @@ TShouYiFrm& GetShouYiFrm();
 TShouYiFrm* ShouYiFrmIfMade();
 void FreeShouYiFrm();
 
-// The loader of the pass: every data kind of the stock, read into a copy.
-bool LoadYieldDays(const TSeekStockId& id, TDayList& out);
 
 }  // namespace qa::search

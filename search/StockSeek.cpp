@@ -36,17 +36,28 @@ TStock* TStockManagerIterator::Current() const { return manager_.Items(CurrentIn
 
 // ---- TSeekStock ---------------------------------------------------------------------------
 
-bool LoadSeekDaysFromFiles(const TSeekStockId& id, TDayList& out) {
-  // A stock object of its own: the manager's stock and its history stay as
-  // the views left them.
+namespace {
+// A stock object of its own: the manager's stock and its history stay as
+// the views left them.
+template <class Load>
+bool LoadSeekCopy(const TSeekStockId& id, TDayList& out, Load load) {
   TStock copy(id.code_text, id.market_group);
   bool found = false;
   {
     std::lock_guard lock(GlobalDataLock());
-    found = copy.LoadData(day_kind::kRx);
+    found = load(copy);
   }
   out = std::move(copy.DayList());
   return found;
+}
+}  // namespace
+
+bool LoadSeekDaysFromFiles(const TSeekStockId& id, TDayList& out) {
+  return LoadSeekCopy(id, out, [](TStock& s) { return s.LoadData(day_kind::kRx); });
+}
+
+bool LoadAllSeekDays(const TSeekStockId& id, TDayList& out) {
+  return LoadSeekCopy(id, out, [](TStock& s) { return s.LoadAllData(); });
 }
 
 TSeekStock::TSeekStock(TStock& stock, TSeekDayLoader loader)

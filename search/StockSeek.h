@@ -92,6 +92,9 @@ using TSeekDayLoader = std::function<bool(const TSeekStockId& id, TDayList& out)
 // store and per-stock file), read into a stock object of its own under the
 // global data lock.
 bool LoadSeekDaysFromFiles(const TSeekStockId& id, TDayList& out);
+// Every data kind of the stock (TStock::LoadAllData), read into a copy of
+// its own in the same way.
+bool LoadAllSeekDays(const TSeekStockId& id, TDayList& out);
 
 // One stock of a run. Made on the GUI thread (it notes the manager stock's
 // identity and a copy of its last day in memory, which may be newer than
