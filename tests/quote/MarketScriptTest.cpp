@@ -957,5 +957,45 @@ TEST_F(MarketScriptTest, ComputedSectionsAreTheCalculatorsOverTheWholeHistory) {
   EXPECT_EQ(fixed, EncodeSectionBody(1, 2, newest));
 }
 
+// Fund flow (kind 8) of one stock: per bar five pairs of amounts, inflow
+// then outflow, the all-orders pair the sum of the four sizes; large orders
+// on some days only, net flows of both signs.
+TEST_F(MarketScriptTest, FundFlowSectionsOfOneStock) {
+  MarketScript::Options o;
+  o.section_values = true;
+  script_.SetOptions(o);
+  const int32_t code = AStock();
+  const std::vector<QuoteBar> bars = Market().DayBars(code, 0, 0, 0, o.market_time);
+  const std::string body = script_.AnswerBody(81, EncodeTextBody(4, 1, "8," + FormatCode6(code) + ",0,0,0"));
+  BodyView b;
+  ASSERT_TRUE(DecodeRecordBody(body, b));
+  ASSERT_EQ(b.count, bars.size());
+  ASSERT_EQ(b.record_size, 8u + 80u);
+  int without_large = 0, net_in = 0, net_out = 0;
+  for (size_t r = 0; r < bars.size(); ++r) {
+    const std::string_view rec = b.records.substr(r * b.record_size, b.record_size);
+    ASSERT_EQ(LeI32At(rec, 0), code);
+    ASSERT_EQ(LeI32At(rec, 4), bars[r].date);
+    double v[10];
+    std::memcpy(v, rec.data() + 8, sizeof v);
+    double want[10];
+    FixedFlowValues(bars[r], want);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(v[k], want[k]) << r << " value " << k;
+    EXPECT_EQ(v[8], v[0] + v[2] + v[4] + v[6]);
+    EXPECT_EQ(v[9], v[1] + v[3] + v[5] + v[7]);
+    without_large += v[4] == 0 && v[5] == 0;
+    net_in += v[8] > v[9];
+    net_out += v[8] < v[9];
+  }
+  EXPECT_GT(without_large, 0);
+  EXPECT_GT(net_in, 0);
+  EXPECT_GT(net_out, 0);
+  // Without section values the kind is answered empty.
+  o.section_values = false;
+  script_.SetOptions(o);
+  ASSERT_TRUE(DecodeRecordBody(script_.AnswerBody(81, EncodeTextBody(4, 1, "8," + FormatCode6(code) + ",0,0,0")), b));
+  EXPECT_EQ(b.count, 0u);
+}
+
 }  // namespace
 }  // namespace qa::test
