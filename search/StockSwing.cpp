@@ -69,6 +69,8 @@ void TStockSwingGrid::RebuildHeader() {
                     delphi::Format("振幅>%d%%的", {t_.swing}), "占交易日数%",
                     delphi::Format("上影线>%d%%的", {t_.up}), "占交易日数%",
                     delphi::Format("下影线>%d%%的", {t_.down}), "占交易日数%"});
+  // The percentage headers are wider than their numbers.
+  for (int col = 7; col <= 13; ++col) grid_->SetColWidth(col, 86);
   grid_->SetRowCount(2);
   grid_->Redraw();
 }
