@@ -42,7 +42,7 @@ class CloudPanelsTest : public ResultWindowTest {
     GetRealTimeData().Clear();
     GetRealTimeData().SetTime(0);
     GetStockManager().ClearStocks();
-    SetSignalSignTable({});
+    InstallSignalSignTable();  // the program's table, as the start-up leaves it
     ResultWindowTest::TearDown();
   }
   // A real-time quote of the code: previous close 10.000, last as given.

@@ -21,6 +21,7 @@
 #include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
 #include "quote/RecordHelpers.h"
+#include "results/StockGridPanels.h"
 #include "results/StockView_PZYG.h"
 #include "quote/ReplyCaches.h"
 #include "results/CloudResultsInstall.h"
@@ -39,6 +40,9 @@ class CloudSearchWindowsTest : public ResultWindowTest {
   void SetUp() override {
     ResultWindowTest::SetUp();
     InstallResultWindows();
+    // The list titles (installed once a process; an earlier test may have
+    // set another table).
+    InstallSignalSignTable();
     for (int32_t code : {600001, 600002, 600003, 600004, 1}) {
       GetStockManager().AddStockByCode(code, "股票" + std::to_string(code), 1);
     }
