@@ -41,6 +41,16 @@
 namespace qa::search {
 namespace {
 
+// A settings object some test of the program leaves open is closed before
+// the program's exit handlers run (its destructor writes through the program
+// folder's name, a static of its own).
+class CloseSettingsAtExit : public ::testing::Environment {
+ public:
+  void TearDown() override { FreeGlobalConfigs(); }
+};
+const ::testing::Environment* const kCloseSettingsAtExit =
+    ::testing::AddGlobalTestEnvironment(new CloseSettingsAtExit);
+
 class StatisticsWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {

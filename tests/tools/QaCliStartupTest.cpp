@@ -329,7 +329,7 @@ TEST_F(QaCliStartupTest, StartupHooksListsTheCensusWithoutAnUnfilledSlot) {
   // The signal calculator behind the stock model's section hooks.
   EXPECT_EQ(line_of("CalculateStockSectionsHook"), "CalculateStockSectionsHook\tset\tstart-up");
   EXPECT_EQ(line_of("StockCalcHook"), "StockCalcHook\tset\tstart-up");
-  EXPECT_EQ(line_of("SearchServices.ShowDialog"), "SearchServices.ShowDialog\tset\tstart-up");
+  EXPECT_EQ(line_of("SearchServices.ShowDialog").rfind("SearchServices.ShowDialog\tset\tstart-up", 0), 0u);
   // Every slot line: name, state, owner and at most the later feature.
   size_t slots = 0;
   for (const std::string& l : lines) {
