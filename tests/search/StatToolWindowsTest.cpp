@@ -84,6 +84,8 @@ bool ToolDays(const TSeekStockId& id, TDayList& out) {
 
 class StatToolWindowsTest : public ::testing::Test {
  protected:
+  // The settings file goes before the program folder it lives in.
+  ~StatToolWindowsTest() override { FreeGlobalConfigs(); }
   void SetUp() override {
     FreeGlobalConfigs();
     GetStockManager().ClearStocks();
@@ -138,7 +140,7 @@ class StatToolWindowsTest : public ::testing::Test {
 
 TEST_F(StatToolWindowsTest, SwingPassStopsMidMarketKeepingItsRows) {
   StartTimer();
-  TStockSwingFrm& frm = GetStockSwingFrm();
+  TStockSwingFrm frm(&screen_);
   frm.SetDayLoader(Holding(5));
   frm.Show();
   // The pickers show today's week, which the days cover.
@@ -155,7 +157,7 @@ TEST_F(StatToolWindowsTest, SwingPassStopsMidMarketKeepingItsRows) {
 }
 
 TEST_F(StatToolWindowsTest, SwingPassOverTheRangeListsEveryStockInOrder) {
-  TStockSwingFrm& frm = GetStockSwingFrm();
+  TStockSwingFrm frm(&screen_);
   frm.SetDayLoader(&ToolDays);
   frm.Show();
   auto* start = dynamic_cast<TDateTimePicker*>(FindNamed(frm, "dtpStart"));
@@ -191,7 +193,7 @@ TEST_F(StatToolWindowsTest, SwingPassOverTheRangeListsEveryStockInOrder) {
 
 TEST_F(StatToolWindowsTest, YieldRunStopsMidMarketAndWritesNoFileWhileRunning) {
   StartTimer();
-  TShouYiFrm& frm = GetShouYiFrm();
+  TShouYiFrm frm(&screen_);
   frm.SetDayLoader(Holding(4));
   frm.Show();
   auto* start = dynamic_cast<TDateTimePicker*>(FindNamed(frm, "dtpStart"));
@@ -220,7 +222,7 @@ TEST_F(StatToolWindowsTest, YieldRunStopsMidMarketAndWritesNoFileWhileRunning) {
 }
 
 TEST_F(StatToolWindowsTest, YieldRunOfOneCodeAndABadCode) {
-  TShouYiFrm& frm = GetShouYiFrm();
+  TShouYiFrm frm(&screen_);
   frm.SetDayLoader(&ToolDays);
   frm.Show();
   auto* code = dynamic_cast<TEdit*>(FindNamed(frm, "eStockCode"));
