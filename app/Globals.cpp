@@ -1,7 +1,5 @@
 #include "app/Globals.h"
 
-#include "core/FyStats.h"
-
 #include <mutex>
 #include <vector>
 
