@@ -11,50 +11,15 @@
 
 #include "chart/SearchServices.h"
 #include "platform/gfx/Screen.h"
+#include "search/ToolWindow.h"
 #include "search/ResultSearchMakers.h"
 
 namespace qa::search {
 
-// One dialog of class T, made by Get on first use. T calls Forget(this)
-// from its destructor.
+// One dialog of class T, made by Get on first use; T calls Forget(this)
+// from its destructor (search/ToolWindow.h).
 template <class T>
-class TSearchDialogHolder {
- public:
-  T& Get() {
-    if (form_ == nullptr) {
-      auto made = std::make_unique<T>(TScreen::Current());
-      T* form = made.get();
-      if (TScreen* screen = TScreen::Current()) {
-        screen->Adopt(std::move(made));
-        // A search dialog is never the program's main form.
-        if (screen->MainForm() == form) screen->SetMainForm(nullptr);
-      } else {
-        own_ = std::move(made);
-      }
-      form_ = form;
-    }
-    return *form_;
-  }
-  T* IfMade() const { return form_; }
-  void Forget(const T* form) {
-    if (form_ == form) form_ = nullptr;
-  }
-  // Frees the dialog (tests, the program's end).
-  void Free() {
-    if (form_ == nullptr) return;
-    T* form = form_;
-    form_ = nullptr;
-    if (own_) {
-      own_.reset();
-    } else {
-      form->Release();
-    }
-  }
-
- private:
-  T* form_ = nullptr;
-  std::unique_ptr<T> own_;
-};
+using TSearchDialogHolder = TToolWindow<T>;
 
 // The result-search interface over a dialog that someone else owns: modal
 // show, then the engine of its settings run here (FillResult) or on a

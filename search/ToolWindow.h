@@ -1,6 +1,7 @@
-// A tool window of the search subsystem made once by its accessor: owned by
-// the screen current at the first use (or by the holder without one),
-// forgotten when it is destroyed (its destructor calls Forget).
+// A tool window or dialog of the search subsystem made once by its accessor:
+// owned by the screen current at the first use (or by the holder without
+// one), never the program's main form, forgotten when it is destroyed (its
+// destructor calls Forget).
 //
 // GUI thread only.
 #pragma once
