@@ -183,7 +183,9 @@ TEST_F(QaCliWindowStatToolsTest, SwingTableFromTheMenuEqualsTheScript) {
     for (const auto& [y, texts] : rows) {
       if (texts.size() < 2 || texts[1] != code) continue;
       found = true;
-      ASSERT_EQ(texts.size(), 14u) << e;
+      // Every column up to the down shadows' count is in view; the last one
+      // may lie past the window's right edge, where the grid scrolls.
+      ASSERT_GE(texts.size(), 13u) << e;
       EXPECT_EQ(texts[3], change) << e;
       EXPECT_EQ(texts[4], highest) << e;
       EXPECT_EQ(texts[5], bars) << e;
