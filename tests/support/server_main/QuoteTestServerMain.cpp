@@ -186,7 +186,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::PlateListScript> plates;
   std::unique_ptr<qa::test::OverlayScript> overlays;
   std::unique_ptr<qa::test::DywqScript> dywq;
-  std::unique_ptr<qa::test::FyStatScript> fy_stats;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -240,7 +239,9 @@ int main(int argc, char** argv) {
       return frames;
     });
     rankings = std::make_unique<qa::test::RankingScript>(server, *quotes, m.market_time);
-    fy_stats = std::make_unique<qa::test::FyStatScript>(server, qa::test::FyStatTables(*quotes));
+    // The fang-yuan statistics (frame 112) come from the market script's
+    // fixed tables: computing them from every stock's sections took the
+    // sanitizer build 17 s before the server could say its ports.
     plates = std::make_unique<qa::test::PlateListScript>(server, 1, rankings->Rankable());
     lists = std::make_unique<qa::test::ListGridScript>(server, *quotes);
     qa::test::InfoScript::Options i;
