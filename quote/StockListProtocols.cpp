@@ -172,7 +172,7 @@ void TStockProtocol_FYTJ::Deliver() {
     }
     stats->MergeRecords(list, true);
     (void)SaveFyTable(table);
-    GetHistoryArrivals().Arrived(0, 112);  // the frame of the statistics
+    GetHistoryArrivals().Arrived(0, FrameCommand());
   }
   if (on_received_) on_received_();
 }
