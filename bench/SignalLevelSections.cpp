@@ -11,6 +11,7 @@
 
 #include "bench/RandomWalkBars.h"
 #include "core/SignalHooks.h"
+#include "platform/Heap.h"
 #include "quote/outside/DywqDll.h"
 #include "signals/DywqSectionLibrary.h"
 #include "signals/calc/StockCalc.h"
@@ -24,6 +25,7 @@ constexpr int kDistinct = 16;
 
 std::vector<TDayList>& MarketLists() {
   static std::vector<TDayList> lists = [] {
+    TuneHeapForLongRun();  // as the programs run
     std::vector<TDayList> out = RandomWalkMarket(kDistinct, kStockBars, 13, TWalkVolume::kRising);
     signals::InstallDywqSectionLibrary();
     return out;

@@ -12,7 +12,8 @@ class TBridgeRuns : public TDywqRuns {
   TBridgeRuns(const TQaDywqDll& dll, const TDayList& list, int32_t only_new_count, bool only_new)
       : calc_(list, 0, 0, 0, only_new, only_new_count, dll) {}
   bool Run(int32_t kind, TDayList& list, const TShownCodes& shown, int32_t end, int32_t begin) override {
-    return calc_.RunWithBuffer(kind, list, begin, end, &shown, 0);
+    // Eight runs a stock over a whole market: the table goes as one block.
+    return calc_.RunWithPackedBuffer(kind, list, begin, end, shown);
   }
 
  private:

@@ -66,7 +66,22 @@ void Object::SetBytes(std::string_view field, int index, const void* data, size_
   f.last_set = index;
 }
 
-const std::string* Object::Find(std::string_view field, int index) const {
+void Object::SetInts(std::string_view field, const int32_t* v, size_t n) {
+  std::string key = Lower(field);
+  std::lock_guard lock(mu_);
+  Field& f = fields_[std::move(key)];
+  if (f.items.size() < n) {
+    f.items.resize(n);
+    f.present.resize(n, false);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    f.items[i].assign(reinterpret_cast<const char*>(&v[i]), 4);
+    f.present[i] = true;
+  }
+  if (n > 0) f.last_set = static_cast<int>(n - 1);
+}
+
+const Object::Field* Object::FindField(std::string_view field) const {
   char key[64];
   std::string lowered;
   std::string_view k;
@@ -81,10 +96,15 @@ const std::string* Object::Find(std::string_view field, int index) const {
     k = lowered;
   }
   auto it = fields_.find(std::string(k));
-  if (it == fields_.end() || index < 0 || static_cast<size_t>(index) >= it->second.items.size() ||
-      !it->second.present[static_cast<size_t>(index)])
+  return it == fields_.end() ? nullptr : &it->second;
+}
+
+const std::string* Object::Find(std::string_view field, int index) const {
+  const Field* f = FindField(field);
+  if (f == nullptr || index < 0 || static_cast<size_t>(index) >= f->items.size() ||
+      !f->present[static_cast<size_t>(index)])
     return nullptr;
-  return &it->second.items[static_cast<size_t>(index)];
+  return &f->items[static_cast<size_t>(index)];
 }
 
 bool Object::Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const {

@@ -50,11 +50,27 @@ class Object {
   }
   void SetPointer(std::string_view field, intptr_t v, int index = 0) { SetBytes(field, index, &v, sizeof v); }
   void SetText(std::string_view field, std::string_view v, int index = 0) { SetBytes(field, index, v.data(), v.size()); }
+  // Elements 0..n-1 of the field set to the integers, under one lock.
+  void SetInts(std::string_view field, const int32_t* v, size_t n);
   // False when the element is missing.
   bool Bytes(std::string_view field, int index, std::vector<uint8_t>& out) const;
   // Copies up to `size` bytes of the element into dst (the rest zeroed);
   // false when the element is missing. No allocation.
   bool Read(std::string_view field, int index, void* dst, size_t size) const;
+  // Calls fn(index, bytes, size) for elements 0, 1, ... up to the first
+  // missing one, under one lock (fn must not call back into this object);
+  // the number of elements visited.
+  template <class Fn>
+  int ForEachElement(std::string_view field, Fn&& fn) const {
+    std::lock_guard lock(mu_);
+    const Field* f = FindField(field);
+    int i = 0;
+    for (; f != nullptr && static_cast<size_t>(i) < f->items.size() && f->present[static_cast<size_t>(i)]; ++i) {
+      const std::string& item = f->items[static_cast<size_t>(i)];
+      fn(i, item.data(), item.size());
+    }
+    return i;
+  }
   int32_t Int(std::string_view field, int32_t def = 0, int index = 0) const;
   double Double(std::string_view field, double def = 0, int index = 0) const;
   bool Bool(std::string_view field, bool def = false, int index = 0) const;
@@ -76,6 +92,8 @@ class Object {
   };
   // The element or nullptr. REQUIRES: mu_ held.
   const std::string* Find(std::string_view field, int index) const;
+  // The field or nullptr. REQUIRES: mu_ held.
+  const Field* FindField(std::string_view field) const;
   mutable std::mutex mu_;
   std::unordered_map<std::string, Field> fields_;
 

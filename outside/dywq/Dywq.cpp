@@ -6,7 +6,9 @@
 //   "usecachefile", "pricemodulus", "stockcode", the rows "stockrecord"
 //   (type "b", 44 bytes each, element = row) and last "init" = 1. Before a
 //   run it may set the pointers "signalobject" and "signalproc". A run
-//   writes "value" (integer per row) and "datacount" (the number of rows).
+//   writes "value" (integer per row), the same values as one block
+//   "valuebytes" (type "b", 4 bytes a row) and "datacount" (the number of
+//   rows).
 // - kind "param": "signaltype", "beginpos", "endpos", "condindex",
 //   "showsignalcount" and the booleans "showsignal" (element i for row i-1).
 // ExecFunc("dywq", data, param) runs the signal rule; any other function
@@ -176,6 +178,28 @@ int32_t PickCode(const std::vector<int32_t>& table, int r, int32_t close) {
   return table[static_cast<size_t>(k % table.size())];
 }
 
+// The stored rows in order, each handed over as kRowSize bytes (a shorter
+// row zero-filled), under one lock of the object.
+template <class Fn>
+void ForEachRow(const Object& data, Fn&& fn) {
+  uint8_t row[kRowSize];
+  data.ForEachElement("stockrecord", [&](int, const char* bytes, size_t size) {
+    const size_t n = size < sizeof row ? size : sizeof row;
+    std::memcpy(row, bytes, n);
+    if (n < sizeof row) std::memset(row + n, 0, sizeof row - n);
+    fn(static_cast<const uint8_t*>(row));
+  });
+}
+
+// A run's results: "value" per row and "datacount", and the same values as
+// one block ("valuebytes", n little-endian int32) for callers that read them
+// in one call.
+void WriteValues(Object& data, const std::vector<int32_t>& values) {
+  data.SetInts("value", values.data(), values.size());
+  data.SetBytes("valuebytes", 0, values.data(), values.size() * sizeof(int32_t));
+  data.SetInt("datacount", static_cast<int32_t>(values.size()));
+}
+
 // ---- the search kinds 4, 5, 49 and 50 ---------------------------------------------------
 
 struct SearchRows {
@@ -184,8 +208,7 @@ struct SearchRows {
 };
 
 bool ReadSearchRows(const Object& data, SearchRows& rows) {
-  uint8_t row[kRowSize];
-  for (int i = 0; data.Read("stockrecord", i, row, sizeof row); ++i) {
+  ForEachRow(data, [&](const uint8_t* row) {
     int32_t v[4];
     std::memcpy(v, row + 12, sizeof v);  // open, high, low, close
     rows.open.push_back(v[0]);
@@ -194,7 +217,7 @@ bool ReadSearchRows(const Object& data, SearchRows& rows) {
     int32_t close = 0;
     std::memcpy(&close, row + 24, 4);
     rows.close.push_back(close);
-  }
+  });
   return !rows.close.empty();
 }
 
@@ -403,8 +426,7 @@ int32_t RunSearchKind(Object& data, const Object& param, QaObject self, int32_t 
     }
     if (code > 0 && shown(code)) codes[static_cast<size_t>(r)] = code;
   }
-  for (int r = 0; r < n; ++r) data.SetInt("value", codes[static_cast<size_t>(r)], r);
-  data.SetInt("datacount", n);
+  WriteValues(data, codes);
   const auto proc = reinterpret_cast<QaSignalProc>(data.Pointer("signalproc"));
   if (proc == nullptr) return 1;
   auto report_obj = std::make_shared<Object>("dywq", "report");
@@ -439,15 +461,16 @@ int32_t RunAverageRule(Object& data, const Object& param, const std::vector<int3
   };
   const int32_t life = param.Has("ssxhlifedays") ? param.Int("ssxhlifedays") : 0;
   const int32_t death = param.Has("ssxhdeathdays") ? param.Int("ssxhdeathdays") : 0;
+  std::vector<int32_t> values(static_cast<size_t>(n), 0);
   for (int r = 0; r < n; ++r) {
     int32_t v = 0;
     if (r >= begin && r <= end) {
       if (life > 0 && r >= life && step(r, life) > 0) v = 1;
       if (death > 0 && r >= death && step(r, death) < 0) v = 1;
     }
-    data.SetInt("value", v, r);
+    values[static_cast<size_t>(r)] = v;
   }
-  data.SetInt("datacount", n);
+  WriteValues(data, values);
   return 1;
 }
 
@@ -461,12 +484,11 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
     if (IsSearchKind(type) && !average_rule) return RunSearchKind(data, param, self, type);
   }
   std::vector<int32_t> closes;
-  uint8_t row[kRowSize];
-  for (int i = 0; data.Read("stockrecord", i, row, sizeof row); ++i) {
+  ForEachRow(data, [&](const uint8_t* row) {
     int32_t close = 0;
     std::memcpy(&close, row + 24, 4);
     closes.push_back(close);
-  }
+  });
   const int n = static_cast<int>(closes.size());
   if (n == 0) return 0;
   const int32_t type = param.Has("signaltype") ? param.Int("signaltype") : data.Int("signaltype");
@@ -516,8 +538,7 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
     }
     if (on) codes[static_cast<size_t>(r)] = code;
   }
-  for (int r = 0; r < n; ++r) data.SetInt("value", values[static_cast<size_t>(r)], r);
-  data.SetInt("datacount", n);
+  WriteValues(data, values);
 
   const auto proc = reinterpret_cast<QaSignalProc>(data.Pointer("signalproc"));
   if (proc == nullptr) return 1;

@@ -303,9 +303,17 @@ void ReadResults(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDay
   try {
     int32_t count = 0;
     if (!dll.GetIntegerChecked(data, "datacount", count) || count != static_cast<int32_t>(records.size())) return;
+    // Our library also gives the values as one block; other libraries are
+    // read row by row.
+    std::vector<int32_t> block(static_cast<size_t>(count));
+    const bool packed =
+        count > 0 && dll.GetField(data, "valuebytes", "b", block.data(), count * static_cast<int32_t>(sizeof(int32_t)), 0);
     for (int32_t i = 0; i < count; ++i) {
       int32_t value = 0;
-      if (!dll.GetIntegerChecked(data, "value", value, i)) continue;
+      if (packed)
+        value = block[static_cast<size_t>(i)];
+      else if (!dll.GetIntegerChecked(data, "value", value, i))
+        continue;
       RDataRecord_STK_DAY& d = *records[static_cast<size_t>(i)];
       switch (signal_type) {
         case 2:
@@ -360,6 +368,11 @@ bool TSignalCalc_DYWQ::RunPlain(int32_t signal_type, TDayList& records, int32_t 
 bool TSignalCalc_DYWQ::RunWithBuffer(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,
                                      const TShowSignalBuffer* show, int32_t cond_index) {
   return RunCalc(dll_, data_, signal_type, records, begin, end, show, nullptr, cond_index);
+}
+
+bool TSignalCalc_DYWQ::RunWithPackedBuffer(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,
+                                           const TShowSignalBuffer& show) {
+  return RunCalcPacked(dll_, data_, signal_type, records, begin, end, show, nullptr);
 }
 
 bool TSignalCalc_DYWQ::RunWithPositions(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,

@@ -199,6 +199,10 @@ class TSignalCalc_DYWQ {
   bool RunPlain(int32_t signal_type, TDayList& records, int32_t begin, int32_t end);
   bool RunWithBuffer(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,
                      const TShowSignalBuffer* show, int32_t cond_index);
+  // RunWithBuffer with the table handed over as one block (RunCalcPacked):
+  // for callers that run several kinds per stock over a whole market.
+  bool RunWithPackedBuffer(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,
+                           const TShowSignalBuffer& show);
   bool RunWithPositions(int32_t signal_type, TDayList& records, int32_t begin, int32_t end,
                         TCustomSignalPositionData* signal_object, int32_t cond_index);
   bool RunFull(int32_t signal_type, TDayList& records, int32_t begin, int32_t end, const TShowSignalBuffer* show,

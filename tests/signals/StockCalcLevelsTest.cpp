@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -318,8 +319,14 @@ TEST(DywqSectionTest, TheBridgeHandsTheCodeTablesToTheLibrary) {
   for (const std::string& line : rec.Log()) {
     int32_t i = 0, v = 0;
     if (std::sscanf(line.c_str(), "set param.signaltype[%d] integer %d", &i, &v) == 2) runs.push_back({v, {}});
-    else if (std::sscanf(line.c_str(), "set param.showsignal[%d] boolean %d", &i, &v) == 2 && v == 1 && !runs.empty())
-      runs.back().second.insert(i);
+    // The table goes as one block: "set param.showsignalbytes[0] b 24000b on 3,4,5".
+    const size_t on = line.find(" on ");
+    if (line.rfind("set param.showsignalbytes[0] b 24000b", 0) == 0 && on != std::string::npos && !runs.empty()) {
+      std::stringstream codes(line.substr(on + 4));
+      for (std::string code; std::getline(codes, code, ',');) runs.back().second.insert(std::stoi(code));
+    }
+    // One run a kind, never the 24,000 single flags.
+    EXPECT_EQ(line.rfind("set param.showsignal[", 0), std::string::npos) << line;
   }
   ASSERT_EQ(runs.size(), 8u);
   EXPECT_EQ(runs[1].first, 143);

@@ -7,8 +7,9 @@
 // Log lines: "new NAME KIND", "free KIND", "set KIND.FIELD[I] TYPE VALUE",
 // "get KIND.FIELD[I] TYPE", "handle FUNCTION FIRSTKIND SECONDKIND". VALUE is
 // the number for integer, boolean and double, the text for ansistring, "ptr"
-// or "0" for pointer and the byte count ("44b") for raw blocks. Setting a
-// field named "throw" throws (a library that lets an exception out).
+// or "0" for pointer and the byte count ("44b") for raw blocks; a packed
+// show table ("showsignalbytes") adds the codes it shows ("24000b on 3,4,5",
+// code c is byte c-1). Setting a field named "throw" throws (a library that lets an exception out).
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -87,10 +88,22 @@ void DoFree(QaObject o) {
   Table().Remove(o);
 }
 
+std::string ShownCodesText(const void* buffer, int32_t size) {
+  std::string codes;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  for (int32_t i = 0; buffer != nullptr && i < size; ++i) {
+    if (p[i] == 0) continue;
+    codes += codes.empty() ? " on " : ",";
+    codes += std::to_string(i + 1);
+  }
+  return codes;
+}
+
 int32_t DoSet(QaObject o, const char* field, const char* type, void* buffer, int32_t size, int32_t index) {
   if (std::string(field) == "throw") throw std::runtime_error("recorder: thrown");
-  Log("set " + KindOf(o) + "." + field + "[" + std::to_string(index) + "] " + type + " " +
-      ValueText(type, buffer, size));
+  std::string value = ValueText(type, buffer, size);
+  if (std::string(field) == "showsignalbytes") value += ShownCodesText(buffer, size);
+  Log("set " + KindOf(o) + "." + field + "[" + std::to_string(index) + "] " + type + " " + value);
   auto obj = Table().Find(o);
   return obj != nullptr && obj->SetEntry(field, type, buffer, size, index) ? 1 : 0;
 }
