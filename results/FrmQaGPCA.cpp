@@ -6,6 +6,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Delphi.h"
+#include "quote/GlobalAccessors.h"
 #include "platform/gfx/Canvas.h"
 #include "web/PoolApi.h"
 #include "web/QaGraphics.h"

@@ -7,6 +7,7 @@
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Delphi.h"
+#include "quote/GlobalAccessors.h"
 #include "results/FrmJG.h"
 #include "web/AdvisorApi.h"
 #include "web/QaGraphics.h"

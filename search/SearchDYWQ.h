@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/Buttons.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/outside/DywqDll.h"
