@@ -733,8 +733,12 @@ void TfrmMain::BackToRoom(int32_t result) {
 void TfrmMain::logout(int32_t table, int32_t seat, int32_t result) {
   if (!RoomTableInRange(table) || !RoomSeatInRange(seat)) return;
   try {
-    if (table == OwnTable() && seat == OwnSeat()) BackToRoom(result);
     TKuoDesk& d = Desk(table);
+    if (table == OwnTable() && seat == OwnSeat()) {
+      BackToRoom(result);
+      // The table is ours no longer: its single border goes with us.
+      d.SetOwnBorder(false);
+    }
     TTranBtn& s = d.Seat(seat);
     const std::string user = s.Values().user;
     SetUserCell(user, std::to_string(result + s.Values().score), kColScore);

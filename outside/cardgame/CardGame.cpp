@@ -334,11 +334,13 @@ void Paint(const GameWindow& g, const Pen& pen, int32_t w, int32_t h) {
     pen.Fill(x, y, kSeatW, kSeatH, kSeatBack);
     pen.Frame(x, y, kSeatW, kSeatH, i == g.own_seat ? kGold : kDim);
     if (!s.taken) {
-      pen.Text(cx - 14, cy - 7, kTextFree, kDim);
+      pen.Text(cx - 12, cy - 7, kTextFree, kDim);
       continue;
     }
     pen.Face(s.face, cx - 16, y + 3, 32, 32);
-    pen.Text(x + 4, y + 38, s.nick.empty() ? s.user : s.user + "[" + s.nick + "]", kWhite);
+    // About six pixels a byte of GBK text in the host's 9-point font.
+    const std::string name = s.nick.empty() ? s.user : s.user + "[" + s.nick + "]";
+    pen.Text(std::max<int32_t>(x + 2, cx - static_cast<int32_t>(name.size()) * 3), y + 38, name, kWhite);
   }
   // The own score.
   const int32_t info = area_top + area_h + 6;

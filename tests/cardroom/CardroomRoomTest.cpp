@@ -314,6 +314,7 @@ TEST_F(CardroomRoomTest, TheGameLibrarysWindowReportsTheScoreAndLeavesTheTable) 
   EXPECT_FALSE(frm_->GameForm()->Visible());
   EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 0);
   EXPECT_EQ(frm_->Desk(1).Seat(0).State(), 1) << "alice stays";
+  EXPECT_FALSE(frm_->Desk(1).OwnBorder()) << "the table we left is not marked ours";
 }
 
 TEST_F(CardroomRoomTest, TheOwnRecordKeepsTheClientState) {
