@@ -198,6 +198,9 @@ class TfrmMain : public TForm {
   // The game's table window of the host, while the game library's window is open.
   void ShowGameWindow();
   void CloseGameWindow();
+  // The user closed the game window: (33, "3") with "1" during a game, "0"
+  // otherwise, and the window goes.
+  void LeaveGameTable();
   TForm* GameForm() const { return game_form_.get(); }
   // The game library's own drawing in the game window (nullptr before the
   // window was first opened) and the buttons it drew at its last paint.

@@ -912,7 +912,12 @@ void TfrmMain::ShowInvitation(int32_t table, int32_t seat) {
 void TfrmMain::ShowGameWindow() {
   const int table = OwnTable();
   if (!RoomTableInRange(table) || host_.GameWindow() == 0) return;
-  if (!game_form_) game_form_ = std::make_unique<TKuoGameWindow>(Screen(), host_);
+  if (!game_form_) {
+    game_form_ = std::make_unique<TKuoGameWindow>(Screen(), host_);
+    // Closing the window by its title bar leaves the table, as the game's
+    // own leave does: seated without a window, the room could not be left.
+    game_form_->SetOnClose([this](TCustomForm&, TCloseAction&) { LeaveGameTable(); });
+  }
   auto& w = static_cast<TKuoGameWindow&>(*game_form_);
   TKuoDesk& room = Desk(table);
   TKuoDesk& d = w.Desk();
@@ -932,6 +937,13 @@ void TfrmMain::ShowGameWindow() {
   w.Note().SetCaption(record_.UserName() + " 已入座");
   w.UseLibrary(host_.DrawsWindow());
   w.Show();
+}
+
+void TfrmMain::LeaveGameTable() {
+  if (state_ != kStateTable || host_.GameWindow() == 0) return;
+  (void)SendRoomFrame(kRoomType, '3', playing_ ? "1" : "0");
+  playing_ = false;
+  CloseGameWindow();
 }
 
 TControl* TfrmMain::GameView() const {

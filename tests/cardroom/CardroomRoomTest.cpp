@@ -317,6 +317,41 @@ TEST_F(CardroomRoomTest, TheGameLibrarysWindowReportsTheScoreAndLeavesTheTable) 
   EXPECT_FALSE(frm_->Desk(1).OwnBorder()) << "the table we left is not marked ours";
 }
 
+TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
+  ASSERT_TRUE(Enter());
+  struct Case {
+    const char* what;
+    bool playing;
+    const char* sent;
+  };
+  size_t left = 0;
+  for (const Case& c : {Case{"a free table", false, "0"}, Case{"during a game", true, "1"}}) {
+    ClickSeat(5, 1);
+    ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; })) << c.what;
+    if (c.playing) {
+      ASSERT_TRUE(Deliver('!', ';', KuoRoomServer::Int(0) + std::string(24, '\0') + KuoRoomServer::Int(10)));
+      ASSERT_TRUE(frm_->Playing());
+    }
+    frm_->GameForm()->Close();
+    ASSERT_TRUE(PeerGot('!', '3', ++left)) << c.what;
+    EXPECT_EQ(room_.FramesOf('!', '3').back().payload, c.sent) << c.what;
+    EXPECT_FALSE(frm_->Playing());
+    EXPECT_EQ(frm_->Host().GameWindow(), 0) << c.what;
+    ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; })) << c.what;
+    EXPECT_EQ(frm_->Desk(5).Seat(1).State(), 0) << c.what;
+  }
+  // Closed by the program (the game's own end), nothing more is sent.
+  ClickSeat(5, 1);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  ASSERT_TRUE(Deliver('!', 'V', "z"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == left + 1;
+  }));
+  ASSERT_TRUE(Mark());
+  EXPECT_EQ(FramesOf('!', '3'), left + 1);
+}
+
 TEST_F(CardroomRoomTest, TheOwnRecordKeepsTheClientState) {
   auto state_byte = [&] { return frm_->Record().Byte(TKuoUserRecord::kState); };
   ASSERT_TRUE(Enter());
