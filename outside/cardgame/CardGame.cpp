@@ -417,6 +417,8 @@ __attribute__((visibility("default"))) void GetOutData(int32_t handle, unsigned 
   *count = static_cast<int32_t>(frame.size());
 }
 
+#ifndef QA_CARD_NO_WINDOW  // a library of the older kind, for the host's tests
+
 __attribute__((visibility("default"))) void PaintDLLForm(int32_t handle, const QaCardCanvas* canvas) {
   try {
     if (!canvas || canvas->width <= 0 || canvas->height <= 0) return;
@@ -451,5 +453,7 @@ __attribute__((visibility("default"))) int32_t ClickDLLForm(int32_t handle, int3
     return 0;
   }
 }
+
+#endif
 
 }  // extern "C"

@@ -317,6 +317,29 @@ TEST_F(CardroomRoomTest, TheGameLibrarysWindowReportsTheScoreAndLeavesTheTable) 
   EXPECT_FALSE(frm_->Desk(1).OwnBorder()) << "the table we left is not marked ours";
 }
 
+TEST_F(CardroomRoomTest, AGameLibraryThatDrawsNoWindowGetsTheHostsTable) {
+  std::filesystem::copy_file(QA_CARD_FAKE_PLAIN, JoinPath(dir_.path(), "KUO.so"), std::filesystem::copy_options::overwrite_existing);
+  room_.SetUsers({RoomUser("alice", "爱丽丝", '1', 50, 3, 1, 0)});
+  ASSERT_TRUE(Enter());
+  ClickSeat(1, 2);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  EXPECT_FALSE(frm_->Host().DrawsWindow());
+  ASSERT_NE(frm_->GameForm(), nullptr);
+  EXPECT_TRUE(frm_->GameForm()->Visible());
+  EXPECT_FALSE(frm_->GameView()->Visible());
+  EXPECT_EQ(frm_->GameForm()->ClientWidth(), 300);
+  TBitmap shot;
+  RenderControl(*frm_->GameView(), shot);
+  EXPECT_TRUE(frm_->GameButtons().empty());
+  // The game's own leave still works through its output.
+  ASSERT_TRUE(Deliver('!', 'V', "z"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == 1;
+  }));
+  EXPECT_EQ(room_.FramesOf('!', '3')[0].payload, "0");
+}
+
 TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
   ASSERT_TRUE(Enter());
   struct Case {
