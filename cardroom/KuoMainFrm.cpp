@@ -104,6 +104,8 @@ TfrmMain::TfrmMain(TScreen* screen, MessageLoop& loop, std::string folder, TKuoE
 TfrmMain::~TfrmMain() {
   // The room thread calls into the window: it ends before anything goes.
   StopRoomThread();
+  // The game window's close handler reaches into this window.
+  if (game_form_) game_form_->SetOnClose(nullptr);
   timer_game_.reset();
   timer_connect_.reset();
   timer_keep_alive_.reset();

@@ -373,6 +373,10 @@ TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
   }));
   ASSERT_TRUE(Mark());
   EXPECT_EQ(FramesOf('!', '3'), left + 1);
+  // Seated again when the window goes away with the program (the fixture
+  // ends it): the close handler is not called into a window being freed.
+  ClickSeat(5, 1);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
 }
 
 TEST_F(CardroomRoomTest, TheOwnRecordKeepsTheClientState) {
