@@ -119,11 +119,7 @@ class TKuoGameWindow : public TForm {
     view_->SetVisible(on);
     desk_->SetVisible(!on);
     note_->SetVisible(!on);
-    if (on) {
-      SetClientSize(kLibraryWidth, kLibraryHeight);
-    } else {
-      SetClientSize(300, 240);
-    }
+    SetClientSize(on ? kLibraryWidth : 300, on ? kLibraryHeight : 240);
     buttons_.clear();
     view_->Invalidate();
   }
@@ -449,8 +445,8 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       record_.SetInt(TKuoUserRecord::kLastResult, -2 * stake_);
       record_.SetInt(TKuoUserRecord::kTotal, record_.Int(TKuoUserRecord::kTotal) - 2 * stake_);
       (void)SendRoomFrame(kScoreType, 'Y', ExpelAnswerPayload(record_));
-      Box("因为您的原因,系统管理员请您退出弈趣!" + reason + "\r恢复时间:" + (dated ? delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", when) : std::string()),
-          kMbOk | kMbIconWarning, "澜岳弈趣系统提示");
+      const std::string back = dated ? delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", when) : std::string();
+      Box("因为您的原因,系统管理员请您退出弈趣!" + reason + "\r恢复时间:" + back, kMbOk | kMbIconWarning, "澜岳弈趣系统提示");
       env_.terminate();
       return false;
     }
