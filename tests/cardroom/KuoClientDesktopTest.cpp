@@ -125,6 +125,18 @@ int FaceGreen(const TBitmap& b, const TRect& r) {
   return n;
 }
 
+// Light (text on the dark felt) pixels inside r of the picture.
+int Bright(const TBitmap& b, const TRect& r) {
+  int n = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, b.Height()); ++y) {
+    for (int x = std::max(r.left, 0); x < std::min(r.right, b.Width()); ++x) {
+      const TColor c = b.Pixel(x, y);
+      if ((c & 0xFF) > 0x80 && ((c >> 8) & 0xFF) > 0x80 && ((c >> 16) & 0xFF) > 0x80) ++n;
+    }
+  }
+  return n;
+}
+
 // A control's rectangle in its form's client coordinates.
 TRect InForm(const TControl& c, const TCustomForm& form) {
   const TPoint o = c.ClientOrigin(), f = form.ClientOrigin();
@@ -220,8 +232,9 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
   ASSERT_TRUE(PollScreen(table, "table",
                          [&](const TBitmap& b) {
                            // The second user's face at seat 0 (top middle), the guest's at seat 1 (left).
+                           // Two frames listed under "收到的数据": the seat answer and the greeting.
                            return b.Width() >= 440 && FaceGreen(b, TRect{204, 31, 236, 63}) > 200 &&
-                                  Ink(b, buttons[1].rect) > 20;
+                                  Ink(b, buttons[1].rect) > 20 && Bright(b, TRect{18, 316, 200, 332}) > 40;
                          },
                          at_table))
       << "the second user at the table, and the buttons";
