@@ -1,14 +1,18 @@
 #include "cardroom/GameHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
+#include "cardroom/KuoDesk.h"
 #include "cardroom/KuoLog.h"
 #include "cardroom/KuoProtocol.h"
 #include "outside/QaCardroom.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Dialogs.h"
 
 namespace qa::cardroom {
@@ -31,6 +35,8 @@ struct TGameHost::Entries {
   QaCardCloseFormFn close = nullptr;
   QaCardSetInDataFn set_in = nullptr;
   QaCardGetOutDataFn get_out = nullptr;
+  QaCardPaintFormFn paint = nullptr;
+  QaCardClickFormFn click = nullptr;
 };
 
 const char* GameLibraryFile(int type) { return type >= 0 && type < kGameTypes ? kGameFiles[type] : ""; }
@@ -76,6 +82,9 @@ bool TGameHost::LoadDLL(int type, const std::string& required) {
       e_->close = reinterpret_cast<QaCardCloseFormFn>(lib_.Symbol("CloseDLLForm"));
       e_->set_in = reinterpret_cast<QaCardSetInDataFn>(lib_.Symbol("SetInData"));
       e_->get_out = reinterpret_cast<QaCardGetOutDataFn>(lib_.Symbol("GetOutData"));
+      e_->paint = reinterpret_cast<QaCardPaintFormFn>(lib_.Symbol("PaintDLLForm"));
+      e_->click = reinterpret_cast<QaCardClickFormFn>(lib_.Symbol("ClickDLLForm"));
+      if (!e_->paint || !e_->click) e_->paint = nullptr, e_->click = nullptr;
       if (!e_->get_edition) throw std::runtime_error("GetEdition missing");
       if (!e_->show || !e_->close || !e_->set_in || !e_->get_out) {
         lib_.Close();
@@ -154,6 +163,136 @@ std::vector<uint8_t> TGameHost::PollOutData() {
   if (p && n > 0) out.assign(p, p + n);
   std::free(p);
   return out;
+}
+
+// ---- the game window's canvas -----------------------------------------------------------------
+
+namespace {
+
+// What the library's canvas calls reach: valid during one PaintWindow.
+struct TGameCanvasTarget {
+  Canvas* canvas;
+  TGameHost* host;
+  std::vector<TGameButton>* buttons;
+  std::function<const TBitmap&(int)> face;
+};
+
+TColor GameCanvasColor(uint32_t rgb) {
+  return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+std::string GameCanvasText(const unsigned char* gbk, int32_t count) {
+  if (!gbk || count <= 0) return {};
+  return GbkToUtf8(std::string_view(reinterpret_cast<const char*>(gbk), static_cast<size_t>(std::min(count, 4096))));
+}
+
+bool GameCanvasRect(int32_t x, int32_t y, int32_t w, int32_t h, TRect& r) {
+  constexpr int32_t kLimit = 1 << 15;
+  if (w <= 0 || h <= 0 || w > kLimit || h > kLimit || x < -kLimit || x > kLimit || y < -kLimit || y > kLimit) return false;
+  r = TRect{x, y, x + w, y + h};
+  return true;
+}
+
+// The calls never let an exception into the library.
+void GameCanvasFill(void* host, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb) {
+  try {
+    TRect r;
+    if (!GameCanvasRect(x, y, w, h, r)) return;
+    Canvas& c = *static_cast<TGameCanvasTarget*>(host)->canvas;
+    c.SetBrushColor(GameCanvasColor(rgb));
+    c.FillRect(r);
+  } catch (...) {
+  }
+}
+
+void GameCanvasFrame(void* host, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb) {
+  try {
+    TRect r;
+    if (!GameCanvasRect(x, y, w, h, r)) return;
+    Canvas& c = *static_cast<TGameCanvasTarget*>(host)->canvas;
+    c.SetBrushColor(GameCanvasColor(rgb));
+    c.FrameRect(r);
+  } catch (...) {
+  }
+}
+
+void GameCanvasTextOut(void* host, int32_t x, int32_t y, const unsigned char* gbk, int32_t count, uint32_t rgb) {
+  try {
+    TRect r;
+    if (!GameCanvasRect(x, y, 1, 1, r)) return;
+    Canvas& c = *static_cast<TGameCanvasTarget*>(host)->canvas;
+    c.SetBrushStyle(BrushStyle::kClear);
+    c.SetFontColor(GameCanvasColor(rgb));
+    c.TextOut(x, y, GameCanvasText(gbk, count));
+  } catch (...) {
+  }
+}
+
+void GameCanvasFace(void* host, int32_t face, int32_t x, int32_t y, int32_t w, int32_t h) {
+  try {
+    TRect r;
+    if (!GameCanvasRect(x, y, w, h, r)) return;
+    auto* t = static_cast<TGameCanvasTarget*>(host);
+    // Faces are small numbers; others draw face 1 (and cost no cache entry).
+    const TBitmap& b = t->face(face < 1 || face > 999 ? 1 : face);
+    if (!b.Empty()) t->canvas->StretchDraw(r, b);
+  } catch (...) {
+  }
+}
+
+void GameCanvasButton(void* host, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, const unsigned char* gbk,
+                      int32_t count) {
+  try {
+    TRect r;
+    if (id <= 0 || !GameCanvasRect(x, y, w, h, r)) return;
+    auto* t = static_cast<TGameCanvasTarget*>(host);
+    Canvas& c = *t->canvas;
+    DrawButtonFace(c, r, false);
+    const std::string caption = GameCanvasText(gbk, count);
+    c.SetBrushStyle(BrushStyle::kClear);
+    c.SetFontColor(kColorBlack);
+    const int tw = c.TextWidth(caption), th = c.TextHeight(caption);
+    c.TextOut(r.left + (w - tw) / 2, r.top + (h - th) / 2, caption);
+    t->buttons->push_back({id, r, caption});
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool TGameHost::DrawsWindow() const { return lib_.Loaded() && e_->paint && e_->click; }
+
+std::vector<TGameButton> TGameHost::PaintWindow(Canvas& canvas, int width, int height) {
+  std::vector<TGameButton> buttons;
+  if (game_window_ == 0 || !DrawsWindow() || width <= 0 || height <= 0) return buttons;
+  TGameCanvasTarget target{&canvas, this, &buttons, [this](int n) -> const TBitmap& { return FaceBitmap(n); }};
+  QaCardCanvas c{};
+  c.host = &target;
+  c.width = width;
+  c.height = height;
+  c.fill_rect = GameCanvasFill;
+  c.frame_rect = GameCanvasFrame;
+  c.text = GameCanvasTextOut;
+  c.face = GameCanvasFace;
+  c.button = GameCanvasButton;
+  canvas.Save();
+  e_->paint(game_window_, &c);
+  canvas.Restore();
+  return buttons;
+}
+
+bool TGameHost::ClickWindow(int32_t id) {
+  if (game_window_ == 0 || !DrawsWindow()) return false;
+  return e_->click(game_window_, id) != 0;
+}
+
+const TBitmap& TGameHost::FaceBitmap(int number) {
+  auto it = face_bitmaps_.find(number);
+  if (it == face_bitmaps_.end()) {
+    it = face_bitmaps_.emplace(number, TBitmap()).first;
+    PictureToBitmap(Face(number), it->second);
+  }
+  return it->second;
 }
 
 TCardPicture TGameHost::Picture(const char* entry, int which) {

@@ -13,11 +13,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/DynLib.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/Image.h"
+
+namespace qa {
+class Canvas;
+}
 
 namespace qa::cardroom {
 
@@ -34,6 +41,13 @@ std::string FindCardLibrary(const std::string& dll_name);
 struct TCardPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
+};
+
+// A button the game library drew in its window, in the window's pixels.
+struct TGameButton {
+  int32_t id = 0;
+  TRect rect;
+  std::string caption;
 };
 
 class TGameHost {
@@ -58,6 +72,15 @@ class TGameHost {
   void ForwardInData(const uint8_t* bytes, size_t count);
   // The game's next output frame (type, subtype, payload); empty when none.
   std::vector<uint8_t> PollOutData();
+  // The game library draws its window through the host's canvas (it has
+  // the two window entries); otherwise the host shows the table itself.
+  bool DrawsWindow() const;
+  // Lets the library draw the open game window into width × height of the
+  // canvas; the buttons it drew come back for the clicks.
+  std::vector<TGameButton> PaintWindow(Canvas& canvas, int width, int height);
+  // A press on one of the library's buttons; true when the window is to
+  // be redrawn.
+  bool ClickWindow(int32_t id);
   bool UpdateGame(int type, bool flag);
   bool AskInstallGame(int type);
 
@@ -75,6 +98,7 @@ class TGameHost {
  private:
   struct Entries;
   TCardPicture Picture(const char* entry, int which);
+  const TBitmap& FaceBitmap(int number);
 
   DynLib lib_;
   DynLib pictures_;
@@ -82,6 +106,7 @@ class TGameHost {
   int32_t game_window_ = 0;
   int loaded_type_ = -1;
   std::string edition_;
+  std::map<int, TBitmap> face_bitmaps_;
 };
 
 }  // namespace qa::cardroom

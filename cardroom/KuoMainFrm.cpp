@@ -104,6 +104,8 @@ TfrmMain::TfrmMain(TScreen* screen, MessageLoop& loop, std::string folder, TKuoE
 TfrmMain::~TfrmMain() {
   // The room thread calls into the window: it ends before anything goes.
   StopRoomThread();
+  // The game window's close handler reaches into this window.
+  if (game_form_) game_form_->SetOnClose(nullptr);
   timer_game_.reset();
   timer_connect_.reset();
   timer_keep_alive_.reset();
@@ -248,7 +250,7 @@ void TfrmMain::Build() {
     const std::string text = playing_ ? std::string("正在打牌,请打完这局再退出澜岳弈趣世界!\r\n若强行退出则会被扣分,是否强行退出")
                                       : std::string("你将退出澜岳弈趣世界.是否退出?");
     can_close = Box(text, kMbYesNo | kMbIconQuestion, "澜岳提示") == kIdYes;
-    if (can_close) state_ = kStateOffline;
+    if (can_close) SetState(kStateOffline);
   });
   SetOnClose([this](TCustomForm&, TCloseAction&) { ExitClient(); });
 }
@@ -273,12 +275,17 @@ int TfrmMain::NodeState(const TTreeNode* node) {
   return static_cast<int>(reinterpret_cast<intptr_t>(node->Data()) - 1);
 }
 
+void TfrmMain::SetState(int state) {
+  state_ = state;
+  record_.SetByte(TKuoUserRecord::kState, static_cast<uint8_t>(state));
+}
+
 TWebBrowser& TfrmMain::Page(int page) { return page == 2 ? *page2_ : *page1_; }
 
 bool TfrmMain::Start() {
   record_ = TKuoUserRecord();
   record_.SetInt(TKuoUserRecord::kTable, -1);
-  state_ = kStateOffline;
+  SetState(kStateOffline);
   if (!host_.CheckDataDll()) {
     if (env_.start_program) (void)env_.start_program(ProgramPath(kUpdateProgram), {});
     env_.terminate();
@@ -315,7 +322,7 @@ void TfrmMain::ConnectLoginServer(const TLoginRequest& req) {
     wait_->ShowStep(0);
     return;
   }
-  state_ = kStateConnecting;
+  SetState(kStateConnecting);
   std::string error;
   bool ok;
   if (req.use_proxy) {
@@ -327,7 +334,7 @@ void TfrmMain::ConnectLoginServer(const TLoginRequest& req) {
   }
   if (!ok) {
     tcp_.Close();
-    state_ = kStateOffline;
+    SetState(kStateOffline);
     AppendClientLog("login server: " + error);
     Box("无法连接登录服务器!请尝试用IP地址!", kMbOk | kMbIconWarning);
     wait_->ShowStep(0);
@@ -356,7 +363,7 @@ void TfrmMain::Disconnected() {
   timer_connect_->SetEnabled(false);
   timer_keep_alive_->SetEnabled(false);
   wait_->ShowStep(0);
-  state_ = kStateOffline;
+  SetState(kStateOffline);
   btn_connect_->SetCaption("连接");
 }
 
@@ -420,7 +427,7 @@ void TfrmMain::HandleLine(const std::string& raw) {
 }
 
 void TfrmMain::Accepted(const TLoginAnswer& a) {
-  state_ = kStateLobby;
+  SetState(kStateLobby);
   btn_connect_->SetCaption("断开");
   timer_keep_alive_->SetEnabled(true);
   const std::string user = record_.UserName();
@@ -433,7 +440,7 @@ void TfrmMain::Accepted(const TLoginAnswer& a) {
   switch (a.version_state) {
     case '1':
       if (Box(text, kMbYesNo | kMbIconQuestion) == kIdYes) {
-        state_ = kStateOffline;
+        SetState(kStateOffline);
         Disconnect();
         if (env_.start_program) (void)env_.start_program(ProgramPath(kUpdateProgram), {});
         env_.terminate();
@@ -441,7 +448,7 @@ void TfrmMain::Accepted(const TLoginAnswer& a) {
       break;
     case '2':
       if (Box(text, kMbYesNo | kMbIconQuestion) == kIdYes) {
-        state_ = kStateOffline;
+        SetState(kStateOffline);
         Disconnect();
         if (env_.start_program) (void)env_.start_program(ProgramPath(kUpdateProgram), {});
       }
@@ -493,7 +500,7 @@ void TfrmMain::LoginLinkLost() {
   ClearRoomNodes(4);
   rooms_.Clear();
   timer_connect_->SetEnabled(false);
-  state_ = kStateOffline;
+  SetState(kStateOffline);
   ShowRoomPanel(false);
   btn_two_->SetVisible(false);
   if (host_.GameWindow() != 0) CloseGameWindow();
@@ -536,7 +543,7 @@ void TfrmMain::BtnConnectClick() {
     Box("已经进入大厅", kMbOk | kMbIconInformation);
     return;
   }
-  state_ = kStateOffline;
+  SetState(kStateOffline);
   login_->Show();
 }
 

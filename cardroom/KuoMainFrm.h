@@ -198,7 +198,14 @@ class TfrmMain : public TForm {
   // The game's table window of the host, while the game library's window is open.
   void ShowGameWindow();
   void CloseGameWindow();
+  // The user closed the game window: (33, "3") with "1" during a game, "0"
+  // otherwise, and the window goes.
+  void LeaveGameTable();
   TForm* GameForm() const { return game_form_.get(); }
+  // The game library's own drawing in the game window (nullptr before the
+  // window was first opened) and the buttons it drew at its last paint.
+  TControl* GameView() const;
+  std::vector<TGameButton> GameButtons() const;
   void SortUsers(int column);
   void SeatClick(TTranBtn& seat);
 
@@ -233,6 +240,8 @@ class TfrmMain : public TForm {
 
  private:
   void Build();
+  // The client state, kept also in the own record's byte at offset 127.
+  void SetState(int state);
   void AddRoomNodes(const std::string& body);
   void HandleLine(const std::string& raw);
   void Accepted(const TLoginAnswer& a);

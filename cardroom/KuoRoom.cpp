@@ -1,6 +1,7 @@
 // `TfrmMain`'s room: the room connection's frames and the room view
 // (tables, seats, user list, chat, invitations). GUI thread only.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "cardroom/KuoDesk.h"
@@ -72,10 +73,15 @@ int32_t CellInt(const std::string& s) {
   }
 }
 
-// The host's window of a running game: the own table with its players.
+// The host's window of a running game. When the game library draws its
+// own window, the whole client area is the library's (through the host's
+// canvas) and a press on a button it drew goes back to it; otherwise the
+// window shows the own table with its players.
 class TKuoGameWindow : public TForm {
  public:
-  explicit TKuoGameWindow(TScreen* screen) : TForm(screen) {
+  static constexpr int kLibraryWidth = 440, kLibraryHeight = 390;
+
+  TKuoGameWindow(TScreen* screen, TGameHost& host) : TForm(screen), host_(host) {
     SetName("GameWindow");
     SetBorderStyle(TFormBorderStyle::kToolWindow);
     SetPosition(TPosition::kMainFormCenter);
@@ -94,13 +100,47 @@ class TKuoGameWindow : public TForm {
     Font f = note_->GetFont();
     f.color = kColorWhite;
     note_->SetFont(f);
+    view_ = &Add<TPaintBox>();
+    view_->SetName("GameView");
+    view_->SetAlign(TAlign::kClient);
+    view_->SetVisible(false);
+    view_->SetOnPaint([this](TPaintBox& box, Canvas& canvas) {
+      buttons_ = host_.PaintWindow(canvas, box.Width(), box.Height());
+    });
+    view_->SetOnMouseDown([this](TControl&, TMouseButton button, TShiftState, int x, int y) {
+      if (button == TMouseButton::kLeft) Press(x, y);
+    });
   }
   TKuoDesk& Desk() { return *desk_; }
   TLabel& Note() { return *note_; }
+  TPaintBox& View() { return *view_; }
+  // The library's window or the host's table.
+  void UseLibrary(bool on) {
+    view_->SetVisible(on);
+    desk_->SetVisible(!on);
+    note_->SetVisible(!on);
+    SetClientSize(on ? kLibraryWidth : 300, on ? kLibraryHeight : 240);
+    buttons_.clear();
+    view_->Invalidate();
+  }
+  // The buttons of the last paint.
+  const std::vector<TGameButton>& Buttons() const { return buttons_; }
+  void Press(int x, int y) {
+    for (const TGameButton& b : buttons_) {
+      if (x >= b.rect.left && x < b.rect.right && y >= b.rect.top && y < b.rect.bottom) {
+        (void)host_.ClickWindow(b.id);
+        view_->Invalidate();
+        return;
+      }
+    }
+  }
 
  private:
+  TGameHost& host_;
   TKuoDesk* desk_ = nullptr;
   TLabel* note_ = nullptr;
+  TPaintBox* view_ = nullptr;
+  std::vector<TGameButton> buttons_;
 };
 
 // "查找": the user-name question of "查找用户".
@@ -306,7 +346,7 @@ void TfrmMain::EnterRoom(const std::string& host, int port) {
   ResetTables();
   list_view_->Clear();
   SetGameSeats(game_type_);
-  state_ = kStateConnecting;
+  SetState(kStateConnecting);
   ConnectRoom(host, port);
 }
 
@@ -345,7 +385,7 @@ void TfrmMain::RoomDisconnected(const std::string& error) {
   if (host_.GameWindow() != 0) CloseGameWindow();
   timer_game_->SetEnabled(false);
   // Without the lobby's login the client is offline, not back in the lobby.
-  if (state_ != kStateOffline) state_ = kStateLobby;
+  if (state_ != kStateOffline) SetState(kStateLobby);
   playing_ = false;
   seat_pending_ = false;
   room_number_ = -1;
@@ -363,7 +403,7 @@ void TfrmMain::BtnExitRoomClick() {
   try {
     ShowRoomPanel(false);
     btn_two_->SetVisible(false);
-    if (state_ != kStateOffline) state_ = kStateLobby;
+    if (state_ != kStateOffline) SetState(kStateLobby);
     if (room_thread_ && room_thread_->RoomConnected()) (void)room_thread_->QueueRoomCommand(kRoomCmdDisconnect);
     list_view_->Clear();
     ResetTables();
@@ -396,12 +436,17 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       std::string reason;
       size_t pos = 0;
       double when = 0;
-      if (ReadRoomText(p, pos, reason) && p.size() - pos >= 8) std::memcpy(&when, p.data() + pos, 8);
+      bool dated = false;
+      if (ReadRoomText(p, pos, reason) && p.size() - pos >= 8) {
+        std::memcpy(&when, p.data() + pos, 8);
+        // A date of the years 100 to 9999; anything else shows no date.
+        dated = std::isfinite(when) && when >= -657434.0 && when < 2958466.0;
+      }
       record_.SetInt(TKuoUserRecord::kLastResult, -2 * stake_);
       record_.SetInt(TKuoUserRecord::kTotal, record_.Int(TKuoUserRecord::kTotal) - 2 * stake_);
       (void)SendRoomFrame(kScoreType, 'Y', ExpelAnswerPayload(record_));
-      Box("因为您的原因,系统管理员请您退出弈趣!" + reason + "\r恢复时间:" + delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", when),
-          kMbOk | kMbIconWarning, "澜岳弈趣系统提示");
+      const std::string back = dated ? delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", when) : std::string();
+      Box("因为您的原因,系统管理员请您退出弈趣!" + reason + "\r恢复时间:" + back, kMbOk | kMbIconWarning, "澜岳弈趣系统提示");
       env_.terminate();
       return false;
     }
@@ -445,7 +490,7 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       UpdateRoomNodeText();
       if (state_ < kStateRoom) {
         ShowRoomPanel(true);
-        state_ = kStateRoom;
+        SetState(kStateRoom);
         ArrangeTables();
       }
       return false;
@@ -535,6 +580,7 @@ void TfrmMain::GameFrame(uint8_t type, std::span<const uint8_t> frame) {
   if (type != kRoomType && state_ != kStateTable) return;
   try {
     host_.ForwardInData(frame.data(), frame.size());
+    if (game_form_ && game_form_->Visible()) static_cast<TKuoGameWindow&>(*game_form_).View().Invalidate();
   } catch (const std::exception& e) {
     AppendClientLog(e.what());
     Box(kGameErrorText, kMbOk | kMbIconWarning);
@@ -640,7 +686,7 @@ void TfrmMain::ReadTableStates(std::span<const uint8_t> list) {
               ShowGameWindow();
             } catch (const std::exception& e) {
               AppendClientLog(std::string("at ReadLoginFirst") + e.what());
-              state_ = kStateRoom;
+              SetState(kStateRoom);
             }
           }
         }
@@ -651,7 +697,7 @@ void TfrmMain::ReadTableStates(std::span<const uint8_t> list) {
 }
 
 void TfrmMain::TakeSeat(TTranBtn& seat) {
-  state_ = kStateTable;
+  SetState(kStateTable);
   record_.SetInt(TKuoUserRecord::kTable, seat.DeskNumber());
   record_.SetInt(TKuoUserRecord::kSeat, seat.Fix());
   seat_pending_ = false;
@@ -673,7 +719,7 @@ void TfrmMain::TakeSeat(TTranBtn& seat) {
 
 void TfrmMain::BackToRoom(int32_t result) {
   ShowRoomPanel(true);
-  state_ = kStateRoom;
+  SetState(kStateRoom);
   record_.SetInt(TKuoUserRecord::kLastResult, result);
   record_.SetInt(TKuoUserRecord::kTotal, record_.Int(TKuoUserRecord::kTotal) + result);
   record_.SetInt(TKuoUserRecord::kTable, -1);
@@ -683,8 +729,12 @@ void TfrmMain::BackToRoom(int32_t result) {
 void TfrmMain::logout(int32_t table, int32_t seat, int32_t result) {
   if (!RoomTableInRange(table) || !RoomSeatInRange(seat)) return;
   try {
-    if (table == OwnTable() && seat == OwnSeat()) BackToRoom(result);
     TKuoDesk& d = Desk(table);
+    if (table == OwnTable() && seat == OwnSeat()) {
+      BackToRoom(result);
+      // The table is ours no longer: its single border goes with us.
+      d.SetOwnBorder(false);
+    }
     TTranBtn& s = d.Seat(seat);
     const std::string user = s.Values().user;
     SetUserCell(user, std::to_string(result + s.Values().score), kColScore);
@@ -858,7 +908,12 @@ void TfrmMain::ShowInvitation(int32_t table, int32_t seat) {
 void TfrmMain::ShowGameWindow() {
   const int table = OwnTable();
   if (!RoomTableInRange(table) || host_.GameWindow() == 0) return;
-  if (!game_form_) game_form_ = std::make_unique<TKuoGameWindow>(Screen());
+  if (!game_form_) {
+    game_form_ = std::make_unique<TKuoGameWindow>(Screen(), host_);
+    // Closing the window by its title bar leaves the table, as the game's
+    // own leave does: seated without a window, the room could not be left.
+    game_form_->SetOnClose([this](TCustomForm&, TCloseAction&) { LeaveGameTable(); });
+  }
   auto& w = static_cast<TKuoGameWindow&>(*game_form_);
   TKuoDesk& room = Desk(table);
   TKuoDesk& d = w.Desk();
@@ -876,7 +931,23 @@ void TfrmMain::ShowGameWindow() {
   }
   w.SetCaption(std::string(GameName(game_type_)) + " - " + room.NumberText());
   w.Note().SetCaption(record_.UserName() + " 已入座");
+  w.UseLibrary(host_.DrawsWindow());
   w.Show();
+}
+
+void TfrmMain::LeaveGameTable() {
+  if (state_ != kStateTable || host_.GameWindow() == 0) return;
+  (void)SendRoomFrame(kRoomType, '3', playing_ ? "1" : "0");
+  playing_ = false;
+  CloseGameWindow();
+}
+
+TControl* TfrmMain::GameView() const {
+  return game_form_ ? &static_cast<TKuoGameWindow&>(*game_form_).View() : nullptr;
+}
+
+std::vector<TGameButton> TfrmMain::GameButtons() const {
+  return game_form_ ? static_cast<TKuoGameWindow&>(*game_form_).Buttons() : std::vector<TGameButton>{};
 }
 
 void TfrmMain::CloseGameWindow() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include "cardroom/KuoDesk.h"
@@ -23,6 +24,7 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/TreeView.h"
+#include "platform/gfx/Image.h"
 #include "tests/support/KuoLobbyServer.h"
 #include "tests/support/KuoRoomServer.h"
 #include "tests/support/TempDir.h"
@@ -261,6 +263,151 @@ TEST_F(CardroomRoomTest, SeatRequestsAnswersAndTheGameWindow) {
   EXPECT_EQ(Cell("user", kColTable), "-1");
 }
 
+TEST_F(CardroomRoomTest, TheGameLibrarysWindowReportsTheScoreAndLeavesTheTable) {
+  room_.SetUsers({RoomUser("alice", "爱丽丝", '1', 50, 3, 1, 0)});
+  ASSERT_TRUE(Enter());
+  ClickSeat(1, 2);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  ASSERT_NE(frm_->GameView(), nullptr);
+  EXPECT_TRUE(frm_->GameView()->Visible()) << "our library draws the window";
+  // Painting the window gives the library's buttons at their places.
+  TBitmap shot;
+  RenderControl(*frm_->GameView(), shot);
+  const std::vector<TGameButton> buttons = frm_->GameButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  auto press = [&](const std::string& caption) {
+    for (const TGameButton& b : buttons) {
+      if (b.caption != caption) continue;
+      const TPoint p = frm_->GameView()->ClientToScreen({(b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2});
+      return screen_.Click(p.x, p.y);
+    }
+    return false;
+  };
+  // Both players sit in the picture: alice's face at seat 0 (top middle).
+  const TColor felt = shot.Pixel(4, 200);
+  int face = 0;
+  for (int y = 40; y < 72; ++y) {
+    for (int x = 204; x < 236; ++x) face += shot.Pixel(x, y) != felt && shot.Pixel(x, y) != shot.Pixel(200, 36);
+  }
+  EXPECT_GT(face, 200) << "alice's face at her seat";
+
+  ASSERT_TRUE(press("积分报告"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf(kScoreType, 'T') == 1;
+  }));
+  const std::string report = room_.FramesOf(kScoreType, 'T')[0].payload;
+  ASSERT_EQ(report.size(), 8u);
+  EXPECT_EQ(DecodeInt32(reinterpret_cast<const uint8_t*>(report.data())), 1500) << "the own cash of the seat answer";
+  EXPECT_EQ(frm_->Record().Cash(), 1500);
+
+  // Leaving a table whose game has not started: (33, "3") with "0"; the
+  // peer stands us up and the room shows again.
+  ASSERT_TRUE(press("离开牌桌"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == 1;
+  }));
+  EXPECT_EQ(room_.FramesOf('!', '3')[0].payload, "0");
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; }));
+  EXPECT_EQ(frm_->Host().GameWindow(), 0);
+  EXPECT_FALSE(frm_->GameForm()->Visible());
+  EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 0);
+  EXPECT_EQ(frm_->Desk(1).Seat(0).State(), 1) << "alice stays";
+  EXPECT_FALSE(frm_->Desk(1).OwnBorder()) << "the table we left is not marked ours";
+}
+
+TEST_F(CardroomRoomTest, AGameLibraryThatDrawsNoWindowGetsTheHostsTable) {
+  std::filesystem::copy_file(QA_CARD_FAKE_PLAIN, JoinPath(dir_.path(), "KUO.so"), std::filesystem::copy_options::overwrite_existing);
+  room_.SetUsers({RoomUser("alice", "爱丽丝", '1', 50, 3, 1, 0)});
+  ASSERT_TRUE(Enter());
+  ClickSeat(1, 2);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  EXPECT_FALSE(frm_->Host().DrawsWindow());
+  ASSERT_NE(frm_->GameForm(), nullptr);
+  EXPECT_TRUE(frm_->GameForm()->Visible());
+  EXPECT_FALSE(frm_->GameView()->Visible());
+  EXPECT_EQ(frm_->GameForm()->ClientWidth(), 300);
+  TBitmap shot;
+  RenderControl(*frm_->GameView(), shot);
+  EXPECT_TRUE(frm_->GameButtons().empty());
+  // The game's own leave still works through its output.
+  ASSERT_TRUE(Deliver('!', 'V', "z"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == 1;
+  }));
+  EXPECT_EQ(room_.FramesOf('!', '3')[0].payload, "0");
+}
+
+TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
+  ASSERT_TRUE(Enter());
+  struct Case {
+    const char* what;
+    bool playing;
+    const char* sent;
+  };
+  size_t left = 0;
+  for (const Case& c : {Case{"a free table", false, "0"}, Case{"during a game", true, "1"}}) {
+    ClickSeat(5, 1);
+    ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; })) << c.what;
+    if (c.playing) {
+      ASSERT_TRUE(Deliver('!', ';', KuoRoomServer::Int(0) + std::string(24, '\0') + KuoRoomServer::Int(10)));
+      ASSERT_TRUE(frm_->Playing());
+    }
+    frm_->GameForm()->Close();
+    ASSERT_TRUE(PeerGot('!', '3', ++left)) << c.what;
+    EXPECT_EQ(room_.FramesOf('!', '3').back().payload, c.sent) << c.what;
+    EXPECT_FALSE(frm_->Playing());
+    EXPECT_EQ(frm_->Host().GameWindow(), 0) << c.what;
+    ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; })) << c.what;
+    EXPECT_EQ(frm_->Desk(5).Seat(1).State(), 0) << c.what;
+  }
+  // Closed by the program (the game's own end), nothing more is sent.
+  ClickSeat(5, 1);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  ASSERT_TRUE(Deliver('!', 'V', "z"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return FramesOf('!', '3') == left + 1;
+  }));
+  ASSERT_TRUE(Mark());
+  EXPECT_EQ(FramesOf('!', '3'), left + 1);
+  // Seated again when the window goes away with the program (the fixture
+  // ends it): the close handler is not called into a window being freed.
+  ClickSeat(5, 1);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+}
+
+TEST_F(CardroomRoomTest, TheOwnRecordKeepsTheClientState) {
+  auto state_byte = [&] { return frm_->Record().Byte(TKuoUserRecord::kState); };
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(state_byte(), kStateRoom);
+  ClickSeat(2, 1);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  EXPECT_EQ(state_byte(), kStateTable);
+  ASSERT_TRUE(Deliver('!', 'V', "z"));
+  ASSERT_TRUE(Until([&] {
+    (void)loop_.AdvanceClock(kGamePollMs);
+    return frm_->State() == kStateRoom;
+  }));
+  EXPECT_EQ(state_byte(), kStateRoom);
+  frm_->BtnExitRoomClick();
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateLobby; }));
+  EXPECT_EQ(state_byte(), kStateLobby);
+  // A room that cannot be reached: connecting (-1, one byte 0xFF) until it fails.
+  room_.Stop();
+  frm_->BtnIntoGameClick();
+  ASSERT_EQ(frm_->State(), kStateConnecting);
+  EXPECT_EQ(state_byte(), 0xFF);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateLobby; }));
+  EXPECT_EQ(state_byte(), kStateLobby);
+  script_.AnswerBox(kIdOk);
+  frm_->LoginLinkLost();
+  EXPECT_EQ(frm_->State(), kStateOffline);
+  EXPECT_EQ(state_byte(), kStateOffline);
+}
+
 TEST_F(CardroomRoomTest, RefusedSeatsAndTheRequestRules) {
   ASSERT_TRUE(Enter());
   room_.SetSeatStatus('2');
@@ -325,6 +472,33 @@ TEST_F(CardroomRoomTest, ExpelledAnswersWithTheStakeAndEnds) {
   EXPECT_EQ(DecodeInt32(reinterpret_cast<const uint8_t*>(y.data()) + 23), -50);
   EXPECT_EQ(frm_->Record().Int(TKuoUserRecord::kTotal), 120 - 50);
   EXPECT_EQ(Boxes().back(), "因为您的原因,系统管理员请您退出弈趣!刷分\r恢复时间:2025-12-10 12:00:00");
+}
+
+TEST_F(CardroomRoomTest, TheExpelTextGivesTheReturnTimeToTheSecond) {
+  ASSERT_TRUE(Enter());
+  struct Case {
+    const char* what;
+    std::string date;  // the bytes after the reason
+    const char* shown;
+  };
+  auto day = [](double d) { return std::string(reinterpret_cast<const char*>(&d), 8); };
+  const Case cases[] = {
+      {"noon", day(46001.5), "2025-12-10 12:00:00"},
+      {"one digit parts padded", day(46027.0 + (3 * 3600 + 4 * 60 + 5) / 86400.0), "2026-01-05 03:04:05"},
+      {"the last second of a day", day(46022.0 + 86399.0 / 86400.0), "2025-12-31 23:59:59"},
+      {"no date", "", ""},
+      {"a date cut short", std::string(5, '\x40'), ""},
+      {"not a number", day(std::nan("")), ""},
+      {"past the calendar", day(1e300), ""},
+  };
+  int ends = 0;
+  for (const Case& c : cases) {
+    script_.AnswerBox(kIdOk);
+    room_.Send('!', 'E', KuoRoomServer::Text("刷分") + c.date);
+    ASSERT_TRUE(Until([&] { return terminated_ == ends + 1; })) << c.what;
+    ++ends;
+    EXPECT_EQ(Boxes().back(), std::string("因为您的原因,系统管理员请您退出弈趣!刷分\r恢复时间:") + c.shown) << c.what;
+  }
 }
 
 TEST_F(CardroomRoomTest, DamagedFramesChangeNothing) {

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 
+#include "cardroom/GameHost.h"
 #include "cardroom/KuoDesk.h"
 #include "cardroom/KuoMainFrm.h"
 #include "platform/gfx/Edits.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/RecordingCanvas.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/TreeView.h"
 #include "tests/e2e/DesktopTools.h"
@@ -123,6 +125,18 @@ int FaceGreen(const TBitmap& b, const TRect& r) {
   return n;
 }
 
+// Light (text on the dark felt) pixels inside r of the picture.
+int Bright(const TBitmap& b, const TRect& r) {
+  int n = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, b.Height()); ++y) {
+    for (int x = std::max(r.left, 0); x < std::min(r.right, b.Width()); ++x) {
+      const TColor c = b.Pixel(x, y);
+      if ((c & 0xFF) > 0x80 && ((c >> 8) & 0xFF) > 0x80 && ((c >> 16) & 0xFF) > 0x80) ++n;
+    }
+  }
+  return n;
+}
+
 // A control's rectangle in its form's client coordinates.
 TRect InForm(const TControl& c, const TCustomForm& form) {
   const TPoint o = c.ClientOrigin(), f = form.ClientOrigin();
@@ -205,9 +219,32 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
   const std::string table = WaitWindow("股票实战 - -1-");
   ASSERT_FALSE(table.empty()) << "the game window";
   EXPECT_FALSE(WindowShown("邀请打牌"));
+  // The game library's window: where it puts the seats and buttons, from
+  // the library itself drawing a window of the same size.
+  std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/KUO.so", here.Sub("KUO.so"));
+  TGameHost layout;
+  ASSERT_TRUE(layout.LoadDLL(0, "1.0"));
+  ASSERT_TRUE(layout.ShowDll("GUEST", "", 0, 0));
+  RecordingCanvas model_canvas({440, 390});
+  const std::vector<TGameButton> buttons = layout.PaintWindow(model_canvas, 440, 390);
+  ASSERT_EQ(buttons.size(), 2u);
   TBitmap at_table;
-  ASSERT_TRUE(Shot(table, "table", at_table));
+  ASSERT_TRUE(PollScreen(table, "table",
+                         [&](const TBitmap& b) {
+                           // The second user's face at seat 0 (top middle), the guest's at seat 1 (left).
+                           // Two frames listed under "收到的数据": the seat answer and the greeting.
+                           return b.Width() >= 440 && FaceGreen(b, TRect{204, 31, 236, 63}) > 200 &&
+                                  Ink(b, buttons[1].rect) > 20 && Bright(b, TRect{18, 316, 200, 332}) > 40;
+                         },
+                         at_table))
+      << "the second user at the table, and the buttons";
   EXPECT_GT(FaceGreen(at_table, TRect{0, 0, at_table.Width(), at_table.Height()}), 200) << "the second user at the table";
+  // "离开牌桌" leaves the table through the room: (33, "3"), and the window goes.
+  Activate(table);
+  Click(table, (buttons[1].rect.left + buttons[1].rect.right) / 2, (buttons[1].rect.top + buttons[1].rect.bottom) / 2);
+  ASSERT_TRUE(room.WaitFor([&] { return room.FramesOf('!', '3').size() == 1; }, kStepLimitMs)) << "the leave frame";
+  EXPECT_EQ(room.FramesOf('!', '3')[0].payload, "0");
+  EXPECT_TRUE(WaitWindowGone("股票实战 - -1-")) << "the game window closes";
 }
 
 TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {

@@ -431,6 +431,7 @@ void KuoRoomServer::OnFrame(TcpClient& c, const TKuoRoomFrame& f) {
   if (f.type == '!' && f.subtype == '1' && f.payload.size() == 13) {
     const int32_t table = PeerInt(f.payload, 0), seat = PeerInt(f.payload, 4);
     const char status = seat_status_;
+    const bool demo = demo_;
     std::string answer(1, status);
     if (status == '0') {
       client_.table = table;
@@ -439,6 +440,8 @@ void KuoRoomServer::OnFrame(TcpClient& c, const TKuoRoomFrame& f) {
     }
     l.unlock();
     SendFrame(c, '!', '1', answer);
+    // The second user's table greets the newcomer with a game frame.
+    if (demo && status == '0' && table == 1) SendFrame(c, '!', 'D', Text(std::string(kDemoUser) + ":欢迎入座"));
     return;
   }
   if (f.type == '!' && f.subtype == '3') {

@@ -6,8 +6,8 @@
 // (or raw bytes, for faults) at any time.
 //
 // The demo script adds a second user, "棋友": it joins, sits at table 1,
-// says "大家好!" in the room chat, invites the client and answers a private
-// message.
+// says "大家好!" in the room chat, invites the client, greets it at table 1
+// with a game frame ("D") and answers a private message.
 //
 // Thread-safe: the peer runs on its own thread; the accessors lock.
 #pragma once
