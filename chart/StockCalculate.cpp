@@ -62,6 +62,7 @@ struct FlashClock {
   std::mutex mu;
   std::vector<TStockCalculate*> panes;
   std::unique_ptr<TTimer> timer;
+  uint64_t leaves = 0;  // panes that left so far
   bool Has(TStockCalculate* pane) {
     std::lock_guard<std::mutex> lock(mu);
     return std::find(panes.begin(), panes.end(), pane) != panes.end();
@@ -76,12 +77,20 @@ FlashClock& Flashes() {
 void FlashAll() {
   FlashClock& c = Flashes();
   std::vector<TStockCalculate*> panes;
+  uint64_t leaves = 0;
   {
     std::lock_guard<std::mutex> lock(c.mu);
     panes = c.panes;
+    leaves = c.leaves;
   }
   for (TStockCalculate* pane : panes) {
-    if (c.Has(pane)) pane->FlashTick();  // an earlier step may have freed it
+    // An earlier step may have freed it: looked up only once a pane left.
+    bool left = false;
+    {
+      std::lock_guard<std::mutex> lock(c.mu);
+      left = c.leaves != leaves;
+    }
+    if (!left || c.Has(pane)) pane->FlashTick();
   }
 }
 
@@ -102,6 +111,7 @@ void LeaveFlashes(TStockCalculate* pane) {
   std::unique_ptr<TTimer> ended;  // freed after the lock
   std::lock_guard<std::mutex> lock(c.mu);
   c.panes.erase(std::remove(c.panes.begin(), c.panes.end(), pane), c.panes.end());
+  ++c.leaves;
   if (c.panes.empty()) ended = std::move(c.timer);
 }
 
