@@ -7,6 +7,7 @@
 
 #include "chart/ChartLibrary.h"
 #include "chart/ChartPaneData.h"
+#include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
 #include "core/Globals.h"
@@ -18,6 +19,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/settings/ViewSections.h"
+#include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Event.h"
@@ -25,6 +27,7 @@
 #include "platform/gfx/Screen.h"
 #include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HistoryProtocols.h"
 #include "core/settings/ConfigFile.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -242,6 +245,21 @@ void TGraphItem_FXTX_SJ::SetFrame(bool on) {
 // ---------------------------------------------------------------------------
 // Layout
 
+namespace {
+
+// The pixels of a chart outside its plot at this width (title bands, line
+// titles, the date axis), read from the pane's own layout at a tall probe.
+int FxtxPlotOverhead(TStockImage& chart, int width) {
+  constexpr int kProbeHeight = 1000;
+  TStockCalculate* pane = chart.Pane();
+  if (pane == nullptr || width <= 0) return 0;
+  chart.SetBounds(0, 0, width, kProbeHeight);
+  pane->EnsureLayout();
+  return std::clamp(kProbeHeight - pane->PaneRect().Height(), 0, kProbeHeight);
+}
+
+}  // namespace
+
 void TGraphItem_FXTX_TZQY::Arrange() {
   TStockImageList& charts = panel_.Charts();
   TSplitterList& splitters = panel_.Splitters();
@@ -275,9 +293,14 @@ void TGraphItem_FXTX_TZQY::Arrange() {
   chart0->CursorTitles().Enabled = true;
   charts.Get(n - 1)->SetShowDateAxis(true);
 
+  // What each shown chart needs besides its plot (chart 0's title bands,
+  // the last one's date axis): the plots share the rest.
+  std::vector<int> overheads;
+  for (int i = 0; i < n; ++i) overheads.push_back(FxtxPlotOverhead(*charts.Get(i), width));
   const std::vector<int>& saved = splitters.Positions();
   const std::vector<int> positions =
-      PanePositions(n, height, std::span<const int>(saved.data(), std::min(saved.size(), static_cast<size_t>(n - 1))));
+      PanePositions(n, height, std::span<const int>(saved.data(), std::min(saved.size(), static_cast<size_t>(n - 1))),
+                    overheads);
   int top = 0;
   for (int i = 0; i + 1 < n; ++i) {
     TStockImage* chart = charts.Get(i);
@@ -414,11 +437,29 @@ bool TGraphItem_FXTX_MNSJ::HasData() const { return list_->Count() > 0; }
 TGraphItem_FXTX_HQSX::TGraphItem_FXTX_HQSX(TStockGraph_FXTX& panel, TSubjectData* quotes, int64_t interval_ms)
     : TGraphItem_FXTX_DSSX(panel),
       refresh_(interval_ms, [this] { panel_.StockItem().Reload(); }),
-      observer_(std::make_unique<TObserver>(quotes)) {
+      arrival_refresh_(kRequestMergeMs,
+                       [this] {
+                         if (IsDayBasedPeriod(panel_.StockItem().GetPeriod())) panel_.StockItem().Reload();
+                       }),
+      observer_(std::make_unique<TObserver>(quotes)),
+      arrival_observer_(std::make_unique<TObserver>(&GetHistoryArrivals())) {
   observer_->on_update_ = [this](TObserver*) { refresh_.Kick(); };
+  arrival_observer_->on_update_ = [this](TObserver*) { HistoryArrived(); };
 }
 
-TGraphItem_FXTX_HQSX::~TGraphItem_FXTX_HQSX() = default;
+TGraphItem_FXTX_HQSX::~TGraphItem_FXTX_HQSX() {
+  // The observers go before the refreshes they kick.
+  arrival_observer_.reset();
+  observer_.reset();
+}
+
+void TGraphItem_FXTX_HQSX::HistoryArrived() {
+  if (!panel_.Visible()) return;
+  const std::string shown = panel_.StockItem().GetStockCode();
+  if (!IsRequestableCode(shown)) return;
+  const int32_t code = GetHistoryArrivals().Code();
+  if (code == 0 || code == delphi::StrToIntDef(shown, 0)) arrival_refresh_.Kick();
+}
 
 void TGraphItem_FXTX_HQSX::Tick() {
   refresh_.Timer().SetEnabled(false);

@@ -237,7 +237,10 @@ class TGraphItem_FXTX_DSSX : public TGraphItem_FXTX {
   virtual TTimer& Timer() const = 0;
 };
 
-// Reloads the stock some seconds after the last burst of quote updates.
+// Reloads the stock some seconds after the last burst of quote updates,
+// and shortly (kRequestMergeMs) after a history reply for the shown stock
+// (or a market-wide one) was stored: those replies post no message, so a
+// panel showing a stock without local files would keep only today's bar.
 class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
  public:
   TGraphItem_FXTX_HQSX(TStockGraph_FXTX& panel, TSubjectData* quotes, int64_t interval_ms);
@@ -246,10 +249,15 @@ class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
   void Start() override { refresh_.Kick(); }
   TTimer& Timer() const override { return refresh_.Timer(); }
   TDelayedRefresh& Refresh() { return refresh_; }
+  TDelayedRefresh& ArrivalRefresh() { return arrival_refresh_; }
 
  private:
+  void HistoryArrived();
+
   TDelayedRefresh refresh_;
+  TDelayedRefresh arrival_refresh_;
   std::unique_ptr<TObserver> observer_;
+  std::unique_ptr<TObserver> arrival_observer_;
 };
 
 // Chart-data requests, merged as views/KlinePanelSchedule.h says.
