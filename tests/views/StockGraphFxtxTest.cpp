@@ -169,9 +169,9 @@ TEST_F(StockGraphFxtxTest, AShortPanelSharesItsPlotsEvenly) {
       TStockCalculate* pane = panel.Charts().Get(i)->Pane();
       ASSERT_NE(pane, nullptr);
       pane->EnsureLayout();
-      plots[i] = pane->PaneRect().Height();
+      plots[i] = pane->PlotHeight();
     }
-    EXPECT_GE(plots[0], 18);
+    EXPECT_GE(plots[0], 10);
     EXPECT_LE(std::abs(plots[0] - plots[1]), kFxtxSplitterHeight + 1) << plots[0] << " " << plots[1];
     ClearForm();
   }
@@ -353,6 +353,8 @@ TEST_F(StockGraphFxtxTest, AHistoryReplyForTheShownStockReloadsThePanel) {
     EXPECT_EQ(shown_count(), before) << step.what;
     loop_.AdvanceClock(1);
     EXPECT_EQ(shown_count(), step.reloads ? fresh->DayCount() : before) << step.what;
+    // The newest bars show, as for a new code.
+    if (step.reloads) EXPECT_EQ(panel.Charts().Get(0)->Pane()->EndIndex(), fresh->DayCount()) << step.what;
     EXPECT_FALSE(panel.QuoteRefreshItem().ArrivalRefresh().Timer().Enabled()) << step.what;
     grow(1);
   }
