@@ -65,6 +65,11 @@ bool MainKeysTypable(char32_t c) {
 
 }  // namespace
 
+size_t CodeBoxLimit(std::string_view text) {
+  const bool letter = !text.empty() && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  return letter ? kOtherCodeBoxMaxChars : kCodeBoxMaxChars;
+}
+
 uint8_t NextPeriodInCycle(uint8_t period) {
   for (size_t i = 0; i < std::size(kMainKeysCycle); ++i) {
     if (kMainKeysCycle[i] == period) return kMainKeysCycle[(i + 1) % std::size(kMainKeysCycle)];
@@ -325,8 +330,8 @@ void TMainFrm::FormKeyPress(char32_t& key) {
     key = 0;
     return;
   }
-  if (text.size() >= kCodeBoxMaxChars) {
-    key = 0;  // a seventh character is swallowed
+  if (text.size() >= CodeBoxLimit(text)) {
+    key = 0;  // a character past the limit is swallowed
     return;
   }
   if (MainKeysTypable(key)) {

@@ -16,8 +16,13 @@
 
 namespace qa::app {
 
-// The code box holds at most this many characters.
+// The code box holds at most this many characters; a text that starts with
+// a letter (another market's code such as "hk00005", or pinyin initials)
+// up to kOtherCodeBoxMaxChars.
 inline constexpr size_t kCodeBoxMaxChars = 6;
+inline constexpr size_t kOtherCodeBoxMaxChars = 8;
+// How many characters the code box takes for a text that starts so.
+size_t CodeBoxLimit(std::string_view text);
 
 // The period after `period` in the cycle day, week, month, quarter, year,
 // custom, 1, 5, 10, 15, 30, 60, 80, 90, 120 minutes, day.

@@ -64,6 +64,12 @@ TStockView_LSFS::TStockView_LSFS(TWinControl* owner) : TBaseView(owner) {
   client_->AddGraph(data_box_.get());
   data_box_->SetVisible(false);
   chart_->DataBox = data_box_.get();
+  // A signal picture under the resting mouse shows its hint in the view's
+  // hint box (its title over its text, in its colour).
+  chart_->OnSignalHint = [this](TMinuteLineStockGraph&, int screen_x, const std::string& title, TColor color,
+                                const std::string& text, int screen_y) {
+    ShowHint(text, title, screen_x, screen_y, color);
+  };
   chart_->OnHideHint = [this] { HideHint(); };
 
   trades_ = std::make_unique<TStockGraph_FBHQ_B>();

@@ -1,5 +1,6 @@
 #include "views/KlinePanelSchedule.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -78,9 +79,9 @@ void TDelayedRefresh::SetEnabled(bool on) {
   if (!on) timer_->SetEnabled(false);
 }
 
-std::vector<int> PanePositions(int panes, int height, std::span<const int> saved) {
-  std::vector<int> out;
-  if (panes < 2) return out;
+namespace {
+
+bool SavedPanePositionsFit(int panes, int height, std::span<const int> saved) {
   const int splitters = panes - 1;
   const int least = (height / panes) / 2;
   bool use_saved = static_cast<int>(saved.size()) >= splitters;
@@ -89,8 +90,35 @@ std::vector<int> PanePositions(int panes, int height, std::span<const int> saved
     prev = saved[i];
   }
   if (use_saved && height - saved[splitters - 1] < least) use_saved = false;
+  return use_saved;
+}
+
+}  // namespace
+
+std::vector<int> PanePositions(int panes, int height, std::span<const int> saved) {
+  std::vector<int> out;
+  if (panes < 2) return out;
+  const int splitters = panes - 1;
+  const bool use_saved = SavedPanePositionsFit(panes, height, saved);
   out.reserve(splitters);
   for (int i = 0; i < splitters; ++i) out.push_back(use_saved ? saved[i] : (height / panes) * (i + 1));
+  return out;
+}
+
+std::vector<int> PanePositions(int panes, int height, std::span<const int> saved, std::span<const int> overheads) {
+  if (panes < 2 || static_cast<int>(overheads.size()) < panes || SavedPanePositionsFit(panes, height, saved)) {
+    return PanePositions(panes, height, saved);
+  }
+  int total = 0;
+  for (int i = 0; i < panes; ++i) total += std::max(overheads[i], 0);
+  const int share = (height - total) / panes;
+  if (share <= 0) return PanePositions(panes, height, saved);
+  std::vector<int> out;
+  out.reserve(panes - 1);
+  for (int i = 0, at = 0; i + 1 < panes; ++i) {
+    at += std::max(overheads[i], 0) + share;
+    out.push_back(at);
+  }
   return out;
 }
 

@@ -78,5 +78,10 @@ class TDelayedRefresh {
 // every pane keeps at least (height / panes) / 2 pixels, else equal shares.
 // One position per splitter (panes - 1); none for a single pane.
 std::vector<int> PanePositions(int panes, int height, std::span<const int> saved);
+// The same, where pane i needs overheads[i] pixels besides its plot (title
+// bands, the date axis): without fitting saved positions the plots, not the
+// panes, get equal shares, so a short pane with titles keeps room to draw.
+// Without an overhead for every pane, or when they leave no plot, as above.
+std::vector<int> PanePositions(int panes, int height, std::span<const int> saved, std::span<const int> overheads);
 
 }  // namespace qa

@@ -95,6 +95,12 @@ void TStockView_FS::AfterConstruction() {
     const TPoint p = sender.Control()->ClientToScreen(TPoint{x, y});
     Popup(p.x, p.y);
   };
+  // A signal picture under the resting mouse shows its hint in the view's
+  // hint box (its title over its text, in its colour).
+  chart_->OnSignalHint = [this](TMinuteLineStockGraph&, int screen_x, const std::string& title, TColor color,
+                                const std::string& text, int screen_y) {
+    ShowHint(text, title, screen_x, screen_y, color);
+  };
   chart_->OnHideHint = [this] { HideHint(); };
 
   trade_host_ = std::make_unique<TCompositeStockGraph>();

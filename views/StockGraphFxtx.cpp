@@ -7,6 +7,7 @@
 
 #include "chart/ChartLibrary.h"
 #include "chart/ChartPaneData.h"
+#include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
 #include "core/Globals.h"
@@ -18,6 +19,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/settings/ViewSections.h"
+#include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Event.h"
@@ -25,6 +27,7 @@
 #include "platform/gfx/Screen.h"
 #include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HistoryProtocols.h"
 #include "core/settings/ConfigFile.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
@@ -195,12 +198,18 @@ void TGraphItem_FXTX_SJ::Show(const TStock* stock, std::string_view code) {
   const TDayList* bars = stock != nullptr && stock->DayCount() > 0 ? &stock->DayList() : nullptr;
   TStockImage* chart0 = panel_.Charts().Get(0);
   const bool new_code = chart0 != nullptr && chart0->StockCode() != code;
+  // Bars that came later (a history reply, a file read) show from the
+  // newest when the charts showed the newest before, as a new code does.
+  const TStockCalculate* pane0 = chart0 != nullptr ? chart0->Pane() : nullptr;
+  const bool was_at_end = shown_count_ == 0 || (pane0 != nullptr && pane0->EndIndex() >= shown_count_);
+  const int count = bars != nullptr ? static_cast<int>(bars->size()) : 0;
   for (TStockImage* chart : panel_.Charts().All()) {
     chart->SetStockCode(code);
     chart->SetDecimals(decimals);
     chart->SetBars(bars);
   }
-  if (new_code && bars != nullptr) chart0->ShowLastBars();
+  if (bars != nullptr && (new_code || (was_at_end && count != shown_count_))) chart0->ShowLastBars();
+  shown_count_ = count;
 }
 
 void TGraphItem_FXTX_SJ::Reload() {
@@ -242,6 +251,22 @@ void TGraphItem_FXTX_SJ::SetFrame(bool on) {
 // ---------------------------------------------------------------------------
 // Layout
 
+namespace {
+
+// The pixels of a chart outside its plot at this width (title bands, line
+// titles, the date axis, the plot's margins), read from the pane's own
+// layout at a tall probe.
+int FxtxPlotOverhead(TStockImage& chart, int width) {
+  constexpr int kProbeHeight = 1000;
+  TStockCalculate* pane = chart.Pane();
+  if (pane == nullptr || width <= 0) return 0;
+  chart.SetBounds(0, 0, width, kProbeHeight);
+  pane->EnsureLayout();
+  return std::clamp(kProbeHeight - pane->PlotHeight(), 0, kProbeHeight);
+}
+
+}  // namespace
+
 void TGraphItem_FXTX_TZQY::Arrange() {
   TStockImageList& charts = panel_.Charts();
   TSplitterList& splitters = panel_.Splitters();
@@ -275,9 +300,14 @@ void TGraphItem_FXTX_TZQY::Arrange() {
   chart0->CursorTitles().Enabled = true;
   charts.Get(n - 1)->SetShowDateAxis(true);
 
+  // What each shown chart needs besides its plot (chart 0's title bands,
+  // the last one's date axis): the plots share the rest.
+  std::vector<int> overheads;
+  for (int i = 0; i < n; ++i) overheads.push_back(FxtxPlotOverhead(*charts.Get(i), width));
   const std::vector<int>& saved = splitters.Positions();
   const std::vector<int> positions =
-      PanePositions(n, height, std::span<const int>(saved.data(), std::min(saved.size(), static_cast<size_t>(n - 1))));
+      PanePositions(n, height, std::span<const int>(saved.data(), std::min(saved.size(), static_cast<size_t>(n - 1))),
+                    overheads);
   int top = 0;
   for (int i = 0; i + 1 < n; ++i) {
     TStockImage* chart = charts.Get(i);
@@ -414,11 +444,41 @@ bool TGraphItem_FXTX_MNSJ::HasData() const { return list_->Count() > 0; }
 TGraphItem_FXTX_HQSX::TGraphItem_FXTX_HQSX(TStockGraph_FXTX& panel, TSubjectData* quotes, int64_t interval_ms)
     : TGraphItem_FXTX_DSSX(panel),
       refresh_(interval_ms, [this] { panel_.StockItem().Reload(); }),
-      observer_(std::make_unique<TObserver>(quotes)) {
+      arrival_refresh_(kRequestMergeMs, [this] { ReloadArrivals(); }),
+      observer_(std::make_unique<TObserver>(quotes)),
+      arrival_observer_(std::make_unique<TObserver>(&GetHistoryArrivals())) {
   observer_->on_update_ = [this](TObserver*) { refresh_.Kick(); };
+  arrival_observer_->on_update_ = [this](TObserver*) { HistoryArrived(); };
 }
 
-TGraphItem_FXTX_HQSX::~TGraphItem_FXTX_HQSX() = default;
+TGraphItem_FXTX_HQSX::~TGraphItem_FXTX_HQSX() {
+  // The observers go before the refreshes they kick.
+  arrival_observer_.reset();
+  observer_.reset();
+}
+
+void TGraphItem_FXTX_HQSX::HistoryArrived() {
+  if (!panel_.Visible()) return;
+  const std::string shown = panel_.StockItem().GetStockCode();
+  if (!IsRequestableCode(shown)) return;
+  const int32_t code = GetHistoryArrivals().Code();
+  if (code == 0 || code == delphi::StrToIntDef(shown, 0)) {
+    if (code != 0) reread_files_ = true;
+    arrival_refresh_.Kick();
+  }
+}
+
+void TGraphItem_FXTX_HQSX::ReloadArrivals() {
+  const bool reread = reread_files_;
+  reread_files_ = false;
+  if (!IsDayBasedPeriod(panel_.StockItem().GetPeriod())) return;
+  // The bars of a stock no view shows go to its file alone: read it.
+  if (TStock* stock = reread ? panel_.Stocks().FindStockByCode(panel_.StockItem().GetStockCode()) : nullptr) {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    (void)stock->LoadAllData();
+  }
+  panel_.StockItem().Reload();
+}
 
 void TGraphItem_FXTX_HQSX::Tick() {
   refresh_.Timer().SetEnabled(false);

@@ -162,6 +162,7 @@ class TGraphItem_FXTX_SJ : public TGraphItem_FXTX {
 
   std::unique_ptr<TStock> minute_stock_;
   std::string name_;
+  int shown_count_ = 0;  // bars at the last show
 };
 
 // Arranges the charts and splitters for the pane count.
@@ -237,7 +238,11 @@ class TGraphItem_FXTX_DSSX : public TGraphItem_FXTX {
   virtual TTimer& Timer() const = 0;
 };
 
-// Reloads the stock some seconds after the last burst of quote updates.
+// Reloads the stock some seconds after the last burst of quote updates,
+// and shortly (kRequestMergeMs) after a history reply for the shown stock
+// (or a market-wide one) was stored: those replies post no message, and the
+// bars of a stock no view shows go to its file alone, so a panel showing a
+// stock without local files would keep only today's bar.
 class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
  public:
   TGraphItem_FXTX_HQSX(TStockGraph_FXTX& panel, TSubjectData* quotes, int64_t interval_ms);
@@ -246,10 +251,19 @@ class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
   void Start() override { refresh_.Kick(); }
   TTimer& Timer() const override { return refresh_.Timer(); }
   TDelayedRefresh& Refresh() { return refresh_; }
+  TDelayedRefresh& ArrivalRefresh() { return arrival_refresh_; }
 
  private:
+  void HistoryArrived();
+  // The arrivals' reload: the stock's files read again first when a reply
+  // was for it.
+  void ReloadArrivals();
+
   TDelayedRefresh refresh_;
+  TDelayedRefresh arrival_refresh_;
   std::unique_ptr<TObserver> observer_;
+  std::unique_ptr<TObserver> arrival_observer_;
+  bool reread_files_ = false;
 };
 
 // Chart-data requests, merged as views/KlinePanelSchedule.h says.

@@ -1,5 +1,6 @@
 #include "views/ViewWiring.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -95,9 +96,18 @@ WiringSideGraphs WiringFillStockColumn(TCompositeStockGraph& column, bool minute
   (void)WiringAddPanel(column, std::make_unique<TEntrustRealStockGraph>(), 20, top);
   (void)WiringAddPanel(column, std::make_unique<TSellRealStockGraph>(), 100, top);
   (void)WiringAddPanel(column, std::make_unique<TBuyRealStockGraph>(), 100, top);
-  (void)WiringAddPanel(column, std::make_unique<TDetailRealStockGraph>(), 200, top);
+  const int detail_top = top;
+  TDetailRealStockGraph* detail = WiringAddPanel(column, std::make_unique<TDetailRealStockGraph>(), 200, top);
   out.overview =
       WiringAddPanel(column, std::make_unique<TStockGraph_HQYQ>(minute_mode, WiredOverviewServices()), 0, top);
+  // A column too short for all of them keeps the overview's tab strip
+  // whole: the quote table gives up the room (its ten rows share what it
+  // has), rather than the strip being drawn over its last rows.
+  column.SetOnResize([detail, detail_top](TCompositeStockGraph& c) {
+    const int room = c.Panel().Height() - detail_top - kOverviewStripHeight;
+    const int height = std::clamp(room, 0, 200);
+    if (detail->GetHeight() != height) detail->SetHeight(height);
+  });
   return out;
 }
 

@@ -153,6 +153,10 @@ void InitOtherMarketLibraries(HWND app_window, std::string store_file, std::stri
       g_libs.provider->SetPointer(g_libs.provider_root, "onhandledata", reinterpret_cast<intptr_t>(&OnHandleData));
     }
   }
+  // Without them the other markets' lists and quotes stay empty: say so once.
+  for (const TBaseDll* lib : {g_libs.store.get(), g_libs.provider.get()}) {
+    if (!lib->Loaded()) WriteLog("外部行情库不能加载: " + lib->FileName() + " " + lib->LastError());
+  }
   // The minute line of past days takes a fund's own average line.
   SetAverageLineProvider([](const TStockHqDataEx& ext, std::vector<int32_t>& out) {
     const auto* fund = dynamic_cast<const TStockHqDataEx_JJ*>(&ext);

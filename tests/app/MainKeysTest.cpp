@@ -70,6 +70,7 @@ class MainKeysTest : public ::testing::Test {
     m.AddStockByCode(601318, "中国平安", 0);
     m.AddStockByCode(600275, "新疆天业", 0);
     m.AddStockByCode(91000006, "上证衍生", 0);  // a derived index series
+    m.AddOrUpdate("hk00005", "港A汇丰", 4);  // another market's stock
     frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
     for (const char* name : {"MyStock", "SetMyStock", "actZXG_ADD", "Back", "mStockClass", "mSzFund"}) {
       TAction& a = frm_->Actions().Find(name) != nullptr ? *frm_->Actions().Find(name) : frm_->Actions().Add(name);
@@ -149,6 +150,10 @@ TEST_F(MainKeysTest, TypedTextFillsTheListAndEnterPicks) {
       {"XJ", -1, "XJ", {"600275 新疆天业"}, true, kModeKline, "600275"},
       // A seventh character is swallowed.
       {"6000001", -1, "600000", {"600000 浦发银行"}, true, kModeKline, "600000"},
+      // Another market's code is longer: it is taken whole; a ninth
+      // character is swallowed.
+      {"hk00005", -1, "HK00005", {"hk00005 港A汇丰"}, true, kModeKline, "hk00005"},
+      {"hk000055x", -1, "HK000055", {}, false, kModeList, "000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -4,6 +4,8 @@
 // the entry's dialog nor left unscripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,18 @@ TEST(QaCliWindowMainListTest, ListCommandFromTheMenuShowsTheListAndNoBox) {
     return false;
   };
   EXPECT_TRUE(has("menu 股票类别/全部股票")) << r.out;
-  EXPECT_TRUE(has("panel 0 总共" + std::to_string(kStocks) + "只股票")) << r.out;
+  // 全部股票 holds the other markets' stocks the provider lists too (each
+  // code once: a code may stand in two markets' lists).
+  std::vector<std::string> other;
+  for (const char* m : {"HK", "USA", "QQ"}) {
+    const CliRun listed = RunArgs({"--home", dir.path(), "other-market", "list", m});
+    ASSERT_EQ(listed.status, kExitOk) << listed.err;
+    for (const std::string& l : Lines(listed.out)) other.push_back(l.substr(0, l.find('\t')));
+  }
+  std::sort(other.begin(), other.end());
+  other.erase(std::unique(other.begin(), other.end()), other.end());
+  ASSERT_FALSE(other.empty());
+  EXPECT_TRUE(has("panel 0 总共" + std::to_string(kStocks + static_cast<int>(other.size())) + "只股票")) << r.out;
   EXPECT_TRUE(has("mode 1 数据列表（多股行情）")) << r.out;
   EXPECT_TRUE(has("png " + png)) << r.out;
   // The entry opened no dialog; the close's exit picture (borderless, no
@@ -51,6 +64,61 @@ TEST(QaCliWindowMainListTest, ListCommandFromTheMenuShowsTheListAndNoBox) {
     for (int x = picture.Width() / 4; x < picture.Width() * 3 / 4; ++x, ++all) black += picture.Pixel(x, y) == kColorBlack;
   }
   EXPECT_GT(black, all / 2);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// The other markets' boards list the stocks of the market's list that the
+// other-market provider serves (here its Hong Kong main board: seven
+// stocks); a double click on a row opens that stock's chart, and a typed
+// Hong Kong code is taken whole by the code box.
+TEST(QaCliWindowMainListTest, HongKongBoardListsTheProvidersStocksAndOpensTheirCharts) {
+  test::TempDir dir{true};
+  const test::SyntheticMarket market(20);
+  ASSERT_FALSE(market.WriteStockCodeFile(dir.path()).empty());
+  dir.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
+  const std::string png = dir.Sub("hk.png");
+  auto run = [&](std::vector<std::string> steps) {
+    std::vector<std::string> args{"--home", dir.path(), "window", "main", "--size", "1000x700"};
+    args.insert(args.end(), steps.begin(), steps.end());
+    args.insert(args.end(), {"--dump", "--png", png});
+    const CliRun r = RunArgs(args);
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    return Lines(r.out);
+  };
+  auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  auto text_with = [](const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind("text ", 0) == 0 && l.find(part) != std::string::npos; });
+  };
+  const std::vector<std::string> listed = run({"--menu-step", "股票类别/其它/港股/香港主板"});
+  EXPECT_TRUE(has(listed, "panel 0 总共7只股票")) << JoinLines(listed);
+  for (const char* name : {"港A长和", "港A汇丰", "港A腾讯"}) EXPECT_TRUE(text_with(listed, name)) << name;
+  EXPECT_FALSE(text_with(listed, "港创一号")) << "a growth-board stock on the main board";
+
+  // The first row's place, then a double click on it.
+  int l = 0, t = 0, r = 0, b = 0;
+  bool found = false;
+  for (const std::string& line : listed) {
+    if (std::sscanf(line.c_str(), "place grid/row1 %d %d %d %d", &l, &t, &r, &b) == 4) found = true;
+  }
+  ASSERT_TRUE(found) << JoinLines(listed);
+  const std::string point = std::to_string((l + r) / 2) + "," + std::to_string((t + b) / 2);
+  const std::vector<std::string> opened = run({"--menu-step", "股票类别/其它/港股/香港主板", "--dclick", point});
+  EXPECT_TRUE(has(opened, "code hk00001")) << JoinLines(opened);
+  EXPECT_FALSE(has(opened, "mode 1 数据列表（多股行情）")) << JoinLines(opened);
+
+  const std::vector<std::string> typed = run({"--type", "hk00005", "--keys", "Enter"});
+  EXPECT_TRUE(std::any_of(typed.begin(), typed.end(), [](const std::string& l) {
+    return l.rfind("step type hk00005:", 0) == 0 && l.find("box \"HK00005\"") != std::string::npos;
+  })) << JoinLines(typed);
+  EXPECT_TRUE(has(typed, "code hk00005")) << JoinLines(typed);
 }
 
 }  // namespace

@@ -96,5 +96,33 @@ TEST_F(QaCliWindowMinuteDaysTest, CtrlDownShowsTheDayBeforeBesideToday) {
   }
 }
 
+// The side column in a window whose view is too short for all of it: the
+// quote table gives up room, so the overview's tab strip stays whole inside
+// the view and under the table's last row, in the one-day and the two-day
+// views alike.
+TEST_F(QaCliWindowMinuteDaysTest, TheOverviewTabsStayWholeUnderTheQuoteTable) {
+  for (const char* keys : {"Enter", "Enter,Ctrl+Down"}) {
+    SCOPED_TRACE(keys);
+    const WindowDump d = Window({"--keys", keys});
+    ASSERT_EQ(d.places.count("minute"), 1u) << d.out;
+    ASSERT_EQ(d.places.count("view"), 1u) << d.out;
+    const DumpRect chart = d.places.at("minute");
+    const DumpRect view = d.places.at("view");
+    const DumpText* last_row = nullptr;
+    std::vector<const DumpText*> tabs;
+    for (const DumpText& t : d.texts) {
+      if (t.left < chart.right || t.top < view.top) continue;
+      if (t.text == "总量" && (last_row == nullptr || t.top > last_row->top)) last_row = &t;
+      if (t.text == "笔" || t.text == "价" || t.text == "势" || t.text == "联" || t.text == "值") tabs.push_back(&t);
+    }
+    ASSERT_NE(last_row, nullptr) << d.out;
+    ASSERT_EQ(tabs.size(), 5u) << d.out;
+    for (const DumpText* tab : tabs) {
+      EXPECT_LE(tab->top + 11, view.bottom) << tab->text << " cut at the view's bottom";
+      EXPECT_GE(tab->top, last_row->top + 12) << tab->text << " over the table's last row";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qa::test

@@ -128,5 +128,60 @@ TEST_F(QaCliWindowMultiPanelTest, NarrowPanelsShowWholeFieldsInsideTheirFrames) 
   }
 }
 
+// F9 in a program folder without local day files (the fixture's folders
+// hold only the stock list): the history replies fill every panel as they
+// arrive, so each panel's moving-average title is that of the served bars
+// (not "MA5 0.00" of today's bar alone). In a small window the price pane
+// under the title rows keeps room for the candles.
+TEST_F(QaCliWindowMultiPanelTest, NineChartsOfAFreshFolderShowTheServedHistory) {
+  type_code_ = false;
+  size_ = "900x700";
+  const WindowDump d = Window({"--menu-step", "股票类别/全部股票", "--keys", "F9"});
+  const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+  std::vector<DumpText> titles;
+  for (const DumpText& t : d.texts) {
+    if (t.text.ends_with("(日线)")) titles.push_back(t);
+  }
+  ASSERT_EQ(titles.size(), 9u) << d.out;
+  for (const DumpText& title : titles) {
+    const std::string name = title.text.substr(0, title.text.size() - std::string("(日线)").size());
+    SCOPED_TRACE(name);
+    // The MA5 title of the panel: on the row under its title.
+    const DumpText* ma5 = nullptr;
+    for (const DumpText& t : d.texts) {
+      if (t.text.rfind("MA5 ", 0) == 0 && t.left > title.left && t.left < title.left + 250 && t.top > title.top &&
+          t.top <= title.top + 24)
+        ma5 = &t;
+    }
+    ASSERT_NE(ma5, nullptr) << d.out;
+    std::string shown = ma5->text.substr(4);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    // Of the stocks of that name, one whose served bars give that average.
+    std::vector<std::string> expected;
+    for (const TSampleStock& s : market_.Stocks()) {
+      if (s.name != name) continue;
+      const std::vector<QuoteBar> bars = market_.DayBars(s.code, 0, 0, 0, kMarketTime);
+      if (bars.size() >= 5) expected.push_back(PriceText(MovingAverage(bars, bars.size() - 1, 5)));
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(std::find(expected.begin(), expected.end(), shown), expected.end()) << ma5->text;
+    // The candles: up or down colours on at least 6 rows under the title
+    // rows, above the volume pane (whose bars start below the price pane's
+    // frame).
+    int candle_rows = 0;
+    for (int y = ma5->top + 16; y < title.top + 80 && y < d.picture.Height(); ++y) {
+      int frame = 0, candle = 0;
+      for (int x = title.left; x < title.left + 240 && x < d.picture.Width(); ++x) {
+        const TColor c = d.picture.Pixel(x, y) & 0xFFFFFF;
+        frame += c == static_cast<TColor>(colours.TableLineColor);
+        candle += c == static_cast<TColor>(colours.UpKline) || c == static_cast<TColor>(colours.DownKline);
+      }
+      if (frame > 150) break;  // the price pane's bottom frame
+      if (candle > 0) ++candle_rows;
+    }
+    EXPECT_GE(candle_rows, 6);
+  }
+}
+
 }  // namespace
 }  // namespace qa::test

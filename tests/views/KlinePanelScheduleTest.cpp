@@ -103,5 +103,25 @@ TEST(PanePositionsTest, SavedPositionsOnlyWhenEveryPaneKeepsHalfItsShare) {
   }
 }
 
+// With the panes' overheads (titles over the first, the date axis under the
+// last) the plots get the equal shares; fitting saved positions still win.
+TEST(PanePositionsTest, OverheadsLeaveEqualPlots) {
+  struct Case {
+    int panes, height;
+    std::vector<int> saved, overheads, expected;
+  };
+  const Case cases[] = {
+      {2, 100, {}, {38, 20}, {59}},             // plots 21 and 21 (not 12 and 30)
+      {3, 300, {}, {40, 0, 20}, {120, 200}},     // plots of 80
+      {2, 400, {150}, {38, 20}, {150}},          // a fitting saved layout
+      {2, 100, {}, {60, 50}, {50}},              // no plot left: equal panes
+      {2, 100, {}, {38}, {50}},                  // an overhead missing
+      {1, 100, {}, {38}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PanePositions(c.panes, c.height, c.saved, c.overheads), c.expected) << c.panes << " " << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace qa

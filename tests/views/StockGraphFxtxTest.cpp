@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
 #include "core/Observer.h"
@@ -19,6 +21,7 @@
 #include "platform/gfx/Menus.h"
 #include "quote/ChartRequests.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/HistoryProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/platform/gfx/GuiFixture.h"
@@ -148,6 +151,28 @@ TEST_F(StockGraphFxtxTest, PanesStackWithSplittersAndTheDefaultLayout) {
       // All charts page together on chart 0's layout object.
       EXPECT_EQ(&chart->LayoutObject(), &panel.Charts().Get(0)->LayoutObject());
     }
+    ClearForm();
+  }
+}
+
+// A short panel (a cell of the nine-chart view) gives both plots equal
+// room: chart 0's title bands and the last chart's date axis come on top of
+// their shares, so the candles are not squeezed out by the titles.
+TEST_F(StockGraphFxtxTest, AShortPanelSharesItsPlotsEvenly) {
+  for (const int height : {95, 140}) {
+    SCOPED_TRACE(height);
+    TStockGraph_FXTX& panel = MakePanel(2);
+    panel.SetBounds(0, 0, 300, height);
+    panel.StockItem().BindCode("600000");
+    int plots[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      TStockCalculate* pane = panel.Charts().Get(i)->Pane();
+      ASSERT_NE(pane, nullptr);
+      pane->EnsureLayout();
+      plots[i] = pane->PlotHeight();
+    }
+    EXPECT_GE(plots[0], 10);
+    EXPECT_LE(std::abs(plots[0] - plots[1]), kFxtxSplitterHeight + 1) << plots[0] << " " << plots[1];
     ClearForm();
   }
 }
@@ -288,6 +313,55 @@ TEST_F(StockGraphFxtxTest, FewDayBarsAreReadAgainShortlyAfterBinding) {
   EXPECT_FALSE(panel.FileReadItem().Timer().Enabled());
   // The stock still shows its bars (no local files here).
   EXPECT_EQ(panel.Charts().Get(0)->Bars(), &stock_->DayList());
+}
+
+// History replies post no message: a panel whose stock had only today's
+// bar when it was bound (a fresh program folder) shows the bars a reply
+// stored once kRequestMergeMs passed after the first reply of a burst;
+// replies for other stocks, and replies while the panel hides, do not reload.
+TEST_F(StockGraphFxtxTest, AHistoryReplyForTheShownStockReloadsThePanel) {
+  TStock* fresh = GetStockManager().AddStockByCode(600001, "新股", 0);
+  FillFxtxBars(*fresh, 1);
+  TStockGraph_FXTX& panel = MakePanel(2);
+  panel.StockItem().BindCode("600001");
+  loop_.AdvanceClock(kRequestMergeMs);  // the file re-read check
+  auto shown_count = [&] {
+    const TDayList* bars = panel.Charts().Get(0)->Pane()->DisplayedBars();
+    return bars == nullptr ? 0 : static_cast<int>(bars->size());
+  };
+  ASSERT_EQ(shown_count(), 1);
+  auto grow = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      RDataRecord_STK_DAY* day = fresh->AppendDay(fresh->Code(), fresh->DayList().back()->key_date + 1);
+      day->base = fresh->DayList()[fresh->DayList().size() - 2]->base;
+    }
+  };
+  grow(60);
+
+  struct Step {
+    int32_t code;
+    bool reloads;
+    const char* what;
+  } steps[] = {{600000, false, "another stock's reply"}, {600001, true, "the shown stock's reply"},
+               {0, true, "a market-wide table"}};
+  for (const Step& step : steps) {
+    const int before = shown_count();
+    GetHistoryArrivals().Arrived(step.code, 2);
+    loop_.AdvanceClock(kRequestMergeMs / 2);
+    GetHistoryArrivals().Arrived(step.code, 4);
+    loop_.AdvanceClock(kRequestMergeMs / 2 - 1);
+    EXPECT_EQ(shown_count(), before) << step.what;
+    loop_.AdvanceClock(1);
+    EXPECT_EQ(shown_count(), step.reloads ? fresh->DayCount() : before) << step.what;
+    // The newest bars show, as for a new code.
+    if (step.reloads) EXPECT_EQ(panel.Charts().Get(0)->Pane()->EndIndex(), fresh->DayCount()) << step.what;
+    EXPECT_FALSE(panel.QuoteRefreshItem().ArrivalRefresh().Timer().Enabled()) << step.what;
+    grow(1);
+  }
+
+  panel.SetVisible(false);
+  GetHistoryArrivals().Arrived(600001, 2);
+  EXPECT_FALSE(panel.QuoteRefreshItem().ArrivalRefresh().Timer().Enabled()) << "a hidden panel reads when shown";
 }
 
 TEST_F(StockGraphFxtxTest, MouseKeysAndCallbacks) {

@@ -1,5 +1,5 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX]
+//             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--settle MS] [--step-png PREFIX]
 //             [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
@@ -19,7 +19,10 @@
 // characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...), --menu-step runs the main
 // menu entry at PATH (as --menu's), --click X,Y clicks the left button at
-// that point of the picture; after each "step" prints the
+// that point of the picture, --dclick X,Y double-clicks there, --hover X,Y
+// rests the mouse there until a hint shows (at most the hint pause) and
+// prints it ("hint CLASS L T R B TEXT", line ends as "|", or "hint none");
+// after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
 // runs the loop on for MS ms after the login, after each step but --type and
 // after --popup's entry (the server's answers drawn; a K-line chart first
@@ -78,6 +81,9 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/Canvas.h"
+#include "quote/HintCommand.h"
+#include "quote/outside/OtherMarketData.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
@@ -106,6 +112,9 @@
 #include "views/ImageView.h"
 #include "views/MinuteGraphs.h"
 #include "views/MinuteView.h"
+#include "views/MinuteOverlays.h"
+#include "views/TextListView.h"
+#include "platform/gfx/StdControls.h"
 #include "views/TabSetZb.h"
 #include "views/GridEngine.h"
 #include "views/StockGrid.h"
@@ -130,6 +139,10 @@ struct WindowMainKeyStep {
   std::string text;
   bool click = false;
   int x = 0, y = 0;
+  // With click: the mouse only moves there (--hover), or clicks twice
+  // (--dclick).
+  bool hover = false;
+  bool double_click = false;
 };
 
 // One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens;
@@ -297,7 +310,20 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   }
   auto shown = [](const TControl* c) { return c != nullptr && c->Visible() && c->Width() > 0 && c->Height() > 0; };
   if (auto* minute = dynamic_cast<TStockView_FS*>(view)) {
-    if (minute->IsMinuteChart() && shown(minute->Chart().Control())) PrintControlPlace(out, frm, "minute", *minute->Chart().Control());
+    if (minute->IsMinuteChart() && shown(minute->Chart().Control())) {
+      PrintControlPlace(out, frm, "minute", *minute->Chart().Control());
+      // The signal pictures drawn: "place mark/I ..." with a line "mark I
+      // SIGNALCODE HHNNSS" naming each.
+      if (auto* marks = dynamic_cast<const TMinuteSignalMarks*>(&minute->Chart().SignalMarks())) {
+        for (int i = 0; i < marks->Marks().Count() && i < static_cast<int>(marks->PictureRects().size()); ++i) {
+          const TRect& r = marks->PictureRects()[static_cast<size_t>(i)];
+          if (r.Width() <= 0) continue;
+          out << "mark " << i << ' ' << marks->Marks().Items(i)->signal_code << ' ' << marks->Marks().Items(i)->time
+              << '\n';
+          PrintPlace(out, frm, "mark/" + std::to_string(i), minute->Chart().Image(), r);
+        }
+      }
+    }
     if (minute->IsTradeList() && shown(minute->TradeList().Control())) PrintControlPlace(out, frm, "ticks", *minute->TradeList().Control());
   }
   auto* kline = dynamic_cast<TBaseImageView*>(view);
@@ -338,11 +364,15 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
 // key list with an unknown name sets ok to false.
 bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
   const std::string& a = args[i];
-  if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click") || i + 1 >= args.size()) return false;
+  if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click" && a != "--hover" && a != "--dclick") ||
+      i + 1 >= args.size())
+    return false;
   const std::string& value = args[++i];
-  if (a == "--click") {
+  if (a == "--click" || a == "--hover" || a == "--dclick") {
     WindowMainKeyStep step;
     step.click = true;
+    step.hover = a == "--hover";
+    step.double_click = a == "--dclick";
     step.text = value;
     const size_t comma = value.find(',');
     const char* b = value.data();
@@ -382,15 +412,75 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
 
 // Runs the steps through the screen as the user's keys, printing the state
 // after each.
+// Moves the mouse to the screen point and runs the loop until a hint shows
+// there or the application's hint pause (and a little) has passed.
+void WindowMainHover(MessageLoop& loop, TScreen& screen, int x, int y) {
+  TApplication* app = TApplication::Current();
+  if (app != nullptr) app->ClearHintLog();
+  (void)screen.MouseMove(x, y);
+  loop.PumpUntilIdle();
+  if (app == nullptr) return;
+  bool expired = false;
+  TTimer poll(&loop), limit(&loop);
+  poll.SetInterval(kWindowMainPollMs);
+  poll.SetOnTimer([] {});
+  limit.SetInterval(app->HintPause() + 200);
+  limit.SetOnTimer([&] { expired = true; });
+  (void)loop.RunUntil([&] { return expired || app->HintWindow() != nullptr; });
+  loop.PumpUntilIdle();
+}
+
+// The hint the last hover raised: "hint CLASS L T R B TEXT" (the rectangle in
+// the picture's coordinates, the text's line ends as "|"), or "hint none".
+void PrintWindowMainHint(std::ostream& out, app::TMainFrm& frm) {
+  auto flat = [](const std::string& t) {
+    std::string text;
+    for (const char c : t) {
+      if (c != '\r') text += c == '\n' ? '|' : c;
+    }
+    return text;
+  };
+  // A view's own hint box: "hint-view L T R B TITLE|TEXT".
+  if (TBaseView* view = frm.CurrentView(); view != nullptr && view->HintList().Shown()) {
+    TTextListView& list = view->HintList();
+    const TPanel& panel = list.Panel();
+    const TPoint at = panel.ClientToScreen(TPoint{0, 0});
+    out << "hint-view " << at.x - frm.Left() << ' ' << at.y - frm.Top() << ' ' << at.x - frm.Left() + panel.Width()
+        << ' ' << at.y - frm.Top() + panel.Height();
+    for (int i = 0; i < list.Items().Count(); ++i) {
+      const TTextListItem& item = list.Items().Items(i);
+      out << ' ' << flat(item.TitleText.empty() ? item.Text : item.TitleText + "\n" + item.Text);
+    }
+    out << '\n';
+  }
+  TApplication* app = TApplication::Current();
+  if (app == nullptr || app->HintWindow() == nullptr || app->HintLog().empty()) {
+    out << "hint none\n";
+    return;
+  }
+  const auto& shown = app->HintLog().back();
+  const TRect& r = shown.rect;
+  out << "hint " << shown.window_class << ' ' << r.left - frm.Left() << ' ' << r.top - frm.Top() << ' '
+      << r.right - frm.Left() << ' ' << r.bottom - frm.Top() << ' ' << flat(shown.text) << '\n';
+}
+
 void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, const WindowMainOptions& o,
                            const std::function<void()>& settle) {
   TScreen* screen = frm.Screen();
   if (screen == nullptr) return;
   int number = 0;
   for (const WindowMainKeyStep& step : o.key_steps) {
-    if (step.click) {
+    if (step.click && step.hover) {
+      // The mouse rests at the point; a hint it raises shows after the
+      // application's pause, as the user's resting mouse sees it.
+      WindowMainHover(loop, *screen, frm.Left() + step.x, frm.Top() + step.y);
+    } else if (step.click) {
       // The point is in the picture's coordinates: the window's own.
-      (void)screen->Click(frm.Left() + step.x, frm.Top() + step.y);
+      if (step.double_click) {
+        (void)screen->DoubleClick(frm.Left() + step.x, frm.Top() + step.y);
+      } else {
+        (void)screen->Click(frm.Left() + step.x, frm.Top() + step.y);
+      }
       loop.PumpUntilIdle();
     } else if (step.menu) {
       TMenuItem* item = frm.Menu().Items().FindPath(step.text);
@@ -423,9 +513,11 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       (void)screen->KeyUp(key, shift);
       loop.PumpUntilIdle();
     }
-    ctx.out << "step " << (step.click ? "click " : step.menu ? "menu " : step.typed ? "type " : "key ") << step.text << ": mode " << frm.ViewMode() << " period "
+    const char* kind = step.hover ? "hover " : step.double_click ? "dclick " : step.click ? "click " : step.menu ? "menu " : step.typed ? "type " : "key ";
+    ctx.out << "step " << kind << step.text << ": mode " << frm.ViewMode() << " period "
             << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
             << "\"\n";
+    if (step.hover) PrintWindowMainHint(ctx.out, frm);
     // Typed text is answered by the program alone (the code box's list).
     if (!step.typed) settle();
     ++number;
@@ -1027,7 +1119,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--menu-step PATH] [--click X,Y] [--settle MS] [--step-png PREFIX] "
+               "[--keys K,...] [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--settle MS] [--step-png PREFIX] "
                "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION] "
                "[--events FILE]] "
                "(--png FILE | --live)\n";
@@ -1051,6 +1143,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // The start-up settings as the program reads them at its start (the
   // disclaimer switch, K-line length, cross mode ...).
   app::ReadStartupSettings(GetSysConfig(), GetSysConfig().IniFile(), nullptr, app::MutableStartupSettings());
+  // The other markets' stock lists, as the program's start reads them
+  // after the stock list.
+  LoadOtherMarketLists(GetStockManager());
   int status = kExitOk;
   std::unique_ptr<DialogScript> script;
   if (!o.live) {
@@ -1067,7 +1162,12 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
 
   app::TMainRunOptions run;
   run.live = o.live;
+  // The program's hint handler (its classes and colours by tag), as its
+  // start makes it.
+  std::unique_ptr<THintCommand_A> hint_command;
   run.on_created = [&](app::TMainFrm& frm) {
+    hint_command = std::make_unique<THintCommand_A>(TApplication::Current());
+    hint_command->SetSignalToolButtonTest(&app::IsSignalToolButton);
     (void)single.ListenForCloseRequests(frm.Handle());
     if (o.width > 0) frm.SetBounds(0, 0, o.width, o.height);
   };
@@ -1147,9 +1247,14 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       frm.Close();
       app::ShutdownHooks().confirm_exit = nullptr;
       loop.PumpUntilIdle();
+      hint_command.reset();
     };
   }
   (void)app::RunMainWindow(loop, run);
+  hint_command.reset();
+  // The provider's thread calls back through the loop: it is joined while
+  // the loop still serves it, as the program's end does.
+  FreeOtherMarketLibraries();
   // Stock-pool requests still running end before the loop goes (the
   // transfers are not cut: later commands of this process use the pool).
   results::StopPoolRequests(false);
