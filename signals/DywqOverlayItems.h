@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/GfxTypes.h"
 #include "quote/HintText.h"
@@ -187,9 +188,29 @@ class TDrawItem_DYWQ_XX_A : public TDrawItem_DYWQ_XX {
   // program's pictures); null when there is none.
   static const TBitmap* SpeakerPicture();
 
+  struct PlacedBox {
+    int bar = -1;
+    uint8_t side = 0;
+    TRect frame;
+  };
+  // The frames placed so far (the current paint's and maybe earlier ones).
+  const std::vector<PlacedBox>& Boxes() const { return boxes_; }
+
  private:
   // Widens [left, right] (bar columns) over free neighbours.
   void Widen(int bar, uint8_t side, const TRect& box, int columns, int& first, int& last);
+  // Whether a box placed earlier in this paint covers the bar's column
+  // within the rows of `box`: two bars two columns apart would otherwise
+  // both widen over the free column between them.
+  bool ColumnTaken(int bar, uint8_t side, const TRect& box);
+  // Whether the frame meets a box another bar placed in this paint.
+  bool FrameTaken(int bar, const TRect& frame);
+  // Drops the boxes of earlier paints.
+  void PruneBoxes();
+
+  // The boxes of the current paint (an entry whose mark is gone belongs to
+  // an earlier paint).
+  std::vector<PlacedBox> boxes_;
 };
 
 // The small picture under the plot for bars with a hint.

@@ -323,6 +323,54 @@ TEST(DywqOverlay, HoverHintsByFlags) {
 }
 
 
+// Hint boxes (on by ZBWB in the high-point pane) widen over free columns;
+// two bars two columns apart must not both take the one between them, and
+// on bars narrower than a character a box that would cover an earlier one
+// is left out (its advice stays at the small picture under the plot).
+TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
+  PutHint(0, 8, "短线上攻动能充足，持股待涨");
+  PutHint(0, 9, "高位滞涨，适当止盈减仓");
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<int> marked;
+  } cases[] = {
+      {"narrow bars, two apart", 600, {10, 12}},
+      {"narrow bars, three apart", 600, {10, 13}},
+      {"narrow bars, a row of three", 600, {10, 12, 14}},
+      {"wide bars, two apart", 3000, {10, 12}},
+      {"wide bars, a row of three", 3000, {10, 12, 14}},
+  };
+  for (const Case& c : cases) {
+    TDayList bars = RisingBars();
+    for (size_t i = 0; i < c.marked.size(); ++i) bars[c.marked[i]]->gdd_day[0] = 8 + static_cast<int>(i % 2);
+    Overlay o(&bars, 50, c.width);
+    o.Paint();
+    const auto& boxes = o.pane->HintBox().Boxes();
+    ASSERT_FALSE(boxes.empty()) << c.what;
+    EXPECT_EQ(boxes.front().bar, c.marked.front()) << c.what;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const TRect& a = boxes[i].frame;
+        const TRect& b = boxes[j].frame;
+        const bool meet = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        EXPECT_FALSE(meet) << c.what << ": bars " << boxes[i].bar << " and " << boxes[j].bar;
+      }
+    }
+    // Every marked bar keeps its small picture (the advice under the mouse).
+    for (int bar : c.marked) {
+      TPlacedMark small;
+      EXPECT_TRUE(o.MarkOf(bar, &o.pane->SmallPicture(), small)) << c.what << " " << bar;
+    }
+    // A second paint starts afresh: the same boxes again.
+    const auto first = boxes;
+    o.Paint();
+    ASSERT_EQ(o.pane->HintBox().Boxes().size(), first.size()) << c.what;
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_EQ(o.pane->HintBox().Boxes()[i].frame, first[i].frame) << c.what;
+  }
+}
+
 // A pool pane (加急电报) collects the signals of every period of the bar's
 // date: the picture symbol on the signal's side, the value as its label,
 // and the advice over the symbol (flags 6, 7 and 8: never the label).
