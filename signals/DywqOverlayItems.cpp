@@ -234,11 +234,25 @@ void TDrawItem_DYWQ_ZBWB::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   canvas.SetFontBold(false);
   canvas.SetFontColor(colour);
   canvas.SetBrushStyle(BrushStyle::kClear);
+  const int align = side == kMarkAbove ? -1 : 0;
   TRect fitted = rect;
-  const int result = textfit::DrawFittedText(canvas, text, side == kMarkAbove ? -1 : 0, false, false, fitted);
+  if (!reused) {
+    // The text is a character wide however narrow the bars: one that would
+    // run into a box placed before it is left out.
+    const int measured = textfit::DrawFittedText(canvas, text, align, false, true, fitted);
+    const bool fits = measured == textfit::kFitWhole || measured == textfit::kFitLines;
+    if (!fits || Pane().HintBox().FrameTaken(bar, fitted, this)) {
+      canvas.Restore();
+      return;
+    }
+    fitted = rect;
+  }
+  const int result = textfit::DrawFittedText(canvas, text, align, false, false, fitted);
   canvas.Restore();
-  if (!reused && (result == textfit::kFitWhole || result == textfit::kFitLines))
+  if (!reused && (result == textfit::kFitWhole || result == textfit::kFitLines)) {
     Marks().Add(bar, fitted, this, kMarkDrawn, nullptr);
+    Pane().HintBox().AddBox(bar, side, fitted, this);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -258,8 +272,13 @@ bool TDrawItem_DYWQ_XX_A::HasBoxAt(int32_t date, int32_t time, uint8_t side) {
 void TDrawItem_DYWQ_XX_A::PruneBoxes() {
   std::erase_if(boxes_, [this](const PlacedBox& b) {
     TPlacedMark mark;
-    return !Marks().FindMark(b.bar, this, mark) || mark.Top != b.frame.top || mark.Bottom != b.frame.bottom;
+    return !Marks().FindMark(b.bar, b.item, mark) || mark.Top != b.frame.top || mark.Bottom != b.frame.bottom;
   });
+}
+
+void TDrawItem_DYWQ_XX_A::AddBox(int bar, uint8_t side, const TRect& frame, const void* item) {
+  PruneBoxes();
+  boxes_.push_back({bar, side, frame, item});
 }
 
 bool TDrawItem_DYWQ_XX_A::ColumnTaken(int bar, uint8_t side, const TRect& box) {
@@ -268,7 +287,7 @@ bool TDrawItem_DYWQ_XX_A::ColumnTaken(int bar, uint8_t side, const TRect& box) {
   const int left = pane.BarBodyLeft(column), right = pane.BarBodyRight(column) + 1;
   PruneBoxes();
   for (const PlacedBox& b : boxes_) {
-    if (b.side != side || b.bar == bar) continue;
+    if (b.side != side || (b.bar == bar && b.item == this)) continue;
     const bool across = b.frame.left < right && left < b.frame.right;
     const bool rows = b.frame.top < box.bottom && box.top < b.frame.bottom;
     if (across && rows) return true;
@@ -396,13 +415,13 @@ bool TDrawItem_DYWQ_XX_A::PlaceBox(Canvas& canvas, int bar, const RDataRecord_KX
   // A box over one placed earlier would hide its text (bars narrower than a
   // character, or a box centred past its columns): it is left out, and the
   // advice stays under the mouse at the small picture below the plot.
-  return !FrameTaken(bar, frame);
+  return !FrameTaken(bar, frame, this);
 }
 
-bool TDrawItem_DYWQ_XX_A::FrameTaken(int bar, const TRect& frame) {
+bool TDrawItem_DYWQ_XX_A::FrameTaken(int bar, const TRect& frame, const void* item) {
   PruneBoxes();
   for (const PlacedBox& b : boxes_) {
-    if (b.bar == bar) continue;
+    if (b.bar == bar && b.item == item) continue;
     if (b.frame.left < frame.right && frame.left < b.frame.right && b.frame.top < frame.bottom &&
         frame.top < b.frame.bottom)
       return true;
@@ -461,7 +480,7 @@ void TDrawItem_DYWQ_XX_A::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   if (!reused) {
     PruneBoxes();
     Marks().Add(bar, frame, this, kMarkDrawn, nullptr);
-    boxes_.push_back({bar, side, frame});
+    boxes_.push_back({bar, side, frame, this});
   }
 }
 

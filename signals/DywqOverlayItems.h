@@ -192,9 +192,16 @@ class TDrawItem_DYWQ_XX_A : public TDrawItem_DYWQ_XX {
     int bar = -1;
     uint8_t side = 0;
     TRect frame;
+    const void* item = nullptr;  // the hint box or the period-hint box
   };
-  // The frames placed so far (the current paint's and maybe earlier ones).
+  // The text boxes placed so far in this paint, the period-hint boxes
+  // among them (earlier paints' entries go at the next placement).
   const std::vector<PlacedBox>& Boxes() const { return boxes_; }
+  // Whether the frame meets a box placed in this paint (but the box of
+  // `item` at the same bar, which a flash step draws again).
+  bool FrameTaken(int bar, const TRect& frame, const void* item);
+  // Registers a drawn box of `item` (its mark is registered by the caller).
+  void AddBox(int bar, uint8_t side, const TRect& frame, const void* item);
 
  private:
   // Widens [left, right] (bar columns) over free neighbours.
@@ -203,8 +210,6 @@ class TDrawItem_DYWQ_XX_A : public TDrawItem_DYWQ_XX {
   // within the rows of `box`: two bars two columns apart would otherwise
   // both widen over the free column between them.
   bool ColumnTaken(int bar, uint8_t side, const TRect& box);
-  // Whether the frame meets a box another bar placed in this paint.
-  bool FrameTaken(int bar, const TRect& frame);
   // Drops the boxes of earlier paints.
   void PruneBoxes();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
+#include "core/DayList.h"
 #include "core/Period.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -16,6 +18,7 @@
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "quote/FileCaches.h"
+#include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
@@ -334,21 +337,36 @@ TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
     const char* what;
     int width;
     std::vector<int> marked;
+    std::vector<int> period_hints;  // bars with a period-hint text
   } cases[] = {
-      {"narrow bars, two apart", 600, {10, 12}},
-      {"narrow bars, three apart", 600, {10, 13}},
-      {"narrow bars, a row of three", 600, {10, 12, 14}},
-      {"wide bars, two apart", 3000, {10, 12}},
-      {"wide bars, a row of three", 3000, {10, 12, 14}},
+      {"narrow bars, two apart", 600, {10, 12}, {}},
+      {"narrow bars, three apart", 600, {10, 13}, {}},
+      {"narrow bars, a row of three", 600, {10, 12, 14}, {}},
+      {"wide bars, two apart", 3000, {10, 12}, {}},
+      {"wide bars, a row of three", 3000, {10, 12, 14}, {}},
+      {"narrow bars, period hints between", 600, {10, 14}, {11, 12, 13}},
+      {"narrow bars, period hints on the marks", 600, {10, 12}, {10, 11, 12}},
+      {"wide bars, period hints between", 3000, {10, 14}, {11, 12, 13}},
   };
   for (const Case& c : cases) {
     TDayList bars = RisingBars();
     for (size_t i = 0; i < c.marked.size(); ++i) bars[c.marked[i]]->gdd_day[0] = 8 + static_cast<int>(i % 2);
+    std::vector<RDataRecords_DYWQ_ZQTS> hints;
+    for (int bar : c.period_hints) {
+      RDataRecords_DYWQ_ZQTS h{};
+      h.value = DayRecordDate(*bars[bar]);
+      const std::string gbk = Utf8ToGbk("日周共振");
+      std::memcpy(h.text, gbk.data(), gbk.size());
+      hints.push_back(h);
+    }
+    DataManager().GetData_DYWQ_ZQTS()->Replace(0, 600000, hints);
     Overlay o(&bars, 50, c.width);
+    o.pane->Data().Refresh();
     o.Paint();
     const auto& boxes = o.pane->HintBox().Boxes();
     ASSERT_FALSE(boxes.empty()) << c.what;
-    EXPECT_EQ(boxes.front().bar, c.marked.front()) << c.what;
+    EXPECT_EQ(boxes.front().bar, std::min(c.marked.front(), c.period_hints.empty() ? 99 : c.period_hints.front()))
+        << c.what;
     for (size_t i = 0; i < boxes.size(); ++i) {
       for (size_t j = i + 1; j < boxes.size(); ++j) {
         const TRect& a = boxes[i].frame;
@@ -358,6 +376,11 @@ TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
       }
     }
     // Every marked bar keeps its small picture (the advice under the mouse).
+    auto count_of = [&](const void* item) {
+      return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.item == item; });
+    };
+    EXPECT_GT(count_of(&o.pane->HintBox()), 0) << c.what;
+    if (!c.period_hints.empty()) EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
     for (int bar : c.marked) {
       TPlacedMark small;
       EXPECT_TRUE(o.MarkOf(bar, &o.pane->SmallPicture(), small)) << c.what << " " << bar;
