@@ -19,6 +19,8 @@
 #include "quote/DataManager.h"
 #include "quote/FileCaches.h"
 #include "quote/HistoryProtocols.h"
+#include "quote/ListHelpers.h"
+#include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
 #include "results/FrmDYWQ_LSAN.h"
 #include "results/FrmHNT.h"
@@ -26,6 +28,7 @@
 #include "signals/SignalsInstall.h"
 #include "tests/results/ResultTestKit.h"
 #include "tests/support/DywqCaseData.h"
+#include "tests/support/MarketBodies.h"
 #include "views/StockGrid.h"
 
 namespace qa::results::test {
@@ -152,6 +155,60 @@ TEST_F(VovWindowTest, SignalListArrivalRefillsTheVisibleWindow) {
   SendMessage(form.Handle(), 1703, 78, 20240628);
   EXPECT_EQ(Column(form.BuyGrid(), 1), (std::vector<std::string>{"600000"}));
   EXPECT_FALSE(form.HintPanel().Visible());
+}
+
+// ---- the test server's case table and period hints, through our readers ----
+
+class ServedDywqBodiesTest : public ResultWindowTest {
+ protected:
+  void Offer(const std::string& body) {
+    ASSERT_FALSE(body.empty());
+    ASSERT_TRUE(line_.host.registry().STKDATA().OfferBody(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size())));
+  }
+  std::vector<int32_t> stocks_ = {600000, 600001, 2};
+  std::vector<int32_t> days_ = [] {
+    std::vector<int32_t> d;
+    for (int i = 1; i <= 28; ++i) d.push_back(20240600 + i);
+    return d;
+  }();
+};
+
+TEST_F(ServedDywqBodiesTest, CaseTableOnlyForAnOlderVersion) {
+  Offer(qa::test::DywqCaseBody(1, {"77", "", "0", "0", "0"}, stocks_, days_, nullptr));
+  const TStockData_DYWQ_LSAN& cases = *DataManager().GetStockData_DYWQ_LSAN();
+  EXPECT_EQ(cases.Version(), qa::test::kDywqCaseTableVersion);
+  for (const auto& [type, code] : std::vector<std::pair<uint8_t, uint16_t>>{{0, 1}, {0, 199}, {1, 5}}) {
+    uint8_t found[20];
+    ASSERT_TRUE(cases.Find(type, code, found)) << int(type) << " " << code;
+    const qa::test::DywqCaseFixture f = qa::test::DywqCaseOf(type, code, stocks_, days_);
+    int32_t stock = 0, date = 0;
+    std::memcpy(&stock, found + 3, 4);
+    std::memcpy(&date, found + 9, 4);
+    EXPECT_EQ(stock, f.stock);
+    EXPECT_EQ(date, f.date);
+  }
+  EXPECT_FALSE(cases.Contains(0, 200));
+  // The client holding the version gets no records.
+  const std::string none = qa::test::DywqCaseBody(1, {"77", "", "1", "0", "0"}, stocks_, days_, nullptr);
+  qa::test::BodyView view;
+  ASSERT_TRUE(qa::test::DecodeRecordBody(none, view));
+  EXPECT_EQ(view.count, 0);
+}
+
+TEST_F(ServedDywqBodiesTest, PeriodHintsArriveAsText) {
+  Offer(qa::test::DywqCaseBody(1, {"76", "600001", "0", "0", "0", "1", "0"}, stocks_, days_, nullptr));
+  const TDataList_DYWQ_ZQTS_B& list = DataManager().GetData_DYWQ_ZQTS()->List();
+  EXPECT_EQ(list.StockCode, 600001);
+  EXPECT_EQ(list.SignalType, 1);
+  const auto expected = qa::test::DywqPeriodHints(600001, 1, days_);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+  for (const auto& h : expected) {
+    std::string text;
+    EXPECT_TRUE(TData_DYWQ_ZQTS_TX::GetText(list, h.date, text)) << h.date;
+    EXPECT_EQ(text, h.text) << h.date;
+  }
 }
 
 // ---- classic case ----

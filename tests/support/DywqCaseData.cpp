@@ -32,13 +32,17 @@ std::string PeriodHintRecord(int32_t value, const std::string& utf8) {
 }  // namespace
 
 std::vector<DywqPeriodHintFixture> DywqPeriodHints(int32_t stock, uint8_t type, const std::vector<int32_t>& days) {
-  static const char* kHigh[] = {"日周共振", "周线见顶", "日线高点"};
-  static const char* kLow[] = {"日周共振", "周线见底", "日线低点"};
+  static const std::string kHigh[] = {"日周共振", "周线见顶", "日线高点"};
+  static const std::string kLow[] = {"日周共振", "周线见底", "日线低点"};
   std::vector<DywqPeriodHintFixture> hints;
   const size_t from = days.size() > kPeriodHintDays ? days.size() - kPeriodHintDays : 0;
   for (size_t k = from; k < days.size(); ++k) {
     if ((k + static_cast<size_t>(stock) + type) % 4 != 0) continue;
-    hints.push_back({days[k], (type == 0 ? kHigh : kLow)[(k / 4) % 3]});
+    const size_t pick = (k / 4) % 3;
+    DywqPeriodHintFixture hint;
+    hint.date = days[k];
+    hint.text = type == 0 ? kHigh[pick] : kLow[pick];
+    hints.push_back(hint);
   }
   return hints;
 }
