@@ -76,6 +76,8 @@ void StoreZqtsTrailer(const RecordBody& body) {
   DataManager().GetData_DYWQ_ZQTS()->Replace(static_cast<uint8_t>(type), trailer.value, records);
   (void)WriteZqtsFile(GetZqtsFileNameOfCode(trailer.value, static_cast<int>(type), body.header.Mode == kBodyModePushed),
                       records);
+  // The charts of the stock read its hints again.
+  GetHistoryArrivals().Arrived(trailer.value, 76);
 }
 
 // Kind 77: the int32 at byte 9 of the last record is the table version.
@@ -89,6 +91,8 @@ void StoreDywqLsanTrailer(const RecordBody& body) {
   if (!DataManager().GetStockData_DYWQ_LSAN()->Merge(version, records)) return;
   GetSysConfig().GetDYWQ_LSAN().SetVersion(version);
   (void)WriteRecordArray<RDataRecords_DYWQ_ZB_C>(GetDywqAlFileName(), records, false);
+  // Every chart's overlay marks read the case table again.
+  GetHistoryArrivals().Arrived(0, 77);
 }
 
 // Kind 78 (mode 500 only): the last record keys the bars: date (0), time

@@ -347,7 +347,8 @@ void CopyZqtsList(const TDataList_DYWQ_ZQTS_B& source, TDataList_DYWQ_ZQTS_B& ta
 RDataRecord_DYWQ_ZQTS_B ZqtsRecordToItem(const RDataRecords_DYWQ_ZQTS& record) {
   RDataRecord_DYWQ_ZQTS_B item;
   item.key = record.value;
-  item.text = FixedBufToStr(reinterpret_cast<const char*>(record.text), sizeof(record.text));
+  // GBK on the wire and in the files, as every fixed text field.
+  item.text = std::string(Trim(ReadFixedField(std::span<const uint8_t>(record.text, sizeof(record.text)))));
   return item;
 }
 

@@ -1,6 +1,7 @@
 #include "results/ResultLaunchers.h"
 
 #include "results/FrmZWX_SSXG.h"
+#include "results/FrmDYWQ_LSAN.h"
 
 #include <map>
 #include <mutex>
@@ -262,6 +263,8 @@ void TResultLaunchers::ShowDisplaySignFrm() {
 void TResultLaunchers::ShowFrmZWX_SSXG() {
   if (TFrmZWX_SSXG* form = FrmZWX_SSXGIfMade()) form->ShowFromPush();
 }
+
+void TResultLaunchers::ShowClassicCase(int signal_type, int32_t value) { ShowClassicCaseWindow(signal_type, value); }
 
 void InstallResultLaunchers() {
   static std::once_flag once;

@@ -91,6 +91,8 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void ShowDisplaySignFrm() override;
   // The real-time meridian pick window, when it exists: shown, refilled.
   void ShowFrmZWX_SSXG() override;
+  // The classic-case window "经典案例赏析" with the case of (type, code).
+  void ShowClassicCase(int signal_type, int32_t value) override;
 };
 
 // Installs the launchers and the window hooks (once a process).

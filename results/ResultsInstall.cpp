@@ -5,6 +5,7 @@
 #include "results/CloudResultsInstall.h"
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
+#include "results/FrmHNT.h"
 #include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
@@ -16,6 +17,10 @@ namespace {
 
 // The level statistics dialog of the main menu's tools.
 void InstallLevelStatistics() { RegisterDywqStatDialog(); }
+
+// The vov signal window (type 78); the classic-case window opens through
+// the launchers.
+void InstallVovWindow() { RegisterVovWindow(); }
 
 // The fang-yuan statistics table of the main menu.
 void InstallFyStatistics() { RegisterFyStatWindow(); }
@@ -33,6 +38,7 @@ void InstallResultWindows() {
     InstallFyStatistics();
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
+    InstallVovWindow();
   });
 }
 

@@ -234,11 +234,25 @@ void TDrawItem_DYWQ_ZBWB::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   canvas.SetFontBold(false);
   canvas.SetFontColor(colour);
   canvas.SetBrushStyle(BrushStyle::kClear);
+  const int align = side == kMarkAbove ? -1 : 0;
   TRect fitted = rect;
-  const int result = textfit::DrawFittedText(canvas, text, side == kMarkAbove ? -1 : 0, false, false, fitted);
+  if (!reused) {
+    // The text is a character wide however narrow the bars: one that would
+    // run into a box placed before it is left out.
+    const int measured = textfit::DrawFittedText(canvas, text, align, false, true, fitted);
+    const bool fits = measured == textfit::kFitWhole || measured == textfit::kFitLines;
+    if (!fits || Pane().HintBox().FrameTaken(bar, fitted, this)) {
+      canvas.Restore();
+      return;
+    }
+    fitted = rect;
+  }
+  const int result = textfit::DrawFittedText(canvas, text, align, false, false, fitted);
   canvas.Restore();
-  if (!reused && (result == textfit::kFitWhole || result == textfit::kFitLines))
+  if (!reused && (result == textfit::kFitWhole || result == textfit::kFitLines)) {
     Marks().Add(bar, fitted, this, kMarkDrawn, nullptr);
+    Pane().HintBox().AddBox(bar, side, fitted, this);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -253,6 +267,32 @@ bool TDrawItem_DYWQ_XX_A::HasBoxAt(int32_t date, int32_t time, uint8_t side) {
   if (!record.BoxTexts[0].empty() && info.On(TInfoItem_DYWQ_ZB::kPeriodHint)) return true;
   if (!record.Label.empty() && record.Side == side) return true;
   return !record.Label.empty() && !record.Hint.empty();
+}
+
+void TDrawItem_DYWQ_XX_A::PruneBoxes() {
+  std::erase_if(boxes_, [this](const PlacedBox& b) {
+    TPlacedMark mark;
+    return !Marks().FindMark(b.bar, b.item, mark) || mark.Top != b.frame.top || mark.Bottom != b.frame.bottom;
+  });
+}
+
+void TDrawItem_DYWQ_XX_A::AddBox(int bar, uint8_t side, const TRect& frame, const void* item) {
+  PruneBoxes();
+  boxes_.push_back({bar, side, frame, item});
+}
+
+bool TDrawItem_DYWQ_XX_A::ColumnTaken(int bar, uint8_t side, const TRect& box) {
+  TStockSignal_DYWQ_ZB_A& pane = Pane();
+  const int column = bar - pane.FirstIndex();
+  const int left = pane.BarBodyLeft(column), right = pane.BarBodyRight(column) + 1;
+  PruneBoxes();
+  for (const PlacedBox& b : boxes_) {
+    if (b.side != side || (b.bar == bar && b.item == this)) continue;
+    const bool across = b.frame.left < right && left < b.frame.right;
+    const bool rows = b.frame.top < box.bottom && box.top < b.frame.bottom;
+    if (across && rows) return true;
+  }
+  return false;
 }
 
 void TDrawItem_DYWQ_XX_A::Widen(int bar, uint8_t side, const TRect& box, int columns, int& first, int& last) {
@@ -271,7 +311,7 @@ void TDrawItem_DYWQ_XX_A::Widen(int bar, uint8_t side, const TRect& box, int col
       if (side == kMarkAbove && box.bottom + 5 > y) return false;
       if (side == kMarkBelow && box.top - 5 < y) return false;
     }
-    return !HasBoxAt(DayRecordDate(*d), d->time, side);
+    return !HasBoxAt(DayRecordDate(*d), d->time, side) && !ColumnTaken(b, side, box);
   };
   while (last - first + 1 < columns && (left_open || right_open)) {
     if (try_left && left_open) {
@@ -372,7 +412,21 @@ bool TDrawItem_DYWQ_XX_A::PlaceBox(Canvas& canvas, int bar, const RDataRecord_KX
   frame = {rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2};
   frame.left = std::max(frame.left, pane.PlotLeft() + 1);
   frame.right = std::min(frame.right, pane.PlotRight() - 1);
-  return true;
+  // A box over one placed earlier would hide its text (bars narrower than a
+  // character, or a box centred past its columns): it is left out, and the
+  // advice stays under the mouse at the small picture below the plot.
+  return !FrameTaken(bar, frame, this);
+}
+
+bool TDrawItem_DYWQ_XX_A::FrameTaken(int bar, const TRect& frame, const void* item) {
+  PruneBoxes();
+  for (const PlacedBox& b : boxes_) {
+    if (b.bar == bar && b.item == item) continue;
+    if (b.frame.left < frame.right && frame.left < b.frame.right && b.frame.top < frame.bottom &&
+        frame.top < b.frame.bottom)
+      return true;
+  }
+  return false;
 }
 
 const TBitmap* TDrawItem_DYWQ_XX_A::SpeakerPicture() {
@@ -423,7 +477,11 @@ void TDrawItem_DYWQ_XX_A::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
     if (const TBitmap* speaker = SpeakerPicture()) canvas.Draw(frame.left + 1, frame.top + 1, *speaker);
   }
   canvas.Restore();
-  if (!reused) Marks().Add(bar, frame, this, kMarkDrawn, nullptr);
+  if (!reused) {
+    PruneBoxes();
+    Marks().Add(bar, frame, this, kMarkDrawn, nullptr);
+    boxes_.push_back({bar, side, frame, this});
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/GfxTypes.h"
 #include "quote/HintText.h"
@@ -187,9 +188,34 @@ class TDrawItem_DYWQ_XX_A : public TDrawItem_DYWQ_XX {
   // program's pictures); null when there is none.
   static const TBitmap* SpeakerPicture();
 
+  struct PlacedBox {
+    int bar = -1;
+    uint8_t side = 0;
+    TRect frame;
+    const void* item = nullptr;  // the hint box or the period-hint box
+  };
+  // The text boxes placed so far in this paint, the period-hint boxes
+  // among them (earlier paints' entries go at the next placement).
+  const std::vector<PlacedBox>& Boxes() const { return boxes_; }
+  // Whether the frame meets a box placed in this paint (but the box of
+  // `item` at the same bar, which a flash step draws again).
+  bool FrameTaken(int bar, const TRect& frame, const void* item);
+  // Registers a drawn box of `item` (its mark is registered by the caller).
+  void AddBox(int bar, uint8_t side, const TRect& frame, const void* item);
+
  private:
   // Widens [left, right] (bar columns) over free neighbours.
   void Widen(int bar, uint8_t side, const TRect& box, int columns, int& first, int& last);
+  // Whether a box placed earlier in this paint covers the bar's column
+  // within the rows of `box`: two bars two columns apart would otherwise
+  // both widen over the free column between them.
+  bool ColumnTaken(int bar, uint8_t side, const TRect& box);
+  // Drops the boxes of earlier paints.
+  void PruneBoxes();
+
+  // The boxes of the current paint (an entry whose mark is gone belongs to
+  // an earlier paint).
+  std::vector<PlacedBox> boxes_;
 };
 
 // The small picture under the plot for bars with a hint.

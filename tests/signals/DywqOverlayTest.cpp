@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
+#include "core/DayList.h"
 #include "core/Period.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -16,6 +18,7 @@
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "quote/FileCaches.h"
+#include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
@@ -322,6 +325,74 @@ TEST(DywqOverlay, HoverHintsByFlags) {
   EXPECT_EQ(o.pane->GetHint(x, (ring.Top + ring.Bottom) / 2), hint);
 }
 
+
+// Hint boxes (on by ZBWB in the high-point pane) widen over free columns;
+// two bars two columns apart must not both take the one between them, and
+// on bars narrower than a character a box that would cover an earlier one
+// is left out (its advice stays at the small picture under the plot).
+TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
+  PutHint(0, 8, "短线上攻动能充足，持股待涨");
+  PutHint(0, 9, "高位滞涨，适当止盈减仓");
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<int> marked;
+    std::vector<int> period_hints;  // bars with a period-hint text
+  } cases[] = {
+      {"narrow bars, two apart", 600, {10, 12}, {}},
+      {"narrow bars, three apart", 600, {10, 13}, {}},
+      {"narrow bars, a row of three", 600, {10, 12, 14}, {}},
+      {"wide bars, two apart", 3000, {10, 12}, {}},
+      {"wide bars, a row of three", 3000, {10, 12, 14}, {}},
+      {"narrow bars, period hints between", 600, {10, 14}, {11, 12, 13}},
+      {"narrow bars, period hints on the marks", 600, {10, 12}, {10, 11, 12}},
+      {"wide bars, period hints between", 3000, {10, 14}, {11, 12, 13}},
+  };
+  for (const Case& c : cases) {
+    TDayList bars = RisingBars();
+    for (size_t i = 0; i < c.marked.size(); ++i) bars[c.marked[i]]->gdd_day[0] = 8 + static_cast<int>(i % 2);
+    std::vector<RDataRecords_DYWQ_ZQTS> hints;
+    for (int bar : c.period_hints) {
+      RDataRecords_DYWQ_ZQTS h{};
+      h.value = DayRecordDate(*bars[bar]);
+      const std::string gbk = Utf8ToGbk("日周共振");
+      std::memcpy(h.text, gbk.data(), gbk.size());
+      hints.push_back(h);
+    }
+    DataManager().GetData_DYWQ_ZQTS()->Replace(0, 600000, hints);
+    Overlay o(&bars, 50, c.width);
+    o.pane->Data().Refresh();
+    o.Paint();
+    const auto& boxes = o.pane->HintBox().Boxes();
+    ASSERT_FALSE(boxes.empty()) << c.what;
+    EXPECT_EQ(boxes.front().bar, std::min(c.marked.front(), c.period_hints.empty() ? 99 : c.period_hints.front()))
+        << c.what;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const TRect& a = boxes[i].frame;
+        const TRect& b = boxes[j].frame;
+        const bool meet = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        EXPECT_FALSE(meet) << c.what << ": bars " << boxes[i].bar << " and " << boxes[j].bar;
+      }
+    }
+    // Every marked bar keeps its small picture (the advice under the mouse).
+    auto count_of = [&](const void* item) {
+      return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.item == item; });
+    };
+    EXPECT_GT(count_of(&o.pane->HintBox()), 0) << c.what;
+    if (!c.period_hints.empty()) EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
+    for (int bar : c.marked) {
+      TPlacedMark small;
+      EXPECT_TRUE(o.MarkOf(bar, &o.pane->SmallPicture(), small)) << c.what << " " << bar;
+    }
+    // A second paint starts afresh: the same boxes again.
+    const auto first = boxes;
+    o.Paint();
+    ASSERT_EQ(o.pane->HintBox().Boxes().size(), first.size()) << c.what;
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_EQ(o.pane->HintBox().Boxes()[i].frame, first[i].frame) << c.what;
+  }
+}
 
 // A pool pane (加急电报) collects the signals of every period of the bar's
 // date: the picture symbol on the signal's side, the value as its label,

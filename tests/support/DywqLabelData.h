@@ -20,7 +20,14 @@ const std::vector<uint8_t>& StrategySignalTypes();
 std::vector<DywqScript::Row> DywqLabelRows(uint8_t type, const std::vector<int32_t>& codes,
                                            const std::vector<int32_t>& days);
 
-// Installs them into the script.
+// The vov signal list (frame 202) of the newest five trading days: the
+// first twelve stocks, even places buying and odd ones selling; on the
+// newest day every stock's day record, half of them reported at 143000
+// (before the close), on the days before every third one at 150000; every
+// fifth stock also has a 5-minute record at 103000.
+std::vector<DywqScript::Row> DywqVovListRows(const std::vector<int32_t>& codes, const std::vector<int32_t>& days);
+
+// Installs them (and the vov list) into the script.
 void AddDywqLabelData(DywqScript& script, const std::vector<int32_t>& codes, const std::vector<int32_t>& days);
 
 }  // namespace qa::test

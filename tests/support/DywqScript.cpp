@@ -99,7 +99,10 @@ std::vector<std::string> DywqScript::Answer(uint8_t command, std::string_view pa
 // Request: ex header (12), type u8, first i32, last i32, force u8, mark i32.
 std::vector<std::string> DywqScript::AnswerList(std::string_view p) const {
   if (p.size() < 26) return {};
-  const uint16_t mode = LeU16At(p, 2);
+  // The client asks in mode 0; the list comes back as an answer (mode 1),
+  // which the client gives the type's result window (mode 0 is what the
+  // server pushes, for the main window).
+  const uint16_t mode = 1;
   const uint8_t type = LeU8At(p, 12);
   const int32_t first = LeI32At(p, 13), last = LeI32At(p, 17), mark = LeI32At(p, 22);
   const std::string_view ext = p.substr(12, 14);

@@ -3,7 +3,8 @@
 // the signal items of a stock (frame 212, fixed 11-byte rows, or JSON for
 // the all-periods form), the hint table newer than the client's (frame 208),
 // and the statistics version and data (frames 247, 248: one data frame per
-// kind, 1 then 2). Answers echo the request's mode and extension. Bodies are
+// kind, 1 then 2). Answers echo the request's mode and extension, but for
+// the signal lists, which always come back as answers (mode 1). Bodies are
 // built here, independently of the client's encoders.
 //
 // Threads: the setters take a lock; handlers run on the server thread. The

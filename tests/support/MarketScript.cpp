@@ -8,6 +8,7 @@
 
 #include "core/StockCode.h"
 #include "platform/Coding.h"
+#include "tests/support/DywqCaseData.h"
 #include "tests/support/MarketBodies.h"
 #include "tests/support/MarketStatData.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -285,6 +286,23 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
         std::lock_guard<std::mutex> lock(mu_);
         sections = options_.section_values;
         computed = options_.computed_sections;
+      }
+      if (command == kFrameHistory && (kind == 76 || kind == 77 || kind == 78)) {
+        bool cases = false;
+        {
+          std::lock_guard<std::mutex> lock(mu_);
+          cases = options_.market_statistics;
+        }
+        if (cases) {
+          std::vector<int32_t> stocks;
+          for (const auto& st : market_.Stocks()) {
+            if (!market_.IsIndex(st.code)) stocks.push_back(st.code);
+          }
+          return DywqCaseBody(text.mode, items, stocks, market_.TradingDays(),
+                              [this, now](int32_t stock, int32_t last_date, int count) {
+                                return market_.DayBars(stock, 0, last_date, count, now);
+                              });
+        }
       }
       if (bool stats = false; command == kFrameHistory) {
         {
