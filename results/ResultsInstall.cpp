@@ -5,6 +5,7 @@
 #include "results/CloudResultsInstall.h"
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
+#include "results/FrmDYWQ_ZB_SY.h"
 #include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
@@ -20,6 +21,9 @@ void InstallLevelStatistics() { RegisterDywqStatDialog(); }
 // The fang-yuan statistics table of the main menu.
 void InstallFyStatistics() { RegisterFyStatWindow(); }
 
+// The strategy-pool signal types' window (the default group's).
+void InstallStrategyResults() { RegisterStrategyResultWindow(); }
+
 }  // namespace
 
 void InstallResultWindows() {
@@ -33,6 +37,7 @@ void InstallResultWindows() {
     InstallFyStatistics();
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
+    InstallStrategyResults();
   });
 }
 
