@@ -323,17 +323,23 @@ TFrmDYWQ_ZB_SY::TFrmDYWQ_ZB_SY(TScreen* screen) : TFrmJG_B(screen) {
   btn_spjj_->SetBounds(116, 84, 80, 25);
   btn_spjj_->SetOnClick([this](TControl&) { btnSPJJClick(); });
 
-  // The description under "说明：", the notice under "注意：".
-  HintLabel().SetHeight(120);
-  lbl_hint2_ = &ViewPanel().Add<TLabel>();
+  // The description under "说明：" in a panel of their own between the
+  // options and the disclaimer; "注意：" heads the disclaimer.
+  TPanel& notes = ViewPanel().Add<TPanel>();
+  notes.SetName("pnlNotes");
+  notes.SetCaption("");
+  notes.SetBevelOuter(TBevelCut::kNone);
+  notes.SetBounds(0, 0, ViewPanel().Width(), 138);
+  lbl_hint2_ = &notes.Add<TLabel>();
   lbl_hint2_->SetName("lblHint2");
   lbl_hint2_->SetCaption("       说明：");
   lbl_hint2_->SetAutoSize(false);
-  lbl_hint2_->SetBounds(0, 0, ViewPanel().Width(), 18);
-  lbl_hint2_->SetAlign(TAlign::kBottom);
-  // The description goes below its title.
+  lbl_hint2_->SetBounds(0, 0, notes.Width(), 18);
+  lbl_hint2_->SetAlign(TAlign::kTop);
+  (void)HintLabel().SetParent(&notes);
   HintLabel().SetAlign(TAlign::kNone);
-  HintLabel().SetAlign(TAlign::kBottom);
+  HintLabel().SetBounds(0, 18, notes.Width(), 120);
+  HintLabel().SetAlign(TAlign::kClient);
   lbl_hint3_ = &DisclaimerFrame().Add<TLabel>();
   lbl_hint3_->SetName("lblHint3");
   lbl_hint3_->SetCaption("       注意：");
@@ -341,6 +347,32 @@ TFrmDYWQ_ZB_SY::TFrmDYWQ_ZB_SY(TScreen* screen) : TFrmJG_B(screen) {
   lbl_hint3_->SetBounds(0, 0, DisclaimerFrame().Width(), 16);
   lbl_hint3_->SetAlign(TAlign::kTop);
   DisclaimerFrame().SetHeight(58);
+  pnl_notes_ = &notes;
+  StackNotes();
+}
+
+void TFrmDYWQ_ZB_SY::StackNotes() {
+  // One bottom block, from the top: the options, the notes, the disclaimer.
+  if (pnl_lower_ == nullptr) {
+    pnl_lower_ = &ViewPanel().Add<TPanel>();
+    pnl_lower_->SetName("pnlLower");
+    pnl_lower_->SetCaption("");
+    pnl_lower_->SetBevelOuter(TBevelCut::kNone);
+    for (TControl* c : {static_cast<TControl*>(&OptionPanel()), static_cast<TControl*>(pnl_notes_),
+                        static_cast<TControl*>(&DisclaimerFrame())}) {
+      c->SetAlign(TAlign::kNone);
+      (void)c->SetParent(pnl_lower_);
+    }
+  }
+  const int width = ViewPanel().Width();
+  int top = 0;
+  for (TControl* c : {static_cast<TControl*>(&OptionPanel()), static_cast<TControl*>(pnl_notes_),
+                      static_cast<TControl*>(&DisclaimerFrame())}) {
+    c->SetBounds(0, top, width, c->Height());
+    top += c->Height();
+  }
+  pnl_lower_->SetBounds(0, ViewPanel().Height() - top, width, top);
+  pnl_lower_->SetAlign(TAlign::kBottom);
 }
 
 TFrmDYWQ_ZB_SY::~TFrmDYWQ_ZB_SY() = default;
@@ -356,6 +388,7 @@ void TFrmDYWQ_ZB_SY::Create() {
   }
   ts_zb_->Tabs() = std::move(names);
   ts_zb_->Repaint();
+  StackNotes();
 }
 
 int32_t TFrmDYWQ_ZB_SY::CacheNewestDate() {
@@ -517,6 +550,12 @@ void TFrmDYWQ_ZB_SY::btnSPJJClick() {
     return;
   }
   if (!OpenDocument(url)) WriteLog("视频讲解: 页面打不开 " + url);
+}
+
+void TFrmDYWQ_ZB_SY::DoShow() {
+  TFrmJG_B::DoShow();
+  StackNotes();
+  ts_zb_->PaintPicture();
 }
 
 int64_t TFrmDYWQ_ZB_SY::WndProc(Message& m) {

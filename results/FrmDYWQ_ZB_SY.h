@@ -136,14 +136,18 @@ class TFrmDYWQ_ZB_SY : public TFrmJG_B {
 
  protected:
   int64_t WndProc(Message& m) override;
+  void DoShow() override;
 
  private:
   int32_t CacheNewestDate();
+  void StackNotes();
 
   TTabSetEx* ts_zb_ = nullptr;
   TButton* btn_spjj_ = nullptr;
   TLabel* lbl_hint2_ = nullptr;
   TLabel* lbl_hint3_ = nullptr;
+  TPanel* pnl_notes_ = nullptr;
+  TPanel* pnl_lower_ = nullptr;
   TFrmCLGPC_A* frm_clgpc_ = nullptr;
   bool reentry_ = false;
 };

@@ -37,7 +37,8 @@
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
-// there after --settle, with --dump its places and texts. With --set
+// there after --settle, with --dump its places and texts (and the rows of
+// its owner-drawn lists, every column: "tree NAME row I ..."). With --set
 // NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
@@ -76,6 +77,7 @@
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
+#include "platform/gfx/VirtualDrawTree.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Form.h"
@@ -668,6 +670,27 @@ std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop,
   return state;
 }
 
+// The owner-drawn lists of a window that tell their cells' texts: "tree
+// NAME rows N", "tree NAME header" with every column's caption (hidden ones
+// too) and one "tree NAME row I" line a row, each cell after a tab.
+void PrintWindowTrees(std::ostream& out, const TControl& c) {
+  if (const auto* tree = dynamic_cast<const TVirtualDrawTree*>(&c); tree != nullptr && tree->HasGetText()) {
+    const TVTHeader& header = tree->Header();
+    out << "tree " << tree->Name() << " rows " << tree->RootNodeCount() << '\n';
+    out << "tree " << tree->Name() << " header";
+    for (int col = 0; col < header.ColumnCount(); ++col) out << '\t' << header.Column(col).caption;
+    out << '\n';
+    for (int i = 0; i < tree->RootNodeCount(); ++i) {
+      out << "tree " << tree->Name() << " row " << i + 1;
+      for (int col = 0; col < header.ColumnCount(); ++col) out << '\t' << tree->CellText(*tree->Node(i), col);
+      out << '\n';
+    }
+  }
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) PrintWindowTrees(out, *w->Controls(i));
+  }
+}
+
 // A window (not modal) that a menu entry showed: drawn over the main window
 // into `png` as a dialog is, with --dump its places and texts; it is left
 // open (the close of the main window closes it). True when the PNG was
@@ -689,6 +712,7 @@ bool DrawShownWindow(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCu
     ctx.out << "place window " << dx << ' ' << dy << ' ' << dx + window.Width() << ' ' << dy + window.Height() << '\n';
     PrintFormPlaces(ctx.out, window);
     PrintFormTexts(ctx.out, window, dx, dy);
+    PrintWindowTrees(ctx.out, window);
   }
   return written;
 }
