@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/StdControls.h"
 #include "quote/DywqRecords.h"
 #include "results/FrmJG_B.h"
 
 namespace qa {
 class IChartRequestSink;
-class TLabel;
 class TPageControl;
 class TTabSetEx;
 }  // namespace qa

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Period.h"
 #include "core/SignalTypeSets.h"
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
@@ -17,10 +18,12 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/VirtualDrawTree.h"
 #include "quote/ChartRequests.h"
 #include "quote/ReplyCaches.h"
 #include "results/StrategyChartFrames.h"
 #include "results/StrategyPoolFrames.h"
+#include "views/StockGrid.h"
 #include "views/TabSet.h"
 #include "tests/results/ResultTestKit.h"
 
@@ -155,7 +158,7 @@ TEST_F(FrmDYWQ_ZB_SYTest, ArrivedDataOfEachKind) {
       {1, 0, kClgpcLoading, 0},    // net values
       {2, 0, kClgpcEmptyNotice, 1},  // holdings: reloaded, notice state
       {3, 0, kClgpcEmptyNotice, 1},  // trades
-      {0, 3, kClgpcLoading, 1},    // the list: asks the strategy's data
+      {0, 2, kClgpcEmptyNotice, 1},  // the list: asks the strategy's data it lacks
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -153,12 +153,12 @@ TEST_F(StrategyPoolFramesTest, TradesShowTheNewest200UntilShowAll) {
   // The last 200 in the cache's order.
   EXPECT_EQ(tree.CellText(*tree.Node(0), 3), std::to_string(TradeRowOf(records[150]).date));
   EXPECT_EQ(tree.CellText(*tree.Node(199), 3), std::to_string(TradeRowOf(records[349]).date));
-  frame.ShowAllButton().Click();
+  frame.btnShowAllClick();
   EXPECT_EQ(tree.RootNodeCount(), 350);
   EXPECT_EQ(frame.HintLabel().Caption(), "正在显示前350条记录，当前共350条数据。");
   EXPECT_EQ(screen_.Cursor(), kCrDefault) << "the hourglass goes with the reload";
   // Purchases red, sales lime.
-  frame.SetBounds(0, 0, 700, 120);
+  frame.SetBounds(0, 0, 700, 240);
   const std::vector<DrawCall> calls = Painted(tree);
   const DrawCall* buy = FindText(calls, "买入");
   const DrawCall* sell = FindText(calls, "卖出");

@@ -38,7 +38,8 @@
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
 // there after --settle, with --dump its places and texts (and the rows of
-// its owner-drawn lists, every column: "tree NAME row I ..."). With --set
+// its owner-drawn lists, every column: "tree NAME row I ...", and its axis
+// charts' plots: "chart NAME plot ..."). With --set
 // NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
@@ -77,6 +78,7 @@
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
+#include "platform/gfx/LineChart.h"
 #include "platform/gfx/VirtualDrawTree.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/Canvas.h"
@@ -674,6 +676,18 @@ std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop,
 // NAME rows N", "tree NAME header" with every column's caption (hidden ones
 // too) and one "tree NAME row I" line a row, each cell after a tab.
 void PrintWindowTrees(std::ostream& out, const TControl& c) {
+  // An axis chart: "chart NAME plot L T R B left LOW HIGH points N" (the
+  // plot in the chart's own coordinates, the left axis's range, the most
+  // points of a series).
+  if (const auto* chart = dynamic_cast<const TLineChart*>(&c); chart != nullptr && chart->AxisMode()) {
+    const TRect plot = chart->PlotRect();
+    double low = 0, high = 0;
+    chart->LeftRange(low, high);
+    size_t points = 0;
+    for (int i = 0; i < chart->SeriesCount(); ++i) points = std::max(points, chart->GetSeries(i).values.size());
+    out << "chart " << chart->Name() << " plot " << plot.left << ' ' << plot.top << ' ' << plot.right << ' '
+        << plot.bottom << " left " << low << ' ' << high << " points " << points << '\n';
+  }
   if (const auto* tree = dynamic_cast<const TVirtualDrawTree*>(&c); tree != nullptr && tree->HasGetText()) {
     const TVTHeader& header = tree->Header();
     out << "tree " << tree->Name() << " rows " << tree->RootNodeCount() << '\n';
