@@ -44,7 +44,8 @@
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
 // FILE adds such steps from a file, one "set NAME=TEXT" or "click
-// NAME|CAPTION" a line, "file PATH" answering its next file dialog,
+// NAME|CAPTION" a line, "move NAME X,Y" moving the mouse over the control
+// at its own point, "file PATH" answering its next file dialog,
 // "wait close" running until it has closed; an edit,
 // combo box or date picker takes the text, a check box or radio button
 // "1"/"0", a radio group an item's text or index; a click presses a button,
@@ -521,6 +522,22 @@ bool WindowMainOnText(const std::string& t) { return t == "1" || t == "true" || 
 bool RunDialogStep(CliContext& ctx, TCustomForm& dialog, const WindowMainDialogStep& step) {
   TControl* c = FindDialogControl(dialog, step.target, false);
   if (c == nullptr) c = FindDialogControl(dialog, step.target, true);
+  if (step.op == "move") {
+    const size_t comma = step.text.find(',');
+    int x = 0, y = 0;
+    const bool point = comma != std::string::npos &&
+                       std::from_chars(step.text.data(), step.text.data() + comma, x).ec == std::errc() &&
+                       std::from_chars(step.text.data() + comma + 1, step.text.data() + step.text.size(), y).ec ==
+                           std::errc();
+    if (c == nullptr || !point || dialog.Screen() == nullptr) {
+      ctx.err << "qa-cli: cannot move over " << step.target << '\n';
+      return false;
+    }
+    const TPoint at = c->ClientToScreen({x, y});
+    (void)dialog.Screen()->MouseMove(at.x, at.y);
+    ctx.out << "dialog-move " << step.target << ' ' << x << ',' << y << '\n';
+    return true;
+  }
   if (c == nullptr) {
     if (TTreeNode* node = FindDialogTreeNode(dialog, step.target)) {
       const bool on = step.set ? WindowMainOnText(step.text) : !IsTreeNodeChecked(node);
@@ -1001,6 +1018,14 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
     } else if (line.rfind("click ", 0) == 0 && line.size() > 6) {
       steps.push_back({false, line.substr(6), {}});
       continue;
+    } else if (line.rfind("move ", 0) == 0 && line.size() > 5) {
+      // "move NAME X,Y": the mouse over the control at its own X,Y.
+      const std::string v = line.substr(5);
+      const size_t blank = v.rfind(' ');
+      if (blank != std::string::npos && blank > 0) {
+        steps.push_back({false, v.substr(0, blank), v.substr(blank + 1), "move"});
+        continue;
+      }
     } else if (line.rfind("file ", 0) == 0 && line.size() > 5) {
       steps.push_back({false, {}, line.substr(5), "file"});
       continue;
