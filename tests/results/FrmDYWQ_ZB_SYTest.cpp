@@ -243,6 +243,14 @@ TEST_F(FrmDYWQ_ZB_SYTest, TabsColumnsAndLaunches) {
   EXPECT_EQ(form->Grid()->GetColWidth(7), 200);
   EXPECT_EQ(form->StrategyFrame().StrategyKey(), 1);
 
+  // The strategy-pool types of the tools menu switch the same window to
+  // their own strategy.
+  for (int type : {62, 67, 128, 129, 54}) {
+    EXPECT_EQ(GetSignalResultForm(type, true), made) << type;
+    EXPECT_EQ(form->Caption(), std::string(GetSignalName(type, false)));
+    EXPECT_EQ(form->StrategyFrame().StrategyKey(), GetCLGPCStrategyKey(type)) << type;
+  }
+
   // Launched while visible: asked again.
   line_.host.connected = true;
   TResultLaunchers launchers;
