@@ -260,6 +260,22 @@ TEST_F(FrmDYWQ_ZB_SYTest, TabsColumnsAndLaunches) {
   EXPECT_GE(first, 1u);
   launchers.ShowSignalResultForm(nullptr, true, 54);
   EXPECT_GT(line_.Requests(), first);
+
+  // Picks that reach the main window (the answers come back pushed) refill
+  // the visible window.
+  RDataRecords_ZNM pick{};
+  pick.code = 600000;
+  pick.kind1 = kPeriodDay;
+  pick.kind2 = 1;
+  pick.time = 100000;
+  pick.flag = 2;
+  pick.date = kToday;
+  DataManager().GetStockData_ZNM()->Put(std::vector<RDataRecords_ZNM>{pick});
+  launchers.AutoShowSignalResultForm(nullptr, 54);
+  ASSERT_EQ(form->Grid()->GetRowCount(), 2);
+  bool level = false;
+  for (int row = 0; row < 2; ++row) level = level || form->Grid()->GetCellText(row, 6) == "初中级";
+  EXPECT_TRUE(level) << "the level name of the pick";
 }
 
 }  // namespace
