@@ -187,7 +187,13 @@ void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
     app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kAutomatic);
     return;
   }
-  if (form->Visible() || !GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
+  // Data for a window that is open: it refills from its cache (the pushed
+  // answers reach the main window, not the window that asked).
+  if (form->Visible()) {
+    form->DataArrived();
+    return;
+  }
+  if (!GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
   form->SetSignalType(kind);
   form->Show();
   FocusFormIfInactive(main);

@@ -6,6 +6,7 @@
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/FrmHNT.h"
+#include "results/FrmDYWQ_ZB_SY.h"
 #include "results/FyStatFrm.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
@@ -25,6 +26,9 @@ void InstallVovWindow() { RegisterVovWindow(); }
 // The fang-yuan statistics table of the main menu.
 void InstallFyStatistics() { RegisterFyStatWindow(); }
 
+// The strategy-pool signal types' window (the default group's).
+void InstallStrategyResults() { RegisterStrategyResultWindow(); }
+
 }  // namespace
 
 void InstallResultWindows() {
@@ -39,6 +43,7 @@ void InstallResultWindows() {
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
     InstallVovWindow();
+    InstallStrategyResults();
   });
 }
 

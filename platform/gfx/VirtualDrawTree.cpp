@@ -548,4 +548,8 @@ void TVirtualDrawTree::Resize() {
   offset_y_ = std::clamp(offset_y_, 0, MaxOffset());
 }
 
+std::string TVirtualDrawTree::CellText(const TVTNode& node, int column) const {
+  return on_get_text_ ? on_get_text_(*this, node, column) : std::string();
+}
+
 }  // namespace qa

@@ -169,6 +169,8 @@ class TVirtualDrawTree : public TCustomControl {
   using THeaderClickEvent = std::function<void(TVirtualDrawTree&, int column, TMouseButton, TShiftState)>;
   using TNodeClickEvent = std::function<void(TVirtualDrawTree&, TVTNode&, int column)>;
   using TNodeEvent = std::function<void(TVirtualDrawTree&, TVTNode&)>;
+  // A cell's text as the owner draws it (dumps and exports read it).
+  using TGetTextEvent = std::function<std::string(const TVirtualDrawTree&, const TVTNode&, int column)>;
 
   TVirtualDrawTree();
   ~TVirtualDrawTree() override;
@@ -235,6 +237,11 @@ class TVirtualDrawTree : public TCustomControl {
   void SetOnNodeClick(TNodeClickEvent h) { on_node_click_ = std::move(h); }
   void SetOnNodeDblClick(TNodeClickEvent h) { on_node_dbl_click_ = std::move(h); }
   void SetOnChecked(TNodeEvent h) { on_checked_ = std::move(h); }
+  void SetOnGetText(TGetTextEvent h) { on_get_text_ = std::move(h); }
+  bool HasGetText() const { return static_cast<bool>(on_get_text_); }
+  // The owner's text of a cell (of hidden columns too); empty without the
+  // event.
+  std::string CellText(const TVTNode& node, int column) const;
   // After a column's width changed by the user's drag.
   void SetOnColumnResize(std::function<void(TVirtualDrawTree&, int column)> h) { on_column_resize_ = std::move(h); }
 
@@ -291,6 +298,7 @@ class TVirtualDrawTree : public TCustomControl {
   THeaderClickEvent on_header_click_;
   TNodeClickEvent on_node_click_, on_node_dbl_click_;
   TNodeEvent on_checked_;
+  TGetTextEvent on_get_text_;
   std::function<void(TVirtualDrawTree&, int)> on_column_resize_;
 };
 

@@ -40,12 +40,15 @@
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
-// there after --settle, with --dump its places and texts. With --set
+// there after --settle, with --dump its places and texts (and the rows of
+// its owner-drawn lists, every column: "tree NAME row I ...", and its axis
+// charts' plots: "chart NAME plot ..."). With --set
 // NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
 // FILE adds such steps from a file, one "set NAME=TEXT" or "click
-// NAME|CAPTION" a line, "file PATH" answering its next file dialog,
+// NAME|CAPTION" a line, "move NAME X,Y" moving the mouse over the control
+// at its own point, "file PATH" answering its next file dialog,
 // "wait close" running until it has closed; an edit,
 // combo box or date picker takes the text, a check box or radio button
 // "1"/"0", a radio group an item's text or index; a click presses a button,
@@ -79,6 +82,8 @@
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
+#include "platform/gfx/LineChart.h"
+#include "platform/gfx/VirtualDrawTree.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/HintCommand.h"
@@ -609,6 +614,22 @@ bool WindowMainOnText(const std::string& t) { return t == "1" || t == "true" || 
 bool RunDialogStep(CliContext& ctx, TCustomForm& dialog, const WindowMainDialogStep& step) {
   TControl* c = FindDialogControl(dialog, step.target, false);
   if (c == nullptr) c = FindDialogControl(dialog, step.target, true);
+  if (step.op == "move") {
+    const size_t comma = step.text.find(',');
+    int x = 0, y = 0;
+    const bool point = comma != std::string::npos &&
+                       std::from_chars(step.text.data(), step.text.data() + comma, x).ec == std::errc() &&
+                       std::from_chars(step.text.data() + comma + 1, step.text.data() + step.text.size(), y).ec ==
+                           std::errc();
+    if (c == nullptr || !point || dialog.Screen() == nullptr) {
+      ctx.err << "qa-cli: cannot move over " << step.target << '\n';
+      return false;
+    }
+    const TPoint at = c->ClientToScreen({x, y});
+    (void)dialog.Screen()->MouseMove(at.x, at.y);
+    ctx.out << "dialog-move " << step.target << ' ' << x << ',' << y << '\n';
+    return true;
+  }
   if (c == nullptr) {
     if (TTreeNode* node = FindDialogTreeNode(dialog, step.target)) {
       const bool on = step.set ? WindowMainOnText(step.text) : !IsTreeNodeChecked(node);
@@ -760,6 +781,39 @@ std::shared_ptr<StepDialog> AnswerStepDialog(CliContext& ctx, MessageLoop& loop,
   return state;
 }
 
+// The owner-drawn lists of a window that tell their cells' texts: "tree
+// NAME rows N", "tree NAME header" with every column's caption (hidden ones
+// too) and one "tree NAME row I" line a row, each cell after a tab.
+void PrintWindowTrees(std::ostream& out, const TControl& c) {
+  // An axis chart: "chart NAME plot L T R B left LOW HIGH points N" (the
+  // plot in the chart's own coordinates, the left axis's range, the most
+  // points of a series).
+  if (const auto* chart = dynamic_cast<const TLineChart*>(&c); chart != nullptr && chart->AxisMode()) {
+    const TRect plot = chart->PlotRect();
+    double low = 0, high = 0;
+    chart->LeftRange(low, high);
+    size_t points = 0;
+    for (int i = 0; i < chart->SeriesCount(); ++i) points = std::max(points, chart->GetSeries(i).values.size());
+    out << "chart " << chart->Name() << " plot " << plot.left << ' ' << plot.top << ' ' << plot.right << ' '
+        << plot.bottom << " left " << low << ' ' << high << " points " << points << '\n';
+  }
+  if (const auto* tree = dynamic_cast<const TVirtualDrawTree*>(&c); tree != nullptr && tree->HasGetText()) {
+    const TVTHeader& header = tree->Header();
+    out << "tree " << tree->Name() << " rows " << tree->RootNodeCount() << '\n';
+    out << "tree " << tree->Name() << " header";
+    for (int col = 0; col < header.ColumnCount(); ++col) out << '\t' << header.Column(col).caption;
+    out << '\n';
+    for (int i = 0; i < tree->RootNodeCount(); ++i) {
+      out << "tree " << tree->Name() << " row " << i + 1;
+      for (int col = 0; col < header.ColumnCount(); ++col) out << '\t' << tree->CellText(*tree->Node(i), col);
+      out << '\n';
+    }
+  }
+  if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) PrintWindowTrees(out, *w->Controls(i));
+  }
+}
+
 // A window (not modal) that a menu entry showed: drawn over the main window
 // into `png` as a dialog is, with --dump its places and texts; it is left
 // open (the close of the main window closes it). True when the PNG was
@@ -781,6 +835,7 @@ bool DrawShownWindow(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCu
     ctx.out << "place window " << dx << ' ' << dy << ' ' << dx + window.Width() << ' ' << dy + window.Height() << '\n';
     PrintFormPlaces(ctx.out, window);
     PrintFormTexts(ctx.out, window, dx, dy);
+    PrintWindowTrees(ctx.out, window);
   }
   return written;
 }
@@ -1055,6 +1110,14 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
     } else if (line.rfind("click ", 0) == 0 && line.size() > 6) {
       steps.push_back({false, line.substr(6), {}});
       continue;
+    } else if (line.rfind("move ", 0) == 0 && line.size() > 5) {
+      // "move NAME X,Y": the mouse over the control at its own X,Y.
+      const std::string v = line.substr(5);
+      const size_t blank = v.rfind(' ');
+      if (blank != std::string::npos && blank > 0) {
+        steps.push_back({false, v.substr(0, blank), v.substr(blank + 1), "move"});
+        continue;
+      }
     } else if (line.rfind("file ", 0) == 0 && line.size() > 5) {
       steps.push_back({false, {}, line.substr(5), "file"});
       continue;

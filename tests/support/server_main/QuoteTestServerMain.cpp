@@ -78,6 +78,7 @@
 #include "tests/support/OverlayScript.h"
 #include "tests/support/CloudListScript.h"
 #include "tests/support/PickScript.h"
+#include "tests/support/StrategyPoolScript.h"
 #include "tests/support/CalcStateNotices.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/WireBytes.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::PlateListScript> plates;
   std::unique_ptr<qa::test::OverlayScript> overlays;
   std::unique_ptr<qa::test::DywqScript> dywq;
+  std::unique_ptr<qa::test::StrategyPoolScript> strategy_pools;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -379,6 +381,18 @@ int main(int argc, char** argv) {
         if (!quotes->IsIndex(st.code)) all_codes.push_back(st.code);
       }
       qa::test::AddDywqLabelData(*dywq, all_codes, trading_days);
+    }
+    // The strategy stock pools: every strategy over the market's last
+    // 250 weekdays, their positions and trades in the first stocks.
+    {
+      std::vector<qa::test::StrategyPoolStock> pool_stocks;
+      for (const auto& st : quotes->Stocks()) {
+        if (pool_stocks.size() >= 9) break;
+        if (quotes->IsIndex(st.code)) continue;
+        pool_stocks.push_back({st.code, st.code_text, st.name});
+      }
+      strategy_pools = std::make_unique<qa::test::StrategyPoolScript>(day, std::move(pool_stocks));
+      strategy_pools->Install(server);
     }
     // The level statistics the login's update asks for (version 1).
     dywq->SetStatistics(1, qa::test::DywqStatisticsImage(1, 12), qa::test::DywqStatisticsImage(2, 12));
