@@ -1,6 +1,7 @@
 #include "results/ResultLaunchers.h"
 
 #include "results/FrmZWX_SSXG.h"
+#include "results/FrmZNJG.h"
 
 #include <map>
 #include <mutex>
@@ -107,6 +108,11 @@ int SignalGroupKey(int type) {
 
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group) { Groups()[group_key] = std::move(group); }
 
+TSignalResultGroup SignalResultGroupOf(int group_key) {
+  const auto it = Groups().find(group_key);
+  return it != Groups().end() ? it->second : TSignalResultGroup{};
+}
+
 void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry) {
   Classes()[std::string(window_class)] = std::move(entry);
 }
@@ -181,6 +187,8 @@ void TResultLaunchers::ShowSignalResultForm(TWinControl*, bool reload, int kind)
 
 void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
   if (!InTypeRange(kind)) return IgnoreType("AutoShowSignalResultForm", kind);
+  // The smart-recommendation pop-up hears of every pushed type first.
+  AutoShowFrmZNJG(main != nullptr ? main->AsForm() : nullptr, kind);
   TFrmJG_B* form = GetSignalResultForm(kind, false);
   if (form == nullptr) {
     app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kAutomatic);

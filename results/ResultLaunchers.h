@@ -42,6 +42,8 @@ struct TSignalResultGroup {
   bool reload_when_visible = false;
 };
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group);
+// The group registered under the key (empty when none).
+TSignalResultGroup SignalResultGroupOf(int group_key);
 
 struct TResultWindowClass {
   std::function<TFrmJG&()> get;      // the instance, made on first use

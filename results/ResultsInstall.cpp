@@ -10,6 +10,7 @@
 #include "results/PickingInstall.h"
 #include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
+#include "results/SignalPopupsInstall.h"
 
 namespace qa::results {
 namespace {
@@ -19,6 +20,9 @@ void InstallLevelStatistics() { RegisterDywqStatDialog(); }
 
 // The fang-yuan statistics table of the main menu.
 void InstallFyStatistics() { RegisterFyStatWindow(); }
+
+// The signal pop-ups, the summary window and the message toast.
+void InstallSignalPopups() { RegisterSignalPopups(); }
 
 }  // namespace
 
@@ -33,6 +37,7 @@ void InstallResultWindows() {
     InstallFyStatistics();
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
+    InstallSignalPopups();
   });
 }
 
