@@ -246,10 +246,6 @@ void TResultLaunchers::ReloadCloudSearches() {
   }
 }
 
-void TResultLaunchers::ShowFrmSCLD(TPoint) {
-  app::ShowFeatureNotAvailable("市场雷达", app::TFeatureCaller::kUser);
-}
-
 void TResultLaunchers::ShowFrmZXSS(TWinControl*, int search_type) {
   app::ShowFeatureNotAvailable(ClassCaption("TFrmZXSS" + std::to_string(search_type)), app::TFeatureCaller::kUser);
 }
@@ -261,10 +257,6 @@ void TResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool request) {
 void TResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool from_push, bool) {
   app::ShowFeatureNotAvailable(ClassCaption("TFrmGDD_FST"),
                                from_push ? app::TFeatureCaller::kAutomatic : app::TFeatureCaller::kUser);
-}
-
-void TResultLaunchers::ShowDisplaySignFrm() {
-  app::ShowFeatureNotAvailable("实时信号", app::TFeatureCaller::kUser);
 }
 
 void TResultLaunchers::ShowFrmZWX_SSXG() {
