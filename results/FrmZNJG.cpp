@@ -138,8 +138,9 @@ TFrmZNJG::TFrmZNJG(TScreen* screen) : TForm(screen) {
   sound_->SetHint(cfg.GetHintSound() ? kZnjgSoundOnHint : kZnjgSoundOffHint);
 }
 
+// The place is saved by closing (the program closes its windows before it
+// ends); a window freed late must not make the settings store again.
 TFrmZNJG::~TFrmZNJG() {
-  SavePlace();
   if (on_destroyed_) on_destroyed_();
 }
 

@@ -256,7 +256,8 @@ void TFrmSCLD::Refill() {
     sub[3] = FormatChangePercent(FloatAt(r, 4), price);
     sub[4] = FormatChangePercent(FloatAt(r, 12), price);
     item->Changed();
-    row_codes_.push_back(r.code);
+    const int32_t code = r.code;  // a packed field: copied, never bound
+    row_codes_.push_back(code);
   }
   while (list_->ItemCount() > row) list_->DeleteItem(list_->ItemCount() - 1);
   list_->EndUpdate();

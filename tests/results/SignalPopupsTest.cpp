@@ -1,5 +1,6 @@
 // The push launchers with recording windows, and the smart-recommendation
 // pop-up on the fake clock.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -7,12 +8,21 @@
 
 #include "core/SignalTypeSets.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
 #include "platform/IniFile.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/StdControls.h"
 #include "results/FrmJG_B.h"
 #include "results/FrmZNJG.h"
+#include "results/MessageToast.h"
+#include "results/SignalPopups.h"
+#include "core/StockManager.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/ListView.h"
+#include "quote/LogicCaches.h"
+#include "quote/QuoteStores.h"
+#include "quote/RankingStores.h"
 #include "results/ResultsInstall.h"
 #include "tests/results/ResultTestKit.h"
 
@@ -49,9 +59,11 @@ class SignalPushTest : public ResultWindowTest {
     RegisterSignalResultGroup(54, {[this] { return std::make_unique<RecordingGroupWindow>(&pool_requests_); }, true});
     RegisterSignalResultGroup(85, {[this] { return std::make_unique<RecordingGroupWindow>(&other_requests_); }, false});
     main_form_.SetCaption("main");
+    screen_.SetMainForm(&main_form_);
     main_form_.Show();
   }
   void TearDown() override {
+    screen_.SetMainForm(nullptr);
     FreeFrmZNJG();
     FreeSignalResultForms();
     for (auto& [key, group] : saved_) RegisterSignalResultGroup(key, group);
@@ -282,6 +294,172 @@ TEST_F(SmartPopupTest, AClickOpensTheShownTypesWindowAndTheSoundSwitchIsSaved) {
   p.SoundClick();
   EXPECT_TRUE(GetSysConfig().GetZNJG_XFC().GetHintSound());
   EXPECT_EQ(p.SoundButton().Hint(), "关闭提示音");
+}
+
+// ---- radars, toast, good-news page ----
+
+class PopupWindowsTest : public SignalPushTest {
+ protected:
+  void SetUp() override {
+    SignalPushTest::SetUp();
+    for (int32_t code : {600001, 600002, 600003}) GetStockManager().AddStockByCode(code, "股" + std::to_string(code), 1);
+  }
+  void TearDown() override {
+    FreeSignalPopups();
+    FreeNewestStockMessageFrm();
+    FreeFrmHXX();
+    DataManager().GetStockData_SCLD()->Reset();
+    GetStockManager().ClearStocks();
+    SignalPushTest::TearDown();
+  }
+  static RDataRecords_SCLD Radar(double at, int32_t code, float price) {
+    RDataRecords_SCLD r{};
+    r.date_time = at;
+    r.kind = 1;
+    r.code = code;
+    const float prev = 10.0F, earlier = 10.5F;
+    std::memcpy(r.data, &price, 4);
+    std::memcpy(r.data + 4, &prev, 4);
+    std::memcpy(r.data + 12, &earlier, 4);
+    return r;
+  }
+  void PutRadar(double minutes, int32_t code, float price) {
+    const double at = Now() + minutes / 1440.0;
+    DataManager().GetStockData_SCLD()->Put(Radar(at, code, price), at);
+  }
+};
+
+TEST_F(PopupWindowsTest, TheMarketRadarShowsFromTheSecondArrivalNewestFirst) {
+  TFrmSCLD& radar = GetFrmSCLD();
+  radar.SetActive(true);
+  PutRadar(1, 600001, 11.0F);
+  radar.DataArrived(&main_form_);
+  EXPECT_EQ(radar.List().ItemCount(), 1);
+  EXPECT_FALSE(radar.Visible()) << "the first arrival only fills";
+  PutRadar(2, 600002, 9.0F);
+  PutRadar(3, 600001, 12.0F);
+  radar.DataArrived(&main_form_);
+  EXPECT_TRUE(radar.Visible());
+  EXPECT_TRUE(main_form_.Active());
+  ASSERT_EQ(radar.List().ItemCount(), 3);
+  EXPECT_EQ(radar.RowCode(0), 600001);
+  EXPECT_EQ(radar.List().Item(0)->SubItems()[0], "2") << "the stock's second hit";
+  EXPECT_EQ(radar.List().Item(0)->SubItems()[2], "12.00");
+  EXPECT_EQ(radar.List().Item(1)->SubItems()[0], "1");
+  // Bottom-right of the main window, 20 and 50 pixels in.
+  EXPECT_EQ(radar.Left(), main_form_.Left() + main_form_.Width() - radar.Width() - 20);
+  EXPECT_EQ(radar.Top(), main_form_.Top() + main_form_.Height() - radar.Height() - 50);
+
+  // An unknown stock ends the list at that point.
+  PutRadar(4, 699999, 1.0F);
+  PutRadar(5, 600003, 8.0F);
+  radar.Refill();
+  ASSERT_EQ(radar.List().ItemCount(), 1);
+  EXPECT_EQ(radar.RowCode(0), 600003);
+  radar.RowDoubleClicked(0);
+  EXPECT_EQ(main_.charts, std::vector<std::string>{"600003"});
+}
+
+TEST_F(PopupWindowsTest, AnInactiveRadarIgnoresArrivalsAndRemembersItsSwitch) {
+  TFrmSCLD& radar = GetFrmSCLD();
+  radar.SetActive(false);
+  PutRadar(1, 600001, 11.0F);
+  radar.DataArrived(&main_form_);
+  radar.DataArrived(&main_form_);
+  EXPECT_FALSE(radar.Visible());
+  EXPECT_EQ(radar.List().ItemCount(), 0);
+  EXPECT_FALSE(GetSysConfig().GetXTZT().GetSCLD());
+  radar.SetActive(true);
+  EXPECT_TRUE(radar.Active());
+  EXPECT_TRUE(radar.StopIcon().Visible());
+  EXPECT_TRUE(GetSysConfig().GetXTZT().GetSCLD());
+}
+
+TEST_F(PopupWindowsTest, RealTimeSignsListTheirFlagBits) {
+  struct Case {
+    int32_t bits;
+    const char* text;
+  } cases[] = {{5, "00101"}, {0, "00000"}, {31, "11111"}, {32 + 16, "10000"}};
+  for (const Case& c : cases) EXPECT_EQ(SignFlagText(c.bits), c.text);
+}
+
+TEST_F(PopupWindowsTest, TheChanceKitFollowsTheMainWindowAndRunsItsButtons) {
+  TFrmJHJN& kit = GetFrmJHJN();
+  std::vector<std::string> ran;
+  kit.ShowAt(&main_form_, [&](const std::string& a) { ran.push_back(a); });
+  EXPECT_TRUE(kit.Visible());
+  EXPECT_TRUE(main_form_.Active());
+  EXPECT_EQ(kit.Left(), main_form_.Left() + 20);
+  EXPECT_EQ(kit.Top(), main_form_.Top() + 50);
+  for (int i = 0; i < 5; ++i) kit.Tools().ClickButton(i);
+  EXPECT_EQ(ran, (std::vector<std::string>{"actJHTS", "actFXTS", "actStockList_PZYG", "actQSGTJ", "actJJDB"}));
+  kit.SetNewSignalMark(true);
+  EXPECT_TRUE(kit.NewSignal());
+  EXPECT_DOUBLE_EQ(kit.NewSignalTime(), Now());
+  kit.SetNewSignalMark(false);
+  EXPECT_EQ(kit.NewSignalTime(), 0);
+  kit.Close();
+  loop_.AdvanceClock(1000);
+  EXPECT_FALSE(kit.Timer().Enabled()) << "the tick stops with the window";
+}
+
+TEST_F(PopupWindowsTest, TheToastDropsASecondMessageAndClosesAfterTenSeconds) {
+  TNewestStockMessageFrm& toast = GetNewestStockMessageFrm();
+  RDataRecord_STK_XX first;
+  first.Title = "标题一";
+  first.Source = "来源";
+  first.Content = "内容";
+  first.DateTime = Now();
+  RDataRecord_STK_XX second = first;
+  second.Title = "标题二";
+  toast.ShowMessage(first, 0);
+  EXPECT_TRUE(toast.Visible());
+  EXPECT_TRUE(main_form_.Active()) << "the toast never takes the focus";
+  toast.ShowMessage(second, 0);
+  ASSERT_EQ(toast.Messages().size(), 1u);
+  EXPECT_EQ(toast.Messages()[0].Title, "标题一");
+  EXPECT_EQ(toast.Lines(), (std::vector<std::string>{"标题一", "10:00  来源", "内容"}));
+  TRect work = screen_.WorkArea();
+  EXPECT_EQ(toast.Left() + toast.Width(), work.right);
+  EXPECT_EQ(toast.Top() + toast.Height(), work.bottom);
+  loop_.AdvanceClock(9900);
+  EXPECT_TRUE(toast.Visible());
+  loop_.AdvanceClock(100);
+  EXPECT_FALSE(toast.Visible());
+  EXPECT_FALSE(toast.Timer1().Enabled());
+
+  // Mode 1 hides and disables the box; the next stock message may use it again.
+  toast.ShowMessage(second, 1);
+  EXPECT_FALSE(toast.AutoCloseBox().Visible());
+  EXPECT_FALSE(toast.AutoCloseBox().Enabled());
+  EXPECT_TRUE(toast.MessageLabel().Visible());
+  toast.Close();
+  toast.ShowMessage(first, 0);
+  EXPECT_TRUE(toast.AutoCloseBox().Visible());
+  EXPECT_TRUE(toast.AutoCloseBox().Enabled());
+  toast.AutoCloseBox().SetChecked(false);
+  loop_.AdvanceClock(20000);
+  EXPECT_TRUE(toast.Visible()) << "without auto close it stays";
+  toast.AutoShowBox().SetChecked(false);
+  EXPECT_FALSE(GetSysConfig().GetWLSZ().GetAutoShowMessage());
+}
+
+TEST_F(PopupWindowsTest, TheGoodNewsPageComesBackTheNextDay) {
+  int shown = 0;
+  TCustomForm::SetModalHook([&](TCustomForm& form) {
+    ++shown;
+    auto* page = dynamic_cast<TFrmHXX*>(&form);
+    ASSERT_NE(page, nullptr);
+    page->StopShowBox().SetChecked(true);
+    form.SetModalResult(kMrCancel);
+  });
+  EXPECT_TRUE(ShowGoodNewsPage());
+  EXPECT_EQ(GetSysConfig().GetXTZT().GetHXX(), "20240628");
+  EXPECT_FALSE(ShowGoodNewsPage()) << "switched off for today";
+  clock_.Advance(24 * 3600 * 1000);
+  EXPECT_TRUE(ShowGoodNewsPage());
+  EXPECT_EQ(shown, 2);
+  TCustomForm::SetModalHook(nullptr);
 }
 
 }  // namespace
