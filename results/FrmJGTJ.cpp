@@ -260,7 +260,7 @@ TFrmJGTJ::TFrmJGTJ(TScreen* screen) : TFrmJG(screen) {
   TLabel& note = HistoryTab().Add<TLabel>();
   note.SetName("lblNote");
   note.SetCaption("注意：由于历史数据较多，需要手动下载数据。");
-  note.SetBounds(8, 70, 300, 14);
+  note.SetBounds(8, 42, 300, 14);
 }
 
 TFrmJGTJ::~TFrmJGTJ() = default;
@@ -282,6 +282,12 @@ std::unique_ptr<TStockGrid> TFrmJGTJ::CreateResultGrid(TWinControl* parent) {
 }
 
 std::string TFrmJGTJ::GetGridStyleName() { return "StockGrid_JGTJ"; }
+
+int32_t TFrmJGTJ::GetDefaultDate() {
+  // The newest date with data, which is what the window sums up first.
+  const int32_t latest = app::LatestDataDate(0);
+  return latest > 0 ? latest : TFrmJG::GetDefaultDate();
+}
 
 void TFrmJGTJ::DoShow() {
   TFrmJG::DoShow();

@@ -88,6 +88,7 @@ class TFrmJGTJ : public TFrmJG {
   void Create() override;
   std::unique_ptr<TStockGrid> CreateResultGrid(TWinControl* parent) override;
   std::string GetGridStyleName() override;
+  int32_t GetDefaultDate() override;
   void FillGrid(int32_t date) override;
   void Query() override;
   bool RequestData() override { return false; }

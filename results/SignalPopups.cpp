@@ -1,6 +1,8 @@
 #include "results/SignalPopups.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <cstring>
 #include <utility>
 
@@ -125,6 +127,25 @@ TBitmap FxjnArtwork(std::string_view text, TColor plate, TColor ink) {
 
 using namespace popups_detail;
 
+std::vector<int> RadarHitCounts(const std::vector<RDataRecords_SCLD>& records) {
+  // Records in time order (equal times together); a running count per
+  // stock, where records of one time all see the count after their time.
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return records[a].date_time < records[b].date_time; });
+  std::unordered_map<int32_t, int> seen;
+  std::vector<int> counts(records.size(), 0);
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i;
+    const double t = records[order[i]].date_time;
+    while (j < order.size() && !(records[order[j]].date_time > t)) ++seen[records[order[j++]].code];
+    for (size_t k = i; k < j; ++k) counts[order[k]] = seen[records[order[k]].code];
+    i = j;
+  }
+  return counts;
+}
+
 std::string SignFlagText(int32_t bits) {
   std::string out;
   for (int bit = 4; bit >= 0; --bit) out += (bits >> bit & 1) != 0 ? '1' : '0';
@@ -237,6 +258,7 @@ void TFrmSCLD::Refill() {
   std::vector<RDataRecords_SCLD> records;
   records.reserve(static_cast<size_t>(cache.Count()));
   for (int i = 0; i < cache.Count(); ++i) records.push_back(*cache.Items(i));
+  const std::vector<int> counts = RadarHitCounts(records);
   list_->BeginUpdate();
   SetListViewCount(*list_, static_cast<int>(records.size()));
   row_codes_.clear();
@@ -249,7 +271,7 @@ void TFrmSCLD::Refill() {
     item->SetCaption(stock->Name());
     std::vector<std::string>& sub = item->SubItems();
     sub.resize(5);
-    sub[0] = std::to_string(CountSameKeyUpTo(records, r));
+    sub[0] = std::to_string(counts[static_cast<size_t>(i)]);
     sub[1] = delphi::FormatDateTime("hh:nn", r.date_time);
     const float price = FloatAt(r, 0);
     sub[2] = PriceText(price);

@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Observer.h"
+#include "core/RecordTypes.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ImageList.h"
@@ -170,6 +172,10 @@ class TDisplyaSignFrm : public TForm {
   TListView* list_ = nullptr;
   std::function<void()> on_destroyed_;
 };
+
+// For each record, the number of records of its stock that are not later
+// than it (CountSameKeyUpTo of every record, in one sorted pass).
+std::vector<int> RadarHitCounts(const std::vector<RDataRecords_SCLD>& records);
 
 // "00101" for 5: the five lowest bits, bit 4 first.
 std::string SignFlagText(int32_t bits);
