@@ -139,8 +139,15 @@ std::vector<int> RadarHitCounts(const std::vector<RDataRecords_SCLD>& records) {
   for (size_t i = 0; i < order.size();) {
     size_t j = i;
     const double t = records[order[i]].date_time;
-    while (j < order.size() && !(records[order[j]].date_time > t)) ++seen[records[order[j++]].code];
-    for (size_t k = i; k < j; ++k) counts[order[k]] = seen[records[order[k]].code];
+    // The records are packed: their fields are copied, never bound.
+    while (j < order.size() && !(records[order[j]].date_time > t)) {
+      const int32_t code = records[order[j++]].code;
+      ++seen[code];
+    }
+    for (size_t k = i; k < j; ++k) {
+      const int32_t code = records[order[k]].code;
+      counts[order[k]] = seen[code];
+    }
     i = j;
   }
   return counts;
@@ -274,7 +281,7 @@ void TFrmSCLD::Refill() {
     sub[0] = std::to_string(counts[static_cast<size_t>(i)]);
     sub[1] = delphi::FormatDateTime("hh:nn", r.date_time);
     const float price = FloatAt(r, 0);
-    sub[2] = PriceText(price);
+    sub[2] = PriceText(price / 1000.0F);  // the wire's prices are in thousandths
     sub[3] = FormatChangePercent(FloatAt(r, 4), price);
     sub[4] = FormatChangePercent(FloatAt(r, 12), price);
     item->Changed();

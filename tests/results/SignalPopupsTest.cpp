@@ -20,6 +20,7 @@
 #include "core/StockManager.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ListView.h"
+#include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -317,7 +318,7 @@ class PopupWindowsTest : public SignalPushTest {
     r.date_time = at;
     r.kind = 1;
     r.code = code;
-    const float prev = 10.0F, earlier = 10.5F;
+    const float prev = 10000.0F, earlier = 10500.0F;
     std::memcpy(r.data, &price, 4);
     std::memcpy(r.data + 4, &prev, 4);
     std::memcpy(r.data + 12, &earlier, 4);
@@ -332,12 +333,12 @@ class PopupWindowsTest : public SignalPushTest {
 TEST_F(PopupWindowsTest, TheMarketRadarShowsFromTheSecondArrivalNewestFirst) {
   TFrmSCLD& radar = GetFrmSCLD();
   radar.SetActive(true);
-  PutRadar(1, 600001, 11.0F);
+  PutRadar(1, 600001, 11000.0F);
   radar.DataArrived(&main_form_);
   EXPECT_EQ(radar.List().ItemCount(), 1);
   EXPECT_FALSE(radar.Visible()) << "the first arrival only fills";
   PutRadar(2, 600002, 9.0F);
-  PutRadar(3, 600001, 12.0F);
+  PutRadar(3, 600001, 12000.0F);
   radar.DataArrived(&main_form_);
   EXPECT_TRUE(radar.Visible());
   EXPECT_TRUE(main_form_.Active());
@@ -373,6 +374,17 @@ TEST_F(PopupWindowsTest, AnInactiveRadarIgnoresArrivalsAndRemembersItsSwitch) {
   EXPECT_TRUE(radar.Active());
   EXPECT_TRUE(radar.StopIcon().Visible());
   EXPECT_TRUE(GetSysConfig().GetXTZT().GetSCLD());
+}
+
+TEST_F(PopupWindowsTest, HitCountsAgreeWithTheOneByOneCount) {
+  // Out of time order, equal times, several stocks.
+  std::vector<RDataRecords_SCLD> records;
+  const double times[] = {5, 1, 3, 3, 2, 5, 4, 1};
+  const int32_t codes[] = {1, 1, 2, 1, 2, 1, 1, 2};
+  for (size_t i = 0; i < std::size(times); ++i) records.push_back(Radar(times[i], codes[i], 1.0F));
+  const std::vector<int> counts = RadarHitCounts(records);
+  ASSERT_EQ(counts.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(counts[i], CountSameKeyUpTo(records, records[i])) << i;
 }
 
 TEST_F(PopupWindowsTest, RealTimeSignsListTheirFlagBits) {
