@@ -14,6 +14,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "quote/GlobalAccessors.h"
@@ -165,6 +166,31 @@ void FocusFormIfInactive(TWinControl* main) {
   TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
   if (form == nullptr || form->Active() || !form->Visible()) return;
   form->Show();
+  // On a desktop the window just shown took the keyboard: the desktop is
+  // asked to give it back to the form, now and once more a moment later (a
+  // window manager may hand the keyboard to a new window after it mapped
+  // it, which can be after this request).
+  FormDisplay* display = GetFormDisplay();
+  if (display == nullptr) return;
+  display->FormShown(*form);
+  static std::unique_ptr<TTimer> again;
+  if (!again) again = std::make_unique<TTimer>();
+  again->SetEnabled(false);
+  again->SetInterval(300);
+  TScreen* screen = form->Screen();
+  again->SetOnTimer([form, screen] {
+    again->SetEnabled(false);
+    FormDisplay* d = GetFormDisplay();
+    if (d == nullptr || screen == nullptr) return;
+    // Only a form that still lives and shows.
+    for (int i = 0; i < screen->FormCount(); ++i) {
+      if (screen->Forms(i) == form && form->Visible()) {
+        d->FormShown(*form);
+        return;
+      }
+    }
+  });
+  again->SetEnabled(true);
 }
 
 // ---- TResultLaunchers ----------------------------------------------------------------------
