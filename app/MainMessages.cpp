@@ -389,6 +389,14 @@ void TMainFrm::InitMainMessages() {
     thread_->DataProtocols().BBWJ_BB().OnVersion = [](TStockProtocol_SJCL&, uint8_t kind, int32_t version) {
       if (kind == TVersionFileList::kKind) (void)CheckVersionFileList(version);
     };
+    // A newly arrived stock message or operation hint goes to the toast.
+    thread_->DataProtocols().GPXX_NEWEST().OnNewest = [](TStockProtocol_SJCL&, const RDataRecord_STK_XX& newest,
+                                                         int mode) {
+      if (!MainMessagesSignalLaunchersInstalled()) return;
+      TSignalResultLaunchers& l = SignalResultLaunchers();
+      l.SetNewestMessageMode(mode);
+      l.ShowNewestMessage(newest);
+    };
   }
 }
 

@@ -213,6 +213,11 @@ std::string RandomExitPicture() {
 void SetVoiceRandomSource(TRandomIndexFn fn) { RandomSource() = std::move(fn); }
 
 std::string SignalImageFile(std::string_view name, std::string_view extension) {
+  // The name comes from a signal's display name: it names one file of the
+  // picture folder and never a path elsewhere.
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
+    return std::string();
+  }
   std::string file(name);
   file += extension;
   return FindCaseInsensitive(GetSignalImageFolder(), file);

@@ -88,7 +88,8 @@ using TRandomIndexFn = std::function<int(int n)>;
 void SetVoiceRandomSource(TRandomIndexFn fn);
 
 // ---- pictures ------------------------------------------------------------------------
-// The picture folder + name + extension (".bmp", ".jpg", ".gif").
+// The picture folder + name + extension (".bmp", ".jpg", ".gif"); empty for
+// a name holding a path separator (or "." / ".."), which names no picture.
 std::string SignalImageFile(std::string_view name, std::string_view extension);
 // Loads name.bmp into the picture control when it exists, else name.jpg;
 // false when neither exists or the file cannot be read (logged).

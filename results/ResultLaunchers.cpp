@@ -2,6 +2,7 @@
 
 #include "results/FrmZWX_SSXG.h"
 #include "results/FrmDYWQ_LSAN.h"
+#include "results/FrmZNJG.h"
 
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "quote/GlobalAccessors.h"
@@ -108,6 +110,11 @@ int SignalGroupKey(int type) {
 
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group) { Groups()[group_key] = std::move(group); }
 
+TSignalResultGroup SignalResultGroupOf(int group_key) {
+  const auto it = Groups().find(group_key);
+  return it != Groups().end() ? it->second : TSignalResultGroup{};
+}
+
 void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry) {
   Classes()[std::string(window_class)] = std::move(entry);
 }
@@ -160,6 +167,31 @@ void FocusFormIfInactive(TWinControl* main) {
   TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
   if (form == nullptr || form->Active() || !form->Visible()) return;
   form->Show();
+  // On a desktop the window just shown took the keyboard: the desktop is
+  // asked to give it back to the form, now and once more a moment later (a
+  // window manager may hand the keyboard to a new window after it mapped
+  // it, which can be after this request).
+  FormDisplay* display = GetFormDisplay();
+  if (display == nullptr) return;
+  display->FormShown(*form);
+  static std::unique_ptr<TTimer> again;
+  if (!again) again = std::make_unique<TTimer>();
+  again->SetEnabled(false);
+  again->SetInterval(300);
+  TScreen* screen = form->Screen();
+  again->SetOnTimer([form, screen] {
+    again->SetEnabled(false);
+    FormDisplay* d = GetFormDisplay();
+    if (d == nullptr || screen == nullptr) return;
+    // Only a form that still lives and shows.
+    for (int i = 0; i < screen->FormCount(); ++i) {
+      if (screen->Forms(i) == form && form->Visible()) {
+        d->FormShown(*form);
+        return;
+      }
+    }
+  });
+  again->SetEnabled(true);
 }
 
 // ---- TResultLaunchers ----------------------------------------------------------------------
@@ -182,6 +214,8 @@ void TResultLaunchers::ShowSignalResultForm(TWinControl*, bool reload, int kind)
 
 void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
   if (!InTypeRange(kind)) return IgnoreType("AutoShowSignalResultForm", kind);
+  // The smart-recommendation pop-up hears of every pushed type first.
+  AutoShowFrmZNJG(main != nullptr ? main->AsForm() : nullptr, kind);
   TFrmJG_B* form = GetSignalResultForm(kind, false);
   if (form == nullptr) {
     app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kAutomatic);
@@ -245,10 +279,6 @@ void TResultLaunchers::ReloadCloudSearches() {
   }
 }
 
-void TResultLaunchers::ShowFrmSCLD(TPoint) {
-  app::ShowFeatureNotAvailable("市场雷达", app::TFeatureCaller::kUser);
-}
-
 void TResultLaunchers::ShowFrmZXSS(TWinControl*, int search_type) {
   app::ShowFeatureNotAvailable(ClassCaption("TFrmZXSS" + std::to_string(search_type)), app::TFeatureCaller::kUser);
 }
@@ -260,10 +290,6 @@ void TResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool request) {
 void TResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool from_push, bool) {
   app::ShowFeatureNotAvailable(ClassCaption("TFrmGDD_FST"),
                                from_push ? app::TFeatureCaller::kAutomatic : app::TFeatureCaller::kUser);
-}
-
-void TResultLaunchers::ShowDisplaySignFrm() {
-  app::ShowFeatureNotAvailable("实时信号", app::TFeatureCaller::kUser);
 }
 
 void TResultLaunchers::ShowFrmZWX_SSXG() {

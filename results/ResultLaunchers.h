@@ -42,6 +42,8 @@ struct TSignalResultGroup {
   bool reload_when_visible = false;
 };
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group);
+// The group registered under the key (empty when none).
+TSignalResultGroup SignalResultGroupOf(int group_key);
 
 struct TResultWindowClass {
   std::function<TFrmJG&()> get;      // the instance, made on first use
@@ -83,12 +85,21 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void CloseRecommendation(std::string_view window_class) override;
   // Message 1703 with type 72: the visible cloud-search windows reload.
   void ReloadCloudSearches() override;
-  // User launches of windows not built yet: the not-available box.
+  // The signal pop-ups, the summary window and the message toast
+  // (SignalPopupsInstall.cpp).
   void ShowFrmSCLD(TPoint screen_point) override;
+  int FrmSCLDWidth() override;
+  void RefreshRadars() override;
+  void RadarTakesNewData() override;
+  void SetNewSignalMark(bool on) override;
+  void ShowNewestMessage(const RDataRecord_STK_XX& message) override;
+  void SetNewestMessageMode(int mode) override;
+  void ShowDisplaySignFrm() override;
+  bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) override;
+  // User launches of windows not built yet: the not-available box.
   void ShowFrmZXSS(TWinControl* main, int search_type) override;
   void ShowRegionLevelSignalList(TWinControl* main, bool request) override;
   void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) override;
-  void ShowDisplaySignFrm() override;
   // The real-time meridian pick window, when it exists: shown, refilled.
   void ShowFrmZWX_SSXG() override;
   // The classic-case window "经典案例赏析" with the case of (type, code).

@@ -12,6 +12,7 @@
 #include "results/PickingInstall.h"
 #include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
+#include "results/SignalPopupsInstall.h"
 
 namespace qa::results {
 namespace {
@@ -28,6 +29,8 @@ void InstallFyStatistics() { RegisterFyStatWindow(); }
 
 // The strategy-pool signal types' window (the default group's).
 void InstallStrategyResults() { RegisterStrategyResultWindow(); }
+// The signal pop-ups, the summary window and the message toast.
+void InstallSignalPopups() { RegisterSignalPopups(); }
 
 }  // namespace
 
@@ -44,6 +47,7 @@ void InstallResultWindows() {
     RegisterCloudResultWindows();
     InstallVovWindow();
     InstallStrategyResults();
+    InstallSignalPopups();
   });
 }
 

@@ -189,6 +189,17 @@ TEST_F(VoiceAlertsTest, SignalPicturesFromTheImagesFolder) {
 
   dir_.Write("voice/images/高点.bmp", "not a picture");
   EXPECT_FALSE(LoadSignalPicture(image, "高点"));
+
+  // A name is one file of the picture folder: a separator in it names no
+  // picture, even when the path it spells exists.
+  dir_.Write("voice/低点.bmp", Fixture("rgb24.bmp"));
+  dir_.Write("voice/images/sub/低点.bmp", Fixture("rgb24.bmp"));
+  for (const char* name : {"../低点", "sub/低点", "sub\\低点", "..", "."}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(SignalImageFile(name, ".bmp"), "");
+    EXPECT_FALSE(LoadSignalPicture(image, name));
+  }
+  EXPECT_EQ(SignalImageFile("低点", ".bmp"), GetSignalImageFolder() + "低点.bmp");
 }
 
 TEST(SignalPictureTest, BuiltInPicturesByType) {

@@ -7,7 +7,7 @@
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
 //                     [--compress] [--split N] [--drop-after-login N]
 //                     [--update-dir DIR [--software-version V]]
-//                     [--push-ms N] [--history DIR]
+//                     [--push-ms N] [--history DIR] [--push-signals MS]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list (also right after
@@ -55,6 +55,13 @@
 // N ms, the market time three seconds later each time (a live session for
 // measuring the client under pushes); it prints "push N: R records to C
 // connections" after each push.
+// --push-signals MS (with --market) pushes, every MS ms after the first
+// connection, the signals a client pops up windows for, in this order:
+// signal lists of types 57 and 60 (message 1703; a client would show 57
+// with [AutoShow] HXMT on, 60 only with FRCS on), the smart-horse list
+// (1702), the hint lists 'C', 'D' and 'E' (1689), the market radar twice
+// (1690) and a newest stock message; then it starts over. Each push prints
+// "signal push N: WHAT to C connections".
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -62,9 +69,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -113,6 +122,75 @@ int Usage() {
   return 2;
 }
 
+// The signal pushes of --push-signals, in turn, every `ms` once a client has
+// been connected for four intervals (its login is done by then).
+void PushSignalsLoop(qa::test::QuoteTestServer& server, const qa::test::SyntheticQuotes& quotes,
+                     qa::test::PickScript& picks, qa::test::DywqScript& dywq, long ms,
+                     const std::atomic<bool>& stopping) {
+  const int32_t day = quotes.TradingDays().empty() ? 0 : quotes.TradingDays().back();
+  std::vector<int32_t> codes;
+  for (const auto& st : quotes.Stocks()) {
+    if (!quotes.IsIndex(st.code) && codes.size() < 6) codes.push_back(st.code);
+  }
+  if (codes.empty()) return;
+  for (const uint8_t type : {uint8_t{57}, uint8_t{60}}) {
+    std::vector<qa::test::DywqScript::Row> rows;
+    for (size_t k = 0; k < codes.size(); k += 2) rows.push_back({codes[k], 0, 0, day, 100000, 1, 1});
+    dywq.SetSignals(type, std::move(rows));
+  }
+  // A pushed signal list: the answer to a request of mode 0 (pushed).
+  const auto dywq_push = [&](uint8_t type) {
+    std::string request = qa::test::LeI32(0x00000002) + std::string(8, '\0');  // version 2, mode 0
+    request += std::string(1, static_cast<char>(type)) + qa::test::LeI32(day) + qa::test::LeI32(day) +
+               std::string(1, '\0') + qa::test::LeI32(0);
+    return dywq.Answer(202, request);
+  };
+  qa::test::InfoMessage message;
+  message.id = 900001;
+  message.code = codes[0];
+  message.date = day;
+  message.time = 100500;
+  message.title = "最新消息示例";
+  message.content = "这是一条推送的股票信息。";
+  message.source = "测试服务器";
+  struct Step {
+    const char* what;
+    std::function<std::vector<std::string>()> frames;
+  };
+  const std::vector<Step> steps = {
+      {"1703 type 57", [&] { return dywq_push(57); }},
+      {"1703 type 60", [&] { return dywq_push(60); }},
+      {"1702", [&] { return std::vector<std::string>{picks.Push(201, 0, day)}; }},
+      {"1689 C", [&] { return std::vector<std::string>{picks.Push(190, 'C', day)}; }},
+      {"1689 D", [&] { return std::vector<std::string>{picks.Push(190, 'D', day)}; }},
+      {"1689 E", [&] { return std::vector<std::string>{picks.Push(190, 'E', day)}; }},
+      {"radar", [&] { return std::vector<std::string>{picks.Push(191)}; }},
+      {"radar", [&] { return std::vector<std::string>{picks.Push(191)}; }},
+      {"stock message",
+       [&] {
+         return std::vector<std::string>{
+             qa::test::EncodeFrame(97, qa::test::InfoScript::MessagesBody({message}, false))};
+       }},
+  };
+  int connected_ticks = 0;
+  size_t next = 0;
+  long pushes = 0;
+  while (!stopping.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (stopping.load()) break;
+    if (server.sessions().empty()) {
+      connected_ticks = 0;
+      continue;
+    }
+    if (++connected_ticks <= 4) continue;
+    const Step& step = steps[next];
+    next = (next + 1) % steps.size();
+    const size_t reached = server.PushToAll(step.frames());
+    std::printf("signal push %ld: %s to %zu connections\n", ++pushes, step.what, reached);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +203,7 @@ int main(int argc, char** argv) {
   std::string update_dir, history_dir;
   long software_version = -1;
   long push_ms = 0;
+  long push_signals_ms = 0;
   // A further server the server list names (the update demo's update server).
   std::string also_name, also_host;
   long also_port = 0;
@@ -154,6 +233,7 @@ int main(int argc, char** argv) {
       update_dir = value;
     } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
     } else if (arg == "--push-ms" && ParseNumber(value, 10, 3600000, push_ms)) {
+    } else if (arg == "--push-signals" && ParseNumber(value, 10, 3600000, push_signals_ms)) {
     } else if (arg == "--also-server") {
       const std::string text = value;
       const size_t a = text.find(','), b = text.rfind(',');
@@ -450,10 +530,17 @@ int main(int argc, char** argv) {
       }
     });
   }
+  std::thread signal_pusher;
+  if (push_signals_ms > 0 && picks && dywq && quotes) {
+    signal_pusher = std::thread([&] {
+      PushSignalsLoop(server, *quotes, *picks, *dywq, push_signals_ms, stopping);
+    });
+  }
   int sig = 0;
   sigwait(&stop, &sig);
   stopping.store(true);
   if (pusher.joinable()) pusher.join();
+  if (signal_pusher.joinable()) signal_pusher.join();
   server.Stop();
   return 0;
 }
