@@ -10,6 +10,7 @@
 #include "results/PickingInstall.h"
 #include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
+#include "results/SignalRecordInstall.h"
 
 namespace qa::results {
 namespace {
@@ -33,6 +34,7 @@ void InstallResultWindows() {
     InstallFyStatistics();
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
+    InstallSignalRecordWindows();
   });
 }
 
