@@ -190,7 +190,13 @@ void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
     app::ShowFeatureNotAvailable(SignalCaption(kind), app::TFeatureCaller::kAutomatic);
     return;
   }
-  if (form->Visible() || !GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
+  if (form->Visible()) {
+    // The list of the type shown came (the signal lists answer the main
+    // window): the open window takes it at once.
+    if (form->SignalType() == kind) form->DataArrived();
+    return;
+  }
+  if (!GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
   form->SetSignalType(kind);
   form->Show();
   FocusFormIfInactive(main);
