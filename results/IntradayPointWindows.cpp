@@ -60,11 +60,12 @@ TFrmGDD_FST::TFrmGDD_FST(TScreen* screen) : TFrmJG_B(screen) {
   DefaultsButton().SetVisible(false);
   PeriodsButton().SetVisible(false);
   TPanel& buttons = ButtonPanel();
-  buttons.SetBounds(buttons.Left(), buttons.Top(), 236, buttons.Height());
+  // Wide enough for the box's whole caption in this font.
+  buttons.SetBounds(buttons.Left(), buttons.Top(), 340, buttons.Height());
   chk_zdzq_ = &buttons.Add<TCheckBox>();
   chk_zdzq_->SetName("chkZDZQ");
   chk_zdzq_->SetCaption("双击信号显示分析图时，自动切换为对应K线周期");
-  chk_zdzq_->SetBounds(8, 52, 224, 32);
+  chk_zdzq_->SetBounds(8, 52, 328, 18);
   chk_zdzq_->SetOnClick([this](TControl&) { chkZDZQClick(); });
 }
 
@@ -247,6 +248,10 @@ void RegisterIntradayPointWindows() {
   ztb.get = [] () -> TFrmJG& { return GetFrmZTB(); };
   ztb.made = [] () -> TFrmJG* { return FrmZTBIfMade(); };
   ztb.auto_show = [] { return GetSysConfig().GetZDXS().GetZTB(); };
+  // The list reaches the main window: an open window shows it at once.
+  ztb.on_push = [] {
+    if (TFrmZTB* form = FrmZTBIfMade()) form->DataArrived();
+  };
   RegisterResultWindowClass("TFrmZTB", std::move(ztb));
   TResultWindowClass gdd;
   gdd.get = [] () -> TFrmJG& { return GetFrmGDD_FST(); };

@@ -312,10 +312,18 @@ void RegisterXyPickWindows() {
   xyjg.get = []() -> TFrmJG& { return GetFrmXYJG(); };
   xyjg.made = []() -> TFrmJG* { return FrmXYJGIfMade(); };
   xyjg.auto_show = [] { return GetSysConfig().GetZDXS().GetXYJG(); };
+  // The picks reach the main window: an open window shows them at once.
+  xyjg.on_push = [] {
+    if (TFrmXYJG* form = FrmXYJGIfMade()) form->DataArrived();
+  };
   RegisterResultWindowClass("TFrmXYJG", std::move(xyjg));
   TResultWindowClass returns;
   returns.get = []() -> TFrmJG& { return GetFrmXYJG_SY(); };
   returns.made = []() -> TFrmJG* { return FrmXYJG_SYIfMade(); };
+  // The returns reach the main window: an open window refills from them.
+  returns.on_push = [] {
+    if (TFrmXYJG_SY* form = FrmXYJG_SYIfMade()) form->RefillFromPicker();
+  };
   RegisterResultWindowClass("TFrmXYJG_SY", std::move(returns));
 }
 
