@@ -76,6 +76,7 @@ constexpr TPushRoute kMainMessagesPushRoutes[] = {
     {1693, 4, TPushAction::kPush, "TFrmLHYC"},
     {1694, -1, TPushAction::kPush, "TFrmSZXM"},
     {1696, -1, TPushAction::kPush, "TFrmXYJG"},
+    {1699, -1, TPushAction::kPush, "TFrmXYJG_SY"},
     {kWmZwxSelection, -1, TPushAction::kZwxSelection, ""},
     {kWmPushedSignal54, -1, TPushAction::kAutoShowKind, "", 54},
     {kWmPushedSignal, -1, TPushAction::kCloudOrKind, ""},

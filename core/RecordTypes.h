@@ -193,6 +193,8 @@ struct RDataRecords_XYJG {
   int32_t date;  // offset 11, first key field
   static constexpr size_t kSize = 4 + 1 + 1 + 4 + 1 + 4;
 };
+// The wire layout: code, period, day count, time, profit period, date.
+static_assert(RDataRecords_XYJG::kSize == 15);
 struct RDataRecords_ZNM : RDataRecords_XYJG {};
 
 struct RDataRecords_XYJG_SY {
@@ -205,6 +207,10 @@ struct RDataRecords_XYJG_SY {
   uint8_t data[20];
   static constexpr size_t kSize = 4 + 1 + 1 + 1 + 4 + 4 + 20;
 };
+// The wire layout: code, period, day count, profit period, buy date and
+// time, then in `data` buy price, sell date, sell time, sell price (int32
+// each) and the return rate (float).
+static_assert(RDataRecords_XYJG_SY::kSize == 35 && sizeof(RDataRecords_XYJG_SY::data) == 4 * 4 + 4);
 
 // One signal element of the life/death signal reply.
 struct RDataRecords_SSXH {

@@ -15,6 +15,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -83,6 +84,9 @@ bool ClassRequest(const TResultWindowClass& entry, TForm& form) {
   if (entry.get) return static_cast<TFrmJG&>(form).RequestData();
   return entry.request ? entry.request() : false;
 }
+
+// The high/low points' data-arrived message.
+constexpr uint32_t kMsgLaunchGddPoints = 1723;
 
 std::function<void()>& CloudSearchReload() {
   static std::function<void()> reload;
@@ -287,9 +291,30 @@ void TResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool request) {
   app::ShowFeatureNotAvailable(request ? "搜二" : "显示全部实时级别信号", app::TFeatureCaller::kUser);
 }
 
-void TResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool from_push, bool) {
-  app::ShowFeatureNotAvailable(ClassCaption("TFrmGDD_FST"),
-                               from_push ? app::TFeatureCaller::kAutomatic : app::TFeatureCaller::kUser);
+void TResultLaunchers::ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) {
+  const TResultWindowClass* entry = FindClass("TFrmGDD_FST");
+  if (entry == nullptr) {
+    app::ShowFeatureNotAvailable(ClassCaption("TFrmGDD_FST"),
+                                 from_push ? app::TFeatureCaller::kAutomatic : app::TFeatureCaller::kUser);
+    return;
+  }
+  if (from_push) {
+    // A shown window takes the news itself; a hidden one shows when its
+    // option asks for it.
+    TForm* made = ClassFormIfMade(*entry);
+    if (made != nullptr && made->Visible()) {
+      if (MessageLoop* loop = MessageLoop::Current()) (void)loop->PostMessage(made->Handle(), kMsgLaunchGddPoints);
+      return;
+    }
+    if (!entry->auto_show || !entry->auto_show()) return;
+    ClassForm(*entry).Show();
+    FocusFormIfInactive(main);
+    return;
+  }
+  TForm& form = ClassForm(*entry);
+  if (form.Visible()) return;
+  form.Show();
+  if (reload) (void)ClassRequest(*entry, form);
 }
 
 void TResultLaunchers::ShowFrmZWX_SSXG() {

@@ -13,6 +13,7 @@
 #include "results/PoolLaunchers.h"
 #include "results/ResultLaunchers.h"
 #include "results/SignalPopupsInstall.h"
+#include "results/SignalRecordInstall.h"
 
 namespace qa::results {
 namespace {
@@ -48,6 +49,7 @@ void InstallResultWindows() {
     InstallVovWindow();
     InstallStrategyResults();
     InstallSignalPopups();
+    InstallSignalRecordWindows();
   });
 }
 

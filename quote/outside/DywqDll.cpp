@@ -88,6 +88,8 @@ std::string ColumnLetters(int32_t n) {
 
 std::string IndexToLetterCode(int32_t n) {
   if (n < 1) return {};
+  // Past Z100 there is no letter left: the plain number.
+  if (n > 26 * 100) return std::to_string(n);
   const int32_t rest = n % 100;
   return ColumnLetters(n / 100 - (rest == 0 ? 1 : 0)) + std::to_string(rest == 0 ? 100 : rest);
 }

@@ -60,7 +60,8 @@ bool SetSignalsAt(TShowSignalBuffer& buffer, uint8_t value, std::span<const int3
 
 // Column names: 0..25 "A".."Z", then "AA", "AB", ... ; "" for n < 0.
 std::string ColumnLetters(int32_t n);
-// n from 1: 1 "A1", 100 "A100", 101 "B1", 200 "B100"; "" for n < 1.
+// n from 1: 1 "A1", 100 "A100", 101 "B1", 200 "B100", up to 2600 "Z100";
+// past that the plain number; "" for n < 1.
 std::string IndexToLetterCode(int32_t n);
 
 // ---- the receivers of signal positions ------------------------------------------

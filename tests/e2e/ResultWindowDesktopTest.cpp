@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,57 @@ TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
   EXPECT_TRUE(PollScreen(main_id, "chart", [&](const TBitmap& b) { return Agreement(b, chart_ref_png, strip) > 0.9; },
                          screen))
       << "the main window does not show " << code->text << ": " << Agreement(screen, chart_ref_png, strip);
+}
+
+
+// 涨停宝 in the real program: the server pushes the day's limit-up list, the
+// window shows itself ([AutoShow] ZTB is on by default) and its rows carry
+// their reasons: the reason column below the header holds drawn text (many
+// shades of anti-aliased glyphs), not the grid's flat background and lines.
+TEST_F(ResultWindowDesktopTest, PushedLimitUpListShowsItsReasons) {
+  DemoServer demo;
+  demo.process = std::make_unique<Child>(std::vector<std::string>{QA_SERVER_PATH, "--market", "7", "--stocks", "300",
+                                                                  "--port", "0", "--push-limit-up-ms", "2000"},
+                                         std::map<std::string, std::string>{});
+  ASSERT_TRUE(demo.process->Started());
+  const std::string tcp_line = demo.process->WaitLine("tcp port ");
+  const std::string udp_line = demo.process->WaitLine("udp port ");
+  ASSERT_FALSE(tcp_line.empty() || udp_line.empty()) << "the quote test server did not start";
+  test::SyntheticQuotes::Options options;
+  options.seed = 7;
+  options.stock_count = 300;
+  options.last_date = TodayYmd();
+  options.program_codes = true;
+  options.view_index_codes = true;
+  options.panel_codes = true;
+  const test::SyntheticQuotes market(options);
+  test::TempDir live;
+  ASSERT_NO_FATAL_FAILURE(MakeFolder(live, market, tcp_line.substr(9), udp_line.substr(9)));
+
+  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
+  ASSERT_TRUE(program.Started());
+  const std::string login_id = WaitWindow("连接服务器");
+  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  ASSERT_FALSE(WaitWindow("当前主站：").empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  const std::string window_id = WaitWindow("涨停宝");
+  ASSERT_FALSE(window_id.empty()) << "the pushed list showed no window; the program log:\n"
+                                  << live.Read("QaStock.log");
+  TBitmap shot;
+  // 序号, 代码, 名称 and 日期 take the first 220 pixels or so; the reason
+  // column follows. Rows start below the header row.
+  EXPECT_TRUE(PollScreen(window_id, "limit-up",
+                         [](const TBitmap& b) {
+                           if (b.Width() < 600 || b.Height() < 120) return false;
+                           std::set<uint32_t> shades;
+                           for (int y = 30; y < 90; ++y) {
+                             for (int x = 240; x < 580; ++x) shades.insert(b.Pixel(x, y));
+                           }
+                           return shades.size() >= 8;
+                         },
+                         shot))
+      << "the reason column shows no text";
 }
 
 }  // namespace

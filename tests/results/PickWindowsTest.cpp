@@ -22,6 +22,7 @@
 #include "results/FrmLHYC.h"
 #include "results/FrmSZXM.h"
 #include "results/ResultsInstall.h"
+#include "results/SignalRecordWindows.h"
 #include "quote/ResultWindows.h"
 #include "tests/results/ResultTestKit.h"
 #include "views/StockGrid.h"
@@ -222,6 +223,9 @@ TEST_F(LauncherTest, PushesFollowAutoShowAndGiveTheFocusBack) {
 
 TEST_F(LauncherTest, UnknownWindowsTakeTheNotAvailablePath) {
   TSignalResultLaunchers& l = SignalResultLaunchers();
+  // A group without a maker stands for one nobody built (its own window is
+  // registered again at the end).
+  RegisterSignalResultGroup(85, {});
   script_.AnswerBox(kIdOk);
   l.ShowRecommendation(&main_form_, "TFrmKPL", true);
   script_.AnswerBox(kIdOk);
@@ -234,6 +238,7 @@ TEST_F(LauncherTest, UnknownWindowsTakeTheNotAvailablePath) {
   ASSERT_EQ(script_.Log().size(), 2u);
   EXPECT_EQ(script_.Log()[0].text, std::string(app::kNotAvailableText) + "开盘量比荐股");
   EXPECT_EQ(script_.Log()[1].text, std::string(app::kNotAvailableText) + "根搜索A");
+  RegisterSignalRecordWindows();
 }
 
 TEST_F(LauncherTest, SignalTypesMeetTheirGroups) {

@@ -65,6 +65,10 @@ void DywqScript::SetHintTable(int32_t version, std::vector<std::string> records)
   hint_version_ = version;
   hints_ = std::move(records);
 }
+void DywqScript::AddHintRecords(std::vector<std::string> records) {
+  std::lock_guard lock(mu_);
+  for (std::string& r : records) hints_.push_back(std::move(r));
+}
 void DywqScript::SetStatistics(int32_t version, std::string high_image, std::string low_image) {
   std::lock_guard lock(mu_);
   stat_version_ = version;
@@ -116,12 +120,24 @@ std::vector<std::string> DywqScript::AnswerList(std::string_view p) const {
     }
   }
   if (mark == 99 && !options_.fixed_lists) {
-    std::string json =
-        R"({"Field":["StockCode","DateType","DateDays","ReportDate","ReportTime","SignalSign","SignalValue"],"Data":[)";
+    bool outcome = false;
+    for (const Row& r : rows) outcome = outcome || r.HasOutcome();
+    std::string json = outcome
+                           ? R"({"Field":["StockCode","DateType","DateDays","ReportDate","ReportTime","SignalSign",)"
+                             R"("SignalValue","FirstTime","SellDate","SellTime","SellProfit","TotalProfit","DayProfit",)"
+                             R"("ShowSignalValue"],"Data":[)"
+                           : R"({"Field":["StockCode","DateType","DateDays","ReportDate","ReportTime","SignalSign",)"
+                             R"("SignalValue"],"Data":[)";
+    auto text = [](const std::string& t) { return "\"" + t + "\""; };
     for (size_t i = 0; i < rows.size(); ++i) {
       const Row& r = rows[i];
       json += (i ? "," : "") + ("[" + Q(r.code) + "," + Q(r.date_type) + "," + Q(r.date_days) + "," + Q(r.date) +
-                                "," + Q(r.time) + "," + Q(r.sign) + "," + Q(r.value) + "]");
+                                "," + Q(r.time) + "," + Q(r.sign) + "," + Q(r.value));
+      if (outcome) {
+        json += "," + Q(r.first_time) + "," + Q(r.sell_date) + "," + Q(r.sell_time) + "," + text(r.sell_profit) + "," +
+                text(r.total_profit) + "," + text(r.day_profit) + "," + text(r.label_text);
+      }
+      json += "]";
     }
     json += "]}";
     std::string gbk = Utf8ToGbk(json);

@@ -33,6 +33,19 @@ class DywqScript {
     int32_t time = 0;
     uint8_t sign = 1;
     int32_t value = 1;
+    // The trade outcome and label columns of the JSON lists (sent only
+    // when some row of the list sets one).
+    int32_t first_time = 0;
+    int32_t sell_date = 0;
+    int32_t sell_time = 0;
+    std::string sell_profit;
+    std::string total_profit;
+    std::string day_profit;
+    std::string label_text;
+    bool HasOutcome() const {
+      return first_time != 0 || sell_date != 0 || !sell_profit.empty() || !total_profit.empty() ||
+             !day_profit.empty() || !label_text.empty();
+    }
   };
   struct Options {
     bool fixed_lists = false;  // frame 202 in fixed rows even when JSON is asked for
@@ -49,6 +62,8 @@ class DywqScript {
   void SetItems(uint8_t type, std::vector<Row> rows);
   // Records of 403 bytes: type, entry number, 400 text bytes (GBK).
   void SetHintTable(int32_t version, std::vector<std::string> records);
+  // Adds records to the table (same version).
+  void AddHintRecords(std::vector<std::string> records);
   void SetStatistics(int32_t version, std::string high_image, std::string low_image);
 
   // The encoded reply frames to one request payload of a command.

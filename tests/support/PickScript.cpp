@@ -1,5 +1,7 @@
 #include "tests/support/PickScript.h"
 
+#include "platform/Text.h"
+
 #include <cstring>
 
 #include "tests/support/WireBytes.h"
@@ -56,6 +58,11 @@ std::string SsxhRecord(uint8_t slot, uint8_t kind, int32_t code, int32_t time) {
          LeI32(time) + std::string(1, '\0');
 }
 std::string ZtbRecord(int32_t date, int32_t code) { return LeI32(date) + LeI32(code) + std::string(1000, 'z'); }
+std::string ZtbRecord(int32_t date, int32_t code, std::string_view reason) {
+  std::string text = Utf8ToGbk(reason).substr(0, 1000);
+  text.resize(1000, '\0');
+  return LeI32(date) + LeI32(code) + text;
+}
 std::string TsRecord(int32_t code, uint8_t value) { return LeI32(code) + std::string(1, static_cast<char>(value)); }
 std::string CodeRecord(int32_t code) { return LeI32(code); }
 std::string XyjgRecord(int32_t code, uint8_t kind1, uint8_t kind2, int32_t time, int32_t date) {
@@ -64,6 +71,18 @@ std::string XyjgRecord(int32_t code, uint8_t kind1, uint8_t kind2, int32_t time,
 }
 std::string XyjgSyRecord(int32_t code, int32_t date, int32_t time) {
   return LeI32(code) + std::string(3, '\0') + LeI32(date) + LeI32(time) + std::string(20, 'r');
+}
+std::string XyjgRecord(int32_t code, uint8_t period, uint8_t days, int32_t time, uint8_t profit_period, int32_t date) {
+  return LeI32(code) + std::string(1, static_cast<char>(period)) + std::string(1, static_cast<char>(days)) +
+         LeI32(time) + std::string(1, static_cast<char>(profit_period)) + LeI32(date);
+}
+std::string XyjgSyRecord(const XyReturnFields& f) {
+  uint32_t rate_bits = 0;
+  std::memcpy(&rate_bits, &f.rate, sizeof rate_bits);
+  return LeI32(f.code) + std::string(1, static_cast<char>(f.period)) + std::string(1, static_cast<char>(f.days)) +
+         std::string(1, static_cast<char>(f.profit_period)) + LeI32(f.buy_date) + LeI32(f.buy_time) +
+         LeI32(f.buy_price) + LeI32(f.sell_date) + LeI32(f.sell_time) + LeI32(f.sell_price) +
+         LeI32(static_cast<int32_t>(rate_bits));
 }
 std::string SzxmRecord(int32_t code, uint8_t value) { return LeI32(code) + std::string(1, static_cast<char>(value)); }
 std::string ScldRecord(double date_time, uint8_t kind, int32_t code) {

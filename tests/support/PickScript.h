@@ -28,12 +28,25 @@ namespace qa::test {
 std::string PzygRecord(uint8_t kind, uint16_t number, int32_t code);
 std::string SsxhRecord(uint8_t slot, uint8_t kind, int32_t code, int32_t time);
 std::string ZtbRecord(int32_t date, int32_t code);
+// The same with a reason (UTF-8; sent in GBK, zero-padded to 1000 bytes).
+std::string ZtbRecord(int32_t date, int32_t code, std::string_view reason);
 std::string TsRecord(int32_t code, uint8_t value);
 std::string CodeRecord(int32_t code);  // TGHD codes
 // XY and smart-horse picks: code, two kinds, time, flag, date.
 std::string XyjgRecord(int32_t code, uint8_t kind1, uint8_t kind2, int32_t time, int32_t date);
 // XY returns: code, two kinds, flag, date, time, 20 bytes.
 std::string XyjgSyRecord(int32_t code, int32_t date, int32_t time);
+// An XY pick with its profit period, and a return with every field (prices
+// in thousandths, rate in percent; sell date 0 while unsold).
+std::string XyjgRecord(int32_t code, uint8_t period, uint8_t days, int32_t time, uint8_t profit_period, int32_t date);
+struct XyReturnFields {
+  int32_t code = 0;
+  uint8_t period = 0, days = 0, profit_period = 0;
+  int32_t buy_date = 0, buy_time = 0, buy_price = 0;
+  int32_t sell_date = 0, sell_time = 0, sell_price = 0;
+  float rate = 0;
+};
+std::string XyjgSyRecord(const XyReturnFields& f);
 std::string SzxmRecord(int32_t code, uint8_t value);
 std::string ScldRecord(double date_time, uint8_t kind, int32_t code);
 // Computation state: kind, status time (hhnnss), status value (the count).

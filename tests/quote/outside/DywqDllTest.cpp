@@ -257,7 +257,7 @@ TEST(NameHelpersTest, ColumnLettersAndLetterCodes) {
                                                  {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
   for (auto [n, s] : columns) EXPECT_EQ(ColumnLetters(n), s) << n;
   const std::pair<int, const char*> codes[] = {{1, "A1"},    {99, "A99"}, {100, "A100"}, {101, "B1"},
-                                               {200, "B100"}, {2601, "AA1"}, {0, ""},      {-5, ""}};
+                                               {200, "B100"}, {2600, "Z100"}, {2601, "2601"}, {0, ""}, {-5, ""}};
   for (auto [n, s] : codes) EXPECT_EQ(IndexToLetterCode(n), s) << n;
 }
 

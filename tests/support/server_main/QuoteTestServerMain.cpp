@@ -8,6 +8,7 @@
 //                     [--compress] [--split N] [--drop-after-login N]
 //                     [--update-dir DIR [--software-version V]]
 //                     [--push-ms N] [--history DIR] [--push-signals MS]
+//                     [--push-limit-up-ms N]
 //
 // Without --market it answers nothing. With --market it accepts every login
 // and serves a synthetic market of the seed: the stock list (also right after
@@ -80,6 +81,7 @@
 #include "signals/calc/CalcInstall.h"
 #include "tests/support/DywqLabelData.h"
 #include "tests/support/DywqOverlayData.h"
+#include "tests/support/DywqResultData.h"
 #include "tests/support/DywqScript.h"
 #include "tests/support/InfoScript.h"
 #include "tests/support/ListGridScript.h"
@@ -118,7 +120,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
                " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
-               " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR] [--also-server NAME,HOST,PORT]\n");
+               " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR] [--also-server NAME,HOST,PORT]"
+               " [--push-limit-up-ms N]\n");
   return 2;
 }
 
@@ -204,6 +207,9 @@ int main(int argc, char** argv) {
   long software_version = -1;
   long push_ms = 0;
   long push_signals_ms = 0;
+  // With --market: the limit-up list of the last day pushed to every
+  // connection every N ms (the client's 涨停宝 shows on such a push).
+  long push_limit_up_ms = 0;
   // A further server the server list names (the update demo's update server).
   std::string also_name, also_host;
   long also_port = 0;
@@ -234,6 +240,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--software-version" && ParseNumber(value, 0, 0x7FFFFFFF, software_version)) {
     } else if (arg == "--push-ms" && ParseNumber(value, 10, 3600000, push_ms)) {
     } else if (arg == "--push-signals" && ParseNumber(value, 10, 3600000, push_signals_ms)) {
+    } else if (arg == "--push-limit-up-ms" && ParseNumber(value, 10, 3600000, push_limit_up_ms)) {
     } else if (arg == "--also-server") {
       const std::string text = value;
       const size_t a = text.find(','), b = text.rfind(',');
@@ -363,14 +370,18 @@ int main(int argc, char** argv) {
                        qa::test::PzygRecord(1, 0, code(3)), qa::test::PzygRecord(3, 2, code(5)),
                        qa::test::PzygRecord(2, 0, code(6))});
     picks->SetRecords(193, 0, day, {qa::test::SsxhRecord(0, 1, code(2), 93500)});
-    picks->SetRecords(217, 0, day, {qa::test::ZtbRecord(day, code(3))});
+    picks->SetRecords(217, 0, day,
+                      {qa::test::ZtbRecord(day, code(3), "连续放量涨停，板块龙头，封单充足"),
+                       qa::test::ZtbRecord(day, code(5), "业绩预增，资金持续流入"), qa::test::ZtbRecord(day, code(8), "")});
     // The tips of the three letters: periods 日, 周, 月; code(4) in two lists.
     for (uint8_t letter : {'C', 'D', 'E'}) {
       picks->SetRecords(190, letter, day,
                         {qa::test::TsRecord(code(4), 0), qa::test::TsRecord(code(4), 1),
                          qa::test::TsRecord(code(letter - 'C' + 5), 0), qa::test::TsRecord(code(7), 2)});
     }
-    picks->SetRecords(196, 0, day, {qa::test::XyjgRecord(code(6), 1, 1, 100000, day)});
+    picks->SetRecords(196, 0, day,
+                      {qa::test::XyjgRecord(code(6), 1, 1, 100000, day), qa::test::XyjgRecord(code(2), 4, 0, 103000, 3, day),
+                       qa::test::XyjgRecord(code(4), 3, 3, 140000, 2, day)});
     picks->SetRecords(201, 0, day, {qa::test::XyjgRecord(code(7), 1, 1, 103000, day)});
     // The four-kittens picks and the kind-4 forecast of the last five
     // trading days (three stocks a day, periods 日, 周, 月 in turn), and
@@ -392,7 +403,16 @@ int main(int argc, char** argv) {
       for (uint8_t kind = 0; kind < 6; ++kind) states.push_back(qa::test::JsztRecord(kind, kStateTimes[kind], 10 + kind));
       picks->SetStates(std::move(states));
     }
-    picks->SetRecords(199, 0, day, {qa::test::XyjgSyRecord(code(0), day, 150000)});
+    {
+      // XY returns: two sold on the last day (one bought before it), one
+      // bought that day and not sold yet.
+      const auto& all_days = quotes->TradingDays();
+      const int32_t before = all_days.size() > 3 ? static_cast<int32_t>(all_days[all_days.size() - 4]) : day;
+      picks->SetRecords(199, 0, day,
+                        {qa::test::XyjgSyRecord({code(0), 0, 0, 2, before, 100000, 10230, day, 145500, 10383, 1.5f}),
+                         qa::test::XyjgSyRecord({code(1), 4, 0, 3, day, 93500, 8450, day, 141000, 8281, -2.0f}),
+                         qa::test::XyjgSyRecord({code(2), 3, 3, 1, day, 103000, 12000, 0, 0, 0, 0.0f})});
+    }
     // The real-time meridian picks (frame 200): four stocks in several
     // periods, the day and "5日" among them; the client keeps the periods
     // its user chose.
@@ -461,6 +481,9 @@ int main(int argc, char** argv) {
         if (!quotes->IsIndex(st.code)) all_codes.push_back(st.code);
       }
       qa::test::AddDywqLabelData(*dywq, all_codes, trading_days);
+      // The signal-record result windows' lists, after the overlay's hint
+      // table (their hints join it).
+      qa::test::AddDywqResultData(*dywq, stock_codes, trading_days);
     }
     // The strategy stock pools: every strategy over the market's last
     // 250 weekdays, their positions and trades in the first stocks.
@@ -536,11 +559,25 @@ int main(int argc, char** argv) {
       PushSignalsLoop(server, *quotes, *picks, *dywq, push_signals_ms, stopping);
     });
   }
+  std::thread limit_up_pusher;
+  if (push_limit_up_ms > 0 && picks && quotes) {
+    limit_up_pusher = std::thread([&] {
+      const int32_t day = static_cast<int32_t>(quotes->TradingDays().back());
+      while (!stopping.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(push_limit_up_ms));
+        if (stopping.load()) break;
+        const size_t reached = server.PushToAll({picks->Push(217, 0, day)});
+        std::printf("limit-up push to %zu connections\n", reached);
+        std::fflush(stdout);
+      }
+    });
+  }
   int sig = 0;
   sigwait(&stop, &sig);
   stopping.store(true);
   if (pusher.joinable()) pusher.join();
   if (signal_pusher.joinable()) signal_pusher.join();
+  if (limit_up_pusher.joinable()) limit_up_pusher.join();
   server.Stop();
   return 0;
 }
