@@ -86,7 +86,9 @@ class TResultLaunchers : public TSignalResultLaunchers {
   // User launches of windows not built yet: the not-available box.
   void ShowFrmSCLD(TPoint screen_point) override;
   void ShowFrmZXSS(TWinControl* main, int search_type) override;
+  void AutoShowFrmZXSS(TWinControl* main, int search_type) override;
   void ShowRegionLevelSignalList(TWinControl* main, bool request) override;
+  void PushRegionLevelSignalList(TWinControl* main) override;
   void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) override;
   void ShowDisplaySignFrm() override;
   // The real-time meridian pick window, when it exists: shown, refilled.

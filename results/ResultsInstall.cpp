@@ -6,6 +6,7 @@
 #include "results/FrmZWX_SSJG.h"
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 #include "results/FyStatFrm.h"
+#include "results/OnlineSearchInstall.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
 #include "results/PoolLaunchers.h"
@@ -33,6 +34,7 @@ void InstallResultWindows() {
     InstallFyStatistics();
     RegisterStockPoolWindows();
     RegisterCloudResultWindows();
+    RegisterOnlineSearchWindows();
   });
 }
 
