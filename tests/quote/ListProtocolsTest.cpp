@@ -145,9 +145,10 @@ TEST_F(ListProtocolsTest, StockSearchAnswerFillsThePeriodOfItsSearchDays) {
   std::vector<RDataRecords_ZWX_XG_A> rows;
   ASSERT_TRUE(cache.Get(q, 3, rows));
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1].code, 600002);
-  EXPECT_EQ(rows[1].kind1, 3);
-  EXPECT_EQ(rows[1].kind2, 5);
+  // Copies: the records are packed.
+  EXPECT_EQ(int32_t{rows[1].code}, 600002);
+  EXPECT_EQ(int{rows[1].kind1}, 3);
+  EXPECT_EQ(int{rows[1].kind2}, 5);
 }
 
 TEST_F(ListProtocolsTest, ReplyEdgeCases) {
