@@ -424,7 +424,7 @@ bool TMainFrm::HandleMainMessage(Message& m) {
     case kWmDownload: HandleDownloadStatus(static_cast<int>(m.wparam & 0xFF), static_cast<int32_t>(m.lparam)); return true;
     case kWmLevelSignals:
       if (!SignalResultLaunchers().ForwardToFrmJGTJ(m.msg, m.wparam, m.lparam)) {
-        SignalResultLaunchers().ShowRegionLevelSignalList(this, false);
+        SignalResultLaunchers().PushRegionLevelSignalList(this);
       }
       return true;
     case kWmSoftwareVersion:

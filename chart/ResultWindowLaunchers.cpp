@@ -42,6 +42,7 @@ void TSignalResultLaunchers::ReloadCloudSearches() { NotInstalled("ReloadCloudSe
 void TSignalResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool) {
   NotInstalled("ShowRegionLevelSignalList");
 }
+void TSignalResultLaunchers::PushRegionLevelSignalList(TWinControl*) { NotInstalled("PushRegionLevelSignalList"); }
 void TSignalResultLaunchers::ShowFrmGDD_FST(TWinControl*, bool, bool) { NotInstalled("ShowFrmGDD_FST"); }
 void TSignalResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_class, bool) {
   NotInstalled("ShowRecommendation " + std::string(window_class));

@@ -49,6 +49,9 @@ class TSignalResultLaunchers {
   // Message 1703: the visible cloud-search windows reload their lists.
   virtual void ReloadCloudSearches();
   virtual void ShowRegionLevelSignalList(TWinControl* main, bool request);
+  // New real-time level signals (message 1143): a visible list rebuilds, a
+  // hidden one shows when its [AutoShow] flag is on.
+  virtual void PushRegionLevelSignalList(TWinControl* main);
   // The intraday high/low-point window "分时图高低点信号".
   virtual void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload);
   // The recommendation windows by class name ("TFrmKPL", "TFrmPZYG",

@@ -131,6 +131,8 @@ void TStockProtocol_KPL::Deliver() {
     std::memcpy(rec.data, p + 4, sizeof rec.data);
     if (TStock* stock = stocks.FindStockByIntCode(rec.code)) (void)stock->MergeOpeningVolume(rec, 1);
   }
+  // The window that asked refills from the day records.
+  Post(RequesterWindow(), kMsgOpeningVolumes, 0, 0);
 }
 
 // ---- KPL_LB ----------------------------------------------------------------------------------------
@@ -337,15 +339,17 @@ void TStockProtocol_ZXSS::Request(HWND window, uint8_t kind, uint8_t flag, int32
 void TStockProtocol_ZXSS::Deliver() {
   RecordBody body;
   if (!ParseWith(Body(), kMinVersion, 4, body)) return;
+  // The extension echoes the request: search type, search days (the key of
+  // the window's entry and its request id), the period's day count and the
+  // period code. The codes form the period's list of that entry.
   const BodyReader e(body.extension);
   const uint8_t kind = U8(e, 0);
+  const uint8_t key = U8(e, 1);
   RDataRecord_GPSSJG_A result;
-  result.kind = kind;
-  result.value = U8(e, 1);
+  result.kind = static_cast<uint8_t>(I32(e, 6));
+  result.value = I32(e, 2);
   result.codes = Codes(body.records);
-  // The first value is the request id the window set, the second the key
-  // of its result list.
-  DataManager().GetStockData_ZXSS(kind)->Update(I32(e, 2), I32(e, 6), result);
+  DataManager().GetStockData_ZXSS(kind)->Update(key, key, result);
   Post(DefaultWindow(), kMsgStockSearch, kind, 0);
 }
 

@@ -25,9 +25,12 @@
 
 namespace qa {
 
+inline constexpr uint32_t kMsgOpeningVolumes = 1685;
+
 // Opening volumes of many stocks (frame 186, code 1685). Reply: int32 date,
 // int32 count n, n records of 28 bytes (code, 24 bytes); the payload is
-// exactly 8 + 28 n bytes.
+// exactly 8 + 28 n bytes. The volumes go into the stocks' day records of
+// the date; then the requesting window gets message 1685.
 class TStockProtocol_KPL final : public TStockProtocol_JX {
  public:
   static constexpr size_t kWireRecordSize = 28;
@@ -125,7 +128,11 @@ class TStockProtocol_ZWX_DLYSS final : public TStockProtocol_JX {
   void Deliver() override;
 };
 
-// Stock searches (frame 214, code 1716, wParam the kind).
+// Stock searches (frame 214, code 1716, wParam the kind). The request's
+// four fields are the search type, the search days (the key of the entry
+// the answer fills; the cache drops answers for another key than its
+// request id), the period's day count and the period code; the reply
+// echoes them.
 class TStockProtocol_ZXSS final : public TStockProtocol_JX {
  public:
   static constexpr uint16_t kMinVersion = 1;

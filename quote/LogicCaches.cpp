@@ -464,6 +464,13 @@ bool TStockData_ZXSS::Get(const TSearchQuery& query, int32_t key, std::vector<RD
   return QueryGet(items_.Find(key), query, out);
 }
 
+int TStockData_ZXSS::GroupCount(int32_t key) const {
+  const TDataList_ZXSS* list = items_.Find(key);
+  return list != nullptr ? list->Count() : 0;
+}
+
+int64_t TStockData_ZXSS::AgeMinutes(int32_t key) const { return MinutesSince(StampOf(key)); }
+
 void TStockData_ZWX_DLYSS::Store(const Params& params, const RDataRecord_GPSSJG_A& record) {
   if (params != params_) {
     Clear();

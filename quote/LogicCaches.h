@@ -320,6 +320,11 @@ class TStockData_ZXSS {
   bool Has(const TSearchQuery& query, int32_t key) const;
   bool HasData(const TSearchQuery& query, int32_t key) const;
   bool Get(const TSearchQuery& query, int32_t key, std::vector<RDataRecords_ZWX_XG_A>& out) const;
+  // How many period lists the key's entry holds (0 without an entry).
+  int GroupCount(int32_t key) const;
+  // Whole minutes since the key's entry was last filled (a large number
+  // when it never was).
+  int64_t AgeMinutes(int32_t key) const;
   void Clear() { items_.Clear(); }
 
  private:
@@ -341,6 +346,8 @@ class TStockData_ZWX_DLYSS {
   bool HasData(const Params& params, const TSearchQuery& query) const;
   bool Get(const Params& params, const TSearchQuery& query, std::vector<RDataRecords_ZWX_XG_A>& out) const;
   int Count() const { return list_.Count(); }
+  // The period lists held for `params` (0 for other parameters).
+  int GroupCount(const Params& params) const { return params == params_ ? list_.Count() : 0; }
   void Clear();
 
  private:

@@ -3,6 +3,7 @@
 #include "results/FrmZWX_SSXG.h"
 #include "results/FrmDYWQ_LSAN.h"
 #include "results/FrmZNJG.h"
+#include "results/OnlineSearchInstall.h"
 
 #include <map>
 #include <mutex>
@@ -283,13 +284,15 @@ void TResultLaunchers::ReloadCloudSearches() {
   }
 }
 
-void TResultLaunchers::ShowFrmZXSS(TWinControl*, int search_type) {
-  app::ShowFeatureNotAvailable(ClassCaption("TFrmZXSS" + std::to_string(search_type)), app::TFeatureCaller::kUser);
+void TResultLaunchers::ShowFrmZXSS(TWinControl* main, int search_type) { LaunchOnlineSearch(main, search_type); }
+
+void TResultLaunchers::AutoShowFrmZXSS(TWinControl* main, int search_type) { PushOnlineSearch(main, search_type); }
+
+void TResultLaunchers::ShowRegionLevelSignalList(TWinControl* main, bool request) {
+  LaunchRegionLevelList(main, request);
 }
 
-void TResultLaunchers::ShowRegionLevelSignalList(TWinControl*, bool request) {
-  app::ShowFeatureNotAvailable(request ? "搜二" : "显示全部实时级别信号", app::TFeatureCaller::kUser);
-}
+void TResultLaunchers::PushRegionLevelSignalList(TWinControl* main) { PushRegionLevelList(main); }
 
 void TResultLaunchers::ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) {
   const TResultWindowClass* entry = FindClass("TFrmGDD_FST");
@@ -330,7 +333,7 @@ void InstallResultLaunchers() {
     TResultWindowHooks hooks;
     // Windows not built yet answer "no such window".
     hooks.visible_summary_window = [] { return HWND{0}; };
-    hooks.kpl_window = [] { return HWND{0}; };
+    hooks.kpl_window = OnlineSearchKplWindow;
     hooks.visible_meridian_pick_window = [] { return HWND{0}; };
     hooks.signal_result_window = [](int type) -> HWND {
       TFrmJG_B* form = GetSignalResultForm(type, false);

@@ -98,7 +98,9 @@ class TResultLaunchers : public TSignalResultLaunchers {
   bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) override;
   // User launches of windows not built yet: the not-available box.
   void ShowFrmZXSS(TWinControl* main, int search_type) override;
+  void AutoShowFrmZXSS(TWinControl* main, int search_type) override;
   void ShowRegionLevelSignalList(TWinControl* main, bool request) override;
+  void PushRegionLevelSignalList(TWinControl* main) override;
   void ShowFrmGDD_FST(TWinControl* main, bool from_push, bool reload) override;
   // The real-time meridian pick window, when it exists: shown, refilled.
   void ShowFrmZWX_SSXG() override;

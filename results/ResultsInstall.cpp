@@ -8,6 +8,7 @@
 #include "results/FrmHNT.h"
 #include "results/FrmDYWQ_ZB_SY.h"
 #include "results/FyStatFrm.h"
+#include "results/OnlineSearchInstall.h"
 #include "results/PickWindows.h"
 #include "results/PickingInstall.h"
 #include "results/PoolLaunchers.h"
@@ -50,6 +51,7 @@ void InstallResultWindows() {
     InstallStrategyResults();
     InstallSignalPopups();
     InstallSignalRecordWindows();
+    RegisterOnlineSearchWindows();
   });
 }
 

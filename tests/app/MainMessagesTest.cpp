@@ -70,6 +70,7 @@ class RecordingLaunchers : public TSignalResultLaunchers {
   void ShowRegionLevelSignalList(TWinControl*, bool request) override {
     Add(std::string("region") + (request ? " request" : ""));
   }
+  void PushRegionLevelSignalList(TWinControl*) override { Add("push region"); }
   void ShowFrmGDD_FST(TWinControl*, bool push, bool reload) override {
     Add(std::string("gdd") + (push ? " push" : " command") + (reload ? " reload" : ""));
   }
@@ -396,7 +397,7 @@ TEST_F(MainMessagesTest, PushesReachTheirLaunchers) {
       {1718, 0, {"push TFrmZWX_DLYSS_ZX"}},
       {1719, 0, {"push TFrmZTB"}},
       {1723, 0, {"gdd push"}},
-      {1143, 0, {"region"}},
+      {1143, 0, {"push region"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.msg) + " " + std::to_string(c.wparam));

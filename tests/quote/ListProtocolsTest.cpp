@@ -122,6 +122,35 @@ TEST_F(ListProtocolsTest, OnlineSearchRequestAndConditions) {
 
 // The edge cases of the list replies, as one table: what is stored and who
 // is told.
+// A stock-search answer fills the list of its period in the entry of its
+// search days, and only while that is the request the window made last.
+TEST_F(ListProtocolsTest, StockSearchAnswerFillsThePeriodOfItsSearchDays) {
+  TStockProtocols_V1& r = Registry();
+  TStockData_ZXSS& cache = *DataManager().GetStockData_ZXSS(2);
+  cache.SetRequestId(3);
+  auto answer = [&](uint8_t days, int32_t period_days, int32_t period, std::initializer_list<int32_t> codes) {
+    const std::string ext = U8(2) + U8(days) + LeI32(period_days) + LeI32(period);
+    return r.ZXSS().OfferBody(
+        Bytes(RecordBodyOf(1, 1, static_cast<uint16_t>(codes.size()), 4, ext, Codes(codes))));
+  };
+  ASSERT_TRUE(answer(3, 5, 3, {600001, 600002}));  // 5日 of search days 3
+  ASSERT_TRUE(answer(3, 1, 1, {}));                // 周 found nothing
+  ASSERT_TRUE(answer(4, 1, 0, {600003}));          // an older request's answer
+  EXPECT_EQ(cache.GroupCount(3), 2);
+  EXPECT_EQ(cache.GroupCount(4), 0);
+  TSearchQuery q;
+  q.all = true;
+  q.selection.kind = 3;
+  q.selection.value = 5;
+  std::vector<RDataRecords_ZWX_XG_A> rows;
+  ASSERT_TRUE(cache.Get(q, 3, rows));
+  ASSERT_EQ(rows.size(), 2u);
+  // Copies: the records are packed.
+  EXPECT_EQ(int32_t{rows[1].code}, 600002);
+  EXPECT_EQ(int{rows[1].kind1}, 3);
+  EXPECT_EQ(int{rows[1].kind2}, 5);
+}
+
 TEST_F(ListProtocolsTest, ReplyEdgeCases) {
   TStockProtocols_V1& r = Registry();
   TStock* stock = GetStockManager().AddStockByCode(600000, "S", 0);

@@ -187,8 +187,10 @@ class LauncherTest : public ResultWindowTest {
 
 TEST_F(LauncherTest, InstallingReportsTheFeatureAndRegistersThePickWindows) {
   EXPECT_TRUE(app::FeatureInstalled(app::TFeature::kResultWindows));
-  for (const char* cls : {"TFrmSZXM", "TFrmLHYC", "TFrmJSZT"}) EXPECT_TRUE(IsResultWindowClassRegistered(cls)) << cls;
-  EXPECT_FALSE(IsResultWindowClassRegistered("TFrmKPL"));
+  for (const char* cls : {"TFrmSZXM", "TFrmLHYC", "TFrmJSZT", "TFrmKPL", "TFrmSSXH", "TFrmGPZT_CS", "TFrmZWX_DLYSS_ZX"}) {
+    EXPECT_TRUE(IsResultWindowClassRegistered(cls)) << cls;
+  }
+  EXPECT_FALSE(IsResultWindowClassRegistered("TFrmNoSuchWindow"));
 }
 
 TEST_F(LauncherTest, UserLaunchShowsAndAsksOnceAndLeavesAVisibleWindowAlone) {
@@ -227,16 +229,16 @@ TEST_F(LauncherTest, UnknownWindowsTakeTheNotAvailablePath) {
   // registered again at the end).
   RegisterSignalResultGroup(85, {});
   script_.AnswerBox(kIdOk);
-  l.ShowRecommendation(&main_form_, "TFrmKPL", true);
+  l.ShowRecommendation(&main_form_, "TFrmNoSuchWindow", true);
   script_.AnswerBox(kIdOk);
   l.ShowSignalResultForm(&main_form_, true, 85);
   // Pushes and types out of range show nothing.
-  l.PushRecommendation(&main_form_, "TFrmKPL");
+  l.PushRecommendation(&main_form_, "TFrmNoSuchWindow");
   l.AutoShowSignalResultForm(&main_form_, 85);
   l.ShowSignalResultForm(&main_form_, true, 156);
   l.AutoShowSignalResultForm(&main_form_, 300);
   ASSERT_EQ(script_.Log().size(), 2u);
-  EXPECT_EQ(script_.Log()[0].text, std::string(app::kNotAvailableText) + "开盘量比荐股");
+  EXPECT_EQ(script_.Log()[0].text, std::string(app::kNotAvailableText) + "TFrmNoSuchWindow");
   EXPECT_EQ(script_.Log()[1].text, std::string(app::kNotAvailableText) + "根搜索A");
   RegisterSignalRecordWindows();
 }

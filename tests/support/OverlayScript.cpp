@@ -228,7 +228,9 @@ std::vector<std::array<int32_t, 5>> OverlayScript::LevelSignals(const std::vecto
     // On a five-minute boundary, as the server reports them.
     const int32_t time = OverlayMinuteTime(static_cast<int>((h >> 8) % 48) * 5);
     if (time > MarketTime()) continue;
-    out.push_back({date, time, s.code, static_cast<int32_t>(1 + (h >> 16) % 3), static_cast<int32_t>((h >> 24) % 100)});
+    // Levels 4 to 10 and star grades 0 to 8, the ranges the real-time
+    // level list filters on.
+    out.push_back({date, time, s.code, static_cast<int32_t>(4 + (h >> 16) % 7), static_cast<int32_t>((h >> 24) % 9)});
   }
   return out;
 }

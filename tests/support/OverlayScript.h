@@ -9,6 +9,7 @@
 //   205                   -> 205  the suspended stocks (extension: list kind 0)
 //   138                   -> 137  the minute signs of the market date
 //   140 (no codes)        -> 140  every level signal of the market date
+//                                 (levels 4 to 10, star grades 0 to 8)
 //   139 (text of codes)   -> 139  the level signals of those codes
 //   218 subtype 13 "KIND,FIRST,LAST,COUNT"
 //                         -> 218  intraday highs and lows as JSON (style 1): of

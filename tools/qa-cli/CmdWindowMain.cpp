@@ -270,8 +270,9 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
   }
 }
 
-// The places of the main window: every menu bar item ("menu/系统") and the
-// entries of its drop-down ("menu/系统/退出系统", captions without "&"),
+// The places of the main window: every menu bar item ("menu/系统"), the
+// entries of its drop-down ("menu/系统/退出系统", captions without "&") and
+// of their submenus ("menu/工具/澜岳荐股/开盘量比荐股"),
 // the bars and the list of PrintWindowMainBars, the display area's view
 // ("view"), its chart area ("chart") and the period bar's captions
 // ("period/周线"); a minute view's chart ("minute") and tick list
@@ -292,7 +293,17 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
         const TMenuWindow& w = *menu.Windows(0);
         for (const TMenuWindow::Entry& e : w.Entries()) {
           if (e.item->IsLine()) continue;
-          PrintPlace(out, frm, top + "/" + MenuPathText(e.item->Caption()), w, e.rect);
+          const std::string entry = top + "/" + MenuPathText(e.item->Caption());
+          PrintPlace(out, frm, entry, w, e.rect);
+          // A submenu's entries, where hovering its entry opens it.
+          if (!e.item->Enabled() || !e.item->HasVisibleItems()) continue;
+          const TRect r = e.rect.Offset(w.Left(), w.Top());
+          TMenuWindow* sub = menu.OpenSubMenu(*e.item, {r.right - 2, r.top - TMenuWindow::kBorder}, frm.Screen());
+          if (sub == nullptr) continue;
+          loop.PumpUntilIdle();
+          for (const TMenuWindow::Entry& s : sub->Entries()) {
+            if (!s.item->IsLine()) PrintPlace(out, frm, entry + "/" + MenuPathText(s.item->Caption()), *sub, s.rect);
+          }
         }
       }
       menu.CloseMenu();

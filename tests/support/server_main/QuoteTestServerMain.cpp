@@ -38,6 +38,11 @@
 // type-114 signal items (frame 212) for the first stocks. The newest-messages
 // request also gets the day's message list (98) and four general news lists
 // (179); a message upload is taken (96).
+// The online searches (frames 214, 216), the limit-up counts (213), the
+// opening volume-ratio list (187) and the opening volumes (186) are answered
+// over the first twelve stocks (OnlineSearchScript.h); each stock search
+// prints a "zxss ..." line. The life/death signal list (193) holds day,
+// week and month signals of a few stocks.
 // --update-dir DIR serves the in-program update from DIR (UpdateScript.h):
 // the program file, the updater, the version-file list and its files, and
 // signatures made with the test signing key (whose public key it prints);
@@ -90,6 +95,7 @@
 #include "tests/support/CloudListScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/StrategyPoolScript.h"
+#include "tests/support/OnlineSearchScript.h"
 #include "tests/support/CalcStateNotices.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/WireBytes.h"
@@ -275,6 +281,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qa::test::OverlayScript> overlays;
   std::unique_ptr<qa::test::DywqScript> dywq;
   std::unique_ptr<qa::test::StrategyPoolScript> strategy_pools;
+  std::unique_ptr<qa::test::OnlineSearchScript> searches;
   if (market) {
     qa::test::SyntheticQuotes::Options q;
     q.seed = static_cast<uint64_t>(seed);
@@ -373,6 +380,24 @@ int main(int argc, char** argv) {
     picks->SetRecords(217, 0, day,
                       {qa::test::ZtbRecord(day, code(3), "连续放量涨停，板块龙头，封单充足"),
                        qa::test::ZtbRecord(day, code(5), "业绩预增，资金持续流入"), qa::test::ZtbRecord(day, code(8), "")});
+    // Life/death signals: day, week and month slots of a few stocks, one
+    // marked "+" (the record's last byte).
+    {
+      std::string marked = qa::test::SsxhRecord(2, 1, code(4), 140000);
+      marked.back() = 1;
+      picks->SetRecords(193, 0, day,
+                        {qa::test::SsxhRecord(0, 1, code(2), 93500), qa::test::SsxhRecord(1, 2, code(2), 100000),
+                         qa::test::SsxhRecord(0, 2, code(3), 103000), qa::test::SsxhRecord(1, 1, code(5), 110000),
+                         std::move(marked)});
+    }
+    // The online searches, the limit-up counts and the opening volume-ratio
+    // list over the first stocks; each stock search answered is logged.
+    searches = std::make_unique<qa::test::OnlineSearchScript>(
+        qa::test::OnlineSearchScript::CodesOf(*quotes), day, [](const std::string& line) {
+          std::printf("%s\n", line.c_str());
+          std::fflush(stdout);
+        });
+    searches->Attach(server);
     // The tips of the three letters: periods 日, 周, 月; code(4) in two lists.
     for (uint8_t letter : {'C', 'D', 'E'}) {
       picks->SetRecords(190, letter, day,
