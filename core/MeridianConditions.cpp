@@ -1,6 +1,7 @@
 #include "core/MeridianConditions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Coding.h"
 
@@ -97,10 +98,12 @@ bool ConditionLinesHold(const TValueSeries& series, int b, std::span<const RData
     heap.resize(count);
     values = heap.data();
   }
+  bool all_numbers = true;
   for (size_t i = 0; i < count; ++i) {
     const TDoubleArray& s = series[i];
     if (s.size() <= bar) return false;
     const double v = s[bar];
+    all_numbers = all_numbers && !std::isnan(v);
     values[i] = {v, static_cast<int32_t>(i)};
     const RDataRecords_ZWX_DLYSS_A& l = used[i];
     if (l.position <= 0) continue;
@@ -111,6 +114,12 @@ bool ConditionLinesHold(const TValueSeries& series, int b, std::span<const RData
   // 3. position: the distinct values ascending, each with its first line and
   // its count (as the value histogram keeps them).
   // Insertion sort by value, then line: a handful of lines, no allocation.
+  // Hundreds of custom lines: a stable merge sort gives the same order
+  // without the quadratic cost (values that are not numbers keep the
+  // insertion sort's order, which no ordering of them defines).
+  if (count > 32 && all_numbers) {
+    std::stable_sort(values, values + count, [](const ValueAt& a, const ValueAt& b) { return a.value < b.value; });
+  }
   for (size_t i = 1; i < count; ++i) {
     ValueAt x = values[i];
     size_t j = i;

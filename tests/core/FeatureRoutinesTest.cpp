@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/MeridianConditions.h"
 #include "core/Period.h"
 #include "core/RecordConverters.h"
@@ -251,6 +253,40 @@ TEST(MeridianConditionsTest, LinesHold) {
   EXPECT_FALSE(ConditionLinesHold(short_series, 1, std::vector{Line(1), Line(0), Line(0)}, 2));
   EXPECT_TRUE(AnyConditionLineActive(std::vector{Line(0), Line(2)}, 1));
   EXPECT_FALSE(AnyConditionLineActive(std::vector{Line(0), Line(2)}, 0));
+}
+
+// Hundreds of lines (the custom queue search): the position rule against
+// a plain count of the distinct smaller values, with ties among the values.
+TEST(MeridianConditionsTest, PositionsAmongManyLines) {
+  for (size_t count : {40u, 300u}) {
+    TValueSeries series(count);
+    uint32_t seed = 12345;
+    for (auto& s : series) {
+      seed = seed * 1103515245u + 12345u;
+      s = {static_cast<double>((seed >> 16) % 97)};
+    }
+    for (size_t line = 0; line < count; line += 7) {
+      // The reference: the distinct values below the line's, and whether
+      // another line holds the same value.
+      std::vector<double> below;
+      bool tie = false;
+      for (size_t k = 0; k < count; ++k) {
+        if (series[k][0] < series[line][0] &&
+            std::find(below.begin(), below.end(), series[k][0]) == below.end()) {
+          below.push_back(series[k][0]);
+        }
+        tie = tie || (k != line && series[k][0] == series[line][0]);
+      }
+      const int32_t rank = static_cast<int32_t>(below.size()) + 1;
+      for (int32_t pos : {rank - 1, rank, rank + 1}) {
+        if (pos <= 0) continue;
+        std::vector<RDataRecords_ZWX_DLYSS_A> lines(count, Line(0));
+        lines[line] = Line(pos);
+        EXPECT_EQ(ConditionLinesHold(series, 0, lines, static_cast<int>(count) - 1), pos == rank && !tie)
+            << count << " lines, line " << line << " at " << pos;
+      }
+    }
+  }
 }
 
 TEST(MeridianConditionsTest, GroupsTestEarlierBarsInTurn) {

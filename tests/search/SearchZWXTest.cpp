@@ -8,6 +8,9 @@
 
 #include <map>
 #include <vector>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "chart/StockFunction.h"
 #include "core/Stock.h"
@@ -16,7 +19,9 @@
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
+#include "chart/SearchHost.h"
 #include "search/SearchFrames.h"
+#include "search/SeekRun.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/search/ZwxReference.h"
 
@@ -301,6 +306,92 @@ TEST_F(SearchZWXTest, DialogsGiveTheirSettingsToTheEngines) {
   jzz.Periods().SetItemIndex(2);
   EXPECT_EQ(jzz.MakeSeek()->Period(), 2);
   EXPECT_EQ(jzz.MakeSeek()->Days(), GlobalZwxDays());
+}
+
+// 停止 on the status bar while a meridian search runs off the window's
+// thread: the run ends after the stock in hand and the list holds the hits
+// so far, in order; the stocks keep no history of the run.
+TEST(ZwxStopTest, StopKeepsTheHitsSoFar) {
+  MessageLoop loop;
+  SetRsiArrayFunction(&CalculateRSILine);
+  GetStockManager().ClearStocks();
+  const auto flat = std::vector<int32_t>(45, 10000);
+  const auto fall = Steps(20000, 45, -10);
+  const auto rise = Steps(10000, 45, 10);
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TStockSeek_Progress_ZCT>()> make;
+    std::vector<int32_t> hit, miss;  // the closes of odd and of even codes
+  };
+  const Case cases[] = {
+      {"base value",
+       [] {
+         auto s = std::make_unique<TStockSeek_ZWX_JZZ>();
+         s->Days() = GlobalZwxDays();
+         s->SetBase(51.6);
+         return std::unique_ptr<TStockSeek_Progress_ZCT>(std::move(s));
+       },
+       flat, fall},
+      {"peak of Z1",
+       [] {
+         TFrmZWX_YSS yss;
+         yss.Box(0, 0).SetChecked(true);
+         yss.Condition().SetItemIndex(0);
+         return std::unique_ptr<TStockSeek_Progress_ZCT>(yss.MakeSeek());
+       },
+       rise, flat},
+  };
+  constexpr int kStocks = 8;
+  for (const Case& c : cases) {
+    for (int stop_at : {0, 1, 4, 5}) {
+      SCOPED_TRACE(std::string(c.what) + " stopped at " + std::to_string(stop_at));
+      std::map<int32_t, std::vector<int32_t>> closes;
+      std::vector<TStock*> stocks;
+      for (int32_t code = 1; code <= kStocks; ++code) {
+        closes[code] = code % 2 == 1 ? c.hit : c.miss;
+        stocks.push_back(GetStockManager().AddStockByCode(code, "股票", 0));
+      }
+      std::vector<int> steps;
+      TSearchHost host;
+      host.step_progress = [&](int position, int) {
+        steps.push_back(position);
+        return position == stop_at ? -1 : position;
+      };
+      SetSearchHost(host);
+      std::unique_ptr<TStockSeek_Progress_ZCT> seek = c.make();
+      ASSERT_NE(seek, nullptr);
+      seek->SetPlateKind(2);
+      seek->SetListGiven(true);
+      seek->SetAllStocks(false);
+      seek->StockList() = stocks;
+      seek->SetDayLoader([closes](const TSeekStockId& id, TDayList& out) {
+        out = BarsFromCloses(closes.at(id.code));
+        return true;
+      });
+      TSeekRun run(std::move(seek));
+      std::vector<TStock*> hits;
+      bool ok = false, done = false;
+      ASSERT_TRUE(run.Start([&](std::vector<TStock*> h, bool k, const std::string&) {
+        hits = std::move(h);
+        ok = k;
+        done = true;
+      }));
+      ASSERT_TRUE(loop.RunUntil([&] { return done; }));
+      EXPECT_TRUE(ok);
+      // The stocks tested: up to and with the one in hand when 停止 came.
+      const int tested = stop_at == 0 ? kStocks : stop_at;
+      std::vector<int32_t> expected;
+      for (int32_t code = 1; code <= tested; code += 2) expected.push_back(code);
+      std::vector<int32_t> got;
+      for (TStock* s : hits) got.push_back(s->Code());
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(static_cast<int>(steps.size()), tested);
+      for (TStock* s : stocks) EXPECT_EQ(s->DayCount(), 0) << s->Code();
+      SetSearchHost({});
+      GetStockManager().ClearStocks();
+    }
+  }
+  SetRsiArrayFunction(nullptr);
 }
 
 }  // namespace
