@@ -362,14 +362,14 @@ TEST_F(ClassicCaseWindowTest, HiddenWindowIgnoresTheNoticeAndEscCloses) {
 }
 
 TEST_F(ClassicCaseWindowTest, LauncherShowsTheWindowModal) {
-  SetSignalResultLaunchers(std::make_unique<TResultLaunchers>());
+  // The program's launchers (installed once a process; left in place).
+  InstallResultLaunchers();
   bool modal = false;
   script_.AnswerForm([&](TCustomForm& f) {
     modal = f.Modal() && f.Caption() == "经典案例赏析";
     f.SetModalResult(kMrCancel);
   });
   SignalResultLaunchers().ShowClassicCase(0, 5);
-  SetSignalResultLaunchers(nullptr);
   EXPECT_TRUE(modal);
   ASSERT_NE(FrmDYWQ_LSANIfMade(), nullptr);
   const uint16_t code = FrmDYWQ_LSANIfMade()->Case().signal_value;
