@@ -1,4 +1,5 @@
 #include "quote/GlobalAccessors.h"
+#include "quote/SysConfigPresence.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ TConfigFile_Sys& GetSysConfig() {
   if (!g_sys) g_sys = std::make_unique<TConfigFile_Sys>(ProgramPath("QaStock.ini"));
   return *g_sys;
 }
+
+TConfigFile_Sys* SysConfigIfMade() { return g_sys.get(); }
 
 TConfigFile_HL& GetHLConfig() {
   if (!g_hl) g_hl = std::make_unique<TConfigFile_HL>(ProgramPath("SkyLedger.dat"));

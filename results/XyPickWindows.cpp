@@ -16,6 +16,7 @@
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/SysConfigPresence.h"
 #include "quote/PickProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/RequestCommands.h"
@@ -71,7 +72,11 @@ TFrmXYJG::TFrmXYJG(TScreen* screen) : TFrmJG_B(screen) {
   btn_returns_->SetOnClick([this](TControl&) { btnHistoryReturnsClick(); });
 }
 
-TFrmXYJG::~TFrmXYJG() { GetSysConfig().GetXYJG().SaveList(periods_); }
+// Written when the window goes; not once the settings are gone (a window
+// freed after them would make them again at the program's very end).
+TFrmXYJG::~TFrmXYJG() {
+  if (TConfigFile_Sys* config = SysConfigIfMade()) config->GetXYJG().SaveList(periods_);
+}
 
 bool TFrmXYJG::GetAutoShow() { return GetSysConfig().GetZDXS().GetXYJG(); }
 void TFrmXYJG::SetAutoShow(bool on) { GetSysConfig().GetZDXS().SetXYJG(on); }
@@ -200,7 +205,9 @@ TFrmXYJG_SY::TFrmXYJG_SY(TScreen* screen) : TFrmJG(screen) {
   OptionPanel().SetAlign(TAlign::kBottom);
 }
 
-TFrmXYJG_SY::~TFrmXYJG_SY() { GetSysConfig().GetXYJG_SY().SaveList(periods_); }
+TFrmXYJG_SY::~TFrmXYJG_SY() {
+  if (TConfigFile_Sys* config = SysConfigIfMade()) config->GetXYJG_SY().SaveList(periods_);
+}
 
 std::unique_ptr<TStockGrid> TFrmXYJG_SY::CreateResultGrid(TWinControl* parent) {
   std::unique_ptr<TStockGrid> grid = TFrmJG::CreateResultGrid(parent);

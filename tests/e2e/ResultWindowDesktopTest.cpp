@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,8 +161,8 @@ TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
 
 // 涨停宝 in the real program: the server pushes the day's limit-up list, the
 // window shows itself ([AutoShow] ZTB is on by default) and its rows carry
-// their reasons: the reason column below the header holds drawn text (many
-// shades of anti-aliased glyphs), not the grid's flat background and lines.
+// their reasons: the reason column below the header holds drawn text, not
+// the grid's flat background and lines.
 TEST_F(ResultWindowDesktopTest, PushedLimitUpListShowsItsReasons) {
   DemoServer demo;
   demo.process = std::make_unique<Child>(std::vector<std::string>{QA_SERVER_PATH, "--market", "7", "--stocks", "300",
@@ -193,17 +193,33 @@ TEST_F(ResultWindowDesktopTest, PushedLimitUpListShowsItsReasons) {
   const std::string window_id = WaitWindow("涨停宝");
   ASSERT_FALSE(window_id.empty()) << "the pushed list showed no window; the program log:\n"
                                   << live.Read("QaStock.log");
+  // The push gives the focus back to the main window, which may lie over
+  // the new window: raise it to look at it.
+  Activate(window_id);
   TBitmap shot;
   // 序号, 代码, 名称 and 日期 take the first 220 pixels or so; the reason
   // column follows. Rows start below the header row.
   EXPECT_TRUE(PollScreen(window_id, "limit-up",
                          [](const TBitmap& b) {
                            if (b.Width() < 600 || b.Height() < 120) return false;
-                           std::set<uint32_t> shades;
+                           // The background is the commonest colour; a row
+                           // that differs all along is a grid line.
+                           std::map<uint32_t, int> count;
                            for (int y = 30; y < 90; ++y) {
-                             for (int x = 240; x < 580; ++x) shades.insert(b.Pixel(x, y));
+                             for (int x = 240; x < 580; ++x) ++count[b.Pixel(x, y)];
                            }
-                           return shades.size() >= 8;
+                           uint32_t back = 0;
+                           int most = 0;
+                           for (const auto& [colour, n] : count) {
+                             if (n > most) most = n, back = colour;
+                           }
+                           int glyphs = 0;
+                           for (int y = 30; y < 90; ++y) {
+                             int differ = 0;
+                             for (int x = 240; x < 580; ++x) differ += b.Pixel(x, y) != back;
+                             if (differ < 580 - 240) glyphs += differ;
+                           }
+                           return glyphs >= 200;
                          },
                          shot))
       << "the reason column shows no text";

@@ -60,6 +60,9 @@ class SignalRecordWindowsTest : public ResultWindowTest {
   void TearDown() override {
     FreeIntradayPointWindows();
     FreeXyPickWindows();
+    // The windows go at the loop's next turn (the XY windows write their
+    // display periods then): before the settings are freed.
+    loop_.PumpUntilIdle();
     ResultWindowTest::TearDown();
   }
   static void Put(uint8_t type, std::vector<RDataRecord_DYWQ_ZB> records) {
@@ -415,6 +418,49 @@ TEST_F(SignalRecordWindowsTest, XyPicksAndReturns) {
   FreeXyPickWindows();
   loop_.PumpUntilIdle();
   EXPECT_EQ(GetSysConfig().IniFile().ReadString("Setting", "XYJG", ""), "日") << "written when destroyed";
+}
+
+
+TEST_F(SignalRecordWindowsTest, AggressivePoolOpensOnItsHistoryWithoutPeriods) {
+  RDataRecord_DYWQ_ZB early = Rec(147, 600000, kPeriodDay, 0, 20240628, 91500, 1);
+  early.DayProfit = "0.5";
+  Put(147, {early});
+  auto* form = dynamic_cast<TFrmBWSS*>(GetSignalResultForm(147, true));
+  ASSERT_NE(form, nullptr);
+  form->Show();
+  EXPECT_FALSE(form->PeriodTab().TabVisible());
+  EXPECT_EQ(form->Pages().ActivePage(), &form->HistoryTab());
+  ASSERT_EQ(form->Grid()->GetRowCount(), 2);
+  EXPECT_EQ(form->Grid()->GetDataCellText(1, 8), kRemarkBeforeOpen);
+}
+
+TEST_F(SignalRecordWindowsTest, ReturnsOfTodayAskOnceInFiveSecondsAndAHeldPastDateNever) {
+  std::vector<RDataRecords_XYJG_SY> wire(2);
+  for (size_t i = 0; i < 2; ++i) {
+    TXyReturn r;
+    r.code = 600000;
+    r.buy_date = i == 0 ? kToday : 20240620;
+    r.buy_time = 93000;
+    XyReturnToRecord(r, wire[i]);
+  }
+  DataManager().GetStockData_XYJG_SY()->Put(kToday, {&wire[0], 1});
+  DataManager().GetStockData_XYJG_SY()->Put(20240620, {&wire[1], 1});
+  line_.host.connected = true;
+  TFrmXYJG_SY& form = GetFrmXYJG_SY();
+  struct Step {
+    int32_t date;
+    int64_t wait_ms;
+    bool asks;
+  };
+  const Step steps[] = {
+      {kToday, 0, true}, {kToday, 2000, false}, {kToday, 4000, true}, {20240620, 0, false}, {20240619, 0, true}};
+  for (const Step& step : steps) {
+    clock_.Advance(step.wait_ms);
+    form.SetPickerDate(step.date);
+    const size_t before = line_.Requests();
+    EXPECT_EQ(form.RequestData(), step.asks) << step.date << " after " << step.wait_ms << " ms";
+    EXPECT_EQ(line_.Requests() - before, step.asks ? 1u : 0u);
+  }
 }
 
 }  // namespace
