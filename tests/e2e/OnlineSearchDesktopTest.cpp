@@ -1,11 +1,13 @@
-// 开盘量比荐股 in the real program on a virtual X server: opened from its
-// tool bar button after the login, the window lists the quote test server's
-// opening volume-ratio list: each ratio at two decimals and the three
-// opening volumes in 手 as the test computes them from the server's
-// answers, zeros for the stock the server gives no volumes. The texts come
-// from a headless render of the same entry (qa-cli window main --menu ...
-// --dump); the live window must draw its rows as that render does. Where
-// to click comes from the headless texts, never from fixed coordinates.
+// The online windows in the real program on a virtual X server.
+// 开盘量比荐股, opened from its tool bar button after the login, lists the
+// quote test server's opening volume-ratio list: each ratio at two decimals
+// and the three opening volumes in 手 as the test computes them from the
+// server's answers, zeros for the stock the server gives no volumes. The
+// texts come from a headless render of the same entry (qa-cli window main
+// --menu ... --dump); the live window must draw its rows as that render
+// does. 连续上涨, opened from its bar button, asks the server once for each
+// of the 22 periods (the server's log). Where to click comes from the
+// headless texts, never from fixed coordinates.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,7 +63,7 @@ class OnlineSearchDesktopTest : public e2e::DesktopTest {
   OnlineSearchDesktopTest() : DesktopTest("kpl") {}
 };
 
-TEST_F(OnlineSearchDesktopTest, OpeningRatioWindowShowsRatiosAndVolumesInLots) {
+TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServersAnswers) {
   DemoServer demo;
   ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
   test::TempDir live, menu_ref, kpl_ref;
@@ -176,6 +178,21 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioWindowShowsRatiosAndVolumesInLots) {
                          },
                          screen))
       << "the live window's ratio differs from the headless render";
+
+  // 连续上涨 from its bar button: 全部 asks once for every period, 22
+  // requests in the server's log.
+  const KplText* rising = nullptr;
+  for (const KplText& t : main_texts) {
+    if (t.text == "连续上涨" && rising == nullptr) rising = &t;
+  }
+  ASSERT_NE(rising, nullptr) << "no bar button 连续上涨";
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, rising->x + 8, rising->y + 6));
+  const std::string rising_id = WaitWindow("连续上涨");
+  ASSERT_FALSE(rising_id.empty()) << "no 连续上涨 window";
+  int asked = 0;
+  while (asked < 23 && !demo.process->WaitLine("zxss type 2 ", asked < 22 ? 30000 : 2000).empty()) ++asked;
+  EXPECT_EQ(asked, 22) << "requests of 连续上涨 with 全部";
+  ExpectNoBox();
 }
 
 }  // namespace
