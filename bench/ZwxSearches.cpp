@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Threads.h"  // the data lock ScanMarket.h takes
 #include "bench/RandomWalkBars.h"
 #include "bench/ScanMarket.h"
 #include "chart/StockFunction.h"
