@@ -14,8 +14,11 @@
 # and the whole market's local history as a finished download leaves it:
 # the stock list and every stock's day history with its mid-line, short-line
 # and up-share sections (the server's --history). "show" also downloads the
-# list and the day bars of a few stocks with qa-cli. The server stops when
-# the script ends.
+# list and the day bars of a few stocks with qa-cli. The server pushes
+# signals every few seconds (--push-signals), and the folder lets them pop
+# up: the smart-recommendation pop-up ([ZNJG_XFC] Visible), the market radar
+# ([Setting] SCLD) and the windows of the pushed hint lists. The server stops
+# when the script ends.
 set -euo pipefail
 BUILD=${1:?build folder}
 MODE=${2:-run}
@@ -45,7 +48,7 @@ stop_server() {
 trap stop_server EXIT
 
 # The quote test server with a synthetic market on a free loopback port.
-"$SERVER" --market 7 --stocks 300 --port 0 --history "$HOME_DIR" > "$HOME_DIR/server.txt" 2>&1 &
+"$SERVER" --market 7 --stocks 300 --port 0 --history "$HOME_DIR" --push-signals 4000 > "$HOME_DIR/server.txt" 2>&1 &
 SERVER_PID=$!
 PORT=""
 UDP_PORT=""
@@ -103,7 +106,10 @@ IP0=127.0.0.1
 Port0=$PORT
 [Setting]
 GPSJXZ=2
+SCLD=1
 $WEB_INI
+[ZNJG_XFC]
+Visible=1
 INI
 chmod 600 "$HOME_DIR/QaStock.ini"
 

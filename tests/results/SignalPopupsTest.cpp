@@ -17,6 +17,7 @@
 #include "results/FrmZNJG.h"
 #include "results/MessageToast.h"
 #include "results/SignalPopups.h"
+#include "app/Settings.h"
 #include "core/StockManager.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ListView.h"
@@ -452,8 +453,13 @@ TEST_F(PopupWindowsTest, TheToastDropsASecondMessageAndClosesAfterTenSeconds) {
   toast.AutoCloseBox().SetChecked(false);
   loop_.AdvanceClock(20000);
   EXPECT_TRUE(toast.Visible()) << "without auto close it stays";
-  toast.AutoShowBox().SetChecked(false);
-  EXPECT_FALSE(GetSysConfig().GetWLSZ().GetAutoShowMessage());
+  // The box shows the program-wide flag and writes it through.
+  EXPECT_EQ(toast.AutoShowBox().Checked(), app::GlobalSettings().auto_show_message);
+  const bool was = app::GlobalSettings().auto_show_message;
+  toast.AutoShowBox().SetChecked(!was);
+  EXPECT_EQ(GetSysConfig().GetWLSZ().GetAutoShowMessage(), !was);
+  EXPECT_EQ(app::GlobalSettings().auto_show_message, !was);
+  app::MutableGlobalSettings().auto_show_message = was;
 }
 
 TEST_F(PopupWindowsTest, TheGoodNewsPageComesBackTheNextDay) {
