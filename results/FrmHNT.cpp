@@ -5,6 +5,7 @@
 #include "chart/IndicatorParams.h"
 #include "core/Period.h"
 #include "core/files/RecordFile.h"
+#include "platform/gfx/Buttons.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"
 #include "quote/DywqProtocols.h"

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/files/RecordFile.h"
 #include "core/SignalTypeSets.h"
+#include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
