@@ -99,5 +99,33 @@ TEST_F(QaCliWindowHoverHintTest, RestingOnAServedHighOrLowShowsItsLevels) {
   EXPECT_EQ(HintViewLine(empty.out), "") << empty.out;
 }
 
+// The box opens at the resting point, whatever bars sit above the chart: its
+// top just below the point, or (the view's rule where the owner has room
+// above) its bottom just above it. Disabled: the view's owner panel is realigned after the hint is
+// placed (its top moves from under the chart to under the tool bars), so the
+// box, placed in the owner's earlier coordinates, lands about that shift too
+// high; the box has to follow its owner's realignment before this can pass.
+TEST_F(QaCliWindowHoverHintTest, DISABLED_HintBoxOpensJustBelowTheRestingPoint) {
+  const WindowDump first = Window({"--keys", "Enter"});
+  const HoverMark* mark = nullptr;
+  const std::vector<HoverMark> marks = MarksOf(first);
+  for (const HoverMark& m : marks) {
+    if (m.code == "HIGH" || m.code == "LOW") {
+      mark = &m;
+      break;
+    }
+  }
+  ASSERT_NE(mark, nullptr) << first.out;
+  const int x = (mark->place.left + mark->place.right) / 2;
+  const int y = (mark->place.top + mark->place.bottom) / 2;
+  const WindowDump rested = Window({"--keys", "Enter", "--hover", std::to_string(x) + "," + std::to_string(y)});
+  const std::string hint = HintViewLine(rested.out);
+  int l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(std::sscanf(hint.c_str(), "hint-view %d %d %d %d", &l, &t, &r, &b), 4) << rested.out;
+  const bool below = t >= y && t <= y + 24;
+  const bool above = b <= y && b >= y - 24;
+  EXPECT_TRUE(below || above) << hint << " at " << x << "," << y;
+}
+
 }  // namespace
 }  // namespace qa::test
