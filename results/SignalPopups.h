@@ -21,6 +21,7 @@
 
 #include "core/Observer.h"
 #include "core/RecordTypes.h"
+#include "platform/Delphi.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ImageList.h"
