@@ -40,6 +40,12 @@ std::string PadLeft6(std::string_view text) {
   return text.size() >= 6 ? std::string(text) : std::string(6 - text.size(), ' ') + std::string(text);
 }
 
+// PadLeft6 appended in place: the daily list runs to hundreds of pieces a row.
+void AppendPadLeft6(std::string& out, std::string_view text) {
+  if (text.size() < 6) out.append(6 - text.size(), ' ');
+  out.append(text);
+}
+
 TColor ToneColor(TSignTone tone, TColor default_color, const RDataRecord_ZBCS& style) {
   switch (tone) {
     case TSignTone::kRise: return style.UpFontColor;
@@ -189,10 +195,18 @@ void DywqProfitCells(const RDataRecord_DYWQ_ZB& record, int sort_day, TProfitCel
     out.total_text = Printf("%2d日 ", static_cast<int>(days.size())) + PadLeft6(record.TotalProfit) + "%";
     out.total_value = ParseProfitText(record.TotalProfit);
   }
-  std::string daily = "当日 " + PadLeft6(days[0]) + "%";
+  std::string daily;
+  daily.reserve(days.size() * 18 + 8);
+  daily += "当日 ";
+  AppendPadLeft6(daily, days[0]);
+  daily += '%';
   for (size_t k = 1; k < days.size(); ++k) {
-    daily += Printf("; %d日 ", static_cast<int>(k + 1));
-    daily += PadLeft6(days[k]);
+    daily += "; ";
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, k + 1).ptr;
+    daily.append(number, end);
+    daily += "日 ";
+    AppendPadLeft6(daily, days[k]);
     daily += '%';
   }
   out.daily_text = std::move(daily);
