@@ -68,7 +68,7 @@ bool RequestUserStockPoolStock(const std::string& user_id, const std::string& po
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfStockPools = RegisterHookSlots({
-    {"StockPoolQueries", THookOwner::kStartUp, +[] { return (g_queries.load()) != nullptr; }, ""},
+    {"StockPoolQueries", THookOwner::kStartUp, +[] { return (g_queries.load()) != nullptr; }, "the stock-pool web services"},
 });
 }  // namespace
 }  // namespace qa

@@ -143,7 +143,10 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   EXPECT_EQ(ColumnNames(*kline->SideContent()),
             (std::vector<std::string>{"TStockGraph_Title_TS", "TEntrustRealStockGraph", "TSellRealStockGraph",
                                       "TBuyRealStockGraph", "TDetailRealStockGraph", "TStockGraph_HQYQ"}));
-  // The panels stand in that order from the top, each at its height.
+  // The panels stand in that order from the top, each at its height, in a
+  // window tall enough for all of them (a short column shortens the quote
+  // table to keep the overview's tab strip whole).
+  frm_->SetBounds(0, 0, 1280, 1000);
   frm_->SetViewMode(kModeKline);
   const std::vector<TBaseStockGraph*>& stock_column = kline->SideContent()->Children();
   const int heights[] = {40, 20, 100, 100, 200};
