@@ -253,6 +253,10 @@ void TFrmSSXH_GLTJ::ShowProgress() {
   progress_bar_->Invalidate();
 }
 
+const std::atomic<bool>* TFrmSSXH_GLTJ::StopFlag() const {
+  return run_ != nullptr ? &run_->progress.stop : nullptr;
+}
+
 void TFrmSSXH_GLTJ::StopRun() {
   std::shared_ptr<Run> run = std::move(run_);
   if (run == nullptr) return;

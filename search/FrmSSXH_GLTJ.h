@@ -15,6 +15,7 @@
 // GUI thread only.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -47,6 +48,9 @@ class TFrmSSXH_GLTJ : public TForm {
   void btnFilePathClick();
   void SplitMinuteFilesClick();
   bool Running() const { return run_ != nullptr; }
+  // The running calculation's stop flag, set when the run is cancelled
+  // (nullptr while none runs). It lives until the run's thread has ended.
+  const std::atomic<bool>* StopFlag() const;
   // A calculator made from the controls (tests and the run).
   std::unique_ptr<TCalc_SSXH_GLTJ> MakeCalc() const;
   // Called with each calculator before its run (tests: their stocks and

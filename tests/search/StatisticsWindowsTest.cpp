@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 
 #include "chart/SearchHost.h"
 #include "core/Stock.h"
@@ -169,26 +168,21 @@ TEST_F(ProbabilityDialogTest, AWholeRunWritesTheDayTables) {
 TEST_F(ProbabilityDialogTest, CancelWhileTheWorkersRunWritesNoTable) {
   TFrmSSXH_GLTJ frm(&screen_);
   frm.Show();
-  // The first load waits until the dialog has been cancelled.
-  std::mutex m;
-  std::condition_variable cv;
-  bool cancelled = false;
+  // Every load waits until the run has been told to stop, so no stock is
+  // done before the cancel, whatever the machine's pace.
+  std::atomic<const std::atomic<bool>*> stop{nullptr};
   std::atomic<bool> loading{false};
   Serve(frm, [&] {
     loading = true;
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return cancelled; });
+    const std::atomic<bool>* flag = nullptr;
+    while ((flag = stop.load()) == nullptr || !flag->load()) std::this_thread::yield();
   });
   frm.btnCalcClick();
   ASSERT_TRUE(frm.Running());
+  stop = frm.StopFlag();
+  ASSERT_NE(stop.load(), nullptr);
   ASSERT_TRUE(loop_.RunUntil([&] { return loading.load(); }));
   // 取消 asks the form to close: the run stops first.
-  std::thread release([&] {
-    std::lock_guard lock(m);
-    cancelled = true;
-    cv.notify_all();
-  });
-  release.join();
   frm.Close();
   EXPECT_FALSE(frm.Running());
   loop_.PumpUntilIdle();
