@@ -102,21 +102,25 @@ TEST_F(QaCliWindowListSortTest, ACaptionClickSortsTheServedQuotes) {
     // (a Beijing code is listed by its six digits)
     int32_t c = 0;
     for (const TSampleStock& s : market_.Stocks()) {
-      if (s.code_text == text || (c == 0 && s.code_text.ends_with(text))) c = s.code;
+      if (s.code_text == text || (c == 0 && text.size() == 6 && s.code_text.ends_with(text))) c = s.code;
     }
+    shown.push_back(std::strtod(changes[row].text.c_str(), nullptr));
+    // (全部股票 holds every stock of the program, the other markets'
+    // provider's too: those rows count in the order only.)
+    if (c == 0) continue;
     QuoteSnapshot q;
     ASSERT_TRUE(market_.Snapshot(c, kMarketTime, q)) << codes[row].text;
     // Prices in cents, half a cent up.
     EXPECT_EQ(lasts[row].text, ListSortPercent((q.last + 5) / 10 / 100.0));
     const double pct = (static_cast<double>(q.last) - q.prev_close) * 100.0 / q.prev_close;
-    EXPECT_NEAR(std::strtod(changes[row].text.c_str(), nullptr), pct, 0.00500001) << changes[row].text;
-    shown.push_back(std::strtod(changes[row].text.c_str(), nullptr));
+    EXPECT_NEAR(shown.back(), pct, 0.00500001) << changes[row].text;
   }
   const bool rising = std::is_sorted(shown.begin(), shown.end());
   const bool falling = std::is_sorted(shown.rbegin(), shown.rend());
   EXPECT_TRUE(rising || falling) << d.out;
   EXPECT_FALSE(rising && falling);
-  // The first row holds the extreme change of the whole served list.
+  // The first row holds the extreme change of the whole list: none of the
+  // served quotes goes past it.
   double extreme = shown.front();
   for (const TSampleStock& s : market_.Stocks()) {
     QuoteSnapshot q;
