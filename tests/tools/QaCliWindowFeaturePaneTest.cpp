@@ -2,16 +2,20 @@
 // saved chart layout ("StockImageView3" in "QaStock.ini"): the
 // eight-formation pane writes the served formations at their first bars,
 // and the two arrow panes mark the bars this file's own short calculation
-// of MACD, KDJ and the close average picks. Probes read the picture.
+// of MACD, KDJ and the close average picks (the KDJ pane only those that
+// hold a mid-line state code). Probes read the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/IndicatorBlocks.h"
+#include "core/SignalHooks.h"
+#include "signals/calc/CalcInstall.h"
 #include "tests/tools/ChartWindowFixture.h"
 
 namespace qa::test {
@@ -116,8 +120,43 @@ std::vector<int> ExpectedMarks(const std::vector<QuoteBar>& bars, bool macd_rule
   return marks;
 }
 
+// The mid-line state codes the signal calculator gives the served bars.
+std::vector<int32_t> MidLineStates(int32_t code, const std::vector<QuoteBar>& served) {
+  TDayList days;
+  for (const QuoteBar& b : served) {
+    auto d = std::make_unique<RDataRecord_STK_DAY>();
+    d->code = code;
+    d->key_date = d->date = b.date;
+    d->base.prev_close = b.prev_close;
+    d->base.open = b.open;
+    d->base.high = b.high;
+    d->base.low = b.low;
+    d->base.close = b.close;
+    d->base.volume = b.volume;
+    d->base.amount = b.amount;
+    days.push_back(std::move(d));
+  }
+  EXPECT_TRUE(CalculateStockSections(code, &days, calc_flag::kZx | calc_flag::kFy, 0));
+  std::vector<int32_t> states;
+  for (const auto& d : days) states.push_back(d->zx[4]);
+  return states;
+}
+
+// Both panes draw an arrow at each bar the rule marks (the KDJ pane only
+// where the bar holds a mid-line state code) and none elsewhere; the first
+// bar is never marked and the marks alternate. The past bars carry the
+// mid-line sections the calculator gives the served history.
 TEST_F(QaCliWindowFeaturePaneTest, ArrowPanesMarkTheAlternatingSignalBars) {
+  MarketScript::Options served_sections = script_.options();
+  served_sections.section_values = true;
+  served_sections.computed_sections = true;
+  script_.SetOptions(served_sections);
+  // The calculator the program installs at its start, for the expected codes.
+  signals::InstallStockCalculator();
+  ASSERT_TRUE(HasCalculateStockSectionsHook());
   const std::vector<QuoteBar> served = market_.DayBars(kCode, 0, 0, 0, kMarketTime);
+  const std::vector<int32_t> states = MidLineStates(kCode, served);
+  ASSERT_EQ(states.size(), served.size());
   // A mid-line pane in the layout brings the mid-line section, which the
   // KDJ pane needs for its arrows.
   const WindowDump d = Window(kShowAll, "[StockImageView3]\nImageType0=32\nImageType1=1\nImageType2=33\n");
@@ -130,13 +169,17 @@ TEST_F(QaCliWindowFeaturePaneTest, ArrowPanesMarkTheAlternatingSignalBars) {
     PaneScale sc;
     ASSERT_TRUE(ParsePaneScale(d.out, pane_index, sc)) << d.out;
     ASSERT_EQ(sc.count, static_cast<int>(served.size()));
-    // The KDJ pane draws no arrow on a bar without a mid-line state code,
-    // and the chart's bars hold none for most served days of this stock
-    // (the mid-line pane beside it draws no level line either): there the
-    // probes only check that no arrow stands where the rule gives none.
+    ASSERT_EQ(sc.first, 0) << "all bars on screen";
     const bool kdj = pane_index == 2;
     const std::vector<int> marks = ExpectedMarks(served, !kdj);
-    int buys = 0, sells = 0;
+    ASSERT_EQ(marks.front(), 0);
+    // The arrows the pane draws: the marks, on the KDJ pane only at bars
+    // with a mid-line state code.
+    std::vector<int> drawn(marks.size(), 0);
+    for (size_t i = 0; i < marks.size(); ++i) {
+      if (!kdj || states[i] != 0) drawn[i] = marks[i];
+    }
+    int buys = 0, sells = 0, last = 0;
     for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count); ++i) {
       const QuoteBar& b = served[static_cast<size_t>(i)];
       const int x = sc.X(i);
@@ -148,25 +191,30 @@ TEST_F(QaCliWindowFeaturePaneTest, ArrowPanesMarkTheAlternatingSignalBars) {
                              (d.picture.Pixel(pane.left + x, pane.top + y_buy) & 0xFFFFFF) == colours.BuyColor;
       const bool sell_drawn = y_sell > sc.plot_top &&
                               (d.picture.Pixel(pane.left + x, pane.top + y_sell) & 0xFFFFFF) == colours.SaleColor;
-      if (kdj && marks[static_cast<size_t>(i)] != 0) continue;
-      if (marks[static_cast<size_t>(i)] == 1 && y_buy < sc.plot_top + sc.plot_height) {
+      const int m = marks[static_cast<size_t>(i)];
+      if (m != 0) {
+        EXPECT_NE(m, last) << "the marks alternate at bar " << i;
+        last = m;
+      }
+      const int want = drawn[static_cast<size_t>(i)];
+      if (want == 1 && y_buy < sc.plot_top + sc.plot_height) {
         EXPECT_TRUE(buy_drawn) << "buy at bar " << i;
+        EXPECT_FALSE(sell_drawn) << "buy at bar " << i;
         ++buys;
-      } else if (marks[static_cast<size_t>(i)] == 2 && y_sell > sc.plot_top) {
+      } else if (want == 2 && y_sell > sc.plot_top) {
         EXPECT_TRUE(sell_drawn) << "sell at bar " << i;
+        EXPECT_FALSE(buy_drawn) << "sell at bar " << i;
         ++sells;
-      } else if (marks[static_cast<size_t>(i)] == 0 && (i == 0 || marks[static_cast<size_t>(i) - 1] == 0) &&
-                 (i + 1 == sc.count || marks[static_cast<size_t>(i) + 1] == 0)) {
+      } else if (want == 0 && (i == 0 || drawn[static_cast<size_t>(i) - 1] == 0) &&
+                 (i + 1 == sc.count || drawn[static_cast<size_t>(i) + 1] == 0)) {
         // An arrow's head is wider than a bar: look only between unmarked neighbours.
-        EXPECT_FALSE(buy_drawn) << "no buy at bar " << i;
-        EXPECT_FALSE(sell_drawn) << "no sell at bar " << i;
+        EXPECT_FALSE(buy_drawn) << "no buy at bar " << i << (m != 0 ? " (no mid-line state)" : "");
+        EXPECT_FALSE(sell_drawn) << "no sell at bar " << i << (m != 0 ? " (no mid-line state)" : "");
       }
     }
-    if (!kdj) {
-      EXPECT_GE(buys, 1);
-      EXPECT_GE(sells, 1);
-      EXPECT_GE(buys + sells, 3);
-    }
+    EXPECT_GE(buys, 1);
+    EXPECT_GE(sells, 1);
+    EXPECT_GE(buys + sells, 3) << "the served market gives too few arrows to look at";
   }
 }
 

@@ -36,7 +36,10 @@
 // titles "rank8/I/title", lines "rank8 I rows N" ...). The close
 // answers the exit confirmation with "继续退出". --popup MENU/PATH then picks
 // an entry of one of the window's popup menus (the menu's name, then the
-// captions without "&" down to the entry), as the user's pick would.
+// captions without "&" down to the entry), as the user's pick would; with
+// --dump the menu's entries are "place popup/CAPTION ..." in its window's
+// coordinates, and those of each submenu on the path "place
+// popup/SUBMENU/CAPTION ..." in the same coordinates.
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
@@ -932,10 +935,36 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
   menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
   loop.PumpUntilIdle();
   if (dump && menu->WindowCount() > 0) {
-    for (const TMenuWindow::Entry& e : menu->Windows(0)->Entries()) {
+    const TMenuWindow* top = menu->Windows(0);
+    for (const TMenuWindow::Entry& e : top->Entries()) {
       if (e.item->IsLine()) continue;
       ctx.out << "place popup/" << MenuPathText(e.item->Caption()) << ' ' << e.rect.left << ' ' << e.rect.top << ' '
               << e.rect.right << ' ' << e.rect.bottom << '\n';
+    }
+    // A path through submenus: each one opened as a click on its entry
+    // opens it, its entries printed in the first window's coordinates
+    // ("place popup/SUBMENU/CAPTION ...") where the submenu opens when the
+    // screen has room for it (this window's screen may have moved it).
+    const std::string path = spec.substr(slash + 1);
+    const TMenuWindow* level = top;
+    int base_x = 0, base_y = 0;  // the level's place in the first window's coordinates
+    for (size_t cut = path.find('/'); cut != std::string::npos && level != nullptr; cut = path.find('/', cut + 1)) {
+      TMenuItem* parent = menu->Items().FindPath(path.substr(0, cut));
+      const auto entry = std::find_if(level->Entries().begin(), level->Entries().end(),
+                                      [&](const TMenuWindow::Entry& e) { return e.item == parent; });
+      if (parent == nullptr || entry == level->Entries().end()) break;
+      const TRect r = entry->rect.Offset(level->Left(), level->Top());
+      base_x += entry->rect.right - 2;
+      base_y += entry->rect.top - TMenuWindow::kBorder;
+      level = menu->OpenSubMenu(*parent, {r.right - 2, r.top - TMenuWindow::kBorder}, frm.Screen());
+      loop.PumpUntilIdle();
+      if (level == nullptr) break;
+      for (const TMenuWindow::Entry& e : level->Entries()) {
+        if (e.item->IsLine()) continue;
+        ctx.out << "place popup/" << path.substr(0, cut) << '/' << MenuPathText(e.item->Caption()) << ' '
+                << e.rect.left + base_x << ' ' << e.rect.top + base_y << ' ' << e.rect.right + base_x << ' '
+                << e.rect.bottom + base_y << '\n';
+      }
     }
   }
   menu->CloseMenu();

@@ -1,0 +1,324 @@
+// The signal panes on the desktop (Xvfb with openbox), against the quote
+// test server: a typed code, Enter and F5 show the K-line chart; a right
+// click in the pane and the popup's entry switch the pane:
+// - "澜岳短线信号图": the buy and sell arrows stand at the bars whose
+//   short-line state code the signal calculator gives the served bars;
+// - "特色指标" › "新生死信号": the life and death pictures stand under and
+//   over the bars the life/death calculation finds on the served bars.
+// Where to click and how the pane maps bars and prices come from qa-cli's
+// headless run of the same steps at the window's size; what must be drawn
+// where is computed here. [Signal] Flash is off, so the marks keep their
+// colours on the screen.
+// Screenshots of a failed run stay in QA_E2E_SHOTS/signalpanes (printed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DayList.h"
+#include "core/IndicatorBlocks.h"
+#include "core/SampleStockList.h"
+#include "core/SignalHooks.h"
+#include "platform/Clock.h"
+#include "signals/CalcSSXH.h"
+#include "signals/SignalPanes.h"
+#include "signals/calc/CalcInstall.h"
+#include "tests/e2e/DesktopTools.h"
+#include "tests/support/SyntheticQuotes.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/PaneProbe.h"
+
+namespace qa {
+namespace {
+
+using e2e::kStepLimitMs;
+using e2e::ParsePlaces;
+using e2e::Place;
+using test::Child;
+using test::PaneScale;
+
+constexpr int32_t kMarketTime = 150000;  // the server's default: a whole session
+
+// Pixels of a colour inside a rectangle.
+int CountColour(const TBitmap& b, const Place& r, TColor colour) {
+  int n = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, b.Height()); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, b.Width()); ++x) n += (b.Pixel(x, y) & 0xFFFFFF) == colour;
+  return n;
+}
+
+// The last `count` served day bars as day records.
+TDayList ShownBars(const std::vector<test::QuoteBar>& served, int count) {
+  TDayList days;
+  const size_t from = served.size() - std::min(served.size(), static_cast<size_t>(count));
+  for (size_t i = from; i < served.size(); ++i) {
+    const test::QuoteBar& b = served[i];
+    auto d = std::make_unique<RDataRecord_STK_DAY>();
+    d->code = b.code;
+    d->key_date = d->date = b.date;
+    d->base.prev_close = b.prev_close;
+    d->base.open = b.open;
+    d->base.high = b.high;
+    d->base.low = b.low;
+    d->base.close = b.close;
+    d->base.volume = b.volume;
+    d->base.amount = b.amount;
+    days.push_back(std::move(d));
+  }
+  return days;
+}
+
+// The life/death signals the pane marks on its bars (forward-adjusted).
+TSignalTypes_SSXH LifeDeathKinds(const TDayList& days) {
+  TDayList adjusted;
+  AdjustExRights(days, adjusted, true, true);
+  TSignalTypes_SSXH kinds;
+  EXPECT_TRUE(CalcSSXHTypesDefault(1, adjusted, -1, -1, 0, kinds));
+  return kinds;
+}
+
+class SignalPaneDesktopTest : public e2e::DesktopTest {
+ protected:
+  SignalPaneDesktopTest() : DesktopTest("signalpanes") {}
+
+  // The program logged in on the demo server, its main window's id in
+  // main_id_; the headless reference folder made too.
+  void StartProgram() {
+    ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo_));
+    for (const test::TempDir* d : {&live_, &ref_})
+      ASSERT_NO_FATAL_FAILURE(
+          MakeProgramFolder(*d, demo_.tcp, demo_.udp, demo_.market.get(), "DisplayLicense=0\n[Signal]\nFlash=0\n"));
+    // A tall screen: the chart's popup menu opens below the pointer.
+    ASSERT_TRUE(StartDisplay(true, "1280x1600x24")) << "Xvfb did not start";
+    program_ = std::make_unique<Child>(std::vector<std::string>{QA_STOCK_PATH}, QaStockEnv(live_.path()));
+    ASSERT_TRUE(program_->Started());
+    const std::string login_id = WaitWindow("连接服务器");
+    ASSERT_FALSE(login_id.empty()) << "no login dialog";
+    ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+    main_id_ = WaitWindow("当前主站：");
+    ASSERT_FALSE(main_id_.empty()) << "the caption never named the server; the program log:\n"
+                                   << live_.Read("QaStock.log");
+    ExpectNoBox();
+  }
+
+  // qa-cli's headless run of the code's K-line chart and the popup entry at
+  // the window's size: its dump, its picture in `png`.
+  std::string Headless(int32_t code, const std::string& entry, const std::string& png) {
+    const Place frame = Geometry(main_id_);
+    const std::vector<std::string> args{QA_CLI_PATH, "--home", ref_.path(), "window", "main", "--size",
+                                        std::to_string(frame.right - frame.left) + "x" +
+                                            std::to_string(frame.bottom - frame.top),
+                                        "--settle", "3500", "--type", std::to_string(code), "--keys", "Enter,F5",
+                                        "--popup", "mImagePopupMenu/" + entry, "--dump", "--png", png};
+    auto run = std::async(std::launch::async, [args] {
+      Child c(args, {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+      return c.ReadAll(kStepLimitMs * 2);
+    });
+    return run.get();
+  }
+
+  // The code typed, Enter and F5: candles in the pane.
+  void ShowKline(int32_t code, const Place& pane) {
+    const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+    ASSERT_NO_FATAL_FAILURE(Type(main_id_, std::to_string(code)));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id_, {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id_, {"F5"}));
+    TBitmap screen;
+    ASSERT_TRUE(PollScreen(main_id_, "kline",
+                           [&](const TBitmap& b) {
+                             return CountColour(b, pane, colours.UpKline & 0xFFFFFF) > 50 &&
+                                    CountColour(b, pane, colours.DownKline & 0xFFFFFF) > 50;
+                           },
+                           screen))
+        << "no candles";
+  }
+
+  // A right click at a point of the pane, then a click on each entry of
+  // `path` (its places from the headless dump, in the popup's coordinates).
+  void PickFromPopup(const Place& pane, const std::map<std::string, Place>& places,
+                     const std::vector<std::string>& path) {
+    const int px = pane.left + 120, py = pane.top + 30;
+    Activate(main_id_);
+    ASSERT_EQ(Xdo({"mousemove", "--window", main_id_, std::to_string(px), std::to_string(py), "click", "3"}).status, 0);
+    const Place frame = Geometry(main_id_);
+    std::string key = "popup";
+    for (const std::string& part : path) {
+      key += "/" + part;
+      ASSERT_EQ(places.count(key), 1u) << "no place " << key;
+      const Place e = places.at(key);
+      const Place on_main{px + e.left, py + e.top, px + e.right, py + e.bottom};
+      // The menu window takes a moment to map: wait until the entry's spot
+      // changed from the chart beneath, as a shot shows it.
+      TBitmap before, screen;
+      ASSERT_TRUE(Shot(main_id_, "before-" + part, before));
+      (void)PollScreen("root", "menu",
+                       [&](const TBitmap& b) {
+                         const int x = frame.left + on_main.CenterX(), y = frame.top + on_main.CenterY();
+                         return x < b.Width() && y < b.Height() &&
+                                (b.Pixel(x, y) & 0xFFFFFF) != (before.Pixel(on_main.CenterX(), on_main.CenterY()) & 0xFFFFFF);
+                       },
+                       screen);
+      ASSERT_NO_FATAL_FAILURE(Click(main_id_, on_main.CenterX(), on_main.CenterY()));
+    }
+  }
+
+  DemoServer demo_;
+  test::TempDir live_, ref_;
+  std::unique_ptr<Child> program_;
+  std::string main_id_;
+};
+
+TEST_F(SignalPaneDesktopTest, ShortLineArrowsFromThePopup) {
+  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  mark("logged in");
+
+  constexpr int32_t kCode = 600000;
+  const std::string out = Headless(kCode, "澜岳短线信号图", shots_ + "/ref-dx.png");
+  const auto places = ParsePlaces(out);
+  ASSERT_EQ(places.count("pane/0"), 1u) << out;
+  const Place pane = places.at("pane/0");
+  PaneScale sc;
+  ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+  ASSERT_NE(out.find(" 澜岳短线信号\n"), std::string::npos) << out;
+  mark("reference made");
+
+  // The short-line state codes the calculator gives the shown bars (the
+  // server computes the past bars' sections over the whole history).
+  signals::InstallStockCalculator();
+  const std::vector<test::QuoteBar> served = demo_.market->DayBars(kCode, 0, 0, 0, kMarketTime);
+  ASSERT_GE(static_cast<int>(served.size()), sc.count);
+  TDayList whole = ShownBars(served, static_cast<int>(served.size()));
+  ASSERT_TRUE(CalculateStockSections(kCode, &whole, calc_flag::kFy | calc_flag::kZx | calc_flag::kDx, 0));
+  const size_t offset = whole.size() - static_cast<size_t>(sc.count);
+  const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+  struct Probe {
+    int x, y;
+    TColor colour;
+  };
+  // The arrows of the shown past bars (today's bar the program computes
+  // itself from the real-time record).
+  std::vector<Probe> arrows;
+  for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count - 1); ++i) {
+    const RDataRecord_STK_DAY& b = *whole[offset + static_cast<size_t>(i)];
+    const int32_t state = b.dx[signal_field::kState];
+    if (state == kSignalStateBuy) arrows.push_back({pane.left + sc.X(i), pane.top + sc.Y(b.base.low) + 8, colours.BuyColor});
+    if (state == kSignalStateSell) arrows.push_back({pane.left + sc.X(i), pane.top + sc.Y(b.base.high) - 8, colours.SaleColor});
+  }
+  ASSERT_GE(arrows.size(), 3u) << "the served market gives too few short-line signals to look at";
+  // An arrow's shaft is three pixels wide at least.
+  auto hits = [&](const TBitmap& b) {
+    int n = 0;
+    for (const Probe& p : arrows) {
+      bool all = true;
+      for (int dx = -1; dx <= 1; ++dx) all = all && (b.Pixel(p.x + dx, p.y) & 0xFFFFFF) == (p.colour & 0xFFFFFF);
+      n += all;
+    }
+    return n;
+  };
+  TBitmap ref;
+  ASSERT_TRUE(ref.LoadFromFile(shots_ + "/ref-dx.png")) << out;
+  ASSERT_EQ(hits(ref), static_cast<int>(arrows.size())) << "the headless pane misses computed arrows";
+
+  ASSERT_NO_FATAL_FAILURE(ShowKline(kCode, pane));
+  mark("K-line chart");
+  ASSERT_NO_FATAL_FAILURE(PickFromPopup(pane, places, {"澜岳短线信号图"}));
+  TBitmap screen;
+  EXPECT_TRUE(PollScreen(main_id_, "dx", [&](const TBitmap& b) { return hits(b) == static_cast<int>(arrows.size()); },
+                         screen))
+      << hits(screen) << " of " << arrows.size() << " computed arrows on the screen";
+  mark("short-line signal pane");
+  ExpectNoBox();
+}
+
+TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
+  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  mark("logged in");
+  const test::SyntheticQuotes& market = *demo_.market;
+
+  // The headless run tells how many bars the chart holds; the stock among
+  // the first ones of the market with the most signals on them is shown.
+  constexpr int32_t kFirstCode = 600000;
+  std::string out = Headless(kFirstCode, "特色指标/新生死信号", shots_ + "/ref-ssxh.png");
+  PaneScale sc;
+  ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+  int32_t code = kFirstCode;
+  int most = -1;
+  int looked = 0;
+  for (const TSampleStock& stock : market.Stocks()) {
+    if (market.IsIndex(stock.code) || ++looked > 20) continue;
+    const std::vector<test::QuoteBar> served = market.DayBars(stock.code, 0, 0, 0, kMarketTime);
+    if (static_cast<int>(served.size()) < sc.count) continue;
+    const TSignalTypes_SSXH kinds = LifeDeathKinds(ShownBars(served, sc.count));
+    int n = 0;
+    for (int i = std::max(sc.first, 0); i < std::min<int>(sc.end, static_cast<int>(kinds.size())); ++i) n += kinds[i] != stmNONE;
+    if (n > most) {
+      most = n;
+      code = stock.code;
+    }
+  }
+  if (code != kFirstCode) {
+    out = Headless(code, "特色指标/新生死信号", shots_ + "/ref-ssxh.png");
+    ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+  }
+  const auto places = ParsePlaces(out);
+  ASSERT_EQ(places.count("pane/0"), 1u) << out;
+  ASSERT_NE(out.find(" 新生死信号 \n"), std::string::npos) << out;
+  const Place pane = places.at("pane/0");
+  mark("reference made");
+
+  const TDayList days = ShownBars(market.DayBars(code, 0, 0, 0, kMarketTime), sc.count);
+  ASSERT_EQ(static_cast<int>(days.size()), sc.count);
+  const TSignalTypes_SSXH kinds = LifeDeathKinds(days);
+  const TColor back = DefaultIndicatorParams().ImageBackColor & 0xFFFFFF;
+  // A picture's column: under the low of a life bar, over the high of a death bar.
+  struct Probe {
+    int x, y0;
+  };
+  std::vector<Probe> pictures;
+  for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count) && pictures.size() < 3; ++i) {
+    if (kinds[i] == stmNONE) continue;
+    const RDataRecord_STK_DAY& b = *days[static_cast<size_t>(i)];
+    const bool below = kinds[i] == stmFANG;
+    pictures.push_back({pane.left + sc.X(i), pane.top + (below ? sc.Y(b.base.low) + 4 : sc.Y(b.base.high) - 22)});
+  }
+  ASSERT_EQ(pictures.size(), 3u) << "the served market gives too few life/death signals to look at";
+  auto shown = [&](const TBitmap& b) {
+    int n = 0;
+    for (const Probe& p : pictures) {
+      int painted = 0;
+      for (int y = p.y0; y < p.y0 + 18; ++y) painted += (b.Pixel(p.x, y) & 0xFFFFFF) != back;
+      n += painted > 4;
+    }
+    return n;
+  };
+  TBitmap ref;
+  ASSERT_TRUE(ref.LoadFromFile(shots_ + "/ref-ssxh.png")) << out;
+  ASSERT_EQ(shown(ref), 3) << "the headless pane misses computed pictures";
+  // Before the switch the candle pane shows no picture there.
+  ASSERT_NO_FATAL_FAILURE(ShowKline(code, pane));
+  TBitmap before;
+  ASSERT_TRUE(Shot(main_id_, "candles", before));
+  EXPECT_LT(shown(before), 3) << "the candle pane already paints every probed spot";
+  mark("K-line chart");
+
+  ASSERT_NO_FATAL_FAILURE(PickFromPopup(pane, places, {"特色指标", "新生死信号"}));
+  TBitmap screen;
+  EXPECT_TRUE(PollScreen(main_id_, "ssxh", [&](const TBitmap& b) { return shown(b) == 3; }, screen))
+      << shown(screen) << " of 3 computed pictures on the screen";
+  mark("life/death pane");
+  ExpectNoBox();
+}
+
+}  // namespace
+}  // namespace qa
