@@ -124,7 +124,7 @@ case "$cmd" in
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0 second_deadlock_stack=1}"
     status=0
     # The programs that draw text or show windows (see below).
-    drawing="test_gfx|test_core_settings|test_chart|test_views|test_app|test_tools|test_live_x"
+    drawing="test_gfx|test_core_settings|test_chart|test_views|test_app|test_tools.*|test_live_x|test_search|test_results.*|test_web|test_updater|test_cardroom.*|test_e2e.*"
     # The others: every access is checked.
     ctest --test-dir "$ROOT/build/tsan" -E "^($drawing)\$" -j "$(jobs)" --output-on-failure --timeout 1800 \
       || status=$?
