@@ -703,6 +703,8 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
 }
 
 void TMainFrm::IdlePass() {
+  // 0. Input may have moved the pointer towards the hidden tool bar.
+  WakeCoolBarLook();
   // 1. The status text.
   if (connection_) status_bar_->SetPanelText(1, connection_->StatusText());
   // 2. The feature items.
