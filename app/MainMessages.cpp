@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -370,6 +371,8 @@ void TMainFrm::InitMainMessages() {
   Timer("Timer2").SetOnTimer([this] { Timer2Tick(); });
   Timer("tmrWindowState").SetInterval(6000);
   Timer("tmrWindowState").SetOnTimer([this] { WindowStateTick(); });
+  // It only looks whether the minimised window is to come back: quiet.
+  SetTimerQuiet(Timer("tmrWindowState"), true);
   Timer("tmrDownloadWait").SetInterval(kDownloadWaitMs);
   Timer("tmrDownloadWait").SetOnTimer([this] { DownloadWaitTick(); });
   idle_day_ = TodayYmd();
