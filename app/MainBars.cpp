@@ -424,6 +424,7 @@ void TMainFrm::BuildCoolBar() {
     TPoint p{};
     if (TScreen* screen = Screen()) p = screen->CursorPos();
     CoolBarTimerTick(p);
+    cool_look_seen_ = CoolLookInputs(p);
     if (!CoolBarLookGoesOn(p)) Timer("yHideCoolBarTimer").SetEnabled(false);
   });
   // It looks where the pointer is three times a second while the pointer may
@@ -607,10 +608,19 @@ bool TMainFrm::CoolBarLookGoesOn(TPoint screen) const {
          screen.x < Left() + Width();
 }
 
+std::array<int, 10> TMainFrm::CoolLookInputs(TPoint screen) const {
+  const TConfigItem_GJL& gjl = GetSysConfig().GetGJL();
+  return {screen.x, screen.y, Left(), Top(), Width(), Height(), gjl.GetAutoHideToolBar() ? 1 : 0,
+          gjl.GetAllHide() ? 1 : 0, cool_bar_->Visible() ? 1 : 0, cool_bar_->Height()};
+}
+
 void TMainFrm::WakeCoolBarLook() {
   if (cool_look_held_ || (!first_cool_tick_ && !HiddenMode())) return;
   TTimer& timer = Timer("yHideCoolBarTimer");
-  if (!timer.Enabled()) timer.SetEnabled(true);
+  if (timer.Enabled()) return;
+  const TPoint p = Screen() != nullptr ? Screen()->CursorPos() : TPoint{};
+  if (!first_cool_tick_ && CoolLookInputs(p) == cool_look_seen_) return;
+  timer.SetEnabled(true);
 }
 
 void TMainFrm::CoolBarCursorRule(TPoint screen, bool over_menu) {

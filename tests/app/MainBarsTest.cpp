@@ -231,8 +231,8 @@ TEST_F(MainBarsTest, TheFirstTickShowsTheDisclaimerOnlyWhenAsked) {
 
 // The pointer look runs only while the pointer may matter: in a hiding mode
 // while the bar shows or the pointer is over the caption. Elsewhere input
-// runs the idle pass, which starts the look again; an idle program with the
-// bar hidden is not woken by it.
+// runs the idle pass, which starts the look again when the pointer moved;
+// an idle program with the bar hidden is not woken by it.
 TEST_F(MainBarsTest, ThePointerLookRunsOnlyWhileThePointerMayMatter) {
   MutableStartupSettings().display_license = false;
   Make();
@@ -251,6 +251,7 @@ TEST_F(MainBarsTest, ThePointerLookRunsOnlyWhileThePointerMayMatter) {
       {"no input: nothing looks", menu, false, false, false},
       {"moved over the menu bar: shown, looking on", menu, true, true, true},
       {"down into the window: hidden, stopped", client, true, false, false},
+      {"an idle pass after a message, the pointer where it was: nothing looks", client, true, false, false},
       {"up over the caption: shown, looking on", {100, -10}, true, true, true},
       {"away from the window: hidden, stopped", {1250, 700}, false, false, false},
   };
