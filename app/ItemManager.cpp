@@ -29,6 +29,7 @@ void TItem_STSX::Post(HWND window) {
   pending_ = window;
   TickStep();
   last_arrival_ms_ = TickCountMs();
+  if (pending_ && on_pending_) on_pending_();
 }
 
 void TItem_STSX::TickStep() {
@@ -46,6 +47,7 @@ void TItem_QQSJ_RX::Request(HWND window, const std::string& code) {
   window_ = window;
   code_ = code;
   requested_ms_ = TickCountMs();
+  if (on_pending_) on_pending_();
 }
 
 void TItem_QQSJ_RX::TickStep() {
@@ -61,9 +63,11 @@ void TItem_QQSJ_RX::TickStep() {
 }
 
 TItemManager_YSCL::TItemManager_YSCL(MessageLoop* loop)
-    : timer_(std::make_unique<TDataSource_Timer>(kDeferredTickMs, loop)) {
+    : timer_(std::make_unique<TDataSource_Timer>(kDeferredTickMs, loop)), start_ms_(GetClock().SteadyMs()) {
   AddSource(timer_.get());
-  timer_->SetEnabled(true);
+  stock_updates_.SetOnPending([this] { Arm(); });
+  minute_bars_.SetOnPending([this] { Arm(); });
+  requests_.SetOnPending([this] { Arm(); });
 }
 
 TItemManager_YSCL::~TItemManager_YSCL() {
@@ -76,10 +80,37 @@ void TItemManager_YSCL::Update(TDataSourceE* source) {
   stock_updates_.TickStep();
   minute_bars_.TickStep();
   requests_.TickStep();
+  if (!active_ || !AnyPending()) {
+    timer_->SetEnabled(false);
+  } else if (timer_->Interval() != kDeferredTickMs) {
+    timer_->SetInterval(kDeferredTickMs);  // the first tick after arming was shorter
+  }
 }
 
-void TItemManager_YSCL::SetTimerActive(bool active) { timer_->SetEnabled(active); }
-bool TItemManager_YSCL::TimerActive() const { return timer_->Enabled(); }
+bool TItemManager_YSCL::AnyPending() const {
+  return stock_updates_.Pending() || minute_bars_.Pending() || requests_.Pending();
+}
+
+void TItemManager_YSCL::Arm() {
+  if (!active_ || timer_->Enabled() || !AnyPending()) return;
+  // The next tick of the rhythm after now, as a timer running since the
+  // start would tick.
+  const int64_t since = GetClock().SteadyMs() - start_ms_;
+  const int64_t into = ((since % kDeferredTickMs) + kDeferredTickMs) % kDeferredTickMs;
+  timer_->SetInterval(kDeferredTickMs - into);
+  timer_->SetEnabled(true);
+}
+
+void TItemManager_YSCL::SetTimerActive(bool active) {
+  active_ = active;
+  if (active) {
+    Arm();
+  } else {
+    timer_->SetEnabled(false);
+  }
+}
+
+bool TItemManager_YSCL::TimerArmed() const { return timer_->Enabled(); }
 
 TItemManager_YSCL& GetItemManagerYSCL() {
   if (!Manager()) {

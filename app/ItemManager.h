@@ -2,7 +2,9 @@
 // suspension while a batch of view updates runs, two debouncers that fold
 // bursts of the window messages 1624 and 1695 into one handling, and a
 // debouncer of the level-signal request made while the user flips through
-// stocks. GUI thread only.
+// stocks. The timer runs only while something is deferred, in the rhythm of
+// 300 ms from the manager's start, so an idle program is not woken. GUI
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +45,11 @@ class TItem_STSX {
   void Post(HWND window);
   void TickStep();
   bool Pending() const { return pending_.has_value(); }
+  // Called when a post leaves the message pending (the manager's timer).
+  void SetOnPending(std::function<void()> on_pending) { on_pending_ = std::move(on_pending); }
 
  private:
+  std::function<void()> on_pending_;
   uint32_t msg_;
   bool active_ = true;
   std::optional<HWND> pending_;
@@ -63,8 +68,11 @@ class TItem_QQSJ_RX {
   void Request(HWND window, const std::string& code);
   void TickStep();
   bool Pending() const { return requested_ms_.has_value(); }
+  // Called when a request becomes pending (the manager's timer).
+  void SetOnPending(std::function<void()> on_pending) { on_pending_ = std::move(on_pending); }
 
  private:
+  std::function<void()> on_pending_;
   TSender sender_;
   bool active_ = true;
   HWND window_ = 0;
@@ -74,14 +82,19 @@ class TItem_QQSJ_RX {
 
 class TItemManager_YSCL final : public TDataSourceE {
  public:
-  // Ticks on loop (the current loop when null); the timer runs from here on.
+  // Ticks on loop (the current loop when null), from here on while
+  // something is deferred.
   explicit TItemManager_YSCL(MessageLoop* loop = nullptr);
   ~TItemManager_YSCL() override;
 
   // Each tick: the 1624, the 1695 and the request debouncer, in this order.
   void Update(TDataSourceE* source) override;
+  // Inactive: no tick handles anything (the main window closes); what is
+  // deferred stays deferred until it is active again.
   void SetTimerActive(bool active);
-  bool TimerActive() const;
+  bool TimerActive() const { return active_; }
+  // The timer is armed: active and something deferred.
+  bool TimerArmed() const;
 
   TItem_TXHZ& RedrawSuspension() { return redraw_; }
   TItem_STSX& StockUpdates() { return stock_updates_; }
@@ -94,6 +107,13 @@ class TItemManager_YSCL final : public TDataSourceE {
   TItem_STSX minute_bars_{kMsgMinuteBars};
   TItem_QQSJ_RX requests_;
   std::unique_ptr<TDataSource_Timer> timer_;
+  int64_t start_ms_ = 0;  // the ticks' rhythm counts from here
+  bool active_ = true;
+
+  bool AnyPending() const;
+  // Starts the timer at the next tick of the rhythm when active and
+  // something is deferred.
+  void Arm();
 };
 
 // The one manager, made on first use; it then answers the views' redraw

@@ -424,9 +424,11 @@ void TMainFrm::BuildCoolBar() {
     TPoint p{};
     if (TScreen* screen = Screen()) p = screen->CursorPos();
     CoolBarTimerTick(p);
+    cool_look_seen_ = CoolLookInputs(p);
+    if (!CoolBarLookGoesOn(p)) Timer("yHideCoolBarTimer").SetEnabled(false);
   });
-  // It looks where the pointer is three times a second for ever: its ticks
-  // alone run no idle pass.
+  // It looks where the pointer is three times a second while the pointer may
+  // matter (CoolBarLookGoesOn); its ticks alone run no idle pass.
   SetTimerQuiet(timer, true);
   timer.SetEnabled(true);
   // The band layout is saved with the program's end.
@@ -565,11 +567,13 @@ void TMainFrm::CoolBarTimerTick(TPoint screen) {
     if (StartupSettings().display_license) {
       TTimer& timer = Timer("yHideCoolBarTimer");
       timer.SetEnabled(false);
+      cool_look_held_ = true;
       try {
         if (std::unique_ptr<TCustomForm> frm = MakeForm("TLicenseFrm")) (void)frm->ShowModal();
       } catch (const std::exception& e) {
         WriteLog(std::string("TLicenseFrm ") + e.what());
       }
+      cool_look_held_ = false;
       timer.SetEnabled(true);
     }
   }
@@ -594,6 +598,29 @@ void TMainFrm::CoolBarTimerTick(TPoint screen) {
     return;
   }
   if (cool_bar_->ScreenToClient(screen).y > cool_bar_->Height() + kMainBarsHideMargin) cool_bar_->SetVisible(false);
+}
+
+bool TMainFrm::CoolBarLookGoesOn(TPoint screen) const {
+  if (first_cool_tick_) return true;
+  if (!HiddenMode()) return false;
+  if (cool_bar_->Visible()) return true;
+  return screen.y < Top() && screen.y >= Top() - kMainBarsCaptionZone && screen.x >= Left() &&
+         screen.x < Left() + Width();
+}
+
+std::array<int, 10> TMainFrm::CoolLookInputs(TPoint screen) const {
+  const TConfigItem_GJL& gjl = GetSysConfig().GetGJL();
+  return {screen.x, screen.y, Left(), Top(), Width(), Height(), gjl.GetAutoHideToolBar() ? 1 : 0,
+          gjl.GetAllHide() ? 1 : 0, cool_bar_->Visible() ? 1 : 0, cool_bar_->Height()};
+}
+
+void TMainFrm::WakeCoolBarLook() {
+  if (cool_look_held_ || (!first_cool_tick_ && !HiddenMode())) return;
+  TTimer& timer = Timer("yHideCoolBarTimer");
+  if (timer.Enabled()) return;
+  const TPoint p = Screen() != nullptr ? Screen()->CursorPos() : TPoint{};
+  if (!first_cool_tick_ && CoolLookInputs(p) == cool_look_seen_) return;
+  timer.SetEnabled(true);
 }
 
 void TMainFrm::CoolBarCursorRule(TPoint screen, bool over_menu) {

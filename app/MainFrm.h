@@ -498,6 +498,17 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   bool HiddenMode() const;
   // One tick of the auto-hide timer with the pointer at `screen`.
   void CoolBarTimerTick(TPoint screen);
+  // Whether the pointer look must go on after a tick with the pointer at
+  // `screen`: in a hiding mode while the bar shows (it hides when the
+  // pointer leaves) or the pointer is over the caption, where the window
+  // hears nothing of it. Elsewhere the pointer reaches the menu bar only
+  // through the window, whose input runs the idle pass, which starts the
+  // look again (WakeCoolBarLook).
+  bool CoolBarLookGoesOn(TPoint screen) const;
+  // Starts the look when what it reads changed since its last tick (the
+  // pointer's place comes with input events; an idle pass after a message
+  // or a flash step finds it where it was).
+  void WakeCoolBarLook();
   bool LicenseShown() const { return license_shown_; }
   // The cursor-message rule: the pointer at `screen`, over the menu bar
   // (or leaving the window at its top) when `over_menu`.
@@ -727,6 +738,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::vector<std::pair<std::string, bool>> band_shown_;
   bool license_shown_ = false;
   bool first_cool_tick_ = true;
+  bool cool_look_held_ = false;  // the first tick's disclaimer shows
+  std::array<int, 10> cool_look_seen_{};  // what the last look read (CoolLookInputs)
+  std::array<int, 10> CoolLookInputs(TPoint screen) const;
   TAction* image_action_ = nullptr;
   // (end of chart commands' members)
   // feature items:

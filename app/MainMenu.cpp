@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/QuietTimer.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -206,8 +207,10 @@ void TMainFrm::BuildMainMenu() {
       a.SetEnabled(thread_ == nullptr || !thread_->IsConnected());
     });
   }
-  // The notice timer and the minute views' mode follow-up.
+  // The notice timer and the minute views' mode follow-up. The notice tick
+  // only looks whether one is due (one in four minutes of trading): quiet.
   Timer("tmrNoticeTasks").SetOnTimer([this] { NoticeTick(); });
+  SetTimerQuiet(Timer("tmrNoticeTasks"), true);
   Timer("tmrNoticeTasks").SetEnabled(true);
   for (TMainView v : {TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
     if (auto* minute = dynamic_cast<TStockView_FS*>(View(v))) {

@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -370,6 +371,8 @@ void TMainFrm::InitMainMessages() {
   Timer("Timer2").SetOnTimer([this] { Timer2Tick(); });
   Timer("tmrWindowState").SetInterval(6000);
   Timer("tmrWindowState").SetOnTimer([this] { WindowStateTick(); });
+  // It only looks whether the minimised window is to come back: quiet.
+  SetTimerQuiet(Timer("tmrWindowState"), true);
   Timer("tmrDownloadWait").SetInterval(kDownloadWaitMs);
   Timer("tmrDownloadWait").SetOnTimer([this] { DownloadWaitTick(); });
   idle_day_ = TodayYmd();
@@ -703,6 +706,8 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
 }
 
 void TMainFrm::IdlePass() {
+  // 0. Input may have moved the pointer towards the hidden tool bar.
+  WakeCoolBarLook();
   // 1. The status text.
   if (connection_) status_bar_->SetPanelText(1, connection_->StatusText());
   // 2. The feature items.

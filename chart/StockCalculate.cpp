@@ -53,11 +53,13 @@ void SetChartFont(Canvas& c, int height, bool bold, TColor color) {
 }
 
 // The panes' flash steps: one timer ticks every pane there is, quiet (its
-// ticks alone run no idle pass: most find nothing to flash). A timer of each
-// pane woke the program some 30 times a second once the views had made their
-// panes, most of them never on screen. The timer lives while there are panes.
-// Panes belong to the GUI thread; the list is locked all the same, so that
-// a pane made elsewhere cannot tear it.
+// ticks alone run no idle pass). A timer of each pane woke the program some
+// 30 times a second once the views had made their panes, most of them never
+// on screen. The timer runs only while some pane wants its steps (a shown
+// pane that draws a flash, with flashing signals asked for): a paint starts
+// it (WakeFlashSteps), the first step no pane wants stops it. It lives while
+// there are panes. Panes belong to the GUI thread; the list is locked all the
+// same, so that a pane made elsewhere cannot tear it.
 struct FlashClock {
   std::mutex mu;
   std::vector<TStockCalculate*> panes;
@@ -83,6 +85,7 @@ void FlashAll() {
     panes = c.panes;
     leaves = c.leaves;
   }
+  bool wanted = false;
   for (TStockCalculate* pane : panes) {
     // An earlier step may have freed it: looked up only once a pane left.
     bool left = false;
@@ -90,8 +93,13 @@ void FlashAll() {
       std::lock_guard<std::mutex> lock(c.mu);
       left = c.leaves != leaves;
     }
-    if (!left || c.Has(pane)) pane->FlashTick();
+    if (left && !c.Has(pane)) continue;
+    pane->FlashTick();
+    wanted = wanted || pane->WantsFlashSteps();
   }
+  if (wanted) return;
+  std::lock_guard<std::mutex> lock(c.mu);
+  if (c.timer) c.timer->SetEnabled(false);
 }
 
 void JoinFlashes(TStockCalculate* pane) {
@@ -100,6 +108,7 @@ void JoinFlashes(TStockCalculate* pane) {
   c.panes.push_back(pane);
   if (!c.timer) {
     c.timer = std::make_unique<TTimer>();
+    c.timer->SetEnabled(false);  // until a pane wants the steps
     c.timer->SetInterval(kFlashIntervalMs);
     SetTimerQuiet(*c.timer, true);
     c.timer->SetOnTimer(FlashAll);
@@ -239,6 +248,21 @@ void TStockCalculate::FlashTick() {
 }
 
 void TStockCalculate::DrawFlash(bool /*phase*/) {}
+
+bool TStockCalculate::WantsFlashSteps() const {
+  return DrawsFlash() && IndicatorParams().FlashSignals && DisplayedBars() != nullptr && IsOnScreen() &&
+         PlotHeight() >= 0;
+}
+
+void TStockCalculate::WakeFlashSteps() {
+  // The timer ticks on the GUI thread: a pane painted elsewhere (a picture
+  // made off screen) starts nothing.
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop == nullptr || !loop->IsGuiThread() || !WantsFlashSteps()) return;
+  FlashClock& c = Flashes();
+  std::lock_guard<std::mutex> lock(c.mu);
+  if (c.timer && !c.timer->Enabled()) c.timer->SetEnabled(true);
+}
 
 bool TStockCalculate::HitRegionMark(int /*x*/, int /*y*/, int& bar) {
   bar = -1;
@@ -479,6 +503,7 @@ void TStockCalculate::Paint() {
   const TDrawItem_TX_BTQY& area = TitleArea();
   chart_.DrawChartItems(GetSwitchCaption(),
                         {area.LeftMargin, 0, chart_.ImageWidth() - area.RightMargin, area.TopBandHeight()});
+  WakeFlashSteps();
 }
 
 void TStockCalculate::PaintBackground() {

@@ -152,6 +152,17 @@ class TStockCalculate : public TStockCalculate_Data {
   // runs.
   virtual void FlashTick();
   virtual void DrawFlash(bool phase);
+  // Whether a flash step draws anything in this pane (the panes whose
+  // DrawFlash draws say so).
+  virtual bool DrawsFlash() const { return false; }
+  // Whether the flash steps matter to this pane now: it draws a flash, the
+  // indicator block asks for flashing signals, it has bars and shows.
+  virtual bool WantsFlashSteps() const;
+  // Starts the shared flash timer when this pane wants its steps. A paint
+  // of the pane or of its chart calls it; the timer stops itself at the
+  // first step no pane wants, so an idle program without flashing signals
+  // is not woken.
+  void WakeFlashSteps();
   virtual bool HitRegionMark(int x, int y, int& bar);
   // The bar under a message mark at (x, y), trying the bar under x first,
   // then its neighbours as far as a mark is wide.

@@ -504,6 +504,9 @@ void TStockImage::ShowPicture() {
 void TStockImage::Paint(Canvas& canvas) {
   RefreshShown();
   if (!shown_.Empty()) canvas.Draw(0, 0, shown_);
+  // A chart that comes into view may show a picture made earlier: its pane
+  // starts the flash steps from here.
+  if (pane_) pane_->WakeFlashSteps();
 }
 
 void TStockImage::PaintOverlay(Canvas& canvas) {

@@ -466,6 +466,10 @@ void TStockCalculate_KPL::FlashTick() {
   g_opening_requester(StockCode());
 }
 
+bool TStockCalculate_KPL::WantsFlashSteps() const {
+  return TStockCalculate_VOL::WantsFlashSteps() || (g_opening_requester && IsValid());
+}
+
 std::string TStockCalculate_KPL::GetTitle() {
   return NameTitle(delphi::Format("开盘%s成交量", {kOpeningVolumeKinds[static_cast<size_t>(kind_)]}));
 }

@@ -209,6 +209,8 @@ class TStockCalculate_KPL : public TStockCalculate_VOL {
   bool IsValid() const override;
   // While connected and valid, asks for the opening volumes every 30 s.
   void FlashTick() override;
+  // The steps matter while it is valid and someone answers the requests.
+  bool WantsFlashSteps() const override;
   std::string GetTitle() override;
   std::string GetSwitchCaption() override;
 

@@ -187,6 +187,8 @@ bool TDataSource_Timer::Enabled() const { return timer_->Enabled(); }
 
 int64_t TDataSource_Timer::Interval() const { return timer_->Interval(); }
 
+void TDataSource_Timer::SetInterval(int64_t ms) { timer_->SetInterval(ms); }
+
 void TDataSource_Timer::Tick() {
   if (running_) return;
   running_ = true;

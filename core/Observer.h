@@ -195,6 +195,8 @@ class TDataSource_Timer : public TDataSourceE {
   void SetEnabled(bool enabled);
   bool Enabled() const;
   int64_t Interval() const;
+  // A new interval restarts a running timer: its next tick comes ms from now.
+  void SetInterval(int64_t ms);
 
   // What the timer runs on each tick (callable by hand as well): SetActive
   // (true), which runs the listeners. A tick that arrives while listeners of

@@ -206,6 +206,7 @@ class TStockSignal_DYWQ_ZB_A : public TStockSignal_DYWQ_ZB, public IRequestArgum
   void SetStockCode(std::string_view code) override;
   void Calculate() override;
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return blinks_; }
   void GetDataTitles(int bar, TDataTitles& titles) override;
   void DrawCurves() override;
   void Layout() override;
@@ -279,12 +280,14 @@ class TStockSignal_DYWQ_LSAN : public TStockSignal_DYWQ_ZB_A {
   explicit TStockSignal_DYWQ_LSAN(TPaneHost& chart);
   void SetCase(const uint8_t (&record)[17]);
   void DrawFlash(bool) override {}
+  bool DrawsFlash() const override { return false; }
 };
 
 class TStockSignal_DYWQ_ZB_B : public TStockSignal_DYWQ_ZB_A {
  public:
   TStockSignal_DYWQ_ZB_B(TPaneHost& chart, std::string title);
   void DrawFlash(bool) override {}
+  bool DrawsFlash() const override { return false; }
 };
 
 class TStockSignal_DYWQ_CFQ : public TStockSignal_DYWQ_ZB_B {

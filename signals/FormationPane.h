@@ -43,6 +43,7 @@ class TStockCalculate8zhentu : public TStockNewSignal_Calc {
 
   explicit TStockCalculate8zhentu(TPaneHost& chart);
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return true; }
   std::string GetTitle() override;
   void DrawCurves() override;
 

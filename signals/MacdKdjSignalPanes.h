@@ -44,6 +44,7 @@ class TStockCalculateSignalArrows : public TStockCalculateKLineBase {
   TStockCalculateSignalArrows(TPaneHost& chart, bool macd_rule);
   void Calculate() override;
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return true; }
   void DrawCurves() override;
 
   const std::vector<uint8_t>& Marks() const { return marks_; }

@@ -127,6 +127,7 @@ class TStockSignal : public TStockCalculateKLineBase {
   ~TStockSignal() override;
 
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return true; }
   // The candle titles, then the calculation-state caption.
   void GetDataTitles(int bar, TDataTitles& titles) override;
   // Candles, the marks of phase 0, the picture marks.

@@ -96,6 +96,7 @@ class TStockBarMarkPane : public TStockCalculateKLineBase {
   explicit TStockBarMarkPane(TPaneHost& chart);
   void DrawCurves() override;
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return true; }
 
  protected:
   virtual void DrawMarks(Canvas& canvas, bool phase, bool on_parent) = 0;
@@ -138,6 +139,7 @@ class TStockCostLine : public TStockCalculateKLineBase {
   explicit TStockCostLine(TPaneHost& chart);
   void Calculate() override;
   void DrawFlash(bool) override {}
+  bool DrawsFlash() const override { return false; }
   std::string GetTitle() override;
   void DrawCurves() override;
   void DrawMALines() override {}
@@ -152,6 +154,7 @@ class TStockCalculateWash : public TStockCalculateKLineBase {
   using TStockCalculateKLineBase::TStockCalculateKLineBase;
   void Calculate() override;
   void DrawFlash(bool phase) override;
+  bool DrawsFlash() const override { return true; }
   std::string GetTitle() override;
   void GetDataTitles(int bar, TDataTitles& titles) override;
   const std::vector<TWashBar>& Wash() const { return wash_; }

@@ -49,6 +49,14 @@ cpu_ns() {
   fi
 }
 rss_kb() { awk '/^VmRSS:/{print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+# Wake-ups so far: the context switches of the main thread, and of all the
+# program's threads (each wait that ends is one).
+wakes() {
+  awk '/^(voluntary|nonvoluntary)_ctxt_switches:/{s += $2} END{print s + 0}' "/proc/$1/task/$1/status" 2>/dev/null || echo 0
+}
+all_wakes() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(voluntary|nonvoluntary)_ctxt_switches:/{s += $2} END{print s + 0}'
+}
 
 # One session: Xvfb, openbox, the server (extra options), the program
 # logged in. Sets APID and SPID.
@@ -105,12 +113,14 @@ INI
 
 # 1. Idle.
 start_session
-c0=$(cpu_ns "$APID"); t0=$(date +%s.%N)
+c0=$(cpu_ns "$APID"); w0=$(wakes "$APID"); a0=$(all_wakes "$APID"); t0=$(date +%s.%N)
 sleep "$SECONDS_RUN"
-c1=$(cpu_ns "$APID"); t1=$(date +%s.%N)
+c1=$(cpu_ns "$APID"); w1=$(wakes "$APID"); a1=$(all_wakes "$APID"); t1=$(date +%s.%N)
 idle_pct=$(awk -v c="$((c1 - c0))" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", 100 * c / 1e9 / (b - a)}')
 idle_ms=$(awk -v c="$((c1 - c0))" 'BEGIN{printf "%.1f", c / 1e6}')
 echo "live idle: $idle_pct% of a core over ${SECONDS_RUN} s ($idle_ms ms CPU)"
+awk -v w="$((w1 - w0))" -v all="$((a1 - a0))" -v a="$t0" -v b="$t1" -v threads="$(ls /proc/"$APID"/task | wc -l)" \
+  'BEGIN{printf "live idle wake-ups: main thread %.2f/s, all %d threads %.2f/s\n", w / (b - a), threads, all / (b - a)}'
 stop_all
 
 # 2. Pushes.

@@ -129,7 +129,14 @@ struct Adler {
     a += v;
     b += a;
   }
-  void Zeros(uint64_t n) { b += n * a; }
+  // n repeats of a pixel of c bytes whose sum is s and whose weighted sum
+  // (c - i) * byte i over its bytes is w: byte k * c + i leaves a at
+  // a0 + k * s + (bytes 0..i), summed in closed form. At most 16384 pixels
+  // of a row's a (below 2^25): far below what 64 bits hold.
+  void Repeats(uint64_t n, uint64_t c, uint64_t s, uint64_t w) {
+    b += c * n * a + c * s * (n * (n - 1) / 2) + n * w;
+    a += n * s;
+  }
   void Reduce() {
     a %= 65521;
     b %= 65521;
@@ -284,26 +291,21 @@ class RunCoder {
   }
 
   // k pixels of filtered value v (bytes first-lowest): the first as
-  // literals, the rest copied from one pixel back.
+  // literals, the rest copied from one pixel back. The checksum takes the
+  // k pixels in closed form.
   void Run(uint32_t v, int k) {
     const uint8_t b0 = static_cast<uint8_t>(v), b1 = static_cast<uint8_t>(v >> 8), b2 = static_cast<uint8_t>(v >> 16);
     const Code c0 = tables_.literal[b0], c1 = tables_.literal[b1], c2 = tables_.literal[b2];
     bits_.Put({c0.bits | c1.bits << c0.count | c2.bits << (c0.count + c1.count), c0.count + c1.count + c2.count});
-    adler_.Byte(b0);
-    adler_.Byte(b1);
-    adler_.Byte(b2);
+    const uint64_t p0 = b0, p1 = b1, p2 = b2;
     if (channels_ == 4) {
       const uint8_t b3 = static_cast<uint8_t>(v >> 24);
       bits_.Put(tables_.literal[b3]);
-      adler_.Byte(b3);
+      adler_.Repeats(static_cast<uint64_t>(k), 4, p0 + p1 + p2 + b3, 4 * p0 + 3 * p1 + 2 * p2 + b3);
+    } else {
+      adler_.Repeats(static_cast<uint64_t>(k), 3, p0 + p1 + p2, 3 * p0 + 2 * p1 + p2);
     }
     int rest = (k - 1) * channels_;
-    if (rest == 0) return;
-    if (v == 0) {
-      adler_.Zeros(static_cast<uint64_t>(rest));
-    } else {
-      for (int j = 0; j < rest; ++j) adler_.Byte(static_cast<uint8_t>(v >> (8 * (j % channels_))));
-    }
     while (rest > 0) {
       const int length = std::min(rest, chunk_);  // whole pixels, so at least 3
       bits_.Put(copy_[length]);

@@ -104,7 +104,28 @@ TEST_F(ItemManagerTest, FoldsBurstsAndFlipsOnTheThreeHundredMillisecondTick) {
     EXPECT_EQ(handled_, c.handled);
     EXPECT_FALSE(manager_->StockUpdates().Pending());
     EXPECT_FALSE(manager_->SignalRequests().Pending());
+    EXPECT_FALSE(manager_->TimerArmed());
   }
+}
+
+// Nothing deferred, nothing ticks: the timer starts with the first deferred
+// message or request, on the rhythm of 300 ms from the manager's start, and
+// stops once everything went out.
+TEST_F(ItemManagerTest, TheTimerRunsOnlyWhileSomethingIsDeferred) {
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  Run({{0, 1624, ""}}, 50);  // handled at once
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  Run({{100, 1624, ""}}, 100);
+  EXPECT_EQ(loop_.NextTimerDueMs(), start_ + 300);
+  Run({}, 1000);
+  EXPECT_EQ(handled_, (std::vector<std::string>{"0:1624", "600:1624"}));
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  Run({{1050, kRequest, "A"}}, 1050);
+  EXPECT_EQ(loop_.NextTimerDueMs(), start_ + 1200);
+  Run({}, 5000);
+  EXPECT_EQ(handled_.back(), "1500:A");
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  EXPECT_FALSE(manager_->TimerArmed());
 }
 
 // The main window stops the timer when it closes: what is pending stays

@@ -229,6 +229,51 @@ TEST_F(MainBarsTest, TheFirstTickShowsTheDisclaimerOnlyWhenAsked) {
   }
 }
 
+// The pointer look runs only while the pointer may matter: in a hiding mode
+// while the bar shows or the pointer is over the caption. Elsewhere input
+// runs the idle pass, which starts the look again when the pointer moved;
+// an idle program with the bar hidden is not woken by it.
+TEST_F(MainBarsTest, ThePointerLookRunsOnlyWhileThePointerMayMatter) {
+  MutableStartupSettings().display_license = false;
+  Make();
+  TCoolBar& bar = frm_->CoolBar();
+  TTimer& look = frm_->Timer("yHideCoolBarTimer");
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  const TPoint menu = frm_->Menu().Bar()->ClientToScreen({5, 5});
+  const TPoint client = {600, 600};
+  struct Step {
+    const char* what;
+    TPoint pointer;
+    bool input;  // the pointer came through the window: an idle pass
+    bool want_bar, want_look;
+  } steps[] = {
+      {"the first tick, the pointer outside: hidden, the look stops", {1250, 700}, false, false, false},
+      {"no input: nothing looks", menu, false, false, false},
+      {"moved over the menu bar: shown, looking on", menu, true, true, true},
+      {"down into the window: hidden, stopped", client, true, false, false},
+      {"an idle pass after a message, the pointer where it was: nothing looks", client, true, false, false},
+      {"up over the caption: shown, looking on", {100, -10}, true, true, true},
+      {"away from the window: hidden, stopped", {1250, 700}, false, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    (void)screen_.MouseMove(s.pointer.x, s.pointer.y);
+    if (s.input) frm_->IdlePass();
+    loop_.AdvanceClock(look.Interval());
+    EXPECT_EQ(bar.Visible(), s.want_bar);
+    EXPECT_EQ(look.Enabled(), s.want_look);
+  }
+  // Without a hiding mode input starts no look.
+  ASSERT_TRUE(Run("actAutoHideToolBar"));
+  frm_->IdlePass();
+  loop_.AdvanceClock(look.Interval());
+  EXPECT_TRUE(bar.Visible());
+  EXPECT_FALSE(look.Enabled());
+  (void)screen_.MouseMove(menu.x, menu.y);
+  frm_->IdlePass();
+  EXPECT_FALSE(look.Enabled());
+}
+
 TEST_F(MainBarsTest, NavigationButtonsFollowTheViewMode) {
   struct Case {
     int mode;

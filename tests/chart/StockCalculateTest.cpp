@@ -59,6 +59,8 @@ class TestPane : public TStockCalculate {
     ++flashes;
     last_phase = phase;
   }
+  bool draws_flash = true;
+  bool DrawsFlash() const override { return draws_flash; }
   double GetLineValue(int bar, int /*line*/) override {
     return bar < static_cast<int>(line_values.size()) ? line_values[static_cast<size_t>(bar)] : 0;
   }
@@ -643,6 +645,49 @@ TEST(StockCalculateTest, OneTimerStepsEveryPane) {
   b.reset();
   ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs));
   EXPECT_EQ(a->pane->FlashCount(), 2);
+}
+
+// The shared timer runs only while a shown pane flashes: an idle program
+// with nothing to flash is not woken. A paint starts it; the first step no
+// pane wants stops it.
+TEST(StockCalculateTest, FlashTimerRunsOnlyWhileAShownPaneFlashes) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  MessageLoop loop;
+  const TDayList bars = MonthBars();
+  Fixture f(600, 400, &bars, true);
+  auto set_flash = [&](bool on) {
+    f.host.params_.FlashSignals = on;
+    f.pane->SetIndicatorParams(f.host.params_);
+  };
+  set_flash(false);
+  f.Paint();
+  EXPECT_EQ(loop.NextTimerDueMs(), -1) << "flashing signals off";
+  set_flash(true);
+  f.Paint();
+  EXPECT_EQ(loop.NextTimerDueMs(), clock.SteadyMs() + kFlashIntervalMs);
+  ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs));
+  EXPECT_EQ(f.pane->FlashCount(), 1);
+  f.Paint();  // a paint of a running timer keeps its rhythm
+  EXPECT_EQ(loop.NextTimerDueMs(), clock.SteadyMs() + kFlashIntervalMs);
+
+  f.host.visible_ = false;  // the chart went out of view: the next step stops the timer
+  ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs));
+  EXPECT_EQ(loop.NextTimerDueMs(), -1);
+  ASSERT_TRUE(loop.AdvanceClock(10 * kFlashIntervalMs));
+  EXPECT_EQ(f.pane->FlashCount(), 1);
+
+  f.host.visible_ = true;  // back in view: its paint starts the steps again
+  f.Paint();
+  ASSERT_TRUE(loop.AdvanceClock(2 * kFlashIntervalMs));
+  EXPECT_EQ(f.pane->FlashCount(), 3);
+  EXPECT_NE(loop.NextTimerDueMs(), -1);
+
+  f.pane->draws_flash = false;  // a pane that never draws a flash wants no steps
+  ASSERT_TRUE(loop.AdvanceClock(kFlashIntervalMs));
+  EXPECT_EQ(loop.NextTimerDueMs(), -1);
+  f.Paint();
+  EXPECT_EQ(loop.NextTimerDueMs(), -1);
 }
 
 TEST(StockCalculateTest, OperationsAPaneDidNotSupplyRaise) {

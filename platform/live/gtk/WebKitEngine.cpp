@@ -64,7 +64,61 @@ std::set<WebKitEngine*>& Engines() {
 
 class WebKitEngine final : public WebEngine {
  public:
+  // The web view, and with it WebKit's processes and monitors, comes with
+  // the first page asked for: a browser that never loads a page (a banner
+  // without a site) costs nothing.
   WebKitEngine(TWebBrowser& browser, std::shared_ptr<WebHostLink> link) : browser_(browser), link_(std::move(link)) {
+    Engines().insert(this);
+  }
+
+  ~WebKitEngine() override {
+    Engines().erase(this);
+    if (view_ == nullptr) return;
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(content_, this);
+    webkit_web_view_stop_loading(view_);
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
+      gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+    }
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kHandler, kWorld);
+    g_object_unref(content_);
+  }
+
+  void Navigate(const std::string& url) override {
+    if (view_ == nullptr && url == "about:blank") {
+      // The blank page is what the control paints without a view: no view
+      // is made for it (views blank their browser when they hide). Its
+      // events come later, as WebKit's would; the second only while no
+      // page was asked for meanwhile.
+      Later([url](WebKitEngine& e) { e.browser_.FireNavigateComplete(url); });
+      Later([url](WebKitEngine& e) {
+        if (e.view_ == nullptr) e.browser_.FireDocumentComplete(url);
+      });
+      return;
+    }
+    MakeView();
+    failed_ = false;
+    webkit_web_view_load_uri(view_, url.c_str());
+  }
+
+  void Stop() override {
+    if (view_ != nullptr) webkit_web_view_stop_loading(view_);
+  }
+
+  void Place(const TRect& r, bool visible) override {
+    place_rect_ = r;
+    place_visible_ = visible;
+    placed_once_ = true;
+    if (view_ != nullptr) PlaceView();
+  }
+
+  void SetSilent(bool silent) override { silent_ = silent; }
+
+ private:
+  void MakeView() {
+    if (view_ != nullptr) return;
     content_ = webkit_user_content_manager_new();
     WebKitUserScript* script =
         webkit_user_script_new_for_world(kElementScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -89,31 +143,18 @@ class WebKitEngine final : public WebEngine {
     g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermission), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnCrashed), this);
-    Engines().insert(this);
-  }
-
-  ~WebKitEngine() override {
-    Engines().erase(this);
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_signal_handlers_disconnect_by_data(content_, this);
-    webkit_web_view_stop_loading(view_);
-    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
-      gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+    // Where the control is now: the last placement, or the control's own.
+    if (!placed_once_) {
+      const TPoint o = browser_.ClientToScreen({0, 0});
+      place_rect_ = {o.x, o.y, o.x + browser_.Width(), o.y + browser_.Height()};
+      place_visible_ = browser_.Showing();
     }
-    gtk_widget_destroy(GTK_WIDGET(view_));
-    g_object_unref(view_);
-    webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kHandler, kWorld);
-    g_object_unref(content_);
+    PlaceView();
   }
 
-  void Navigate(const std::string& url) override {
-    failed_ = false;
-    webkit_web_view_load_uri(view_, url.c_str());
-  }
-
-  void Stop() override { webkit_web_view_stop_loading(view_); }
-
-  void Place(const TRect& r, bool visible) override {
+  void PlaceView() {
+    const TRect& r = place_rect_;
+    const bool visible = place_visible_;
     WebHost* host = link_ ? link_->host : nullptr;
     TCustomForm* form = browser_.ParentForm();
     GtkWidget* layer = host != nullptr && form != nullptr ? host->PageLayer(*form) : nullptr;
@@ -138,9 +179,6 @@ class WebKitEngine final : public WebEngine {
     if (gtk_widget_get_visible(view) != show) gtk_widget_set_visible(view, show);
   }
 
-  void SetSilent(bool silent) override { silent_ = silent; }
-
- private:
   template <class Fn>
   static void Guard(WebKitEngine* self, const char* where, Fn&& fn) {
     // A page event may change what the idle pass looks at.
@@ -285,6 +323,9 @@ class WebKitEngine final : public WebEngine {
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;
   TRect placed_{-1, -1, -1, -1};
+  TRect place_rect_;  // the control's last placement (screen), kept until the view is made
+  bool place_visible_ = false;
+  bool placed_once_ = false;
   bool silent_ = true;
   bool failed_ = false;
 };
