@@ -482,9 +482,8 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
     const TCursor saved = screen != nullptr ? screen->Cursor() : kCrDefault;
     if (screen != nullptr) screen->SetCursor(kCrHourGlass);
     try {
-      for (int k = 0; k < 3; ++k) {
-        if (TStockData_DX_QS* data = DataManager().GetStockData_DX_QS(k)) data->Load(k, newest_date_);
-      }
+      // The three caches in one pass over the stocks' files.
+      DataManager().CalcShortTermSearchData(newest_date_);
     } catch (const std::exception& e) {
       WriteLog(std::string("计算搜索数据(短线)出现错误：") + e.what());
     }

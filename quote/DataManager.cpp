@@ -1,5 +1,6 @@
 #include "quote/DataManager.h"
 
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "quote/HintText.h"
 #include "quote/HqData.h"
 #include "quote/IntradayHelpers.h"
+#include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
 #include "quote/RequestCommandSet.h"
@@ -266,7 +268,16 @@ bool TDataManager::ShortTermDataReady() {
 }
 
 void TDataManager::CalcShortTermSearchData(int32_t date) {
-  for (int k = 0; k < 3; ++k) GetStockData_DX_QS(k)->Load(k, date);
+  bool current = true;
+  for (int k = 0; k < 3; ++k) current = current && GetStockData_DX_QS(k)->Date() == date;
+  if (current) return;
+  // The three lists in one pass over the stocks' files.
+  std::array<TStockList_DX_QS, 3> lists;
+  CollectShortTermStatsAll(lists, date, ShortTermStocks());
+  for (int k = 0; k < 3; ++k) {
+    TStockData_DX_QS* cache = GetStockData_DX_QS(k);
+    if (cache->Date() != date) cache->Take(date, lists[static_cast<size_t>(k)]);
+  }
 }
 
 TDataSource_Timer* TDataManager::GetTimer1000() { return Make(timer1000_, int64_t{1000}); }

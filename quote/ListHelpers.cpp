@@ -242,44 +242,66 @@ void CollectShortTermStats(TStockList_DX_QS& list, int period, int32_t date) {
   CollectShortTermStatsOf(list, period, date, ShortTermStocks());
 }
 
+namespace {
+
+// The entries of one stock on the date into the lists given (day, week,
+// month; nullptr: not wanted). Its files are read once for all of them.
+void AddShortTermStatsOfStock(const TShortTermStock& listed, int32_t date, TStockList_DX_QS* day_list,
+                              TStockList_DX_QS* week_list, TStockList_DX_QS* month_list) {
+  TStock fresh(listed.code_text, listed.market_group);
+  int index = 0;
+  bool found = false;
+  {
+    // The save thread rewrites the per-stock files under this lock.
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    if (fresh.LoadData(kBaseKind) && fresh.DayCount() > 0) {
+      (void)fresh.LoadData(kShortTermKind);
+      found = FindDayByDate(fresh.DayList(), date, index);
+    }
+  }
+  if (!found) return;
+  const RDataRecord_STK_DAY* day = fresh.Days(index);
+  if (day_list != nullptr) AddShortTermStat(*day_list, day);
+  if (week_list == nullptr && month_list == nullptr) return;
+  // The week and month bars come from the base bars alone with the date's
+  // record merged in; the short-line values are computed on them.
+  TStock other(listed.code_text, listed.market_group);
+  {
+    std::lock_guard<CriticalSection> hold(GlobalDataLock());
+    (void)other.LoadData(kBaseKind);
+  }
+  RDataRecords_STK_ORG_K org{};
+  org.code = day->code;
+  org.date = day->key_date;
+  std::memcpy(&org.base, &day->base, sizeof(org.base));
+  (void)other.MergeOrgRecord(org, 2);
+  const std::pair<TStockList_DX_QS*, uint8_t> periods[] = {{week_list, static_cast<uint8_t>(kPeriodWeek)},
+                                                           {month_list, static_cast<uint8_t>(kPeriodMonth)}};
+  for (const auto& [list, period] : periods) {
+    if (list == nullptr) continue;
+    TDayList bars = MakePeriodBars(other.DayList(), period, 1, false, 0);
+    (void)RunStockCalc(other.Code(), bars);
+    int at = 0;
+    if (FindDayByDate(bars, day->key_date, at)) AddShortTermStat(*list, bars[static_cast<size_t>(at)].get());
+  }
+}
+
+}  // namespace
+
 void CollectShortTermStatsOf(TStockList_DX_QS& list, int period, int32_t date,
                              const std::vector<TShortTermStock>& stocks) {
   list.Clear();
+  if (period < 0 || period > 2) return;
   for (const TShortTermStock& listed : stocks) {
-    TStock fresh(listed.code_text, listed.market_group);
-    int index = 0;
-    bool found = false;
-    {
-      // The save thread rewrites the per-stock files under this lock.
-      std::lock_guard<CriticalSection> hold(GlobalDataLock());
-      if (fresh.LoadData(kBaseKind) && fresh.DayCount() > 0) {
-        (void)fresh.LoadData(kShortTermKind);
-        found = FindDayByDate(fresh.DayList(), date, index);
-      }
-    }
-    if (!found) continue;
-    const RDataRecord_STK_DAY* day = fresh.Days(index);
-    if (period == 0) {
-      AddShortTermStat(list, day);
-      continue;
-    }
-    if (period != 1 && period != 2) continue;
-    TStock other(listed.code_text, listed.market_group);
-    {
-      std::lock_guard<CriticalSection> hold(GlobalDataLock());
-      (void)other.LoadData(kBaseKind);
-    }
-    RDataRecords_STK_ORG_K org{};
-    org.code = day->code;
-    org.date = day->key_date;
-    std::memcpy(&org.base, &day->base, sizeof(org.base));
-    (void)other.MergeOrgRecord(org, 2);
-    TDayList bars = MakePeriodBars(other.DayList(), static_cast<uint8_t>(period == 1 ? kPeriodWeek : kPeriodMonth),
-                                   1, false, 0);
-    (void)RunStockCalc(other.Code(), bars);
-    int at = 0;
-    if (FindDayByDate(bars, day->key_date, at)) AddShortTermStat(list, bars[static_cast<size_t>(at)].get());
+    AddShortTermStatsOfStock(listed, date, period == 0 ? &list : nullptr, period == 1 ? &list : nullptr,
+                             period == 2 ? &list : nullptr);
   }
+}
+
+void CollectShortTermStatsAll(std::array<TStockList_DX_QS, 3>& lists, int32_t date,
+                              const std::vector<TShortTermStock>& stocks) {
+  for (TStockList_DX_QS& l : lists) l.Clear();
+  for (const TShortTermStock& listed : stocks) AddShortTermStatsOfStock(listed, date, &lists[0], &lists[1], &lists[2]);
 }
 
 bool TopCodes(const TStockList_DX_QS& list, int kind, int n, std::vector<int32_t>& out) {

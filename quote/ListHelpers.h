@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -147,6 +148,10 @@ std::vector<TShortTermStock> ShortTermStocks();
 // CollectShortTermStats over noted stocks; any thread.
 void CollectShortTermStatsOf(TStockList_DX_QS& list, int period, int32_t date,
                              const std::vector<TShortTermStock>& stocks);
+// The day, week and month lists of CollectShortTermStatsOf at once: each
+// stock's files are read once for the three (not three times); any thread.
+void CollectShortTermStatsAll(std::array<TStockList_DX_QS, 3>& lists, int32_t date,
+                              const std::vector<TShortTermStock>& stocks);
 // Kinds 0 buy counts, 1 sell counts, 2 rising ratio, 3 falling ratio.
 bool TopCodes(const TStockList_DX_QS& list, int kind, int n, std::vector<int32_t>& out);
 // The top codes of the day (0), week (1) or month (2) ranking.

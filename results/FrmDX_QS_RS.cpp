@@ -213,7 +213,7 @@ void TFrmDX_QS_RS::LoadList() {
   worker->thread = std::thread([weak = std::weak_ptr<Worker>(worker), stocks = std::move(stocks), date, this] {
     auto lists = std::make_shared<std::array<TStockList_DX_QS, 3>>();
     try {
-      for (int k = 0; k < 3; ++k) CollectShortTermStatsOf((*lists)[static_cast<size_t>(k)], k, date, stocks);
+      CollectShortTermStatsAll(*lists, date, stocks);
     } catch (const std::exception& e) {
       WriteLog(std::string("计算搜索数据(短线)出现错误：") + e.what());
     }

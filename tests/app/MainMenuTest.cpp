@@ -39,6 +39,8 @@
 #include "views/InfoPanelWeb.h"
 #include "views/NavBarHost.h"
 #include "views/TabSetStk.h"
+#include "quote/DataManager.h"
+#include "quote/LogicCaches.h"
 
 namespace qa::app {
 namespace {
@@ -321,6 +323,14 @@ TEST_F(MainMenuTest, OwnSmallCommands) {
   // "计算搜索数据(短线)": No does nothing.
   script_.AnswerBox(kIdNo);
   EXPECT_EQ(Outcome(Item("mniCalcData_DX")), "box:计算搜索数据(短线)需要几分钟时间，你是否继续？");
+  for (int k = 0; k < 3; ++k) DataManager().GetStockData_DX_QS(k)->Reset();
+  EXPECT_EQ(DataManager().GetStockData_DX_QS(0)->Date(), 0);
+  // Yes makes the day, week and month caches of the newest date.
+  frm_->SetNewestDate(20240628);
+  script_.AnswerBox(kIdYes);
+  EXPECT_EQ(Outcome(Item("mniCalcData_DX")), "box:计算搜索数据(短线)需要几分钟时间，你是否继续？");
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(DataManager().GetStockData_DX_QS(k)->Date(), 20240628) << k;
+  for (int k = 0; k < 3; ++k) DataManager().GetStockData_DX_QS(k)->Reset();
   // The two notice windows.
   struct Notice {
     const char* entry;

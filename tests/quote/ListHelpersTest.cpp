@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +15,12 @@
 #include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
 #include "core/Globals.h"
+#include "platform/Delphi.h"
+#include "platform/Files.h"
+#include "core/files/HistoryFiles.h"
+#include "core/files/LocalDataStore.h"
+#include "core/files/DataPaths.h"
+#include "core/SignalHooks.h"
 #include "core/StockDataStore.h"
 #include "platform/Threads.h"
 #include "quote/IntradayHelpers.h"
@@ -313,6 +320,73 @@ TEST(CycleHintFilesTest, StampsInAddAndReplaceMode) {
   TDataList_DYWQ_ZQTS_B list;
   TDateTime stamp = 0;
   EXPECT_FALSE(LoadZqtsFile(dir.Sub("missing.zqts"), list, true, stamp));
+}
+
+// The three short-term lists made in one pass over each stock's files equal
+// those made one period at a time: the day entries, and the week and month
+// entries of the bars the calculator computes.
+TEST_F(StockListHelpersTest, ShortTermListsOfAllPeriodsAtOnceEqualEachPeriodAlone) {
+  const test::TempDir dir(true);
+  // The program's own store of the local files.
+  TLocalDataStore local;
+  IStockDataStore* before = GetStockDataStore();
+  SetStockDataStore(&local);
+  const TDateTime first = *delphi::YmdToDate(20240102);
+  constexpr int kBars = 160;
+  int32_t last_date = 0;
+  std::vector<TShortTermStock> stocks;
+  for (int32_t code : {600101, 600105, 600106}) {
+    std::vector<RDataRecords_STK_ORG_K> records;
+    int32_t close = 1000 + code % 7 * 100;
+    for (int b = 0; b < kBars; ++b) {
+      RDataRecords_STK_ORG_K r{};
+      r.code = code;
+      r.date = delphi::DateToYmd(first + b);
+      close += (b * 7 + code) % 11 - 5;
+      r.base.open = r.base.high = r.base.low = r.base.close = close;
+      r.base.volume = 1000;
+      records.push_back(r);
+    }
+    last_date = records.back().date;
+    const std::string path = GetStkFileNameOfCode(1, code);
+    ForceDirectories(ExtractFileDir(path));
+    ASSERT_TRUE(WriteStkKFile<RDataRecords_STK_ORG_K>(path, records, false));
+    TStock* s = GetStockManager().FindStockByIntCode(code);
+    ASSERT_NE(s, nullptr);
+    stocks.push_back({s->CodeText(), s->MarketGroup()});
+  }
+  // A calculator whose short-line values depend on the period's bars.
+  SetStockCalcHook([](int32_t, TDayList& bars) {
+    for (size_t i = 0; i < bars.size(); ++i) {
+      bars[i]->dx[2] = bars[i]->base.close - static_cast<int32_t>(i % 9) * 10;
+      bars[i]->dx[4] = 1010100 + static_cast<int32_t>(i % 6);
+    }
+  });
+  std::array<TStockList_DX_QS, 3> all;
+  CollectShortTermStatsAll(all, last_date, stocks);
+  for (int period = 0; period < 3; ++period) {
+    SCOPED_TRACE(period);
+    TStockList_DX_QS alone;
+    CollectShortTermStatsOf(alone, period, last_date, stocks);
+    const TStockList_DX_QS& at_once = all[static_cast<size_t>(period)];
+    ASSERT_EQ(at_once.Count(), 3);
+    ASSERT_EQ(alone.Count(), at_once.Count());
+    for (int i = 0; i < alone.Count(); ++i) {
+      EXPECT_EQ(std::memcmp(alone.Items(i), at_once.Items(i), sizeof(RDataRecords_DX_QS)), 0) << i;
+    }
+    if (period > 0) {
+      // The week and month entries carry the calculator's values.
+      bool counted = false;
+      for (int i = 0; i < at_once.Count(); ++i) counted = counted || FromRecord(*at_once.Items(i)).count != 0;
+      EXPECT_TRUE(counted);
+    }
+  }
+  // A period other than 0..2 gives nothing.
+  TStockList_DX_QS none;
+  CollectShortTermStatsOf(none, 3, last_date, stocks);
+  EXPECT_EQ(none.Count(), 0);
+  SetStockCalcHook({});
+  SetStockDataStore(before);
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// 高级云搜索A and B and the short-term region list run from the main menu
+// of the real main window (`qa-cli window main --menu ... --click ...`) over
+// a synthetic market's history files: the list view holds exactly the
+// stocks the library's documented rules (tests/search/QueryReference.h)
+// find on the last eleven day bars read from the same files; the region
+// list's window shows its caption, its columns and rows of the market.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/StockType.h"
+#include "core/files/DataPaths.h"
+#include "core/files/HistoryFiles.h"
+#include "tests/search/QueryReference.h"
+#include "tests/support/SyntheticMarket.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/CliRun.h"
+#include "tools/qa-cli/Cli.h"
+
+namespace qa::cli {
+namespace {
+
+namespace ref = search::reference;
+
+constexpr int kStocks = 120;
+
+class QaCliWindowAdvancedSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const test::SyntheticMarket market(kStocks, 5);
+    ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
+    ASSERT_GT(market.WriteDayHistory(dir_.path(), 2), 0);
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
+    for (const auto& s : market.Stocks()) {
+      std::vector<RDataRecords_STK_ORG_K> records;
+      if (!ReadStkKFile(GetStkFileNameOfCode(1, s.code), records) || records.empty()) continue;
+      std::vector<ref::Bar>& bars = bars_[s.code];
+      for (const auto& r : records) bars.push_back({r.base.open, r.base.high, r.base.low, r.base.close});
+    }
+    ASSERT_GT(bars_.size(), 50u);
+  }
+  // The codes (six digits) whose bars pass `hit` at one of the last eleven.
+  template <class F>
+  std::set<std::string> Expect(F hit) const {
+    std::set<std::string> out;
+    for (const auto& [code, b] : bars_) {
+      const int n = static_cast<int>(b.size());
+      for (int r = std::max(0, n - 11); r < n; ++r) {
+        if (hit(b, r)) {
+          char text[16];
+          std::snprintf(text, sizeof text, "%06d", code);
+          out.insert(text);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  static std::set<std::string> Listed(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+      if (l.rfind("list", 0) != 0) continue;
+      std::set<std::string> codes;
+      std::istringstream in(l.substr(4));
+      for (std::string c; in >> c;) codes.insert(c);
+      return codes;
+    }
+    return {"(no list line)"};
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  static std::vector<std::string> Texts(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+      if (l.rfind("text ", 0) != 0) continue;
+      size_t p = l.find(' ', 5);
+      p = p == std::string::npos ? p : l.find(' ', p + 1);
+      if (p == std::string::npos) continue;
+      // Grid cells are drawn with their padding blanks.
+      std::string t = l.substr(p + 1);
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      out.push_back(t);
+    }
+    return out;
+  }
+  test::TempDir dir_{true};
+  std::map<int32_t, std::vector<ref::Bar>> bars_;
+};
+
+TEST_F(QaCliWindowAdvancedSearchTest, SearchesAAndBFromTheMenuListTheReferencesStocks) {
+  static const char* const kBoxes[11] = {"搜索(一)", "搜索(二)", "搜索(三)", "搜索(四)", "搜索(五)", "搜索(六)",
+                                         "搜索(七)", "搜索(八)", "搜索(九)", "搜索(十)", "搜索(十一)"};
+  struct Case {
+    const char* what;
+    const char* menu;
+    std::vector<std::string> clicks;
+    std::set<std::string> expected;
+  };
+  const std::set<int> levels = {1, 17, 50, 77, 100};
+  std::vector<std::string> level_clicks;
+  for (int l : levels) level_clicks.push_back(std::to_string(l) + " 级");
+  std::vector<std::string> a_clicks(kBoxes, kBoxes + 11);
+  // One box alone: the first code the market shows on some stocks but not
+  // on all (codes 3 and 4 need lines at 0 on three bars running, which
+  // this market does not show).
+  int one = 0;
+  for (int c = 1; c <= 11 && one == 0; ++c) {
+    const size_t n = Expect([c](const std::vector<ref::Bar>& b, int r) { return ref::Staircase(b, r, c); }).size();
+    if (n > 0 && n < bars_.size()) one = c;
+  }
+  ASSERT_GT(one, 0) << "no staircase code in the market";
+  const Case cases[] = {
+      {"A, every box", "工具(T)/高级云搜索/云搜索A", a_clicks,
+       Expect([](const std::vector<ref::Bar>& b, int r) {
+         for (int c = 1; c <= 11; ++c) {
+           if (ref::Staircase(b, r, c)) return true;
+         }
+         return false;
+       })},
+      {"A, one box", "工具(T)/高级云搜索/云搜索A", {kBoxes[one - 1]},
+       Expect([one](const std::vector<ref::Bar>& b, int r) { return ref::Staircase(b, r, one); })},
+      {"A, no box", "工具(T)/高级云搜索/云搜索A", {}, {}},
+      {"B, five levels of tab 0", "工具(T)/高级云搜索/云搜索B", level_clicks,
+       Expect([&](const std::vector<ref::Bar>& b, int r) { return levels.count(ref::Level(b[r])) != 0; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--home", dir_.path(), "window", "main", "--menu", c.menu};
+    for (const std::string& click : c.clicks) args.insert(args.end(), {"--click", click});
+    args.insert(args.end(), {"--click", "确定", "--png", dir_.Sub("search.png")});
+    const CliRun r = RunArgs(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_EQ(Listed(lines), c.expected) << r.out;
+    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(c.expected.size()) + "只股票")) << r.out;
+    for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
+  }
+  // The market shows every box's pattern somewhere and is not all hits.
+  const std::set<std::string> any = cases[0].expected;
+  EXPECT_GT(any.size(), 0u);
+  EXPECT_LT(any.size(), bars_.size());
+  EXPECT_GT(cases[3].expected.size(), 0u);
+}
+
+TEST_F(QaCliWindowAdvancedSearchTest, WeakRegionListShowsItsColumnsAndRows) {
+  const std::string png = dir_.Sub("region.png");
+  const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1200x800", "--settle", "15000",
+                            "--menu", "信号搜索/短线超跌区域股票搜索/弱势率/周", "--dump", "--png", png});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  bool window = false;
+  for (const std::string& l : lines) window = window || l.find("\"短线超跌区域股票搜索_弱势率_周\"") != std::string::npos;
+  EXPECT_TRUE(window) << r.out;
+  const std::vector<std::string> texts = Texts(lines);
+  auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  for (const char* h : {"序号", "代码", "名称", "收盘价", "涨跌幅", "短线弱势率(日)", "短线弱势率(周)", "短线弱势率(月)"}) {
+    EXPECT_TRUE(shown(h)) << h << "\n" << r.out;
+  }
+  // Rows of the market: some of its codes and the first row's number.
+  int codes = 0;
+  for (const auto& [code, b] : bars_) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", code);
+    codes += shown(text);
+  }
+  EXPECT_GT(codes, 2) << r.out;
+  EXPECT_TRUE(shown("1")) << r.out;
+}
+
+}  // namespace
+}  // namespace qa::cli
