@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "core/IndicatorBlocks.h"
-#include "core/StockManager.h"
-#include "quote/QuoteStores.h"
 #include "quote/outside/BaseDll.h"
 #include "quote/outside/OtherMarketData.h"
 #include "tests/support/ChartExpect.h"
@@ -24,16 +22,6 @@ constexpr const char* kHkCode = "hk00005";
 
 class QaCliWindowOtherMarketChartTest : public ChartWindowFixture {
  protected:
-  // A run ends with the libraries freed: the stores and stocks it left hold
-  // companions of their objects, which the next run must not meet.
-  static void ForgetRun() {
-    GetStockManager().ClearStocks();
-    FreeQuoteStores();
-  }
-  void TearDown() override {
-    ForgetRun();
-    ChartWindowFixture::TearDown();
-  }
 
   // The provider's clock for the next run (it is made again by each run's
   // start, which keeps a provider already made).
@@ -100,7 +88,6 @@ TEST_F(QaCliWindowOtherMarketChartTest, AHongKongCodeAndEnterDrawTheServedMinute
     ASSERT_GT(prev_close, 0);
 
     const WindowDump d = Window({"--type", kHkCode, "--keys", "Enter"});
-    ForgetRun();
     ASSERT_NE(d.out.find("\ncode hk00005\n"), std::string::npos) << d.out;
     ASSERT_EQ(d.places.count("minute"), 1u) << d.out;
     const DumpRect chart = d.places.at("minute");
