@@ -22,9 +22,8 @@ constexpr const char* kHkCode = "hk00005";
 
 class QaCliWindowOtherMarketChartTest : public ChartWindowFixture {
  protected:
-
-  // The provider's clock for the next run (it is made again by each run's
-  // start, which keeps a provider already made).
+  // The provider, made here on a fixed clock for the next run: the run's
+  // start keeps a provider already made, and its end frees it.
   static void ProviderAt(int32_t date, int32_t time) {
     InitOtherMarketLibraries();
     ASSERT_NE(StockDataRoot(), 0);
