@@ -62,7 +62,12 @@ TBaseView::TBaseView(TWinControl* owner) : owner_(owner), alive_(std::make_share
   panel_ = panel.get();
   panel_->SetAlign(TAlign::kClient);
   panel_->SetColor(kColorBlack);
-  panel_->SetOnResize([this](TControl&) { Resize(); });
+  panel_->SetOnResize([this](TControl&) {
+    // The view's owner was laid out again (a bar above it hid or showed):
+    // a shown hint box keeps to the screen point it opened at.
+    if (hint_list_ != nullptr) hint_list_->KeepAtPoint();
+    Resize();
+  });
   if (owner_ != nullptr) owner_->InsertControl(std::move(panel));
   hint_list_ = std::make_unique<TTextListView>(owner_);
   hint_list_->Width = kHintListWidth;

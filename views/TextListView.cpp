@@ -223,6 +223,10 @@ void TTextListView::Show() {
   panel_->SetVisible(true);
 }
 
+void TTextListView::KeepAtPoint() {
+  if (shown_) PositionPanel();
+}
+
 void TTextListView::Hide() {
   shown_ = false;
   panel_->SetVisible(false);

@@ -91,6 +91,11 @@ class TTextListView {
   // Lays the entries out, draws them and shows the panel on top.
   void Show();
   void Hide();
+  // A shown floating box placed again at its screen point (Left, Top), by
+  // the same rule as Show: after its owner moved (the bars above it came or
+  // went), the box stays where the mouse rests. Nothing while hidden or
+  // filling the owner.
+  void KeepAtPoint();
   bool Shown() const { return shown_; }
 
   // Where the box goes (screen coordinates when a view sets it) and its size.

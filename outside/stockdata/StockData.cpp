@@ -28,6 +28,8 @@
 // - "request" with only "datatype": asks the last request of that type again;
 //   that answer comes no sooner than three seconds later (a program that
 //   asks again after every answer gets one answer every three seconds).
+// The trend and the ticks are those of the day the quote shows: before the
+// day's session opens (and on a day off) the last trading day's, whole.
 // Unknown codes are answered with no records.
 //
 // An answer is an object with "datatype", "stockcode", "datacount",
@@ -203,11 +205,16 @@ struct Provider {
                            p.Int("days"), day, until));
       return;
     }
+    // The trend and the ticks of the day the quote shows (before the
+    // session opens, the last trading day's).
+    int32_t served_until = now;
+    const int32_t served = ServedDay(code, ymd, served_until);
     if (SameText(r.type, "FSHQ")) {
       out.SetText("timezones", MarketTimeZones(MarketOfCode(code)));
-      return SetRecords(out, known ? Trend(code, day, until) : std::vector<StockRecord>());
+      return SetRecords(out, known ? Trend(code, served, served_until) : std::vector<StockRecord>());
     }
-    if (SameText(r.type, "FBHQ")) return SetRecords(out, known ? Ticks(code, day, until) : std::vector<StockRecord>());
+    if (SameText(r.type, "FBHQ"))
+      return SetRecords(out, known ? Ticks(code, served, served_until) : std::vector<StockRecord>());
     SetRecords(out, {});
   }
 

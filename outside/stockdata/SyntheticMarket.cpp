@@ -245,16 +245,21 @@ std::vector<StockRecord> Ticks(std::string_view code, int32_t ymd, int32_t until
   return out;
 }
 
-StockRecord QuoteAt(std::string_view code, int32_t ymd, int32_t hhnnss, bool simple) {
+int32_t ServedDay(std::string_view code, int32_t ymd, int32_t& hhnnss) {
   int32_t day = TradingDayAtOrBefore(ymd);
   if (day != ymd) hhnnss = 0;  // a day off: the last day's close
-  std::vector<StockRecord> trend = Trend(code, day, hhnnss);
-  if (trend.empty()) {
-    // Before the day's session opens the quote is still the last day's close,
-    // as a real feed shows it.
+  if (hhnnss > 0 && MinutesUntil(Sessions(code), hhnnss) == 0) {
+    // Before the day's session opens a real feed still shows the last
+    // trading day, whole.
     day = PreviousTradingDay(day);
-    trend = Trend(code, day, 0);
+    hhnnss = 0;
   }
+  return day;
+}
+
+StockRecord QuoteAt(std::string_view code, int32_t ymd, int32_t hhnnss, bool simple) {
+  const int32_t day = ServedDay(code, ymd, hhnnss);
+  const std::vector<StockRecord> trend = Trend(code, day, hhnnss);
   const StockRecord bar = DayBar(code, day);
   StockRecord r = Blank(day, trend.empty() ? 0 : trend.back().time);
   r.prev_close = bar.prev_close;

@@ -40,6 +40,10 @@ std::vector<StockRecord> MinuteBars(std::string_view code, int32_t ymd, int minu
 // the ticks (one every five minutes) of a day, up to `until`.
 std::vector<StockRecord> Trend(std::string_view code, int32_t ymd, int32_t until);
 std::vector<StockRecord> Ticks(std::string_view code, int32_t ymd, int32_t until);
+// The trading day served at a moment (yyyymmdd, hhnnss): the day itself
+// up to hhnnss; on a day off, or before the day's session opens, the last
+// trading day whole (hhnnss becomes 0). Quotes, trend and ticks agree on it.
+int32_t ServedDay(std::string_view code, int32_t ymd, int32_t& hhnnss);
 // The quote at a moment; without book levels when `simple`.
 StockRecord QuoteAt(std::string_view code, int32_t ymd, int32_t hhnnss, bool simple);
 

@@ -40,8 +40,22 @@ inline double AveragePrice(const QuoteTick& t) {
 // point 121.
 inline int PointOfMinute(int m) { return m < 120 ? m : m + 1; }
 
-inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, const std::vector<QuoteTick>& trend) {
-  constexpr int kTop = 20, kBottom = 22, kLeft = 70, kRight = 50, kSections = 8, kPoints = 242;
+// The day's shape: its sections (vertical grid columns) and points, the
+// range's first margin round the previous close, and the least range a
+// grid row keeps (thousandths). Shanghai and Shenzhen by default; a code of
+// another market has its sessions' sections and points and a thousandth a
+// row.
+struct MinuteDayShape {
+  int sections = 8;
+  int points = 242;
+  double margin = 0.0005;
+  double row_unit = 10.0;
+};
+
+inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, const std::vector<QuoteTick>& trend,
+                                     const MinuteDayShape& shape = {}) {
+  constexpr int kTop = 20, kBottom = 22, kLeft = 70, kRight = 50;
+  const int kSections = shape.sections, kPoints = shape.points;
   MinutePlot p;
   const int plot_height = std::max(0, height - kTop - kBottom);
   const int plot_width = std::max(0, width - kLeft - kRight) / kSections * kSections;
@@ -57,11 +71,11 @@ inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, 
   p.right = kLeft + plot_width;
   p.bottom = kTop + row * rows;
   p.point_width = static_cast<double>(plot_width) / kPoints;
-  // The range: the previous close with a margin of 0.05 %, widened to every
-  // price and average, at least one cent a grid row, symmetrical round the
-  // previous close; a narrow one set again from the next margin up.
+  // The range: the previous close with the shape's margin, widened to every
+  // price and average, at least the row unit a grid row, symmetrical round
+  // the previous close; a narrow one set again from the next margin up.
   const double pc = prev_close;
-  double high = std::nearbyint(pc * 1.0005), low = std::nearbyint(pc * 0.9995);
+  double high = std::nearbyint(pc * (1 + shape.margin)), low = std::nearbyint(pc * (1 - shape.margin));
   for (const QuoteTick& t : trend) {
     for (double v : {static_cast<double>(t.price), AveragePrice(t)}) {
       if (v <= 0) continue;
@@ -70,7 +84,7 @@ inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, 
     }
   }
   const int half_rows = RoundEven(static_cast<double>(p.bottom - p.top) / row) / 2;
-  low = std::min(low, pc - 10.0 * half_rows);
+  low = std::min(low, pc - shape.row_unit * half_rows);
   double e = std::max(std::fabs(high - pc), std::fabs(pc - low));
   high = pc + e;
   low = pc - e;

@@ -101,11 +101,10 @@ TEST_F(QaCliWindowHoverHintTest, RestingOnAServedHighOrLowShowsItsLevels) {
 
 // The box opens at the resting point, whatever bars sit above the chart: its
 // top just below the point, or (the view's rule where the owner has room
-// above) its bottom just above it. Disabled: the view's owner panel is realigned after the hint is
-// placed (its top moves from under the chart to under the tool bars), so the
-// box, placed in the owner's earlier coordinates, lands about that shift too
-// high; the box has to follow its owner's realignment before this can pass.
-TEST_F(QaCliWindowHoverHintTest, DISABLED_HintBoxOpensJustBelowTheRestingPoint) {
+// above) its bottom just above it. The tool bars shown at the start hide
+// once the mouse rests on the chart, after the box opened: the view's owner
+// moves up by their height, and the box stays at the point.
+TEST_F(QaCliWindowHoverHintTest, HintBoxOpensJustBelowTheRestingPoint) {
   const WindowDump first = Window({"--keys", "Enter"});
   const HoverMark* mark = nullptr;
   const std::vector<HoverMark> marks = MarksOf(first);

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/SampleStockList.h"
+#include "quote/outside/BaseDll.h"
+#include "quote/outside/OtherMarketData.h"
 #include "tests/support/ChartExpect.h"
 #include "tests/tools/ChartWindowFixture.h"
 
@@ -22,6 +25,42 @@ namespace {
 class QaCliWindowListSortTest : public ChartWindowFixture {
  protected:
   QaCliWindowListSortTest() { type_code_ = false; }
+
+  // The other markets' stocks stand in 全部股票 too, quoted by our
+  // provider: it is made for the next run on a Saturday, so that each quote
+  // is the Friday's close (its day bar), whatever the time of the test.
+  // Gives the served change (percent) of each listed code.
+  std::map<std::string, double> ProviderOnASaturday() {
+    std::vector<std::string> codes;
+    for (const char* m : {"HK", "USA", "QQ"}) {
+      const cli::CliRun listed = cli::RunArgs({"--home", dir_.path(), "other-market", "list", m});
+      EXPECT_EQ(listed.status, cli::kExitOk) << listed.err;
+      for (const std::string& l : cli::Lines(listed.out)) codes.push_back(l.substr(0, l.find('\t')));
+    }
+    InitOtherMarketLibraries();
+    EXPECT_NE(StockDataRoot(), 0);
+    const TBaseDll& dll = GetStockDataDll();
+    dll.SetInteger(StockDataRoot(), "marketdate", 20240106);
+    dll.SetInteger(StockDataRoot(), "markettime", 120000);
+    std::map<std::string, double> changes;
+    for (const std::string& code : codes) {
+      std::vector<RDataRecord_SSHQ_A> bars;
+      const QaObject data = dll.NewObject("hq", "data");
+      const QaObject param = dll.NewObject("hq", "param");
+      dll.SetText(param, "operate", "read");
+      dll.SetText(param, "datatype", "RXHQ");
+      dll.SetText(param, "stockcode", code);
+      dll.SetText(param, "datetype", "D");
+      if (dll.HandleCall(StockDataRoot(), "hq", data, param)) (void)ReadAnswerRecords(data, bars, true);
+      dll.FreeObject(data);
+      dll.FreeObject(param);
+      if (bars.empty() || bars.back().record.prev_close <= 0) continue;
+      const RStockRecord_QTSC& day = bars.back().record;
+      EXPECT_EQ(day.date, 20240105) << code;
+      changes[code] = (std::nearbyint(day.last) - std::nearbyint(day.prev_close)) * 100.0 / std::nearbyint(day.prev_close);
+    }
+    return changes;
+  }
 };
 
 std::vector<std::string> ListSortCells(const std::string& line) {
@@ -44,6 +83,8 @@ std::string ListSortPercent(double v) {
 }
 
 TEST_F(QaCliWindowListSortTest, ACaptionClickSortsTheServedQuotes) {
+  const std::map<std::string, double> other = ProviderOnASaturday();
+  ASSERT_FALSE(other.empty());
   const WindowDump plain = Window({"--menu-step", "股票类别/全部股票"});
   ASSERT_EQ(plain.places.count("grid/header"), 1u) << plain.out;
   const DumpRect header = plain.places.at("grid/header");
@@ -66,6 +107,7 @@ TEST_F(QaCliWindowListSortTest, ACaptionClickSortsTheServedQuotes) {
 
   const std::string click = std::to_string(heads[static_cast<size_t>(change)].left + 8) + "," +
                             std::to_string((header.top + header.bottom) / 2);
+  (void)ProviderOnASaturday();
   const WindowDump d = Window({"--menu-step", "股票类别/全部股票", "--click", click});
   ASSERT_EQ(d.places.count("grid"), 1u) << d.out;
   ASSERT_EQ(d.places.count("grid/header"), 1u) << d.out;
@@ -99,28 +141,36 @@ TEST_F(QaCliWindowListSortTest, ACaptionClickSortsTheServedQuotes) {
     SCOPED_TRACE(codes[row].text);
     EXPECT_EQ(numbers[row].text, std::to_string(row + 1));
     const std::string text = codes[row].text.substr(0, codes[row].text.find(' '));
-    // (a Beijing code is listed by its six digits)
+    // (a Beijing code is listed by its six digits, another market's code
+    // without its prefix)
     int32_t c = 0;
     for (const TSampleStock& s : market_.Stocks()) {
-      if (s.code_text == text || (c == 0 && text.size() == 6 && s.code_text.ends_with(text))) c = s.code;
+      if (s.code_text == text) c = s.code;
     }
-    shown.push_back(std::strtod(changes[row].text.c_str(), nullptr));
-    // (全部股票 holds every stock of the program, the other markets'
-    // provider's too: those rows count in the order only.)
-    if (c == 0) continue;
+    const auto served = std::find_if(other.begin(), other.end(), [&](const auto& o) {
+      return o.first.size() == text.size() + 2 && o.first.ends_with(text);
+    });
+    if (c == 0 && served != other.end()) {
+      EXPECT_NEAR(std::strtod(changes[row].text.c_str(), nullptr), served->second, 0.00500001) << changes[row].text;
+      shown.push_back(std::strtod(changes[row].text.c_str(), nullptr));
+      continue;
+    }
+    for (const TSampleStock& s : market_.Stocks()) {
+      if (c == 0 && s.code_text.ends_with(text)) c = s.code;
+    }
     QuoteSnapshot q;
     ASSERT_TRUE(market_.Snapshot(c, kMarketTime, q)) << codes[row].text;
     // Prices in cents, half a cent up.
     EXPECT_EQ(lasts[row].text, ListSortPercent((q.last + 5) / 10 / 100.0));
     const double pct = (static_cast<double>(q.last) - q.prev_close) * 100.0 / q.prev_close;
-    EXPECT_NEAR(shown.back(), pct, 0.00500001) << changes[row].text;
+    EXPECT_NEAR(std::strtod(changes[row].text.c_str(), nullptr), pct, 0.00500001) << changes[row].text;
+    shown.push_back(std::strtod(changes[row].text.c_str(), nullptr));
   }
   const bool rising = std::is_sorted(shown.begin(), shown.end());
   const bool falling = std::is_sorted(shown.rbegin(), shown.rend());
   EXPECT_TRUE(rising || falling) << d.out;
   EXPECT_FALSE(rising && falling);
-  // The first row holds the extreme change of the whole list: none of the
-  // served quotes goes past it.
+  // The first row holds the extreme change of the whole served list.
   double extreme = shown.front();
   for (const TSampleStock& s : market_.Stocks()) {
     QuoteSnapshot q;
@@ -128,6 +178,7 @@ TEST_F(QaCliWindowListSortTest, ACaptionClickSortsTheServedQuotes) {
     const double pct = (static_cast<double>(q.last) - q.prev_close) * 100.0 / q.prev_close;
     extreme = rising ? std::min(extreme, pct) : std::max(extreme, pct);
   }
+  for (const auto& o : other) extreme = rising ? std::min(extreme, o.second) : std::max(extreme, o.second);
   EXPECT_NEAR(extreme, shown.front(), 0.00500001) << changes.front().text;
 }
 

@@ -24,7 +24,9 @@ TEST(QaCliWindowMainListTest, ListCommandFromTheMenuShowsTheListAndNoBox) {
   constexpr int kStocks = 40;
   const test::SyntheticMarket market(kStocks);
   ASSERT_FALSE(market.WriteStockCodeFile(dir.path()).empty());
-  dir.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+  // (The disclaimer read: it opens on the tool bars' first pointer check,
+  // which a slow run reaches.)
+  dir.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
   const std::string png = dir.Sub("list.png");
   const CliRun r = RunArgs({"--home", dir.path(), "window", "main", "--menu", "股票类别/全部股票", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,41 @@ TEST_F(TextListViewTest, HintBoxOpensAwayFromTheOwnersEdges) {
   view.Hide();
   EXPECT_FALSE(view.Panel().Visible());
   EXPECT_FALSE(view.Shown());
+}
+
+// The owner moves up after the box opened (bars above it hid): the shown
+// box goes back to its screen point by the same rule; a hidden one stays
+// as it was.
+TEST_F(TextListViewTest, AShownBoxKeepsToItsScreenPointWhenTheOwnerMoves) {
+  auto* owner = static_cast<TPanel*>(form.InsertControl(std::make_unique<TPanel>()));
+  owner->SetBounds(0, 150, 400, 150);
+  TTextListView view(owner);
+  view.Width = 200;
+  view.Items().Add("one line");
+  const TPoint rest = owner->ClientToScreen({50, 100});
+  view.Left = rest.x;
+  view.Top = rest.y;
+  view.Show();
+  // Above the point: its bottom at the point.
+  auto screen_rect = [&] {
+    const TPoint at = view.Panel().ClientToScreen({0, 0});
+    return TRect{at.x, at.y, at.x + view.Panel().Width(), at.y + view.Panel().Height()};
+  };
+  EXPECT_EQ(screen_rect(), (TRect{rest.x, rest.y - 36, rest.x + 200, rest.y}));
+  owner->SetBounds(0, 20, 400, 280);
+  view.KeepAtPoint();
+  EXPECT_EQ(screen_rect(), (TRect{rest.x, rest.y - 36, rest.x + 200, rest.y}));
+  // Moved so far up that the point has no room above it in the owner: the
+  // box opens below the point.
+  owner->SetBounds(0, rest.y - 30 - form.ClientToScreen({0, 0}).y, 400, 200);
+  view.KeepAtPoint();
+  EXPECT_EQ(screen_rect(), (TRect{rest.x, rest.y, rest.x + 200, rest.y + 36}));
+  view.Hide();
+  const TRect hidden = view.Panel().BoundsRect();
+  owner->SetBounds(0, 0, 400, 300);
+  view.KeepAtPoint();
+  EXPECT_EQ(view.Panel().BoundsRect(), hidden);
+  EXPECT_FALSE(view.Panel().Visible());
 }
 
 TEST_F(TextListViewTest, ScrollingPaneShowsItsBarOnlyWhenTheContentOverflows) {

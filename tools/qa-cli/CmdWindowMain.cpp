@@ -90,6 +90,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/HintCommand.h"
+#include "quote/QuoteStores.h"
 #include "quote/outside/OtherMarketData.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Form.h"
@@ -1358,6 +1359,10 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // The provider's thread calls back through the loop: it is joined while
   // the loop still serves it, as the program's end does.
   FreeOtherMarketLibraries();
+  // The stores' other-market companions hold objects of those libraries:
+  // the stores go with them, so that a later command of this process starts
+  // without them, as a new program does.
+  FreeQuoteStores();
   // Stock-pool requests still running end before the loop goes (the
   // transfers are not cut: later commands of this process use the pool).
   results::StopPoolRequests(false);

@@ -53,6 +53,7 @@ TEST_F(OtherMarketThreadTest, CallbacksRunOnTheGuiThreadWhileStoresAreRead) {
     std::atomic<int>& bad_;
   } rt_watch(&GetRealTimeData(), gui, off_thread), hq_watch(&GetHqDataStore(), gui, off_thread);
 
+  const int64_t received_before = OtherMarketCallbackCounts().received;
   std::atomic<bool> stop{false};
   std::atomic<int64_t> reads{0};
   std::thread reader([&] {  // a worker reading through the copying readers and the store library
@@ -93,11 +94,13 @@ TEST_F(OtherMarketThreadTest, CallbacksRunOnTheGuiThreadWhileStoresAreRead) {
     return true;
   };
   EXPECT_TRUE(test::PumpUntil(loop_, all_there));
+  // Every answer of the 32 requests arrives (the bars may come after the
+  // stores are whole).
+  EXPECT_TRUE(test::PumpUntil(loop_, [&] { return OtherMarketCallbackCounts().received >= received_before + 32; }));
   EXPECT_TRUE(test::PumpUntil(loop_, [&] { return reads.load() > 2; }));
   stop = true;
   reader.join();
   EXPECT_EQ(off_thread.load(), 0);
-  EXPECT_GE(OtherMarketCallbackCounts().received, 32);
 }
 
 TEST_F(OtherMarketThreadTest, AfterShutdownHasBegunCallbacksTouchNothing) {
