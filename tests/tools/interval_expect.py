@@ -12,32 +12,47 @@ END (yyyymmdd), both inclusive, in the window's order; a field that stays
 empty prints its name alone.
 """
 import datetime
+import decimal
 import sys
 
 
+def fixed(x, places):
+    """x with `places` decimals as the program writes a number: the value's
+    17 significant digits rounded to 15, then to the places, each time half
+    away from zero (so 100.5 shows as 101, 1.005 as 1.01); no sign on a
+    value that shows as zero."""
+    if x == 0:
+        return "%.*f" % (places, 0.0)
+    d = decimal.Decimal(format(x, ".16e"))
+    up = decimal.ROUND_HALF_UP
+    d = d.quantize(decimal.Decimal(1).scaleb(d.adjusted() - 14), rounding=up)
+    text = format(d.quantize(decimal.Decimal(1).scaleb(-places), rounding=up), "f")
+    return text.lstrip("-") if decimal.Decimal(text) == 0 else text
+
+
 def price(v):
-    return "%.2f" % (v / 1000.0)
+    return fixed(v / 1000.0, 2)
 
 
-def amount_text(x, medium):
+def amount_text(x, medium_places):
     # Above a hundred million in 亿, above a hundred thousand in 万.
     if abs(x) > 1e8:
-        return "%.2f亿" % (x / 1e8)
+        return fixed(x / 1e8, 2) + "亿"
     if abs(x) > 100000:
-        return (medium % (x / 1e4)) + "万"
-    return "%.0f" % x
+        return fixed(x / 1e4, medium_places) + "万"
+    return fixed(x, 0)
 
 
 def volume_text(shares):
-    return amount_text(shares / 100.0, "%.1f")  # lots
+    return amount_text(shares / 100.0, 1)  # lots
 
 
 def money_text(yuan):
-    return amount_text(float(yuan), "%.0f")
+    return amount_text(float(yuan), 0)
 
 
 def percent(base, value):
-    return "%.2f%%" % (value / base * 100 if base else 0.0)
+    return fixed(value / base * 100 if base else 0.0, 2) + "%"
 
 
 def ymd(d):
@@ -64,13 +79,13 @@ def report(bars, start, end):
         ("区间最低", price(low)),
         ("区间总量", volume_text(volume)),
         ("区间金额", money_text(amount)),
-        ("区间均价", "%.2f" % (amount / volume) if volume > 0 and amount > 0 else ""),
+        ("区间均价", fixed(amount / volume, 2) if volume > 0 and amount > 0 else ""),
         ("区间天量", volume_text(max(b[6] for b in rng))),
         ("区间地量", volume_text(min(b[6] for b in rng))),
         ("区间涨幅", "%s(%s)" % (price(change), percent(base, close - base) if base and close else "0.00%")),
         ("区间振幅", "%s(%s)" % (price(high - low), percent(base, high - low))),
-        ("最大涨幅", "%.2f%%" % (max(changes) if changes else 0.0)),
-        ("最小涨幅", "%.2f%%" % (min(changes) if changes else 0.0)),
+        ("最大涨幅", fixed(max(changes) if changes else 0.0, 2) + "%"),
+        ("最小涨幅", fixed(min(changes) if changes else 0.0, 2) + "%"),
         ("周期个数", str(len(rng))),
         ("日线个数", str(len(rng))),
         ("自然日数", str((ymd(end) - ymd(start)).days + 1)),
