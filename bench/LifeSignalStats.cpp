@@ -3,7 +3,8 @@
 // and the day period of the life/death probability statistics (2 and 8
 // workers), beside their floor, loading 5,000 day files of 2,500 bars (one
 // file read 5,000 times, from the page cache); and reading one stock's
-// minute bars from the per-date files against its per-stock file.
+// minute bars from the per-date files against its per-stock file. The
+// whole-market runs print their cost per stock ("per_stock", seconds).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -45,6 +46,12 @@ void StockBars(int i, TDayList& out) {
   for (size_t k = first; k < first + kStockBars; ++k) out.push_back(std::make_unique<RDataRecord_STK_DAY>(*walk[k]));
 }
 
+// Seconds per stock (wall time, as the runs are timed), printed with its SI
+// prefix: "per_stock=512u" is 512 µs a stock.
+benchmark::Counter PerStock() {
+  return benchmark::Counter(kStocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 std::string BenchDir(const char* what) { return "/tmp/qa_bench_" + std::string(what) + "_" + std::to_string(::getpid()); }
 
 void BM_Floor_LoadDayFiles(benchmark::State& state) {
@@ -82,6 +89,7 @@ void BM_Floor_LoadDayFiles(benchmark::State& state) {
     }
   }
   state.counters["stocks/s"] = benchmark::Counter(kStocks, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_stock"] = PerStock();
   (void)RemoveDirectoryTree(dir);
 }
 BENCHMARK(BM_Floor_LoadDayFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -101,6 +109,7 @@ void BM_LifeSignalFrequency(benchmark::State& state) {
   }
   state.counters["rows"] = rows;
   state.counters["stocks/s"] = benchmark::Counter(kStocks, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_stock"] = PerStock();
 }
 BENCHMARK(BM_LifeSignalFrequency)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -120,6 +129,7 @@ void BM_ProbabilityDayPeriod(benchmark::State& state) {
     benchmark::DoNotOptimize(pair.GetList(0)->Count());
   }
   state.counters["stocks/s"] = benchmark::Counter(kStocks, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_stock"] = PerStock();
 }
 BENCHMARK(BM_ProbabilityDayPeriod)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -75,7 +75,7 @@ void BM_YieldRun(benchmark::State& state) {
           const auto r = search::YieldOfTrades(adjusted, trades, s.Id().code_text, nullptr);
           return r.groups > 0;
         },
-        &search::LoadYieldDays);
+        &search::LoadAllSeekDays);  // every data kind, as the window loads them
   }
   state.counters["hits"] = static_cast<double>(hits);
   state.counters["peak_MB"] = bench::PeakResidentMb();

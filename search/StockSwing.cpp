@@ -1,5 +1,6 @@
 #include "search/StockSwing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "chart/IndicatorParams.h"
@@ -11,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
@@ -25,6 +27,8 @@ namespace qa::search {
 
 namespace {
 TToolWindow<TStockSwingFrm>& StockSwingHolder();
+// "100.00" and a margin.
+constexpr int kSwingMinColWidth = 48;
 }  // namespace
 
 // ---- the grid ------------------------------------------------------------------------------
@@ -65,12 +69,19 @@ void TStockSwingGrid::SetThresholds(int32_t swing, int32_t up, int32_t down) {
 }
 
 void TStockSwingGrid::RebuildHeader() {
-  grid_->SetHeader({"序号", "股票代码", "股票名称", "当前涨幅", "最高涨幅", "交易日数", "涨升日数", "占交易日数%",
-                    delphi::Format("振幅>%d%%的", {t_.swing}), "占交易日数%",
-                    delphi::Format("上影线>%d%%的", {t_.up}), "占交易日数%",
-                    delphi::Format("下影线>%d%%的", {t_.down}), "占交易日数%"});
-  // The percentage headers are wider than their numbers.
-  for (int col = 7; col <= 13; ++col) grid_->SetColWidth(col, 86);
+  const std::vector<std::string> captions = {
+      "序号", "股票代码", "股票名称", "当前涨幅", "最高涨幅", "交易日数", "涨升日数", "占交易日数%",
+      delphi::Format("振幅>%d%%的", {t_.swing}), "占交易日数%", delphi::Format("上影线>%d%%的", {t_.up}),
+      "占交易日数%", delphi::Format("下影线>%d%%的", {t_.down}), "占交易日数%"};
+  grid_->SetHeader(captions);
+  // The numbers' columns as wide as their captions (wider than the numbers
+  // under them) and no wider, so that the fourteen fit the window.
+  if (TDrawGridEx* g = grid_->GetGridControl()) {
+    Canvas& canvas = MeasureCanvas(g->GetFont());
+    for (size_t col = 3; col < captions.size(); ++col) {
+      grid_->SetColWidth(static_cast<int>(col), std::max(kSwingMinColWidth, canvas.TextExtent(captions[col]).cx + 12));
+    }
+  }
   grid_->SetRowCount(2);
   grid_->Redraw();
 }

@@ -23,6 +23,7 @@
 #include "core/settings/ConfigFile.h"
 #include "quote/GlobalAccessors.h"
 #include "search/QaSelect.h"
+#include "tests/support/TempDir.h"
 
 namespace qa::search {
 namespace {
@@ -47,6 +48,9 @@ std::unique_ptr<RDataRecord_STK_DAY> QaDay(int32_t code, int32_t date, int32_t z
 class QaSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The windows keep their mode in the settings of a program folder of
+    // the test's own.
+    FreeGlobalConfigs();
     GetStockManager().ClearStocks();
     TSearchHost host;
     host.newest_data_date = [] { return kDay3; };
@@ -56,6 +60,8 @@ class QaSelectTest : public ::testing::Test {
     FreeTrendRegionFrms();
     GetStockManager().ClearStocks();
     SetSearchHost({});
+    // Closed while the folder exists: the settings are written when they go.
+    FreeGlobalConfigs();
   }
   // A stock whose run copy holds these records.
   void Add(int32_t code, std::vector<std::unique_ptr<RDataRecord_STK_DAY>> days) {
@@ -84,6 +90,7 @@ class QaSelectTest : public ::testing::Test {
     return out;
   }
   std::map<int32_t, TDayList> files_;
+  test::TempDir dir_{true};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
 };

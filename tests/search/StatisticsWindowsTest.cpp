@@ -25,6 +25,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/SysConfigPresence.h"
 #include "search/FangYuanSeek.h"
 #include "search/FrmSSXH_GLTJ.h"
 #include "search/FrmSSXH_PLTJ.h"
@@ -40,12 +41,16 @@
 namespace qa::search {
 namespace {
 
-// A settings object some test of the program leaves open is closed before
-// the program's exit handlers run (its destructor writes through the program
-// folder's name, a static of its own).
+// Every test of the program closes the settings it opened while its program
+// folder exists: a settings object still open at the end fails the run (and
+// is closed, before the program's exit handlers run: its destructor writes
+// through the program folder's name, a static of its own).
 class CloseSettingsAtExit : public ::testing::Environment {
  public:
-  void TearDown() override { FreeGlobalConfigs(); }
+  void TearDown() override {
+    EXPECT_EQ(SysConfigIfMade(), nullptr) << "a test left the program's settings open";
+    FreeGlobalConfigs();
+  }
 };
 const ::testing::Environment* const kCloseSettingsAtExit =
     ::testing::AddGlobalTestEnvironment(new CloseSettingsAtExit);

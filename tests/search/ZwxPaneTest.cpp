@@ -13,9 +13,11 @@
 #include "chart/CreateStockCalculate.h"
 #include "chart/StockFunction.h"
 #include "platform/gfx/Fonts.h"
+#include "quote/GlobalAccessors.h"
 #include "tests/chart/ChartTestBars.h"
 #include "tests/chart/PaneTestHost.h"
 #include "tests/search/ZwxReference.h"
+#include "tests/support/TempDir.h"
 
 namespace qa::search {
 namespace {
@@ -39,9 +41,12 @@ TDayList Walk() {
   return testing_bars::BarsFromCloses(closes);
 }
 
+// The pane reads the title layout from the program's settings: a program
+// folder of the chart's own, its settings closed before the folder goes.
 struct ZwxChart {
   ZwxChart(const TDayList* bars, bool recording, int bold, bool only_z1)
       : fonts(true), host(600, 300, recording) {
+    FreeGlobalConfigs();
     SetRsiArrayFunction(&CalculateRSILine);
     InstallZwxPane();
     host.params_.ZwxRectColorUp = kUp;
@@ -61,9 +66,14 @@ struct ZwxChart {
     host.LayoutObject().EnsureRange(host, pane->DisplayedBars());
     pane->Paint();
   }
-  ~ZwxChart() { SetRsiArrayFunction(nullptr); }
+  ~ZwxChart() {
+    pane.reset();
+    SetRsiArrayFunction(nullptr);
+    FreeGlobalConfigs();
+  }
   TStockCalculateZWX& Zwx() { return dynamic_cast<TStockCalculateZWX&>(*pane); }
   static constexpr int kZwxPaneTypeId = 59;
+  test::TempDir folder{true};
   ScopedStableFontMetrics fonts;
   TestHost host;
   std::unique_ptr<TStockCalculate> pane;

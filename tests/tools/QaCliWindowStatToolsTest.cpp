@@ -171,6 +171,8 @@ TEST_F(QaCliWindowStatToolsTest, SwingTableFromTheMenuEqualsTheScript) {
   for (const std::string& c : captions) {
     EXPECT_NE(std::find(header.begin(), header.end(), c), header.end()) << c << "\n" << r.out;
   }
+  // All fourteen columns in view.
+  ASSERT_EQ(header.size(), 14u) << r.out;
   EXPECT_EQ(std::count(header.begin(), header.end(), "占交易日数%"), 4) << r.out;
   // Every stock's row: its code and the script's counts, every cell filled.
   for (const std::string& e : expected) {
@@ -183,9 +185,7 @@ TEST_F(QaCliWindowStatToolsTest, SwingTableFromTheMenuEqualsTheScript) {
     for (const auto& [y, texts] : rows) {
       if (texts.size() < 2 || texts[1] != code) continue;
       found = true;
-      // Every column up to the down shadows' count is in view; the last one
-      // may lie past the window's right edge, where the grid scrolls.
-      ASSERT_GE(texts.size(), 13u) << e;
+      ASSERT_EQ(texts.size(), 14u) << e;
       EXPECT_EQ(texts[3], change) << e;
       EXPECT_EQ(texts[4], highest) << e;
       EXPECT_EQ(texts[5], bars) << e;
@@ -193,6 +193,10 @@ TEST_F(QaCliWindowStatToolsTest, SwingTableFromTheMenuEqualsTheScript) {
       EXPECT_EQ(texts[8], swing) << e;
       EXPECT_EQ(texts[10], up) << e;
       EXPECT_EQ(texts[12], down) << e;
+      // The down shadows' share of the trading days.
+      char share[32];
+      std::snprintf(share, sizeof share, "%.2f", std::stod(down) / std::stod(bars) * 100);
+      EXPECT_EQ(texts[13], share) << e;
     }
     EXPECT_TRUE(found) << code << "\n" << r.out;
   }

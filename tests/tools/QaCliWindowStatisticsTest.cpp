@@ -3,13 +3,19 @@
 // local files: the life-signal frequency file against a reference worked
 // out here from the served bars, the life/death probability tables of the
 // day period written by a whole run and none after a cancel in the middle,
-// and the fang-yuan statistics table with the day table's rows, newest
-// first, its level columns in the levels' colours.
+// the fang-yuan statistics table with the day table's rows, newest first,
+// its level columns in the levels' colours, and 指标选股: its condition
+// dialog (opened by the analysis dialog) answered by the script, the
+// analysis grid's stocks with their WMS and RSI against a reference worked
+// out here from the served bars, and the main list taking those stocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +194,157 @@ TEST_F(QaCliWindowStatisticsTest, FangYuanTableShowsTheDayTableNewestFirst) {
       for (int x = row_marks[i].x; x < row_marks[i].x + 30 && !found; ++x) found = picture.Pixel(x, y) == color;
     }
     EXPECT_TRUE(found) << headers[i];
+  }
+}
+
+// One stock's indicators as the analysis window defines them, worked out
+// from its served bars: WMS over m bars ((close - lowest low) / (highest
+// high - lowest low) x 100, 50 for a flat range) and RSI over n bars on the
+// steps close - previous close (0 everywhere with no more than n bars, 50
+// where the steps sum to 0).
+struct SelectReference {
+  std::vector<int32_t> closes;
+  std::vector<double> wms, rsi;
+  SelectReference(const std::vector<test::QuoteBar>& bars, size_t m, size_t n) {
+    for (size_t i = 0; i < bars.size(); ++i) {
+      closes.push_back(bars[i].close);
+      int32_t hh = bars[i].high, ll = bars[i].low;
+      for (size_t k = i + 1 >= m ? i + 1 - m : 0; k < i; ++k) {
+        hh = std::max(hh, bars[k].high);
+        ll = std::min(ll, bars[k].low);
+      }
+      wms.push_back(hh - ll < 0.000001 ? 50.0 : (bars[i].close - ll) * 100.0 / (hh - ll));
+      if (bars.size() <= n || i + 1 < n) {
+        rsi.push_back(0);
+        continue;
+      }
+      double up = 0, down = 0;
+      for (size_t k = i + 1 - n; k <= i; ++k) {
+        const int64_t d = int64_t{bars[k].close} - bars[k].prev_close;
+        if (d >= 1) {
+          up += static_cast<double>(d);
+        } else {
+          down += static_cast<double>(-d);
+        }
+      }
+      rsi.push_back(up + down == 0 ? 50.0 : up / (up + down) * 100);
+    }
+  }
+  // The price and the line moved apart over k bars up to the last.
+  bool Apart(const std::vector<double>& line, size_t k) const {
+    const size_t last = closes.size() - 1;
+    if (k == 0 || k > last) return false;
+    const int32_t K = closes[last], L = closes[last - k];
+    return (L < K && line[last] < line[last - k]) || (K < L && line[last] > line[last - k]);
+  }
+};
+
+TEST_F(QaCliWindowStatisticsTest, IndicatorSelectionThroughItsConditionDialog) {
+  struct Case {
+    std::string conditions;  // the condition dialog's steps
+    size_t m, n;             // WMS and RSI bars
+    bool (*passes)(const SelectReference&);
+  };
+  const Case cases[] = {
+      {"set yRSIDays=6\nset yWMSDays=9\nset yMaxRSIChecked=1\nset yMaxRSI=55\nset yMaxWMSChecked=1\n"
+       "set yMaxWMS=60\nset yAnd=1\n",
+       9, 6, [](const SelectReference& s) { return s.rsi.back() >= 55 && s.wms.back() >= 60; }},
+      // "or": a low RSI, or the WMS against the price over 3 bars.
+      {"set yRSIDays=10\nset yWMSDays=10\nset yMinRSIChecked=1\nset yMinRSI=35\nset yDeviationWMS1=3\nset yOr=1\n",
+       10, 10, [](const SelectReference& s) { return s.rsi.back() <= 35 || s.Apart(s.wms, 3); }},
+  };
+  for (const Case& c : cases) {
+    // The reference: the stocks that pass (by the codes the grid shows,
+    // six digits), with "%.0f" of their w and r, and their codes.
+    std::map<std::string, std::pair<std::string, std::string>> want;
+    std::vector<std::string> codes;
+    for (const TSampleStock& s : stocks_) {
+      const std::vector<test::QuoteBar> bars = quotes_->DayBars(s.code, 0, 0, 0, 150000);
+      if (bars.empty()) continue;
+      const SelectReference ref(bars, c.m, c.n);
+      if (!c.passes(ref)) continue;
+      char code[16], w[32], r[32];
+      std::snprintf(code, sizeof code, "%.6d", s.code);
+      std::snprintf(w, sizeof w, "%.0f", ref.wms.back());
+      std::snprintf(r, sizeof r, "%.0f", ref.rsi.back());
+      codes.push_back(code);
+      want[codes.back().size() == 8 ? codes.back().substr(2) : codes.back()] = {w, r};
+    }
+    std::sort(codes.begin(), codes.end());
+    ASSERT_GT(want.size(), 1u) << c.conditions;
+    ASSERT_LT(want.size(), stocks_.size()) << c.conditions;
+
+    const CliRun run = Menu("内部工具/指标选股",
+                            "click 选择条件\ndialog 指标选股条件\n" + c.conditions +
+                                "click 确定\nend\ndraw\nclick 退出（刷新主界面股票列表）\n",
+                            true);
+    ASSERT_EQ(run.status, kExitOk) << run.err << run.out;
+    const std::vector<std::string> lines = Lines(run.out);
+    NoUnscripted(lines);
+    EXPECT_NE(run.out.find("dialog SelectStockConditionFrm \"指标选股条件\""), std::string::npos) << run.out;
+    // The grid's rows as drawn (the window shows every row): texts by row,
+    // left to right; the WMS% and RSI columns where the header has them
+    // (every column before them is filled). A stock without day bars (the
+    // other markets' lists) passes "or" with w and r 0 and shows "--" from
+    // the date on; having no code of the quote markets, it stays out of
+    // the main list.
+    std::map<int, std::vector<std::pair<int, std::string>>> rows;
+    for (const std::string& l : lines) {
+      if (l.rfind("list", 0) == 0) break;  // the dialog's picture ends; the main window's follows
+      int x = 0, y = 0, used = 0;
+      if (std::sscanf(l.c_str(), "text %d %d %n", &x, &y, &used) < 2 || used == 0) continue;
+      rows[y].emplace_back(x, l.substr(static_cast<size_t>(used)));
+    }
+    std::vector<std::string> header;
+    std::map<std::string, std::pair<std::string, std::string>> got;
+    for (auto& [y, texts] : rows) {
+      std::sort(texts.begin(), texts.end());
+      std::vector<std::string> row;
+      for (const auto& t : texts) row.push_back(t.second);
+      if (std::find(row.begin(), row.end(), "WMS%") != row.end()) header = row;
+      const size_t w = static_cast<size_t>(std::find(header.begin(), header.end(), "WMS%") - header.begin());
+      const bool numbered = !row.empty() && std::atoi(row[0].c_str()) > 0;
+      if (header.empty() || !numbered) continue;
+      if (row.size() >= w + 2 && row[1].size() == 6 && std::atoi(row[1].c_str()) > 0) {
+        got[row[1]] = {row[w], row[w + 1]};
+      } else {
+        EXPECT_EQ(row.back(), "--") << row[1];
+      }
+    }
+    ASSERT_GE(header.size(), 13u) << run.out;
+    EXPECT_EQ(header[12], "RSI");
+    EXPECT_EQ(got, want) << c.conditions;
+    // The main list took the grid's stocks.
+    std::vector<std::string> listed;
+    for (const std::string& l : lines) {
+      if (l.rfind("list", 0) != 0) continue;
+      std::istringstream in(l.substr(4));
+      for (std::string code; in >> code;) listed.push_back(code);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, codes) << c.conditions;
+  }
+}
+
+// The driver's blocks for a dialog's dialog: a step that opens another
+// dialog than the block names, or none, fails the run; a block without a
+// step before it or without its "end" is refused before the window runs.
+TEST_F(QaCliWindowStatisticsTest, DialogBlocksThatDoNotFitFail) {
+  const struct {
+    const char* events;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"click 选择条件\ndialog 别的\nend\n", kExitFailure, "opened SelectStockConditionFrm, not 别的"},
+      {"click 选择条件\ndialog 股票统计分析\nend\n", kExitFailure, "not 股票统计分析"},
+      {"click btnText\ndialog 指标选股条件\nend\n", kExitFailure, "btnText opened no dialog 指标选股条件"},
+      {"dialog 指标选股条件\nend\n", kExitUsage, "no step before dialog 指标选股条件"},
+      {"click 选择条件\ndialog 指标选股条件\n", kExitUsage, "no \"end\" after \"dialog 指标选股条件\""},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Menu("内部工具/指标选股", c.events);
+    EXPECT_EQ(r.status, c.status) << c.events << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.events << r.err;
   }
 }
 

@@ -1,6 +1,6 @@
 // window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
-//             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--settle MS] [--step-png PREFIX]
-//             [--step-dump PREFIX] (--png FILE | --live)
+//             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--rdrag X1,Y1:X2,Y2]
+//             [--settle MS] [--step-png PREFIX] [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
 // "AutoConnect" is set, the login dialog is answered with the stored account
@@ -21,7 +21,11 @@
 // menu entry at PATH (as --menu's), --click X,Y clicks the left button at
 // that point of the picture, --dclick X,Y double-clicks there, --hover X,Y
 // rests the mouse there until a hint shows (at most the hint pause) and
-// prints it ("hint CLASS L T R B TEXT", line ends as "|", or "hint none");
+// prints it ("hint CLASS L T R B TEXT", line ends as "|", or "hint none"),
+// --rdrag X1,Y1:X2,Y2 presses the right button at X1,Y1, moves to X2,Y2 with
+// it held and releases it there (a chart's interval selection) and prints
+// "popup-shown NAME" for a display-area popup menu the release opened (a
+// --popup of that menu then picks its entry from the menu shown);
 // after each "step" prints the
 // view mode, the chart period, the current code and the code box; --settle MS
 // runs the loop on for MS ms after the login, after each step but --type and
@@ -52,7 +56,9 @@
 // FILE adds such steps from a file, one "set NAME=TEXT" or "click
 // NAME|CAPTION" a line, "move NAME X,Y" moving the mouse over the control
 // at its own point, "file PATH" answering its next file dialog,
-// "wait close" running until it has closed; an edit,
+// "wait close" running until it has closed, "dialog NAME" after a step up to
+// a line "end" answering the modal dialog that step opens (its name or
+// caption NAME) with the steps between; an edit,
 // combo box or date picker takes the text, a check box or radio button
 // "1"/"0", a radio group an item's text or index; a click presses a button,
 // toggles a check box or a tree node, or shows a page), is cancelled when
@@ -76,6 +82,7 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/MainRun.h"
+#include "app/PopupMenus.h"
 #include "app/Shutdown.h"
 #include "app/SingleRun.h"
 #include "core/settings/ConfigFile.h"
@@ -152,6 +159,9 @@ struct WindowMainKeyStep {
   // (--dclick).
   bool hover = false;
   bool double_click = false;
+  // With click: a right-button drag from x,y to x2,y2 (--rdrag).
+  bool right_drag = false;
+  int x2 = 0, y2 = 0;
 };
 
 // One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens;
@@ -166,6 +176,11 @@ struct WindowMainDialogStep {
   // answer, in text) or "wait close" (the loop runs until the dialog has
   // closed: a run it started has ended).
   std::string op;
+  // From an --events file's "dialog NAME" ... "end" block after the step:
+  // the modal dialog the step opens (its name or caption NAME) takes these
+  // steps, as the outer one takes its own; `inner_name` empty: no block.
+  std::string inner_name;
+  std::vector<WindowMainDialogStep> inner;
 };
 
 struct WindowMainOptions {
@@ -380,14 +395,38 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   }
 }
 
+// "X,Y" with two numbers not below 0.
+bool ParsePoint(const std::string& v, int& x, int& y) {
+  const size_t comma = v.find(',');
+  if (comma == std::string::npos) return false;
+  const char* b = v.data();
+  const char* e = b + v.size();
+  const auto rx = std::from_chars(b, b + comma, x);
+  const auto ry = std::from_chars(b + comma + 1, e, y);
+  return rx.ec == std::errc() && rx.ptr == b + comma && ry.ec == std::errc() && ry.ptr == e && x >= 0 && y >= 0;
+}
+
 // --type TEXT / --keys K,... at args[i]; false when args[i] is neither. A
 // key list with an unknown name sets ok to false.
 bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
   const std::string& a = args[i];
-  if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click" && a != "--hover" && a != "--dclick") ||
+  if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click" && a != "--hover" && a != "--dclick" &&
+       a != "--rdrag") ||
       i + 1 >= args.size())
     return false;
   const std::string& value = args[++i];
+  if (a == "--rdrag") {
+    // X1,Y1:X2,Y2
+    WindowMainKeyStep step;
+    step.click = true;
+    step.right_drag = true;
+    step.text = value;
+    const size_t colon = value.find(':');
+    ok = colon != std::string::npos && ParsePoint(value.substr(0, colon), step.x, step.y) &&
+         ParsePoint(value.substr(colon + 1), step.x2, step.y2);
+    steps.push_back(step);
+    return true;
+  }
   if (a == "--click" || a == "--hover" || a == "--dclick") {
     WindowMainKeyStep step;
     step.click = true;
@@ -490,7 +529,13 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   if (screen == nullptr) return;
   int number = 0;
   for (const WindowMainKeyStep& step : o.key_steps) {
-    if (step.click && step.hover) {
+    if (step.right_drag) {
+      // Pressed, moved in steps with the button held, released: as the
+      // user's right-drag across a chart.
+      (void)screen->Drag({frm.Left() + step.x, frm.Top() + step.y}, {frm.Left() + step.x2, frm.Top() + step.y2}, 4,
+                         TMouseButton::kRight);
+      loop.PumpUntilIdle();
+    } else if (step.click && step.hover) {
       // The mouse rests at the point; a hint it raises shows after the
       // application's pause, as the user's resting mouse sees it.
       WindowMainHover(loop, *screen, frm.Left() + step.x, frm.Top() + step.y);
@@ -533,10 +578,21 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       (void)screen->KeyUp(key, shift);
       loop.PumpUntilIdle();
     }
-    const char* kind = step.hover ? "hover " : step.double_click ? "dclick " : step.click ? "click " : step.menu ? "menu " : step.typed ? "type " : "key ";
+    const char* kind = step.right_drag     ? "rdrag "
+                       : step.hover        ? "hover "
+                       : step.double_click ? "dclick "
+                       : step.click        ? "click "
+                       : step.menu         ? "menu "
+                       : step.typed        ? "type "
+                                           : "key ";
     ctx.out << "step " << kind << step.text << ": mode " << frm.ViewMode() << " period "
             << static_cast<int>(frm.ChartPeriod()) << " code " << frm.CurrentCode() << " box \"" << frm.CodeBoxText()
             << "\"\n";
+    // A display-area popup menu the step opened.
+    for (const std::string_view name : app::PopupMenuNames()) {
+      const TPopupMenu* menu = frm.ChartPopup(name);
+      if (menu != nullptr && menu->WindowCount() > 0) ctx.out << "popup-shown " << name << '\n';
+    }
     if (step.hover) PrintWindowMainHint(ctx.out, frm);
     // Typed text is answered by the program alone (the code box's list).
     if (!step.typed) settle();
@@ -930,10 +986,12 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
     return false;
   }
   const auto state = AnswerStepDialog(ctx, loop, frm, script, png, dump);
-  // As the user opens it: the menu's popup handler runs first. With --dump
-  // the shown menu's entries are printed in its window's own coordinates
-  // ("place popup/CAPTION ...", captions without "&").
-  menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
+  // As the user opens it: the menu's popup handler runs first; a menu an
+  // earlier step opened (a right-drag's release) is picked from as it
+  // shows. With --dump the shown menu's entries are printed in its
+  // window's own coordinates ("place popup/CAPTION ...", captions without
+  // "&").
+  if (menu->WindowCount() == 0) menu->Popup(frm.Left() + frm.Width() / 2, frm.Top() + frm.Height() / 2, frm.Screen());
   loop.PumpUntilIdle();
   if (dump && menu->WindowCount() > 0) {
     const TMenuWindow* top = menu->Windows(0);
@@ -982,6 +1040,81 @@ bool RunWindowMainPopup(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, 
   return true;
 }
 
+// What the dialog steps of one --menu entry share: where they report, the
+// script answering the forms, the PNG a "draw" step writes.
+struct DialogStepRun {
+  CliContext& ctx;
+  MessageLoop& loop;
+  app::TMainFrm& frm;
+  DialogScript& script;
+  const std::string& png;
+  bool dump = false;
+  int& status;
+  bool drawn = false;
+};
+
+bool DialogNamed(const TCustomForm& dialog, const std::string& name) {
+  return dialog.Name() == name || WindowMainPlainCaption(dialog.Caption()) == name;
+}
+
+// Runs the steps on `dialog` (a modal dialog, or a window shown not
+// modally) in order, until the dialog closes. A step with a "dialog NAME"
+// block answers the modal dialog the step opens with the block's steps (a
+// dialog that a dialog opens: an analysis window's condition dialog); a
+// dialog the block leaves open is cancelled, and a step that opened no
+// dialog, or another than NAME, fails the run.
+void RunDialogSteps(DialogStepRun& run, TCustomForm& dialog, const std::vector<WindowMainDialogStep>& steps) {
+  CliContext& ctx = run.ctx;
+  MessageLoop& loop = run.loop;
+  for (const WindowMainDialogStep& step : steps) {
+    if (dialog.ModalResult() != kMrNone) break;
+    if (step.op == "file") {
+      run.script.AnswerFile(step.text);
+      ctx.out << "dialog-file " << step.text << '\n';
+      continue;
+    }
+    if (step.op == "wait close") {
+      bool expired = false;
+      TTimer limit(&loop);
+      limit.SetInterval(kWindowMainSearchWaitMs);
+      limit.SetOnTimer([&] { expired = true; });
+      (void)loop.RunUntil([&] { return dialog.ModalResult() != kMrNone || expired; });
+      ctx.out << "dialog-wait " << (expired ? "expired" : "closed") << '\n';
+      if (expired) run.status = kExitFailure;
+      continue;
+    }
+    uint64_t inner_answer = 0;
+    if (!step.inner_name.empty()) {
+      inner_answer = run.script.AnswerForm([&run, &step](TCustomForm& inner) {
+        run.loop.PumpUntilIdle();
+        run.ctx.out << "dialog " << inner.Name() << " \"" << inner.Caption() << "\"\n";
+        if (!DialogNamed(inner, step.inner_name)) {
+          run.ctx.err << "qa-cli: " << step.target << " opened " << inner.Name() << ", not " << step.inner_name
+                      << '\n';
+          run.status = kExitFailure;
+        } else {
+          RunDialogSteps(run, inner, step.inner);
+        }
+        if (inner.ModalResult() == kMrNone) inner.SetModalResult(kMrCancel);
+        run.ctx.out << "dialog-end " << inner.Name() << '\n';
+      });
+    }
+    if (step.op == "wait") {
+      if (!WaitForDialogControl(ctx, loop, dialog, step.target)) run.status = kExitFailure;
+    } else if (step.op == "draw") {
+      run.drawn = DrawDialogOver(ctx, loop, run.frm, dialog, run.png, run.dump);
+      if (!run.drawn) run.status = kExitFailure;
+    } else if (!RunDialogStep(ctx, dialog, step)) {
+      run.status = kExitFailure;
+    }
+    loop.PumpUntilIdle();
+    if (inner_answer != 0 && run.script.Withdraw(inner_answer)) {
+      ctx.err << "qa-cli: " << step.target << " opened no dialog " << step.inner_name << '\n';
+      run.status = kExitFailure;
+    }
+  }
+}
+
 // Runs the menu entry at `path`. A modal dialog it opens is drawn over the
 // main window into `png` and cancelled; a window it shows (not modal) is
 // drawn there after `settle` (the server's answers to its requests);
@@ -1001,45 +1134,18 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
     // steps leave open is cancelled. Then a search it started runs to its
     // end (the window's loop running meanwhile) and the window is the PNG.
     auto running = std::make_shared<bool>(true);
-    auto drawn = std::make_shared<bool>(false);
     auto taken = std::make_shared<bool>(false);
-    script.AnswerForm([&ctx, &loop, &frm, &status, &script, dialog_steps, running, drawn, png, dump,
-                       taken](TCustomForm& dialog) {
+    DialogStepRun run{ctx, loop, frm, script, png, dump, status};
+    script.AnswerForm([&run, &dialog_steps, running, taken](TCustomForm& dialog) {
       if (!*running) {
         dialog.SetModalResult(kMrOk);
         return;
       }
       *running = false;
       *taken = true;
-      loop.PumpUntilIdle();
-      ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
-      for (const WindowMainDialogStep& step : dialog_steps) {
-        if (dialog.ModalResult() != kMrNone) break;
-        if (step.op == "file") {
-          script.AnswerFile(step.text);
-          ctx.out << "dialog-file " << step.text << '\n';
-          continue;
-        }
-        if (step.op == "wait close") {
-          bool expired = false;
-          TTimer limit(&loop);
-          limit.SetInterval(kWindowMainSearchWaitMs);
-          limit.SetOnTimer([&] { expired = true; });
-          (void)loop.RunUntil([&] { return dialog.ModalResult() != kMrNone || expired; });
-          ctx.out << "dialog-wait " << (expired ? "expired" : "closed") << '\n';
-          if (expired) status = kExitFailure;
-          continue;
-        }
-        if (step.op == "wait") {
-          if (!WaitForDialogControl(ctx, loop, dialog, step.target)) status = kExitFailure;
-        } else if (step.op == "draw") {
-          *drawn = DrawDialogOver(ctx, loop, frm, dialog, png, dump);
-          if (!*drawn) status = kExitFailure;
-        } else if (!RunDialogStep(ctx, dialog, step)) {
-          status = kExitFailure;
-        }
-        loop.PumpUntilIdle();
-      }
+      run.loop.PumpUntilIdle();
+      run.ctx.out << "dialog " << dialog.Name() << " \"" << dialog.Caption() << "\"\n";
+      RunDialogSteps(run, dialog, dialog_steps);
       if (dialog.ModalResult() == kMrNone) dialog.SetModalResult(kMrCancel);
     });
     ctx.out << "menu " << path << '\n';
@@ -1076,18 +1182,15 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       if (!*taken) {
         if (settle) settle();
         ctx.out << "window-steps " << f->Name() << '\n';
-        for (const WindowMainDialogStep& step : dialog_steps) {
-          if (!RunDialogStep(ctx, *f, step)) status = kExitFailure;
-          loop.PumpUntilIdle();
-        }
+        RunDialogSteps(run, *f, dialog_steps);
       }
       if (!DrawShownWindow(ctx, loop, frm, *f, png, dump)) return false;
       ctx.out << "png " << png << '\n';
       return true;
     }
     // The dialog drawn by a "draw" step is the PNG.
-    if (*drawn) ctx.out << "png " << png << '\n';
-    return *drawn;
+    if (run.drawn) ctx.out << "png " << png << '\n';
+    return run.drawn;
   }
   // The answer is the entry's only while the entry runs: an entry that opens
   // no dialog takes it back, so that no later form is answered with it.
@@ -1125,22 +1228,42 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
 // starts a comment), "file PATH" (the next file dialog of the dialog chooses
 // PATH) and "wait close" (the loop runs until the dialog has closed, as a run
 // it started ends: at most the search wait), in order
-// after those of the command line before it. False (with a line on err)
-// when the file cannot be read or a line is none of these.
-static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::vector<WindowMainDialogStep>& steps) {
+// after those of the command line before it. "dialog NAME" after a step
+// starts the steps of the modal dialog that step opens (NAME: its name or
+// caption), up to a line "end"; such blocks nest. False (with a line on
+// err) when the file cannot be read, a line is none of these or a block is
+// not closed.
+static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::vector<WindowMainDialogStep>& root) {
   std::ifstream in(path);
   if (!in) {
     ctx.err << "qa-cli: cannot read " << path << '\n';
     return false;
   }
+  // The step lists being filled: the file's, then each open block's. Only
+  // the last grows, so the steps holding the others stay where they are.
+  std::vector<std::vector<WindowMainDialogStep>*> open{&root};
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    std::vector<WindowMainDialogStep>& steps = *open.back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     line = line.substr(first);
+    if (line.rfind("dialog ", 0) == 0 && line.size() > 7) {
+      if (steps.empty() || !steps.back().inner_name.empty()) {
+        ctx.err << "qa-cli: " << path << ":" << number << ": no step before " << line << '\n';
+        return false;
+      }
+      steps.back().inner_name = line.substr(7);
+      open.push_back(&steps.back().inner);
+      continue;
+    }
+    if (line == "end" && open.size() > 1) {
+      open.pop_back();
+      continue;
+    }
     if (line.rfind("set ", 0) == 0) {
       const std::string v = line.substr(4);
       const size_t eq = v.find('=');
@@ -1173,6 +1296,11 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
       continue;
     }
     ctx.err << "qa-cli: " << path << ":" << number << ": not a step: " << line << '\n';
+    return false;
+  }
+  if (open.size() > 1) {
+    ctx.err << "qa-cli: " << path << ": no \"end\" after \"dialog " << (*(open.end() - 2))->back().inner_name
+            << "\"\n";
     return false;
   }
   return true;
@@ -1223,7 +1351,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   }
   if (!ok || o.png.empty() == !o.live) {
     ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
-               "[--keys K,...] [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--settle MS] [--step-png PREFIX] "
+               "[--keys K,...] [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--rdrag X1,Y1:X2,Y2] "
+               "[--settle MS] [--step-png PREFIX] "
                "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION] "
                "[--events FILE]] "
                "(--png FILE | --live)\n";
