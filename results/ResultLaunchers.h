@@ -95,6 +95,7 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void ShowNewestMessage(const RDataRecord_STK_XX& message) override;
   void SetNewestMessageMode(int mode) override;
   void ShowDisplaySignFrm() override;
+  void ShowGoodNewsPage() override;
   bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) override;
   // User launches of windows not built yet: the not-available box.
   void ShowFrmZXSS(TWinControl* main, int search_type) override;
