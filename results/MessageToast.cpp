@@ -141,8 +141,7 @@ void TNewestStockMessageFrm::ShowMessage(const RDataRecord_STK_XX& message, int 
     const TRect work = screen->WorkArea();
     SetBounds(work.right - Width(), work.bottom - Height(), Width(), Height());
   }
-  Show();
-  FocusFormIfInactive(ToastMainOf(*this));
+  ShowBesideMain(*this, ToastMainOf(*this));
 }
 
 std::vector<std::string> TNewestStockMessageFrm::Lines() const {

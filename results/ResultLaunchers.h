@@ -21,6 +21,7 @@
 #include "chart/ResultWindowLaunchers.h"
 
 namespace qa {
+class TCustomForm;
 class TForm;
 }
 
@@ -75,6 +76,11 @@ void SetCloudSearchReload(std::function<void()> reload);
 
 // Gives `main` the focus when it is not the active form.
 void FocusFormIfInactive(TWinControl* main);
+// Shows `form` when hidden as a window the program brings up on its own
+// beside `main` (a push, never the user's launch): on a desktop its window
+// stays above the main window and does not take the keyboard when it maps;
+// then the main window gets the focus back (FocusFormIfInactive).
+void ShowBesideMain(TCustomForm& form, TWinControl* main);
 
 class TResultLaunchers : public TSignalResultLaunchers {
  public:

@@ -51,12 +51,7 @@ class SignalPushDesktopTest : public e2e::DesktopTest {
   }
 };
 
-// Disabled: seen failing on a loaded machine under openbox: the borderless
-// smart-recommendation pop-up's screenshot read black for a whole minute
-// (the same pop-up paints in live-tour runs), and a borderless window that
-// maps after the desktop was asked to give the keyboard back can keep it.
-// Both want a look at the GTK backend's borderless windows.
-TEST_F(SignalPushDesktopTest, DISABLED_PushedSignalsPopUpAndTheMainWindowStaysActive) {
+TEST_F(SignalPushDesktopTest, PushedSignalsPopUpAndTheMainWindowStaysActive) {
   Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0", "--push-signals", "1500"}, {});
   ASSERT_TRUE(server.Started());
   const std::string tcp_line = server.WaitLine("tcp port ");
