@@ -158,7 +158,7 @@ std::string TFrmZNJG::PictureName(int type) const {
 
 void TFrmZNJG::ShowAt(TCustomForm* main) {
   if (main != nullptr && !place_.Placed) place_.PlaceOnce(*main, *this);
-  ShowBesideMain(*this, main);
+  ShowBesideMain(*this, main, true);
 }
 
 void TFrmZNJG::DoShow() {

@@ -141,7 +141,8 @@ void TNewestStockMessageFrm::ShowMessage(const RDataRecord_STK_XX& message, int 
     const TRect work = screen->WorkArea();
     SetBounds(work.right - Width(), work.bottom - Height(), Width(), Height());
   }
-  ShowBesideMain(*this, ToastMainOf(*this));
+  Show();
+  FocusFormIfInactive(ToastMainOf(*this));
 }
 
 std::vector<std::string> TNewestStockMessageFrm::Lines() const {

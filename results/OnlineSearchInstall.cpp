@@ -115,7 +115,8 @@ void PushOnlineSearch(TWinControl* main, int search_type) {
     (void)form->Perform(kMsgStockSearchArrived, search_type, 0);
     return;
   }
-  ShowBesideMain(*form, main);
+  form->Show();
+  FocusFormIfInactive(main);
 }
 
 void LaunchRegionLevelList(TWinControl* main, bool request) {
@@ -139,7 +140,8 @@ void PushRegionLevelList(TWinControl* main) {
   if (!GetSysConfig().GetZDXS().GetS2()) return;
   TRegionLevelSignalListFrm& form = GetRegionLevelSignalListFrm();
   form.ApplyStyle();
-  ShowBesideMain(form, main);
+  form.Show();
+  FocusFormIfInactive(main);
 }
 
 HWND OnlineSearchKplWindow() { return GetFrmKPL().Handle(); }

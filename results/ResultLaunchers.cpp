@@ -177,11 +177,11 @@ void FocusFormIfInactive(TWinControl* main) {
   if (FormDisplay* display = GetFormDisplay()) display->GiveKeyboardBack(*form);
 }
 
-void ShowBesideMain(TCustomForm& form, TWinControl* main) {
+void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above) {
   if (!form.Visible()) {
     TCustomForm* keeper = main != nullptr ? main->AsForm() : nullptr;
     if (FormDisplay* display = GetFormDisplay(); display != nullptr && keeper != nullptr) {
-      display->SetShownBeside(form, keeper);
+      display->SetShownBeside(form, keeper, stay_above);
     }
     form.Show();
   }
@@ -223,7 +223,8 @@ void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
   }
   if (!GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
   form->SetSignalType(kind);
-  ShowBesideMain(*form, main);
+  form->Show();
+  FocusFormIfInactive(main);
 }
 
 void TResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_class, bool request) {
@@ -249,7 +250,8 @@ void TResultLaunchers::PushRecommendation(TWinControl* main, std::string_view wi
   if (!entry->auto_show || !entry->auto_show()) return;
   TForm& form = ClassForm(*entry);
   if (form.Visible()) return;
-  ShowBesideMain(form, main);
+  form.Show();
+  FocusFormIfInactive(main);
 }
 
 void TResultLaunchers::CloseRecommendation(std::string_view window_class) {
@@ -297,7 +299,8 @@ void TResultLaunchers::ShowFrmGDD_FST(TWinControl* main, bool from_push, bool re
       return;
     }
     if (!entry->auto_show || !entry->auto_show()) return;
-    ShowBesideMain(ClassForm(*entry), main);
+    ClassForm(*entry).Show();
+    FocusFormIfInactive(main);
     return;
   }
   TForm& form = ClassForm(*entry);

@@ -78,9 +78,11 @@ void SetCloudSearchReload(std::function<void()> reload);
 void FocusFormIfInactive(TWinControl* main);
 // Shows `form` when hidden as a window the program brings up on its own
 // beside `main` (a push, never the user's launch): on a desktop its window
-// stays above the main window and does not take the keyboard when it maps;
-// then the main window gets the focus back (FocusFormIfInactive).
-void ShowBesideMain(TCustomForm& form, TWinControl* main);
+// does not take the keyboard when it maps and, with `stay_above` (the
+// borderless announcing pop-ups, which a main window raised over them
+// would hide), stays above the main window; then the main window gets the
+// focus back (FocusFormIfInactive).
+void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above);
 
 class TResultLaunchers : public TSignalResultLaunchers {
  public:

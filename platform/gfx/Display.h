@@ -49,13 +49,16 @@ class FormDisplay {
   virtual void GiveKeyboardBack(TCustomForm& form) { FormShown(form); }
   // The form's next show is one the program makes on its own beside
   // `keeper` (a window announcing pushed data): the window does not take
-  // the keyboard when the desktop maps it, keeper's keeps it; from then on
-  // the window stays above keeper's, as a window the program owns. A click
-  // still activates it; a later show by the user takes the keyboard as
-  // usual. Null keeper takes the request back.
-  virtual void SetShownBeside(TCustomForm& form, TCustomForm* keeper) {
+  // the keyboard when the desktop maps it, keeper's keeps it. With
+  // `stay_above` the window stays above keeper's from then on, as a window
+  // the program owns (a small pop-up that must be seen); otherwise the
+  // desktop stacks it as it stacks a window that did not get the focus. A
+  // click still activates it; a later show by the user takes the keyboard
+  // as usual. Null keeper takes the request back.
+  virtual void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) {
     (void)form;
     (void)keeper;
+    (void)stay_above;
   }
 };
 

@@ -427,8 +427,9 @@ class BesideDesktop : public FormDisplay {
   void FormBoundsChanged(TCustomForm&) override {}
   void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
   void FormDestroyed(TCustomForm&) override {}
-  void SetShownBeside(TCustomForm& form, TCustomForm* keeper) override {
-    log.push_back("beside " + form.Name() + " " + (keeper != nullptr ? keeper->Name() : std::string("-")));
+  void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) override {
+    log.push_back("beside " + form.Name() + " " + (keeper != nullptr ? keeper->Name() : std::string("-")) +
+                  (stay_above ? " above" : ""));
   }
   std::vector<std::string> log;
 };
@@ -462,7 +463,8 @@ TEST_F(PopupWindowsTest, BorderlessPopUpsShowBesideTheMainWindowWithoutTheKeyboa
     desktop.log.clear();
     c.show();
     // Marked before its first show; the main window keeps the focus.
-    const std::vector<std::string> want = {std::string("beside ") + c.form + " Main", std::string("shown ") + c.form};
+    const std::vector<std::string> want = {std::string("beside ") + c.form + " Main above",
+                                           std::string("shown ") + c.form};
     ASSERT_GE(desktop.log.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(desktop.log.begin(), desktop.log.begin() + 2), want);
     EXPECT_TRUE(main_form_.Active());

@@ -153,8 +153,13 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   int wake_fd = -1;
   WakeSource* wake = nullptr;
   std::map<const TCustomForm*, std::unique_ptr<Win>> wins;
-  // Forms shown beside a keeper of the keyboard (SetShownBeside).
-  std::map<const TCustomForm*, TCustomForm*> beside;
+  // Forms shown beside a keeper of the keyboard (SetShownBeside): the
+  // keeper, and whether the form stays above it.
+  struct Beside {
+    TCustomForm* keeper = nullptr;
+    bool stay_above = false;
+  };
+  std::map<const TCustomForm*, Beside> beside;
   std::function<void(TCustomForm&)> on_presented;
   bool syncing = false;  // bounds coming from the desktop
   // Double-click detection, as the headless screen injects it.
@@ -385,10 +390,12 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     const auto keeper = beside.find(&f);
     const bool keeps_away = keeper != beside.end();
     if (keeps_away) {
-      // Above the keeper, as a window the program owns; this time without
-      // the focus on map (GTK marks the window's user time 0, and the
-      // desktop leaves the keyboard where it is).
-      if (Win* k = Find(keeper->second)) gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(k->window));
+      // This time without the focus on map (GTK marks the window's user
+      // time 0, and the desktop leaves the keyboard where it is); when
+      // asked, above the keeper from now on, as a window the program owns.
+      if (Win* k = keeper->second.stay_above ? Find(keeper->second.keeper) : nullptr) {
+        gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(k->window));
+      }
       beside.erase(keeper);
     }
     gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup && !keeps_away);
@@ -510,18 +517,18 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
         new Again{this, &f}, [](gpointer p) { delete static_cast<Again*>(p); });
   }
 
-  void SetShownBeside(TCustomForm& f, TCustomForm* keeper) override {
+  void SetShownBeside(TCustomForm& f, TCustomForm* keeper, bool stay_above) override {
     if (keeper == nullptr || keeper == &f) {
       beside.erase(&f);
     } else {
-      beside[&f] = keeper;
+      beside[&f] = {keeper, stay_above};
     }
   }
 
   void FormDestroyed(TCustomForm& f) override {
     // (GTK lets the windows kept above a window go when it goes.)
     beside.erase(&f);
-    std::erase_if(beside, [&f](const auto& b) { return b.second == &f; });
+    std::erase_if(beside, [&f](const auto& b) { return b.second.keeper == &f; });
     auto it = wins.find(&f);
     if (it == wins.end()) return;
     if (it->second.get() == im_win) {
