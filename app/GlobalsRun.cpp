@@ -58,10 +58,26 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
   return true;
 }
 
+void FreeScreenForms(TScreen& screen, MessageLoop& loop) {
+  auto listed = [&screen](const TCustomForm* form) {
+    for (int i = 0; i < screen.FormCount(); ++i) {
+      if (screen.Forms(i) == form) return true;
+    }
+    return false;
+  };
+  std::vector<TCustomForm*> forms;
+  for (int i = 0; i < screen.FormCount(); ++i) forms.push_back(screen.Forms(i));
+  for (TCustomForm* form : forms) {
+    if (listed(form)) (void)form->DeleteLater();
+  }
+  loop.PumpUntilIdle();
+}
+
 void TQaStockSession::Finish() {
   if (!started_) return;
   started_ = false;
   FreeStartForm();
+  FreeScreenForms(*screen_, loop_);
   FreeApplicationGlobals();
   SetSignalPrompts(nullptr);
   hint_command_.reset();

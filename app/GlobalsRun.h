@@ -20,6 +20,13 @@ namespace qa::app {
 
 struct TGlobalsEnv;
 
+// The program's end for the windows still open: every form the screen owns
+// is freed now (the loop runs their deletion), so that what they write when
+// they go (the result windows' display periods, the search windows'
+// layouts) reaches the settings before those are freed. Forms the screen
+// does not own stay with their owners.
+void FreeScreenForms(TScreen& screen, MessageLoop& loop);
+
 class TQaStockSession {
  public:
   explicit TQaStockSession(MessageLoop& loop);
@@ -29,7 +36,8 @@ class TQaStockSession {
 
   // The start-up up to the forms: false means end without any window.
   bool Start(const TGlobalsEnv& env);
-  // The values freed, the shared shutdown (the program log closed last).
+  // The windows of the screen freed, the values freed, the shared shutdown
+  // (the program log closed last).
   void Finish();
 
   TScreen& Screen() { return *screen_; }

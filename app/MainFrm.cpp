@@ -601,6 +601,7 @@ void TMainFrm::FormShow() {
   SetBounds(left, top, width, height);
   SetWindowState(TWindowState::kNormal);
   Timer("tmrWindowState").SetEnabled(true);
+  Timer("tmrHXX").SetEnabled(true);
 }
 
 // ---- view modes -------------------------------------------------------------------------

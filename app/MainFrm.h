@@ -303,6 +303,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // bar's panel 3, the download-status window and the log say it timed out.
   // Each progress message restarts the wait; the last one ends it.
   static constexpr int kDownloadWaitMs = 30000;
+  // tmrHXX's pace (on from the window's show): the good-news page comes a
+  // minute after the start, and on a new day while the program runs.
+  static constexpr int kGoodNewsTickMs = 60000;
   void WaitForDownload(std::string what);
   const std::string& DownloadWaiting() const { return download_waiting_; }
   // What the message handlers do outward (tests replace them).
@@ -324,6 +327,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void IdlePass();
   void Timer2Tick();
   void WindowStateTick();
+  // tmrHXX: the good-news page of the maker's site, once a day.
+  void GoodNewsTick();
   bool DownloadWindowVisible() const { return download_window_visible_; }
   // Whether this window made the save thread at its show.
   bool SaveThreadRunning() const;
@@ -686,6 +691,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::unique_ptr<TSaveThreadHolder, TSaveThreadHolderDeleter> save_thread_;
   TMessageLinks message_links_;
   int idle_day_ = 0;
+  int good_news_day_ = 0;  // the day tmrHXX last offered the page
   bool download_window_visible_ = false;
   // The user-plate band was hidden by the idle pass for want of buttons
   // (not by its toggle): it comes back with the first button.

@@ -11,6 +11,7 @@
 #include "app/MainFrm.h"
 #include "app/MyStocks.h"
 #include "app/ServerFrms.h"
+#include "app/Settings.h"
 #include "app/Shutdown.h"
 #include "app/ShutdownFrms.h"
 #include "chart/ResultWindowLaunchers.h"
@@ -373,6 +374,8 @@ void TMainFrm::InitMainMessages() {
   Timer("tmrWindowState").SetOnTimer([this] { WindowStateTick(); });
   // It only looks whether the minimised window is to come back: quiet.
   SetTimerQuiet(Timer("tmrWindowState"), true);
+  Timer("tmrHXX").SetInterval(kGoodNewsTickMs);
+  Timer("tmrHXX").SetOnTimer([this] { GoodNewsTick(); });
   Timer("tmrDownloadWait").SetInterval(kDownloadWaitMs);
   Timer("tmrDownloadWait").SetOnTimer([this] { DownloadWaitTick(); });
   idle_day_ = TodayYmd();
@@ -793,6 +796,22 @@ void TMainFrm::IdlePass() {
 void TMainFrm::Timer2Tick() {
   if (!GetSysConfig().IniFile().ReadBool("Server", "TimeRemind", false)) return;
   if (fast_server_) fast_server_->ProbeServers(Handle());
+}
+
+void TMainFrm::GoodNewsTick() {
+  // Offered once a day, when no other modal window is up; the page itself
+  // stays away on a day it was switched off ([Setting] "HXX").
+  const int today = TodayYmd();
+  if (good_news_day_ == today) return;
+  TScreen* screen = Screen();
+  if (screen != nullptr && screen->ModalForm() != nullptr) return;
+  good_news_day_ = today;
+  // Without the maker's site there is no page to show.
+  if (SoftwareSite().empty()) {
+    WriteLog("好消息：未设置网站地址 [Web] SoftwareSite");
+    return;
+  }
+  SignalResultLaunchers().ShowGoodNewsPage();
 }
 
 void TMainFrm::WindowStateTick() {

@@ -55,6 +55,7 @@ void TSignalResultLaunchers::SetNewSignalMark(bool) { NotInstalled("SetNewSignal
 void TSignalResultLaunchers::ShowNewestMessage(const RDataRecord_STK_XX&) { NotInstalled("ShowNewestMessage"); }
 void TSignalResultLaunchers::SetNewestMessageMode(int) { NotInstalled("SetNewestMessageMode"); }
 void TSignalResultLaunchers::ShowDisplaySignFrm() { NotInstalled("ShowDisplaySignFrm"); }
+void TSignalResultLaunchers::ShowGoodNewsPage() { NotInstalled("ShowGoodNewsPage"); }
 bool TSignalResultLaunchers::ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) {
   (void)msg;
   (void)wparam;

@@ -71,6 +71,9 @@ class TSignalResultLaunchers {
   virtual void SetNewestMessageMode(int mode);
   // The real-time signal window "实时信号 " (GetDisplaySignFrm).
   virtual void ShowDisplaySignFrm();
+  // The good-news page "好消息" (TFrmHXX), shown modally unless it was
+  // switched off for today.
+  virtual void ShowGoodNewsPage();
   // The signal summary window (TFrmJGTJ): when it exists and is visible it
   // gets the message unchanged and true is returned; otherwise false.
   virtual bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam);

@@ -158,8 +158,7 @@ std::string TFrmZNJG::PictureName(int type) const {
 
 void TFrmZNJG::ShowAt(TCustomForm* main) {
   if (main != nullptr && !place_.Placed) place_.PlaceOnce(*main, *this);
-  if (!Visible()) Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(*this, main, true);
 }
 
 void TFrmZNJG::DoShow() {

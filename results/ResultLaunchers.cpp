@@ -172,31 +172,20 @@ void FocusFormIfInactive(TWinControl* main) {
   TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
   if (form == nullptr || form->Active() || !form->Visible()) return;
   form->Show();
-  // On a desktop the window just shown took the keyboard: the desktop is
-  // asked to give it back to the form, now and once more a moment later (a
-  // window manager may hand the keyboard to a new window after it mapped
-  // it, which can be after this request).
-  FormDisplay* display = GetFormDisplay();
-  if (display == nullptr) return;
-  display->FormShown(*form);
-  static std::unique_ptr<TTimer> again;
-  if (!again) again = std::make_unique<TTimer>();
-  again->SetEnabled(false);
-  again->SetInterval(300);
-  TScreen* screen = form->Screen();
-  again->SetOnTimer([form, screen] {
-    again->SetEnabled(false);
-    FormDisplay* d = GetFormDisplay();
-    if (d == nullptr || screen == nullptr) return;
-    // Only a form that still lives and shows.
-    for (int i = 0; i < screen->FormCount(); ++i) {
-      if (screen->Forms(i) == form && form->Visible()) {
-        d->FormShown(*form);
-        return;
-      }
+  // On a desktop the window just shown may have taken the keyboard: the
+  // desktop gives it back to the form.
+  if (FormDisplay* display = GetFormDisplay()) display->GiveKeyboardBack(*form);
+}
+
+void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above) {
+  if (!form.Visible()) {
+    TCustomForm* keeper = main != nullptr ? main->AsForm() : nullptr;
+    if (FormDisplay* display = GetFormDisplay(); display != nullptr && keeper != nullptr) {
+      display->SetShownBeside(form, keeper, stay_above);
     }
-  });
-  again->SetEnabled(true);
+    form.Show();
+  }
+  FocusFormIfInactive(main);
 }
 
 // ---- TResultLaunchers ----------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "chart/ResultWindowLaunchers.h"
 
 namespace qa {
+class TCustomForm;
 class TForm;
 }
 
@@ -75,6 +76,13 @@ void SetCloudSearchReload(std::function<void()> reload);
 
 // Gives `main` the focus when it is not the active form.
 void FocusFormIfInactive(TWinControl* main);
+// Shows `form` when hidden as a window the program brings up on its own
+// beside `main` (a push, never the user's launch): on a desktop its window
+// does not take the keyboard when it maps and, with `stay_above` (the
+// borderless announcing pop-ups, which a main window raised over them
+// would hide), stays above the main window; then the main window gets the
+// focus back (FocusFormIfInactive).
+void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above);
 
 class TResultLaunchers : public TSignalResultLaunchers {
  public:
@@ -95,6 +103,7 @@ class TResultLaunchers : public TSignalResultLaunchers {
   void ShowNewestMessage(const RDataRecord_STK_XX& message) override;
   void SetNewestMessageMode(int mode) override;
   void ShowDisplaySignFrm() override;
+  void ShowGoodNewsPage() override;
   bool ForwardToFrmJGTJ(uint32_t msg, int64_t wparam, int64_t lparam) override;
   // User launches of windows not built yet: the not-available box.
   void ShowFrmZXSS(TWinControl* main, int search_type) override;

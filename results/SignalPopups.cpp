@@ -225,8 +225,7 @@ void TFrmRadar::Place(const TControl& main) {
 }
 
 void TFrmRadar::ShowBeside(TCustomForm* main) {
-  if (!Visible()) Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(*this, main, true);
 }
 
 // ---- TFrmSCLD ------------------------------------------------------------------------------
@@ -478,8 +477,7 @@ void TFrmJHJN::Tick() {
 void TFrmJHJN::ShowAt(TCustomForm* main, TfrmFXJN::ClickHandler handler) {
   tools_->SetOnAction(std::move(handler));
   if (main != nullptr) SetBounds(main->Left() + 20, main->Top() + 50, Width(), Height());
-  if (!Visible()) Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(*this, main, true);
 }
 
 void TFrmJHJN::SetNewSignalMark(bool on) {

@@ -66,6 +66,8 @@ void TResultLaunchers::ShowNewestMessage(const RDataRecord_STK_XX& message) {
   GetNewestStockMessageFrm().ShowMessage(message, PendingToastMode());
 }
 
+void TResultLaunchers::ShowGoodNewsPage() { (void)results::ShowGoodNewsPage(); }
+
 void TResultLaunchers::ShowDisplaySignFrm() {
   TDisplyaSignFrm& form = GetDisplyaSignFrm();
   if (form.Visible()) {

@@ -42,6 +42,24 @@ class FormDisplay {
   // Whether a window manager frames the windows with title bars of its own
   // (a form that draws its caption itself leaves it to them then).
   virtual bool FramesWindows() const { return false; }
+  // The program gives the keyboard back to the shown `form` after bringing
+  // up a window of its own: the desktop is asked now and once more a moment
+  // later (a window manager may hand the keyboard to a new window after it
+  // mapped it, which can be after the first request).
+  virtual void GiveKeyboardBack(TCustomForm& form) { FormShown(form); }
+  // The form's next show is one the program makes on its own beside
+  // `keeper` (a window announcing pushed data): the window does not take
+  // the keyboard when the desktop maps it, keeper's keeps it. With
+  // `stay_above` the window stays above keeper's from then on, as a window
+  // the program owns (a small pop-up that must be seen); otherwise the
+  // desktop stacks it as it stacks a window that did not get the focus. A
+  // click still activates it; a later show by the user takes the keyboard
+  // as usual. Null keeper takes the request back.
+  virtual void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) {
+    (void)form;
+    (void)keeper;
+    (void)stay_above;
+  }
 };
 
 // The registered display, or nullptr (headless). The caller keeps it alive

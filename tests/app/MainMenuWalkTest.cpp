@@ -144,7 +144,8 @@ class MainMenuWalkTest : public ::testing::Test {
 // The entries that reach the windows of the later subsystems (stock search
 // and statistics, signal result windows and recommendation panels, the
 // stock pools and the AI window): the not-available box while those are
-// not installed. No other entry may show it.
+// not installed. No other entry may show it. With everything installed no
+// entry shows it (tests/results/ProgramMenuWalkTest.cpp).
 const std::set<std::string> kMainMenuWalkBoxEntries = {
     // 碧波通宝 lists and searches
     "mStockList_H", "mStockList_L", "mBaseSearch_H_D", "mBaseSearch_H_W", "mBaseSearch_H_M", "mBaseSearch_H_ZDY",

@@ -258,6 +258,7 @@ TEST_F(LauncherTest, SignalTypesMeetTheirGroups) {
    public:
     bool RequestData() override { return false; }
   };
+  const TSignalResultGroup saved = SignalResultGroupOf(85);
   RegisterSignalResultGroup(85, {[] { return std::make_unique<GroupWindow>(); }, false});
   TFrmJG_B* form = GetSignalResultForm(87, false);
   ASSERT_NE(form, nullptr);
@@ -270,7 +271,9 @@ TEST_F(LauncherTest, SignalTypesMeetTheirGroups) {
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(form->SignalType(), 88);
   EXPECT_TRUE(main_form_.Active());
-  RegisterSignalResultGroup(85, {});
+  // The program's own window of the group again, for the tests after it.
+  FreeSignalResultForms();
+  RegisterSignalResultGroup(85, saved);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/Settings.h"
 #include "core/StockManager.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/ListView.h"
 #include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
@@ -414,6 +415,60 @@ TEST_F(PopupWindowsTest, TheChanceKitFollowsTheMainWindowAndRunsItsButtons) {
   kit.Close();
   loop_.AdvanceClock(1000);
   EXPECT_FALSE(kit.Timer().Enabled()) << "the tick stops with the window";
+}
+
+// What the desktop is told of each show: the borderless announcing windows
+// are marked as shown beside the main window (no keyboard on map, above
+// it) before they show, and the main window is asked to the front after.
+class BesideDesktop : public FormDisplay {
+ public:
+  void FormShown(TCustomForm& form) override { log.push_back("shown " + form.Name()); }
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) override {
+    log.push_back("beside " + form.Name() + " " + (keeper != nullptr ? keeper->Name() : std::string("-")) +
+                  (stay_above ? " above" : ""));
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(PopupWindowsTest, BorderlessPopUpsShowBesideTheMainWindowWithoutTheKeyboard) {
+  main_form_.SetName("Main");
+  BesideDesktop desktop;
+  SetFormDisplay(&desktop);
+  struct Unset {
+    ~Unset() { SetFormDisplay(nullptr); }
+  } unset;
+  GetSysConfig().GetZNJG_XFC().SetVisible(true);
+  GetSysConfig().GetZNJG_XFC().SetHintSound(false);
+  struct Case {
+    const char* form;
+    std::function<void()> show;
+  } cases[] = {
+      {"FrmZNJG", [this] { SignalResultLaunchers().AutoShowSignalResultForm(&main_form_, 57); }},
+      {"FrmSCLD",
+       [this] {
+         TFrmSCLD& radar = GetFrmSCLD();
+         radar.SetActive(true);
+         PutRadar(1, 600001, 11000.0F);
+         radar.DataArrived(&main_form_);
+         radar.DataArrived(&main_form_);
+       }},
+      {"FrmJHJN", [this] { GetFrmJHJN().ShowAt(&main_form_, [](const std::string&) {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    desktop.log.clear();
+    c.show();
+    // Marked before its first show; the main window keeps the focus.
+    const std::vector<std::string> want = {std::string("beside ") + c.form + " Main above",
+                                           std::string("shown ") + c.form};
+    ASSERT_GE(desktop.log.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(desktop.log.begin(), desktop.log.begin() + 2), want);
+    EXPECT_TRUE(main_form_.Active());
+  }
 }
 
 TEST_F(PopupWindowsTest, TheToastDropsASecondMessageAndClosesAfterTenSeconds) {

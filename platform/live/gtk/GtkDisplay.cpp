@@ -129,6 +129,8 @@ bool ButtonOf(guint b, TMouseButton* out) {
 }  // namespace
 
 struct GtkDisplayImpl : FormDisplay, WebHost {
+  // GiveKeyboardBack's second request, after the first.
+  static constexpr guint kKeyboardBackAgainMs = 300;
   struct Win {
     TCustomForm* form = nullptr;
     GtkWidget* window = nullptr;
@@ -151,6 +153,13 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   int wake_fd = -1;
   WakeSource* wake = nullptr;
   std::map<const TCustomForm*, std::unique_ptr<Win>> wins;
+  // Forms shown beside a keeper of the keyboard (SetShownBeside): the
+  // keeper, and whether the form stays above it.
+  struct Beside {
+    TCustomForm* keeper = nullptr;
+    bool stay_above = false;
+  };
+  std::map<const TCustomForm*, Beside> beside;
   std::function<void(TCustomForm&)> on_presented;
   bool syncing = false;  // bounds coming from the desktop
   // Double-click detection, as the headless screen injects it.
@@ -378,9 +387,20 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     if (f.WindowState() == TWindowState::kMaximized) gtk_window_maximize(GTK_WINDOW(w->window));
     if (f.WindowState() == TWindowState::kMinimized) gtk_window_iconify(GTK_WINDOW(w->window));
     bool popup = screen != nullptr && screen->IsPopup(&f);
-    gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup);
+    const auto keeper = beside.find(&f);
+    const bool keeps_away = keeper != beside.end();
+    if (keeps_away) {
+      // This time without the focus on map (GTK marks the window's user
+      // time 0, and the desktop leaves the keyboard where it is); when
+      // asked, above the keeper from now on, as a window the program owns.
+      if (Win* k = keeper->second.stay_above ? Find(keeper->second.keeper) : nullptr) {
+        gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(k->window));
+      }
+      beside.erase(keeper);
+    }
+    gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup && !keeps_away);
     gtk_widget_show_all(w->window);
-    if (!popup) {
+    if (!popup && !keeps_away) {
       gtk_widget_grab_focus(w->area);
       // The keyboard comes with it: a window manager hands it over on
       // request, without one the window takes it itself.
@@ -477,7 +497,38 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     return it != wins.end() && gtk_widget_get_visible(it->second->window);
   }
 
+  void GiveKeyboardBack(TCustomForm& f) override {
+    FormShown(f);
+    struct Again {
+      GtkDisplayImpl* self;
+      const TCustomForm* form;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kKeyboardBackAgainMs,
+        [](gpointer p) -> gboolean {
+          auto* a = static_cast<Again*>(p);
+          // Only on a display still open, for a form that still lives and
+          // shows.
+          if (std::find(Alive().begin(), Alive().end(), a->self) == Alive().end()) return G_SOURCE_REMOVE;
+          Win* w = a->self->Find(a->form);
+          if (w != nullptr && w->form->Visible()) a->self->Guard("focus", [&] { a->self->FormShown(*w->form); });
+          return G_SOURCE_REMOVE;
+        },
+        new Again{this, &f}, [](gpointer p) { delete static_cast<Again*>(p); });
+  }
+
+  void SetShownBeside(TCustomForm& f, TCustomForm* keeper, bool stay_above) override {
+    if (keeper == nullptr || keeper == &f) {
+      beside.erase(&f);
+    } else {
+      beside[&f] = {keeper, stay_above};
+    }
+  }
+
   void FormDestroyed(TCustomForm& f) override {
+    // (GTK lets the windows kept above a window go when it goes.)
+    beside.erase(&f);
+    std::erase_if(beside, [&f](const auto& b) { return b.second.keeper == &f; });
     auto it = wins.find(&f);
     if (it == wins.end()) return;
     if (it->second.get() == im_win) {

@@ -1,0 +1,233 @@
+// The main window with everything the program installs at start-up (the
+// signal folder, the searches, the result windows and the web services, as
+// QaStock.exe's entry does): a walk over every menu entry, action, tool
+// button and popup entry, none of which may answer with the not-available
+// box; the good-news page of the window's timer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <typeinfo>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Features.h"
+#include "app/MainFrm.h"
+#include "app/MainMenuTable.h"
+#include "app/Globals.h"
+#include "app/GlobalsRun.h"
+#include "app/MainViews.h"
+#include "app/MyStocks.h"
+#include "app/PopupMenus.h"
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+#include "chart/ResultWindowLaunchers.h"
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "platform/Clock.h"
+#include "platform/Delphi.h"
+#include "platform/Loop.h"
+#include "platform/Process.h"
+#include "platform/Threads.h"
+#include "platform/gfx/Actions.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/ToolBars.h"
+#include "platform/gfx/WebBrowser.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/IniFile.h"
+#include "platform/gfx/StdControls.h"
+#include "quote/DataManager.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
+#include "quote/ServerInfoList.h"
+#include "results/MessageToast.h"
+#include "results/ResultsInstall.h"
+#include "search/SearchInstall.h"
+#include "signals/SignalsInstall.h"
+#include "tests/support/TempDir.h"
+#include "views/GridStyles.h"
+#include "views/NewInformationFrm.h"
+#include "web/WebInstall.h"
+
+namespace qa::results {
+namespace {
+
+int ProgramWalkStarter(const std::string&, const std::vector<std::string>&) { return 1; }
+
+class InstalledProgramTest : public ::testing::Test {
+ protected:
+  // As the program's entry does, before any window and without a loop (the
+  // web services' clean timer belongs to the program's loop, which a test
+  // has not).
+  static void SetUpTestSuite() {
+    signals::InstallSignals();
+    search::InstallSearches();
+    InstallResultWindows();
+    web::InstallWebServices();
+  }
+
+  InstalledProgramTest() {
+    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nCalculator=my-calc\n");
+    saved_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    app::StartUp(false);
+    // The disclaimer was read at an earlier start.
+    app::MutableStartupSettings().display_license = false;
+    app::RegisterBuiltInMainViews();
+    (void)LoadProcessGridStyles(dir_.path(), nullptr);
+    SetProcessStarter(&ProgramWalkStarter);
+    frm_ = std::make_unique<app::TMainFrm>(&screen_, nullptr, &servers_);
+    frm_->SetBounds(0, 0, 1200, 760);
+  }
+  ~InstalledProgramTest() override {
+    app::ShutdownHooks().confirm_exit = nullptr;
+    ProgramStopEvent().Reset();
+    frm_.reset();
+    // As the program's end: the windows go while the settings are there.
+    app::FreeScreenForms(screen_, loop_);
+    SetProcessStarter(nullptr);
+    for (int i = 0; i < app::kMainViewCount; ++i) {
+      app::RegisterMainViewFactory(static_cast<app::TMainView>(i), nullptr);
+    }
+    FreeNewInformationFrm();
+    app::MutableStartupSettings().display_license = true;
+    app::ShutDown();
+    FreeProcessGridStyles();
+    FreeDataManager();
+    FreeQuoteStores();
+    std::filesystem::current_path(saved_cwd_);
+  }
+
+  // True when running `run` showed the not-available box.
+  bool ShowsTheBox(const std::function<void()>& run) {
+    const size_t shown = script_.Log().size();
+    run();
+    loop_.PumpUntilIdle();
+    for (size_t i = shown; i < script_.Log().size(); ++i) {
+      const auto& e = script_.Log()[i];
+      if (e.kind == "box" && e.text.starts_with(app::kNotAvailableText)) return true;
+    }
+    return false;
+  }
+
+  test::TempDir dir_{true};
+  std::filesystem::path saved_cwd_;
+  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  ScopedClock scoped_{clock_};
+  MessageLoop loop_;
+  TScreen screen_{1280, 800};
+  TServerInfoList servers_;
+  DialogScript script_;
+  std::unique_ptr<app::TMainFrm> frm_;
+};
+
+std::string Joined(const std::set<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += " " + n;
+  return out;
+}
+
+TEST_F(InstalledProgramTest, NoEntryOfTheInstalledProgramShowsTheBox) {
+  std::set<std::string> boxes;
+  for (const app::TMainMenuRow& r : app::MainMenuRows()) {
+    const std::string name = r.name;
+    if (r.cmd == app::TMenuCmd::kSubmenu || name == "mExitSystem") continue;
+    TMenuItem* item = frm_->MainMenuItem(r.name);
+    ASSERT_NE(item, nullptr) << name;
+    if (ShowsTheBox([&] { item->Click(); })) boxes.insert("menu " + name);
+  }
+  for (int i = 0; i < frm_->Actions().Count(); ++i) {
+    TAction& a = frm_->Actions().Actions(i);
+    // Hidden actions (with every entry and button bound to them) are out of
+    // the user's reach.
+    if (a.Name() == "ActionExit" || app::MainActionHidden(a.Name())) continue;
+    if (ShowsTheBox([&] { (void)frm_->RunCommand(a.Name()); })) boxes.insert("action " + a.Name());
+  }
+  TCoolBar& bar = frm_->CoolBar();
+  for (int b = 0; b < bar.BandCount(); ++b) {
+    auto* tools = dynamic_cast<TToolBar*>(bar.Band(b)->Control());
+    if (tools == nullptr) continue;
+    for (TToolButton* button : tools->Buttons()) {
+      TAction* a = button->Action();
+      if (a == nullptr || !button->Visible() || !button->Enabled()) continue;
+      if (ShowsTheBox([&] { (void)frm_->RunCommand(a->Name()); })) {
+        boxes.insert("button " + tools->Name() + "/" + button->Caption());
+      }
+    }
+  }
+  std::vector<std::pair<std::string, TPopupMenu*>> popups = {
+      {"list", &frm_->ListPopup(false)}, {"realtime-list", &frm_->ListPopup(true)}, {"toolbar", &frm_->ToolbarPopup()}};
+  for (std::string_view name : app::PopupMenuNames()) {
+    if (TPopupMenu* p = frm_->ChartPopup(name)) popups.emplace_back(std::string(name), p);
+  }
+  std::function<void(const std::string&, TMenuItem&)> walk = [&](const std::string& where, TMenuItem& parent) {
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem& item = *parent.Items(i);
+      if (item.Count() > 0) {
+        walk(where, item);
+        continue;
+      }
+      if (!item.Visible() || item.Caption() == "-") continue;
+      if (ShowsTheBox([&] { item.Click(); })) boxes.insert("popup " + where + "/" + item.Name());
+    }
+  };
+  for (auto& [where, popup] : popups) walk(where, popup->Items());
+  EXPECT_TRUE(boxes.empty()) << "entries on the not-available box:" << Joined(boxes);
+}
+
+
+// tmrHXX, on from the window's show: the page of the maker's site a minute
+// after the start; switched off for the day it stays away until the next.
+TEST_F(InstalledProgramTest, GoodNewsPageComesAMinuteAfterTheShowAndAgainTheNextDay) {
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "https://site.test");
+  std::vector<std::string> pages;
+  auto answer = [&](bool stop_for_today) {
+    return script_.AnswerForm([&pages, stop_for_today](TCustomForm& form) {
+      auto* page = dynamic_cast<TFrmHXX*>(&form);
+      ASSERT_NE(page, nullptr) << form.Name() << " " << form.Caption() << " " << typeid(form).name();
+      pages.push_back(page->Browser().LocationURL());
+      page->StopShowBox().SetChecked(stop_for_today);
+      form.SetModalResult(kMrCancel);
+    });
+  };
+  const uint64_t first = answer(true);
+  frm_->Show();
+  (void)loop_.AdvanceClock(app::TMainFrm::kGoodNewsTickMs - 1000);
+  EXPECT_TRUE(pages.empty()) << "not before a minute";
+  (void)loop_.AdvanceClock(1000);
+  ASSERT_EQ(pages, std::vector<std::string>{"https://site.test/show/"});
+  EXPECT_FALSE(script_.Withdraw(first));
+  EXPECT_EQ(GetSysConfig().GetXTZT().GetHXX(), "20240628");
+  (void)loop_.AdvanceClock(3 * app::TMainFrm::kGoodNewsTickMs);
+  EXPECT_EQ(pages.size(), 1u) << "switched off for today";
+  // The next day it comes again (the clock jumps to the next morning, the
+  // timer's next tick sees it); closed without the box it still comes
+  // once a day only.
+  const uint64_t second = answer(false);
+  clock_.Advance(24 * 3600 * 1000);
+  (void)loop_.AdvanceClock(app::TMainFrm::kGoodNewsTickMs);
+  EXPECT_EQ(pages.size(), 2u);
+  EXPECT_FALSE(script_.Withdraw(second));
+  (void)loop_.AdvanceClock(3 * app::TMainFrm::kGoodNewsTickMs);
+  EXPECT_EQ(pages.size(), 2u);
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
+  FreeFrmHXX();
+}
+
+// Without the maker's site there is no page: a log line, no window.
+TEST_F(InstalledProgramTest, NoGoodNewsPageWithoutTheSite) {
+  frm_->Show();
+  (void)loop_.AdvanceClock(2 * app::TMainFrm::kGoodNewsTickMs);
+  EXPECT_EQ(FrmHXXIfMade(), nullptr);
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
+}
+
+}  // namespace
+}  // namespace qa::results
