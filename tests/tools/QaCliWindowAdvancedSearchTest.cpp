@@ -1,13 +1,16 @@
-// 高级云搜索A and B and the short-term region list run from the main menu
-// of the real main window (`qa-cli window main --menu ... --click ...`) over
-// a synthetic market's history files: the list view holds exactly the
-// stocks the library's documented rules (tests/search/QueryReference.h)
-// find on the last eleven day bars read from the same files; the region
-// list's window shows its caption, its columns and rows of the market.
+// 高级云搜索A and B, 股票指标多选查询, 股票强势搜索 and the short-term region
+// list run from the main menu of the real main window (`qa-cli window main
+// --menu ... --set ... --click ...`) over a synthetic market's history
+// files: the list view holds exactly the stocks the library's documented
+// rules (tests/search/QueryReference.h) find on the last day bars read from
+// the same files (eleven for A and B, ten for the query and the strength
+// search); the region list's window shows its caption, its columns and rows
+// of the market.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,13 +48,13 @@ class QaCliWindowAdvancedSearchTest : public ::testing::Test {
     }
     ASSERT_GT(bars_.size(), 50u);
   }
-  // The codes (six digits) whose bars pass `hit` at one of the last eleven.
+  // The codes (six digits) whose bars pass `hit` at one of the last `window`.
   template <class F>
-  std::set<std::string> Expect(F hit) const {
+  std::set<std::string> Expect(F hit, int window = 11) const {
     std::set<std::string> out;
     for (const auto& [code, b] : bars_) {
       const int n = static_cast<int>(b.size());
-      for (int r = std::max(0, n - 11); r < n; ++r) {
+      for (int r = std::max(0, n - window); r < n; ++r) {
         if (hit(b, r)) {
           char text[16];
           std::snprintf(text, sizeof text, "%06d", code);
@@ -146,6 +149,72 @@ TEST_F(QaCliWindowAdvancedSearchTest, SearchesAAndBFromTheMenuListTheReferencesS
   EXPECT_GT(any.size(), 0u);
   EXPECT_LT(any.size(), bars_.size());
   EXPECT_GT(cases[3].expected.size(), 0u);
+}
+
+TEST_F(QaCliWindowAdvancedSearchTest, IndicatorQueryAndStrengthSearchFromTheMenuListTheReferencesStocks) {
+  using Hit = std::function<bool(const std::vector<ref::Bar>&, int)>;
+  constexpr const char* kQuery = "工具(T)/股票搜索/股票指标多选查询";
+  constexpr const char* kStrength = "工具(T)/股票搜索/股票强势搜索";
+  struct Case {
+    const char* what;
+    const char* menu;
+    std::vector<std::string> steps;  // --set and --click arguments before "查询"
+    Hit hit;
+    bool some;  // the market has hits, and not on every stock
+  };
+  const auto levels = [](std::set<int> ticked) -> Hit {
+    return [ticked](const std::vector<ref::Bar>& b, int r) { return ticked.count(ref::Strength(b, r)) != 0; };
+  };
+  const Case cases[] = {
+      {"query: close above the previous 3 closes", kQuery, {"--set", "edtPriceAbove=3"},
+       [](const std::vector<ref::Bar>& b, int r) {
+         return r >= 3 && b[r].close > b[r - 1].close && b[r].close > b[r - 2].close && b[r].close > b[r - 3].close;
+       },
+       true},
+      {"query: MA5 > MA13 > MA34, WR2 <= 20, WR7 up the day before", kQuery,
+       {"--click", "MA5", "--click", "MA13", "--click", "MA34", "--set", "edtWR01=20", "--set", "rgWR7Dir1=WR7向上"},
+       [](const std::vector<ref::Bar>& b, int r) {
+         return ref::Average(b, r, 5) > ref::Average(b, r, 13) && ref::Average(b, r, 13) > ref::Average(b, r, 34) &&
+                r >= 2 && ref::Wr(b, r, 2) <= 20 && ref::Wr(b, r - 1, 7) > ref::Wr(b, r - 2, 7);
+       },
+       true},
+      {"query: close below the previous 2 closes, WR2 <= WR7 two days before", kQuery,
+       {"--set", "edtPriceBelow=2", "--set", "rgWRCmp2=WR2 ≤ WR7"},
+       [](const std::vector<ref::Bar>& b, int r) {
+         return r >= 2 && b[r].close < b[r - 1].close && b[r].close < b[r - 2].close &&
+                ref::Wr(b, r - 2, 2) <= ref::Wr(b, r - 2, 7);
+       },
+       true},
+      {"query: 重置 drops the conditions, every stock passes", kQuery,
+       {"--set", "edtPriceAbove=30", "--click", "MA144", "--click", "重置"},
+       [](const std::vector<ref::Bar>&, int) { return true; }, false},
+      {"strength: levels 3 to 7", kStrength,
+       {"--click", "3 级", "--click", "4 级", "--click", "5 级", "--click", "6 级", "--click", "7 级"},
+       levels({3, 4, 5, 6, 7}), true},
+      {"strength: 全选 then level 1 off", kStrength, {"--click", "全选", "--click", "1 级"},
+       levels({2, 3, 4, 5, 6, 7}), true},
+      {"strength: no level", kStrength, {}, levels({}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> expected = Expect(c.hit, 10);
+    if (c.some) {
+      EXPECT_GT(expected.size(), 0u);
+      EXPECT_LT(expected.size(), bars_.size());
+    }
+    // Every stock of the market, as A and B walk them: "上海深圳所有数据"
+    // instead of the default boards.
+    std::vector<std::string> args = {"--home", dir_.path(), "window", "main", "--menu", c.menu,
+                                     "--click", "上海深圳所有数据"};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    args.insert(args.end(), {"--click", "查询", "--png", dir_.Sub("search.png")});
+    const CliRun r = RunArgs(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_EQ(Listed(lines), expected) << r.out;
+    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+    for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
+  }
 }
 
 TEST_F(QaCliWindowAdvancedSearchTest, WeakRegionListShowsItsColumnsAndRows) {
