@@ -912,6 +912,55 @@ TEST_F(MarketScriptLoginTest, HistoryDownloadSendsEveryKindOfTheRange) {
   EXPECT_EQ(Status(f), std::make_pair(20240630, 37));
 }
 
+// The high/low point numbers (kinds 6, 10 and 11, as the test server
+// program answers them): one stock's newest bars (frame 81) and the whole
+// market's newest day (frame 80) carry per bar its code, date and the
+// served high and low numbers; on that day some stocks have a high point
+// only, some a low point only, some both and some none.
+TEST_F(MarketScriptTest, HighLowKindsCarryTheServedPointNumbers) {
+  MarketScript::Options o;
+  o.section_values = true;
+  o.computed_sections = true;
+  script_.SetOptions(o);
+  const int32_t code = AStock();
+  const std::string day = std::to_string(Market().MarketDate());
+  for (int kind : {6, 10, 11}) {
+    const std::string k = std::to_string(kind);
+    const struct {
+      uint8_t command;
+      std::string text;
+      std::vector<QuoteBar> bars;
+    } cases[] = {{81, k + "," + FormatCode6(code) + ",0,0,5", Market().DayBars(code, 0, 0, 5, o.market_time)},
+                 {80, k + ",0," + day + "," + day + ",0", Market().MarketDay(Market().MarketDate(), o.market_time)}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "frame " << int{c.command} << " " << c.text);
+      BodyView b;
+      const std::string body = script_.AnswerBody(c.command, EncodeTextBody(4, 1, c.text));
+      ASSERT_TRUE(DecodeRecordBody(body, b));
+      ASSERT_FALSE(b.extension.empty());
+      EXPECT_EQ(LeU8At(b.extension, 0), kind);
+      ASSERT_EQ(b.record_size, 16u);
+      ASSERT_EQ(b.count, c.bars.size());
+      ASSERT_GE(c.bars.size(), 5u);
+      int tally[4] = {};  // none, high only, low only, both
+      for (size_t r = 0; r < c.bars.size(); ++r) {
+        const std::string_view rec = b.records.substr(r * 16, 16);
+        int32_t high = -1, low = -1;
+        HighLowPointNumbers(c.bars[r].code, c.bars[r].date, kind, high, low);
+        EXPECT_EQ(LeI32At(rec, 0), c.bars[r].code) << r;
+        EXPECT_EQ(LeI32At(rec, 4), c.bars[r].date) << r;
+        EXPECT_EQ(LeI32At(rec, 8), high) << r;
+        EXPECT_EQ(LeI32At(rec, 12), low) << r;
+        EXPECT_TRUE(high >= 0 && high <= 199 && low >= 0 && low <= 199) << r;
+        ++tally[(high > 0 ? 1 : 0) + (low > 0 ? 2 : 0)];
+      }
+      if (c.command == 80) {
+        for (int t = 0; t < 4; ++t) EXPECT_GT(tally[t], 0) << "kind of bar " << t;
+      }
+    }
+  }
+}
+
 // Computed sections: the mid-line, short-line and up-share records of a
 // stock's bars are the calculator's over its whole served history, also when
 // only the newest bars are asked; the region level keeps its fixed values.

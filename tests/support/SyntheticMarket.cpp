@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "core/SignalHooks.h"
 #include "core/Vocabulary.h"
@@ -123,6 +125,39 @@ int SyntheticMarket::WriteDayHistory(const std::string& folder, int date_files) 
       return JoinPath(folder, rel);
     };
     if (!WriteKinds(records, date_path, true)) return written > 0 ? written : -1;
+  }
+  return written;
+}
+
+int SyntheticMarket::WriteHighLowHistory(const std::string& folder) const {
+  const SyntheticQuotes quotes(options_);
+  constexpr int32_t kWholeSession = 150000;
+  int written = 0;
+  std::vector<RDataRecords_STK_DYWQ_GDD_K> records;
+  for (const TSampleStock& s : stocks_) {
+    const std::vector<QuoteBar> bars = quotes.DayBars(s.code, 0, 0, 0, kWholeSession);
+    if (bars.empty()) continue;
+    for (int kind : {day_kind::kGddd, day_kind::kGddw, day_kind::kGddm}) {
+      records.clear();
+      for (const QuoteBar& b : bars) {
+        RDataRecords_STK_DYWQ_GDD_K r{};
+        r.code = s.code;
+        r.date = b.date;
+        HighLowPointNumbers(s.code, b.date, kind, r.values[0], r.values[1]);
+        records.push_back(r);
+      }
+      std::string rel(kStkFolder);
+      rel += '/';
+      rel += DataKindCode(kind);
+      rel += '/';
+      rel += s.code_text;
+      rel += GetHistoryExt(kind);
+      const std::span<const RDataRecords_STK_DYWQ_GDD_K> span(records);
+      if (!WriteStkKFile<RDataRecords_STK_DYWQ_GDD_K>(JoinPath(folder, rel), span, false)) {
+        return written > 0 ? written : -1;
+      }
+    }
+    ++written;
   }
   return written;
 }

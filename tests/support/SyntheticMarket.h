@@ -42,6 +42,13 @@ class SyntheticMarket {
   // written ends the run with what was written so far (-1 when nothing).
   int WriteDayHistory(const std::string& folder, int date_files = 1) const;
 
+  // Writes the high/low point numbers of every stock's bars (kinds 6, 10
+  // and 11, the quote test server's HighLowPointNumbers) into the program
+  // folder's per-stock files STK/<kind folder>/<code><ext>, as a finished
+  // download of those kinds leaves them. Returns the number of stocks
+  // written (-1 when nothing could be written).
+  int WriteHighLowHistory(const std::string& folder) const;
+
  private:
   SyntheticQuotes::Options options_;
   std::vector<TSampleStock> stocks_;
