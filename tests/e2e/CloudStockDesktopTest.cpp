@@ -20,29 +20,6 @@ namespace {
 
 using test::Child;
 
-struct CloudText {
-  int x = 0, y = 0;
-  std::string text;
-};
-
-std::vector<CloudText> CloudParseTexts(const std::string& out) {
-  std::vector<CloudText> texts;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    CloudText t;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
-      t.text = line.substr(static_cast<size_t>(consumed));
-      texts.push_back(t);
-    }
-  }
-  return texts;
-}
-
 class CloudStockDesktopTest : public e2e::DesktopTest {
  protected:
   CloudStockDesktopTest() : DesktopTest("cloud") {}
@@ -72,13 +49,13 @@ TEST_F(CloudStockDesktopTest, ToolBarOpensFiveListsWithResonanceHighlighted) {
              "--png", shots_ + "/ref-main.png"},
             headless);
   const std::string out = ref.ReadAll(60000);
-  const std::vector<CloudText> texts = CloudParseTexts(out);
-  const CloudText* button = nullptr;
-  for (const CloudText& t : texts) {
+  const std::vector<e2e::DumpText> texts = e2e::ParseTexts(out);
+  const e2e::DumpText* button = nullptr;
+  for (const e2e::DumpText& t : texts) {
     if (t.text == "云股" && button == nullptr) button = &t;
   }
   ASSERT_NE(button, nullptr) << "no tool bar button 云股:\n" << out;
-  const CloudText at = *button;
+  const e2e::DumpText at = *button;
 
   ASSERT_NO_FATAL_FAILURE(Click(main_id, at.x + 8, at.y + 6));
   const std::string window_id = WaitWindow("盘中云股");

@@ -44,6 +44,31 @@ struct Place {
 };
 
 // The "place WHAT L T R B" lines of a qa-cli dump.
+// A text a window dump drew: its "text X Y TEXT" line.
+struct DumpText {
+  int x = 0, y = 0;
+  std::string text;
+};
+
+// The texts of a window dump in their order. `trim` drops the padding
+// blanks grid cells are drawn with.
+inline std::vector<DumpText> ParseTexts(const std::string& out, bool trim = false) {
+  std::vector<DumpText> texts;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    DumpText t;
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
+      t.text = line.substr(static_cast<size_t>(consumed));
+      if (trim) {
+        while (!t.text.empty() && t.text.back() == ' ') t.text.pop_back();
+      }
+      texts.push_back(std::move(t));
+    }
+  }
+  return texts;
+}
+
 inline std::map<std::string, Place> ParsePlaces(const std::string& out) {
   std::map<std::string, Place> places;
   std::istringstream in(out);

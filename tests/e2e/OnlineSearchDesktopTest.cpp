@@ -29,29 +29,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-struct KplText {
-  int x = 0, y = 0;
-  std::string text;
-};
-
-std::vector<KplText> KplParseTexts(const std::string& out) {
-  std::vector<KplText> texts;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    KplText t;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
-      t.text = line.substr(static_cast<size_t>(consumed));
-      texts.push_back(t);
-    }
-  }
-  return texts;
-}
-
 std::string KplCodeText(int32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "%06d", code);
@@ -100,11 +77,11 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
 
   // Headless at the window's size: where the tool bar's "开盘量比荐股" is,
   // and the window the menu entry opens once the answers came.
-  const std::vector<KplText> main_texts = KplParseTexts(
+  const std::vector<e2e::DumpText> main_texts = e2e::ParseTexts(
       cli(menu_ref, {"window", "main", "--size", size, "--dump", "--png", shots_ + "/ref-main.png"})
           ->ReadAll(kStepLimitMs));
-  const KplText* button = nullptr;
-  for (const KplText& t : main_texts) {
+  const e2e::DumpText* button = nullptr;
+  for (const e2e::DumpText& t : main_texts) {
     if (t.text == "开盘量比荐股" && button == nullptr) button = &t;
   }
   ASSERT_NE(button, nullptr) << "no tool bar button 开盘量比荐股";
@@ -114,21 +91,21 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
   const auto kpl_places = ParsePlaces(kpl_out);
   ASSERT_EQ(kpl_places.count("window"), 1u) << kpl_out;
   const Place window = kpl_places.at("window");
-  const std::vector<KplText> texts = KplParseTexts(kpl_out);
+  const std::vector<e2e::DumpText> texts = e2e::ParseTexts(kpl_out);
 
   // Every listed stock's row: its code, then its volumes and ratio on the
   // same line, as computed here.
-  const KplText* first_ratio = nullptr;
+  const e2e::DumpText* first_ratio = nullptr;
   bool zero_row = false;
   for (const auto& [code, ratio] : list) {
     SCOPED_TRACE(KplCodeText(code));
-    const KplText* code_cell = nullptr;
-    for (const KplText& t : texts) {
+    const e2e::DumpText* code_cell = nullptr;
+    for (const e2e::DumpText& t : texts) {
       if (t.text == KplCodeText(code) && t.x > window.left && t.x < window.right && t.y > window.top) code_cell = &t;
     }
     ASSERT_NE(code_cell, nullptr) << kpl_out;
     std::vector<std::string> row;
-    for (const KplText& t : texts) {
+    for (const e2e::DumpText& t : texts) {
       if (t.y == code_cell->y && t.x > code_cell->x && t.x < window.right) row.push_back(t.text);
     }
     char ratio_text[32];
@@ -143,7 +120,7 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
     EXPECT_EQ(std::vector<std::string>(row.end() - 4, row.end()), want);
     if (!has) zero_row = true;
     if (first_ratio == nullptr) {
-      for (const KplText& t : texts) {
+      for (const e2e::DumpText& t : texts) {
         if (t.y == code_cell->y && t.text == ratio_text) first_ratio = &t;
       }
     }
@@ -181,8 +158,8 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
 
   // 连续上涨 from its bar button: 全部 asks once for every period, 22
   // requests in the server's log.
-  const KplText* rising = nullptr;
-  for (const KplText& t : main_texts) {
+  const e2e::DumpText* rising = nullptr;
+  for (const e2e::DumpText& t : main_texts) {
     if (t.text == "连续上涨" && rising == nullptr) rising = &t;
   }
   ASSERT_NE(rising, nullptr) << "no bar button 连续上涨";

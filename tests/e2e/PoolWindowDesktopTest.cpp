@@ -26,25 +26,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-struct PoolText {
-  int x = 0, y = 0;
-  std::string text;
-};
-
-std::vector<PoolText> PoolParseTexts(const std::string& out) {
-  std::vector<PoolText> texts;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    PoolText t;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
-      t.text = line.substr(static_cast<size_t>(consumed));
-      texts.push_back(t);
-    }
-  }
-  return texts;
-}
-
 bool IsCode(const std::string& s) {
   return s.size() == 6 && s.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -103,9 +84,9 @@ TEST_F(PoolWindowDesktopTest, TickedPicksGoIntoMyStocks) {
   // The rows: the row number's text and the code below the name, both in
   // the 序号 and 股票名称 columns; the check box stands left of the number,
   // level with it, where the header's check box stands left of "序号".
-  const std::vector<PoolText> texts = PoolParseTexts(pool_out);
-  const PoolText* header = nullptr;
-  for (const PoolText& t : texts) {
+  const std::vector<e2e::DumpText> texts = e2e::ParseTexts(pool_out);
+  const e2e::DumpText* header = nullptr;
+  for (const e2e::DumpText& t : texts) {
     if (t.text == "序号" && t.x > window.left && t.y > window.top) header = &t;
   }
   ASSERT_NE(header, nullptr) << pool_out;
@@ -114,10 +95,10 @@ TEST_F(PoolWindowDesktopTest, TickedPicksGoIntoMyStocks) {
     std::string code;
   };
   std::vector<Row> rows;
-  for (const PoolText& number : texts) {
+  for (const e2e::DumpText& number : texts) {
     if (number.x != header->x || number.y <= header->y || number.text != std::to_string(rows.size() + 1)) continue;
-    const PoolText* code = nullptr;
-    for (const PoolText& t : texts) {
+    const e2e::DumpText* code = nullptr;
+    for (const e2e::DumpText& t : texts) {
       if (IsCode(t.text) && t.y > number.y && t.y < number.y + 20 && t.x > number.x && t.x < number.x + 120) code = &t;
     }
     if (code == nullptr) continue;

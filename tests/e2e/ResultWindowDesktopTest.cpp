@@ -26,29 +26,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-struct Text {
-  int x = 0, y = 0;
-  std::string text;
-};
-
-std::vector<Text> ParseTexts(const std::string& out) {
-  std::vector<Text> texts;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    Text t;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
-      t.text = line.substr(static_cast<size_t>(consumed));
-      texts.push_back(t);
-    }
-  }
-  return texts;
-}
-
 class ResultWindowDesktopTest : public e2e::DesktopTest {
  protected:
   ResultWindowDesktopTest() : DesktopTest("results") {}
@@ -92,12 +69,12 @@ TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
   const auto places = ParsePlaces(window_out);
   ASSERT_EQ(places.count("window"), 1u) << window_out;
   const Place window = places.at("window");
-  const std::vector<Text> texts = ParseTexts(window_out);
+  const std::vector<e2e::DumpText> texts = e2e::ParseTexts(window_out);
   // A row whose period reads 日: its code text, at the row's height.
-  const Text* code = nullptr;
-  for (const Text& day : texts) {
+  const e2e::DumpText* code = nullptr;
+  for (const e2e::DumpText& day : texts) {
     if (day.text != "日" || day.x < window.left || day.x > window.right || day.y < window.top) continue;
-    for (const Text& t : texts) {
+    for (const e2e::DumpText& t : texts) {
       if (t.y == day.y && t.text.size() == 6 && t.text.find_first_not_of("0123456789") == std::string::npos &&
           t.x > window.left && t.x < window.right) {
         code = &t;
@@ -106,8 +83,8 @@ TEST_F(ResultWindowDesktopTest, DoubleClickedPickShowsItsChart) {
     if (code != nullptr) break;
   }
   ASSERT_NE(code, nullptr) << "no row of the day period in the headless window:\n" << window_out;
-  const Text* button = nullptr;
-  for (const Text& t : texts) {
+  const e2e::DumpText* button = nullptr;
+  for (const e2e::DumpText& t : texts) {
     if (t.text == "四只小猫" && (t.x < window.left || t.x > window.right || t.y < window.top || t.y > window.bottom)) {
       button = &t;
     }

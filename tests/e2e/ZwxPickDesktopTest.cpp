@@ -27,31 +27,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-struct PickText {
-  int x = 0, y = 0;
-  std::string text;
-};
-
-std::vector<PickText> PickParseTexts(const std::string& out) {
-  std::vector<PickText> texts;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    PickText t;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &t.x, &t.y, &consumed) == 2 && consumed > 0) {
-      t.text = line.substr(static_cast<size_t>(consumed));
-      // Grid cells are drawn with their padding blanks.
-      while (!t.text.empty() && t.text.back() == ' ') t.text.pop_back();
-      texts.push_back(t);
-    }
-  }
-  return texts;
-}
-
 std::string PickCodeText(int32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "%06d", code);
@@ -95,11 +70,12 @@ TEST_F(ZwxPickDesktopTest, PickWindowFromItsBarButtonListsTheServersPicks) {
 
   // Headless at the window's size: where the bar's "子午线实时选股" is, and
   // the window the entry opens once the server answered.
-  const std::vector<PickText> main_texts = PickParseTexts(
+  const std::vector<e2e::DumpText> main_texts = e2e::ParseTexts(
       cli(menu_ref, {"window", "main", "--size", size, "--dump", "--png", shots_ + "/ref-main.png"})
-          ->ReadAll(kStepLimitMs));
-  const PickText* button = nullptr;
-  for (const PickText& t : main_texts) {
+          ->ReadAll(kStepLimitMs),
+      true);
+  const e2e::DumpText* button = nullptr;
+  for (const e2e::DumpText& t : main_texts) {
     if (t.text == "子午线实时选股" && button == nullptr) button = &t;
   }
   ASSERT_NE(button, nullptr) << "no tool bar button 子午线实时选股";
@@ -110,33 +86,33 @@ TEST_F(ZwxPickDesktopTest, PickWindowFromItsBarButtonListsTheServersPicks) {
   const auto pick_places = ParsePlaces(pick_out);
   ASSERT_EQ(pick_places.count("window"), 1u) << pick_out;
   const Place window = pick_places.at("window");
-  const std::vector<PickText> texts = PickParseTexts(pick_out);
-  auto inside = [&](const PickText& t) {
+  const std::vector<e2e::DumpText> texts = e2e::ParseTexts(pick_out, true);
+  auto inside = [&](const e2e::DumpText& t) {
     return t.x > window.left && t.x < window.right && t.y > window.top && t.y < window.bottom;
   };
   for (const char* header : {"序号", "股票代码", "股票名称", "日期", "周期"}) {
     bool shown = false;
-    for (const PickText& t : texts) shown = shown || (inside(t) && t.text == header);
+    for (const e2e::DumpText& t : texts) shown = shown || (inside(t) && t.text == header);
     EXPECT_TRUE(shown) << header << "\n" << pick_out;
   }
   // Every served stock has its row; the first one's row merges its two
   // periods.
-  const PickText* first_code = nullptr;
+  const e2e::DumpText* first_code = nullptr;
   for (const std::string& code : served) {
-    const PickText* cell = nullptr;
-    for (const PickText& t : texts) {
+    const e2e::DumpText* cell = nullptr;
+    for (const e2e::DumpText& t : texts) {
       if (inside(t) && t.text == code && cell == nullptr) cell = &t;
     }
     ASSERT_NE(cell, nullptr) << code << "\n" << pick_out;
     if (first_code == nullptr) first_code = cell;
   }
-  const PickText* periods = nullptr;
-  for (const PickText& t : texts) {
+  const e2e::DumpText* periods = nullptr;
+  for (const e2e::DumpText& t : texts) {
     if (inside(t) && t.y == first_code->y && t.text == "日,5日") periods = &t;
   }
   ASSERT_NE(periods, nullptr) << pick_out;
   bool done = false;
-  for (const PickText& t : texts) done = done || (inside(t) && t.text == "状态：查询完成");
+  for (const e2e::DumpText& t : texts) done = done || (inside(t) && t.text == "状态：查询完成");
   EXPECT_TRUE(done) << pick_out;
 
   // Live: the bar's button, as a user opens the window.
@@ -148,7 +124,7 @@ TEST_F(ZwxPickDesktopTest, PickWindowFromItsBarButtonListsTheServersPicks) {
   // them (the texts' pixels, in the window's own coordinates).
   TBitmap ref;
   ASSERT_TRUE(ref.LoadFromFile(shots_ + "/ref-pick.png"));
-  const auto drawn_as_headless = [&](const TBitmap& b, const PickText& t, int width) {
+  const auto drawn_as_headless = [&](const TBitmap& b, const e2e::DumpText& t, int width) {
     const Place cell{t.x - 4, t.y - 2, t.x + width, t.y + 12};
     const TColor back = ref.Pixel(cell.left, cell.top);
     int ink = 0, same = 0;
