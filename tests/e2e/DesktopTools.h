@@ -298,6 +298,28 @@ class DesktopTest : public ::testing::Test {
     }
     return {v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
   }
+  // The window's size as qa-cli's --size takes it ("1280x1000").
+  std::string WindowSizeText(const std::string& id) {
+    const Place frame = Geometry(id);
+    return std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+  }
+#ifdef QA_STOCK_PATH
+  // A display with a window manager, QaStock.exe on it with `home` as its
+  // program folder, and the login dialog (filled in) answered with Enter:
+  // `main_id` is the main window once its caption names the server.
+  void StartLoggedIn(const test::TempDir& home, std::unique_ptr<test::Child>& program, std::string& main_id,
+                     const std::string& screen = "1280x1024x24") {
+    ASSERT_TRUE(StartDisplay(true, screen)) << "Xvfb did not start";
+    program = std::make_unique<test::Child>(std::vector<std::string>{QA_STOCK_PATH}, QaStockEnv(home.path()));
+    ASSERT_TRUE(program->Started());
+    const std::string login_id = WaitWindow("连接服务器");
+    ASSERT_FALSE(login_id.empty()) << "no login dialog";
+    ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+    main_id = WaitWindow("当前主站：");
+    ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n"
+                                  << home.Read("QaStock.log");
+  }
+#endif
   void Click(const std::string& id, int x, int y) {
     ASSERT_EQ(Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}).status, 0);
   }

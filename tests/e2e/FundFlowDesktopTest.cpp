@@ -54,14 +54,9 @@ TEST_F(FundFlowDesktopTest, TotalFlowPaneFromThePopup) {
   for (const test::TempDir* d : {&live, &ref})
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
   // A tall screen: the chart's popup menu opens below the pointer.
-  ASSERT_TRUE(StartDisplay(true, "1280x1600x24")) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
-  ASSERT_TRUE(program.Started());
-  const std::string login_id = WaitWindow("连接服务器");
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
-  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
-  const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "the caption never named the server; the program log:\n" << live.Read("QaStock.log");
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id, "1280x1600x24"));
   ExpectNoBox();
   mark("logged in");
 

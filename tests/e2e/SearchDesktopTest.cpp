@@ -130,16 +130,11 @@ TEST_F(SearchDesktopTest, RankingAndContinuousRiseFillTheMainList) {
     return Child(args, headless).ReadAll(kStepLimitMs * 2);
   };
 
-  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
-  ASSERT_TRUE(program.Started());
-  const std::string login_id = WaitWindow("连接服务器");
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
-  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
-  const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
   const Place frame = Geometry(main_id);
-  const std::string size = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+  const std::string size = WindowSizeText(main_id);
 
   // Headless at the window's size: the menu's places, each dialog's places,
   // and the list each search leaves.
@@ -212,16 +207,11 @@ TEST_F(SearchDesktopTest, LevelStatisticsComputeWhileTheMainWindowRepaints) {
     return Child(args, headless).ReadAll(kStepLimitMs * 2);
   };
 
-  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
-  ASSERT_TRUE(program.Started());
-  const std::string login_id = WaitWindow("连接服务器");
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
-  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
-  const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
   const Place frame = Geometry(main_id);
-  const std::string size = std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top);
+  const std::string size = WindowSizeText(main_id);
   const std::string entry = "碧波通宝概率统计(高低点涨跌幅概率)";
   const auto menu_places = ParsePlaces(cli(menu_ref, {"window", "main", "--size", size, "--dump", "--png",
                                                       shots_ + "/ref-main.png"}));

@@ -85,14 +85,9 @@ TEST_F(SignalPushDesktopTest, PushedSignalsPopUpAndTheMainWindowStaysActive) {
   const std::string picture_name(GetSignalName(57, false));
   live.Write("Voice/Images/" + picture_name + ".bmp", PushFixture("rgb24.bmp"));
 
-  ASSERT_TRUE(StartDisplay(true)) << "Xvfb did not start";
-  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
-  ASSERT_TRUE(program.Started());
-  const std::string login_id = WaitWindow("连接服务器");
-  ASSERT_FALSE(login_id.empty()) << "no login dialog";
-  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
-  const std::string main_id = WaitWindow("当前主站：");
-  ASSERT_FALSE(main_id.empty()) << "no login; the program log:\n" << live.Read("QaStock.log");
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
   Activate(main_id);
 
   // The first push: a signal list of type 57; the pop-up shows its picture.
