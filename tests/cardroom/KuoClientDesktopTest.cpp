@@ -90,17 +90,18 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   const std::string main = WaitWindow("^澜岳弈趣世界$");
   ASSERT_FALSE(main.empty());
   TBitmap shot;
+  // The three room rows hold their names, and the status line its greeting
+  // at the bottom-left (it may be painted after the rows).
+  auto greeting = [](const TBitmap& b) { return Ink(b, TRect{0, b.Height() - 20, 300, b.Height()}); };
   ASSERT_TRUE(PollScreen(main, "lobby",
                          [&](const TBitmap& b) {
                            for (const TRect& r : rows) {
                              if (Ink(b, r) < 20) return false;
                            }
-                           return true;
+                           return greeting(b) > 30;
                          },
                          shot))
-      << "the three room rows hold their names";
-  // The status line's greeting at the bottom-left.
-  EXPECT_GT(Ink(shot, TRect{0, shot.Height() - 20, 300, shot.Height()}), 30);
+      << "the room rows' names and the greeting; status-line ink " << greeting(shot);
   ASSERT_TRUE(peer.WaitFor([&] { return !peer.Datagrams().empty(); }, kStepLimitMs));
 
   // "退出": the question, Yes, and the program ends after "$GUEST".
