@@ -154,7 +154,10 @@ class DesktopTest : public ::testing::Test {
                                 const test::SyntheticQuotes* market, const std::string& more_settings) {
     dir.Write("QaStock.ini", "[Server]\nServerName=Test\nUserID=demo\nPassword=demo\nAutoConnect=1\nUdpPort=" + udp +
                                  "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + tcp +
-                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\n" + more_settings);
+                                 "\n[Setting]\nGPSJXZ=2\nAutoHideToolBar=0\n" + more_settings +
+                                 // The intraday high/low window the server's list pops up at some hours
+                                 // would cover what a test looks at.
+                                 "\n[AutoShow]\nGDD_FS=0\n");
     if (market != nullptr) ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market->Stocks()));
   }
   static void StartDemoServer(DemoServer& out) {
