@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/ScanMarket.h"
+#include "bench/SeekDayFiles.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Delphi.h"
@@ -37,21 +38,7 @@ using bench::Market;
 int32_t NewestDate() { return delphi::DateToYmd(*delphi::YmdToDate(20100104) + (bench::kScanBars - 1)); }
 
 // Every stock's day history read from its files as the searches read it.
-void BM_AdvancedFloor_LoadDayFiles(benchmark::State& state) {
-  (void)Market();
-  TStockManager& m = GetStockManager();
-  size_t bars = 0;
-  for (auto _ : state) {
-    bars = 0;
-    for (int i = 0; i < m.Count(); ++i) {
-      TStock* s = m.Items(i);
-      TDayList days;
-      (void)search::LoadSeekDaysFromFiles({s->Code(), s->CodeText(), s->MarketGroup()}, days);
-      bars += days.size();
-    }
-  }
-  state.counters["bars"] = static_cast<double>(bars);
-}
+void BM_AdvancedFloor_LoadDayFiles(benchmark::State& state) { bench::LoadSeekDayFilesFloor(state); }
 BENCHMARK(BM_AdvancedFloor_LoadDayFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 高级云搜索B over all stocks: arg 0 every level 1..374 chosen, arg 1 the

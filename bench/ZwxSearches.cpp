@@ -12,6 +12,7 @@
 #include "platform/Threads.h"  // the data lock ScanMarket.h takes
 #include "bench/RandomWalkBars.h"
 #include "bench/ScanMarket.h"
+#include "bench/SeekDayFiles.h"
 #include "chart/StockFunction.h"
 #include "core/MeridianConditions.h"
 #include "core/Period.h"
@@ -32,21 +33,7 @@ const bool kZwxRsiSet = (SetRsiArrayFunction(&CalculateRSILine), true);
 using bench::Market;
 
 // Every stock's day history read from its files as the searches read it.
-void BM_ZwxFloor_LoadDayFiles(benchmark::State& state) {
-  (void)Market();
-  TStockManager& m = GetStockManager();
-  size_t bars = 0;
-  for (auto _ : state) {
-    bars = 0;
-    for (int i = 0; i < m.Count(); ++i) {
-      TStock* s = m.Items(i);
-      TDayList days;
-      (void)search::LoadSeekDaysFromFiles({s->Code(), s->CodeText(), s->MarketGroup()}, days);
-      bars += days.size();
-    }
-  }
-  state.counters["bars"] = static_cast<double>(bars);
-}
+void BM_ZwxFloor_LoadDayFiles(benchmark::State& state) { bench::LoadSeekDayFilesFloor(state); }
 BENCHMARK(BM_ZwxFloor_LoadDayFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 子午线基准值搜索 over all stocks: the 23 meridian lines of the newest bar

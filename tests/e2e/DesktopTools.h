@@ -43,12 +43,18 @@ struct Place {
   int CenterY() const { return (top + bottom) / 2; }
 };
 
-// The "place WHAT L T R B" lines of a qa-cli dump.
 // A text a window dump drew: its "text X Y TEXT" line.
 struct DumpText {
   int x = 0, y = 0;
   std::string text;
 };
+
+// A stock code as the grids show it: six digits, leading zeros kept.
+inline std::string CodeText(int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", code);
+  return text;
+}
 
 // The texts of a window dump in their order. `trim` drops the padding
 // blanks grid cells are drawn with.
@@ -69,6 +75,7 @@ inline std::vector<DumpText> ParseTexts(const std::string& out, bool trim = fals
   return texts;
 }
 
+// The "place WHAT L T R B" lines of a qa-cli dump.
 inline std::map<std::string, Place> ParsePlaces(const std::string& out) {
   std::map<std::string, Place> places;
   std::istringstream in(out);

@@ -29,12 +29,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-std::string KplCodeText(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06d", code);
-  return text;
-}
-
 class OnlineSearchDesktopTest : public e2e::DesktopTest {
  protected:
   OnlineSearchDesktopTest() : DesktopTest("kpl") {}
@@ -92,10 +86,10 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
   const e2e::DumpText* first_ratio = nullptr;
   bool zero_row = false;
   for (const auto& [code, ratio] : list) {
-    SCOPED_TRACE(KplCodeText(code));
+    SCOPED_TRACE(e2e::CodeText(code));
     const e2e::DumpText* code_cell = nullptr;
     for (const e2e::DumpText& t : texts) {
-      if (t.text == KplCodeText(code) && t.x > window.left && t.x < window.right && t.y > window.top) code_cell = &t;
+      if (t.text == e2e::CodeText(code) && t.x > window.left && t.x < window.right && t.y > window.top) code_cell = &t;
     }
     ASSERT_NE(code_cell, nullptr) << kpl_out;
     std::vector<std::string> row;

@@ -27,12 +27,6 @@ using e2e::ParsePlaces;
 using e2e::Place;
 using test::Child;
 
-std::string PickCodeText(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06d", code);
-  return text;
-}
-
 class ZwxPickDesktopTest : public e2e::DesktopTest {
  protected:
   ZwxPickDesktopTest() : DesktopTest("zwx-pick") {}
@@ -53,7 +47,7 @@ TEST_F(ZwxPickDesktopTest, PickWindowFromItsBarButtonListsTheServersPicks) {
   // The server's picks: the market's first four stocks.
   std::vector<std::string> served;
   for (const auto& s : demo.market->Stocks()) {
-    if (served.size() < 4) served.push_back(PickCodeText(s.code));
+    if (served.size() < 4) served.push_back(e2e::CodeText(s.code));
   }
   ASSERT_EQ(served.size(), 4u);
 
