@@ -28,21 +28,21 @@
 //   kind has codes for that side; the code is entry (r + close) mod size of
 //   the side's table:
 //   kinds 0 and 1: new highs the high levels 5-10 and 15-20, new lows the
-//   low levels 1-4 and 11-14, and a top the top level 21 (below); kind 131: highs 1, 3, 5, 7, 9, lows 2, 4, 6,
-//   8; kind 132: highs 3, 2, 1, 100, 8 and lows 4, 13, 14, 712 (all three
-//   signal levels); kind 142: highs the 17 high-point codes; kind 143:
-//   lows the 91 low-point codes.
+//   low levels 1-4 and 11-14, and a top the top level 21 (below); kind
+//   131: highs 1, 3, 5, 7, 9, lows 2, 4, 6, 8; kind 132: highs 3, 2, 1,
+//   100, 8 and lows 4, 13, 14, 712 (all three signal levels); kind 142:
+//   highs the 17 high-point codes; kind 143: lows the 91 low-point codes.
 // - Tops (kinds 0 and 1 only): a row inside begin..end (row 0 too) whose
 //   high lies at least 3 % of its close above both its open and its close
 //   (row offsets 12, 16, 24; close above 0; in 64-bit integers:
 //   (high - max(open, close)) * 100 >= close * 3) is a top: it fires the
 //   top level 21 whether or not it makes a new high or low, and no other
-//   code. The level codes of the other rows follow the row and the close
-//   only, so a level means nothing about what comes next; the top shape is
-//   the one that does (a spike that the day gave back), and 21 is the one
-//   level whose statistics can tell a regular fall after it. The quote
-//   test server's day high point numbers (kind 6) carry 21 for exactly
-//   these bars, so the served codes and ours agree.
+//   code. The other levels are picked by the row and the close alone, so
+//   their statistics are those of the market as a whole; the top level
+//   stands for a shape (a spike the day gave back), so its statistics tell
+//   what follows that shape. The quote test server serves the day high
+//   point 21 (kind 6) for exactly these bars, so the served codes and ours
+//   agree.
 // - Every other kind writes +1 for a new high and -1 for a new low; its
 //   codes are 1 (high) and 2 (low).
 // With "showsignalcount" > 0 a code c is shown only when c is within the
