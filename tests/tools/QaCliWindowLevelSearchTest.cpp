@@ -153,8 +153,9 @@ TEST(QaCliWindowLevelSearchTest, DefaultAdvancedHighSearchListsTheStocksOfThePla
     int32_t high = 0, low = 0;
     test::HighLowPointNumbers(bars.back(), day_kind::kGddd, high, low);
     if (high > 0 && low == 0 && selected.count(high) != 0) want.insert(s.code_text);
+    // The market date is a planted top of every planted stock.
+    if (quotes.HasPlantedTops(s.code)) EXPECT_EQ(want.count(s.code_text), 1u) << s.code_text;
   }
-  ASSERT_GE(want.size(), static_cast<size_t>(planted));
 
   // The statistics from the menu, with the dialog's settings but for the
   // data kind: the client's (wrapped) files, which the next start loads (the
