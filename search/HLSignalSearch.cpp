@@ -1,6 +1,7 @@
 #include "search/HLSignalSearch.h"
 
 #include <charconv>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -109,6 +110,16 @@ bool TStockSeek_HL_Data::ReadSignalCode(int period_index, TSeekStock& stock, int
   if (day == nullptr) return false;
   const int32_t* pair = period_index == 0 ? day->gdd_day : period_index == 1 ? day->gdd_week : day->gdd_month;
   code = SignalKind() == 1 ? pair[0] : pair[1];
+  return true;
+}
+
+bool TStockSeek_HL_Data::Test(TSeekStock& stock) {
+  if (!TStockSeek_HL::Test(stock)) return false;
+  TStock* shown = stock.Stock();
+  if (Newest() && shown != nullptr && shown->LastDay() == nullptr && !stock.Days().empty()) {
+    std::lock_guard lock(GlobalDataLock());
+    shown->DayList().push_back(std::make_unique<RDataRecord_STK_DAY>(*stock.Days().back()));
+  }
   return true;
 }
 

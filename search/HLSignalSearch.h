@@ -100,6 +100,11 @@ class TStockSeek_HL_Data : public TStockSeek_HL {
   TStockSeek_HL_Data();
   // The newest day record (newest flag) or the record of the search date.
   bool ReadSignalCode(int period_index, TSeekStock& stock, int32_t& code) override;
+  // The test of TStockSeek_HL; with the newest flag, a passing stock whose
+  // manager copy holds no day record (its history was never loaded: the
+  // test read the files) keeps the newest record the test read as its last
+  // day, so that the list shows its prices and codes. GUI thread.
+  bool Test(TSeekStock& stock) override;
 };
 
 // A stock's day history for the level search: the base section and the

@@ -28,10 +28,21 @@
 //   kind has codes for that side; the code is entry (r + close) mod size of
 //   the side's table:
 //   kinds 0 and 1: new highs the high levels 5-10 and 15-20, new lows the
-//   low levels 1-4 and 11-14; kind 131: highs 1, 3, 5, 7, 9, lows 2, 4, 6,
-//   8; kind 132: highs 3, 2, 1, 100, 8 and lows 4, 13, 14, 712 (all three
-//   signal levels); kind 142: highs the 17 high-point codes; kind 143:
-//   lows the 91 low-point codes.
+//   low levels 1-4 and 11-14, and a top the top level 21 (below); kind
+//   131: highs 1, 3, 5, 7, 9, lows 2, 4, 6, 8; kind 132: highs 3, 2, 1,
+//   100, 8 and lows 4, 13, 14, 712 (all three signal levels); kind 142:
+//   highs the 17 high-point codes; kind 143: lows the 91 low-point codes.
+// - Tops (kinds 0 and 1 only): a row inside begin..end (row 0 too) whose
+//   high lies at least 3 % of its close above both its open and its close
+//   (row offsets 12, 16, 24; close above 0; in 64-bit integers:
+//   (high - max(open, close)) * 100 >= close * 3) is a top: it fires the
+//   top level 21 whether or not it makes a new high or low, and no other
+//   code. The other levels are picked by the row and the close alone, so
+//   their statistics are those of the market as a whole; the top level
+//   stands for a shape (a spike the day gave back), so its statistics tell
+//   what follows that shape. The quote test server serves the day high
+//   point 21 (kind 6) for exactly these bars, so the served codes and ours
+//   agree.
 // - Every other kind writes +1 for a new high and -1 for a new low; its
 //   codes are 1 (high) and 2 (low).
 // With "showsignalcount" > 0 a code c is shown only when c is within the
@@ -169,6 +180,14 @@ const KindCodes* CodesOfKind(int32_t type) {
     case 143: return &k143;
     default: return nullptr;
   }
+}
+
+// The top level of kinds 0 and 1 and its shape: the high at least 3 % of
+// the close above both the open and the close.
+constexpr int32_t kTopLevel = 21;
+
+bool IsTopShape(int32_t open, int32_t high, int32_t close) {
+  return close > 0 && (int64_t{high} - std::max(open, close)) * 100 >= int64_t{close} * 3;
 }
 
 // Entry (r + close) mod size; 0 for an empty table.
@@ -484,10 +503,12 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
     if (IsSearchKind(type) && !average_rule) return RunSearchKind(data, param, self, type);
   }
   std::vector<int32_t> closes;
+  std::vector<uint8_t> tops;  // rows of the top shape
   ForEachRow(data, [&](const uint8_t* row) {
-    int32_t close = 0;
-    std::memcpy(&close, row + 24, 4);
-    closes.push_back(close);
+    int32_t v[4];
+    std::memcpy(v, row + 12, sizeof v);  // open, high, low, close
+    closes.push_back(v[3]);
+    tops.push_back(IsTopShape(v[0], v[1], v[3]) ? 1 : 0);
   });
   const int n = static_cast<int>(closes.size());
   if (n == 0) return 0;
@@ -522,11 +543,15 @@ int32_t RunRule(Object& data, const Object& param, QaObject self) {
   };
   std::vector<int32_t> values(static_cast<size_t>(n), 0);
   std::vector<int32_t> codes(static_cast<size_t>(n), 0);  // shown code per row, 0 none
+  const bool level_kind = type == 0 || type == 1;
   for (int r = 0; r < n; ++r) {
-    const int32_t m = moves[static_cast<size_t>(r)];
+    const bool top = level_kind && r >= begin && r <= end && tops[static_cast<size_t>(r)] != 0;
+    const int32_t m = top ? 1 : moves[static_cast<size_t>(r)];
     if (m == 0) continue;
     int32_t code = m > 0 ? 1 : 2;
-    if (kind_codes != nullptr) {
+    if (top) {
+      code = kTopLevel;
+    } else if (kind_codes != nullptr) {
       code = PickCode(m > 0 ? kind_codes->up : kind_codes->down, r, closes[static_cast<size_t>(r)]);
       if (code == 0) continue;
     }

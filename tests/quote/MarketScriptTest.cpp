@@ -946,7 +946,7 @@ TEST_F(MarketScriptTest, HighLowKindsCarryTheServedPointNumbers) {
       for (size_t r = 0; r < c.bars.size(); ++r) {
         const std::string_view rec = b.records.substr(r * 16, 16);
         int32_t high = -1, low = -1;
-        HighLowPointNumbers(c.bars[r].code, c.bars[r].date, kind, high, low);
+        HighLowPointNumbers(c.bars[r], kind, high, low);
         EXPECT_EQ(LeI32At(rec, 0), c.bars[r].code) << r;
         EXPECT_EQ(LeI32At(rec, 4), c.bars[r].date) << r;
         EXPECT_EQ(LeI32At(rec, 8), high) << r;

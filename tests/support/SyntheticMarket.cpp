@@ -143,7 +143,7 @@ int SyntheticMarket::WriteHighLowHistory(const std::string& folder) const {
         RDataRecords_STK_DYWQ_GDD_K r{};
         r.code = s.code;
         r.date = b.date;
-        HighLowPointNumbers(s.code, b.date, kind, r.values[0], r.values[1]);
+        HighLowPointNumbers(b, kind, r.values[0], r.values[1]);
         records.push_back(r);
       }
       std::string rel(kStkFolder);

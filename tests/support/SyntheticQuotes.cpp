@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -28,6 +29,7 @@ enum Salt : int32_t {
   kSaltMargin,
   kSaltSplit,
   kSaltRun,
+  kSaltTop,
 };
 
 // The length of the closing runs (EndRun).
@@ -188,6 +190,17 @@ int SyntheticQuotes::EndRun(int32_t code) const {
   }
 }
 
+bool SyntheticQuotes::HasPlantedTops(int32_t code) const {
+  if (!options_.planted_tops || IsIndex(code) || code == 600000 || code == 688001 || code == 300001) return false;
+  return EndRun(code) == 0 && Hash(code, kSaltTop) % 6 == 0;
+}
+
+int SyntheticQuotes::TopPhase(int32_t code, int d) const {
+  if (!HasPlantedTops(code)) return -1;
+  const int from_end = static_cast<int>(days_.size()) - 1 - d;
+  return from_end < 0 ? -1 : from_end % kTopCycle;
+}
+
 int SyntheticQuotes::SplitIndex(int32_t code) const {
   const int n = options_.day_count;
   if (IsIndex(code) || n < 4) return -1;
@@ -206,6 +219,7 @@ void SyntheticQuotes::Walk(int32_t code, int upto, std::vector<DayQuote>& out) c
   const bool index = IsIndex(code);
   const int split = SplitIndex(code);
   const int run = EndRun(code);
+  const bool tops = HasPlantedTops(code);
   const int64_t range_bp = index ? 200 : 400;
   const int64_t open_bp = index ? 50 : 150;
   int64_t base = BasePrice(code);
@@ -222,6 +236,18 @@ void SyntheticQuotes::Walk(int32_t code, int upto, std::vector<DayQuote>& out) c
     if (pc > 2 * base) r -= range_bp / 4;  // drift back toward the base price
     if (pc < base / 2) r += range_bp / 4;
     if (run != 0 && i >= static_cast<int>(days_.size()) - kEndRunDays) r = run * range_bp / 2;
+    if (tops) {
+      const int phase = TopPhase(code, i);
+      if (phase == 0) {
+        r = 100;
+      } else if (phase >= 1 && phase <= 4) {
+        r = 350;
+      } else if (phase == kTopCycle - 1) {
+        r = -700 - static_cast<int64_t>((h & 0xFFFFFFFF) % 201);
+      } else if (phase >= kTopCycle - 5) {
+        r = -200;
+      }
+    }
     const int64_t o = static_cast<int64_t>((h >> 32) % static_cast<uint64_t>(2 * open_bp + 1)) - open_bp;
     DayQuote& q = out[static_cast<size_t>(i)];
     q.prev_close = pc;
@@ -241,6 +267,8 @@ void SyntheticQuotes::MakePath(int32_t code, int d, const DayQuote& quote, DayPa
   path.date = date;
   path.prev_close = pc;
   const int64_t wiggle_bp = index ? 30 : 80;
+  // A planted top spikes by 6 % of the previous close at mid-day.
+  const bool top = TopPhase(code, d) == 0;
   int32_t before = open;  // price at the start of the minute
   for (int m = 0; m < kMinutesPerDay; ++m) {
     // One hash a minute: the low 16 bits move the price, the rest sizes the ticks.
@@ -249,7 +277,9 @@ void SyntheticQuotes::MakePath(int32_t code, int d, const DayQuote& quote, DayPa
     if (m + 1 < kMinutesPerDay) {
       const int64_t line = open + int64_t{close - open} * (m + 1) / kMinutesPerDay;
       const int64_t w = static_cast<int64_t>((h & 0xFFFF) % static_cast<uint64_t>(2 * wiggle_bp + 1)) - wiggle_bp;
-      p = round(line + int64_t{pc} * w / 10000);
+      const int from_mid = std::abs(m + 1 - kMinutesPerDay / 2);
+      const int64_t spike = top && from_mid < 60 ? int64_t{pc} * 600 * (60 - from_mid) / 60 / 10000 : 0;
+      p = round(line + int64_t{pc} * w / 10000 + spike);
     }
     for (int j = 0; j < kTicksPerMinute; ++j) {
       const size_t t = static_cast<size_t>(m * kTicksPerMinute + j);

@@ -19,6 +19,14 @@
 //     600000, 688001, 300001) ends in a run: its last 12 trading days all
 //     rise (EndRun 1) or all fall (-1) by 2 %, so that short RSI lines
 //     reach 100 or 0.
+//   - With Options::planted_tops, about one stock in six (never an index,
+//     a stock that ends in a run, or 600000, 688001, 300001) has a planted
+//     top every kTopCycle trading days, the market date being one: four days
+//     rising by 3.5 % each, the top day closing 1 % up with a spike of 6 %
+//     of the previous close at mid-day (its high lies at least 3.9 % of its
+//     close above its open and close: the top shape of our DYWQ library,
+//     which no other bar has), then a day falling 7 to 9 % and four days
+//     falling 2 % each. The other days walk as usual.
 //   - Market time: the bars of the market date, its ticks and the snapshot
 //     see only the ticks at or before a time `now` (hhnnss) that the caller
 //     passes; before 09:30 the market date has no trade yet (no day bar, no
@@ -127,7 +135,11 @@ class SyntheticQuotes {
     bool panel_codes = false;
     // Some stocks end in runs of rises or falls (EndRun).
     bool end_runs = false;
+    // Some stocks have planted tops (TopPhase).
+    bool planted_tops = false;
   };
+  // The length of a planted-top cycle in trading days.
+  static constexpr int kTopCycle = 16;
 
   SyntheticQuotes();
   explicit SyntheticQuotes(const Options& options);
@@ -140,6 +152,12 @@ class SyntheticQuotes {
   // 1: the stock's last 12 days rise, -1: they fall, 0: no run (always 0
   // without Options::end_runs).
   int EndRun(int32_t code) const;
+  // A stock with planted tops (always false without Options::planted_tops).
+  bool HasPlantedTops(int32_t code) const;
+  // For such a stock, the day index d's place in its cycle: 0 the top day,
+  // 1..4 the rising days before it, kTopCycle - 1 .. kTopCycle - 5 the
+  // falling days after a top; -1 for any other stock.
+  int TopPhase(int32_t code, int d) const;
 
   // The trading days, oldest first; the last is the market date.
   const std::vector<int32_t>& TradingDays() const { return days_; }

@@ -50,6 +50,19 @@ void HighLowPointNumbers(int32_t code, int32_t date, int32_t kind, int32_t& high
   low = pick == 2 || pick == 3 || pick == 4 ? static_cast<int32_t>(h / 199 % 199) + 1 : 0;
 }
 
+bool IsTopShape(int32_t open, int32_t high, int32_t close) {
+  return close > 0 && (int64_t{high} - std::max(open, close)) * 100 >= int64_t{close} * 3;
+}
+
+void HighLowPointNumbers(const QuoteBar& bar, int32_t kind, int32_t& high, int32_t& low) {
+  if (kind == 6 && IsTopShape(bar.open, bar.high, bar.close)) {
+    high = kTopLevel;
+    low = 0;
+    return;
+  }
+  HighLowPointNumbers(bar.code, bar.date, kind, high, low);
+}
+
 bool IsSectionKind(int32_t kind) { return SectionRecordSize(kind) > 0; }
 
 uint16_t SectionRecordSize(int32_t kind) {
@@ -100,7 +113,7 @@ std::string EncodeSectionBody(uint16_t mode, int32_t kind, std::span<const Quote
       }
       default: {
         int32_t high = 0, low = 0;
-        HighLowPointNumbers(b.code, b.date, kind, high, low);
+        HighLowPointNumbers(b, kind, high, low);
         w.PutI32(high);
         w.PutI32(low);
         break;

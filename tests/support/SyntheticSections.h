@@ -15,7 +15,9 @@
 //   square/circle: five letters, each 'd' or 0;
 //   region: state -1, 0 or 1, level 1..20, stars 0..4;
 //   high/low: point numbers 1..199; a quarter of the bars a high point
-//     only, a quarter a low point only, an eighth both, the rest none.
+//     only, a quarter a low point only, an eighth both, the rest none;
+//     except that a bar of the top shape (a planted top) carries the day
+//     high point 21 only, the code our DYWQ library gives it.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,20 @@
 
 namespace qa::test {
 
-// The high and low point numbers of kinds 6, 10 and 11 for a bar.
+// The high and low point numbers of kinds 6, 10 and 11 fixed by (code,
+// date) alone.
 void HighLowPointNumbers(int32_t code, int32_t date, int32_t kind, int32_t& high, int32_t& low);
+// The top shape of our DYWQ library's level rule: a bar whose high lies at
+// least 3 % of its close above both its open and its close (close above 0).
+// Only the planted tops of the synthetic market have it.
+bool IsTopShape(int32_t open, int32_t high, int32_t close);
+// The top level: the code the library gives a bar of the top shape, and
+// the day high point number (kind 6) served for it.
+inline constexpr int32_t kTopLevel = 21;
+// The served numbers of a bar: a bar of the top shape carries the day high
+// point kTopLevel and no day low point; every other case is the numbers of
+// (code, date) above.
+void HighLowPointNumbers(const QuoteBar& bar, int32_t kind, int32_t& high, int32_t& low);
 // Kinds that have section values.
 bool IsSectionKind(int32_t kind);
 // The wire size of one record of a section kind; 0 for other kinds.

@@ -96,7 +96,7 @@ TEST_F(QaCliWindowDywqOverlayTest, HighPointRingsSitAboveTheServedHighs) {
   std::vector<std::string> both_labels;
   for (size_t i = 0; i + 1 < bars.size(); ++i) {  // today's bar is still moving
     int32_t high = 0, low = 0;
-    test::HighLowPointNumbers(kCode, bars[i].date, 6, high, low);
+    test::HighLowPointNumbers(bars[i], 6, high, low);
     if (high > 0 && low == 0) bars_of_label[IndexToLetterCode(high)].push_back(i);
     if (high > 0 && low > 0) both_labels.push_back(IndexToLetterCode(high));
   }

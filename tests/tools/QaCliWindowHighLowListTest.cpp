@@ -5,9 +5,12 @@
 // carries a high point on day, week or month, with the grid's header, codes
 // and names drawn. A record that carries a high and a low point together is
 // refused when it is read (the day keeps no point), so such a high point
-// alone does not list its stock.
+// alone does not list its stock. The rows show the newest day's prices and
+// points, though the run loaded no stock's history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "core/StockCode.h"
+#include "quote/outside/DywqDll.h"
 #include "core/StockType.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -56,7 +60,7 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
     bool high_only = false, high_with_low = false;
     for (int kind : {day_kind::kGddd, day_kind::kGddw, day_kind::kGddm}) {
       int32_t high = 0, low = 0;
-      test::HighLowPointNumbers(s.code, bars.back().date, kind, high, low);
+      test::HighLowPointNumbers(bars.back(), kind, high, low);
       high_only = high_only || (high > 0 && low == 0);
       high_with_low = high_with_low || (high > 0 && low > 0);
     }
@@ -75,12 +79,20 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
   const std::vector<std::string> lines = Lines(r.out);
   bool header = false, total = false, rows = false;
   std::set<std::string> drawn;
+  std::vector<std::string> header_cells, first_row;
+  auto split = [](const std::string& l) {
+    std::vector<std::string> cells;
+    std::istringstream ss(l);
+    for (std::string cell; std::getline(ss, cell, '\t');) cells.push_back(TrimBlanks(cell));
+    return cells;
+  };
   for (const std::string& l : lines) {
     if (l.rfind("header\t", 0) == 0) {
       header = l.find("\t代码\t名称\t") != std::string::npos && l.find("\t高点(日)") != std::string::npos;
+      header_cells = split(l);
     } else if (l.rfind("row1\t", 0) == 0) {
-      std::istringstream ss(l);
-      for (std::string cell; std::getline(ss, cell, '\t');) drawn.insert(TrimBlanks(cell));
+      first_row = split(l);
+      drawn.insert(first_row.begin(), first_row.end());
     } else if (l.rfind("text ", 0) == 0) {
       std::istringstream ss(l.substr(5));
       int x = 0, y = 0;
@@ -102,6 +114,33 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
     if (const auto it = code_of_display.find(t); it != code_of_display.end()) codes_drawn.insert(it->second);
   }
   EXPECT_EQ(codes_drawn, want);
+  // The first row's prices and high points are the served ones, also for a
+  // stock whose history the run never loaded (the list read its files).
+  ASSERT_EQ(first_row.size(), header_cells.size()) << r.out;
+  auto cell = [&](const std::string& caption) {
+    const auto it = std::find(header_cells.begin(), header_cells.end(), caption);
+    return it == header_cells.end() ? std::string("(no column)") : first_row[static_cast<size_t>(it - header_cells.begin())];
+  };
+  const auto first = code_of_display.find(cell("代码"));
+  ASSERT_NE(first, code_of_display.end()) << cell("代码");
+  int32_t first_code = 0;
+  for (const TSampleStock& s : market.Stocks()) first_code = s.code_text == first->second ? s.code : first_code;
+  const std::vector<test::QuoteBar> newest = quotes.DayBars(first_code, 0, 0, 1, 150000);
+  ASSERT_EQ(newest.size(), 1u);
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", newest[0].close / 1000.0);
+  EXPECT_EQ(cell("收盘价"), price);
+  std::snprintf(price, sizeof price, "%.2f", newest[0].open / 1000.0);
+  EXPECT_EQ(cell("开盘价"), price);
+  const struct {
+    const char* caption;
+    int kind;
+  } points[] = {{"高点(日)", day_kind::kGddd}, {"高点(周)", day_kind::kGddw}, {"高点(月)", day_kind::kGddm}};
+  for (const auto& p : points) {
+    int32_t high = 0, low = 0;
+    test::HighLowPointNumbers(newest[0], p.kind, high, low);
+    EXPECT_EQ(cell(p.caption), high > 0 && low == 0 ? IndexToLetterCode(high) : "---") << p.caption;
+  }
   for (const TSampleStock& s : market.Stocks()) {
     if (want.count(s.code_text) != 0) EXPECT_EQ(drawn.count(s.name), 1u) << s.code_text << " " << s.name;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -384,6 +385,61 @@ TEST_F(OurDywqTest, CodeKindsGiveTheirCodesAndTheShowTableIsIndexedByCode) {
     }
     EXPECT_EQ(reports, want) << r.kind;
   }
+}
+
+// Tops: on kinds 0 and 1 a row whose high lies at least 3 % of its close
+// above its open and close fires the top level 21 (new high or not, row 0
+// too), inside the window only, and only when 21 is shown; other kinds and
+// shapes just under the bound keep their own rule.
+TEST_F(OurDywqTest, TopShapedRowsFireTheTopLevelOnTheLevelKinds) {
+  ASSERT_TRUE(dll_.Loaded());
+  // Flat closes (no new high or low) but for the shaped rows.
+  auto make = [] {
+    TDayList days;
+    for (int i = 0; i < 30; ++i) {
+      auto d = std::make_unique<RDataRecord_STK_DAY>();
+      d->code = 600000;
+      d->key_date = 20200101 + i;
+      d->base.open = d->base.close = d->base.low = 10000;
+      d->base.high = 10050;
+      days.push_back(std::move(d));
+    }
+    days[0]->base.high = 10300;  // 3 % exactly: a top
+    days[10]->base.high = 10300;  // a top
+    days[12]->base.open = 9800;  // a top over the close
+    days[12]->base.high = 10300;
+    days[14]->base.open = 10010;  // 2.89 % over the open: none
+    days[14]->base.high = 10299;
+    days[26]->base.high = 10400;  // a top outside the window
+    return days;
+  };
+  const std::vector<size_t> tops = {0, 10, 12};
+  for (int kind : {0, 1, 131}) {
+    TDayList days = make();
+    TSignalCalc_DYWQ calc(days, kind, 0, 0, false, 0, dll_);
+    TCustomSignalPositionData receiver;
+    std::vector<std::pair<int32_t, int32_t>> reports;
+    receiver.OnChange = [&](TCustomSignalPositionData& x) {
+      if (x.LastChange() == 4) reports.emplace_back(x.Value(), x.SignalCode());
+    };
+    ASSERT_TRUE(calc.RunFull(kind, days, 0, 22, nullptr, &receiver, 0)) << kind;
+    std::vector<std::pair<int32_t, int32_t>> want;
+    for (size_t i = 0; i < days.size(); ++i) {
+      const bool top = kind != 131 && std::find(tops.begin(), tops.end(), i) != tops.end();
+      EXPECT_EQ(CodeOfRow(kind, *days[i]), top ? 21 : 0) << "kind " << kind << " row " << i;
+      if (top) want.emplace_back(static_cast<int32_t>(i), 21);
+    }
+    EXPECT_EQ(reports, want) << kind;
+  }
+  // 21 not shown: no row fires.
+  TShowSignalBuffer show{};
+  FillSignalBuffer(show, 1);
+  ASSERT_TRUE(SetSignalAt(show, 0, 21, false));
+  TDayList days = make();
+  TSignalCalc_DYWQ calc(days, 0, 0, 0, false, 0, dll_);
+  TCustomSignalPositionData receiver;
+  ASSERT_TRUE(calc.RunFull(0, days, 0, -1, &show, &receiver, 0));
+  for (size_t i = 0; i < days.size(); ++i) EXPECT_EQ(CodeOfRow(0, *days[i]), 0) << i;
 }
 
 TEST_F(OurDywqTest, ParallelRunsOnTheirOwnDataGiveTheSameResults) {

@@ -5,7 +5,7 @@
 //
 //   quote-test-server [--port N] [--udp-port N]
 //                     [--market SEED [--stocks N] [--date YYYYMMDD] [--time HHNNSS]]
-//                     [--compress] [--split N] [--drop-after-login N]
+//                     [--compress] [--planted-tops] [--split N] [--drop-after-login N]
 //                     [--update-dir DIR [--software-version V]]
 //                     [--push-ms N] [--history DIR] [--push-signals MS]
 //                     [--push-limit-up-ms N]
@@ -23,7 +23,9 @@
 // thousands of yuan, no company data), 600000, a STAR, a ChiNext stock and a
 // B share of each market. The market date defaults to today (market time; a weekend
 // falls back to Friday), the market time to 15:00:00 (a whole session).
-// --compress sends every market answer in a compressed envelope; --split N
+// --planted-tops gives some stocks of the market planted tops
+// (SyntheticQuotes.h), whose level statistics let the advanced high-point
+// search list stocks. --compress sends every market answer in a compressed envelope; --split N
 // writes everything in chunks of N bytes; --drop-after-login N closes the
 // line right after each of the next N login answers. With --market it also answers the
 // UDP requests of the server dialogs (ping, server list, its version, probe)
@@ -125,7 +127,7 @@ bool ParseNumber(const char* text, long min, long max, long& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: quote-test-server [--port N] [--udp-port N] [--market SEED [--stocks N]"
-               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--split N] [--drop-after-login N]"
+               " [--date YYYYMMDD] [--time HHNNSS]] [--compress] [--planted-tops] [--split N] [--drop-after-login N]"
                " [--update-dir DIR [--software-version V]] [--push-ms N] [--history DIR] [--also-server NAME,HOST,PORT]"
                " [--push-limit-up-ms N]\n");
   return 2;
@@ -216,6 +218,7 @@ int main(int argc, char** argv) {
   // With --market: the limit-up list of the last day pushed to every
   // connection every N ms (the client's 涨停宝 shows on such a push).
   long push_limit_up_ms = 0;
+  bool planted_tops = false;
   // A further server the server list names (the update demo's update server).
   std::string also_name, also_host;
   long also_port = 0;
@@ -223,6 +226,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--compress") {
       compress = true;
+      continue;
+    }
+    if (arg == "--planted-tops") {
+      planted_tops = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -291,6 +298,7 @@ int main(int argc, char** argv) {
     q.view_index_codes = true;
     q.panel_codes = true;
     q.minute_days = kMinuteDays;
+    q.planted_tops = planted_tops;
     quotes = std::make_unique<qa::test::SyntheticQuotes>(q);
     if (!history_dir.empty()) {
       const qa::test::SyntheticMarket history(q);
