@@ -211,6 +211,9 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   // (end of feature items)
   // main menu:
   BuildMainMenu();
+  // The tool buttons of commands whose actions the menu made (子午线实时选股
+  // and the like) follow them too.
+  BindToolButtonActions();
 
   // (end of main menu)
   InitDefaultLinks();
