@@ -603,6 +603,8 @@ void TMainFrm::FormShow() {
   const int height = ini.ReadInteger("Setting", "height", Height());
   SetBounds(left, top, width, height);
   SetWindowState(TWindowState::kNormal);
+  // The window opens at that size (a resize also when it keeps its size).
+  HideCoolBarInHiddenMode();
   Timer("tmrWindowState").SetEnabled(true);
   Timer("tmrHXX").SetEnabled(true);
 }

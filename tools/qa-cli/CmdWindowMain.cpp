@@ -29,7 +29,9 @@
 // "popup-shown NAME" for a display-area popup menu the release opened (a
 // --popup of that menu then picks its entry from the menu shown);
 // after each "step" prints the
-// view mode, the chart period, the current code and the code box; --settle MS
+// view mode, the chart period, the current code and the code box (the mouse
+// starts beside the window, so that the tool bars the settings auto-hide
+// stay hidden until a step points at the menu bar); --settle MS
 // runs the loop on for MS ms after the login, after each step but --type and
 // after --popup's entry (the server's answers drawn; a K-line chart first
 // waits up to 8 s for the server's answers to every data kind its panes
@@ -1421,6 +1423,10 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   if (!o.live) {
     run.on_shown = [&](app::TMainFrm& frm) {
       if (o.width > 0) frm.SetBounds(0, 0, o.width, o.height);
+      // Nobody's pointer rests on the menu bar (where the screen's origin
+      // lies), which would call the auto-hidden tool bars back over the
+      // display: it starts beside the window, until a step moves it.
+      if (TScreen* screen = frm.Screen()) (void)screen->MouseMove(frm.Left() + frm.Width() + 40, frm.Top() + 100);
       auto wait = [&](const std::function<bool()>& done, int64_t limit_ms) {
         bool expired = false;
         TTimer poll(&loop), limit(&loop);
