@@ -558,6 +558,17 @@ void TMainFrm::ToggleHideMode(bool all) {
   }
 }
 
+void TMainFrm::HideCoolBarInHiddenMode() {
+  if (cool_bar_ == nullptr || !HiddenMode() || !cool_bar_->Visible()) return;
+  cool_bar_->SetVisible(false);
+  cool_bar_->SetAlign(TAlign::kNone);
+}
+
+void TMainFrm::Resize() {
+  TForm::Resize();
+  HideCoolBarInHiddenMode();
+}
+
 // ---- auto-hide ---------------------------------------------------------------------------------------
 
 void TMainFrm::CoolBarTimerTick(TPoint screen) {

@@ -211,6 +211,9 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
   // (end of feature items)
   // main menu:
   BuildMainMenu();
+  // The tool buttons of commands whose actions the menu made (子午线实时选股
+  // and the like) follow them too.
+  BindToolButtonActions();
 
   // (end of main menu)
   InitDefaultLinks();
@@ -600,6 +603,8 @@ void TMainFrm::FormShow() {
   const int height = ini.ReadInteger("Setting", "height", Height());
   SetBounds(left, top, width, height);
   SetWindowState(TWindowState::kNormal);
+  // The window opens at that size (a resize also when it keeps its size).
+  HideCoolBarInHiddenMode();
   Timer("tmrWindowState").SetEnabled(true);
   Timer("tmrHXX").SetEnabled(true);
 }

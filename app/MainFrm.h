@@ -501,6 +501,10 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // Hide-all (true) or auto-hide toggle.
   void ToggleHideMode(bool all);
   bool HiddenMode() const;
+  // In a hiding mode a shown cool bar is hidden and leaves the top to the
+  // display area (it comes back over it at the caption or the menu bar):
+  // on every resize of the window, and so when the window opens.
+  void HideCoolBarInHiddenMode();
   // One tick of the auto-hide timer with the pointer at `screen`.
   void CoolBarTimerTick(TPoint screen);
   // Whether the pointer look must go on after a tick with the pointer at
@@ -591,6 +595,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
  protected:
   int64_t WndProc(Message& m) override;
   void DoShow() override;
+  void Resize() override;
 
  private:
   void BuildControls();

@@ -1,5 +1,6 @@
 #include "results/FrmDX_QS_RS.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <thread>
@@ -67,7 +68,18 @@ TGridHeadRecords RegionListColumns(uint8_t kind) {
   return records;
 }
 
-void TGrid_DX_QS_RS::LoadLayout() { TStockGrid_GPSJ::LoadLayout(); }
+// The head's widths (the default column table's), each at least what its
+// caption and cells need, then the widths the user saved.
+void TGrid_DX_QS_RS::LoadLayout() {
+  int col = 0;
+  for (const TGridHeadRecord& r : Columns()) {
+    if (!r.Visable) continue;
+    if (col >= GetColCount()) break;
+    SetColWidth(col, std::max(r.ColWidth, TextFitWidth(col)));
+    ++col;
+  }
+  TStockGrid_GPSJ::LoadLayout();
+}
 void TGrid_DX_QS_RS::SaveLayout() { TStockGrid_GPSJ::SaveLayout(); }
 
 // ---- the computation off the window's thread ----------------------------------------------------

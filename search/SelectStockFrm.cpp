@@ -316,6 +316,7 @@ TSelectStockFrm::TSelectStockFrm(TScreen* screen) : TForm(screen) {
   grid_->SetIniFile(&GetSysConfig().IniFile());
   grid_->SetIniSection("指标选股");
   grid_->SetRowCount(1);
+  grid_->FitColumnsToTexts();
   // The geometry of the last use.
   const TIniFile& ini = GetSysConfig().IniFile();
   SetBounds(ini.ReadInteger(kSelectFrmSection, "left", Left()), ini.ReadInteger(kSelectFrmSection, "top", Top()),
@@ -394,6 +395,9 @@ void TSelectStockFrm::Fill(const std::vector<TSelectStockRow>& rows) {
     grid_->SetNumberCellC(row, 12, kCellRight, ZeroDecimals(s.r));
     grid_->SetNumberCellC(row, 13, kCellRight, std::to_string(d.zx[4]));
   }
+  // Columns as wide as their texts (unless the user sized them): the
+  // fourteen fit the window's width.
+  grid_->FitColumnsToTexts();
   if (!rows.empty()) grid_->SetCurrentRow(1);
   grid_->Redraw();
 }

@@ -1,11 +1,16 @@
 // Painting of the grid cells, and the top of the chain: refill on
 // notification, text export and the cell interface.
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <ios>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/Log.h"
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/ControlDraw.h"
 #include "views/GraphText.h"
 #include "views/GridEngine.h"
 
@@ -47,13 +52,8 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
     text_rect.top += 1;
   }
 
-  // 2. Font and colours (宋体 9 points bold; the face maps to a CJK font, so
-  // the GB2312 character set needs no setting of its own).
-  Font font;
-  font.name = "宋体";
-  font.SetSize(9);
-  font.bold = true;
-  canvas.SetFont(font);
+  // 2. Font and colours.
+  canvas.SetFont(CellFont());
   canvas.SetFontColor(style_.GridContentColor);
   canvas.SetBrushColor(style_.GridBackColor);
 
@@ -83,6 +83,69 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
   if (col == g->ColCount() - 1) {
     canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
     GridLine(canvas, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
+  }
+}
+
+// 宋体 9 points bold; the face maps to a CJK font, so the GB2312 character
+// set needs no setting of its own.
+Font TGrid_Cell::CellFont() {
+  Font font;
+  font.name = "宋体";
+  font.SetSize(9);
+  font.bold = true;
+  return font;
+}
+
+namespace {
+
+// A text's shape, as wide as the text or wider: every digit becomes the
+// widest digit and every character beyond ASCII a CJK one (the face draws
+// those in one width), so that a column of thousands of prices, volumes or
+// names has a handful of shapes to measure.
+std::string GridCellTextShape(std::string_view text, char widest_digit) {
+  std::string shape;
+  shape.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      shape += c >= '0' && c <= '9' ? widest_digit : static_cast<char>(c);
+      continue;
+    }
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    shape += "中";
+    i += length - 1;
+  }
+  return shape;
+}
+
+}  // namespace
+
+// A text shows whole when it is narrower than its rectangle (the column
+// less the grid line) by its 2-pixel margin; a few pixels more keep it off
+// the next column's line.
+int TGrid_Cell::TextFitWidth(int col) const {
+  constexpr int kGridCellTextRoom = 8;
+  Canvas& canvas = MeasureCanvas(CellFont());
+  char widest_digit = '0';
+  for (char d = '1'; d <= '9'; ++d) {
+    if (canvas.TextExtent(std::string(1, d)).cx > canvas.TextExtent(std::string(1, widest_digit)).cx) widest_digit = d;
+  }
+  const int c = DataColumn(col);
+  int width = 0;
+  if (header_rows_ > 0 && c >= 0 && c < static_cast<int>(captions_.size())) {
+    width = canvas.TextExtent(captions_[static_cast<size_t>(c)] + "▲").cx;
+  }
+  std::unordered_set<std::string> measured;
+  for (int r = 0; r < Cells.RowCount(); ++r) {
+    std::string shape = GridCellTextShape(ShownText(r + header_rows_, c), widest_digit);
+    if (measured.insert(shape).second) width = std::max(width, canvas.TextExtent(shape).cx);
+  }
+  return width + kGridCellTextRoom;
+}
+
+void TGrid_Cell::FitColumnsToTexts(int min_width) {
+  for (int col = 1; col < GetColCount(); ++col) {
+    if (!HasSavedWidth(col)) SetColWidth(col, std::max(min_width, TextFitWidth(col)));
   }
 }
 

@@ -259,6 +259,10 @@ void TGrid_ColWidth::LoadLayout() {
   for (int i = 1; i < fixed; ++i) SetColWidth(i, FixedColWidth);
 }
 
+bool TGrid_ColWidth::HasSavedWidth(int col) const {
+  return HasLayoutStore() && ini_->ValueExists(ini_section_, "Colomn" + std::to_string(col));
+}
+
 void TGrid_ColWidth::SaveLayout() {
   if (!HasLayoutStore()) return;
   try {

@@ -156,6 +156,8 @@ class TGrid_ColWidth : public TGrid_Control {
   void ColSizeChanged() override;
   void LoadLayout() override;
   void SaveLayout() override;
+  // The layout store holds a width for display column col (the user's).
+  bool HasSavedWidth(int col) const;
 
   int FirstColWidth = 40;
   int FixedColWidth = 60;
@@ -288,6 +290,15 @@ class TGrid_Cell : public TGrid_Sort {
   // The text a data cell shows: the row number on the number column, else
   // its Text.
   std::string ShownText(int grid_row, int data_col) const;
+  // The font of every caption and cell (宋体 9 points bold).
+  static Font CellFont();
+  // The narrowest width of display column col that shows its caption (with
+  // a sort mark) and every text of its cells whole.
+  int TextFitWidth(int col) const;
+  // Every column but the number column that holds no width of the user's
+  // (HasSavedWidth) takes the width its texts need, at least min_width;
+  // the columns' texts are then never cut.
+  void FitColumnsToTexts(int min_width = 0);
 
  protected:
   TDrawCellTextEvent on_draw_cell_text_;

@@ -17,9 +17,11 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Loop.h"
+#include "platform/gfx/Actions.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/ToolBars.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "quote/StockServiceThread.h"
@@ -69,6 +71,39 @@ TEST_F(FeatureItemsMainFrmTest, ItemsStartOnTheFirstIdleTurnAndFindRegisteredPop
   (void)loop_.PumpUntilIdle();  // initialised once
   EXPECT_EQ(bzt.Count(), static_cast<int>(kBztArrays.size()));
   frm_->UnregisterItemMenu(&popup);
+}
+
+// 子午线's idle rule reaches its commands through their actions: the tool
+// buttons of tlbZWX and tlbGPTJ hide and show with the menu entries.
+TEST_F(FeatureItemsMainFrmTest, ZwxIdleRuleHidesTheButtonsWithTheEntries) {
+  (void)loop_.PumpUntilIdle();
+  const struct {
+    const char* action;
+    const char* entry;
+    bool visible;
+  } cases[] = {
+      {"actZWX_YSS", "mniZWX_YSS", true},       {"actZWX_JCTG", "mniZWX_JCTG", true},
+      {"actZWX_DLYSS", "mniZWX_DLYSS", true},   {"actZWX_JZZ", "mniZWX_JZZ", false},
+      {"actZWX_SSXG", "mniZWX_SSXG", false},    {"actZWX_ZDY_DLYSS", "mniZWX_ZDY_DLYSS", false},
+      {"actZWX_SJSC", "mniZWX_SJSC", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    TMenuItem* entry = frm_->MainMenuItem(c.entry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Visible(), c.visible);
+    if (TToolButton* button = frm_->ToolButtonByName(std::string("tbtn_") + c.action)) {
+      EXPECT_EQ(button->Visible(), c.visible);
+    }
+  }
+  ASSERT_NE(frm_->ToolButtonByName("tbtn_actZWX_JZZ"), nullptr);
+  ASSERT_NE(frm_->ToolButtonByName("tbtn_actZWX_SSXG"), nullptr);
+  // A button shown by hand hides again on the next idle turn.
+  frm_->ToolButtonByName("tbtn_actZWX_JZZ")->SetVisible(true);
+  frm_->Actions().Find("actZWX_JZZ")->SetVisible(true);
+  frm_->IdlePass();
+  (void)loop_.PumpUntilIdle();
+  EXPECT_FALSE(frm_->ToolButtonByName("tbtn_actZWX_JZZ")->Visible());
 }
 
 TEST_F(FeatureItemsMainFrmTest, WindowMessagesReachTheItems) {

@@ -184,6 +184,34 @@ TEST_F(MainBarsTest, AutoHideByThePointerAndHideAll) {
   EXPECT_TRUE(bar.Visible());
 }
 
+// With the default auto-hide the window opens without its tool bars: the
+// display area takes the top, and a resize hides a bar the pointer called
+// back. Pinned bars stay across a resize and keep the top.
+TEST_F(MainBarsTest, AutoHiddenBarsLeaveTheTopWhenTheWindowOpensOrResizes) {
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  TCoolBar& bar = frm_->CoolBar();
+  auto* display = FindNamed(*frm_, "pnlDisplay");
+  ASSERT_NE(display, nullptr);
+  const int below_menu = frm_->Menu().Bar()->Top() + frm_->Menu().Bar()->Height();
+  frm_->Show();
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(bar.Align(), TAlign::kNone);
+  EXPECT_EQ(display->Top(), below_menu);
+  // Called back over the menu bar, it lies over the display; a resize hides it.
+  frm_->CoolBarTimerTick(frm_->Menu().Bar()->ClientToScreen({5, 5}));
+  ASSERT_TRUE(bar.Visible());
+  EXPECT_EQ(display->Top(), below_menu);
+  frm_->SetBounds(0, 0, 1100, 740);
+  EXPECT_FALSE(bar.Visible());
+  EXPECT_EQ(display->Top(), below_menu);
+  // Pinned: shown on top of the display area, also after a resize.
+  ASSERT_TRUE(Run("actAutoHideToolBar"));
+  frm_->SetBounds(0, 0, 1200, 800);
+  EXPECT_TRUE(bar.Visible());
+  EXPECT_EQ(bar.Align(), TAlign::kTop);
+  EXPECT_EQ(display->Top(), below_menu + bar.Height());
+}
+
 TEST_F(MainBarsTest, AutoHiddenBarComesBackOverTheDisplayAtTheClientWidth) {
   TCoolBar& bar = frm_->CoolBar();
   frm_->CoolBarTimerTick({2000, 2000});  // the first tick: the disclaimer step

@@ -180,6 +180,8 @@ TEST_F(MainIdleTest, PlateBandHidesWhileEmptyWithoutFlipping) {
 // inside the window.
 TEST_F(MainIdleTest, AUserPlateFromTheDialogGetsItsButtonOnTheShownBand) {
   GetStockManager().AddStockByCode(22, "广银国湖", 0);
+  // The tool bars pinned (auto-hidden they leave the window when it opens).
+  ASSERT_TRUE(frm_->RunCommand("actAutoHideToolBar"));
   frm_->SetBounds(0, 0, 1024, 740);
   frm_->Show();
   frm_->FeatureItemsIdle();

@@ -78,12 +78,14 @@ class QaCliWindowAdvancedSearchTest : public ::testing::Test {
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
+  // The texts of "text L T STRING" and "textbox L T R B STRING" lines.
   static std::vector<std::string> Texts(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& l : lines) {
-      if (l.rfind("text ", 0) != 0) continue;
-      size_t p = l.find(' ', 5);
-      p = p == std::string::npos ? p : l.find(' ', p + 1);
+      const bool box = l.rfind("textbox ", 0) == 0;
+      if (!box && l.rfind("text ", 0) != 0) continue;
+      size_t p = l.find(' ');
+      for (int field = 0; field < (box ? 4 : 2) && p != std::string::npos; ++field) p = l.find(' ', p + 1);
       if (p == std::string::npos) continue;
       // Grid cells are drawn with their padding blanks.
       std::string t = l.substr(p + 1);
@@ -220,7 +222,7 @@ TEST_F(QaCliWindowAdvancedSearchTest, IndicatorQueryAndStrengthSearchFromTheMenu
 TEST_F(QaCliWindowAdvancedSearchTest, WeakRegionListShowsItsColumnsAndRows) {
   const std::string png = dir_.Sub("region.png");
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1200x800", "--settle", "15000",
-                            "--menu", "信号搜索/短线超跌区域股票搜索/弱势率/周", "--dump", "--png", png});
+                            "--menu", "信号搜索/短线超跌区域股票搜索/弱势率/周", "--dump", "--boxes", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   bool window = false;
@@ -240,6 +242,26 @@ TEST_F(QaCliWindowAdvancedSearchTest, WeakRegionListShowsItsColumnsAndRows) {
   }
   EXPECT_GT(codes, 2) << r.out;
   EXPECT_TRUE(shown("1")) << r.out;
+  // The captions whole: each in a column wider than it (the default
+  // column table's 110 pixels), so that no two run into each other; the
+  // columns were 60 wide and cut them.
+  struct Caption {
+    int left = 0, right = 0;
+  };
+  std::vector<Caption> head;
+  for (const std::string& l : lines) {
+    Caption c;
+    int top = 0, bottom = 0, used = 0;
+    if (std::sscanf(l.c_str(), "textbox %d %d %d %d %n", &c.left, &top, &c.right, &bottom, &used) < 4 || used == 0) {
+      continue;
+    }
+    if (l.find("弱势率(", static_cast<size_t>(used)) != std::string::npos) head.push_back(c);
+  }
+  ASSERT_EQ(head.size(), 3u) << r.out;
+  for (size_t i = 1; i < head.size(); ++i) {
+    EXPECT_GE(head[i].left - head[i - 1].right, 8) << i;
+    EXPECT_GE(head[i].left - head[i - 1].left, 110) << i;
+  }
 }
 
 }  // namespace

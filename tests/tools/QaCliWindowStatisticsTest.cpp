@@ -326,6 +326,53 @@ TEST_F(QaCliWindowStatisticsTest, IndicatorSelectionThroughItsConditionDialog) {
   }
 }
 
+// The analysis window at its design size (860 wide) shows all fourteen
+// columns whole: every caption and every cell text lies inside the grid's
+// width left of its vertical scroll bar (the last column, 澜岳趋势, was cut
+// at the window's edge, its values not drawn).
+TEST_F(QaCliWindowStatisticsTest, AnalysisGridShowsItsFourteenColumnsWhole) {
+  const std::string file = dir_.Sub("events.txt");
+  std::ofstream(file) << "click 选择条件\ndialog 指标选股条件\nset yAnd=1\nclick 确定\nend\ndraw\n";
+  const CliRun run = RunArgs({"--home", dir_.path(), "window", "main", "--menu", "内部工具/指标选股", "--events", file,
+                              "--dump", "--boxes", "--png", dir_.Sub("window.png")});
+  ASSERT_EQ(run.status, kExitOk) << run.err << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  NoUnscripted(lines);
+  int dialog_left = 0, dialog_top = 0, grid_left = 0, grid_top = 0, grid_right = 0, grid_bottom = 0, ignored = 0;
+  for (const std::string& l : lines) {
+    (void)std::sscanf(l.c_str(), "place dialog %d %d %d %d", &dialog_left, &dialog_top, &ignored, &ignored);
+    (void)std::sscanf(l.c_str(), "place control/pnlGrid %d %d %d %d", &grid_left, &grid_top, &grid_right,
+                      &grid_bottom);
+  }
+  ASSERT_EQ(grid_right - grid_left, 860) << run.out;
+  constexpr int kScrollBarWidth = 17;
+  const int right = dialog_left + grid_right - kScrollBarWidth;
+  // The dialog's texts inside its grid, by row, left to right.
+  std::map<int, std::vector<std::pair<int, std::string>>> rows;
+  for (const std::string& l : lines) {
+    int x = 0, y = 0, r = 0, b = 0, used = 0;
+    if (std::sscanf(l.c_str(), "textbox %d %d %d %d %n", &x, &y, &r, &b, &used) < 4 || used == 0) continue;
+    if (y < dialog_top + grid_top || y >= dialog_top + grid_bottom || x < dialog_left) continue;
+    EXPECT_LE(r, right) << l;
+    rows[y].emplace_back(x, l.substr(static_cast<size_t>(used)));
+  }
+  ASSERT_FALSE(rows.empty()) << run.out;
+  std::vector<std::string> header;
+  for (auto& [y, texts] : rows) {
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> row;
+    for (const auto& t : texts) row.push_back(t.second);
+    if (header.empty()) {
+      header = row;
+      continue;
+    }
+    if (y + 24 < dialog_top + grid_bottom) EXPECT_EQ(row.size(), 14u) << y << ": " << row.front();
+  }
+  EXPECT_EQ(header, (std::vector<std::string>{"序号", "代码", "名称", "日期", "开盘价", "最高价", "最低价", "收盘价",
+                                              "涨跌", "涨跌幅", "成交量", "WMS%", "RSI", "澜岳趋势"}));
+  EXPECT_GT(rows.size(), 10u);
+}
+
 // The driver's blocks for a dialog's dialog: a step that opens another
 // dialog than the block names, or none, fails the run; a block without a
 // step before it or without its "end" is refused before the window runs.

@@ -1,12 +1,15 @@
 // Column widths and order kept in the grid's section of a settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/Log.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/gfx/ControlDraw.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
 
@@ -60,6 +63,40 @@ TEST_F(GridLayoutTest, ColumnMovesSaveTheMapAndWidthsByDisplayPosition) {
   screen_.Drag(At(r4.left + 30, 10), At(r3.left + 10, 10));
   EXPECT_EQ(Keys("Index"), (std::vector<int>{2, 0, 1, 4, 3}));
   EXPECT_EQ(Keys("Colomn"), (std::vector<int>{40, 60, 60, 100, 64}));
+}
+
+// Columns fitted to their texts: each as wide as its widest text (caption
+// with room for the sort mark, or cell) and its margins, narrower or wider
+// than before; the number column and a width the user saved stay.
+TEST_F(GridLayoutTest, ColumnsFitTheirTextsExceptTheUsersWidths) {
+  Fill({{"600000", "样本", "1234567.89", "1.5"}, {"000001", "深圳发展银行", "3.10", "-10.25"}});
+  grid_.SetIniSection("TestGrid");
+  ini_.WriteInteger("TestGrid", "Colomn4", 75);
+  grid_.LoadLayout();
+  grid_.FitColumnsToTexts();
+  Canvas& canvas = MeasureCanvas(TGrid_Cell::CellFont());
+  auto widest = [&](std::initializer_list<const char*> texts) {
+    int w = 0;
+    for (const char* t : texts) w = std::max(w, canvas.TextExtent(t).cx);
+    return w;
+  };
+  EXPECT_EQ(grid_.GetColWidth(0), 40);
+  EXPECT_EQ(grid_.GetColWidth(4), 75);
+  struct Case {
+    int col;
+    int text;  // the widest text's width
+  } cases[] = {
+      {1, widest({"代码▲", "600000", "000001"})},
+      {2, widest({"名称▲", "样本", "深圳发展银行"})},
+      {3, widest({"最新▲", "1234567.89", "3.10"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    // Whole (the text's 2-pixel margin and the grid line inside the
+    // column) and not much more.
+    EXPECT_GT(grid_.GetColWidth(c.col), c.text + 3);
+    EXPECT_LE(grid_.GetColWidth(c.col), c.text + 10);
+  }
 }
 
 TEST_F(GridLayoutTest, ReloadForcesFixedWidthsAndChecksTheMap) {

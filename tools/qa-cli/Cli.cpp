@@ -63,7 +63,7 @@ constexpr CliCommand kCommands[] = {
      &CmdVolumeEstimate, false},
     {"window", "chart CODE [chart options] [--ready] [--headless-png FILE [--mouse X,Y]]",
      "show one stock's charts in a window on the desktop (headless: a PNG)", &CmdWindow, false},
-    {"window", "main [--code C] [--size WxH] [--dump] (--png FILE | --live)",
+    {"window", "main [--code C] [--size WxH] [--dump [--boxes]] (--png FILE | --live)",
      "run QaStock's main window: log in, show a chart, render it, close it", &CmdWindow, false},
     {"view", "KIND [ARGS] [--size WxH] [--events FILE] [--dump] (--png FILE | --live)",
      "build one view of the display area on a form: a PNG, or live on the desktop", &CmdView, false},

@@ -1,4 +1,4 @@
-// window main [--code C] [--size WxH] [--dump] [--type TEXT] [--keys K,...]
+// window main [--code C] [--size WxH] [--dump [--boxes]] [--type TEXT] [--keys K,...]
 //             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--rdrag X1,Y1:X2,Y2]
 //             [--settle MS] [--step-png PREFIX] [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
@@ -14,7 +14,9 @@
 // panels, the index strip's lines (with the parts they draw), a list's grid
 // and first row (with its cells), the view, its chart area and its period
 // bar's captions; with --menu the dialog and its named
-// controls and tree nodes in the dialog's own coordinates). --type and
+// controls and tree nodes in the dialog's own coordinates) and the paint's
+// texts ("text L T STRING"; with --boxes "textbox L T R B STRING", the
+// whole extent of each text, to be held against the place it belongs to). --type and
 // --keys run after the login, in the order given: --type types the
 // characters of TEXT, --keys presses the keys named
 // ("Enter", "Esc", "F5", "Alt+3", "Ctrl+F"...), --menu-step runs the main
@@ -27,7 +29,9 @@
 // "popup-shown NAME" for a display-area popup menu the release opened (a
 // --popup of that menu then picks its entry from the menu shown);
 // after each "step" prints the
-// view mode, the chart period, the current code and the code box; --settle MS
+// view mode, the chart period, the current code and the code box (the mouse
+// starts beside the window, so that the tool bars the settings auto-hide
+// stay hidden until a step points at the menu bar); --settle MS
 // runs the loop on for MS ms after the login, after each step but --type and
 // after --popup's entry (the server's answers drawn; a K-line chart first
 // waits up to 8 s for the server's answers to every data kind its panes
@@ -189,6 +193,7 @@ struct WindowMainOptions {
   std::string code;
   int width = 0, height = 0;
   bool dump = false;
+  bool boxes = false;
   bool live = false;
   std::string png;
   std::string popup;
@@ -293,7 +298,7 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
 // entries of its drop-down ("menu/系统/退出系统", captions without "&") and
 // of their submenus ("menu/工具/澜岳荐股/开盘量比荐股"),
 // the bars and the list of PrintWindowMainBars, the display area's view
-// ("view"), its chart area ("chart") and the period bar's captions
+// ("view"), its chart area ("chart"), its right-hand panel ("side") and the period bar's captions
 // ("period/周线"); a minute view's chart ("minute") and tick list
 // ("ticks"); a K-line view's panes ("pane/0"...) with their scales
 // ("pane-scale I FIRST END COUNT PLOTLEFT PLOTTOP PLOTHEIGHT PITCH MIN
@@ -337,6 +342,10 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   }
   if (TCompositeStockGraph* area = stock_view->ChartArea(); area != nullptr && area->GetControl() != nullptr) {
     PrintControlPlace(out, frm, "chart", *area->GetControl());
+  }
+  if (TCompositeStockGraph* side = stock_view->SidePanel();
+      side != nullptr && stock_view->SidePanelVisible() && side->GetControl() != nullptr) {
+    PrintControlPlace(out, frm, "side", *side->GetControl());
   }
   if (auto* bar = dynamic_cast<TNavBarStockGraph*>(stock_view->PeriodBar())) {
     for (const TNavBarBTRec& b : bar->Buttons()) {
@@ -1329,6 +1338,8 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       ok = ParseWindowMainSize(args[++i], o.width, o.height);
     } else if (a == "--dump") {
       o.dump = true;
+    } else if (a == "--boxes") {
+      o.boxes = true;
     } else if (a == "--png" && has_value) {
       o.png = args[++i];
     } else if (a == "--popup" && has_value) {
@@ -1350,7 +1361,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     }
   }
   if (!ok || o.png.empty() == !o.live) {
-    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump] [--type TEXT] "
+    ctx.err << "usage: qa-cli [--home DIR] window main [--code C] [--size WxH] [--dump [--boxes]] [--type TEXT] "
                "[--keys K,...] [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--rdrag X1,Y1:X2,Y2] "
                "[--settle MS] [--step-png PREFIX] "
                "[--step-dump PREFIX] [--popup MENU/PATH] [--menu PATH [--set NAME=TEXT] [--click NAME|CAPTION] "
@@ -1366,6 +1377,11 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // The texts of the paint are kept from the first paint on, so that the
   // views' own pictures know theirs when the window is painted for --dump.
   SetKeepTextMarks(o.dump || !o.step_dump.empty());
+  // This command's texts only (later commands of the process print lines).
+  struct TextBoxes {
+    explicit TextBoxes(bool on) { SetPrintTextBoxes(on); }
+    ~TextBoxes() { SetPrintTextBoxes(false); }
+  } text_boxes(o.boxes);
   MessageLoop loop;
   app::TSingleRun single;
   if (!single.Begin([] { return false; })) {
@@ -1407,6 +1423,10 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   if (!o.live) {
     run.on_shown = [&](app::TMainFrm& frm) {
       if (o.width > 0) frm.SetBounds(0, 0, o.width, o.height);
+      // Nobody's pointer rests on the menu bar (where the screen's origin
+      // lies), which would call the auto-hidden tool bars back over the
+      // display: it starts beside the window, until a step moves it.
+      if (TScreen* screen = frm.Screen()) (void)screen->MouseMove(frm.Left() + frm.Width() + 40, frm.Top() + 100);
       auto wait = [&](const std::function<bool()>& done, int64_t limit_ms) {
         bool expired = false;
         TTimer poll(&loop), limit(&loop);

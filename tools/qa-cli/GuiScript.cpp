@@ -282,6 +282,12 @@ void PrintPlacesBelow(std::ostream& out, const TCustomForm& form, const TControl
 
 void PrintFormPlaces(std::ostream& out, const TCustomForm& form) { PrintPlacesBelow(out, form, form); }
 
+namespace {
+bool g_print_text_boxes = false;
+}  // namespace
+
+void SetPrintTextBoxes(bool on) { g_print_text_boxes = on; }
+
 void PrintFormTexts(std::ostream& out, TControl& form, int dx, int dy) {
   TBitmap picture;
   RenderControl(form, picture);
@@ -300,7 +306,12 @@ void PrintFormTexts(std::ostream& out, TControl& form, int dx, int dy) {
     for (char& c : text) {
       if (c == '\n' || c == '\r') c = ' ';
     }
-    out << "text " << m->rect.left + dx << ' ' << m->rect.top + dy << ' ' << text << '\n';
+    if (g_print_text_boxes) {
+      out << "textbox " << m->rect.left + dx << ' ' << m->rect.top + dy << ' ' << m->rect.right + dx << ' '
+          << m->rect.bottom + dy << ' ' << text << '\n';
+    } else {
+      out << "text " << m->rect.left + dx << ' ' << m->rect.top + dy << ' ' << text << '\n';
+    }
   }
 }
 

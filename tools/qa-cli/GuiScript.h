@@ -85,6 +85,9 @@ void PrintFormPlaces(std::ostream& out, const TCustomForm& form);
 // before they drew (qa-cli's --dump turns it on at start).
 // dx, dy move them (a dialog drawn over the main window's picture).
 void PrintFormTexts(std::ostream& out, TControl& form, int dx = 0, int dy = 0);
+// With boxes on, PrintFormTexts writes "textbox L T R B STRING" instead
+// (R, B: the text's whole extent, also where the paint cut it off).
+void SetPrintTextBoxes(bool on);
 
 // The form's picture with the menus and hints showing over it, as a PNG.
 bool SaveFormPicture(TScreen& screen, TCustomForm& form, const std::string& path);
