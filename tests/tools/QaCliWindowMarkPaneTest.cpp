@@ -315,14 +315,18 @@ TEST_F(QaCliWindowMarkPaneTest, FiveMinuteForecastPicturesChangeWhenTheLongerPer
     return out;
   };
   auto differs = [](const Signal& s) { return s.before.name != s.after.name || s.before.index != s.after.index; };
-  // The stock whose signals change their picture most often.
+  // The stock whose signals change their picture most often among the bars
+  // the chart shows at first (its last hundred).
+  constexpr int kShownBars = 100;
   int32_t code = kCode;
   std::vector<Signal> signals;
   int most = -1;
   for (const TSampleStock& stock : market_.Stocks()) {
     if (market_.IsIndex(stock.code)) continue;
     std::vector<Signal> mine = signals_of(stock.code);
-    const int n = static_cast<int>(std::count_if(mine.begin(), mine.end(), differs));
+    const int shown_from = static_cast<int>(market_.MinuteBars(stock.code, 5, 0, 0, kMarketTime).size()) - kShownBars;
+    const int n = static_cast<int>(
+        std::count_if(mine.begin(), mine.end(), [&](const Signal& s) { return s.bar >= shown_from && differs(s); }));
     if (n > most) {
       most = n;
       code = stock.code;
