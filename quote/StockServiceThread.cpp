@@ -368,10 +368,23 @@ void TStockServiceThread::SendMinuteBarRequest(HWND window, std::string_view cod
   const int32_t code_value = PositiveCode(code);
   if (minutes <= 0 || code_value == 0) return;
   int32_t first = 0, last = 0;
+  const int32_t today = TodayYmd();
+  // The missing range starts at the last day before today the store holds:
+  // today's bars may be only those the real-time quotes made, and a store
+  // without an earlier day asks for all the server has (from 0).
+  int32_t held = 0;
   if (const TMinData* cache = GetMinDataByMinutes(minutes)) {
     (void)TMinData::GetDateRange(*cache, code_value, first, true, last);
+    if (const TStockMinData* store = cache->FindByIntCode(code_value)) {
+      RStockMinData bar;
+      for (int i = store->Count(); i-- > 0;) {
+        if (store->GetBar(i, bar) && bar.date < today) {
+          held = bar.date;
+          break;
+        }
+      }
+    }
   }
-  const int32_t today = TodayYmd();
   TStockProtocol_STKDATA_MIN& handler = protocols_->STKDATA_MIN();
   if (first > 0 && last > first && last < today) {
     int32_t& checked = minute_gap_checked_[int64_t{minutes} << 32 | static_cast<uint32_t>(code_value)];
@@ -381,9 +394,9 @@ void TStockServiceThread::SendMinuteBarRequest(HWND window, std::string_view cod
     }
   }
   if (variant) {
-    handler.RequestBarsForm5(window, code, minutes, last, today);
+    handler.RequestBarsForm5(window, code, minutes, held, today);
   } else {
-    handler.RequestBars(window, code, minutes, last, today);
+    handler.RequestBars(window, code, minutes, held, today);
   }
 }
 

@@ -892,11 +892,18 @@ void TImageDisplayBaseView::SetImageType(uint8_t type) {
 }
 
 void TImageDisplayBaseView::RequestActivePaneData() {
-  if (!IsDayBasedPeriod(Period()) || !IsVisible()) return;
+  if (!IsVisible()) return;
   const std::string code = StockCode();
   IImageViewService* svc = Service();
   if (svc == nullptr || !DomesticCode(code)) return;
   TChartPaneData pane(ActiveChart());
+  if (!IsDayBasedPeriod(Period())) {
+    // The period's bars are there; the new pane asks for what it needs of
+    // its own (the forecast pane: the longer minute periods).
+    IChartPaneData* const one[] = {&pane};
+    RequestSignalsForPanes(svc->Sink(), code, one, false);
+    return;
+  }
   for (int mode : {0, 2}) {
     modes_run_.push_back(mode);
     RequestPaneData(svc->Sink(), mode, code, &pane);

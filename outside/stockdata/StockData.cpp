@@ -223,11 +223,7 @@ struct Provider {
     if (period == 0) return DayBars(code, first, last, days > 0 ? days : 300);
     const int minutes = kPeriodMinutes[period];
     if (minutes == 0) return {};
-    std::vector<StockRecord> out = MinuteBars(code, PreviousTradingDay(today), minutes, 0);
-    std::vector<StockRecord> more = MinuteBars(code, today, minutes, until);
-    out.insert(out.end(), more.begin(), more.end());
-    if (days > 0 && out.size() > static_cast<size_t>(days)) out.erase(out.begin(), out.end() - days);
-    return out;
+    return MinuteHistory(code, minutes, first, last, days, today, until);
   }
 
   bool Handle(Object& data, Object& param) {
@@ -254,6 +250,8 @@ struct Provider {
         Request r{"RXHQ", std::make_shared<Object>("hq", "param")};
         r.param->SetText("stockcode", param.Text("stockcode"));
         r.param->SetText("datetype", param.Text("datetype"));
+        for (const char* f : {"begindate", "enddate", "days"})
+          if (param.Has(f)) r.param->SetInt(f, param.Int(f));
         Answer(r, data);
         return FindListEntry(param.Text("stockcode")) != nullptr;
       }

@@ -213,6 +213,22 @@ std::vector<StockRecord> MinuteBars(std::string_view code, int32_t ymd, int minu
   return out;
 }
 
+std::vector<StockRecord> MinuteHistory(std::string_view code, int minutes, int32_t first, int32_t last, int count,
+                                       int32_t today, int32_t until) {
+  std::vector<StockRecord> out;
+  if (minutes <= 0) return out;
+  int32_t days[kMinuteDays];
+  int32_t d = TradingDayAtOrBefore(today);
+  for (int i = kMinuteDays; i-- > 0; d = PreviousTradingDay(d)) days[i] = d;
+  for (const int32_t day : days) {
+    if ((first > 0 && day < first) || (last > 0 && day > last)) continue;
+    const std::vector<StockRecord> bars = MinuteBars(code, day, minutes, day == today ? until : 0);
+    out.insert(out.end(), bars.begin(), bars.end());
+  }
+  if (count > 0 && out.size() > static_cast<size_t>(count)) out.erase(out.begin(), out.end() - count);
+  return out;
+}
+
 std::vector<StockRecord> Trend(std::string_view code, int32_t ymd, int32_t until) {
   std::vector<StockRecord> out;
   const SessionRecord s = Sessions(code);

@@ -36,6 +36,14 @@ std::vector<StockRecord> DayBars(std::string_view code, int32_t first, int32_t l
 // The minute bars of `minutes` length of one trading day, up to hhnnss `until`
 // (the whole day for until <= 0).
 std::vector<StockRecord> MinuteBars(std::string_view code, int32_t ymd, int minutes, int32_t until);
+// Trading days served with minute bars: the served day and those before it.
+inline constexpr int kMinuteDays = 10;
+// The minute bars of `minutes` length over the kMinuteDays trading days
+// ending at `today` (today's up to hhnnss `until`, the whole day for
+// until <= 0), oldest first: only days with first <= day <= last (0: open
+// end), and with count > 0 only the newest `count` bars.
+std::vector<StockRecord> MinuteHistory(std::string_view code, int minutes, int32_t first, int32_t last, int count,
+                                       int32_t today, int32_t until);
 // The minute trend (one record per minute, cumulative volume and amount) and
 // the ticks (one every five minutes) of a day, up to `until`.
 std::vector<StockRecord> Trend(std::string_view code, int32_t ymd, int32_t until);

@@ -188,6 +188,15 @@ void PushRealTimeToHq(std::string_view code) {
   GetHqDataStore().UpdateFromRealTime(rt.Date(), rt.Time(), r);
 }
 
+namespace {
+// A minute bar's key (month, day, hour, minute) starts again each year: the
+// order of bars is that of their date and time.
+bool AfterLastBar(const TStock& stock, int32_t date, int32_t time) {
+  const RDataRecord_STK_DAY* last = stock.LastDay();
+  return last == nullptr || date > last->date || (date == last->date && time > last->time);
+}
+}  // namespace
+
 std::unique_ptr<TStock> BuildMinuteStock(uint8_t period, std::string_view code, bool /*flag*/) {
   const std::optional<int> group = MarketGroupOfCodeText(code);
   auto stock = std::make_unique<TStock>(code, static_cast<uint8_t>(IsPrefixedCode(code) && group ? *group : 0));
@@ -207,7 +216,7 @@ std::unique_ptr<TStock> BuildMinuteStock(uint8_t period, std::string_view code, 
     for (const RStockRecord_QTSC& r : recs) {
       RDataRecords_STK_ORG_K org = ToOrgRecord(r, true);
       org.code = stock->Code();
-      if (stock->DayCount() > 0 && stock->LastDay()->key_date >= org.date) continue;  // keep the order
+      if (!AfterLastBar(*stock, r.date, r.time)) continue;  // keep the order
       stock->AppendBaseRecord(org, 2, r.date, r.time);
     }
     return stock;
@@ -220,7 +229,7 @@ std::unique_ptr<TStock> BuildMinuteStock(uint8_t period, std::string_view code, 
     RDataRecords_STK_ORG_K org;
     MinuteBarToOrg(b, org);
     org.code = stock->Code();
-    if (stock->DayCount() > 0 && stock->LastDay()->key_date >= org.date) continue;
+    if (!AfterLastBar(*stock, b.date, b.time)) continue;
     stock->AppendBaseRecord(org, 2, b.date, b.time);
   }
   return stock;

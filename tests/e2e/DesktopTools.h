@@ -184,6 +184,7 @@ class DesktopTest : public ::testing::Test {
     options.program_codes = true;
     options.view_index_codes = true;
     options.panel_codes = true;
+    options.minute_days = 10;  // the server's days of minute bars
     out.market = std::make_unique<test::SyntheticQuotes>(options);
   }
   // The test's time line on stdout: milliseconds since `started`, then what.

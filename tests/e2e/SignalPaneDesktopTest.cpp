@@ -108,13 +108,15 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
 
   // qa-cli's headless run of the code's K-line chart and the popup entry at
   // the window's size: its dump, its picture in `png`.
-  std::string Headless(int32_t code, const std::string& entry, const std::string& png) {
+  // `click`: a point of the window clicked after F5 ("X,Y"; empty: none).
+  std::string Headless(int32_t code, const std::string& entry, const std::string& png, const std::string& click = "") {
     const Place frame = Geometry(main_id_);
-    const std::vector<std::string> args{QA_CLI_PATH, "--home", ref_.path(), "window", "main", "--size",
-                                        std::to_string(frame.right - frame.left) + "x" +
-                                            std::to_string(frame.bottom - frame.top),
-                                        "--settle", "3500", "--type", std::to_string(code), "--keys", "Enter,F5",
-                                        "--popup", "mImagePopupMenu/" + entry, "--dump", "--png", png};
+    std::vector<std::string> args{QA_CLI_PATH, "--home", ref_.path(), "window", "main", "--size",
+                                  std::to_string(frame.right - frame.left) + "x" +
+                                      std::to_string(frame.bottom - frame.top),
+                                  "--settle", "3500", "--type", std::to_string(code), "--keys", "Enter,F5"};
+    if (!click.empty()) args.insert(args.end(), {"--click", click});
+    args.insert(args.end(), {"--popup", "mImagePopupMenu/" + entry, "--dump", "--png", png});
     auto run = std::async(std::launch::async, [args] {
       Child c(args, {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
       return c.ReadAll(kStepLimitMs * 2);
@@ -317,6 +319,90 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
   EXPECT_TRUE(PollScreen(main_id_, "ssxh", [&](const TBitmap& b) { return shown(b) == 3; }, screen))
       << shown(screen) << " of 3 computed pictures on the screen";
   mark("life/death pane");
+  ExpectNoBox();
+}
+
+// A five-minute chart and "特色指标" › "新生死信号(多周期预测)": the forecast
+// asks for the longer minute periods, and once they have arrived every
+// signal's picture on the screen is the one the headless run draws with all
+// the server's answers in (the pictures by each signal's period mask).
+TEST_F(SignalPaneDesktopTest, FiveMinuteForecastPicturesFromThePopup) {
+  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  mark("logged in");
+  const test::SyntheticQuotes& market = *demo_.market;
+
+  constexpr int32_t kCode = 600000;
+  const std::string entry = "特色指标/新生死信号(多周期预测)";
+  std::string out = Headless(kCode, entry, shots_ + "/ref-day.png");
+  auto places = ParsePlaces(out);
+  ASSERT_EQ(places.count("period/5分钟"), 1u) << out;
+  const Place period = places.at("period/5分钟");
+  const std::string click = std::to_string(period.CenterX()) + "," + std::to_string(period.CenterY());
+  out = Headless(kCode, entry, shots_ + "/ref-m5.png", click);
+  places = ParsePlaces(out);
+  ASSERT_EQ(places.count("pane/0"), 1u) << out;
+  ASSERT_NE(out.find(" 新生死信号(多周期预测) \n"), std::string::npos) << out;
+  PaneScale sc;
+  ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+  const Place pane = places.at("pane/0");
+  mark("reference made");
+
+  // The signals of the served five-minute bars the chart shows.
+  const std::vector<test::QuoteBar> served = market.MinuteBars(kCode, 5, 0, 0, kMarketTime);
+  ASSERT_EQ(static_cast<int>(served.size()), sc.count) << "the chart shows the server's five-minute bars";
+  TDayList bars;
+  for (const test::QuoteBar& b : served) {
+    auto d = std::make_unique<RDataRecord_STK_DAY>();
+    d->code = b.code;
+    d->date = b.date;
+    d->time = b.time;
+    d->key_date = b.date % 10000 * 10000 + b.time / 100;
+    d->base.prev_close = b.prev_close;
+    d->base.open = b.open;
+    d->base.high = b.high;
+    d->base.low = b.low;
+    d->base.close = b.close;
+    d->base.volume = b.volume;
+    d->base.amount = b.amount;
+    bars.push_back(std::move(d));
+  }
+  const TSignalTypes_SSXH kinds = LifeDeathKinds(bars);
+  std::vector<Place> pictures;  // each signal's picture box, in the window
+  for (int i = std::max(sc.first, 0); i + 1 < std::min(sc.end, sc.count); ++i) {
+    if (kinds[i] == stmNONE) continue;
+    const RDataRecord_STK_DAY& b = *bars[static_cast<size_t>(i)];
+    const int x = pane.left + sc.X(i);
+    const int y = pane.top + (kinds[i] == stmFANG ? sc.Y(b.base.low) + 2 : sc.Y(b.base.high) - 24);
+    pictures.push_back({x - 10, y, x + 11, y + 22});
+  }
+  ASSERT_GE(pictures.size(), 3u) << "the served market gives too few five-minute signals to look at";
+  TBitmap ref;
+  ASSERT_TRUE(ref.LoadFromFile(shots_ + "/ref-m5.png")) << out;
+  auto matching = [&](const TBitmap& b) {
+    int n = 0;
+    for (const Place& p : pictures) {
+      bool same = true;
+      for (int y = p.top; same && y < p.bottom; ++y)
+        for (int x = p.left; same && x < p.right; ++x) same = (b.Pixel(x, y) & 0xFFFFFF) == (ref.Pixel(x, y) & 0xFFFFFF);
+      n += same;
+    }
+    return n;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(ShowKline(kCode, pane));
+  ASSERT_NO_FATAL_FAILURE(Click(main_id_, period.CenterX(), period.CenterY()));
+  mark("five-minute chart");
+  ASSERT_NO_FATAL_FAILURE(PickFromPopup(pane, places, {"特色指标", "新生死信号(多周期预测)"}));
+  // The pointer off the chart: no crosshair over a picture.
+  ASSERT_EQ(Xdo({"mousemove", "--window", main_id_, "5", "5"}).status, 0);
+  TBitmap screen;
+  EXPECT_TRUE(PollScreen(main_id_, "forecast",
+                         [&](const TBitmap& b) { return matching(b) == static_cast<int>(pictures.size()); }, screen))
+      << matching(screen) << " of " << pictures.size() << " signal pictures as the headless run draws them";
+  mark("forecast pane");
   ExpectNoBox();
 }
 

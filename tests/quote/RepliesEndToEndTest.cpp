@@ -235,9 +235,11 @@ TEST_P(RepliesEndToEndTest, MainRoad) {
         return s != nullptr && s->TickCount() >= static_cast<int>(ticks);
       },
       kWaitMs));
-  // All five-minute bars of the minute days (the real-time push has put
-  // today's bar into the cache already).
-  thread_.Protocols().STKDATA_MIN().RequestBars(rec_.window, FormatCode6(shown_), 5, 0, 20240628);
+  // All five-minute bars of the minute days, asked as a minute chart asks:
+  // the real-time push has put today's bar into the cache already, and the
+  // days before it are still missing.
+  ASSERT_NE(GetMinDataByMinutes(5)->FindByIntCode(shown_), nullptr);
+  thread_.SendMinuteBarRequest(rec_.window, FormatCode6(shown_), false, 5);
   ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgMinuteBars) > 0; }, kWaitMs));
   const size_t bars = market_.MinuteBars(shown_, 5, 0, 0, 100000).size();
   ASSERT_GT(bars, 300u);

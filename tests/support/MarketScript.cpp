@@ -370,6 +370,8 @@ std::string MarketScript::AnswerBody(uint8_t command, std::string_view request) 
       {
         std::lock_guard<std::mutex> lock(mu_);
         coded = options_.coded_minute_bars;
+        const std::vector<int32_t>& silent = options_.silent_minutes;
+        if (std::find(silent.begin(), silent.end(), q.minutes) != silent.end()) return {};
       }
       return EncodeMinuteBody(q.minutes, q.form, coded, q.code,
                               market_.MinuteBars(q.code, q.minutes, q.first, q.second, now));

@@ -117,6 +117,9 @@ class MarketScript {
     // "000000") and the call-auction volumes (79) of MarketStatData.h
     // instead of an empty body.
     bool market_statistics = false;
+    // Frame 136 requests of these bar lengths (minutes) get no answer, as
+    // replies that have not arrived yet.
+    std::vector<int32_t> silent_minutes;
   };
 
   // Installs the handlers on server. Does not start it.

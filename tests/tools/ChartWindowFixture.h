@@ -28,12 +28,17 @@ class ChartWindowFixture : public ::testing::Test {
   static constexpr int32_t kCode = 600000;
   static constexpr int32_t kMarketTime = 150000;
 
-  static SyntheticQuotes::Options Market() {
+  // minute_days: the trading days of minute bars the server has (the
+  // program's test server has ten).
+  explicit ChartWindowFixture(int minute_days = 1) : market_(Market(minute_days)) {}
+
+  static SyntheticQuotes::Options Market(int minute_days = 1) {
     SyntheticQuotes::Options o;
     o.stock_count = 20;
     o.day_count = 150;
     o.program_codes = true;
     o.last_date = TodayYmd();
+    o.minute_days = minute_days;
     return o;
   }
 
@@ -69,7 +74,7 @@ class ChartWindowFixture : public ::testing::Test {
   TempDir dir_{true};
   QuoteTestServer server_;
   QuoteLoginScript login_{server_};
-  SyntheticQuotes market_{Market()};
+  SyntheticQuotes market_;
   MarketScript script_{server_, market_};
   int runs_ = 0;
   bool type_code_ = true;  // false: the steps start from the window after the login

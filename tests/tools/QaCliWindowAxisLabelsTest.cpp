@@ -15,7 +15,12 @@
 namespace qa::test {
 namespace {
 
-class QaCliWindowAxisLabelsTest : public ChartWindowFixture {};
+// Ten days of minute bars, as the program's test server has: the minute
+// periods' axes span several days.
+class QaCliWindowAxisLabelsTest : public ChartWindowFixture {
+ protected:
+  QaCliWindowAxisLabelsTest() : ChartWindowFixture(10) {}
+};
 
 // The pixel advance of an axis label's digit: a label's box is its length
 // times this wide.
@@ -105,15 +110,24 @@ TEST_F(QaCliWindowAxisLabelsTest, OverviewTrendTabsShowWholeLabels) {
   }
 }
 
-// Minute-period K-lines: the time axis's labels stand apart (their boxes
+// Minute-period K-lines hold every bar the server has, of all its minute
+// days, not only today's (the chart's store already holds today's bars the
+// quotes made when it asks); the time axis's labels stand apart (their boxes
 // disjoint, none twice) and the MACD pane's value labels differ and fall
 // from top to bottom.
 TEST_F(QaCliWindowAxisLabelsTest, MinutePeriodTimeAndMacdLabelsFitAndDiffer) {
   const WindowDump day = Window({"--keys", "Enter,F5"});
-  for (const char* period : {"1分钟", "5分钟", "15分钟", "60分钟"}) {
+  const std::pair<const char*, int> periods[] = {{"1分钟", 1}, {"5分钟", 5}, {"15分钟", 15}, {"60分钟", 60}};
+  for (const auto& [period, minutes] : periods) {
     SCOPED_TRACE(period);
     ASSERT_EQ(day.places.count(std::string("period/") + period), 1u) << day.out;
     const WindowDump d = Window({"--keys", "Enter,F5", "--click", At(day.places.at(std::string("period/") + period))});
+    const std::vector<QuoteBar> served = market_.MinuteBars(kCode, minutes, 0, 0, kMarketTime);
+    ASSERT_FALSE(served.empty());
+    ASSERT_EQ(served.front().date, market_.TradingDays()[market_.TradingDays().size() - 10]);
+    PaneScale scale;
+    ASSERT_TRUE(ParsePaneScale(d.out, 0, scale)) << d.out;
+    EXPECT_EQ(scale.count, static_cast<int>(served.size())) << "the chart holds the served bars of ten days";
     ASSERT_EQ(d.places.count("pane/2"), 1u) << d.out;
     const DumpRect macd = d.places.at("pane/2");
     ASSERT_NE(d.out.find("ＭＡＣＤ"), std::string::npos) << "the third pane is no MACD pane";
@@ -130,6 +144,12 @@ TEST_F(QaCliWindowAxisLabelsTest, MinutePeriodTimeAndMacdLabelsFitAndDiffer) {
       EXPECT_GT(times[i].left, times[i - 1].left + kAxisDigitWidth * static_cast<int>(times[i - 1].text.size()))
           << "overlapping: " << Joined(times);
       EXPECT_NE(times[i].text, times[i - 1].text) << Joined(times);
+    }
+    // Shown bars of several days: the hours start again at a new day.
+    if (scale.first >= 0 && served[static_cast<size_t>(scale.first)].date != served.back().date) {
+      bool again = false;
+      for (size_t i = 2; i < times.size(); ++i) again = again || std::atoi(times[i].text.c_str()) < std::atoi(times[i - 1].text.c_str());
+      EXPECT_TRUE(again) << "one day's hours only: " << Joined(times);
     }
     // The MACD axis: the labels left of the plot, above the time row.
     std::vector<DumpText> axis;

@@ -22,6 +22,8 @@
 #include "platform/Clock.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "core/Period.h"
+#include "quote/FrmImage.h"
 #include "signals/CalcSSXH.h"
 #include "signals/MarkPanes.h"
 #include "signals/NineCount.h"
@@ -46,6 +48,10 @@ test::SyntheticQuotes::Options Market() {
   o.day_count = 150;
   o.program_codes = true;
   o.last_date = TodayYmd();
+  // Six days of five-minute bars (288, too few to be folded into the longer
+  // periods by the client): the longer periods come only with their own
+  // answers.
+  o.minute_days = 6;
   return o;
 }
 
@@ -107,6 +113,10 @@ TDayList ServedBars(const std::vector<test::QuoteBar>& served) {
     auto d = std::make_unique<RDataRecord_STK_DAY>();
     d->code = b.code;
     d->key_date = d->date = b.date;
+    if (b.time > 0) {  // a minute bar: its key is month, day, hour, minute
+      d->key_date = b.date % 10000 * 10000 + b.time / 100;
+      d->time = b.time;
+    }
     d->base.prev_close = b.prev_close;
     d->base.open = b.open;
     d->base.high = b.high;
@@ -227,6 +237,157 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
     }
     EXPECT_EQ(probed, 3) << "the served market gives too few life/death signals to look at";
   }
+}
+
+// The forecast pane on a five-minute chart: the period mask of each signal,
+// computed here from the served bars as the forecast's rule has it: for the
+// 10, 15, 30 and 60-minute periods in turn, the bars up to the first of the
+// signal's date not before its time, their last bar's signal with the
+// forming bar assumed red (life) or green (death), up to the first period
+// that disagrees; then the day period the same way (bit 0).
+uint16_t ForecastMask(const std::map<uint8_t, TDayList>& lists, TSignalType_SSXH kind, int32_t date, int32_t time) {
+  const SSXHMode assumed = kind == stmFANG ? kSSXHAssumeRed : kSSXHAssumeGreen;
+  auto agrees = [&](uint8_t period) {
+    const auto it = lists.find(period);
+    if (it == lists.end()) return false;
+    const TDayList& bars = it->second;
+    size_t at = 0;
+    while (at < bars.size() && (bars[at]->date != date || (bars[at]->time != 0 && bars[at]->time < time))) ++at;
+    if (at == bars.size()) return false;
+    TDayList cut;
+    for (size_t i = 0; i <= at; ++i) cut.push_back(std::make_unique<RDataRecord_STK_DAY>(*bars[i]));
+    TSignalTypes_SSXH kinds;
+    return CalcSSXHTypes(1, cut, SSXHDefaultParams, static_cast<int32_t>(at), static_cast<int32_t>(at), assumed,
+                         kinds) &&
+           kinds[at] == kind;
+  };
+  uint16_t mask = 0;
+  for (uint8_t p : {kPeriodMin10, kPeriodMin15, kPeriodMin30, kPeriodMin60}) {
+    if (!agrees(p)) break;
+    mask |= static_cast<uint16_t>(1u << p);
+  }
+  if (agrees(kPeriodDay)) mask |= 1u;
+  return mask;
+}
+
+// On a five-minute chart "新生死信号(多周期预测)" asks the server for the
+// longer minute periods; the pictures of its signals change once those have
+// arrived: a run whose server leaves the 10, 15, 30 and 60-minute requests
+// unanswered draws the pictures of the day period's masks alone, a run with
+// the answers those of the full masks, and the pictures differ exactly at the
+// signals whose picture the masks change.
+TEST_F(QaCliWindowMarkPaneTest, FiveMinuteForecastPicturesChangeWhenTheLongerPeriodsArrive) {
+  struct Signal {
+    int bar;
+    TSignalType_SSXH kind;
+    SignalPictureRef before, after;
+  };
+  auto adjusted = [](const TDayList& bars) {
+    TDayList out;
+    AdjustExRights(bars, out, true, true);
+    return out;
+  };
+  auto signals_of = [&](int32_t code) {
+    const TDayList five = adjusted(ServedBars(market_.MinuteBars(code, 5, 0, 0, kMarketTime)));
+    std::map<uint8_t, TDayList> lists;
+    lists[kPeriodDay] = adjusted(ServedBars(market_.DayBars(code, 0, 0, 0, kMarketTime)));
+    std::map<uint8_t, TDayList> day_only;
+    day_only[kPeriodDay] = adjusted(ServedBars(market_.DayBars(code, 0, 0, 0, kMarketTime)));
+    const std::pair<uint8_t, int> longer[] = {{kPeriodMin10, 10}, {kPeriodMin15, 15}, {kPeriodMin30, 30}, {kPeriodMin60, 60}};
+    for (const auto& [period, minutes] : longer)
+      lists[period] = adjusted(ServedBars(market_.MinuteBars(code, minutes, 0, 0, kMarketTime)));
+    TOutputList work = NewSSXHWorkList(&five);
+    TDataRecords_SSXH_C records;
+    TSignalTypes_SSXH kinds;
+    std::vector<Signal> out;
+    if (!CalcSSXH(1, five, work, 0, -1, -1, SSXHDefaultParams, records, kinds)) return out;
+    // The last bar's signal depends on the moment; the others do not.
+    for (size_t i = 0; i + 1 < kinds.size(); ++i) {
+      if (kinds[i] == stmNONE) continue;
+      const RDataRecords_SSXH_C r = records[i];
+      const uint8_t picture = SSXHSignalCode(kinds[i], r.level);
+      const uint32_t divergence = 1u << (r.kind & 1);
+      const uint16_t before = ForecastMask(day_only, kinds[i], five[i]->date, five[i]->time);
+      const uint16_t after = ForecastMask(lists, kinds[i], five[i]->date, five[i]->time);
+      out.push_back({static_cast<int>(i), kinds[i], SignalPictureOf(picture, before, divergence),
+                     SignalPictureOf(picture, after, divergence)});
+    }
+    return out;
+  };
+  auto differs = [](const Signal& s) { return s.before.name != s.after.name || s.before.index != s.after.index; };
+  // The stock whose signals change their picture most often among the bars
+  // the chart shows at first (its last hundred).
+  constexpr int kShownBars = 100;
+  int32_t code = kCode;
+  std::vector<Signal> signals;
+  int most = -1;
+  for (const TSampleStock& stock : market_.Stocks()) {
+    if (market_.IsIndex(stock.code)) continue;
+    std::vector<Signal> mine = signals_of(stock.code);
+    const int shown_from = static_cast<int>(market_.MinuteBars(stock.code, 5, 0, 0, kMarketTime).size()) - kShownBars;
+    const int n = static_cast<int>(
+        std::count_if(mine.begin(), mine.end(), [&](const Signal& s) { return s.bar >= shown_from && differs(s); }));
+    if (n > most) {
+      most = n;
+      code = stock.code;
+      signals = std::move(mine);
+    }
+  }
+  ASSERT_GE(most, 2) << "the served market gives too few signals whose picture the longer periods change";
+  const size_t five_bars = market_.MinuteBars(code, 5, 0, 0, kMarketTime).size();
+
+  const WindowRun day = Window({"--type", std::to_string(code), "--keys", "Enter,F5"});
+  ASSERT_EQ(day.places.count("period/5分钟"), 1u) << day.out;
+  const Rect at = day.places.at("period/5分钟");
+  const std::string click = std::to_string((at.left + at.right) / 2) + "," + std::to_string((at.top + at.bottom) / 2);
+  auto forecast_run = [&](bool answered) {
+    test::MarketScript::Options o = script_.options();
+    o.silent_minutes = answered ? std::vector<int32_t>{} : std::vector<int32_t>{10, 15, 30, 60};
+    script_.SetOptions(o);
+    WindowRun r = Window({"--type", std::to_string(code), "--keys", "Enter,F5", "--click", click, "--popup",
+                          "mImagePopupMenu/特色指标/新生死信号(多周期预测)"});
+    EXPECT_EQ(r.out.find("\nbox "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nperiod " + std::to_string(static_cast<int>(kPeriodMin5)) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 新生死信号(多周期预测) \n"), std::string::npos) << r.out;
+    return r;
+  };
+  const WindowRun before = forecast_run(false);
+  const WindowRun after = forecast_run(true);
+  PaneScale sb, sa;
+  ASSERT_TRUE(ParseScale(before.out, 0, sb)) << before.out;
+  ASSERT_TRUE(ParseScale(after.out, 0, sa)) << after.out;
+  EXPECT_EQ(sb.count, static_cast<int>(five_bars)) << "the pane shows the served five-minute bars";
+  ASSERT_EQ(sa.count, sb.count);
+  ASSERT_EQ(sa.first, sb.first);
+  ASSERT_EQ(before.places.count("pane/0"), 1u);
+  const Rect pane = before.places.at("pane/0");
+  const TDayList five = ServedBars(market_.MinuteBars(code, 5, 0, 0, kMarketTime));
+  int changed = 0, same = 0;
+  for (size_t k = 0; k < signals.size(); ++k) {
+    const Signal& s = signals[k];
+    if (s.bar < sa.first || s.bar >= sa.end) continue;
+    // A picture of its own: no other signal within its width.
+    const bool alone = (k == 0 || sa.X(s.bar) - sa.X(signals[k - 1].bar) > 24) &&
+                       (k + 1 == signals.size() || sa.X(signals[k + 1].bar) - sa.X(s.bar) > 24);
+    if (!alone) continue;
+    const RDataRecord_STK_DAY& b = *five[static_cast<size_t>(s.bar)];
+    const int x0 = pane.left + sa.X(s.bar) - 10;
+    const int y0 = pane.top + (s.kind == stmFANG ? sa.Y(b.base.low) + 2 : sa.Y(b.base.high) - 24);
+    int different = 0;
+    for (int y = y0; y < y0 + 22; ++y)
+      for (int x = x0; x < x0 + 21; ++x) different += (before.picture.Pixel(x, y) & 0xFFFFFF) != (after.picture.Pixel(x, y) & 0xFFFFFF);
+    SCOPED_TRACE("bar " + std::to_string(s.bar) + " " + std::to_string(b.date) + " " + std::to_string(b.time));
+    if (differs(s)) {
+      EXPECT_GT(different, 8) << "the picture did not change";
+      ++changed;
+    } else {
+      EXPECT_EQ(different, 0) << "the picture changed";
+      ++same;
+    }
+  }
+  EXPECT_GE(changed, 1);
+  RecordProperty("pictures_changed", changed);
+  RecordProperty("pictures_kept", same);
 }
 
 // Panes without a popup entry come from a saved three-pane layout: each

@@ -31,7 +31,7 @@ class QaCliWindowOtherMarketChartTest : public ChartWindowFixture {
     GetStockDataDll().SetInteger(StockDataRoot(), "markettime", time);
   }
 
-  // The one-minute bars the provider serves for the code now (the last two
+  // The one-minute bars the provider serves for the code now (its last ten
   // trading days, today's up to its clock), read from it directly.
   static std::vector<RDataRecord_SSHQ_A> ServedMinuteBars(const std::string& code) {
     std::vector<RDataRecord_SSHQ_A> bars;

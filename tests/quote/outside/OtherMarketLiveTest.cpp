@@ -76,14 +76,90 @@ TEST_F(OtherMarketLiveTest, DayBarsMergeIntoTheStockAndMinuteBarsOnlyIntoTheStor
   std::vector<RStockRecord_QTSC> recs;
   ASSERT_TRUE(RequestOtherBars("hk00700", kPeriodMin5));
   ASSERT_TRUE(Pump([&] { return ReadStoreRecords(m5, recs); }));
-  EXPECT_EQ(recs.size(), 66u + 42u);  // 20240104 whole, 20240105 until 14:00
-  EXPECT_EQ(recs.front().date, 20240104);
+  // Ten trading days: 20231225 to 20240104 whole (66 bars of a 330-minute
+  // day), 20240105 until 14:00 (42 bars).
+  EXPECT_EQ(recs.size(), 9 * 66u + 42u);
+  EXPECT_EQ(recs.front().date, 20231225);
   EXPECT_EQ(recs.front().time, 93500);
+  EXPECT_EQ(recs.back().date, 20240105);
   EXPECT_EQ(recs.back().time, 140000);
   EXPECT_EQ(s->DayCount(), 30);
   FreeStoreObject(m5);
   // Unknown or unprefixed codes send nothing.
   EXPECT_FALSE(RequestOtherBars("700", kPeriodDay));
+}
+
+// The provider's bars of a code, read from it directly (0: no such field).
+std::vector<RDataRecord_SSHQ_A> ServedBars(const char* code, const char* period, int32_t begin, int32_t end,
+                                           int32_t days) {
+  std::vector<RDataRecord_SSHQ_A> bars;
+  const TBaseDll& dll = GetStockDataDll();
+  const QaObject data = dll.NewObject("hq", "data");
+  const QaObject param = dll.NewObject("hq", "param");
+  dll.SetText(param, "operate", "read");
+  dll.SetText(param, "datatype", "RXHQ");
+  dll.SetText(param, "stockcode", code);
+  dll.SetText(param, "datetype", period);
+  if (begin > 0) dll.SetInteger(param, "begindate", begin);
+  if (end > 0) dll.SetInteger(param, "enddate", end);
+  if (days > 0) dll.SetInteger(param, "days", days);
+  if (dll.HandleCall(StockDataRoot(), "hq", data, param)) (void)ReadAnswerRecords(data, bars, true);
+  dll.FreeObject(data);
+  dll.FreeObject(param);
+  return bars;
+}
+
+// Minute periods serve the last ten trading days, within the asked dates and
+// the asked count as day bars do; each day's minute bars close at that day's
+// close with its volume, and the first opens after the previous day's close.
+TEST_F(OtherMarketLiveTest, MinuteBarsServeTenDaysWithinTheAskedRangeAndAgreeWithTheDayBars) {
+  struct Case {
+    const char* period;
+    int32_t begin, end, days;
+    size_t count;
+    int32_t first_date, last_date, last_time;
+  } cases[] = {
+      {"M5", 0, 0, 0, 9 * 66 + 42, 20231225, 20240105, 140000},
+      {"M5", 20240103, 20240104, 0, 2 * 66, 20240103, 20240104, 160000},
+      {"M5", 20231201, 0, 0, 9 * 66 + 42, 20231225, 20240105, 140000},
+      {"M5", 0, 0, 50, 50, 20240104, 20240105, 140000},
+      {"M5", 0, 20231222, 0, 0, 0, 0, 0},
+      {"M60", 0, 0, 0, 9 * 6 + 4, 20231225, 20240105, 140000},  // 60-minute bars: 5.5 a day, the last short
+      {"M1", 20240105, 0, 0, 210, 20240105, 20240105, 140000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.period) + " " + std::to_string(c.begin) + "-" + std::to_string(c.end) + " days " +
+                 std::to_string(c.days));
+    const std::vector<RDataRecord_SSHQ_A> bars = ServedBars("hk00700", c.period, c.begin, c.end, c.days);
+    ASSERT_EQ(bars.size(), c.count);
+    if (bars.empty()) continue;
+    EXPECT_EQ(bars.front().record.date, c.first_date);
+    EXPECT_EQ(bars.back().record.date, c.last_date);
+    EXPECT_EQ(bars.back().record.time, c.last_time);
+  }
+  const std::vector<RDataRecord_SSHQ_A> days = ServedBars("hk00700", "D", 20231222, 20240104, 0);
+  ASSERT_EQ(days.size(), 10u);
+  const std::vector<RDataRecord_SSHQ_A> minutes = ServedBars("hk00700", "M5", 0, 20240104, 0);
+  ASSERT_EQ(minutes.size(), 9 * 66u);
+  for (size_t d = 1; d < days.size(); ++d) {
+    const RStockRecord_QTSC& day = days[d].record;
+    SCOPED_TRACE(day.date);
+    double volume = 0;
+    const RStockRecord_QTSC* first = nullptr;
+    const RStockRecord_QTSC* last = nullptr;
+    for (const RDataRecord_SSHQ_A& m : minutes) {
+      if (m.record.date != day.date) continue;
+      if (first == nullptr) first = &m.record;
+      last = &m.record;
+      volume += m.record.volume;
+      EXPECT_LE(m.record.high, day.high);
+      EXPECT_GE(m.record.low, day.low);
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->prev_close, days[d - 1].record.last);
+    EXPECT_EQ(last->last, day.last);
+    EXPECT_EQ(volume, day.volume);
+  }
 }
 
 TEST_F(OtherMarketLiveTest, QuotesReachTheStoreTheReadersAndTheStocksLastDay) {
@@ -183,9 +259,9 @@ TEST_F(OtherMarketLiveTest, TicksAndTrendFeedTheTickStoreItsCopiesAndTheSessionC
 
 TEST_F(OtherMarketLiveTest, MinuteStocksCarryTheMinuteKeys) {
   auto stock = BuildMinuteStock(kPeriodMin5, "hk00002", false);
-  ASSERT_EQ(stock->DayCount(), 108);
-  EXPECT_EQ(stock->FirstDay()->key_date, 1040935);
-  EXPECT_EQ(stock->FirstDay()->date, 20240104);
+  ASSERT_EQ(stock->DayCount(), 9 * 66 + 42);  // ten days, the last until 14:00
+  EXPECT_EQ(stock->FirstDay()->key_date, 12250935);
+  EXPECT_EQ(stock->FirstDay()->date, 20231225);
   EXPECT_EQ(stock->FirstDay()->time, 93500);
   EXPECT_EQ(stock->LastDay()->key_date, 1051400);
   EXPECT_EQ(stock->MarketGroup(), 4);
