@@ -8,7 +8,8 @@
 //   BM_RenderToPng       painting and encoding the PNG in memory, as the
 //                        chart command does after loading the bars
 //   BM_EncodePngOnly     the PNG of the painted charts alone (the program's
-//                        writer: the run coder of screen pictures)
+//                        writer: the run coder of screen pictures, here
+//                        its palette form: the chart has under 256 colours)
 //   BM_PngFloor          one pass over the picture comparing each row with
 //                        the one above (the least an "up" filter reads)
 //   BM_PngSettings       libpng at each zlib level and row filter on this

@@ -1,6 +1,6 @@
 // The run coder of screen pictures (ScreenPng.h): "up"-filtered rows as runs
 // of equal pixels in one fixed-code deflate block (RFC 1950, 1951), in the
-// PNG container (IHDR, one IDAT, IEND).
+// PNG container (IHDR, PLTE and tRNS for palette pictures, IDAT, IEND).
 #include "platform/gfx/ScreenPng.h"
 
 #include <zlib.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -47,6 +48,8 @@ struct Tables {
   // A copy of `length` bytes (3..258) from 3 and from 4 bytes back (one
   // RGB or RGBA pixel): length code, its extra bits and the distance code.
   std::array<Code, kMaxCopy + 1> copy[2];
+  // The same from one byte back (one palette pixel).
+  std::array<Code, kMaxCopy + 1> copy_byte;
 };
 
 const Tables& FixedTables() {
@@ -64,6 +67,7 @@ const Tables& FixedTables() {
       const uint32_t bits = c.bits | (uint32_t(length - kBase[i]) << c.count);
       const uint32_t count = c.count + kExtra[i];
       // Distance codes are five bits; code d - 1 for distances 1 to 4.
+      t.copy_byte[length] = {bits, count + 5};  // code 0: five zero bits
       t.copy[0][length] = {bits | (Reversed(2, 5) << count), count + 5};
       t.copy[1][length] = {bits | (Reversed(3, 5) << count), count + 5};
     }
@@ -84,30 +88,29 @@ class BitWriter {
     data_ = std::move(grown);
     capacity_ = cap;
   }
-  // REQUIRES: room reserved (at most 4 bytes a call), c.count <= 32.
+  // REQUIRES: room reserved (at most 5 bytes a call and 8 beyond),
+  // c.count <= 32. The whole bytes go out at once, without a branch: eight
+  // bytes are stored and the written ones kept.
   void Put(Code c) {
     acc_ |= uint64_t(c.bits) << used_;
     used_ += c.count;
-    if (used_ >= 32) {
-      const uint32_t word = static_cast<uint32_t>(acc_);
-      uint8_t* p = data_.get() + size_;
-      p[0] = static_cast<uint8_t>(word);
-      p[1] = static_cast<uint8_t>(word >> 8);
-      p[2] = static_cast<uint8_t>(word >> 16);
-      p[3] = static_cast<uint8_t>(word >> 24);
-      size_ += 4;
-      acc_ >>= 32;
-      used_ -= 32;
+    uint8_t* p = data_.get() + size_;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &acc_, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(acc_ >> (8 * i));
     }
+    const uint32_t bytes = used_ >> 3;
+    size_ += bytes;
+    acc_ >>= bytes * 8;  // at most 39 bits were held: a shift below 64
+    used_ &= 7;
   }
   // Pads the last byte with zero bits.
   void Flush() {
     Reserve(8);
-    while (used_ > 0) {
-      data_[size_++] = static_cast<uint8_t>(acc_);
-      acc_ >>= 8;
-      used_ = used_ > 8 ? used_ - 8 : 0;
-    }
+    if (used_ > 0) data_[size_++] = static_cast<uint8_t>(acc_);
+    acc_ = 0;
+    used_ = 0;
   }
   const uint8_t* data() const { return data_.get(); }
   size_t size() const { return size_; }
@@ -136,6 +139,11 @@ struct Adler {
   void Repeats(uint64_t n, uint64_t c, uint64_t s, uint64_t w) {
     b += c * n * a + c * s * (n * (n - 1) / 2) + n * w;
     a += n * s;
+  }
+  // n repeats of byte v.
+  void ByteRepeats(uint64_t n, uint64_t v) {
+    b += n * a + v * (n * (n + 1) / 2);
+    a += n * v;
   }
   void Reduce() {
     a %= 65521;
@@ -326,6 +334,156 @@ class RunCoder {
   Adler adler_;
 };
 
+// The colours of a picture with at most 256 of them, each with its palette
+// index, in the order met: an open-address table of 1024 slots (at most a
+// quarter full) behind a one-colour cache, as a line or a run of text
+// meets the same colour again and again.
+class PaletteIndex {
+ public:
+  PaletteIndex() { slot_index_.fill(-1); }
+
+  // The index of colour p; -1 when it would be the 257th.
+  int Find(uint32_t p) {
+    if (p == last_colour_ && last_index_ >= 0) return last_index_;
+    uint32_t h = (p * 0x9E3779B1u) >> (32 - kSlotBits);
+    while (slot_index_[h] >= 0) {
+      if (slot_colour_[h] == p) return Remember(p, slot_index_[h]);
+      h = (h + 1) & (kSlots - 1);
+    }
+    if (count_ == 256) return -1;
+    slot_colour_[h] = p;
+    slot_index_[h] = static_cast<int16_t>(count_);
+    colours_[count_] = p;
+    return Remember(p, count_++);
+  }
+
+  int Count() const { return count_; }
+  uint32_t Colour(int i) const { return colours_[i]; }
+
+ private:
+  static constexpr int kSlotBits = 10;
+  static constexpr uint32_t kSlots = 1u << kSlotBits;
+
+  int Remember(uint32_t p, int i) {
+    last_colour_ = p;
+    last_index_ = i;
+    return i;
+  }
+
+  std::array<uint32_t, kSlots> slot_colour_;
+  std::array<int16_t, kSlots> slot_index_;
+  std::array<uint32_t, 256> colours_;
+  int count_ = 0;
+  uint32_t last_colour_ = 0;
+  int last_index_ = -1;
+};
+
+// The first index from x on where a and b differ (width at the end).
+inline int SameUntil(const uint32_t* a, const uint32_t* b, int x, int width) {
+#ifdef __SSE2__
+  while (x + 8 <= width) {
+    const __m128i e0 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+    const __m128i e1 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + 4)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + 4)));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e0))) |
+                          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e1))) << 4;
+    if (same != 0xFF) return x + __builtin_ctz(~same);
+    x += 8;
+  }
+#endif
+  while (x < width && a[x] == b[x]) ++x;
+  return x;
+}
+
+// Palette pictures (one byte a pixel): each row "up"-filtered on the
+// indices, coded as runs of equal filtered bytes (one literal, the rest
+// copied from one byte back). A pixel equal to the one above filters to
+// zero without a look-up; only the others are looked up in the palette.
+class PaletteCoder {
+ public:
+  explicit PaletteCoder(int width)
+      : width_(width), tables_(FixedTables()), index_(static_cast<size_t>(width), 0) {
+    row_room_ = (size_t(width) + 1) * 9 / 8 + 16;
+    bits_.Reserve(row_room_ * 64);
+    bits_.Put({3, 3});  // the last block, fixed codes
+  }
+
+  // A row of pixels below `up` (nullptr for the first row, below zeros);
+  // false when the picture has more than 256 colours.
+  bool Row(const uint32_t* src, const uint32_t* up) { return up == nullptr ? CodeRow<true>(src, up) : CodeRow<false>(src, up);
+  }
+
+  const PaletteIndex& Palette() const { return palette_; }
+
+  // The zlib stream: header, block, Adler-32.
+  void Finish(std::vector<uint8_t>& out) {
+    bits_.Reserve(8);
+    bits_.Put(tables_.literal[256]);
+    bits_.Flush();
+    const uint32_t sum = adler_.Value();
+    out.push_back(0x78);  // deflate, 32K window
+    out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
+    out.insert(out.end(), bits_.data(), bits_.data() + bits_.size());
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
+  }
+
+ private:
+  template <bool kFirst>
+  bool CodeRow(const uint32_t* src, const uint32_t* up) {
+    bits_.Reserve(row_room_);
+    bits_.Put(tables_.literal[2]);  // filter type "up"
+    adler_.Byte(2);
+    uint8_t* index = index_.data();  // the row above's indices, becoming this row's
+    for (int x = 0; x < width_;) {
+      if (!kFirst && src[x] == up[x]) {
+        const int end = SameUntil(src, up, x + 1, width_);
+        Run(0, end - x);
+        x = end;
+        continue;
+      }
+      const int i = palette_.Find(src[x]);
+      if (i < 0) return false;
+      const uint8_t v = static_cast<uint8_t>(i - index[x]);
+      index[x] = static_cast<uint8_t>(i);
+      int end = x + 1;
+      for (; end < width_ && (kFirst || src[end] != up[end]); ++end) {
+        const int j = palette_.Find(src[end]);
+        if (j < 0) return false;
+        if (static_cast<uint8_t>(j - index[end]) != v) break;
+        index[end] = static_cast<uint8_t>(j);
+      }
+      Run(v, end - x);
+      x = end;
+    }
+    adler_.Reduce();
+    return true;
+  }
+
+  // k bytes of value v: one literal, then copies of the byte before (each
+  // at least 3 long), a last one or two as literals.
+  void Run(uint8_t v, int k) {
+    const Code lit = tables_.literal[v];
+    bits_.Put(lit);
+    adler_.ByteRepeats(static_cast<uint64_t>(k), v);
+    int rest = k - 1;
+    while (rest >= 3) {
+      const int length = rest <= kMaxCopy ? rest : rest - kMaxCopy < 3 ? rest - 3 : kMaxCopy;
+      bits_.Put(tables_.copy_byte[length]);
+      rest -= length;
+    }
+    if (rest > 0) bits_.Put({rest == 1 ? lit.bits : lit.bits | lit.bits << lit.count, lit.count * rest});
+  }
+
+  int width_;
+  const Tables& tables_;
+  std::vector<uint8_t> index_;
+  size_t row_room_ = 0;
+  PaletteIndex palette_;
+  BitWriter bits_;
+  Adler adler_;
+};
+
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
 }
@@ -393,14 +551,45 @@ void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vecto
   coder.Finish(stream);
 }
 
+// The rows of a picture of at most 256 colours (palette); false, with
+// `palette` and `stream` to be dropped, when it has more.
+bool EncodePalette(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream,
+                   std::vector<uint32_t>& palette) {
+  if (width > kMaxImageSide) return false;  // the checksum is reduced once a row
+  PaletteCoder coder(width);
+  const uint32_t* up = nullptr;
+  for (const TBitmap* b : bands) {
+    if (b == nullptr || b->Empty()) continue;
+    for (int y = 0; y < b->Height(); ++y) {
+      const uint32_t* src = b->Bits() + size_t(y) * width;
+      if (!coder.Row(src, up)) return false;
+      up = src;
+    }
+  }
+  coder.Finish(stream);
+  const PaletteIndex& p = coder.Palette();
+  palette.resize(static_cast<size_t>(p.Count()));
+  for (int i = 0; i < p.Count(); ++i) palette[size_t(i)] = p.Colour(i);
+  return true;
+}
+
 }  // namespace
 
 void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int height, std::vector<uint8_t>& out) {
-  // Opaque (RGB) unless a band is flagged as having alpha or a pixel is not
-  // opaque; the opaque coder finds out on its way.
+  // A palette when the picture has at most 256 colours (screen pictures
+  // nearly always: a third of RGB's bytes to code, and a third of the
+  // file); else RGB unless a band is flagged as having alpha or a pixel is
+  // not opaque (the opaque coder finds out on its way), else RGBA.
   std::vector<uint8_t> stream;
-  const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);
-  if (!opaque) EncodeStraight(bands, width, stream);
+  std::vector<uint32_t> palette;
+  uint8_t colour_type = 3;
+  if (!EncodePalette(bands, width, stream, palette)) {
+    stream.clear();
+    palette.clear();
+    const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);
+    if (!opaque) EncodeStraight(bands, width, stream);
+    colour_type = opaque ? 2 : 6;
+  }
 
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
@@ -408,10 +597,30 @@ void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int heigh
   size_t type_at = out.size() - 4;
   PutU32(out, static_cast<uint32_t>(width));
   PutU32(out, static_cast<uint32_t>(height));
-  out.push_back(8);                  // bits per sample
-  out.push_back(opaque ? 2 : 6);     // RGB or RGBA
+  out.push_back(8);                  // bits per sample (per index)
+  out.push_back(colour_type);        // palette, RGB or RGBA
   out.insert(out.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
   PutCrc(out, type_at);
+
+  if (colour_type == 3) {
+    // The palette's straight colours; their alphas (tRNS) up to the last
+    // entry that is not opaque, when there is one.
+    size_t alphas = 0;
+    PutChunkStart(out, static_cast<uint32_t>(palette.size() * 3), "PLTE");
+    type_at = out.size() - 4;
+    for (size_t i = 0; i < palette.size(); ++i) {
+      const uint32_t s = StraightBytes(palette[i]);
+      out.insert(out.end(), {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16)});
+      if ((s >> 24) != 0xFF) alphas = i + 1;
+    }
+    PutCrc(out, type_at);
+    if (alphas > 0) {
+      PutChunkStart(out, static_cast<uint32_t>(alphas), "tRNS");
+      type_at = out.size() - 4;
+      for (size_t i = 0; i < alphas; ++i) out.push_back(static_cast<uint8_t>(palette[i] >> 24));
+      PutCrc(out, type_at);
+    }
+  }
 
   // The stream in IDAT chunks of at most 1 GiB (a chunk's length is below
   // 2^31).

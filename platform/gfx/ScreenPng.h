@@ -1,18 +1,22 @@
 // PNG writing for screen pictures (charts, windows, grids): large flat
 // areas, few colours, rows that repeat the row above.
 //
-// Every row goes out with the "up" filter; the filtered row is coded as runs
-// of equal pixels (a pixel's bytes as literals, the rest of the run as one
-// copy of the pixel before) in a single deflate block with the fixed codes.
-// A flat area costs a few bits per row, text and gradients about 9 bits a
-// byte. On the 1920x1080 chart that is about 11 times faster than libpng at
-// zlib's fastest level with the same filter (1.7 ms against 19 ms), for a
-// file 2.5 times as large (314 KB against 124 KB): bench/ChartPaint.cpp,
-// BM_EncodePngOnly and BM_PngSettings, docs/benchmarks.md.
+// A picture of at most 256 colours (screen pictures nearly always) goes out
+// as a palette picture, one byte a pixel; others as RGB or RGBA. Every row
+// goes out with the "up" filter; the filtered row is coded as runs of equal
+// pixels (a pixel's bytes as literals, the rest of the run as one copy of
+// the pixel before) in a single deflate block with the fixed codes. A flat
+// area costs a few bits per row, text and gradients about 9 bits a byte. On
+// the 1920x1080 chart that is about 11 times faster than libpng at zlib's
+// fastest level with the same filter (1.5 ms against 19 ms), for a file
+// 1.2 times as large (153 KB against 124 KB; 314 KB as RGB):
+// bench/ChartPaint.cpp, BM_EncodePngOnly and BM_PngSettings,
+// docs/benchmarks.md.
 //
-// The pixels are exact: opaque pictures as 8-bit RGB, others as 8-bit RGBA
-// with the premultiplied colours made straight, as libpng was given them
-// before. Any thread; no state.
+// The pixels are exact: the palette holds the colours as they are (straight,
+// with their alphas in tRNS when one is not opaque); opaque pictures of more
+// colours as 8-bit RGB, others as 8-bit RGBA with the premultiplied colours
+// made straight, as libpng was given them before. Any thread; no state.
 #pragma once
 
 #include <cstdint>

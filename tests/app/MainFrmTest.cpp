@@ -170,10 +170,11 @@ TEST_F(MainFrmTest, SetViewModeEscapesTheChartAndEndsTheSubscription) {
 
 TEST_F(MainFrmTest, UpdateBracketEndsWhenAStepThrows) {
   Suspension suspension;
+  IRedrawSuspension* const before = RedrawSuspension();  // the item manager's, when one was made
   SetRedrawSuspension(&suspension);
   static_cast<ProbeView*>(frm_->View(TMainView::kDayData))->throw_on_load = true;
   frm_->SetViewMode(kModeDayData);
-  SetRedrawSuspension(nullptr);
+  SetRedrawSuspension(before);
   EXPECT_EQ(suspension.calls, (std::vector<bool>{true, false}));
   EXPECT_EQ(frm_->ViewMode(), kModeDayData);
 }

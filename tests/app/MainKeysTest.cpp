@@ -414,7 +414,8 @@ TEST(MainKeysTables, ShortCutAndEscRules) {
   EXPECT_EQ(FindShortCut('6', kSsAlt).action, TMainShortCut::kNone);
   EXPECT_EQ(TypedCodePeriod("99"), std::optional<uint8_t>(kPeriodMin10));
   EXPECT_EQ(TypedCodePeriod("90"), std::nullopt);
-  EXPECT_EQ(NextPeriodInCycle(200), kPeriodDay);  // an unknown period starts over
+  // The key cycle's (MainKeys.h), not the period menu's of the same name (PopupMenus.h).
+  EXPECT_EQ(NextPeriodInCycle(uint8_t{200}), kPeriodDay);  // an unknown period starts over
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Checks a PNG file the program wrote against the picture it was made
-// from: every chunk's CRC, the zlib stream (its Adler-32 and length, by
+// from: its colour type, every chunk's CRC, the zlib stream (its Adler-32 and length, by
 // zlib's own inflate) and every pixel, decoded by libpng. Header only; the
 // program links libpng and zlib (qa_gfx).
 #pragma once
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ inline void StraightRgba(uint32_t p, uint8_t* out) {
   out[3] = static_cast<uint8_t>(a);
 }
 
-// Empty when png holds exactly the pixels of `bands` stacked (RGB when no
-// band has the alpha flag and every pixel is opaque, else RGBA); else what
-// differs first.
+// Empty when png holds exactly the pixels of `bands` stacked (a palette
+// when they have at most 256 colours, else RGB when no band has the alpha
+// flag and every pixel is opaque, else RGBA); else what differs first.
 inline std::string PngMismatch(const std::vector<uint8_t>& png, const std::vector<const TBitmap*>& bands) {
   auto u32 = [&](size_t at) {
     return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
@@ -61,14 +62,19 @@ inline std::string PngMismatch(const std::vector<uint8_t>& png, const std::vecto
   }
   size_t rows = 0;
   bool opaque = true;
+  std::set<uint32_t> colours;
   for (const TBitmap* b : bands) {
     if (b == nullptr || b->Empty()) continue;
     rows += b->Height();
     opaque = opaque && !b->HasAlpha();
-    for (int i = 0; i < b->Width() * b->Height(); ++i) opaque = opaque && (b->Bits()[i] >> 24) == 0xFF;
+    for (int i = 0; i < b->Width() * b->Height(); ++i) {
+      opaque = opaque && (b->Bits()[i] >> 24) == 0xFF;
+      if (colours.size() <= 256) colours.insert(b->Bits()[i]);
+    }
   }
-  const int channels = opaque ? 3 : 4;
-  if (colour != (opaque ? 2 : 6)) return "colour type " + std::to_string(colour);
+  const bool palette = colours.size() <= 256;
+  const int channels = palette ? 1 : opaque ? 3 : 4;
+  if (colour != (palette ? 3 : opaque ? 2 : 6)) return "colour type " + std::to_string(colour);
   if (rows != height) return "height " + std::to_string(height);
   // zlib checks the stream's own sum and length.
   uLongf raw_size = static_cast<uLongf>(height * (1 + size_t(width) * channels));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -128,9 +129,11 @@ TEST(ImageTest, PngRoundTripKeepsPixelsAndAlpha) {
   EXPECT_FALSE(TBitmap().EncodePng(png));
 }
 
-// Opaque pictures are written as RGB (colour type 2 in the header), others
-// as RGBA (6); stacked pictures make the same PNG as one composed picture,
-// and pictures of different widths do not stack.
+// Pictures of at most 256 colours are written with a palette (colour type
+// 3 in the header; their alphas in a tRNS chunk when one is not opaque);
+// others as RGB (2) when opaque, else RGBA (6). Stacked pictures make the
+// same PNG as one composed picture, and pictures of different widths do
+// not stack.
 TEST(ImageTest, PngColourTypeAndStackedPictures) {
   TBitmap top(7, 2, kColorRed), bottom(7, 3, kColorGreen), whole(7, 5, kColorGreen);
   top.SetPixel(3, 1, kColorBlue);
@@ -144,7 +147,11 @@ TEST(ImageTest, PngColourTypeAndStackedPictures) {
   ASSERT_TRUE(whole.EncodePng(composed));
   EXPECT_EQ(stacked, composed);
   ASSERT_GT(composed.size(), 25u);
-  EXPECT_EQ(composed[25], 2);  // RGB
+  EXPECT_EQ(composed[25], 3);  // palette
+  auto has_chunk = [](const std::vector<uint8_t>& png, const char* type) {
+    return std::search(png.begin(), png.end(), type, type + 4) != png.end();
+  };
+  EXPECT_FALSE(has_chunk(composed, "tRNS"));
   TBitmap back;
   ASSERT_TRUE(back.LoadFromMemory(stacked)) << back.Error();
   EXPECT_FALSE(back.HasAlpha());
@@ -152,9 +159,22 @@ TEST(ImageTest, PngColourTypeAndStackedPictures) {
   EXPECT_EQ(back.Pixel(3, 1), kColorBlue);
   EXPECT_EQ(back.Pixel(6, 4), kColorYellow);
 
-  // One pixel short of opaque is enough for RGBA, flag or no flag.
+  // One pixel short of opaque: the palette says so.
   whole.Bits()[8] = 0x80400000u;
   ASSERT_TRUE(whole.EncodePng(composed));
+  EXPECT_EQ(composed[25], 3);
+  EXPECT_TRUE(has_chunk(composed, "tRNS"));
+  ASSERT_TRUE(back.LoadFromMemory(composed)) << back.Error();
+  EXPECT_TRUE(back.HasAlpha());
+  EXPECT_EQ(back.PixelArgb(1, 1), 0x80400000u);  // premultiplied, as written
+
+  // 257 colours: RGB, and RGBA once one is not opaque.
+  TBitmap many(257, 2, kColorBlack);
+  for (int x = 0; x < 257; ++x) many.Bits()[257 + x] = 0xFF000000u | uint32_t(x);
+  ASSERT_TRUE(many.EncodePng(composed));
+  EXPECT_EQ(composed[25], 2);
+  many.Bits()[0] = 0x80400000u;
+  ASSERT_TRUE(many.EncodePng(composed));
   EXPECT_EQ(composed[25], 6);
 
   TBitmap narrow(6, 2);

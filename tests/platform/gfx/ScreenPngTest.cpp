@@ -1,7 +1,8 @@
 // The run coder of screen pictures: every kind of row it codes differently
 // (the same as the row above, runs longer than one copy, single pixels,
 // gradients, noise, straight and premultiplied alpha, one-pixel widths,
-// stacked bands) decodes to the very pixels, with valid sums.
+// stacked bands, palettes full and one colour over) decodes to the very
+// pixels, with valid sums and the colour type the colours call for.
 #include "platform/gfx/ScreenPng.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,20 @@ TEST(ScreenPngTest, EveryKindOfRowDecodesToTheSamePixels) {
       {"one pixel short of opaque, no flag",
        Make(90, 5, [](int x, int y) { return x == 3 && y == 2 ? 0x80400000u : 0xFF808080u; })},
       {"text and a slanted line", std::move(drawn)},
+      // Palette pictures: runs that leave one, two or three bytes past a
+      // whole copy, the most colours a palette holds, one more met only in
+      // the last row, alphas in the palette.
+      {"flat, 260 wide", Make(260, 3, [](int, int) { return 0xFF00FF00u; })},
+      {"flat, 261 wide", Make(261, 3, [](int, int y) { return y == 1 ? 0xFFFF0000u : 0xFF00FF00u; })},
+      {"flat, 262 wide", Make(262, 2, [](int, int y) { return y == 0 ? 0xFF000000u : 0xFFFFFFFFu; })},
+      {"256 colours", Make(64, 9, [](int x, int y) { return 0xFF000000u | uint32_t((x + y * 64) % 256) * 0x010101u; })},
+      {"257 colours, the last in the last row",
+       Make(64, 9, [](int x, int y) { return y == 8 && x == 63 ? 0xFF123456u : 0xFF000000u | uint32_t((x + y * 64) % 256); })},
+      {"few colours, some not opaque",
+       Make(
+           80, 6,
+           [](int x, int y) { return x < 20 ? 0u : x < 50 ? Premultiplied(200, 100, 30, 128 + uint32_t(y % 2)) : 0xFF0000FFu; },
+           true)},
   };
   for (Case& k : cases) {
     std::vector<uint8_t> png;
