@@ -268,7 +268,9 @@ TEST_F(SeekRunTest, SameHitsAsOnTheGuiThreadAndStopsKeepTheirHits) {
 TEST_F(SeekRunTest, TheWindowStaysLiveWhileAStockIsTested) {
   FakeClock clock(46000.0, 1000);
   ScopedClock use(clock);
-  SyncEvent release(false, false);
+  // Manual reset: once released, the later stocks' loads return at once
+  // (an auto-reset event held each of them for the wait's full minute).
+  SyncEvent release(true, false);
   std::atomic<bool> in_test{false};
   auto seek = Over(First(3));
   seek->SetDayLoader([&](const TSeekStockId&, TDayList&) {
