@@ -1,5 +1,5 @@
 // The level statistics over a whole market: 5,000 stocks of 250 day bars
-// (slices of one random walk) with 2, 4, 8 and 16 workers, beside loading
+// (slices of one random walk) with 1, 2, 4, 8 and 16 workers, beside loading
 // the two statistics files such a run writes.
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ void BM_LevelStatistics(benchmark::State& state) {
   }
   state.counters["stocks/s"] = benchmark::Counter(static_cast<double>(kStocks), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_LevelStatistics)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelStatistics)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LevelStatisticsLoadFiles(benchmark::State& state) {
   signals::TQaCalc_DYWQ_GLTJ calc;

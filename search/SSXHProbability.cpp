@@ -88,6 +88,7 @@ void TCalcThread_SSXH_WZZF::ComputeBars(int32_t code, TDayList& bars) {
       collector_.SetSignalCode(1);
     }
   }
+  collector_.Reset(0, nullptr, -1, -1);  // the stock's records go to the shared lists
 }
 
 // ---- the calculator -------------------------------------------------------------------------

@@ -204,7 +204,28 @@ bool LoadStatDaysFromFiles(const TStatStock& stock, TDayList& out) {
 
 // ---- the collector ----------------------------------------------------------------------------
 
+void TQaCalc_DYWQ_WZZF::Flush() {
+  const bool any = !positions_.empty();
+  if (any) {
+    std::lock_guard lock(shared_.lock);
+    shared_.positions.insert(shared_.positions.end(), positions_.begin(), positions_.end());
+    for (size_t i = 0; i < outcomes_.size() && i < shared_.outcomes.size(); ++i)
+      shared_.outcomes[i].insert(shared_.outcomes[i].end(), outcomes_[i].begin(), outcomes_[i].end());
+  }
+  positions_.clear();
+  for (auto& list : outcomes_) list.clear();  // keeps the capacity for the next stock
+}
+
+TQaCalc_DYWQ_WZZF::~TQaCalc_DYWQ_WZZF() {
+  try {
+    Flush();
+  } catch (const std::exception& e) {
+    WriteLog("TQaCalc_DYWQ_WZZF: outcomes lost on hand-over: " + std::string(e.what()));
+  }
+}
+
 void TQaCalc_DYWQ_WZZF::Reset(int32_t code, const TDayList* bars, int first, int last) {
+  Flush();
   stock_code_ = code;
   bars_ = bars;
   first_ = first;
@@ -230,11 +251,11 @@ void TQaCalc_DYWQ_WZZF::SetSignalCode(int32_t code) {
     for (size_t i = 0; i < shared_.spans.size(); ++i) bar_outcomes_[i] = StatOutcome(*bars_, bar_, shared_.spans[i]);
     bar_done_ = true;
   }
-  std::lock_guard lock(shared_.lock);
-  shared_.positions.push_back({stock_code_, date, code});
+  if (outcomes_.size() != shared_.spans.size()) outcomes_.resize(shared_.spans.size());
+  positions_.push_back({stock_code_, date, code});
   for (size_t i = 0; i < shared_.spans.size(); ++i) {
     if (bar_outcomes_[i][0] == kStatMarked) continue;
-    shared_.outcomes[i].push_back({stock_code_, date, code, bar_outcomes_[i]});
+    outcomes_[i].push_back({stock_code_, date, code, bar_outcomes_[i]});
   }
 }
 

@@ -120,7 +120,9 @@ using TStatDayLoader = std::function<bool(const TStatStock& stock, TDayList& out
 bool LoadStatDaysFromFiles(const TStatStock& stock, TDayList& out);
 
 // Receives the positions the library reports for one stock and appends the
-// outcome of each signal inside the window to the span lists.
+// outcome of each signal inside the window to the span lists: a stock's
+// records gather in the collector's own lists and go to the shared ones in
+// one step, in the order they came, when the next Reset ends the stock.
 class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
  public:
   struct Shared {
@@ -130,6 +132,11 @@ class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
     std::vector<std::vector<RDataRecord_DYWQ_WZZF>> outcomes;
   };
   explicit TQaCalc_DYWQ_WZZF(Shared& shared) : shared_(shared) {}
+  // Hands over what a stock left (a worker's last stock cut short by an
+  // exception).
+  ~TQaCalc_DYWQ_WZZF() override;
+  TQaCalc_DYWQ_WZZF(const TQaCalc_DYWQ_WZZF&) = delete;
+  TQaCalc_DYWQ_WZZF& operator=(const TQaCalc_DYWQ_WZZF&) = delete;
   void Reset(int32_t code, const TDayList* bars, int first, int last);
   void SetPositionValue(int32_t value) override;
   void SetSignalCode(int32_t code) override;
@@ -142,6 +149,10 @@ class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
   int bar_ = -1;
   bool bar_done_ = false;
   std::vector<std::array<double, 5>> bar_outcomes_;
+  // This stock's records, handed to shared_ by Reset.
+  std::vector<RDataRecord_DYWQ_WZ> positions_;
+  std::vector<std::vector<RDataRecord_DYWQ_WZZF>> outcomes_;
+  void Flush();
 };
 
 // ---- the calculators ---------------------------------------------------------------------------

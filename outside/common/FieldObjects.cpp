@@ -170,31 +170,123 @@ void Object::Erase(std::string_view field) {
   fields_.erase(Lower(field));
 }
 
+namespace {
+
+constexpr uint64_t kLive = 1;
+constexpr uint64_t kRef = 2;
+constexpr uint64_t kRefMask = 0xfffffffeULL;
+constexpr uint64_t kGenOne = uint64_t{1} << 32;
+
+}  // namespace
+
+ObjectRef& ObjectRef::operator=(ObjectRef&& o) noexcept {
+  if (this != &o) {
+    Release();
+    slot_ = o.slot_, object_ = o.object_;
+    o.slot_ = nullptr, o.object_ = nullptr;
+  }
+  return *this;
+}
+
+void ObjectRef::Release() {
+  if (slot_ == nullptr) return;
+  Slot* slot = slot_;
+  slot_ = nullptr, object_ = nullptr;
+  const uint64_t w = slot->word.fetch_sub(kRef, std::memory_order_acq_rel) - kRef;
+  if ((w & (kRefMask | kLive)) == 0) ObjectTable::Free(*slot);
+}
+
+ObjectTable::~ObjectTable() {
+  for (auto& c : chunks_) delete[] c.load(std::memory_order_relaxed);
+}
+
+ObjectTable::Slot* ObjectTable::SlotOf(QaObject handle) const {
+  const uint64_t h = static_cast<uint64_t>(handle);
+  const uint64_t low = h & 0xffffffffULL;
+  if (low == 0 || low > kCapacity) return nullptr;
+  const size_t i = static_cast<size_t>(low - 1);
+  Slot* chunk = chunks_[i / kChunkSlots].load(std::memory_order_acquire);
+  return chunk == nullptr ? nullptr : &chunk[i % kChunkSlots];
+}
+
 QaObject ObjectTable::Add(std::shared_ptr<Object> object) {
-  std::lock_guard lock(mu_);
-  const QaObject h = next_++;
-  map_.emplace(h, std::move(object));
-  return h;
+  if (object == nullptr) return 0;
+  Slot* slot = nullptr;
+  {
+    std::lock_guard lock(mu_);
+    if (!free_.empty()) {
+      const uint32_t i = free_.back();
+      free_.pop_back();
+      slot = &chunks_[i / kChunkSlots].load(std::memory_order_relaxed)[i % kChunkSlots];
+    } else {
+      if (used_ >= kCapacity) return 0;
+      const size_t i = used_++;
+      Slot* chunk = chunks_[i / kChunkSlots].load(std::memory_order_relaxed);
+      if (chunk == nullptr) {
+        chunk = new Slot[kChunkSlots];
+        for (size_t k = 0; k < kChunkSlots; ++k) {
+          chunk[k].table = this;
+          chunk[k].index = static_cast<uint32_t>(i + k);
+        }
+        chunks_[i / kChunkSlots].store(chunk, std::memory_order_release);
+      }
+      slot = &chunk[i % kChunkSlots];
+    }
+    ++count_;
+  }
+  // The slot is ours alone until it is live.
+  slot->object.store(object.get(), std::memory_order_relaxed);
+  slot->owner = std::move(object);
+  const uint64_t w = slot->word.fetch_or(kLive, std::memory_order_acq_rel) | kLive;
+  return static_cast<QaObject>((w & ~0xffffffffULL) | (slot->index + 1ULL));
 }
 
-std::shared_ptr<Object> ObjectTable::Find(QaObject handle) const {
-  std::lock_guard lock(mu_);
-  auto it = map_.find(handle);
-  return it == map_.end() ? nullptr : it->second;
+ObjectRef ObjectTable::Find(QaObject handle) const {
+  Slot* slot = SlotOf(handle);
+  if (slot == nullptr) return {};
+  const uint64_t gen = static_cast<uint64_t>(handle) & ~0xffffffffULL;
+  uint64_t w = slot->word.load(std::memory_order_acquire);
+  for (;;) {
+    if ((w & kLive) == 0 || (w & ~0xffffffffULL) != gen || (w & kRefMask) == kRefMask) return {};
+    if (slot->word.compare_exchange_weak(w, w + kRef, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+  }
+  return ObjectRef(slot, slot->object.load(std::memory_order_relaxed));
 }
 
-std::shared_ptr<Object> ObjectTable::Remove(QaObject handle) {
-  std::lock_guard lock(mu_);
-  auto it = map_.find(handle);
-  if (it == map_.end()) return nullptr;
-  auto obj = std::move(it->second);
-  map_.erase(it);
-  return obj;
+bool ObjectTable::Remove(QaObject handle) {
+  Slot* slot = SlotOf(handle);
+  if (slot == nullptr) return false;
+  const uint64_t gen = static_cast<uint64_t>(handle) & ~0xffffffffULL;
+  uint64_t w = slot->word.load(std::memory_order_acquire);
+  uint64_t next = 0;
+  do {
+    if ((w & kLive) == 0 || (w & ~0xffffffffULL) != gen) return false;
+    // Not live, the next generation (0 is never one: handles stay nonzero).
+    next = ((w & ~0xffffffffULL) + kGenOne) | (w & kRefMask);
+    if ((next & ~0xffffffffULL) == 0) next |= kGenOne;
+  } while (!slot->word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire));
+  {
+    std::lock_guard lock(mu_);
+    --count_;
+  }
+  if ((next & kRefMask) == 0) Free(*slot);
+  return true;
+}
+
+void ObjectTable::Free(Slot& slot) {
+  std::shared_ptr<Object> dead = std::move(slot.owner);
+  slot.object.store(nullptr, std::memory_order_relaxed);
+  ObjectTable& table = *slot.table;
+  {
+    std::lock_guard lock(table.mu_);
+    table.free_.push_back(slot.index);
+  }
+  dead.reset();
 }
 
 size_t ObjectTable::Count() const {
   std::lock_guard lock(mu_);
-  return map_.size();
+  return count_;
 }
 
 }  // namespace qa_outside

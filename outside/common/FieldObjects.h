@@ -5,11 +5,14 @@
 // with and the type name it was set as. Field names compare without regard
 // to ASCII letter case.
 //
-// Threads: an object has its own lock, taken by every call below; the table
-// has one lock. Objects are shared_ptr-owned, so an object freed by one
-// thread stays alive for a call that found it on another.
+// Threads: an object has its own lock, taken by every call below. A look-up
+// in the table takes no lock and writes only the slot of its own handle (the
+// library's callers read fields many times a signal on many threads); an
+// object freed by one thread stays alive for a call that found it on another.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -102,17 +105,79 @@ class Object {
   std::string kind_;
 };
 
+class ObjectTable;
+
+// An object found in the table, kept alive while the reference lives (the
+// table frees a removed object when its last reference goes). Move-only.
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(ObjectRef&& o) noexcept : slot_(o.slot_), object_(o.object_) { o.slot_ = nullptr, o.object_ = nullptr; }
+  ObjectRef& operator=(ObjectRef&& o) noexcept;
+  ObjectRef(const ObjectRef&) = delete;
+  ObjectRef& operator=(const ObjectRef&) = delete;
+  ~ObjectRef() { Release(); }
+
+  Object* get() const { return object_; }
+  Object* operator->() const { return object_; }
+  Object& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  friend bool operator==(const ObjectRef& r, std::nullptr_t) { return r.object_ == nullptr; }
+
+ private:
+  friend class ObjectTable;
+  struct Slot;
+  ObjectRef(Slot* slot, Object* object) : slot_(slot), object_(object) {}
+  void Release();
+  Slot* slot_ = nullptr;
+  Object* object_ = nullptr;
+};
+
+// Handles name a slot and the slot's generation: a handle used after its
+// object was removed finds nothing, even when the slot holds another object
+// by then. Up to kCapacity objects at once (Add answers 0 beyond).
 class ObjectTable {
  public:
+  static constexpr size_t kChunkSlots = 1024;
+  static constexpr size_t kChunks = 1024;
+  static constexpr size_t kCapacity = kChunkSlots * kChunks;
+
+  ObjectTable() = default;
+  ObjectTable(const ObjectTable&) = delete;
+  ObjectTable& operator=(const ObjectTable&) = delete;
+  ~ObjectTable();
+
+  // The new object's handle; 0 when the table is full.
   QaObject Add(std::shared_ptr<Object> object);
-  std::shared_ptr<Object> Find(QaObject handle) const;
-  std::shared_ptr<Object> Remove(QaObject handle);
+  // The live object of the handle, or an empty reference. No lock.
+  ObjectRef Find(QaObject handle) const;
+  // False when the handle names no live object.
+  bool Remove(QaObject handle);
+  // Objects added and not removed.
   size_t Count() const;
 
  private:
-  mutable std::mutex mu_;
-  std::unordered_map<QaObject, std::shared_ptr<Object>> map_;
-  QaObject next_ = 1;
+  friend class ObjectRef;
+  using Slot = ObjectRef::Slot;
+  Slot* SlotOf(QaObject handle) const;
+  static void Free(Slot& slot);
+
+  std::atomic<Slot*> chunks_[kChunks] = {};
+  mutable std::mutex mu_;  // Add, Remove's count, the free list
+  std::vector<uint32_t> free_;
+  size_t used_ = 0;   // slots handed out so far
+  size_t count_ = 0;  // live objects
+};
+
+// A slot's word: bit 0 live, bits 1..31 references, bits 32..63 generation.
+// An object is freed (and its slot returned) by whoever sees the word reach
+// no references and not live: Remove, or the release of the last reference.
+struct ObjectRef::Slot {
+  alignas(64) std::atomic<uint64_t> word{uint64_t{1} << 32};
+  std::atomic<Object*> object{nullptr};
+  std::shared_ptr<Object> owner;  // written by Add before live, cleared by the freer
+  ObjectTable* table = nullptr;
+  uint32_t index = 0;
 };
 
 }  // namespace qa_outside

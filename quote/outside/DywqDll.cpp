@@ -161,6 +161,9 @@ namespace {
 // The bridge whose run is in progress on this thread (the callback reads the
 // library's report object through it).
 thread_local const TQaDywqDll* t_running = nullptr;
+// The receiver that run was given: alive for the run, so the callback
+// reaches it without the registry's lock (the library reports every signal).
+thread_local TCustomSignalPositionData* t_receiver = nullptr;
 
 void SignalProc(QaObject /*data*/, QaObject report) {
   const TQaDywqDll* dll = t_running;
@@ -171,7 +174,9 @@ void SignalProc(QaObject /*data*/, QaObject report) {
     if (target == 0 || !dll->GetIntegerChecked(report, "datatype", type) ||
         !dll->GetIntegerChecked(report, "datavalue", value))
       return;
-    TCustomSignalPositionData* receiver = TCustomSignalPositionData::FromPointer(target);
+    TCustomSignalPositionData* receiver = target == reinterpret_cast<intptr_t>(t_receiver)
+                                              ? t_receiver
+                                              : TCustomSignalPositionData::FromPointer(target);
     if (receiver == nullptr) return;
     switch (type) {
       case 0: receiver->SetPositionValue(value); break;
@@ -267,9 +272,12 @@ bool RunCalc(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TDayList
   dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));
   dll.SetPointer(data, "signalproc", signal_object != nullptr ? reinterpret_cast<intptr_t>(&SignalProc) : 0);
   const TQaDywqDll* outer = t_running;
+  TCustomSignalPositionData* outer_receiver = t_receiver;
   t_running = &dll;
+  t_receiver = signal_object;
   const bool ran = dll.HandleCall(0, "dywq", data, param);
   t_running = outer;
+  t_receiver = outer_receiver;
   if (ran) ReadResults(dll, data, signal_type, records);
   dll.FreeObject(param);
   return ran;
@@ -293,9 +301,12 @@ bool RunCalcPacked(const TQaDywqDll& dll, QaObject data, int32_t signal_type, TD
   dll.SetPointer(data, "signalobject", reinterpret_cast<intptr_t>(signal_object));
   dll.SetPointer(data, "signalproc", signal_object != nullptr ? reinterpret_cast<intptr_t>(&SignalProc) : 0);
   const TQaDywqDll* outer = t_running;
+  TCustomSignalPositionData* outer_receiver = t_receiver;
   t_running = &dll;
+  t_receiver = signal_object;
   const bool ran = dll.HandleCall(0, "dywq", data, param);
   t_running = outer;
+  t_receiver = outer_receiver;
   if (ran) ReadResults(dll, data, signal_type, records);
   dll.FreeObject(param);
   return ran;
