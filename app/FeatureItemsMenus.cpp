@@ -277,13 +277,13 @@ void TMainFormItem_YSS::IdleUpdate() {
 
 void TMainFormItem_JXSS::IdleUpdate() { FeatureItemsMenusSetVisible(Host(), {"均线搜索"}, true); }
 
-// The commands by their actions' names: a menu entry, a popup entry and a
-// tool button share the action, and its visibility reaches all of them (a
-// caption finds the menu entries only, and the buttons would stay). The
-// menu "子午线" and the pane entry "子午线" have no action of their own.
+// The menu entries by their captions: the entries hide, while the tool
+// buttons of tlbZWX and tlbGPTJ stay (子午线实时选股's button is how a user
+// opens that window once its entry is hidden).
 void TMainFormItem_ZWX::IdleUpdate() {
-  FeatureItemsMenusSetVisible(Host(), {"actZWX_YSS", "actZWX_JCTG", "actZWX_DLYSS", "actZWX_SJSC", "子午线"}, true);
-  FeatureItemsMenusSetVisible(Host(), {"actZWX_JZZ", "actZWX_SSXG", "actZWX_ZDY_DLYSS"}, false);
+  FeatureItemsMenusSetVisible(Host(), {"子午线云搜索", "子午线渐次抬高云搜索", "子午线队列云搜索", "子午线数据输出", "子午线"},
+                              true);
+  FeatureItemsMenusSetVisible(Host(), {"子午线基准值搜索", "子午线实时选股", "子午线自定义队列云搜索"}, false);
 }
 
 void TMainFormItem_SSGP::Initialise() {

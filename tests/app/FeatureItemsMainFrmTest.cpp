@@ -73,9 +73,9 @@ TEST_F(FeatureItemsMainFrmTest, ItemsStartOnTheFirstIdleTurnAndFindRegisteredPop
   frm_->UnregisterItemMenu(&popup);
 }
 
-// 子午线's idle rule reaches its commands through their actions: the tool
-// buttons of tlbZWX and tlbGPTJ hide and show with the menu entries.
-TEST_F(FeatureItemsMainFrmTest, ZwxIdleRuleHidesTheButtonsWithTheEntries) {
+// 子午线's idle rule shows and hides the menu entries; the tool buttons of
+// tlbZWX and tlbGPTJ stay, so 子午线实时选股 keeps a way in.
+TEST_F(FeatureItemsMainFrmTest, ZwxIdleRuleHidesTheEntriesAndKeepsTheButtons) {
   (void)loop_.PumpUntilIdle();
   const struct {
     const char* action;
@@ -92,18 +92,17 @@ TEST_F(FeatureItemsMainFrmTest, ZwxIdleRuleHidesTheButtonsWithTheEntries) {
     TMenuItem* entry = frm_->MainMenuItem(c.entry);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Visible(), c.visible);
-    if (TToolButton* button = frm_->ToolButtonByName(std::string("tbtn_") + c.action)) {
-      EXPECT_EQ(button->Visible(), c.visible);
-    }
   }
-  ASSERT_NE(frm_->ToolButtonByName("tbtn_actZWX_JZZ"), nullptr);
-  ASSERT_NE(frm_->ToolButtonByName("tbtn_actZWX_SSXG"), nullptr);
-  // A button shown by hand hides again on the next idle turn.
-  frm_->ToolButtonByName("tbtn_actZWX_JZZ")->SetVisible(true);
-  frm_->Actions().Find("actZWX_JZZ")->SetVisible(true);
+  for (const char* button : {"tbtn_actZWX_JZZ", "tbtn_actZWX_SSXG", "tbtn_actZWX_YSS"}) {
+    SCOPED_TRACE(button);
+    ASSERT_NE(frm_->ToolButtonByName(button), nullptr);
+    EXPECT_TRUE(frm_->ToolButtonByName(button)->Visible());
+  }
+  // An entry shown by hand hides again on the next idle turn.
+  frm_->MainMenuItem("mniZWX_JZZ")->SetVisible(true);
   frm_->IdlePass();
   (void)loop_.PumpUntilIdle();
-  EXPECT_FALSE(frm_->ToolButtonByName("tbtn_actZWX_JZZ")->Visible());
+  EXPECT_FALSE(frm_->MainMenuItem("mniZWX_JZZ")->Visible());
 }
 
 TEST_F(FeatureItemsMainFrmTest, WindowMessagesReachTheItems) {
