@@ -155,6 +155,19 @@ struct Adler {
   }
 };
 
+// Ends a fixed-code block and appends the zlib stream: header, the block's
+// bits, Adler-32.
+void FinishStream(const Tables& tables, BitWriter& bits, Adler& adler, std::vector<uint8_t>& out) {
+  bits.Reserve(8);
+  bits.Put(tables.literal[256]);
+  bits.Flush();
+  const uint32_t sum = adler.Value();
+  out.push_back(0x78);  // deflate, 32K window
+  out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
+  out.insert(out.end(), bits.data(), bits.data() + bits.size());
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
+}
+
 // Each byte of a minus the same byte of b, modulo 256.
 inline uint32_t SubtractBytes(uint32_t a, uint32_t b) {
   return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
@@ -232,16 +245,7 @@ class RunCoder {
   }
 
   // The zlib stream: header, block, Adler-32.
-  void Finish(std::vector<uint8_t>& out) {
-    bits_.Reserve(8);
-    bits_.Put(tables_.literal[256]);
-    bits_.Flush();
-    const uint32_t sum = adler_.Value();
-    out.push_back(0x78);  // deflate, 32K window
-    out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
-    out.insert(out.end(), bits_.data(), bits_.data() + bits_.size());
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
-  }
+  void Finish(std::vector<uint8_t>& out) { FinishStream(tables_, bits_, adler_, out); }
 
  private:
   void StartRow() {
@@ -417,16 +421,7 @@ class PaletteCoder {
   const PaletteIndex& Palette() const { return palette_; }
 
   // The zlib stream: header, block, Adler-32.
-  void Finish(std::vector<uint8_t>& out) {
-    bits_.Reserve(8);
-    bits_.Put(tables_.literal[256]);
-    bits_.Flush();
-    const uint32_t sum = adler_.Value();
-    out.push_back(0x78);  // deflate, 32K window
-    out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
-    out.insert(out.end(), bits_.data(), bits_.data() + bits_.size());
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
-  }
+  void Finish(std::vector<uint8_t>& out) { FinishStream(tables_, bits_, adler_, out); }
 
  private:
   template <bool kFirst>
