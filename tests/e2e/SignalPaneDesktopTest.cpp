@@ -17,6 +17,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "signals/calc/CalcInstall.h"
 #include "tests/e2e/DesktopTools.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/PaneProbe.h"
 
@@ -54,23 +56,7 @@ int CountColour(const TBitmap& b, const Place& r, TColor colour) {
 
 // The last `count` served day bars as day records.
 TDayList ShownBars(const std::vector<test::QuoteBar>& served, int count) {
-  TDayList days;
-  const size_t from = served.size() - std::min(served.size(), static_cast<size_t>(count));
-  for (size_t i = from; i < served.size(); ++i) {
-    const test::QuoteBar& b = served[i];
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = b.code;
-    d->key_date = d->date = b.date;
-    d->base.prev_close = b.prev_close;
-    d->base.open = b.open;
-    d->base.high = b.high;
-    d->base.low = b.low;
-    d->base.close = b.close;
-    d->base.volume = b.volume;
-    d->base.amount = b.amount;
-    days.push_back(std::move(d));
-  }
-  return days;
+  return test::DayListOfBars(std::span(served).last(std::min(served.size(), static_cast<size_t>(count))));
 }
 
 // The life/death signals the pane marks on its bars (forward-adjusted).
@@ -353,22 +339,7 @@ TEST_F(SignalPaneDesktopTest, FiveMinuteForecastPicturesFromThePopup) {
   // The signals of the served five-minute bars the chart shows.
   const std::vector<test::QuoteBar> served = market.MinuteBars(kCode, 5, 0, 0, kMarketTime);
   ASSERT_EQ(static_cast<int>(served.size()), sc.count) << "the chart shows the server's five-minute bars";
-  TDayList bars;
-  for (const test::QuoteBar& b : served) {
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = b.code;
-    d->date = b.date;
-    d->time = b.time;
-    d->key_date = b.date % 10000 * 10000 + b.time / 100;
-    d->base.prev_close = b.prev_close;
-    d->base.open = b.open;
-    d->base.high = b.high;
-    d->base.low = b.low;
-    d->base.close = b.close;
-    d->base.volume = b.volume;
-    d->base.amount = b.amount;
-    bars.push_back(std::move(d));
-  }
+  const TDayList bars = test::DayListOfBars(served);
   const TSignalTypes_SSXH kinds = LifeDeathKinds(bars);
   std::vector<Place> pictures;  // each signal's picture box, in the window
   for (int i = std::max(sc.first, 0); i + 1 < std::min(sc.end, sc.count); ++i) {

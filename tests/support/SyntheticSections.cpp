@@ -223,7 +223,7 @@ TDayList DayListOfBars(std::span<const QuoteBar> bars) {
     auto d = std::make_unique<RDataRecord_STK_DAY>();
     std::memset(d.get(), 0, sizeof(RDataRecord_STK_DAY));
     d->code = b.code;
-    d->key_date = b.date;
+    d->key_date = b.time > 0 ? b.date % 10000 * 10000 + b.time / 100 : b.date;
     d->date = b.date;
     d->time = b.time;
     d->base.prev_close = b.prev_close;

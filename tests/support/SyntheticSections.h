@@ -81,7 +81,8 @@ void FixedLevelValues(int32_t code, int32_t date, int32_t (&out)[6]);
 // medium, large, extra-large and all orders (yuan), from its amount.
 void FixedFlowValues(const QuoteBar& b, double (&out)[10]);
 
-// Day records (code, key date, base section) of day bars, oldest first.
+// Records (code, key date, base section) of bars, oldest first; a minute
+// bar's key is its month, day, hour and minute.
 TDayList DayListOfBars(std::span<const QuoteBar> bars);
 
 // The signal calculator's sections over the served day bars of the market:

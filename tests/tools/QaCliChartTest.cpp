@@ -19,6 +19,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 
@@ -60,23 +61,7 @@ class QaCliChartTest : public ::testing::Test {
   }
 
   // The newest 300 bars the server sends, as day records.
-  TDayList ServerBars() const {
-    TDayList list;
-    for (const test::QuoteBar& b : market_.DayBars(code_, 0, 0, 300, script_.MarketTime())) {
-      auto d = std::make_unique<RDataRecord_STK_DAY>();
-      d->code = b.code;
-      d->key_date = d->date = b.date;
-      d->base.prev_close = b.prev_close;
-      d->base.open = b.open;
-      d->base.high = b.high;
-      d->base.low = b.low;
-      d->base.close = b.close;
-      d->base.volume = b.volume;
-      d->base.amount = b.amount;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  TDayList ServerBars() const { return test::DayListOfBars(market_.DayBars(code_, 0, 0, 300, script_.MarketTime())); }
 
   test::TempDir dir_{true};
   test::QuoteTestServer server_;

@@ -16,6 +16,7 @@
 #include "core/IndicatorBlocks.h"
 #include "core/SignalHooks.h"
 #include "signals/calc/CalcInstall.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/tools/ChartWindowFixture.h"
 
 namespace qa::test {
@@ -122,20 +123,7 @@ std::vector<int> ExpectedMarks(const std::vector<QuoteBar>& bars, bool macd_rule
 
 // The mid-line state codes the signal calculator gives the served bars.
 std::vector<int32_t> MidLineStates(int32_t code, const std::vector<QuoteBar>& served) {
-  TDayList days;
-  for (const QuoteBar& b : served) {
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = code;
-    d->key_date = d->date = b.date;
-    d->base.prev_close = b.prev_close;
-    d->base.open = b.open;
-    d->base.high = b.high;
-    d->base.low = b.low;
-    d->base.close = b.close;
-    d->base.volume = b.volume;
-    d->base.amount = b.amount;
-    days.push_back(std::move(d));
-  }
+  TDayList days = test::DayListOfBars(served);
   EXPECT_TRUE(CalculateStockSections(code, &days, calc_flag::kZx | calc_flag::kFy, 0));
   std::vector<int32_t> states;
   for (const auto& d : days) states.push_back(d->zx[4]);

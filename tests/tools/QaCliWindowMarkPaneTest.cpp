@@ -31,6 +31,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/PaneProbe.h"
@@ -107,27 +108,7 @@ using test::PaneScale;
 
 bool ParseScale(const std::string& out, int pane, PaneScale& s) { return test::ParsePaneScale(out, pane, s); }
 
-TDayList ServedBars(const std::vector<test::QuoteBar>& served) {
-  TDayList days;
-  for (const test::QuoteBar& b : served) {
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = b.code;
-    d->key_date = d->date = b.date;
-    if (b.time > 0) {  // a minute bar: its key is month, day, hour, minute
-      d->key_date = b.date % 10000 * 10000 + b.time / 100;
-      d->time = b.time;
-    }
-    d->base.prev_close = b.prev_close;
-    d->base.open = b.open;
-    d->base.high = b.high;
-    d->base.low = b.low;
-    d->base.close = b.close;
-    d->base.volume = b.volume;
-    d->base.amount = b.amount;
-    days.push_back(std::move(d));
-  }
-  return days;
-}
+TDayList ServedBars(const std::vector<test::QuoteBar>& served) { return test::DayListOfBars(served); }
 
 
 // The life/death signals the pane marks on a stock's served bars.

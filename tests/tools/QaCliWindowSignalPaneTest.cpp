@@ -26,6 +26,7 @@
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
+#include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tools/qa-cli/Cli.h"
@@ -176,20 +177,7 @@ bool ParseScale(const std::string& out, int pane, PaneScale& s) {
 
 // The served day bars with the sections the signal calculator gives them.
 TDayList CalculatedBars(const std::vector<test::QuoteBar>& served) {
-  TDayList days;
-  for (const test::QuoteBar& b : served) {
-    auto d = std::make_unique<RDataRecord_STK_DAY>();
-    d->code = kCode;
-    d->key_date = d->date = b.date;
-    d->base.prev_close = b.prev_close;
-    d->base.open = b.open;
-    d->base.high = b.high;
-    d->base.low = b.low;
-    d->base.close = b.close;
-    d->base.volume = b.volume;
-    d->base.amount = b.amount;
-    days.push_back(std::move(d));
-  }
+  TDayList days = test::DayListOfBars(served);
   EXPECT_TRUE(CalculateStockSections(kCode, &days, calc_flag::kZx | calc_flag::kFy, 0));
   return days;
 }
