@@ -146,6 +146,10 @@ namespace {
 
 constexpr int64_t kWindowMainLoginWaitMs = 10000;
 constexpr int64_t kWindowMainPollMs = 20;
+// The longest wait for the window's own first ticks (the tool bars' first
+// tick, a code's debounce, a chart's re-read): far above their intervals,
+// reached only if a tick never comes.
+constexpr int64_t kWindowMainTickWaitMs = 5000;
 constexpr int64_t kWindowMainSearchWaitMs = 300000;
 // How long a step waits for the server's answers to its chart's data kinds.
 constexpr int64_t kWindowMainPaneDataWaitMs = 8000;
@@ -1448,7 +1452,30 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
             kWindowMainLoginWaitMs);
         if (!answered) ctx.err << "qa-cli: no login answer within 10 s\n";
       }
-      if (!o.code.empty()) frm.ShowStockChart(o.code);
+      // The tool bars' first tick (the disclaimer when the settings ask for
+      // it) comes a moment after the window shows; a user's first step comes
+      // after it, however fast the steps run here.
+      if (!wait([&] { return frm.LicenseShown(); }, kWindowMainTickWaitMs)) {
+        ctx.err << "qa-cli: the tool bars' first tick did not come\n";
+      }
+      // A shown code is asked for once it has rested (the views' debounce),
+      // and a chart reads the stock's local history a moment after the code
+      // came (its re-read tick): the picture and the steps see the stock, not
+      // the moment before, however fast they run here.
+      const auto codes_rest = [&] {
+        for (int v = 0; v < app::kMainViewCount; ++v) {
+          TBaseView* view = frm.View(static_cast<app::TMainView>(v));
+          const auto* stock = dynamic_cast<const TStockView_GP_SJ*>(view);
+          if (stock != nullptr && stock->DebounceTimer().Enabled()) return false;
+          const auto* chart = dynamic_cast<const TImageDisplayBaseView*>(view);
+          if (chart != nullptr && chart->RereadTimer().Enabled()) return false;
+        }
+        return true;
+      };
+      if (!o.code.empty()) {
+        frm.ShowStockChart(o.code);
+        (void)wait(codes_rest, kWindowMainTickWaitMs);
+      }
       loop.PumpUntilIdle();
       // --settle: the loop runs on after each step, so that the server's
       // answers to the requests the step made are drawn.
@@ -1457,6 +1484,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       };
       settle();
       RunWindowMainKeySteps(ctx, loop, frm, o, settle);
+      (void)wait(codes_rest, kWindowMainTickWaitMs);
       // The popup entry, after the code and the keys.
       bool popup_png = false;
       if (!o.popup.empty() && !RunWindowMainPopup(ctx, loop, frm, *script, o.popup, o.png, o.dump, popup_png)) {
