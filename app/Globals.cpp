@@ -250,6 +250,10 @@ void FreeApplicationGlobals() {
   g.settings = {};
   g.plate_version = 0;
   g.grid_style_index = 0;
+  // The level statistics were read at start-up with the rest: they go with
+  // it, so that a start in another folder does not see this one's.
+  GetDywqStatList().ClearAll();
+  GetDywqStatList().SetDataVersion(-1);
   g.level_stat_version = -1;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Coding.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "quote/DywqStatLists.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ServerInfoList.h"
 #include "quote/StockServiceThread.h"
@@ -94,6 +95,22 @@ TEST_F(GlobalsTest, FirstStartInAnEmptyFolder) {
   EXPECT_TRUE(Reported("ServerName=华北云服务器"));
   EXPECT_TRUE(Reported("KLineNumber=100"));
   EXPECT_TRUE(Reported("HighLowDataVersion=-1"));
+}
+
+TEST_F(GlobalsTest, TheLevelStatisticsGoWithTheRestAtTheEnd) {
+  ASSERT_TRUE(Init());
+  TItemList_DYWQ_GLTJ& stats = GetDywqStatList();
+  RSignalRecord_DYWQ_GLTJ_N rec;
+  rec.Level = 3;
+  stats.FindByKind(kDywqStatKindHigh)->Put(rec);
+  stats.FindByKind(kDywqStatKindLow)->Put(rec);
+  stats.SetDataVersion(7);
+  FreeApplicationGlobals();
+  EXPECT_EQ(stats.FindByKind(kDywqStatKindHigh)->Count(), 0);
+  EXPECT_EQ(stats.FindByKind(kDywqStatKindLow)->Count(), 0);
+  EXPECT_EQ(stats.DataVersion(), -1);
+  EXPECT_EQ(stats.FindByKind(kDywqStatKindHigh)->DataVersion(), -1);
+  EXPECT_EQ(LevelStatVersion(), -1);
 }
 
 TEST_F(GlobalsTest, StoredValuesAreReadAndNamesMatchWithoutCase) {
