@@ -125,15 +125,14 @@ TActionList::~TActionList() {
 TAction& TActionList::Add(std::string name, std::string caption) {
   actions_.push_back(std::make_unique<TAction>(std::move(name), std::move(caption)));
   actions_.back()->list_ = this;
+  by_name_.emplace(actions_.back()->Name(), actions_.back().get());
   NameTreeChanged();
   return *actions_.back();
 }
 
 TAction* TActionList::Find(const std::string& name) const {
-  for (auto& a : actions_) {
-    if (a->Name() == name) return a.get();
-  }
-  return nullptr;
+  const auto it = by_name_.find(name);
+  return it != by_name_.end() ? it->second : nullptr;
 }
 
 void TActionList::UpdateActions() {

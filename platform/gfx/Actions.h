@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/NameTree.h"
@@ -154,6 +155,8 @@ class TActionList {
  private:
   friend class TAction;
   std::vector<std::unique_ptr<TAction>> actions_;
+  // Find's index: the first action of each name (names do not change).
+  std::unordered_map<std::string, TAction*> by_name_;
   MessageLoop* loop_ = nullptr;
   int idle_id_ = 0;
 };
