@@ -181,6 +181,7 @@ void FinishStream(const Tables& tables, BitWriter& bits, Adler& adler, std::vect
   bits.Put(tables.literal[256]);
   bits.Flush();
   const uint32_t sum = adler.Value();
+  out.reserve(out.size() + 2 + bits.size() + 4);
   out.push_back(0x78);  // deflate, 32K window
   out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
   out.insert(out.end(), bits.data(), bits.data() + bits.size());
@@ -442,12 +443,14 @@ inline uint64_t ChangeMask(const uint8_t* p) {
 // closed form from its non-zero bytes.
 class PaletteCoder {
  public:
-  explicit PaletteCoder(int width)
+  PaletteCoder(int width, int height)
       : width_(width), tables_(FixedTables()), index_(static_cast<size_t>(width), 0),
         // from byte 16 on, padded to whole words of 64
         filtered_(16 + (static_cast<size_t>(width) + 63) / 64 * 64, 0) {
     row_room_ = (size_t(width) + 1) * 9 / 8 + 16;
-    bits_.Reserve(row_room_ * 64);
+    // A byte for eight pixels: screen pictures come to less (the 1920x1080
+    // chart to 0.6 bits a pixel), so the writer seldom grows.
+    bits_.Reserve(std::max(row_room_ * 64, size_t(width) * size_t(height) / 8));
     bits_.Put({3, 3});  // the last block, fixed codes
     for (size_t v = 0; v < 256; ++v) {
       const Code lit = tables_.literal[v];
@@ -650,10 +653,10 @@ void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vecto
 
 // The rows of a picture of at most 256 colours (palette); false, with
 // `palette` and `stream` to be dropped, when it has more.
-bool EncodePalette(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream,
+bool EncodePalette(std::span<const TBitmap* const> bands, int width, int height, std::vector<uint8_t>& stream,
                    std::vector<uint32_t>& palette) {
   if (width > kMaxImageSide) return false;  // the checksum is reduced once a row
-  PaletteCoder coder(width);
+  PaletteCoder coder(width, height);
   const uint32_t* up = nullptr;
   for (const TBitmap* b : bands) {
     if (b == nullptr || b->Empty()) continue;
@@ -680,7 +683,7 @@ void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int heigh
   std::vector<uint8_t> stream;
   std::vector<uint32_t> palette;
   uint8_t colour_type = 3;
-  if (!EncodePalette(bands, width, stream, palette)) {
+  if (!EncodePalette(bands, width, height, stream, palette)) {
     stream.clear();
     palette.clear();
     const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);
