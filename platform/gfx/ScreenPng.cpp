@@ -48,7 +48,7 @@ struct Tables {
   // A copy of `length` bytes (3..258) from 3 and from 4 bytes back (one
   // RGB or RGBA pixel): length code, its extra bits and the distance code.
   std::array<Code, kMaxCopy + 1> copy[2];
-  // The same from one byte back (one palette pixel).
+  // The same from one byte back (one palette pixel); lengths below 3 empty.
   std::array<Code, kMaxCopy + 1> copy_byte;
 };
 
@@ -76,6 +76,33 @@ const Tables& FixedTables() {
   return tables;
 }
 
+// Where the next bits go: the byte and the bits held back (fewer than 8
+// between calls). The palette coder takes one into a local variable for a
+// row, so that its fields stay in registers (the byte stores could alias a
+// member's).
+struct BitCursor {
+  uint8_t* at;
+  uint64_t acc;
+  uint32_t used;
+
+  // REQUIRES: room (at most 5 bytes a call and 8 beyond), c.count <= 32.
+  // The whole bytes go out at once, without a branch: eight bytes are
+  // stored and the written ones kept.
+  void Put(Code c) {
+    acc |= uint64_t(c.bits) << used;
+    used += c.count;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &acc, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(acc >> (8 * i));
+    }
+    const uint32_t bytes = used >> 3;
+    at += bytes;
+    acc >>= bytes * 8;  // at most 39 bits were held: a shift below 64
+    used &= 7;
+  }
+};
+
 // Bits into a growing byte buffer (not zero-filled: only written bytes are
 // kept).
 class BitWriter {
@@ -88,22 +115,19 @@ class BitWriter {
     data_ = std::move(grown);
     capacity_ = cap;
   }
-  // REQUIRES: room reserved (at most 5 bytes a call and 8 beyond),
-  // c.count <= 32. The whole bytes go out at once, without a branch: eight
-  // bytes are stored and the written ones kept.
+  // The writer's place, to be handed back with Commit (nothing reserved
+  // in between).
+  BitCursor Cursor() { return {data_.get() + size_, acc_, used_}; }
+  void Commit(const BitCursor& c) {
+    size_ = static_cast<size_t>(c.at - data_.get());
+    acc_ = c.acc;
+    used_ = c.used;
+  }
+  // REQUIRES: as BitCursor::Put.
   void Put(Code c) {
-    acc_ |= uint64_t(c.bits) << used_;
-    used_ += c.count;
-    uint8_t* p = data_.get() + size_;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p, &acc_, 8);
-    } else {
-      for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(acc_ >> (8 * i));
-    }
-    const uint32_t bytes = used_ >> 3;
-    size_ += bytes;
-    acc_ >>= bytes * 8;  // at most 39 bits were held: a shift below 64
-    used_ &= 7;
+    BitCursor k = Cursor();
+    k.Put(c);
+    Commit(k);
   }
   // Pads the last byte with zero bits.
   void Flush() {
@@ -140,11 +164,6 @@ struct Adler {
     b += c * n * a + c * s * (n * (n - 1) / 2) + n * w;
     a += n * s;
   }
-  // n repeats of byte v.
-  void ByteRepeats(uint64_t n, uint64_t v) {
-    b += n * a + v * (n * (n + 1) / 2);
-    a += n * v;
-  }
   void Reduce() {
     a %= 65521;
     b %= 65521;
@@ -162,6 +181,7 @@ void FinishStream(const Tables& tables, BitWriter& bits, Adler& adler, std::vect
   bits.Put(tables.literal[256]);
   bits.Flush();
   const uint32_t sum = adler.Value();
+  out.reserve(out.size() + 2 + bits.size() + 4);
   out.push_back(0x78);  // deflate, 32K window
   out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
   out.insert(out.end(), bits.data(), bits.data() + bits.size());
@@ -340,25 +360,24 @@ class RunCoder {
 
 // The colours of a picture with at most 256 of them, each with its palette
 // index, in the order met: an open-address table of 1024 slots (at most a
-// quarter full) behind a one-colour cache, as a line or a run of text
-// meets the same colour again and again.
+// quarter full). A colour is nearly always found in its first slot, so the
+// look-up's branches are ones the processor predicts.
 class PaletteIndex {
  public:
   PaletteIndex() { slot_index_.fill(-1); }
 
   // The index of colour p; -1 when it would be the 257th.
   int Find(uint32_t p) {
-    if (p == last_colour_ && last_index_ >= 0) return last_index_;
     uint32_t h = (p * 0x9E3779B1u) >> (32 - kSlotBits);
     while (slot_index_[h] >= 0) {
-      if (slot_colour_[h] == p) return Remember(p, slot_index_[h]);
+      if (slot_colour_[h] == p) return slot_index_[h];
       h = (h + 1) & (kSlots - 1);
     }
     if (count_ == 256) return -1;
     slot_colour_[h] = p;
     slot_index_[h] = static_cast<int16_t>(count_);
     colours_[count_] = p;
-    return Remember(p, count_++);
+    return count_++;
   }
 
   int Count() const { return count_; }
@@ -368,54 +387,136 @@ class PaletteIndex {
   static constexpr int kSlotBits = 10;
   static constexpr uint32_t kSlots = 1u << kSlotBits;
 
-  int Remember(uint32_t p, int i) {
-    last_colour_ = p;
-    last_index_ = i;
-    return i;
-  }
-
   std::array<uint32_t, kSlots> slot_colour_;
   std::array<int16_t, kSlots> slot_index_;
   std::array<uint32_t, 256> colours_;
   int count_ = 0;
-  uint32_t last_colour_ = 0;
-  int last_index_ = -1;
 };
 
-// The first index from x on where a and b differ (width at the end).
-inline int SameUntil(const uint32_t* a, const uint32_t* b, int x, int width) {
+// Bit i of the result: pixel x + i of a differs from the same of b, for
+// the n (at most 64) pixels from x on.
+inline uint64_t DiffMask(const uint32_t* a, const uint32_t* b, int x, int n) {
+  uint64_t same = 0;
+  int i = 0;
 #ifdef __SSE2__
-  while (x + 8 <= width) {
-    const __m128i e0 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
-    const __m128i e1 = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + 4)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + 4)));
-    const unsigned same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e0))) |
-                          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(e1))) << 4;
-    if (same != 0xFF) return x + __builtin_ctz(~same);
-    x += 8;
+  // Sixteen pixels' compares packed to bytes, one mask.
+  auto equal = [&](int k) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + k)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + k)));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i low = _mm_packs_epi32(equal(i), equal(i + 4));
+    const __m128i high = _mm_packs_epi32(equal(i + 8), equal(i + 12));
+    same |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)))) << i;
   }
+  for (; i + 4 <= n; i += 4) same |= uint64_t(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal(i))))) << i;
 #endif
-  while (x < width && a[x] == b[x]) ++x;
-  return x;
+  for (; i < n; ++i) same |= uint64_t(a[x + i] == b[x + i]) << i;
+  const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  return ~same & all;
+}
+
+// Bit i of the result: byte i of p (64 of them) differs from the byte
+// before it (p[-1] readable).
+inline uint64_t ChangeMask(const uint8_t* p) {
+  uint64_t same = 0;
+#ifdef __SSE2__
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1)));
+    same |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(e))) << i;
+  }
+#else
+  for (int i = 0; i < 64; ++i) same |= uint64_t(p[i] == p[i - 1]) << i;
+#endif
+  return ~same;
 }
 
 // Palette pictures (one byte a pixel): each row "up"-filtered on the
 // indices, coded as runs of equal filtered bytes (one literal, the rest
-// copied from one byte back). A pixel equal to the one above filters to
-// zero without a look-up; only the others are looked up in the palette.
+// copied from one byte back). A row goes in words of 64 pixels, each led by
+// masks of compares rather than by a branch a pixel or a run: the pixels
+// that differ from the ones above are looked up in the palette and their
+// filtered bytes set (the others filter to zero), then the places where
+// the filtered byte changes end the runs, each coded from two table
+// entries without a branch on its length. The checksum takes the row in
+// closed form from its non-zero bytes.
 class PaletteCoder {
  public:
-  explicit PaletteCoder(int width)
-      : width_(width), tables_(FixedTables()), index_(static_cast<size_t>(width), 0) {
+  PaletteCoder(int width, int height)
+      : width_(width), tables_(FixedTables()), index_(static_cast<size_t>(width), 0),
+        // from byte 16 on, padded to whole words of 64
+        filtered_(16 + (static_cast<size_t>(width) + 63) / 64 * 64, 0) {
     row_room_ = (size_t(width) + 1) * 9 / 8 + 16;
-    bits_.Reserve(row_room_ * 64);
+    // A byte for eight pixels: screen pictures come to less (the 1920x1080
+    // chart to 0.6 bits a pixel), so the writer seldom grows.
+    bits_.Reserve(std::max(row_room_ * 64, size_t(width) * size_t(height) / 8));
     bits_.Put({3, 3});  // the last block, fixed codes
+    for (size_t v = 0; v < 256; ++v) {
+      const Code lit = tables_.literal[v];
+      uint64_t* head = &heads_[v * 4];
+      head[0] = Packed(lit);
+      head[1] = Packed({lit.bits | lit.bits << lit.count, 2 * lit.count});
+      head[2] = Packed({lit.bits | lit.bits << lit.count | lit.bits << 2 * lit.count, 3 * lit.count});
+      head[3] = head[0];
+    }
+    for (size_t rest = 3; rest <= kMaxCopy; ++rest) {
+      const Code copy = tables_.copy_byte[rest];
+      for (uint32_t shift = 8; shift <= 9; ++shift) copies_[rest * 2 + shift - 8] = Packed({copy.bits << shift, copy.count});
+    }
   }
 
   // A row of pixels below `up` (nullptr for the first row, below zeros);
   // false when the picture has more than 256 colours.
-  bool Row(const uint32_t* src, const uint32_t* up) { return up == nullptr ? CodeRow<true>(src, up) : CodeRow<false>(src, up);
+  bool Row(const uint32_t* src, const uint32_t* up) {
+    const int width = width_;
+    uint8_t* f = filtered_.data() + 16;
+    uint8_t* index = index_.data();  // the row above's indices, becoming this row's
+    // The filtered bytes' sum and their sum weighted by place.
+    uint64_t sum = 0, weighted = 0;
+    bits_.Reserve(row_room_);
+    BitCursor out = bits_.Cursor();
+    out.Put(tables_.literal[2]);  // filter type "up"
+    int start = 0;                // of the run under way
+    if (up == nullptr) {
+      for (int x = 0; x < width; ++x) {
+        const int i = palette_.Find(src[x]);
+        if (i < 0) return false;
+        f[x] = index[x] = static_cast<uint8_t>(i);
+        sum += uint64_t(i);
+        weighted += uint64_t(i) * uint64_t(x);
+      }
+      for (int x0 = 0; x0 < width; x0 += 64) CodeRuns(f, x0, ChangeMask(f + x0), start, out);
+    } else {
+      // Word by word, so that the next word's pixels are read while this
+      // one's runs are coded. A pixel equal to the one above keeps its
+      // index and filters to zero; a word of such pixels (most) is zeros,
+      // where only the first byte can start a run.
+      std::memset(f, 0, size_t(width));
+      for (int x0 = 0; x0 < width; x0 += 64) {
+        const uint64_t differs = DiffMask(src, up, x0, std::min(64, width - x0));
+        for (uint64_t m = differs; m != 0; m &= m - 1) {
+          const int x = x0 + std::countr_zero(m);
+          const int i = palette_.Find(src[x]);
+          if (i < 0) return false;
+          const uint8_t v = static_cast<uint8_t>(i - index[x]);
+          index[x] = static_cast<uint8_t>(i);
+          sum += v;
+          weighted += uint64_t(v) * uint64_t(x);
+          f[x] = v;
+        }
+        CodeRuns(f, x0, differs != 0 ? ChangeMask(f + x0) : uint64_t{f[x0 - 1] != 0}, start, out);
+      }
+    }
+    Run(f[start], width - start, out);
+    bits_.Commit(out);
+    adler_.Byte(2);
+    // Byte x of the row adds to b the sum a holds after it: a before the
+    // row, width times, and v times width - x.
+    adler_.b += uint64_t(width) * adler_.a + uint64_t(width) * sum - weighted;
+    adler_.a += sum;
+    adler_.Reduce();
+    return true;
   }
 
   const PaletteIndex& Palette() const { return palette_; }
@@ -424,55 +525,59 @@ class PaletteCoder {
   void Finish(std::vector<uint8_t>& out) { FinishStream(tables_, bits_, adler_, out); }
 
  private:
-  template <bool kFirst>
-  bool CodeRow(const uint32_t* src, const uint32_t* up) {
-    bits_.Reserve(row_room_);
-    bits_.Put(tables_.literal[2]);  // filter type "up"
-    adler_.Byte(2);
-    uint8_t* index = index_.data();  // the row above's indices, becoming this row's
-    for (int x = 0; x < width_;) {
-      if (!kFirst && src[x] == up[x]) {
-        const int end = SameUntil(src, up, x + 1, width_);
-        Run(0, end - x);
-        x = end;
-        continue;
-      }
-      const int i = palette_.Find(src[x]);
-      if (i < 0) return false;
-      const uint8_t v = static_cast<uint8_t>(i - index[x]);
-      index[x] = static_cast<uint8_t>(i);
-      int end = x + 1;
-      for (; end < width_ && (kFirst || src[end] != up[end]); ++end) {
-        const int j = palette_.Find(src[end]);
-        if (j < 0) return false;
-        if (static_cast<uint8_t>(j - index[end]) != v) break;
-        index[end] = static_cast<uint8_t>(j);
-      }
-      Run(v, end - x);
-      x = end;
+  // The runs that end in the word of 64 bytes of f from x0 on: bit i of
+  // `changes` set where byte x0 + i differs from the one before it (f
+  // readable from f[-1] to the end of its last word). `start` is where the
+  // run under way started.
+  void CodeRuns(const uint8_t* f, int x0, uint64_t changes, int& start, BitCursor& out) const {
+    if (x0 == 0) changes &= ~uint64_t{1};                                      // the first run starts at 0
+    if (width_ - x0 < 64) changes &= (uint64_t{1} << (width_ - x0)) - 1;  // past the row's end
+    for (; changes != 0; changes &= changes - 1) {
+      const int end = x0 + std::countr_zero(changes);
+      Run(f[start], end - start, out);
+      start = end;
     }
-    adler_.Reduce();
-    return true;
   }
 
+  // A code as one word: its bits below, their count above, so that two
+  // codes that follow each other are summed into one (the second's bits
+  // shifted past the first's).
+  static uint64_t Packed(Code c) { return uint64_t{c.count} << 32 | c.bits; }
+
   // k bytes of value v: one literal, then copies of the byte before (each
-  // at least 3 long), a last one or two as literals.
-  void Run(uint8_t v, int k) {
-    const Code lit = tables_.literal[v];
-    bits_.Put(lit);
-    adler_.ByteRepeats(static_cast<uint64_t>(k), v);
+  // at least 3 long), a last one or two as literals. Runs up to one copy
+  // long are the sum of two table entries, without a branch on their
+  // length: one to three literals (from three bytes on: one), and the copy
+  // past a literal of v's length (none below 3).
+  void Run(uint8_t v, int k, BitCursor& out) const {
     int rest = k - 1;
-    while (rest >= 3) {
-      const int length = rest <= kMaxCopy ? rest : rest - kMaxCopy < 3 ? rest - 3 : kMaxCopy;
-      bits_.Put(tables_.copy_byte[length]);
-      rest -= length;
+    if (rest > kMaxCopy) [[unlikely]] {
+      const Code lit = tables_.literal[v];
+      out.Put(lit);
+      while (rest >= 3) {
+        const int length = rest <= kMaxCopy ? rest : rest - kMaxCopy < 3 ? rest - 3 : kMaxCopy;
+        out.Put(tables_.copy_byte[length]);
+        rest -= length;
+      }
+      if (rest > 0) out.Put(Unpacked(heads_[size_t(v) * 4 + size_t(rest - 1)]));
+      return;
     }
-    if (rest > 0) bits_.Put({rest == 1 ? lit.bits : lit.bits | lit.bits << lit.count, lit.count * rest});
+    const uint64_t code = heads_[size_t(v) * 4 + size_t(std::min(rest, 3))] + copies_[size_t(rest) * 2 + (v >= 144)];
+    out.Put(Unpacked(code));
   }
+
+  static Code Unpacked(uint64_t c) { return {static_cast<uint32_t>(c), static_cast<uint32_t>(c >> 32)}; }
 
   int width_;
   const Tables& tables_;
   std::vector<uint8_t> index_;
+  std::vector<uint8_t> filtered_;
+  // Per byte value: the literal once, twice, three times, and once again
+  // (before a copy); Packed.
+  std::array<uint64_t, 256 * 4> heads_;
+  // Per copy length: the copy shifted past a literal of 8 and of 9 bits
+  // (values below 144 and from 144 on); Packed, zero below 3.
+  std::array<uint64_t, (kMaxCopy + 1) * 2> copies_{};
   size_t row_room_ = 0;
   PaletteIndex palette_;
   BitWriter bits_;
@@ -548,10 +653,10 @@ void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vecto
 
 // The rows of a picture of at most 256 colours (palette); false, with
 // `palette` and `stream` to be dropped, when it has more.
-bool EncodePalette(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream,
+bool EncodePalette(std::span<const TBitmap* const> bands, int width, int height, std::vector<uint8_t>& stream,
                    std::vector<uint32_t>& palette) {
   if (width > kMaxImageSide) return false;  // the checksum is reduced once a row
-  PaletteCoder coder(width);
+  PaletteCoder coder(width, height);
   const uint32_t* up = nullptr;
   for (const TBitmap* b : bands) {
     if (b == nullptr || b->Empty()) continue;
@@ -578,7 +683,7 @@ void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int heigh
   std::vector<uint8_t> stream;
   std::vector<uint32_t> palette;
   uint8_t colour_type = 3;
-  if (!EncodePalette(bands, width, stream, palette)) {
+  if (!EncodePalette(bands, width, height, stream, palette)) {
     stream.clear();
     palette.clear();
     const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);

@@ -7,8 +7,8 @@
 // pixels (a pixel's bytes as literals, the rest of the run as one copy of
 // the pixel before) in a single deflate block with the fixed codes. A flat
 // area costs a few bits per row, text and gradients about 9 bits a byte. On
-// the 1920x1080 chart that is about 11 times faster than libpng at zlib's
-// fastest level with the same filter (1.5 ms against 19 ms), for a file
+// the 1920x1080 chart that is about 18 times faster than libpng at zlib's
+// fastest level with the same filter (1.0 ms against 19 ms), for a file
 // 1.2 times as large (153 KB against 124 KB; 314 KB as RGB):
 // bench/ChartPaint.cpp, BM_EncodePngOnly and BM_PngSettings,
 // docs/benchmarks.md.

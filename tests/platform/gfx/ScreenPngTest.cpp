@@ -1,7 +1,8 @@
 // The run coder of screen pictures: every kind of row it codes differently
 // (the same as the row above, runs longer than one copy, single pixels,
 // gradients, noise, straight and premultiplied alpha, one-pixel widths,
-// stacked bands, palettes full and one colour over) decodes to the very
+// stacked bands, palettes full and one colour over, runs on the edges of
+// the palette coder's words of 64 pixels) decodes to the very
 // pixels, with valid sums and the colour type the colours call for.
 #include "platform/gfx/ScreenPng.h"
 
@@ -83,6 +84,23 @@ TEST(ScreenPngTest, EveryKindOfRowDecodesToTheSamePixels) {
       {"256 colours", Make(64, 9, [](int x, int y) { return 0xFF000000u | uint32_t((x + y * 64) % 256) * 0x010101u; })},
       {"257 colours, the last in the last row",
        Make(64, 9, [](int x, int y) { return y == 8 && x == 63 ? 0xFF123456u : 0xFF000000u | uint32_t((x + y * 64) % 256); })},
+      // Palette rows go word by word (64 pixels): runs that end on a
+      // word's edge or one before or after it, a word that equals the row
+      // above after a changed last pixel of the word before, the 257th
+      // colour inside a word of a later row.
+      {"runs ending at word edges",
+       Make(193, 7,
+            [](int x, int y) {
+              const bool edge = y % 2 == 1 && (x == 63 || x == 64 || x == 127 + y / 2 || x == 128 || x == 192);
+              return edge ? 0xFFFF0000u : 0xFF000000u | uint32_t((x / 61 + y) % 3) * 0x404040u;
+            })},
+      {"a changed pixel just before an unchanged word",
+       Make(130, 5, [](int x, int y) { return (y == 2 || y == 3) && x == 63 + (y - 2) * 64 ? 0xFF00FF00u : 0xFF0000FFu; })},
+      {"257 colours, the last inside a word of a later row",
+       Make(128, 4,
+            [](int x, int y) {
+              return y == 3 && x == 70 ? 0xFF123456u : 0xFF000000u | uint32_t((x + (y % 2) * 128) % 256);
+            })},
       {"few colours, some not opaque",
        Make(
            80, 6,
