@@ -9,7 +9,7 @@ namespace qa {
 
 namespace {
 constexpr int kViewEdge = 2;
-constexpr int kCheckWidth = 18;
+constexpr int kListCheckWidth = 18;
 }  // namespace
 
 // ============================================================================
@@ -288,7 +288,7 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
       SetTopIndex(VScrollBarHit({rows.right, rows.top, rows.right + kScrollBarSize, rows.bottom}, y - rows.top, top_,
                                 VisibleRows(), ItemCount()));
     } else if (TListItem* item = GetItemAt(x, y)) {
-      if (checkboxes_ && x < rows.left + kCheckWidth) {
+      if (checkboxes_ && x < rows.left + kListCheckWidth) {
         ToggleCheck(item);
       } else {
         SelectByUser(item->Index(), shift);
@@ -372,7 +372,7 @@ void TListView::Paint(Canvas& canvas) {
                                                                                            : nullptr);
       int tl = cell.left + 2;
       if (c == 0) {
-        if (checkboxes_) tl += kCheckWidth;
+        if (checkboxes_) tl += kListCheckWidth;
         if (images_ != nullptr) {
           images_->Draw(canvas, tl, ir.top + (ir.Height() - images_->Height()) / 2, item.image_index_);
           tl += images_->Width() + 2;

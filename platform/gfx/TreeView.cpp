@@ -13,7 +13,7 @@ namespace qa {
 namespace {
 
 constexpr int kBorder = 2;
-constexpr int kCheckWidth = 16;
+constexpr int kTreeCheckWidth = 16;
 
 // The in-place editor: Return and Escape are its own, leaving it ends the
 // edit.
@@ -178,7 +178,7 @@ TRect TTreeNode::DisplayRect(bool text_only) const {
   TRect r = tree_->RowRect(row_);
   if (!text_only) return r;
   int x = tree_->NodeLeft(this);
-  if (tree_->check_boxes_) x += kCheckWidth;
+  if (tree_->check_boxes_) x += kTreeCheckWidth;
   if (tree_->images_ != nullptr) x += tree_->images_->Width() + 1;
   Font f = tree_->GetFont();
   return {x, r.top, x + MeasureText(f, text_).cx + 4, r.bottom};
@@ -513,8 +513,8 @@ THitTests TTreeView::GetHitTestInfoAt(int x, int y) const {
     return kHtOnIndent;
   }
   if (check_boxes_) {
-    if (x < base + kCheckWidth) return kHtOnStateIcon;
-    base += kCheckWidth;
+    if (x < base + kTreeCheckWidth) return kHtOnStateIcon;
+    base += kTreeCheckWidth;
   }
   if (images_ != nullptr) {
     if (x < base + images_->Width() + 1) return kHtOnIcon;
@@ -602,7 +602,7 @@ void TTreeView::PaintRow(Canvas& canvas, TTreeNode* n, int row, const TRect& r) 
   if (check_boxes_) {
     DrawCheckBox(canvas, x + 1, mid - 6, n->checked_ ? TCheckBoxState::kChecked : TCheckBoxState::kUnchecked,
                  EffectiveEnabled());
-    x += kCheckWidth;
+    x += kTreeCheckWidth;
   }
   bool sel = n == selected_;
   if (images_ != nullptr) {
