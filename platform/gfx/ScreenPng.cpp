@@ -101,6 +101,21 @@ struct BitCursor {
     acc >>= bytes * 8;  // at most 39 bits were held: a shift below 64
     used &= 7;
   }
+  // The same for up to 56 bits (two codes summed): at most 63 are held
+  // before the whole bytes go out.
+  void Put64(uint64_t bits, uint32_t count) {
+    acc |= bits << used;
+    used += count;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &acc, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(acc >> (8 * i));
+    }
+    const uint32_t bytes = used >> 3;
+    at += bytes;
+    acc >>= bytes * 8;  // a shift below 64
+    used &= 7;
+  }
 };
 
 // Bits into a growing byte buffer (not zero-filled: only written bytes are
@@ -532,10 +547,27 @@ class PaletteCoder {
   void CodeRuns(const uint8_t* f, int x0, uint64_t changes, int& start, BitCursor& out) const {
     if (x0 == 0) changes &= ~uint64_t{1};                                      // the first run starts at 0
     if (width_ - x0 < 64) changes &= (uint64_t{1} << (width_ - x0)) - 1;  // past the row's end
-    for (; changes != 0; changes &= changes - 1) {
+    // Two runs a write (at most 27 bits each): the second's code shifted
+    // past the first's.
+    while (changes != 0) {
       const int end = x0 + std::countr_zero(changes);
-      Run(f[start], end - start, out);
-      start = end;
+      changes &= changes - 1;
+      if (end - start > kMaxCopy + 1 || changes == 0) [[unlikely]] {
+        Run(f[start], end - start, out);
+        start = end;
+        continue;
+      }
+      const uint64_t first = RunCode(f[start], end - start);
+      start = x0 + std::countr_zero(changes);
+      changes &= changes - 1;
+      if (start - end > kMaxCopy + 1) [[unlikely]] {
+        out.Put(Unpacked(first));
+        Run(f[end], start - end, out);
+        continue;
+      }
+      const uint64_t second = RunCode(f[end], start - end);
+      out.Put64(static_cast<uint32_t>(first) | uint64_t(static_cast<uint32_t>(second)) << (first >> 32),
+                static_cast<uint32_t>(first >> 32) + static_cast<uint32_t>(second >> 32));
     }
   }
 
@@ -562,8 +594,14 @@ class PaletteCoder {
       if (rest > 0) out.Put(Unpacked(heads_[size_t(v) * 4 + size_t(rest - 1)]));
       return;
     }
-    const uint64_t code = heads_[size_t(v) * 4 + size_t(std::min(rest, 3))] + copies_[size_t(rest) * 2 + (v >= 144)];
-    out.Put(Unpacked(code));
+    out.Put(Unpacked(RunCode(v, k)));
+  }
+
+  // The code of Run's k bytes of value v up to one copy long (k at most
+  // kMaxCopy + 1), Packed: at most 27 bits.
+  uint64_t RunCode(uint8_t v, int k) const {
+    const int rest = k - 1;
+    return heads_[size_t(v) * 4 + size_t(std::min(rest, 3))] + copies_[size_t(rest) * 2 + (v >= 144)];
   }
 
   static Code Unpacked(uint64_t c) { return {static_cast<uint32_t>(c), static_cast<uint32_t>(c >> 32)}; }
