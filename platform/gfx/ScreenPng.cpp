@@ -8,6 +8,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#include <wmmintrin.h>
+#define QA_PNG_CLMUL 1
+#endif
 
 #include <algorithm>
 #include <array>
@@ -626,11 +631,66 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
 }
 
+#ifdef QA_PNG_CLMUL
+// The CRC-32 (zlib's form) of n bytes, n a multiple of 16 and at least 64,
+// by carry-less multiplies: four blocks of 16 bytes folded into the next
+// four, then into one, whose CRC from zero is the state after all of them.
+// x's 128 bits carried k's distance forward onto next: its low half times
+// k's low, its high half times k's high.
+[[gnu::target("pclmul")]] inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+[[gnu::target("pclmul")]] uint32_t FoldedCrc(uint32_t crc, const uint8_t* p, size_t n) {
+  auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  // x^(4*128+32) and x^(4*128-32) mod P (bit-reflected), then the same for
+  // one block's distance.
+  const __m128i k4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+  const __m128i k1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(~crc)));
+  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; n -= 64, p += 64) {
+    x0 = Fold(x0, k4, load(p));
+    x1 = Fold(x1, k4, load(p + 16));
+    x2 = Fold(x2, k4, load(p + 32));
+    x3 = Fold(x3, k4, load(p + 48));
+  }
+  x0 = Fold(Fold(Fold(x0, k1, x1), k1, x2), k1, x3);
+  for (; n >= 16; n -= 16, p += 16) x0 = Fold(x0, k1, load(p));
+  alignas(16) uint8_t last[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), x0);
+  // The CRC from a zero state over that block (zlib's form of a zero
+  // state: all ones).
+  return static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, last, 16));
+}
+
+bool HasClmul() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) != 0;
+}
+#endif
+
+// zlib's CRC-32 of n bytes after crc; large runs (the picture's stream) by
+// carry-less multiplies where the processor has them: zlib's own took 4 %
+// of the chart's encoding.
+uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
+#ifdef QA_PNG_CLMUL
+  static const bool clmul = HasClmul();
+  if (clmul && n >= 256) {
+    const size_t bulk = n & ~size_t{15};
+    crc = FoldedCrc(crc, p, bulk);
+    p += bulk;
+    n -= bulk;
+  }
+#endif
+  return static_cast<uint32_t>(crc32_z(crc, p, n));
+}
+
 // A chunk's CRC over its type and data, which end out.
 void PutCrc(std::vector<uint8_t>& out, size_t type_at) {
-  uLong crc = crc32(0, nullptr, 0);
-  crc = crc32_z(crc, out.data() + type_at, out.size() - type_at);
-  PutU32(out, static_cast<uint32_t>(crc));
+  PutU32(out, Crc32(0, out.data() + type_at, out.size() - type_at));
 }
 
 void PutChunkStart(std::vector<uint8_t>& out, uint32_t length, const char* type) {
