@@ -194,18 +194,19 @@ struct Adler {
   }
 };
 
-// Ends a fixed-code block and appends the zlib stream: header, the block's
-// bits, Adler-32.
-void FinishStream(const Tables& tables, BitWriter& bits, Adler& adler, std::vector<uint8_t>& out) {
-  bits.Reserve(8);
+// The zlib header as the first 16 bits of the stream: deflate with a 32K
+// window (0x78), the fastest (0x01; (0x78 * 256 + 0x01) % 31 == 0).
+constexpr Code kZlibHeader = {0x0178, 16};
+
+// Ends the fixed-code block and the zlib stream (the header went first):
+// the end of block, the last byte padded, Adler-32. The whole stream is
+// then bits' bytes.
+void FinishStream(const Tables& tables, BitWriter& bits, Adler& adler) {
+  bits.Reserve(16);
   bits.Put(tables.literal[256]);
   bits.Flush();
   const uint32_t sum = adler.Value();
-  out.reserve(out.size() + 2 + bits.size() + 4);
-  out.push_back(0x78);  // deflate, 32K window
-  out.push_back(0x01);  // fastest; (0x78 * 256 + 0x01) % 31 == 0
-  out.insert(out.end(), bits.data(), bits.data() + bits.size());
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(sum >> s));
+  for (int s = 24; s >= 0; s -= 8) bits.Put({(sum >> s) & 0xFF, 8});
 }
 
 // Each byte of a minus the same byte of b, modulo 256.
@@ -234,6 +235,7 @@ class RunCoder {
     // A row's worst case: every byte a nine-bit literal.
     row_room_ = (size_t(width) * channels + 1) * 9 / 8 + 16;
     bits_.Reserve(row_room_ * 64);
+    bits_.Put(kZlibHeader);
     bits_.Put({3, 3});  // the last block, fixed codes
   }
 
@@ -284,8 +286,11 @@ class RunCoder {
     adler_.Reduce();
   }
 
-  // The zlib stream: header, block, Adler-32.
-  void Finish(std::vector<uint8_t>& out) { FinishStream(tables_, bits_, adler_, out); }
+  // The zlib stream (header, block, Adler-32), moved to out.
+  void Finish(BitWriter& out) {
+    FinishStream(tables_, bits_, adler_);
+    out = std::move(bits_);
+  }
 
  private:
   void StartRow() {
@@ -471,6 +476,7 @@ class PaletteCoder {
     // A byte for eight pixels: screen pictures come to less (the 1920x1080
     // chart to 0.6 bits a pixel), so the writer seldom grows.
     bits_.Reserve(std::max(row_room_ * 64, size_t(width) * size_t(height) / 8));
+    bits_.Put(kZlibHeader);
     bits_.Put({3, 3});  // the last block, fixed codes
     for (size_t v = 0; v < 256; ++v) {
       const Code lit = tables_.literal[v];
@@ -541,8 +547,11 @@ class PaletteCoder {
 
   const PaletteIndex& Palette() const { return palette_; }
 
-  // The zlib stream: header, block, Adler-32.
-  void Finish(std::vector<uint8_t>& out) { FinishStream(tables_, bits_, adler_, out); }
+  // The zlib stream (header, block, Adler-32), moved to out.
+  void Finish(BitWriter& out) {
+    FinishStream(tables_, bits_, adler_);
+    out = std::move(bits_);
+  }
 
  private:
   // The runs that end in the word of 64 bytes of f from x0 on: bit i of
@@ -632,15 +641,15 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 #ifdef QA_PNG_CLMUL
-// The CRC-32 (zlib's form) of n bytes, n a multiple of 16 and at least 64,
-// by carry-less multiplies: four blocks of 16 bytes folded into the next
-// four, then into one, whose CRC from zero is the state after all of them.
 // x's 128 bits carried k's distance forward onto next: its low half times
 // k's low, its high half times k's high.
 [[gnu::target("pclmul")]] inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
+// The CRC-32 (zlib's form) of n bytes, n a multiple of 16 and at least 64,
+// by carry-less multiplies: four blocks of 16 bytes folded into the next
+// four, then into one, whose CRC from zero is the state after all of them.
 [[gnu::target("pclmul")]] uint32_t FoldedCrc(uint32_t crc, const uint8_t* p, size_t n) {
   auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
   // x^(4*128+32) and x^(4*128-32) mod P (bit-reflected), then the same for
@@ -707,7 +716,7 @@ bool AlphaFlagged(std::span<const TBitmap* const> bands) {
 
 // The rows of an opaque picture (RGB); false, with nothing kept, when a
 // pixel turns out not to be opaque.
-bool EncodeOpaque(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream) {
+bool EncodeOpaque(std::span<const TBitmap* const> bands, int width, BitWriter& stream) {
   RunCoder coder(width, 3);
   const std::vector<uint32_t> zeros(static_cast<size_t>(width), 0);
   const uint32_t* up = zeros.data();
@@ -726,7 +735,7 @@ bool EncodeOpaque(std::span<const TBitmap* const> bands, int width, std::vector<
 }
 
 // The rows of a picture with alpha (RGBA, straight colours).
-void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vector<uint8_t>& stream) {
+void EncodeStraight(std::span<const TBitmap* const> bands, int width, BitWriter& stream) {
   RunCoder coder(width, 4);
   const size_t w = static_cast<size_t>(width);
   std::vector<uint32_t> above(w, 0), current(w), filtered(w);
@@ -751,7 +760,7 @@ void EncodeStraight(std::span<const TBitmap* const> bands, int width, std::vecto
 
 // The rows of a picture of at most 256 colours (palette); false, with
 // `palette` and `stream` to be dropped, when it has more.
-bool EncodePalette(std::span<const TBitmap* const> bands, int width, int height, std::vector<uint8_t>& stream,
+bool EncodePalette(std::span<const TBitmap* const> bands, int width, int height, BitWriter& stream,
                    std::vector<uint32_t>& palette) {
   if (width > kMaxImageSide) return false;  // the checksum is reduced once a row
   PaletteCoder coder(width, height);
@@ -778,11 +787,11 @@ void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int heigh
   // nearly always: a third of RGB's bytes to code, and a third of the
   // file); else RGB unless a band is flagged as having alpha or a pixel is
   // not opaque (the opaque coder finds out on its way), else RGBA.
-  std::vector<uint8_t> stream;
+  BitWriter stream;
   std::vector<uint32_t> palette;
   uint8_t colour_type = 3;
   if (!EncodePalette(bands, width, height, stream, palette)) {
-    stream.clear();
+    stream = BitWriter();
     palette.clear();
     const bool opaque = !AlphaFlagged(bands) && EncodeOpaque(bands, width, stream);
     if (!opaque) EncodeStraight(bands, width, stream);
@@ -828,7 +837,7 @@ void EncodeScreenPng(std::span<const TBitmap* const> bands, int width, int heigh
     const size_t n = std::min(kMaxChunk, stream.size() - at);
     PutChunkStart(out, static_cast<uint32_t>(n), "IDAT");
     type_at = out.size() - 4;
-    out.insert(out.end(), stream.begin() + static_cast<ptrdiff_t>(at), stream.begin() + static_cast<ptrdiff_t>(at + n));
+    out.insert(out.end(), stream.data() + at, stream.data() + at + n);
     PutCrc(out, type_at);
   }
   PutChunkStart(out, 0, "IEND");
