@@ -80,6 +80,7 @@ bool TSocketBaseStockProtocol::SendFrame(uint8_t command, const void* payload, s
   const std::string frame = BuildFrame(command, payload, length);
   const bool ok = SendBytes(frame.data(), frame.size());
   TouchTraffic();
+  if (ok) unanswered_[command].fetch_add(1, std::memory_order_acq_rel);
   return ok;
 }
 
@@ -187,7 +188,7 @@ void TSocketBaseStockProtocol::ParseReceived() {
 
 TSocketBaseStockProtocol::EnvelopeResult TSocketBaseStockProtocol::InflateFrame() {
   if (FrameCommand() != kFrameCompressed || CheckFrame() != kFrameGood) {
-    DeliverFrame();
+    DeliverCounted();
     return EnvelopeResult::kDone;
   }
   // A complete envelope with a good sum. Every failure below drops it.
@@ -249,8 +250,20 @@ TSocketBaseStockProtocol::EnvelopeResult TSocketBaseStockProtocol::InflateFrame(
       self->check_cache_ = -1;
     }
   } restore{this};
-  DeliverFrame();
+  DeliverCounted();
   return EnvelopeResult::kDone;
+}
+
+void TSocketBaseStockProtocol::DeliverCounted() {
+  const uint8_t command = FrameCommand();
+  const bool whole = CheckFrame() == kFrameGood;
+  DeliverFrame();
+  // After the delivery (and what it posted or queued), so that a waiting
+  // tool sees the request answered only with its consequences in place.
+  if (!whole) return;
+  std::atomic<uint32_t>& n = unanswered_[RequestAnswered(command)];
+  const uint32_t before = n.load(std::memory_order_acquire);
+  if (before > 0) n.store(before - 1, std::memory_order_release);
 }
 
 bool TSocketBaseStockProtocol::Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len) {
