@@ -112,6 +112,7 @@
 #include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
+#include "results/FrmDX_QS_RS.h"
 #include "results/PoolRequest.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
@@ -493,17 +494,17 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
 RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
 
 // --settle: after a step the loop runs until the program is quiet, at most
-// the settle time: nothing is posted or queued to the loop, the quote line
+// the settle time: nothing is posted or queued to the loop; the quote line
 // has acted on every queued command and has the answer to every request the
 // step sent (but those the server left unanswered, when it can tell, and the
 // heartbeat and the real-time list's clear, which are never answered; a
-// request left unanswered before the step holds no later step), so has the
-// other-market provider, no stock-pool request is running, and no view's one-shot timer whose tick
-// changes the picture is pending (a code's debounce, a list's held-back
-// quote request, a chart's re-read, its merged requests, its reload after
-// arrivals and after quote changes). The
-// condition must still hold after the loop has pumped until idle, so that
-// an answer that asks for more is seen.
+// request left unanswered before the step holds no later step), and so has
+// the other-market provider; no stock-pool request is running; no shown
+// region list is loading; and no view's one-shot timer whose tick changes
+// the picture is pending (a code's debounce, a list's held-back quote
+// request, a chart's re-read, its merged requests, its reload after arrivals
+// and after quote changes). The condition must still hold after the loop has
+// pumped until idle, so that an answer that asks for more is seen.
 class WindowMainSettle {
  public:
   using Counts = std::array<uint64_t, 256>;
@@ -591,6 +592,15 @@ class WindowMainSettle {
       if (line->OpenCommandCount() != 0 && add("commands")) return why;
       for (int f = 0; f < 256; ++f) {
         if (!NeverAnswered(f) && Outstanding(*line, f) > 0 && add("frame" + std::to_string(f))) return why;
+      }
+    }
+    // A shown region list loads a moment after it shows, computing its
+    // caches on a worker first when needed.
+    for (int i = 0; frm_.Screen() != nullptr && i < frm_.Screen()->FormCount(); ++i) {
+      const auto* region = dynamic_cast<const results::TFrmDX_QS_RS*>(frm_.Screen()->Forms(i));
+      if (region != nullptr && region->Visible() && (region->Timer().Enabled() || region->Computing()) &&
+          add("region-list")) {
+        return why;
       }
     }
     for (int v = 0; v < app::kMainViewCount; ++v) {
