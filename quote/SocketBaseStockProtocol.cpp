@@ -78,9 +78,13 @@ bool TSocketBaseStockProtocol::SendFrame(uint8_t command, const void* payload, s
   if (length > static_cast<size_t>(INT32_MAX)) return false;
   if (!IsConnected()) return false;
   const std::string frame = BuildFrame(command, payload, length);
+  // Counted before the bytes leave, so that it is there before any answer.
+  std::atomic<uint32_t>& unanswered = unanswered_[command];
+  const uint32_t before = unanswered.load(std::memory_order_acquire);
+  unanswered.store(before + 1, std::memory_order_release);
   const bool ok = SendBytes(frame.data(), frame.size());
+  if (!ok) unanswered.store(before, std::memory_order_release);
   TouchTraffic();
-  if (ok) unanswered_[command].fetch_add(1, std::memory_order_acq_rel);
   return ok;
 }
 

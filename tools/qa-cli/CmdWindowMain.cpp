@@ -504,7 +504,9 @@ RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
 // the picture is pending (a code's debounce, a list's held-back quote
 // request, a chart's re-read, its merged requests, its reload after arrivals
 // and after quote changes). The condition must still hold after the loop has
-// pumped until idle, so that an answer that asks for more is seen.
+// pumped until idle, so that an answer that asks for more is seen. With
+// QA_CLI_SETTLE_TRACE set, each settle prints its time to standard error
+// and, when it reached the settle time, what kept the program busy.
 class WindowMainSettle {
  public:
   using Counts = std::array<uint64_t, 256>;
