@@ -80,10 +80,9 @@ bool TSocketBaseStockProtocol::SendFrame(uint8_t command, const void* payload, s
   const std::string frame = BuildFrame(command, payload, length);
   // Counted before the bytes leave, so that it is there before any answer.
   std::atomic<uint32_t>& unanswered = unanswered_[command];
-  const uint32_t before = unanswered.load(std::memory_order_acquire);
-  unanswered.store(before + 1, std::memory_order_release);
+  unanswered.fetch_add(1, std::memory_order_acq_rel);
   const bool ok = SendBytes(frame.data(), frame.size());
-  if (!ok) unanswered.store(before, std::memory_order_release);
+  if (!ok) unanswered.fetch_sub(1, std::memory_order_acq_rel);
   TouchTraffic();
   return ok;
 }
@@ -266,8 +265,9 @@ void TSocketBaseStockProtocol::DeliverCounted() {
   // tool sees the request answered only with its consequences in place.
   if (!whole) return;
   std::atomic<uint32_t>& n = unanswered_[RequestAnswered(command)];
-  const uint32_t before = n.load(std::memory_order_acquire);
-  if (before > 0) n.store(before - 1, std::memory_order_release);
+  uint32_t before = n.load(std::memory_order_acquire);
+  while (before > 0 && !n.compare_exchange_weak(before, before - 1, std::memory_order_acq_rel)) {
+  }
 }
 
 bool TSocketBaseStockProtocol::Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len) {

@@ -146,7 +146,7 @@ class TSocketBaseStockProtocol : public TSocketBaseThread {
   size_t inner_capacity_ = 0;
   std::unique_ptr<Inflater> inflater_;
   size_t max_frame_length_ = kDefaultMaxFrameLength;
-  // Written by the worker only (sends and deliveries), read anywhere.
+  // Counted by the sends and the deliveries, read anywhere.
   std::array<std::atomic<uint32_t>, 256> unanswered_{};
 
   std::atomic<bool> has_progress_{false};
