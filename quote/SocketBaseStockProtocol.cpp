@@ -78,7 +78,11 @@ bool TSocketBaseStockProtocol::SendFrame(uint8_t command, const void* payload, s
   if (length > static_cast<size_t>(INT32_MAX)) return false;
   if (!IsConnected()) return false;
   const std::string frame = BuildFrame(command, payload, length);
+  // Counted before the bytes leave, so that it is there before any answer.
+  std::atomic<uint32_t>& unanswered = unanswered_[command];
+  unanswered.fetch_add(1, std::memory_order_acq_rel);
   const bool ok = SendBytes(frame.data(), frame.size());
+  if (!ok) unanswered.fetch_sub(1, std::memory_order_acq_rel);
   TouchTraffic();
   return ok;
 }
@@ -187,7 +191,7 @@ void TSocketBaseStockProtocol::ParseReceived() {
 
 TSocketBaseStockProtocol::EnvelopeResult TSocketBaseStockProtocol::InflateFrame() {
   if (FrameCommand() != kFrameCompressed || CheckFrame() != kFrameGood) {
-    DeliverFrame();
+    DeliverCounted();
     return EnvelopeResult::kDone;
   }
   // A complete envelope with a good sum. Every failure below drops it.
@@ -249,8 +253,21 @@ TSocketBaseStockProtocol::EnvelopeResult TSocketBaseStockProtocol::InflateFrame(
       self->check_cache_ = -1;
     }
   } restore{this};
-  DeliverFrame();
+  DeliverCounted();
   return EnvelopeResult::kDone;
+}
+
+void TSocketBaseStockProtocol::DeliverCounted() {
+  const uint8_t command = FrameCommand();
+  const bool whole = CheckFrame() == kFrameGood;
+  DeliverFrame();
+  // After the delivery (and what it posted or queued), so that a waiting
+  // tool sees the request answered only with its consequences in place.
+  if (!whole) return;
+  std::atomic<uint32_t>& n = unanswered_[RequestAnswered(command)];
+  uint32_t before = n.load(std::memory_order_acquire);
+  while (before > 0 && !n.compare_exchange_weak(before, before - 1, std::memory_order_acq_rel)) {
+  }
 }
 
 bool TSocketBaseStockProtocol::Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len) {

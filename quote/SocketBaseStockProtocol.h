@@ -22,6 +22,7 @@
 // waits, so it copies what it keeps.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,14 @@ class TSocketBaseStockProtocol : public TSocketBaseThread {
   // is delivered).
   size_t BufferedBytes() const;
 
+  // Frames sent with the command byte that no whole frame has answered yet
+  // (RequestAnswered names the request a frame answers; more answers than
+  // requests count as none outstanding). Read by tools that wait until the
+  // program is quiet. Any thread.
+  uint32_t UnansweredFrames(uint8_t command) const {
+    return unanswered_[command].load(std::memory_order_acquire);
+  }
+
   // Any thread.
   void SetOnReceiveProgress(ReceiveProgress callback);
   // Longest payload accepted (frames and inflated envelopes); longer ones are
@@ -106,6 +115,9 @@ class TSocketBaseStockProtocol : public TSocketBaseThread {
   void ParseReceived() override;
   // Hands the head frame to its readers; the base raises OnReceiveProgress.
   virtual void DeliverFrame();
+  // The command byte of the request a whole frame with this byte answers
+  // (UnansweredFrames); the same byte here. Worker thread.
+  virtual uint8_t RequestAnswered(uint8_t command) const { return command; }
   // Raises OnReceiveProgress on the GUI thread (when set and at least 6
   // bytes are buffered); the handler's exceptions are swallowed.
   void RaiseReceiveProgress();
@@ -116,6 +128,9 @@ class TSocketBaseStockProtocol : public TSocketBaseThread {
 
   // Delivers the head frame, unpacking a good envelope first.
   EnvelopeResult InflateFrame();
+  // DeliverFrame, then a whole frame counts as the answer to one request of
+  // its command byte.
+  void DeliverCounted();
   bool Inflate(const uint8_t* in, size_t in_len, uint8_t* out, size_t out_len);
   const uint8_t* HeadData() const;
   int ComputeCheck() const;
@@ -131,6 +146,8 @@ class TSocketBaseStockProtocol : public TSocketBaseThread {
   size_t inner_capacity_ = 0;
   std::unique_ptr<Inflater> inflater_;
   size_t max_frame_length_ = kDefaultMaxFrameLength;
+  // Counted by the sends and the deliveries, read anywhere.
+  std::array<std::atomic<uint32_t>, 256> unanswered_{};
 
   std::atomic<bool> has_progress_{false};
   mutable std::mutex progress_mu_;

@@ -165,6 +165,11 @@ size_t TSocketBaseThread::QueuedCommandCount() const {
   return queue_.size();
 }
 
+size_t TSocketBaseThread::OpenCommandCount() const {
+  std::lock_guard<std::mutex> guard(queue_mu_);
+  return queue_.size() + (executing_.load(std::memory_order_acquire) ? 1 : 0);
+}
+
 bool TSocketBaseThread::IsConnected() {
   if (socket_->Connecting()) return false;
   const bool result = socket_->Connected();
@@ -220,6 +225,7 @@ void TSocketBaseThread::ProcessQueue() {
       if (queue_.empty()) return;
       command = std::move(queue_.front());
       queue_.pop_front();
+      executing_.store(true, std::memory_order_release);
     }
     try {
       ExecuteCommand(command);
@@ -227,6 +233,7 @@ void TSocketBaseThread::ProcessQueue() {
       // One failing command must not end the connection's thread.
       GetDebugLog().LogValue("ExecuteCommand", e.what());
     }
+    executing_.store(false, std::memory_order_release);
   }
 }
 

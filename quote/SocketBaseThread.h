@@ -93,6 +93,9 @@ class TSocketBaseThread : public Thread {
   void Connect(HWND window);     // queues 1224
   void Disconnect(HWND window);  // queues 1225
   size_t QueuedCommandCount() const;
+  // Commands queued or being executed: 0 once the worker has acted on every
+  // command queued so far (a tool waiting for the program to be quiet).
+  size_t OpenCommandCount() const;
 
   // Closes the socket and asks the loop to end (does not wait).
   void Shutdown();
@@ -177,6 +180,8 @@ class TSocketBaseThread : public Thread {
 
   mutable std::mutex queue_mu_;
   std::deque<TSocketCommand> queue_;
+  // The worker executes a command it took from the queue (set under queue_mu_).
+  std::atomic<bool> executing_{false};
 
   mutable std::mutex names_mu_;  // host_, server_name_
   std::string host_;

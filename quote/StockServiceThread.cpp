@@ -643,6 +643,17 @@ void TStockServiceThread::DeliverFrame() {
   DispatchFrame(FrameCommand());
 }
 
+uint8_t TStockServiceThread::RequestAnswered(uint8_t command) const {
+  switch (command) {
+    case 18: return 16;
+    case 19: return 17;
+    case 21: return 20;
+    case 137: return 138;
+    case 140: return UnansweredFrames(140) > 0 ? 140 : 139;
+    default: return command;
+  }
+}
+
 void TStockServiceThread::DispatchFrame(uint8_t command) {
   if (protocols_->HandleFrame(command)) return;
   (void)RunFrameTable(command);

@@ -252,6 +252,11 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   // interval after the connect, never before the login.
   void DoConnect(const TSocketCommand& command) override;
   void DeliverFrame() override;
+  // The replies that come under a byte of their own: the real-time list's
+  // quotes (18), the trend (19), the ticks (21), the intraday signals (137)
+  // and the signal levels of a code (140, also the answer to the codes'
+  // request 140).
+  uint8_t RequestAnswered(uint8_t command) const override;
   // Frame 53; only the update thread gives it a body.
   virtual void HandleServerVersion() {}
   // The head frame to the registry, then to the thread's own frame table.

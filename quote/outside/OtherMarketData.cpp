@@ -380,8 +380,12 @@ bool ReadTickObject(int type, QaObject data, std::vector<RStockRecord_QTSC>& out
 
 namespace {
 
+// Requests the provider took to answer later through the callback.
+std::atomic<int64_t> g_requests{0};
+
+// queued: the provider answers later, through the callback ("request").
 template <class Fill, class Done>
-bool ProviderRequest(Fill&& fill, Done&& on_success) {
+bool ProviderRequest(Fill&& fill, Done&& on_success, bool queued = false) {
   const TBaseDll& dll = Provider();
   const QaObject root = StockDataRoot();
   if (root == 0) return false;
@@ -391,6 +395,7 @@ bool ProviderRequest(Fill&& fill, Done&& on_success) {
   if (data != 0 && param != 0) {
     fill(dll, param);
     ok = dll.HandleCall(root, "hq", data, param);
+    if (ok && queued) g_requests.fetch_add(1, std::memory_order_acq_rel);
     if (ok) on_success(data);
   }
   if (data != 0) dll.FreeObject(data);
@@ -441,7 +446,7 @@ bool RequestOtherQuotes(int market_group, int board, std::span<const std::string
           if (!OtherBoardCode(board).empty()) dll.SetText(p, "stockkind", OtherBoardCode(board));
         }
       },
-      kNothing);
+      kNothing, true);
 }
 
 bool RequestOtherBars(std::string_view code, uint8_t period, int32_t begin, int32_t end, int32_t days,
@@ -464,7 +469,7 @@ bool RequestOtherBars(std::string_view code, uint8_t period, int32_t begin, int3
         dll.SetInteger(p, "curdate", date);
         dll.SetInteger(p, "curtime", time);
       },
-      kNothing);
+      kNothing, true);
 }
 
 bool RequestOtherTicks(std::string_view code, bool trend, bool drop_local, bool drop_old, bool refresh) {
@@ -494,7 +499,7 @@ bool RequestOtherTicks(std::string_view code, bool trend, bool drop_local, bool 
           dll.SetInteger(p, "pagesize", 0);
         }
       },
-      kNothing);
+      kNothing, true);
 }
 
 bool ReadOtherBars(std::string_view code, uint8_t period) {
@@ -516,7 +521,7 @@ bool RequestOtherAgain(int type) {
         dll.SetText(p, "operate", "request");
         dll.SetText(p, "datatype", DataTypeCode(type));
       },
-      kNothing);
+      kNothing, true);
 }
 
 void CurrentDataDate(int32_t& date, int32_t& time) {
@@ -550,7 +555,8 @@ std::atomic<int64_t> g_declined{0};
 }  // namespace
 
 TOtherMarketCallbackCounts OtherMarketCallbackCounts() {
-  return {g_callbacks.load(std::memory_order_acquire), g_declined.load(std::memory_order_acquire)};
+  return {g_callbacks.load(std::memory_order_acquire), g_declined.load(std::memory_order_acquire),
+          g_requests.load(std::memory_order_acquire)};
 }
 
 int32_t OnHandleData(intptr_t, intptr_t, intptr_t, QaObject data, intptr_t) {

@@ -167,10 +167,15 @@ void LoadOtherMarketLists(TStockManager& manager);
 // The provider's callback: hands the data object to the GUI thread.
 int32_t OnHandleData(intptr_t a, intptr_t b, intptr_t c, QaObject data, intptr_t e);
 // Callbacks that have run to their end so far, and those of them that
-// returned at once because shutdown had begun (diagnostics; any thread).
+// returned at once because shutdown had begun, and the requests the
+// provider took to answer through the callback (diagnostics, tools that wait
+// until the program is quiet; any thread). The provider answers each
+// request once; one that asks again after every answer keeps requests
+// above callbacks until it stops.
 struct TOtherMarketCallbackCounts {
   int64_t received = 0;
   int64_t declined = 0;
+  int64_t requested = 0;
 };
 TOtherMarketCallbackCounts OtherMarketCallbackCounts();
 // What the callback runs on the GUI thread (by the answer's "datatype").

@@ -538,6 +538,30 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
 
 // The quote bundle: real-time, trend when asked, then 25 ticks; a kind-0
 // history request also asks the three signal kinds.
+// Each request counts as unanswered under its command byte until a whole
+// answer frame arrives (the trend's answer comes as frame 19, the ticks'
+// as 21), and is counted by the test server when it leaves it unanswered;
+// the queue counts a command until the worker has acted on it.
+TEST_F(ServiceRequestTest, RequestsCountAsUnansweredUntilTheirAnswerArrives) {
+  const HWND w = rec_.window;
+  const uint64_t left_before = test::QuoteTestServer::RequestsLeftUnanswered(20);
+  server_.SetHandler(17, [](test::Session&, const test::ReceivedFrame&) {
+    return std::vector<std::string>{test::EncodeFrame(19, "x")};
+  });
+  server_.SetHandler(20, [](test::Session&, const test::ReceivedFrame&) { return std::vector<std::string>{}; });
+  thread_.SendTrendRequest(w, "600000");
+  thread_.SendTrendRequest(w, "000001");
+  thread_.RequestTicks(w, "600000", 25);
+  ASSERT_TRUE(server_.WaitForFrames(3, kQuoteWaitMs));
+  EXPECT_EQ(thread_.OpenCommandCount(), 0u);
+  EXPECT_EQ(thread_.UnansweredFrames(20), 1u);
+  // Both trend answers arrive (delivered on this thread).
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_.UnansweredFrames(17) == 0; }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return test::QuoteTestServer::RequestsLeftUnanswered(20) == left_before + 1; }));
+  EXPECT_EQ(thread_.UnansweredFrames(20), 1u);
+  EXPECT_EQ(thread_.UnansweredFrames(19), 0u);
+}
+
 TEST_F(ServiceRequestTest, CompositeRequestsSendTheirParts) {
   thread_.SendQuoteRequests(rec_.window, "000001", true);
   thread_.SendQuoteRequests(rec_.window, "000002", false);

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -60,6 +62,20 @@ void Session::Send(std::string bytes, const WritePlan& plan) { server_.Enqueue(*
 void Session::SendFrame(uint8_t command, std::string_view payload) { Send(EncodeFrame(command, payload)); }
 
 // ---------------------------------------------------------------- lifecycle
+
+namespace {
+
+// Every server's TCP requests left without any answer, by command byte.
+std::array<std::atomic<uint64_t>, 256>& LeftUnanswered() {
+  static std::array<std::atomic<uint64_t>, 256> counts{};
+  return counts;
+}
+
+}  // namespace
+
+uint64_t QuoteTestServer::RequestsLeftUnanswered(uint8_t command) {
+  return LeftUnanswered()[command].load(std::memory_order_acquire);
+}
 
 QuoteTestServer::QuoteTestServer() : QuoteTestServer(Options{}) {}
 
@@ -349,13 +365,20 @@ void QuoteTestServer::OnBytes(Session& s, std::string_view bytes) {
       plan = plan_;
       cv_.notify_all();
     }
-    if (!handler) continue;
+    const bool tcp = rf.transport == Transport::kTcp;
+    if (!handler) {
+      if (tcp) LeftUnanswered()[rf.command].fetch_add(1, std::memory_order_acq_rel);
+      continue;
+    }
     std::vector<std::string> replies = handler(s, rf);
     if (s.drop_) {
       CloseSession(id, s.reset_);
       return;
     }
+    // Counted once the answer (if any) is queued.
+    const bool unanswered = replies.empty();
     Enqueue(s, std::move(replies), plan);
+    if (tcp && unanswered) LeftUnanswered()[rf.command].fetch_add(1, std::memory_order_acq_rel);
   }
   std::lock_guard<std::mutex> lock(mu_);
   skipped_ += s.decoder_.skipped() - skipped_before;

@@ -171,6 +171,11 @@ class QuoteTestServer {
   // Waits until every queued byte is written (delays included).
   [[nodiscard]] bool WaitForSent(int64_t timeout_ms) const;
 
+  // TCP requests with the command byte that a server of this process took
+  // and left without any answer (no handler, a handler that answered
+  // nothing, or silent), over every server's life. Any thread.
+  static uint64_t RequestsLeftUnanswered(uint8_t command);
+
   // --- Faults ---
   // Closes the TCP listener: new connections are refused. Open ones stay.
   void StopListening();

@@ -1,12 +1,13 @@
 // Running qa-cli inside a test: its exit status and what it printed, the
 // output's lines, and the settings that point a program folder at the quote
-// test server on loopback. Header only; link qa_cli.
+// test server on loopback. Header only; link qa_cli and the test support.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/QuoteTestServer.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -19,6 +20,9 @@ struct CliRun {
 
 // Runs qa-cli with these arguments (no program name first).
 inline CliRun RunArgs(const std::vector<std::string>& args) {
+  // window main's --settle does not wait for what the test servers leave
+  // unanswered.
+  SetRequestsLeftUnanswered(&test::QuoteTestServer::RequestsLeftUnanswered);
   std::ostringstream out, err;
   const int status = RunCli(args, out, err);
   return {status, out.str(), err.str()};

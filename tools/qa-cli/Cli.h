@@ -53,6 +53,13 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
 // A whole decimal number and nothing else (the commands' numeric arguments).
 bool ParseInt(std::string_view text, int32_t& out);
 
+// How many requests with the command byte the quote server has taken and
+// left without any answer, so far; a quote server that runs in this process
+// (a test's) can tell. window main's --settle then does not wait for their
+// answers; without it (null, the default) every request's answer is awaited.
+using RequestsLeftUnanswered = uint64_t (*)(uint8_t command);
+void SetRequestsLeftUnanswered(RequestsLeftUnanswered count);
+
 // ---- commands ----
 int CmdList(CliContext& ctx, CliArgs args);
 int CmdStartup(CliContext& ctx, CliArgs args);

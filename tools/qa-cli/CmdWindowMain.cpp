@@ -32,9 +32,10 @@
 // view mode, the chart period, the current code and the code box (the mouse
 // starts beside the window, so that the tool bars the settings auto-hide
 // stay hidden until a step points at the menu bar); --settle MS
-// runs the loop on for MS ms after the login, after each step but --type and
-// after --popup's entry (the server's answers drawn; a K-line chart first
-// waits up to 8 s for the server's answers to every data kind its panes
+// runs the loop on after the login, after each step but --type and after
+// --popup's entry until the program is quiet, MS ms at most (the server's
+// answers to the step's requests drawn, the views' pending reloads run:
+// WindowMainSettle; a K-line chart first waits up to 8 s for the server's answers to every data kind its panes
 // need, then reads its stock again), --step-png PREFIX writes the window after each
 // step as PREFIX-N.png, --step-dump PREFIX writes the state after each step
 // as --dump prints it (the status panels, the view mode, the places and the
@@ -73,7 +74,10 @@
 // shows a window, that window takes the --set and --click steps after
 // --settle, before it is drawn.
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -91,6 +95,7 @@
 #include "app/SingleRun.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
+#include "platform/Clock.h"
 #include "platform/Loop.h"
 #include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Control.h"
@@ -107,6 +112,7 @@
 #include "platform/gfx/Form.h"
 #include "quote/ConnectionController.h"
 #include "quote/GlobalAccessors.h"
+#include "results/FrmDX_QS_RS.h"
 #include "results/PoolRequest.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/GuiScript.h"
@@ -118,6 +124,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "quote/ChartRequests.h"
+#include "quote/StockServiceThread.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -138,6 +145,7 @@
 #include "views/TabSetZb.h"
 #include "views/GridEngine.h"
 #include "views/StockGrid.h"
+#include "views/RealTimeGrid.h"
 #include "views/StockGridView.h"
 #include "views/NavBar.h"
 
@@ -481,6 +489,162 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
   }
   return true;
 }
+
+// The quote server's count of the requests it left unanswered (Cli.h).
+RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
+
+// --settle: after a step the loop runs until the program is quiet, at most
+// the settle time: nothing is posted or queued to the loop; the quote line
+// has acted on every queued command and has the answer to every request the
+// step sent (but those the server left unanswered, when it can tell, and the
+// heartbeat and the real-time list's clear, which are never answered; a
+// request left unanswered before the step holds no later step), and so has
+// the other-market provider; no stock-pool request is running; no shown
+// region list is loading; and no view's one-shot timer whose tick changes
+// the picture is pending (a code's debounce, a list's held-back quote
+// request, a chart's re-read, its merged requests, its reload after arrivals
+// and after quote changes). The condition must still hold after the loop has
+// pumped until idle, so that an answer that asks for more is seen. With
+// QA_CLI_SETTLE_TRACE set, each settle prints its time to standard error
+// and, when it reached the settle time, what kept the program busy.
+class WindowMainSettle {
+ public:
+  using Counts = std::array<uint64_t, 256>;
+
+  // left_at_start, provider_at_start: LeftUnanswered() and
+  // ProviderOutstanding() before the program's first request.
+  WindowMainSettle(MessageLoop& loop, app::TMainFrm& frm, int64_t limit_ms, const Counts& left_at_start,
+                   int64_t provider_at_start)
+      : loop_(loop),
+        frm_(frm),
+        limit_ms_(limit_ms),
+        trace_(std::getenv("QA_CLI_SETTLE_TRACE") != nullptr),
+        left_(left_at_start),
+        provider_(provider_at_start) {}
+
+  // The server's count of the requests it left unanswered, by command byte
+  // (zeros when it cannot tell).
+  static Counts LeftUnanswered() {
+    Counts counts{};
+    for (int f = 0; f < 256 && g_requests_left_unanswered != nullptr; ++f) {
+      counts[static_cast<size_t>(f)] = g_requests_left_unanswered(static_cast<uint8_t>(f));
+    }
+    return counts;
+  }
+
+  // The other-market provider's requests not yet answered through its
+  // callback.
+  static int64_t ProviderOutstanding() {
+    const TOtherMarketCallbackCounts c = OtherMarketCallbackCounts();
+    return c.requested - c.received;
+  }
+
+  void Run() {
+    if (limit_ms_ <= 0) return;
+    const int64_t start = GetClock().SteadyMs();
+    bool expired = false;
+    TTimer poll(&loop_), limit(&loop_);
+    poll.SetInterval(kWindowMainPollMs);
+    poll.SetOnTimer([] {});
+    limit.SetInterval(limit_ms_);
+    limit.SetOnTimer([&] { expired = true; });
+    bool quiet = false;
+    while (!quiet && !expired) {
+      (void)loop_.RunUntil([&] { return expired || Quiet(); });
+      loop_.PumpUntilIdle();
+      quiet = Quiet();
+    }
+    if (trace_) {
+      std::fprintf(stderr, "settle %lld ms%s%s\n", static_cast<long long>(GetClock().SteadyMs() - start),
+                   quiet ? "" : " (cap):", quiet ? "" : Busy().c_str());
+    }
+    Snapshot();
+  }
+
+ private:
+  // Requests no server answers: the line's heartbeat and the real-time
+  // list's clear.
+  static bool NeverAnswered(int frame) { return frame == kFrameHeartbeat || frame == 23; }
+
+  bool Quiet() const { return Busy(false).empty(); }
+
+  // Requests with the byte sent since the last settle and not answered,
+  // less those the server has left unanswered since.
+  int64_t Outstanding(const TStockServiceThread& line, int f) const {
+    const size_t i = static_cast<size_t>(f);
+    int64_t n = static_cast<int64_t>(line.UnansweredFrames(static_cast<uint8_t>(f))) - sent_[i];
+    if (g_requests_left_unanswered != nullptr) {
+      n -= static_cast<int64_t>(g_requests_left_unanswered(static_cast<uint8_t>(f)) - left_[i]);
+    }
+    return n;
+  }
+
+  // What keeps the program busy ("" when nothing); with all, every reason.
+  std::string Busy(bool all = true) const {
+    std::string why;
+    auto add = [&](const std::string& reason) {
+      why += ' ';
+      why += reason;
+      return !all;
+    };
+    if (loop_.PendingCount() != 0 && add("loop")) return why;
+    if (results::PendingPoolRequests() != 0 && add("pool")) return why;
+    if (ProviderOutstanding() > provider_ && add("provider")) return why;
+    if (const TStockServiceThread* line = frm_.ServiceThread()) {
+      if (line->OpenCommandCount() != 0 && add("commands")) return why;
+      for (int f = 0; f < 256; ++f) {
+        if (!NeverAnswered(f) && Outstanding(*line, f) > 0 && add("frame" + std::to_string(f))) return why;
+      }
+    }
+    // A shown region list loads a moment after it shows, computing its
+    // caches on a worker first when needed.
+    for (int i = 0; frm_.Screen() != nullptr && i < frm_.Screen()->FormCount(); ++i) {
+      const auto* region = dynamic_cast<const results::TFrmDX_QS_RS*>(frm_.Screen()->Forms(i));
+      if (region != nullptr && region->Visible() && (region->Timer().Enabled() || region->Computing()) &&
+          add("region-list")) {
+        return why;
+      }
+    }
+    for (int v = 0; v < app::kMainViewCount; ++v) {
+      const TBaseView* view = frm_.View(static_cast<app::TMainView>(v));
+      const auto* stock = dynamic_cast<const TStockView_GP_SJ*>(view);
+      if (stock != nullptr && stock->DebounceTimer().Enabled() && add("debounce" + std::to_string(v))) return why;
+      if (const auto* list = dynamic_cast<const TStockGridView*>(view)) {
+        const auto* grid = dynamic_cast<const TRealTimeBaseGrid*>(&list->Grid());
+        if (grid != nullptr && grid->RequestPending() && add("list" + std::to_string(v))) return why;
+      }
+      const auto* chart = dynamic_cast<const TImageDisplayBaseView*>(view);
+      if (chart == nullptr) continue;
+      if ((chart->RereadTimer().Enabled() || chart->Scheduler().Timer().Enabled() ||
+           chart->ArrivalRefresh().Timer().Enabled() || chart->QuoteRefresh().Timer().Enabled()) &&
+          add("chart" + std::to_string(v))) {
+        return why;
+      }
+    }
+    return why;
+  }
+
+  // Requests still unanswered now hold no later step.
+  void Snapshot() {
+    const TStockServiceThread* line = frm_.ServiceThread();
+    for (int f = 0; f < 256 && line != nullptr; ++f) {
+      const size_t i = static_cast<size_t>(f);
+      sent_[i] = line->UnansweredFrames(static_cast<uint8_t>(f));
+    }
+    left_ = LeftUnanswered();
+    provider_ = ProviderOutstanding();
+  }
+
+  MessageLoop& loop_;
+  app::TMainFrm& frm_;
+  int64_t limit_ms_;
+  bool trace_;
+  // At the end of the last settle (Begin: the start): the line's unanswered
+  // requests and the server's count of those it left unanswered.
+  std::array<uint32_t, 256> sent_{};
+  Counts left_;
+  int64_t provider_;
+};
 
 // Runs the steps through the screen as the user's keys, printing the state
 // after each.
@@ -1319,6 +1483,8 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
   return true;
 }
 
+void SetRequestsLeftUnanswered(RequestsLeftUnanswered count) { g_requests_left_unanswered = count; }
+
 int CmdWindowMain(CliContext& ctx, CliArgs args) {
   WindowMainOptions o;
   bool ok = true;
@@ -1386,6 +1552,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     explicit TextBoxes(bool on) { SetPrintTextBoxes(on); }
     ~TextBoxes() { SetPrintTextBoxes(false); }
   } text_boxes(o.boxes);
+  // Before the program's first request (--settle).
+  const WindowMainSettle::Counts left_at_start = WindowMainSettle::LeftUnanswered();
+  const int64_t provider_at_start = WindowMainSettle::ProviderOutstanding();
   MessageLoop loop;
   app::TSingleRun single;
   if (!single.Begin([] { return false; })) {
@@ -1477,11 +1646,11 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         (void)wait(codes_rest, kWindowMainTickWaitMs);
       }
       loop.PumpUntilIdle();
-      // --settle: the loop runs on after each step, so that the server's
-      // answers to the requests the step made are drawn.
-      const auto settle = [&] {
-        if (o.settle_ms > 0) (void)wait([] { return false; }, o.settle_ms);
-      };
+      // --settle: the loop runs on after each step until the program is
+      // quiet (WindowMainSettle), so that the server's answers to the
+      // requests the step made are drawn.
+      WindowMainSettle settler(loop, frm, o.settle_ms, left_at_start, provider_at_start);
+      const auto settle = [&] { settler.Run(); };
       settle();
       RunWindowMainKeySteps(ctx, loop, frm, o, settle);
       (void)wait(codes_rest, kWindowMainTickWaitMs);
