@@ -22,6 +22,7 @@
 #include "quote/RealTimeData.h"
 
 namespace qa {
+namespace minute_overlays_test {
 
 // MinuteOverlaysSupport.cpp (the cache's header cannot meet the chart's).
 void MarkSuspendedForTest(int32_t date, int32_t code);
@@ -274,4 +275,5 @@ TEST_F(IndexOverlayTest, MinuteSignsDrawACircleUnderTheirMinuteInThePriceLinesPe
 }
 
 }  // namespace
+}  // namespace minute_overlays_test
 }  // namespace qa
