@@ -22,11 +22,11 @@
 #include "quote/RealTimeData.h"
 
 namespace qa {
-namespace minute_overlays_test {
 
 // MinuteOverlaysSupport.cpp (the cache's header cannot meet the chart's).
 void MarkSuspendedForTest(int32_t date, int32_t code);
 
+namespace minute_overlays_test {
 namespace {
 
 constexpr int32_t kDay = 20240105;
