@@ -17,6 +17,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace oscillator_panes_test {
 namespace {
 
 using testing_bars::BarsFromCloses;
@@ -358,4 +359,5 @@ TEST(OscillatorPanesTest, OneVisibleBarDrawsBarsButNoSegments) {
 }
 
 }  // namespace
+}  // namespace oscillator_panes_test
 }  // namespace qa

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace fy_stats_test {
 namespace {
 
 TFyStatRecord Rec(int32_t date, uint16_t squares = 0) {
@@ -163,4 +164,5 @@ TEST_F(FyStatsTest, SaveFailureIsLoggedAndKeepsTheTable) {
 }
 
 }  // namespace
+}  // namespace fy_stats_test
 }  // namespace qa

@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace signal_list_test {
 namespace {
 
 RDataRecords_SSXH Signal(uint8_t slot, int32_t code, int32_t time, uint8_t kind, uint8_t extra = 0) {
@@ -484,4 +485,5 @@ INSTANTIATE_TEST_SUITE_P(Members, SignalListMember, ::testing::ValuesIn(kMembers
                          });
 
 }  // namespace
+}  // namespace signal_list_test
 }  // namespace qa

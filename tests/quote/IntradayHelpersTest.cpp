@@ -9,6 +9,7 @@
 #include "quote/QuoteStores.h"
 
 namespace qa {
+namespace intraday_helpers_test {
 namespace {
 
 constexpr int32_t kChiNext = 300750;
@@ -300,4 +301,5 @@ TEST(MinuteLineTest, NearestTickDayAndTheLineOfPastDays) {
 }
 
 }  // namespace
+}  // namespace intraday_helpers_test
 }  // namespace qa

@@ -21,6 +21,7 @@
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {
+namespace signal_labels_test {
 namespace {
 
 constexpr int32_t kCode = 600000;
@@ -241,4 +242,5 @@ TEST_F(SignalLabelsTest, EventMarksOfADayWithTheirDefaults) {
 }
 
 }  // namespace
+}  // namespace signal_labels_test
 }  // namespace qa

@@ -20,12 +20,13 @@
 #include "tests/support/TempDir.h"
 
 namespace qa::results {
+namespace program_end_test {
 namespace {
 
 TEST(ProgramEndTest, XyWindowsOpenAtTheEndWriteTheirPeriods) {
   ::setenv("QA_HEADLESS", "1", 1);
   GetStockManager().ClearStocks();
-  test::TempDir dir(true);
+  qa::test::TempDir dir(true);
   FakeClock clock(0, 1000);
   ScopedClock scoped(clock);
   ScopedStableFontMetrics fonts;
@@ -57,4 +58,5 @@ TEST(ProgramEndTest, XyWindowsOpenAtTheEndWriteTheirPeriods) {
 }
 
 }  // namespace
+}  // namespace program_end_test
 }  // namespace qa::results

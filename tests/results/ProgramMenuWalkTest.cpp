@@ -55,6 +55,7 @@
 #include "web/WebInstall.h"
 
 namespace qa::results {
+namespace program_menu_walk_test {
 namespace {
 
 int ProgramWalkStarter(const std::string&, const std::vector<std::string>&) { return 1; }
@@ -230,4 +231,5 @@ TEST_F(InstalledProgramTest, NoGoodNewsPageWithoutTheSite) {
 }
 
 }  // namespace
+}  // namespace program_menu_walk_test
 }  // namespace qa::results

@@ -26,6 +26,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa::search {
+namespace qa_select_test {
 namespace {
 
 constexpr int32_t kDay1 = 20190603, kDay2 = 20190604, kDay3 = 20190605;
@@ -90,7 +91,7 @@ class QaSelectTest : public ::testing::Test {
     return out;
   }
   std::map<int32_t, TDayList> files_;
-  test::TempDir dir_{true};
+  qa::test::TempDir dir_{true};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
 };
@@ -367,4 +368,5 @@ TEST_F(QaSelectTest, RegionWindowPresetAdvancedAndItsEngine) {
 }
 
 }  // namespace
+}  // namespace qa_select_test
 }  // namespace qa::search

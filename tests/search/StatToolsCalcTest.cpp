@@ -21,6 +21,7 @@
 #include "search/StockSwingCalc.h"
 
 namespace qa::search {
+namespace stat_tools_calc_test {
 namespace {
 
 struct Bar {
@@ -613,4 +614,5 @@ TEST(AvgLineTest, CountChecks) {
 }
 
 }  // namespace
+}  // namespace stat_tools_calc_test
 }  // namespace qa::search

@@ -22,6 +22,7 @@
 #include "search/StockSeek.h"
 
 namespace qa::search {
+namespace stock_seek_test {
 namespace {
 
 // Day bars on consecutive dates from 20260105 with the given closes.
@@ -334,4 +335,5 @@ TEST_F(SeekRunTest, CancelDropsTheHitsAndAFailureSkipsAfterRun) {
 }
 
 }  // namespace
+}  // namespace stock_seek_test
 }  // namespace qa::search

@@ -20,6 +20,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa::search {
+namespace zwx_pane_test {
 namespace {
 
 using testing_pane::TestHost;
@@ -186,4 +187,5 @@ TEST(ZwxPaneTest, LineTitlesPaddedToFourteen) {
 }
 
 }  // namespace
+}  // namespace zwx_pane_test
 }  // namespace qa::search

@@ -21,6 +21,7 @@
 #include "tests/chart/PaneTestHost.h"
 
 namespace qa {
+namespace ssxh_panes_test {
 namespace {
 
 using testing_bars::BarsFromCloses;
@@ -298,4 +299,5 @@ TEST(SSXHForecast, DestroyedAtRandomPoints) {
 }
 
 }  // namespace
+}  // namespace ssxh_panes_test
 }  // namespace qa

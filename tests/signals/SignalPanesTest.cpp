@@ -17,6 +17,7 @@
 #include "tests/chart/PaneTestHost.h"
 
 namespace qa {
+namespace signal_panes_test {
 namespace {
 
 using testing_bars::BarsFromCloses;
@@ -492,4 +493,5 @@ TEST(SignalPanesTest, LocalSectionsHoldRsiBytesInRange) {
 }
 
 }  // namespace
+}  // namespace signal_panes_test
 }  // namespace qa

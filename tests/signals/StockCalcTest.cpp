@@ -21,6 +21,7 @@
 #include "tests/support/SyntheticSections.h"
 
 namespace qa::signals {
+namespace stock_calc_test {
 namespace {
 
 constexpr int32_t kCode = 600000;
@@ -461,4 +462,5 @@ TEST(StockCalcTest, TheInstalledHooksComputeAStocksOwnSections) {
 }
 
 }  // namespace
+}  // namespace stock_calc_test
 }  // namespace qa::signals

@@ -10,7 +10,6 @@ namespace qa::test {
 namespace {
 
 constexpr size_t kNameField = 8;
-constexpr uint8_t kMarginKind = 49;
 
 bool IsSignalKind(uint8_t kind) { return kind == 9 || kind == 12 || kind == 13; }
 

@@ -37,6 +37,8 @@ inline constexpr size_t kMinuteBarWireSize = 4 * 7 + 8 + 8;              // with
 inline constexpr size_t kCodedMinuteBarWireSize = 4 + kMinuteBarWireSize;  // code first
 inline constexpr size_t kSignalWireSize = 4 + 1 + 3 + 4;                  // date, flag, pad, value
 inline constexpr size_t kMarginCodeWireSize = 4;
+// The request kind (the extension's one byte) that asks for the margin codes.
+inline constexpr uint8_t kMarginKind = 49;
 inline constexpr size_t kMinuteReplyHeader = 4 * 5;  // minutes, count, version, form, code
 inline constexpr size_t kMinuteRequestSize = 4 * 6;
 inline constexpr size_t kSignalRequestSize = kBodyHeaderSize + 1 + 4 + 4 + 4 + 2;

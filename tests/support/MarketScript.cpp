@@ -18,7 +18,6 @@
 namespace qa::test {
 namespace {
 
-constexpr uint8_t kMarginKind = 49;
 constexpr int64_t kPushWaitMs = 5000;  // bound on waiting for a push to leave before a drop
 
 bool LoggedIn(Session& s) {

@@ -31,6 +31,7 @@
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
+namespace qa_cli_faults_test {
 namespace {
 
 constexpr int kDays = 320;
@@ -366,4 +367,5 @@ TEST_F(QaCliFaultsTest, LineThatStaysDownIsReported) {
 }
 
 }  // namespace
+}  // namespace qa_cli_faults_test
 }  // namespace qa::cli

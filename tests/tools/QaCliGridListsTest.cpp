@@ -27,6 +27,7 @@
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
+namespace qa_cli_grid_lists_test {
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -356,4 +357,5 @@ TEST_F(QaCliGridListsServerTest, DayDataHasTheSections) {
 }
 
 }  // namespace
+}  // namespace qa_cli_grid_lists_test
 }  // namespace qa::cli

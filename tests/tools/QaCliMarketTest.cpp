@@ -18,6 +18,7 @@
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
+namespace qa_cli_market_test {
 namespace {
 
 test::SyntheticQuotes::Options Market() {
@@ -122,4 +123,5 @@ TEST(QaCliStocksTest, AListSentRightAfterTheLoginCounts) {
 }
 
 }  // namespace
+}  // namespace qa_cli_market_test
 }  // namespace qa::cli

@@ -14,6 +14,7 @@
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
+namespace qa_cli_minute_chart_test {
 namespace {
 
 test::SyntheticQuotes::Options Market() {
@@ -77,4 +78,5 @@ TEST_F(QaCliMinuteChartTest, FiveMinuteBarsKeyedByDayAndTime) {
 }
 
 }  // namespace
+}  // namespace qa_cli_minute_chart_test
 }  // namespace qa::cli

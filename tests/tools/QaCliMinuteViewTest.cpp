@@ -18,6 +18,7 @@
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
+namespace qa_cli_minute_view_test {
 namespace {
 
 TEST(QaCliMinuteViewTest, ChartWithCursorAndBox) {
@@ -127,4 +128,5 @@ TEST(QaCliMinuteViewTest, PagedTickList) {
 }
 
 }  // namespace
+}  // namespace qa_cli_minute_view_test
 }  // namespace qa::cli

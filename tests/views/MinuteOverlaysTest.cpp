@@ -26,6 +26,7 @@ namespace qa {
 // MinuteOverlaysSupport.cpp (the cache's header cannot meet the chart's).
 void MarkSuspendedForTest(int32_t date, int32_t code);
 
+namespace minute_overlays_test {
 namespace {
 
 constexpr int32_t kDay = 20240105;
@@ -274,4 +275,5 @@ TEST_F(IndexOverlayTest, MinuteSignsDrawACircleUnderTheirMinuteInThePriceLinesPe
 }
 
 }  // namespace
+}  // namespace minute_overlays_test
 }  // namespace qa

@@ -24,6 +24,7 @@
 #include "views/MinuteOverlays.h"
 
 namespace qa {
+namespace minute_signal_marks_test {
 namespace {
 
 constexpr int32_t kDay = 20240105;
@@ -307,4 +308,5 @@ TEST_F(SignalMarksTest, TimeLabelShowsTheCursorTimeOnTheChartsWindow) {
 }
 
 }  // namespace
+}  // namespace minute_signal_marks_test
 }  // namespace qa

@@ -12,7 +12,7 @@
 namespace qa::cli {
 namespace {
 
-constexpr int64_t kPollMs = 20;
+constexpr int64_t kUdpPollMs = 20;
 
 bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
   int64_t v = 0;
@@ -49,7 +49,7 @@ UdpSession::~UdpSession() {
 bool UdpSession::WaitFor(const std::function<bool()>& done, int64_t timeout_ms) {
   bool expired = false;
   TTimer poll(&loop_), limit(&loop_);
-  poll.SetInterval(kPollMs);
+  poll.SetInterval(kUdpPollMs);
   poll.SetOnTimer([] {});  // a tick is work: done() is looked at again
   limit.SetInterval(timeout_ms);
   limit.SetOnTimer([&] { expired = true; });

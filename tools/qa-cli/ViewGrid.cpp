@@ -20,13 +20,13 @@ namespace {
 
 constexpr int kMaxRows = 100000;
 
-std::string Fixed2(double v) {
+std::string GridFixed2(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
 }
 
-bool ParseInt(const std::string& s, int& out) {
+bool ParseGridInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end;
@@ -51,8 +51,8 @@ class GridView : public CliView {
                                         : ctx.style.LastCloseFontColor;
       Set(r, 1, std::to_string(600000 + r), 0, 1, ctx.style.GridContentColor, 0);
       Set(r, 2, "样本" + std::to_string(r + 1), 0, 1, ctx.style.GridContentColor, 0);
-      Set(r, 3, Fixed2(price), price, 2, color, 2);
-      Set(r, 4, Fixed2(change) + "%", change, 2, color, 2);
+      Set(r, 3, GridFixed2(price), price, 2, color, 2);
+      Set(r, 4, GridFixed2(change) + "%", change, 2, color, 2);
     }
     if (sort_col > 0) grid_.SortBy(sort_col, sort_dir);
     grid_.Redraw();
@@ -94,7 +94,7 @@ std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const st
   uint8_t sort_dir = kSortAscending;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--rows" && i + 1 < args.size()) {
-      if (!ParseInt(args[++i], rows) || rows < 0 || rows > kMaxRows) {
+      if (!ParseGridInt(args[++i], rows) || rows < 0 || rows > kMaxRows) {
         error = "--rows wants a number from 0 to " + std::to_string(kMaxRows) + ", not " + args[i];
         return nullptr;
       }
@@ -104,7 +104,7 @@ std::unique_ptr<CliView> BuildGridView(ViewBuildContext& ctx, std::span<const st
         sort_dir = kSortDescending;
         spec.resize(spec.size() - 5);
       }
-      if (!ParseInt(spec, sort_col) || sort_col < 1 || sort_col > 4) {
+      if (!ParseGridInt(spec, sort_col) || sort_col < 1 || sort_col > 4) {
         error = "--sort wants a column from 1 to 4, optionally with :desc, not " + args[i];
         return nullptr;
       }

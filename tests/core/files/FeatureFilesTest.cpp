@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace feature_files_test {
 namespace {
 
 class FeatureFilesTest : public ::testing::Test {
@@ -384,9 +385,11 @@ TEST_F(FeatureFilesTest, FileOfTodayComparesDatesOnly) {
 }
 
 }  // namespace
+}  // namespace feature_files_test
 }  // namespace qa
 
 namespace qa {
+namespace feature_files_test {
 namespace {
 
 // Damaged text files: every text reader skips what it cannot read and goes on.
@@ -419,4 +422,5 @@ TEST_F(FeatureFilesTest, TextReadersSurviveGarbage) {
 }
 
 }  // namespace
+}  // namespace feature_files_test
 }  // namespace qa

@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace history_merge_test {
 namespace {
 
 using Org = RDataRecords_STK_ORG_K;
@@ -234,4 +235,5 @@ TEST_F(HistoryMergeTest, NewestCopiesFollowTheDownloadedDate) {
 }
 
 }  // namespace
+}  // namespace history_merge_test
 }  // namespace qa

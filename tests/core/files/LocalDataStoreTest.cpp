@@ -26,6 +26,7 @@
 #include "tests/support/TempDir.h"
 
 namespace qa {
+namespace local_data_store_test {
 namespace {
 
 // A valid date of January 2024: day n.
@@ -181,4 +182,5 @@ TEST_F(LocalDataStoreTest, StockLoadsBlocksThenItsFileAndDeletesBoth) {
 }
 
 }  // namespace
+}  // namespace local_data_store_test
 }  // namespace qa
