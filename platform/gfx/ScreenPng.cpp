@@ -93,19 +93,7 @@ struct BitCursor {
   // REQUIRES: room (at most 5 bytes a call and 8 beyond), c.count <= 32.
   // The whole bytes go out at once, without a branch: eight bytes are
   // stored and the written ones kept.
-  void Put(Code c) {
-    acc |= uint64_t(c.bits) << used;
-    used += c.count;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(at, &acc, 8);
-    } else {
-      for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(acc >> (8 * i));
-    }
-    const uint32_t bytes = used >> 3;
-    at += bytes;
-    acc >>= bytes * 8;  // at most 39 bits were held: a shift below 64
-    used &= 7;
-  }
+  void Put(Code c) { Put64(c.bits, c.count); }
   // The same for up to 56 bits (two codes summed): at most 63 are held
   // before the whole bytes go out.
   void Put64(uint64_t bits, uint32_t count) {

@@ -162,6 +162,19 @@ constexpr int64_t kWindowMainSearchWaitMs = 300000;
 // How long a step waits for the server's answers to its chart's data kinds.
 constexpr int64_t kWindowMainPaneDataWaitMs = 8000;
 
+// Runs the loop until done() holds or limit_ms have passed, looking again
+// every kWindowMainPollMs as well as after each message; returns done().
+bool WindowMainRunUntil(MessageLoop& loop, int64_t limit_ms, const std::function<bool()>& done) {
+  bool expired = false;
+  TTimer poll(&loop), limit(&loop);
+  poll.SetInterval(kWindowMainPollMs);
+  poll.SetOnTimer([] {});
+  limit.SetInterval(limit_ms);
+  limit.SetOnTimer([&] { expired = true; });
+  (void)loop.RunUntil([&] { return expired || done(); });
+  return done();
+}
+
 // One --type, --keys, --menu-step or --click step: typed text, one named
 // key, a main menu entry's path, or a click of the left button at a point
 // of the window's picture.
@@ -656,13 +669,7 @@ void WindowMainHover(MessageLoop& loop, TScreen& screen, int x, int y) {
   (void)screen.MouseMove(x, y);
   loop.PumpUntilIdle();
   if (app == nullptr) return;
-  bool expired = false;
-  TTimer poll(&loop), limit(&loop);
-  poll.SetInterval(kWindowMainPollMs);
-  poll.SetOnTimer([] {});
-  limit.SetInterval(app->HintPause() + 200);
-  limit.SetOnTimer([&] { expired = true; });
-  (void)loop.RunUntil([&] { return expired || app->HintWindow() != nullptr; });
+  (void)WindowMainRunUntil(loop, app->HintPause() + 200, [&] { return app->HintWindow() != nullptr; });
   loop.PumpUntilIdle();
 }
 
@@ -981,14 +988,7 @@ bool WaitForDialogControl(CliContext& ctx, MessageLoop& loop, TCustomForm& dialo
     if (c == nullptr) c = FindDialogControl(dialog, target, true);
     return c != nullptr && c->Visible() && c->Enabled();
   };
-  bool expired = false;
-  TTimer poll(&loop), limit(&loop);
-  poll.SetInterval(kWindowMainPollMs);
-  poll.SetOnTimer([] {});
-  limit.SetInterval(kWindowMainSearchWaitMs);
-  limit.SetOnTimer([&] { expired = true; });
-  (void)loop.RunUntil([&] { return expired || ready(); });
-  if (!ready()) {
+  if (!WindowMainRunUntil(loop, kWindowMainSearchWaitMs, ready)) {
     ctx.err << "qa-cli: the dialog's " << target << " did not come back\n";
     return false;
   }
@@ -1121,13 +1121,7 @@ void WaitForPaneData(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm) {
   if (UnansweredPaneKinds(frm).none()) {
     // Already answered before the step: the chart read them as it opened.
   } else {
-    bool expired = false;
-    TTimer poll(&loop), limit(&loop);
-    poll.SetInterval(kWindowMainPollMs);
-    poll.SetOnTimer([] {});
-    limit.SetInterval(kWindowMainPaneDataWaitMs);
-    limit.SetOnTimer([&] { expired = true; });
-    (void)loop.RunUntil([&] { return expired || UnansweredPaneKinds(frm).none(); });
+    (void)WindowMainRunUntil(loop, kWindowMainPaneDataWaitMs, [&] { return UnansweredPaneKinds(frm).none(); });
     const DataKindSet missing = UnansweredPaneKinds(frm);
     if (missing.any()) {
       ctx.err << "qa-cli: no server answer for the chart's data kinds";
@@ -1601,14 +1595,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       // display: it starts beside the window, until a step moves it.
       if (TScreen* screen = frm.Screen()) (void)screen->MouseMove(frm.Left() + frm.Width() + 40, frm.Top() + 100);
       auto wait = [&](const std::function<bool()>& done, int64_t limit_ms) {
-        bool expired = false;
-        TTimer poll(&loop), limit(&loop);
-        poll.SetInterval(kWindowMainPollMs);
-        poll.SetOnTimer([] {});
-        limit.SetInterval(limit_ms);
-        limit.SetOnTimer([&] { expired = true; });
-        (void)loop.RunUntil([&] { return done() || expired; });
-        return done();
+        return WindowMainRunUntil(loop, limit_ms, done);
       };
       loop.ProcessMessages();
       if (auto_connect && frm.Connection() != nullptr) {
