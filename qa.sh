@@ -83,9 +83,11 @@ case "$cmd" in
     install_missing
     start=$(date +%s)
     # Every unit-test program runs three rounds: a test that leaves a global
-    # changed fails the next round (the desktop tests run once).
+    # changed fails the next round (the desktop tests run once). Line tables
+    # only (-g1): the sanitizers' reports keep their files and lines, and the
+    # build spends about a sixth less on debug information.
     configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON -DQA_UNITY=ON \
-      -DQA_TEST_REPEAT=3
+      -DQA_TEST_REPEAT=3 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     echo "build time: $(( $(date +%s) - start )) s"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
