@@ -555,15 +555,9 @@ class WindowMainSettle {
   void Run() {
     if (limit_ms_ <= 0) return;
     const int64_t start = GetClock().SteadyMs();
-    bool expired = false;
-    TTimer poll(&loop_), limit(&loop_);
-    poll.SetInterval(kWindowMainPollMs);
-    poll.SetOnTimer([] {});
-    limit.SetInterval(limit_ms_);
-    limit.SetOnTimer([&] { expired = true; });
     bool quiet = false;
-    while (!quiet && !expired) {
-      (void)loop_.RunUntil([&] { return expired || Quiet(); });
+    for (int64_t left = limit_ms_; !quiet && left > 0; left = limit_ms_ - (GetClock().SteadyMs() - start)) {
+      (void)WindowMainRunUntil(loop_, left, [this] { return Quiet(); });
       loop_.PumpUntilIdle();
       quiet = Quiet();
     }
@@ -652,8 +646,9 @@ class WindowMainSettle {
   app::TMainFrm& frm_;
   int64_t limit_ms_;
   bool trace_;
-  // At the end of the last settle (Begin: the start): the line's unanswered
-  // requests and the server's count of those it left unanswered.
+  // At the end of the last settle (at first, the program's start): the
+  // line's unanswered requests and the server's count of those it left
+  // unanswered.
   std::array<uint32_t, 256> sent_{};
   Counts left_;
   int64_t provider_;
