@@ -63,7 +63,7 @@ all_wakes() {
 start_session() {
   local d
   for d in $(seq 130 160); do [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] || break; done
-  Xvfb ":$d" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!
+  Xvfb ":$d" -screen 0 1600x1000x24 -nolisten tcp -noreset >/dev/null 2>&1 & XPID=$!
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$d ] && break; sleep 0.1; done
   export DISPLAY=":$d"
   openbox >/dev/null 2>&1 & WPID=$!

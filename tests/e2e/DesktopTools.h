@@ -189,11 +189,11 @@ class DesktopTest : public ::testing::Test {
   }
   // The test's time line on stdout: milliseconds since `started`, then what.
   static void Mark(std::chrono::steady_clock::time_point started, const char* what) {
-    std::printf("%6lld ms %s\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                        .count()),
-                what);
+    std::printf(
+        "%6lld ms %s\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()),
+        what);
   }
   // The screenshot folder's name under QA_E2E_SHOTS.
   explicit DesktopTest(const std::string& shots) : shots_(std::string(QA_E2E_SHOTS) + "/" + shots) {}
@@ -218,13 +218,9 @@ class DesktopTest : public ::testing::Test {
   // Xvfb on a free display number, and openbox on it when asked (and
   // installed). False when the server did not start.
   bool StartDisplay(bool window_manager, const std::string& size = "1280x1024x24") {
-    xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"},
-        std::map<std::string, std::string>{});
-    if (!xvfb_->Started()) return false;
-    const std::string number = xvfb_->WaitLine("");
-    if (number.empty()) return false;
-    display_ = ":" + number;
+    xvfb_ = std::make_unique<test::VirtualDisplay>(size);
+    display_ = xvfb_->Name();
+    if (display_.empty()) return false;
     if (window_manager && test::OnPath("openbox")) {
       window_manager_ = std::make_unique<Child>(std::vector<std::string>{"openbox"}, XEnv());
       // A window manager takes a while to start on a loaded machine: a
@@ -268,8 +264,8 @@ class DesktopTest : public ::testing::Test {
   // answer, and the search is made again.
   std::vector<std::string> ShownWindows(const std::string& title) {
     for (;;) {
-      const ToolRun r = RunCapture({"sh", "-c", "xdotool search --onlyvisible --name \"$0\" 2>&1", title}, XEnv(),
-                                   kStepLimitMs);
+      const ToolRun r =
+          RunCapture({"sh", "-c", "xdotool search --onlyvisible --name \"$0\" 2>&1", title}, XEnv(), kStepLimitMs);
       if (r.out.find("X Error") != std::string::npos) continue;
       std::vector<std::string> ids;
       std::istringstream in(r.out);
@@ -383,7 +379,7 @@ class DesktopTest : public ::testing::Test {
   int shot_ = 0;
 
  private:
-  std::unique_ptr<Child> xvfb_;
+  std::unique_ptr<test::VirtualDisplay> xvfb_;
   std::unique_ptr<Child> window_manager_;
 };
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "tests/live/LiveTools.h"
+#include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
-#include "tests/support/MarketScript.h"
 #include "tests/support/TempDir.h"
-#include "tests/live/LiveTools.h"
 #include "tests/tools/CliRun.h"
 
 namespace qa::cli {
@@ -33,6 +33,7 @@ namespace {
 using test::Child;
 using test::OnPath;
 using test::RunTool;
+using test::VirtualDisplay;
 
 struct Rgb {
   int r, g, b;
@@ -125,8 +126,8 @@ TEST_F(LiveChartTest, WindowMatchesTheHeadlessRenderAndFollowsMouseAndKeys) {
           probes.push_back({x, y, Rising(c) ? "rising body" : "falling body"});
           ++n;
         }
-      } else if ((Rising(c) || Falling(c)) && !same(-1, 0) && !same(1, 0) && same(0, -1) && same(0, 1) &&
-                 wick < 4 && used_.insert({bucket, 3}).second) {
+      } else if ((Rising(c) || Falling(c)) && !same(-1, 0) && !same(1, 0) && same(0, -1) && same(0, 1) && wick < 4 &&
+                 used_.insert({bucket, 3}).second) {
         probes.push_back({x, y, "wick"});
         ++wick;
       } else if (c.r + c.g + c.b == 0 && background < 4 && x % 97 == 0 && y % 37 == 0) {
@@ -149,11 +150,9 @@ TEST_F(LiveChartTest, WindowMatchesTheHeadlessRenderAndFollowsMouseAndKeys) {
   ASSERT_GT(wick, 0);
 
   // The live window on a virtual display of its own.
-  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
+  VirtualDisplay xvfb("1024x768x24");
+  const std::string display = xvfb.Name();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
   Child window({QA_CLI_PATH, "--home", dir_.path(), "window", "chart", code_text_, "--size", "800x600", "--ready"},
                {{"DISPLAY", display}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
   ASSERT_TRUE(window.Started());
@@ -170,8 +169,8 @@ TEST_F(LiveChartTest, WindowMatchesTheHeadlessRenderAndFollowsMouseAndKeys) {
   ASSERT_EQ(live.Height(), 600);
   for (const Probe& p : probes) {
     Rgb a = At(live, p.x, p.y), b = At(want, p.x, p.y);
-    EXPECT_TRUE(Near(a, b)) << p.what << " at " << p.x << "," << p.y << ": live " << a.r << "," << a.g << ","
-                            << a.b << " headless " << b.r << "," << b.g << "," << b.b;
+    EXPECT_TRUE(Near(a, b)) << p.what << " at " << p.x << "," << p.y << ": live " << a.r << "," << a.g << "," << a.b
+                            << " headless " << b.r << "," << b.g << "," << b.b;
   }
 
   // Right moves the cursor bar, and the crosshair with it, to the right.
@@ -207,11 +206,9 @@ TEST(LiveMessageBoxTest, ReturnAnswersOkWhileSynchronizeRuns) {
   for (const char* tool : {"Xvfb", "xdotool"}) {
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
   }
-  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
+  VirtualDisplay xvfb("800x600x24");
+  const std::string display = xvfb.Name();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
   test::TempDir home;  // the program log goes there
   Child box({QA_CLI_PATH, "--home", home.path(), "window", "message", "继续吗? Go on?", "--ready"},
             {{"DISPLAY", display}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});

@@ -21,6 +21,7 @@ namespace {
 using test::Child;
 using test::OnPath;
 using test::RunTool;
+using test::VirtualDisplay;
 
 TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
   for (const char* tool : {"Xvfb", "xdotool", "import"}) {
@@ -32,20 +33,20 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
   test::TempDir dir(false);
   // The disclaimer is off ("DisplayLicense"), so the login dialog is the
   // first window that waits.
-  dir.Write("QaStock.ini", "[Setting]\nDisplayLicense=0\n[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
-                               std::to_string(server.udp_port()) + "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
-                               std::to_string(server.tcp_port()) + "\n");
+  dir.Write("QaStock.ini",
+            "[Setting]\nDisplayLicense=0\n[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
+                std::to_string(server.udp_port()) +
+                "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server.tcp_port()) + "\n");
   // A folder with a stock list, so no "data broken" box waits at start-up.
   ASSERT_FALSE(test::SyntheticMarket(50).WriteStockCodeFile(dir.path()).empty());
 
-  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
+  VirtualDisplay xvfb("1280x900x24");
+  const std::string display = xvfb.Name();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
   {
-    Child program({QA_STOCK_PATH},
-                  {{"DISPLAY", display}, {"QA_HOME", dir.path()}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    Child program(
+        {QA_STOCK_PATH},
+        {{"DISPLAY", display}, {"QA_HOME", dir.path()}, {"NO_AT_BRIDGE", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(program.Started());
     // The splash: borderless, 800 x 500, centred, painted while the local
     // data load (the start-up keeps the program busy then). It is waited
@@ -96,8 +97,7 @@ TEST(LiveMainWindowTest, QaStockOpensItsMainWindowAndLogsIn) {
     for (int tries = 0; tries < 40; ++tries) {
       ASSERT_EQ(RunTool({"import", "-window", id, grab}, display), 0);
       ASSERT_TRUE(live.LoadFromFile(grab));
-      if (live.Height() > 4 && live.Pixel(3, live.Height() - 4) != kColorBlack &&
-          black_rows() > live.Height() / 8)
+      if (live.Height() > 4 && live.Pixel(3, live.Height() - 4) != kColorBlack && black_rows() > live.Height() / 8)
         break;
     }
     ASSERT_GE(live.Width(), 900);

@@ -5,13 +5,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,9 +110,8 @@ class Child {
   std::string ReadAll(int timeout_ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - std::chrono::steady_clock::now())
-                                            .count());
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, left > 0 ? left : 0) <= 0) break;
       char chunk[4096];
@@ -129,9 +134,8 @@ class Child {
         buf_.erase(0, nl + 1);
         if (line.rfind(prefix, 0) == 0) return line;
       }
-      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      deadline - std::chrono::steady_clock::now())
-                                      .count());
+      int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       if (left <= 0) return {};
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, left) <= 0) return {};
@@ -153,8 +157,7 @@ class Child {
 // timeout_ms. xdotool's search walks the window tree and ends on an X error
 // when a window goes away under it (the splash closing): such an end is no
 // answer, and the search starts again.
-inline std::string WaitWindowId(const std::string& title, const std::string& display,
-                                int timeout_ms = kLineTimeoutMs) {
+inline std::string WaitWindowId(const std::string& title, const std::string& display, int timeout_ms = kLineTimeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     const int left = static_cast<int>(
@@ -173,22 +176,123 @@ inline int RunTool(const std::vector<std::string>& argv, const std::string& disp
   return 0;
 }
 
+// How an X server on display `number` of this machine answers a client:
+// "" when it takes the connection set-up, else what went wrong.
+inline std::string XServerAnswer(const std::string& number, int timeout_ms = 5000) {
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  int fd = -1;
+  std::string refused;
+  for (const bool abstract : {true, false}) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::string("no socket: ") + std::strerror(errno);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) break;
+    refused += std::string(abstract ? "abstract socket: " : "; socket file: ") + std::strerror(errno);
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return refused;
+  // The set-up request of a little-endian client of protocol 11.0 without
+  // authorisation. The answer's first byte is 1 on success; otherwise its
+  // second is the length of the reason that follows the 8-byte head.
+  const unsigned char hello[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::string answer;
+  if (write(fd, hello, sizeof hello) == static_cast<ssize_t>(sizeof hello)) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (!answer.empty() && answer[0] == 1) break;
+      if (answer.size() >= 8u && answer.size() >= 8u + static_cast<unsigned char>(answer[1])) break;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count();
+      pollfd p{fd, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      char chunk[512];
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n <= 0) break;
+      answer.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  if (!answer.empty() && answer[0] == 1) return "";
+  if (answer.size() >= 8u) return "set-up refused: " + answer.substr(8, static_cast<unsigned char>(answer[1]));
+  return "no answer to the set-up in " + std::to_string(timeout_ms) + " ms";
+}
+
+// An Xvfb of the test's own on a free display number, checked to answer a
+// client before it is used. It does not regenerate when its last client
+// leaves (-noreset): a regeneration closes and re-opens its sockets, and a
+// client that comes then (a test's next xdotool), or another server looking
+// for a free number then, finds none. A server that printed its number but
+// does not answer is reported on stderr, with what its process, socket and
+// lock show, and another takes its place.
+class VirtualDisplay {
+ public:
+  // screen: "1024x768x24". terminate: the server ends with its last client
+  // instead (-terminate).
+  explicit VirtualDisplay(const std::string& screen, bool terminate = false) {
+    for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+      server_ =
+          std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", screen,
+                                                           "-nolisten", "tcp", terminate ? "-terminate" : "-noreset"},
+                                  std::map<std::string, std::string>{});
+      if (!server_->Started()) return;
+      const std::string number = server_->WaitLine("");
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
+      // Any client that leaves ends a -terminate server, even one that
+      // never finished its set-up: that server is taken as it is.
+      const std::string trouble = terminate ? "" : XServerAnswer(number);
+      if (trouble.empty()) {
+        display_ = ":" + number;
+        return;
+      }
+      std::fprintf(stderr, "Xvfb on :%s does not answer (%s; %s); starting another\n", number.c_str(), trouble.c_str(),
+                   Findings(number).c_str());
+      server_.reset();
+    }
+  }
+  // ":N", or "" when no server started or none answered.
+  const std::string& Name() const { return display_; }
+
+ private:
+  // What the machine shows of display `number`: the server process, the
+  // socket file and the lock file with the process it names.
+  std::string Findings(const std::string& number) const {
+    const int status = server_->Wait(0);
+    std::string out = status < 0 ? "Xvfb running" : "Xvfb ended with " + std::to_string(status);
+    struct stat st {};
+    out += stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0 ? ", socket file there" : ", no socket file";
+    std::string lock;
+    if (FILE* f = std::fopen(("/tmp/.X" + number + "-lock").c_str(), "r")) {
+      char buf[32] = {};
+      if (std::fgets(buf, sizeof buf, f) != nullptr) lock = buf;
+      std::fclose(f);
+    }
+    lock.erase(0, lock.find_first_not_of(' '));
+    while (!lock.empty() && (lock.back() == '\n' || lock.back() == ' ')) lock.pop_back();
+    out += lock.empty() ? ", no lock"
+                        : ", lock of process " + lock + " (the server is " + std::to_string(server_->Pid()) + ")";
+    return out;
+  }
+
+  std::unique_ptr<Child> server_;
+  std::string display_;
+};
+
 // The virtual X server of this test program's in-process tests: started
 // once (GTK keeps its connection to the first display it opens) and named
 // in $DISPLAY. Empty when Xvfb is missing or did not start. It ends with
 // its last client, so it goes even when the test program dies (GTK's
 // connection is opened before any other and held to the end).
 inline std::string SharedDisplay() {
-  static std::unique_ptr<Child> xvfb;
+  static std::unique_ptr<VirtualDisplay> xvfb;
   static std::string display;
   if (xvfb == nullptr && OnPath("Xvfb")) {
-    xvfb = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                                 "-terminate"},
-        std::map<std::string, std::string>{});
-    const std::string number = xvfb->Started() ? xvfb->WaitLine("") : "";
-    if (!number.empty()) {
-      display = ":" + number;
+    xvfb = std::make_unique<VirtualDisplay>("800x600x24", true);
+    display = xvfb->Name();
+    if (!display.empty()) {
       setenv("DISPLAY", display.c_str(), 1);
       setenv("NO_AT_BRIDGE", "1", 1);
       // GTK's own input method (compose keys, Ctrl+Shift+U), whatever the

@@ -20,6 +20,7 @@ namespace {
 using test::Child;
 using test::OnPath;
 using test::RunTool;
+using test::VirtualDisplay;
 
 bool NearColor(TColor a, TColor b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -42,11 +43,9 @@ TEST(LiveViewTest, GraphTreeWindowMatchesTheHeadlessRenderAndFollowsTheMouse) {
   TBitmap want;
   ASSERT_TRUE(want.LoadFromFile(want_png));
 
-  Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(xvfb.Started());
-  const std::string number = xvfb.WaitLine("");
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
+  VirtualDisplay xvfb("1024x768x24");
+  const std::string display = xvfb.Name();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
   // The pointer starts off the window, so the one move below is the one the
   // view sees.
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "1000", "700"}, display), 0);
