@@ -25,7 +25,7 @@ ROOT=$(pwd)
 
 # Debian packages the build, the tests and the programs need.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git mold
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
