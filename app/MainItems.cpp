@@ -90,11 +90,12 @@ class TMainFrmItemHost final : public IMainFormHost {
   }
   // The items' idle update asks the same names on every pass: the answers
   // are kept until a menu item is added, removed, renamed or recaptioned
-  // (or a popup menu is registered or dropped).
+  // (or a popup menu is registered or dropped); controls made and freed,
+  // the menus' own windows among them, leave them.
   std::vector<TMenuItem*> FindMenuItems(std::string_view name) override {
-    if (found_generation_ != NameTreeGeneration()) {
+    if (found_generation_ != MenuTreeGeneration()) {
       found_.clear();
-      found_generation_ = NameTreeGeneration();
+      found_generation_ = MenuTreeGeneration();
     }
     if (auto it = found_.find(name); it != found_.end()) return it->second;
     std::vector<TMenuItem*> by_name, by_caption;

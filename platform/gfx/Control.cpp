@@ -34,10 +34,16 @@ TControl::TControl() = default;
 
 namespace {
 uint64_t g_name_tree_generation = 0;
+uint64_t g_menu_tree_generation = 0;
 }  // namespace
 
 uint64_t NameTreeGeneration() { return g_name_tree_generation; }
 void NameTreeChanged() { ++g_name_tree_generation; }
+uint64_t MenuTreeGeneration() { return g_menu_tree_generation; }
+void MenuTreeChanged() {
+  ++g_menu_tree_generation;
+  ++g_name_tree_generation;
+}
 
 TControl::~TControl() {
   NameTreeChanged();

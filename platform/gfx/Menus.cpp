@@ -132,11 +132,10 @@ TMenuItem::TMenuItem(std::string caption, ClickHandler on_click)
 
 TMenuItem::~TMenuItem() {
   items_.clear();
-  NameTreeChanged();
+  MenuTreeChanged();
 }
 
 void TMenuItem::Changed(bool structure) {
-  if (structure) NameTreeChanged();
   if (TMenu* m = GetParentMenu()) m->MenuChanged(structure);
 }
 
@@ -144,7 +143,7 @@ void TMenuItem::SetCaption(std::string caption) {
   if (caption == caption_) return;
   bool was_line = IsLine();
   caption_ = std::move(caption);
-  NameTreeChanged();  // items are found by caption too
+  MenuTreeChanged();  // items are found by caption too
   Changed(was_line != IsLine());
 }
 
@@ -219,6 +218,7 @@ TMenuItem& TMenuItem::Insert(int index, std::unique_ptr<TMenuItem> item) {
     // Taken from another item: that one gives it up first.
     ref.parent_->Remove(&ref).release();
   }
+  MenuTreeChanged();
   Changed(true);
   ref.parent_ = this;
   items_.insert(items_.begin() + index, std::move(item));
@@ -228,6 +228,7 @@ TMenuItem& TMenuItem::Insert(int index, std::unique_ptr<TMenuItem> item) {
 
 void TMenuItem::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  MenuTreeChanged();
   Changed(true);
   std::unique_ptr<TMenuItem> dead = std::move(items_[index]);
   items_.erase(items_.begin() + index);
@@ -236,6 +237,7 @@ void TMenuItem::Delete(int index) {
 std::unique_ptr<TMenuItem> TMenuItem::Remove(TMenuItem* item) {
   int i = IndexOf(item);
   if (i < 0) return nullptr;
+  MenuTreeChanged();
   Changed(true);
   std::unique_ptr<TMenuItem> own = std::move(items_[i]);
   items_.erase(items_.begin() + i);
@@ -245,6 +247,7 @@ std::unique_ptr<TMenuItem> TMenuItem::Remove(TMenuItem* item) {
 
 void TMenuItem::Clear() {
   if (items_.empty()) return;
+  MenuTreeChanged();
   Changed(true);
   auto dead = std::move(items_);
   items_.clear();
@@ -299,7 +302,10 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::ActionChanged(const TAction& a) {
-  if (CaptionLinked(caption_, a)) caption_ = a.Caption();
+  if (CaptionLinked(caption_, a) && caption_ != a.Caption()) {
+    caption_ = a.Caption();
+    MenuTreeChanged();  // items are found by caption too
+  }
   enabled_ = a.Enabled();
   bool visible_changed = visible_ != a.Visible();
   visible_ = a.Visible();

@@ -68,7 +68,7 @@ class TMenuItem : public TActionClient {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) {
     name_ = std::move(name);
-    NameTreeChanged();
+    MenuTreeChanged();
   }
   bool IsLine() const { return caption_ == "-"; }
   bool Checked() const { return checked_; }

@@ -12,4 +12,11 @@ namespace qa {
 uint64_t NameTreeGeneration();
 void NameTreeChanged();
 
+// The same count for menu items alone (added, removed, renamed,
+// recaptioned or freed), for an index of menu items that need not follow
+// the controls: a menu window opened and closed leaves it as it was.
+// MenuTreeChanged counts in NameTreeGeneration too.
+uint64_t MenuTreeGeneration();
+void MenuTreeChanged();
+
 }  // namespace qa
