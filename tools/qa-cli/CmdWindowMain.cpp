@@ -75,12 +75,14 @@
 // --settle, before it is drawn.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -93,61 +95,61 @@
 #include "app/PopupMenus.h"
 #include "app/Shutdown.h"
 #include "app/SingleRun.h"
-#include "core/settings/ConfigFile.h"
-#include "core/settings/SystemSections.h"
-#include "platform/Clock.h"
-#include "platform/Loop.h"
-#include "platform/gfx/CairoCanvas.h"
-#include "platform/gfx/Control.h"
-#include "platform/gfx/Dialogs.h"
-#include "platform/gfx/Menus.h"
-#include "platform/gfx/LineChart.h"
-#include "platform/gfx/VirtualDrawTree.h"
-#include "platform/gfx/Screen.h"
-#include "platform/gfx/Canvas.h"
-#include "quote/HintCommand.h"
-#include "quote/QuoteStores.h"
-#include "quote/outside/OtherMarketData.h"
-#include "platform/gfx/Application.h"
-#include "platform/gfx/Form.h"
-#include "quote/ConnectionController.h"
-#include "quote/GlobalAccessors.h"
-#include "results/FrmDX_QS_RS.h"
-#include "results/PoolRequest.h"
-#include "tools/qa-cli/Cli.h"
-#include "tools/qa-cli/GuiScript.h"
-#include "platform/gfx/ComCtrls.h"
 #include "chart/ChartPaneData.h"
 #include "chart/StockCalculate.h"
+#include "chart/StockImage.h"
 #include "core/Globals.h"
 #include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "quote/ChartRequests.h"
-#include "quote/StockServiceThread.h"
-#include "platform/gfx/Buttons.h"
-#include "platform/gfx/Edits.h"
-#include "platform/gfx/ListControls.h"
-#include "platform/gfx/TreeView.h"
-#include "platform/Delphi.h"
 #include "core/StockPlateTreeView.h"
-#include "chart/StockImage.h"
-#include "views/KlinePanelSchedule.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/SystemSections.h"
+#include "platform/Clock.h"
+#include "platform/Delphi.h"
+#include "platform/Loop.h"
+#include "platform/gfx/Application.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/CairoCanvas.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Control.h"
+#include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Edits.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/LineChart.h"
+#include "platform/gfx/ListControls.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/Screen.h"
+#include "platform/gfx/StdControls.h"
+#include "platform/gfx/TreeView.h"
+#include "platform/gfx/VirtualDrawTree.h"
+#include "quote/ChartRequests.h"
+#include "quote/ConnectionController.h"
+#include "quote/GlobalAccessors.h"
+#include "quote/HintCommand.h"
+#include "quote/QuoteStores.h"
+#include "quote/StockServiceThread.h"
+#include "quote/outside/OtherMarketData.h"
+#include "results/FrmDX_QS_RS.h"
+#include "results/PoolRequest.h"
+#include "tools/qa-cli/Cli.h"
+#include "tools/qa-cli/GuiScript.h"
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
 #include "views/ExchangeDataGrid.h"
-#include "views/ImageView.h"
-#include "views/MinuteGraphs.h"
-#include "views/MinuteView.h"
-#include "views/MinuteOverlays.h"
-#include "views/TextListView.h"
-#include "platform/gfx/StdControls.h"
-#include "views/TabSetZb.h"
 #include "views/GridEngine.h"
-#include "views/StockGrid.h"
-#include "views/RealTimeGrid.h"
-#include "views/StockGridView.h"
+#include "views/ImageView.h"
+#include "views/KlinePanelSchedule.h"
+#include "views/MinuteGraphs.h"
+#include "views/MinuteOverlays.h"
+#include "views/MinuteView.h"
 #include "views/NavBar.h"
+#include "views/RealTimeGrid.h"
+#include "views/StockGrid.h"
+#include "views/StockGridView.h"
+#include "views/TabSetZb.h"
+#include "views/TextListView.h"
 
 namespace qa::cli {
 namespace {
@@ -234,15 +236,15 @@ bool ParseWindowMainSize(const std::string& text, int& w, int& h) {
   const char* b = text.data();
   auto r1 = std::from_chars(b, b + x, w);
   auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
-  return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == b + text.size() &&
-         w >= 900 && w <= 10000 && h >= 700 && h <= 10000;
+  return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() && r2.ptr == b + text.size() && w >= 900 &&
+         w <= 10000 && h >= 700 && h <= 10000;
 }
 
 void DumpWindowMainTree(std::ostream& out, const TControl& c, int depth) {
   out << std::string(static_cast<size_t>(depth * 2), ' ') << (c.Name().empty() ? "-" : c.Name());
   if (!c.Caption().empty()) out << " \"" << c.Caption() << '"';
-  out << ' ' << c.Left() << ',' << c.Top() << ' ' << c.Width() << 'x' << c.Height()
-      << (c.Visible() ? "" : " hidden") << '\n';
+  out << ' ' << c.Left() << ',' << c.Top() << ' ' << c.Width() << 'x' << c.Height() << (c.Visible() ? "" : " hidden")
+      << '\n';
   if (const auto* w = dynamic_cast<const TWinControl*>(&c)) {
     for (int i = 0; i < w->ControlCount(); ++i) DumpWindowMainTree(out, *w->Controls(i), depth + 1);
   }
@@ -295,7 +297,8 @@ void PrintWindowMainGrid(std::ostream& out, app::TMainFrm& frm, const std::strin
 // ("grid/row1", and a line "row1" with that row's cells, each after a tab).
 void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
   if (TStatusBar* bar = frm.StatusBar()) {
-    for (int i = 0; i < bar->PanelCount(); ++i) PrintPlace(out, frm, "status/" + std::to_string(i), *bar, bar->PanelRect(i));
+    for (int i = 0; i < bar->PanelCount(); ++i)
+      PrintPlace(out, frm, "status/" + std::to_string(i), *bar, bar->PanelRect(i));
   }
   if (TDpPanel* strip = frm.IndexStrip(); strip != nullptr && strip->Strip().GetControl() != nullptr) {
     for (int i = 0; i < strip->LineCount(); ++i) {
@@ -393,7 +396,8 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
         }
       }
     }
-    if (minute->IsTradeList() && shown(minute->TradeList().Control())) PrintControlPlace(out, frm, "ticks", *minute->TradeList().Control());
+    if (minute->IsTradeList() && shown(minute->TradeList().Control()))
+      PrintControlPlace(out, frm, "ticks", *minute->TradeList().Control());
   }
   auto* kline = dynamic_cast<TBaseImageView*>(view);
   if (kline == nullptr || !kline->HasCharts()) return;
@@ -425,7 +429,8 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
       if (left < 0) left = x;
       right = x + 1;
     }
-    if (left >= 0) PrintPlace(out, frm, "tab/" + tabs.Tabs()[static_cast<size_t>(i)], strip, TRect{left, 0, right, strip.Height()});
+    if (left >= 0)
+      PrintPlace(out, frm, "tab/" + tabs.Tabs()[static_cast<size_t>(i)], strip, TRect{left, 0, right, strip.Height()});
   }
 }
 
@@ -471,7 +476,8 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
     const char* b = value.data();
     const char* e = b + value.size();
     const auto rx = std::from_chars(b, comma == std::string::npos ? e : b + comma, step.x);
-    const auto ry = comma == std::string::npos ? std::from_chars(e, e, step.y) : std::from_chars(b + comma + 1, e, step.y);
+    const auto ry =
+        comma == std::string::npos ? std::from_chars(e, e, step.y) : std::from_chars(b + comma + 1, e, step.y);
     ok = comma != std::string::npos && rx.ec == std::errc() && rx.ptr == b + comma && ry.ec == std::errc() &&
          ry.ptr == e && step.x >= 0 && step.y >= 0;
     steps.push_back(step);
@@ -520,16 +526,38 @@ RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
 // pumped until idle, so that an answer that asks for more is seen. With
 // QA_CLI_SETTLE_TRACE set, each settle prints its time to standard error
 // and, when it reached the settle time, what kept the program busy.
+// The system clock that a settle moves on: while the program waits for
+// nothing but its own timers (a chart's reload two seconds after a quote, a
+// code's debounce, a data request's second of delay), the settle moves the
+// clock, steady and market time alike, to the next tick instead of waiting
+// for it.
+class WindowMainSettleClock final : public Clock {
+ public:
+  TDateTime MarketNow() const override {
+    return system_.MarketNow() + static_cast<double>(skipped_.load(std::memory_order_relaxed)) / 86400000.0;
+  }
+  int64_t SteadyMs() const override { return system_.SteadyMs() + skipped_.load(std::memory_order_relaxed); }
+  void SleepMs(int64_t ms) override { system_.SleepMs(ms); }
+  void Skip(int64_t ms) { skipped_.fetch_add(ms, std::memory_order_relaxed); }
+
+ private:
+  SystemClock system_;
+  std::atomic<int64_t> skipped_{0};
+};
+
 class WindowMainSettle {
  public:
   using Counts = std::array<uint64_t, 256>;
 
   // left_at_start, provider_at_start: LeftUnanswered() and
   // ProviderOutstanding() before the program's first request.
+  // clock: the installed clock when the settle may move it on (nullptr:
+  // the settle waits in real time).
   WindowMainSettle(MessageLoop& loop, app::TMainFrm& frm, int64_t limit_ms, const Counts& left_at_start,
-                   int64_t provider_at_start)
+                   int64_t provider_at_start, WindowMainSettleClock* clock)
       : loop_(loop),
         frm_(frm),
+        clock_(clock),
         limit_ms_(limit_ms),
         trace_(std::getenv("QA_CLI_SETTLE_TRACE") != nullptr),
         left_(left_at_start),
@@ -557,7 +585,11 @@ class WindowMainSettle {
     const int64_t start = GetClock().SteadyMs();
     bool quiet = false;
     for (int64_t left = limit_ms_; !quiet && left > 0; left = limit_ms_ - (GetClock().SteadyMs() - start)) {
-      (void)WindowMainRunUntil(loop_, left, [this] { return Quiet(); });
+      (void)WindowMainRunUntil(loop_, left, [this] {
+        if (Quiet()) return true;
+        SkipToTheNextTick();
+        return false;
+      });
       loop_.PumpUntilIdle();
       quiet = Quiet();
     }
@@ -574,6 +606,19 @@ class WindowMainSettle {
   static bool NeverAnswered(int frame) { return frame == kFrameHeartbeat || frame == 23; }
 
   bool Quiet() const { return Busy(false).empty(); }
+
+  // With nothing queued and only the views' timers keeping the program
+  // busy (no request unanswered, no worker computing), the clock moves on
+  // to the loop's next tick, which the loop then runs at once.
+  void SkipToTheNextTick() {
+    if (clock_ == nullptr || loop_.PendingCount() != 0) return;
+    std::istringstream reasons(Busy());
+    for (std::string r; reasons >> r;) {
+      if (r.rfind("chart", 0) != 0 && r.rfind("debounce", 0) != 0 && r.rfind("list", 0) != 0) return;
+    }
+    const int64_t due = loop_.NextTimerDueMs(), now = GetClock().SteadyMs();
+    if (due > now) clock_->Skip(due - now);
+  }
 
   // Requests with the byte sent since the last settle and not answered,
   // less those the server has left unanswered since.
@@ -644,6 +689,7 @@ class WindowMainSettle {
 
   MessageLoop& loop_;
   app::TMainFrm& frm_;
+  WindowMainSettleClock* clock_;
   int64_t limit_ms_;
   bool trace_;
   // At the end of the last settle (at first, the program's start): the
@@ -867,10 +913,10 @@ bool RunDialogStep(CliContext& ctx, TCustomForm& dialog, const WindowMainDialogS
   if (step.op == "move") {
     const size_t comma = step.text.find(',');
     int x = 0, y = 0;
-    const bool point = comma != std::string::npos &&
-                       std::from_chars(step.text.data(), step.text.data() + comma, x).ec == std::errc() &&
-                       std::from_chars(step.text.data() + comma + 1, step.text.data() + step.text.size(), y).ec ==
-                           std::errc();
+    const bool point =
+        comma != std::string::npos &&
+        std::from_chars(step.text.data(), step.text.data() + comma, x).ec == std::errc() &&
+        std::from_chars(step.text.data() + comma + 1, step.text.data() + step.text.size(), y).ec == std::errc();
     if (c == nullptr || !point || dialog.Screen() == nullptr) {
       ctx.err << "qa-cli: cannot move over " << step.target << '\n';
       return false;
@@ -954,8 +1000,8 @@ struct StepDialog {
 
 // The dialog drawn over the main window into `png`, with --dump its places
 // and texts; true when the PNG was written.
-bool DrawDialogOver(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCustomForm& dialog,
-                    const std::string& png, bool dump) {
+bool DrawDialogOver(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCustomForm& dialog, const std::string& png,
+                    bool dump) {
   loop.PumpUntilIdle();
   frm.UpdateSurface();
   dialog.UpdateSurface();
@@ -967,8 +1013,7 @@ bool DrawDialogOver(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, TCus
   const bool written = picture.SaveToPng(png);
   if (dump) {
     ctx.out << "place dialog " << dialog.Left() - frm.Left() << ' ' << dialog.Top() - frm.Top() << ' '
-            << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height()
-            << '\n';
+            << dialog.Left() - frm.Left() + dialog.Width() << ' ' << dialog.Top() - frm.Top() + dialog.Height() << '\n';
     PrintFormPlaces(ctx.out, dialog);
     PrintFormTexts(ctx.out, dialog, dialog.Left() - frm.Left(), dialog.Top() - frm.Top());
   }
@@ -1255,8 +1300,7 @@ void RunDialogSteps(DialogStepRun& run, TCustomForm& dialog, const std::vector<W
         run.loop.PumpUntilIdle();
         run.ctx.out << "dialog " << inner.Name() << " \"" << inner.Caption() << "\"\n";
         if (!DialogNamed(inner, step.inner_name)) {
-          run.ctx.err << "qa-cli: " << step.target << " opened " << inner.Name() << ", not " << step.inner_name
-                      << '\n';
+          run.ctx.err << "qa-cli: " << step.target << " opened " << inner.Name() << ", not " << step.inner_name << '\n';
           run.status = kExitFailure;
         } else {
           RunDialogSteps(run, inner, step.inner);
@@ -1287,8 +1331,7 @@ void RunDialogSteps(DialogStepRun& run, TCustomForm& dialog, const std::vector<W
 // true when that PNG was written.
 bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& frm, DialogScript& script,
                            const std::string& path, const std::string& png, bool dump, int& status,
-                           const std::function<void()>& settle,
-                           const std::vector<WindowMainDialogStep>& dialog_steps) {
+                           const std::function<void()>& settle, const std::vector<WindowMainDialogStep>& dialog_steps) {
   TMenuItem* item = frm.Menu().Items().FindPath(path);
   if (item == nullptr) {
     ctx.err << "qa-cli: no menu entry " << path << '\n';
@@ -1374,8 +1417,7 @@ bool RunWindowMainMenuStep(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   if (!state->written && screen != nullptr) {
     for (int i = 0; i < screen->FormCount(); ++i) {
       TCustomForm* f = screen->Forms(i);
-      if (f == &frm || !f->Visible() ||
-          std::find(shown_before.begin(), shown_before.end(), f) != shown_before.end()) {
+      if (f == &frm || !f->Visible() || std::find(shown_before.begin(), shown_before.end(), f) != shown_before.end()) {
         continue;
       }
       if (settle) settle();
@@ -1465,8 +1507,7 @@ static bool ReadWindowMainEvents(CliContext& ctx, const std::string& path, std::
     return false;
   }
   if (open.size() > 1) {
-    ctx.err << "qa-cli: " << path << ": no \"end\" after \"dialog " << (*(open.end() - 2))->back().inner_name
-            << "\"\n";
+    ctx.err << "qa-cli: " << path << ": no \"end\" after \"dialog " << (*(open.end() - 2))->back().inner_name << "\"\n";
     return false;
   }
   return true;
@@ -1541,6 +1582,14 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
     explicit TextBoxes(bool on) { SetPrintTextBoxes(on); }
     ~TextBoxes() { SetPrintTextBoxes(false); }
   } text_boxes(o.boxes);
+  // The settles' clock, unless a test runs the command on a clock of its
+  // own; installed before the program's threads start.
+  std::unique_ptr<WindowMainSettleClock> settle_clock;
+  std::optional<ScopedClock> settle_clock_installed;
+  if (dynamic_cast<SystemClock*>(&GetClock()) != nullptr) {
+    settle_clock = std::make_unique<WindowMainSettleClock>();
+    settle_clock_installed.emplace(*settle_clock);
+  }
   // Before the program's first request (--settle).
   const WindowMainSettle::Counts left_at_start = WindowMainSettle::LeftUnanswered();
   const int64_t provider_at_start = WindowMainSettle::ProviderOutstanding();
@@ -1597,8 +1646,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         const bool answered = wait(
             [&] {
               const TConnectionController& c = *frm.Connection();
-              return c.LastOutcome() != TLoginOutcome::kNone ||
-                     c.StatusText() == kTextLineBroken;
+              return c.LastOutcome() != TLoginOutcome::kNone || c.StatusText() == kTextLineBroken;
             },
             kWindowMainLoginWaitMs);
         if (!answered) ctx.err << "qa-cli: no login answer within 10 s\n";
@@ -1631,7 +1679,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       // --settle: the loop runs on after each step until the program is
       // quiet (WindowMainSettle), so that the server's answers to the
       // requests the step made are drawn.
-      WindowMainSettle settler(loop, frm, o.settle_ms, left_at_start, provider_at_start);
+      WindowMainSettle settler(loop, frm, o.settle_ms, left_at_start, provider_at_start, settle_clock.get());
       const auto settle = [&] { settler.Run(); };
       settle();
       RunWindowMainKeySteps(ctx, loop, frm, o, settle);
@@ -1644,10 +1692,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       // The entry's requests (a pane's data) are answered and drawn too.
       if (!o.popup.empty()) settle();
       loop.PumpUntilIdle();
-      const bool menu_png =
-          (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump, status, settle,
-                                                    o.dialog_steps)) ||
-          popup_png;
+      const bool menu_png = (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump,
+                                                                      status, settle, o.dialog_steps)) ||
+                            popup_png;
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';
