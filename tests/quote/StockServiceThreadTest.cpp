@@ -552,8 +552,10 @@ TEST_F(ServiceRequestTest, RequestsCountAsUnansweredUntilTheirAnswerArrives) {
   thread_.SendTrendRequest(w, "600000");
   thread_.SendTrendRequest(w, "000001");
   thread_.RequestTicks(w, "600000", 25);
-  ASSERT_TRUE(server_.WaitForFrames(3, kQuoteWaitMs));
-  EXPECT_EQ(thread_.OpenCommandCount(), 0u);
+  // The loop runs meanwhile: the worker hands the first trend answer to
+  // this thread before it goes on with the queue.
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return server_.WaitForFrames(3, 0); }));
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_.OpenCommandCount() == 0; }));
   EXPECT_EQ(thread_.UnansweredFrames(20), 1u);
   // Both trend answers arrive (delivered on this thread).
   ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_.UnansweredFrames(17) == 0; }));
