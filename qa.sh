@@ -50,6 +50,11 @@ install_missing() {
 
 # Parallel jobs: QA_JOBS, or one per processor.
 jobs() { echo "${QA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+# Test programs side by side: QA_TEST_JOBS, or one more than the jobs. The
+# desktop tests wait on their X server and programs for part of their time;
+# on two processors three at a time took 359 s where two took 445 s (four:
+# 368 s).
+test_jobs() { echo "${QA_TEST_JOBS:-$(( $(jobs) + 1 ))}"; }
 
 configure_build() {  # dir, cmake args...
   local dir=$1; shift
@@ -92,7 +97,7 @@ case "$cmd" in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     tests_start=$(date +%s)
-    ctest --test-dir "$ROOT/build/asan" -j "$(jobs)" --output-on-failure --timeout 900
+    ctest --test-dir "$ROOT/build/asan" -j "$(test_jobs)" --output-on-failure --timeout 900
     echo "test time: $(( $(date +%s) - tests_start )) s"
     ;;
   bench)
