@@ -531,6 +531,17 @@ void TMainFrm::CreateMainViews() {
     index_strip_.reset();
     WriteLog(std::string("TDpPanel 创建失败:") + e.what());
   }
+  // The views are made hidden: laid out once, after the last, each is
+  // sized (and its charts drawn) when it is first shown.
+  struct AlignBatch {
+    TWinControl* area;
+    explicit AlignBatch(TWinControl* a) : area(a) {
+      if (area != nullptr) area->DisableAlign();
+    }
+    ~AlignBatch() {
+      if (area != nullptr) area->EnableAlign();
+    }
+  } batch(display_);
   for (TMainView slot : kOrder) {
     const MainViewFactory& make = GetMainViewFactory(slot);
     if (!make) continue;
