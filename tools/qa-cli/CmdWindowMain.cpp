@@ -605,17 +605,17 @@ class WindowMainSettle {
   // list's clear.
   static bool NeverAnswered(int frame) { return frame == kFrameHeartbeat || frame == 23; }
 
-  bool Quiet() const { return Busy(false).empty(); }
+  // Which reasons Busy gives: the first, every one, or the first that is
+  // not a view's timer.
+  enum class Reasons { kFirst, kAll, kNotViewTimers };
+
+  bool Quiet() const { return Busy(Reasons::kFirst).empty(); }
 
   // With nothing queued and only the views' timers keeping the program
   // busy (no request unanswered, no worker computing), the clock moves on
   // to the loop's next tick, which the loop then runs at once.
   void SkipToTheNextTick() {
-    if (clock_ == nullptr || loop_.PendingCount() != 0) return;
-    std::istringstream reasons(Busy());
-    for (std::string r; reasons >> r;) {
-      if (r.rfind("chart", 0) != 0 && r.rfind("debounce", 0) != 0 && r.rfind("list", 0) != 0) return;
-    }
+    if (clock_ == nullptr || !Busy(Reasons::kNotViewTimers).empty()) return;
     const int64_t due = loop_.NextTimerDueMs(), now = GetClock().SteadyMs();
     if (due > now) clock_->Skip(due - now);
   }
@@ -631,13 +631,15 @@ class WindowMainSettle {
     return n;
   }
 
-  // What keeps the program busy ("" when nothing); with all, every reason.
-  std::string Busy(bool all = true) const {
+  // What keeps the program busy ("" when nothing), as `which` asks.
+  std::string Busy(Reasons which = Reasons::kAll) const {
     std::string why;
-    auto add = [&](const std::string& reason) {
+    // True when the search ends with this reason.
+    auto add = [&](const std::string& reason, bool view_timer = false) {
+      if (view_timer && which == Reasons::kNotViewTimers) return false;
       why += ' ';
       why += reason;
-      return !all;
+      return which != Reasons::kAll;
     };
     if (loop_.PendingCount() != 0 && add("loop")) return why;
     if (results::PendingPoolRequests() != 0 && add("pool")) return why;
@@ -660,16 +662,16 @@ class WindowMainSettle {
     for (int v = 0; v < app::kMainViewCount; ++v) {
       const TBaseView* view = frm_.View(static_cast<app::TMainView>(v));
       const auto* stock = dynamic_cast<const TStockView_GP_SJ*>(view);
-      if (stock != nullptr && stock->DebounceTimer().Enabled() && add("debounce" + std::to_string(v))) return why;
+      if (stock != nullptr && stock->DebounceTimer().Enabled() && add("debounce" + std::to_string(v), true)) return why;
       if (const auto* list = dynamic_cast<const TStockGridView*>(view)) {
         const auto* grid = dynamic_cast<const TRealTimeBaseGrid*>(&list->Grid());
-        if (grid != nullptr && grid->RequestPending() && add("list" + std::to_string(v))) return why;
+        if (grid != nullptr && grid->RequestPending() && add("list" + std::to_string(v), true)) return why;
       }
       const auto* chart = dynamic_cast<const TImageDisplayBaseView*>(view);
       if (chart == nullptr) continue;
       if ((chart->RereadTimer().Enabled() || chart->Scheduler().Timer().Enabled() ||
            chart->ArrivalRefresh().Timer().Enabled() || chart->QuoteRefresh().Timer().Enabled()) &&
-          add("chart" + std::to_string(v))) {
+          add("chart" + std::to_string(v), true)) {
         return why;
       }
     }
