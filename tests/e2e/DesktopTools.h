@@ -363,12 +363,16 @@ class DesktopTest : public ::testing::Test {
     for (const char* caption : {"系统提示", "登录失败"}) EXPECT_FALSE(WindowShown(caption)) << caption;
   }
   // Takes screenshots until the test holds (each grab takes its own time);
-  // false at the time limit.
+  // false at the time limit. With `raise` the window is activated before
+  // each grab: a window the program shows without the focus goes under the
+  // active one, and the program may raise another over it after the test
+  // raised it once (a push hands the keyboard back to the main window twice).
   bool PollScreen(const std::string& id, const std::string& name, const std::function<bool(const TBitmap&)>& test,
-                  TBitmap& last) {
+                  TBitmap& last, bool raise = false) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
     while (std::chrono::steady_clock::now() < limit) {
       ExpectNoBox();
+      if (raise) Activate(id);
       if (Shot(id, name, last) && test(last)) return true;
     }
     return false;

@@ -164,9 +164,8 @@ TEST_F(ResultWindowDesktopTest, PushedLimitUpListShowsItsReasons) {
   const std::string window_id = WaitWindow("涨停宝");
   ASSERT_FALSE(window_id.empty()) << "the pushed list showed no window; the program log:\n"
                                   << live.Read("QaStock.log");
-  // The push gives the focus back to the main window, which may lie over
-  // the new window: raise it to look at it.
-  Activate(window_id);
+  // The push gives the focus back to the main window, which then lies over
+  // the new window: it is raised before each look.
   TBitmap shot;
   // 序号, 代码, 名称 and 日期 take the first 220 pixels or so; the reason
   // column follows. Rows start below the header row.
@@ -192,7 +191,7 @@ TEST_F(ResultWindowDesktopTest, PushedLimitUpListShowsItsReasons) {
                            }
                            return glyphs >= 200;
                          },
-                         shot))
+                         shot, true))
       << "the reason column shows no text";
 }
 
