@@ -34,17 +34,40 @@ PACKAGES=(
   x11proto-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
 )
 
-install_missing() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+# The compiler of the checked build (ASan/UBSan), its sanitizer runtime and
+# symbolizer, installed without what they recommend: clang builds the
+# checked tests in half gcc's processor time, its programs start in half
+# the time and take half the disk.
+CHECK_PACKAGES=(clang-19 libclang-rt-19-dev llvm-19)
+
+missing_of() {  # packages... -> those not installed
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+}
+
+install_missing() {
+  local missing=() check=()
+  mapfile -t missing < <(missing_of "${PACKAGES[@]}")
+  [ "${1:-}" != check ] || mapfile -t check < <(missing_of "${CHECK_PACKAGES[@]}")
+  if [ ${#missing[@]} -gt 0 ] || [ ${#check[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]} ${check[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    # Without clang the checked build falls back to gcc (check_compiler).
+    [ ${#check[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+      "${check[@]}" >/dev/null || echo "clang not installed: the checked build uses gcc"
+  fi
+}
+
+# The checked build's compiler arguments: clang 19 where installed, else gcc.
+check_compiler() {
+  if command -v clang++-19 >/dev/null && command -v clang-19 >/dev/null; then
+    echo "-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19"
+  else
+    echo "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++"
   fi
 }
 
@@ -58,6 +81,16 @@ test_jobs() { echo "${QA_TEST_JOBS:-$(( $(jobs) + 1 ))}"; }
 
 configure_build() {  # dir, cmake args...
   local dir=$1; shift
+  # A folder configured with another compiler starts afresh: CMake would
+  # drop its cache on its own, and with it the options given here.
+  local want="" arg have
+  for arg in "$@"; do
+    case $arg in -DCMAKE_CXX_COMPILER=*) want=$(command -v "${arg#*=}" || true) ;; esac
+  done
+  if [ -n "$want" ] && [ -f "$dir/CMakeCache.txt" ]; then
+    have=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
+    [ "$have" = "$want" ] || rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
@@ -85,17 +118,21 @@ case "$cmd" in
     exec "$ROOT/tools/kuo-demo.sh" "$ROOT/build/release"
     ;;
   test)
-    install_missing
+    install_missing check
     start=$(date +%s)
     # Every unit-test program runs three rounds: a test that leaves a global
     # changed fails the next round (the desktop tests run once). Line tables
     # only (-g1): the sanitizers' reports keep their files and lines, and the
     # build spends about a sixth less on debug information.
-    configure_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON -DQA_UNITY=ON \
-      -DQA_TEST_REPEAT=3 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+    # shellcheck disable=SC2046
+    configure_build "$ROOT/build/asan" $(check_compiler) -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON \
+      -DQA_UNITY=ON -DQA_TEST_REPEAT=3 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     echo "build time: $(( $(date +%s) - start )) s"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    if [ -x /usr/lib/llvm-19/bin/llvm-symbolizer ]; then
+      export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
+    fi
     tests_start=$(date +%s)
     ctest --test-dir "$ROOT/build/asan" -j "$(test_jobs)" --output-on-failure --timeout 900
     echo "test time: $(( $(date +%s) - tests_start )) s"
