@@ -150,7 +150,7 @@ void TMainFrm::BuildListActions() {
     if (!ListCommandHooks().add_to_user_plate) return MainListsNotAvailable("加入自定义板块");
     ListCommandHooks().add_to_user_plate({current_code_});
   });
-  auto message = [this, &add](const char* name, const char* caption, bool newest, int kind) {
+  auto message = [&add](const char* name, const char* caption, bool newest, int kind) {
     add(name, caption, [newest, kind, caption] {
       const auto& hook = newest ? ListCommandHooks().newest_message : ListCommandHooks().message_list;
       if (hook) {

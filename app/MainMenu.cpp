@@ -450,7 +450,7 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
     if (!menu_web_) menu_web_ = std::make_unique<TFrmWeb>();
     static_cast<TFrmWeb&>(*menu_web_).ShowPage("增值服务", MainMenuPageUrl(base, path), 750, 1065);
   } else if (name == "mniRODO_TJ") {
-    (void)RunFeature(TFeature::kStockSearch, "dozu图统计", TFeatureCaller::kUser, [this] {
+    (void)RunFeature(TFeature::kStockSearch, "dozu图统计", TFeatureCaller::kUser, [] {
       const TSearchServices& s = SearchServices();
       if (s.FyStatFrm) {
         if (TFyStatFrm* f = s.FyStatFrm()) f->Refresh();

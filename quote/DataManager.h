@@ -56,7 +56,7 @@ class TRequestCommand_HLD;
 class TRequestCommand_JHJJ;
 class TRequestCommand_YJJB_CALC;
 class TDataCommand_RQTJ;
-class TDataCommand_FYTJ;
+struct TDataCommand_FYTJ;
 class TStockData_GPDM_RZRQ;
 class TStockData_CQCX;
 class TStockData_HQ_STK;

@@ -259,7 +259,7 @@ void TQaPoolPage::BuildList() {
   list_->SetOnDrawCell([this](TVirtualDrawTree&, const TVirtualDrawTree::TPaintInfo& pi) {
     DrawCell(pi.canvas, pi.node, pi.column, pi.cell_rect);
   });
-  list_->SetOnDrawHeader([this](TVirtualDrawTree& tree, Canvas& canvas, int column, const TRect& r) {
+  list_->SetOnDrawHeader([](TVirtualDrawTree& tree, Canvas& canvas, int column, const TRect& r) {
     TQaHeaderCell cell;
     if (column == kNoColumn) {
       cell.filler = true;
