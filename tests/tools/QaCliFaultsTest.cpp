@@ -335,21 +335,37 @@ TEST_F(QaCliFaultsTest, PasswordSealedOnFirstLoadAndNeverSentEmpty) {
 // The line drops right after the login answer: the client logs in again on
 // its own, and the command's question is answered on the new line.
 TEST_F(QaCliFaultsTest, QuestionAskedAgainAfterTheLineDropsBehindTheLogin) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"stocks"}, {"bars", code_text_, "1", "100"}, {"quotes", code_text_}};
-  for (const auto& command : commands) {
-    SCOPED_TRACE(command[0]);
+  struct Case {
+    std::vector<std::string> command;
+    std::string answer;  // how the command's answer line starts
+  };
+  const std::vector<Case> cases = {{{"stocks"}, "stocks "},
+                                   {{"bars", code_text_, "1", "100"}, "bars "},
+                                   {{"quotes", code_text_}, code_text_ + " "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0]);
+    const int logins = login_.logins();
     const int auto_logins = login_.auto_logins();
     login_.DropAfterLogins(1);
-    const CliRun run = Run(command);
+    const CliRun run = Run(c.command);
     ASSERT_EQ(run.status, kExitOk) << run.err;
-    EXPECT_EQ(login_.auto_logins(), auto_logins + 1);
     // The answer came after the line was back: the thread's reconnect is
-    // told before it (the answer may come before the second login's 1127
-    // when the question went out with the new line).
+    // told before it.
     const size_t back = run.out.find("msg 1226 0 0");
-    EXPECT_NE(back, std::string::npos) << run.out;
-    EXPECT_GT(run.out.find('\n' + command[0] + ' '), back) << run.out;
+    ASSERT_NE(back, std::string::npos) << run.out;
+    const size_t answer = run.out.find('\n' + c.answer, back);
+    EXPECT_NE(answer, std::string::npos) << run.out;
+    // The login on the new line is the automatic one, never a second full
+    // login. The question goes out with the new line, and the login only
+    // when the program hears that the line is up, so a quick answer can
+    // end the command before that login leaves: it is counted when its
+    // answer came before the command's.
+    EXPECT_EQ(login_.logins(), logins + 1);
+    if (run.out.find("msg 1127 0 0", back) < answer) {
+      EXPECT_EQ(login_.auto_logins(), auto_logins + 1) << run.out;
+    } else {
+      EXPECT_LE(login_.auto_logins(), auto_logins + 1) << run.out;
+    }
   }
 }
 
