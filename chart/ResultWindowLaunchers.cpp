@@ -120,8 +120,8 @@ void SetWebPoolLaunchers(std::unique_ptr<TWebPoolLaunchers> launchers) { WebSlot
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfResultWindowLaunchers = RegisterHookSlots({
-    {"SignalResultLaunchers", THookOwner::kStartUp, +[] { const auto* slot = ResultSlot(); return slot != nullptr && typeid(*slot) != typeid(TSignalResultLaunchers); }, "信号结果窗口（结果窗口）"},
-    {"WebPoolLaunchers", THookOwner::kStartUp, +[] { const auto* slot = WebSlot(); return slot != nullptr && typeid(*slot) != typeid(TWebPoolLaunchers); }, "the stock-pool windows"},
+    {"SignalResultLaunchers", THookOwner::kStartUp, +[] { const auto* slot = ResultSlot().get(); return slot != nullptr && typeid(*slot) != typeid(TSignalResultLaunchers); }, "信号结果窗口（结果窗口）"},
+    {"WebPoolLaunchers", THookOwner::kStartUp, +[] { const auto* slot = WebSlot().get(); return slot != nullptr && typeid(*slot) != typeid(TWebPoolLaunchers); }, "the stock-pool windows"},
     {"SignalSignTable", THookOwner::kStartUp, +[] { return !SignTable().empty(); }, "the signal result windows"},
 });
 }  // namespace
