@@ -59,11 +59,11 @@ namespace {
 // small array instead of chasing row pointers. Used when a column mixes
 // sort kinds: the kind of the first cell of each comparison decides.
 struct SortEntry {
-  double number;             // the cell's Text as a number (kind 1), 0 when none
-  double value;              // the cell's Value
-  const std::string* text;   // the cell's Text
-  int row;                   // index into the table before the sort
-  uint8_t kind;              // the cell's SortKind
+  double number;            // the cell's Text as a number (kind 1), 0 when none
+  double value;             // the cell's Value
+  const std::string* text;  // the cell's Text
+  int row;                  // index into the table before the sort
+  uint8_t kind;             // the cell's SortKind
 };
 
 int GridSign(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
@@ -75,9 +75,12 @@ int CompareCells(const SortEntry& a, const SortEntry& b) {
       int c = a.text->compare(*b.text);  // ordinal, case-sensitive
       return c > 0 ? 1 : c < 0 ? -1 : 0;
     }
-    case 1: return GridSign(a.number, b.number);
-    case 2: return GridSign(a.value, b.value);
-    default: return 0;
+    case 1:
+      return GridSign(a.number, b.number);
+    case 2:
+      return GridSign(a.value, b.value);
+    default:
+      return 0;
   }
 }
 
@@ -161,51 +164,77 @@ void SortEntries(std::vector<Entry>& entries, uint8_t direction, Compare compare
   }
 }
 
+using TRows = std::vector<std::unique_ptr<TRowData>>;
+
+// Hands visit(cell, row) the column's cell of every row in table order until
+// it returns false; true when every row was visited. The rows are scattered
+// heap objects and reading them is most of a sort's time, so the rows ahead
+// are fetched early: a row's cell vector two steps ahead of its cell.
+template <typename Visit>
+bool VisitColumn(const TRows& rows, int col, Visit visit) {
+  constexpr int kAhead = 8;
+  const int n = static_cast<int>(rows.size());
+  for (int r = 0; r < n; ++r) {
+    if (r + 2 * kAhead < n) __builtin_prefetch(rows[r + 2 * kAhead].get());
+    if (r + kAhead < n) __builtin_prefetch(rows[r + kAhead]->data() + col);
+    if (!visit((*rows[r])[col], r)) return false;
+  }
+  return true;
+}
+
+// Puts the rows in the order of the sorted entries.
+template <typename Entry>
+void TakeOrder(TRows& rows, const std::vector<Entry>& entries) {
+  TRows sorted(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) sorted[k] = std::move(rows[entries[k].row]);
+  rows = std::move(sorted);
+}
+
 }  // namespace
 
 void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
+  // A column of one kind is read once, its keys typed as they are read; a
+  // cell of another kind ends that read and the column sorts as mixed.
   const uint8_t kind = (*rows_[0])[col].SortKind;
-  bool one_kind = kind <= 2;
-  for (int r = 1; r < n && one_kind; ++r) one_kind = (*rows_[r])[col].SortKind == kind;
-  std::vector<int> order(n);
-  if (one_kind && kind == 0) {
+  if (kind == 0) {
     std::vector<TextEntry> entries(n);
-    for (int r = 0; r < n; ++r) {
-      const std::string& text = (*rows_[r])[col].Text;
-      entries[r] = {TextPrefix(text), &text, r};
+    if (VisitColumn(rows_, col, [&entries](const TCellData& cell, int r) {
+          entries[r] = {TextPrefix(cell.Text), &cell.Text, r};
+          return cell.SortKind == 0;
+        })) {
+      SortEntries(entries, direction, CompareTexts{});
+      TakeOrder(rows_, entries);
+      return;
     }
-    SortEntries(entries, direction, CompareTexts{});
-    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
-  } else if (one_kind) {
+  } else if (kind <= 2) {
     std::vector<NumberEntry> entries(n);
-    for (int r = 0; r < n; ++r) {
-      const TCellData& cell = (*rows_[r])[col];
-      // Kind 1 compares both texts as numbers: each text converted once.
-      entries[r] = {kind == 1 ? delphi::StrToFloatDef(cell.Text, 0) : cell.Value, r};
+    if (VisitColumn(rows_, col, [&entries, kind](const TCellData& cell, int r) {
+          if (cell.SortKind != kind) return false;
+          // Kind 1 compares both texts as numbers: each text converted once.
+          entries[r] = {kind == 1 ? delphi::StrToFloatDef(cell.Text, 0) : cell.Value, r};
+          return true;
+        })) {
+      SortEntries(entries, direction, CompareNumbers{});
+      TakeOrder(rows_, entries);
+      return;
     }
-    SortEntries(entries, direction, CompareNumbers{});
-    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
-  } else {
-    std::vector<SortEntry> entries(n);
-    bool numbers = false;
-    for (int r = 0; r < n; ++r) {
-      const TCellData& cell = (*rows_[r])[col];
-      entries[r] = {0, cell.Value, &cell.Text, r, cell.SortKind};
-      numbers = numbers || cell.SortKind == 1;
-    }
-    // Kind 1 compares both texts as numbers: convert each text once.
-    if (numbers) {
-      for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
-    }
-    SortEntries(entries, direction, CompareMixed{});
-    for (int k = 0; k < n; ++k) order[k] = entries[k].row;
   }
-  std::vector<std::unique_ptr<TRowData>> sorted(n);
-  for (int k = 0; k < n; ++k) sorted[k] = std::move(rows_[order[k]]);
-  rows_ = std::move(sorted);
+  std::vector<SortEntry> entries(n);
+  bool numbers = false;
+  VisitColumn(rows_, col, [&entries, &numbers](const TCellData& cell, int r) {
+    entries[r] = {0, cell.Value, &cell.Text, r, cell.SortKind};
+    numbers = numbers || cell.SortKind == 1;
+    return true;
+  });
+  // Kind 1 compares both texts as numbers: convert each text once.
+  if (numbers) {
+    for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
+  }
+  SortEntries(entries, direction, CompareMixed{});
+  TakeOrder(rows_, entries);
 }
 
 }  // namespace qa

@@ -14,17 +14,18 @@
 
 namespace qa {
 
-// One cell, copied by value.
+// One cell, copied by value. What a sort reads (Text, Value, SortKind) comes
+// first, so that a sort touches one cache line of each row's cell.
 struct TCellData {
   std::string Text;  // painted and exported
-  std::string Key;   // hidden (a stock code text, for example)
   double Value = 0;  // what sort kind 2 compares
   // 0: Text as strings; 1: Text as numbers (no number counts 0); 2: Value.
   uint8_t SortKind = 0;
-  TColor BackColor = 0;  // own background, used only with bit 0 of Flags
-  TColor FontColor = 0;
-  int32_t Alignment = 0;  // 0 left, 1 centred, 2 right
   uint8_t Flags = 0;      // bit 0: paint the cell in BackColor
+  int32_t Alignment = 0;  // 0 left, 1 centred, 2 right
+  TColor BackColor = 0;   // own background, used only with bit 0 of Flags
+  TColor FontColor = 0;
+  std::string Key;  // hidden (a stock code text, for example)
 };
 
 constexpr uint8_t kCellOwnBackColor = 0x1;
