@@ -169,7 +169,8 @@ using TRows = std::vector<std::unique_ptr<TRowData>>;
 // Hands visit(cell, row) the column's cell of every row in table order until
 // it returns false; true when every row was visited. The rows are scattered
 // heap objects and reading them is most of a sort's time, so the rows ahead
-// are fetched early: a row's cell vector two steps ahead of its cell.
+// are fetched early: the cell vector of the row sixteen ahead, the cell of
+// the row eight ahead (whose vector was fetched eight rows before).
 template <typename Visit>
 bool VisitColumn(const TRows& rows, int col, Visit visit) {
   constexpr int kAhead = 8;

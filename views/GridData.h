@@ -15,7 +15,8 @@
 namespace qa {
 
 // One cell, copied by value. What a sort reads (Text, Value, SortKind) comes
-// first, so that a sort touches one cache line of each row's cell.
+// first, in the cell's first 41 bytes, so that a sort reading one cell of
+// each row mostly touches one cache line of it.
 struct TCellData {
   std::string Text;  // painted and exported
   double Value = 0;  // what sort kind 2 compares
