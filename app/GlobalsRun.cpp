@@ -20,8 +20,7 @@
 namespace qa::app {
 
 TQaStockSession::TQaStockSession(MessageLoop& loop) : loop_(loop) {
-  std::string why = "no display";
-  if (WantLiveDisplay()) display_ = LiveDisplay::Open(loop_, &why);
+  if (std::string why; !OpenWantedLiveDisplay(loop_, &display_, &why)) display_failure_ = why;
   const TRect desk = display_ ? display_->MonitorRect() : TRect{0, 0, 1920, 1080};
   screen_ = std::make_unique<TScreen>(desk.Width(), desk.Height());
   if (display_) display_->Attach(*screen_);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace qa {
 class LiveDisplay;
@@ -44,10 +45,14 @@ class TQaStockSession {
   TApplication& Application() { return *application_; }
   THintCommand_A* HintCommand() { return hint_command_.get(); }
   bool Live() const { return display_ != nullptr; }
+  // Why the display a desktop start wanted could not be opened (empty when
+  // it was, or none was wanted): the program says so and ends.
+  const std::string& DisplayFailure() const { return display_failure_; }
 
  private:
   MessageLoop& loop_;
   std::unique_ptr<LiveDisplay> display_;
+  std::string display_failure_;
   std::unique_ptr<TScreen> screen_;
   std::unique_ptr<TApplication> application_;
   std::unique_ptr<THintCommand_A> hint_command_;

@@ -17,6 +17,7 @@
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/TreeView.h"
 #include "platform/gfx/WebBrowser.h"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Coding.h"
 #include "platform/Files.h"
 
 namespace qa::updater {

@@ -18,6 +18,7 @@
 #include "platform/Heap.h"
 #include "platform/Http.h"
 #include "platform/Loop.h"
+#include "platform/live/LiveDisplay.h"
 #include "results/PoolRequest.h"
 #include "results/ResultsInstall.h"
 #include "search/SearchInstall.h"
@@ -45,6 +46,12 @@ int RunQaStock(char** argv) {
   // The display first, so that the question below can be asked; without
   // one nobody could answer it, and a second copy ends.
   qa::app::TQaStockSession session(loop);
+  if (!session.DisplayFailure().empty()) {
+    const std::string text = qa::LiveDisplayFailureText(qa::app::kMainProgramName, session.DisplayFailure());
+    qa::WriteLog(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+  }
   // Settings, log and data live in the program folder: without writing
   // there the program cannot run (one message, a clean exit).
   if (std::string why; !qa::app::ProgramFolderWritable(qa::ProgramDir(), &why)) {

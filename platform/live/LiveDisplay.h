@@ -74,6 +74,16 @@ class LiveDisplay {
   LiveDisplay() = default;
 };
 
+// The display of a program started on a desktop. When none is wanted
+// (WantLiveDisplay) *display stays empty and the program runs headless.
+// When one is wanted and cannot be opened it returns false with the reason
+// in *error: the program says so (LiveDisplayFailureText) and ends, rather
+// than run headless where nobody asked for it.
+[[nodiscard]] bool OpenWantedLiveDisplay(MessageLoop& loop, std::unique_ptr<LiveDisplay>* display,
+                                         std::string* error);
+// "PROGRAM: cannot show its windows: WHY" with the way to run it headless.
+std::string LiveDisplayFailureText(const std::string& program, const std::string& why);
+
 // The module's one entry (C linkage, found by name): opens the display as
 // LiveDisplay::Open says; the caller owns the result.
 using LiveDisplayOpenFn = LiveDisplay* (*)(MessageLoop* loop, std::string* error);

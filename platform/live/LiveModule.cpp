@@ -66,4 +66,18 @@ std::unique_ptr<LiveDisplay> LiveDisplay::Open(MessageLoop& loop, std::string* e
   return std::unique_ptr<LiveDisplay>(b.open(&loop, error));
 }
 
+bool OpenWantedLiveDisplay(MessageLoop& loop, std::unique_ptr<LiveDisplay>* display, std::string* error) {
+  display->reset();
+  if (!WantLiveDisplay()) return true;
+  std::string why;
+  *display = LiveDisplay::Open(loop, &why);
+  if (*display) return true;
+  if (error != nullptr) *error = why.empty() ? std::string("the display cannot be opened") : why;
+  return false;
+}
+
+std::string LiveDisplayFailureText(const std::string& program, const std::string& why) {
+  return program + ": cannot show its windows: " + why + " (QA_HEADLESS=1 runs it without windows)";
+}
+
 }  // namespace qa

@@ -96,6 +96,11 @@ struct WebFaultSpec {
 class WebApiTestPeer {
  public:
   explicit WebApiTestPeer(WebFixture fixture = WebFixture::Standard());
+  // Stops and joins the server first: its thread answers from the members
+  // below, which go before the server would.
+  ~WebApiTestPeer() { server_.Stop(); }
+  WebApiTestPeer(const WebApiTestPeer&) = delete;
+  WebApiTestPeer& operator=(const WebApiTestPeer&) = delete;
   [[nodiscard]] bool Start();
   void Stop() { server_.Stop(); }
   HttpTestServer& Server() { return server_; }

@@ -83,7 +83,12 @@ int RunQaUpdate(int argc, char** argv) {
   MessageLoop loop;
   std::unique_ptr<LiveDisplay> display;
   std::string why;
-  if (png.empty() && WantLiveDisplay()) display = LiveDisplay::Open(loop, &why);
+  if (png.empty() && !OpenWantedLiveDisplay(loop, &display, &why)) {
+    const std::string text = LiveDisplayFailureText(kUpdaterProgramFile, why);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    WriteLogNotify(text);
+    return 1;
+  }
   const TRect desk = display ? display->MonitorRect() : TRect{0, 0, 1280, 800};
   TScreen screen(desk.Width(), desk.Height());
   if (display) display->Attach(screen);

@@ -174,7 +174,8 @@ TEST_F(HistoryMergeTest, OnlyMergedFilesOlderThan100DaysAreDeleted) {
 
 TEST_F(HistoryMergeTest, AFileThatCouldNotBeMergedEverywhereStaysListed) {
   const int32_t old_date = delphi::DateToYmd(delphi::IncDay(Now(), -150));
-  const int32_t other = old_date + 1;  // a second old file, merged fine
+  // a second old file, merged fine
+  const int32_t other = delphi::DateToYmd(delphi::IncDay(Now(), -149));
   WriteDateFile<Org>(dir_, 1, old_date, {MakeOrg(1, old_date, 1), MakeOrg(2, old_date, 2)});
   WriteDateFile<Org>(dir_, 1, other, {MakeOrg(1, other, 3)});
   const int32_t early = 20230103;  // already in stock 2's file
