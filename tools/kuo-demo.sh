@@ -5,8 +5,9 @@
 # a room enters it: a second user sits at table 1, greets and invites.
 # On a desktop KuoClient.exe starts live (log in with "游客登录" ticked, or
 # any user name); without a display the
-# lobby logs in as a guest headless and is written to a PNG whose path is
-# printed.
+# lobby logs in as a guest headless, prints what it shows (the login state,
+# the status line, the tree's games and rooms with their states) and is
+# written to a PNG whose path is printed last.
 #   tools/kuo-demo.sh BUILD_DIR [DEMO_DIR]
 set -euo pipefail
 BUILD=${1:?build folder}

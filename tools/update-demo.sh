@@ -16,8 +16,13 @@
 # With a display QaStock.exe starts; 系统(H)/在线自动升级 asks whether to run
 # the online update; Yes closes it and starts QaUpdate.exe ("澜岳在线升级"),
 # which pings the servers, fetches the files, installs them and starts the
-# new QaStock.exe. Without a display QaUpdate.exe draws its steps headless
-# into a PNG.
+# new QaStock.exe. Without a display QaUpdate.exe runs the same update
+# headless, started as QaStock.exe starts it once the user said Yes
+# ("UpdateSoftware"): its steps and box texts are printed as they come, the
+# files are fetched, checked and installed, and its window at each step is
+# written to a PNG; the demo then prints the versions the updater recorded
+# and fails unless QaStock.exe in the folder now carries the version note
+# 1.0.0.5.
 set -euo pipefail
 BUILD=${1:?build folder}
 QA_STOCK="$BUILD/app/QaStock.exe"
@@ -39,8 +44,9 @@ cp "$QA_STOCK" "$HOME_DIR/QaStock.exe"
 cp "$QA_UPDATE" "$HOME_DIR/QaUpdate.exe"
 "$UPDATE_SERVER" --sign "$HOME_DIR/QaUpdate.exe"
 # The newer version on the server.
+NEW_VERSION=1.0.0.5
 cp "$QA_STOCK" "$FIXTURE/QaStock2.exe"
-"$UPDATE_SERVER" --stamp "$FIXTURE/QaStock2.exe" 1.0.0.5
+"$UPDATE_SERVER" --stamp "$FIXTURE/QaStock2.exe" "$NEW_VERSION"
 cp "$QA_UPDATE" "$FIXTURE/QaUpdate.Exe"
 printf 'RIFF\044\0\0\0WAVEfmt \020\0\0\0\001\0\001\0\100\037\0\0\100\037\0\0\001\0\010\0data\0\0\0\0' \
   > "$FIXTURE/Voice/demo.wav"
@@ -100,8 +106,19 @@ INI
 chmod 600 "$HOME_DIR/QaStock.ini"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  QA_HOME="$HOME_DIR" "$HOME_DIR/QaUpdate.exe" --png "$HOME_DIR/update-steps.png"
-  echo "no display: the updater's steps are in $HOME_DIR/update-steps.png"
+  echo "no display: QaUpdate.exe UpdateSoftware runs the update headless"
+  echo "(the quote server answers no ping: choosing the server takes the updater's 10 s)"
+  status=0
+  QA_HOME="$HOME_DIR" "$HOME_DIR/QaUpdate.exe" UpdateSoftware --png "$HOME_DIR/update-steps.png" || status=$?
+  echo "installed versions ($HOME_DIR/QaUpdate.ini):"
+  cat "$HOME_DIR/QaUpdate.ini" 2>/dev/null || echo "(none recorded)"
+  installed=$("$UPDATE_SERVER" --note "$HOME_DIR/QaStock.exe" 2>/dev/null || true)
+  echo "QaStock.exe in the program folder: version note ${installed:-missing}"
+  if [ "$status" -ne 0 ] || [ "$installed" != "$NEW_VERSION" ]; then
+    echo "the update did not happen: QaUpdate.exe ended with $status, QaStock.exe carries ${installed:-no note}, not $NEW_VERSION" >&2
+    exit 1
+  fi
+  echo "the updater's window at each step: $HOME_DIR/update-steps.png"
   exit 0
 fi
 echo "starting QaStock.exe: 系统(H)/在线自动升级 starts the update"

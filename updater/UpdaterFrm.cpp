@@ -210,7 +210,10 @@ void TMainFrm::StopThreads() {
   if (client_) client_->Stop();
 }
 
-void TMainFrm::AddMemo(const std::string& line) { memo_->Append(line); }
+void TMainFrm::AddMemo(const std::string& line) {
+  memo_->Append(line);
+  if (env_.memo_line) env_.memo_line(line);
+}
 
 int TMainFrm::Box(const std::string& text, uint32_t flags) {
   AddMemo(text);
@@ -573,6 +576,7 @@ bool TMainFrm::InstallFiles() {
     if (!DeleteUpdateFolder(g_.StagingFolder(), &why)) WriteLogNotify("升级失败:" + why);
     std::string dotted;
     (void)TUpdaterGlobals::GetPackedFileVersion(g_.ProgramPath(kMainProgramFile), &dotted);
+    installed_ = true;
     (void)Box(kSuccess + dotted + "." + std::to_string(version), kMbOk | kMbIconInformation);
     may_close_ = true;
     auto start_checked = [&](const std::string& path) {

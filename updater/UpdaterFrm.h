@@ -77,8 +77,12 @@ struct TUpdaterEnv {
   // True while a main program holds its folder's instance lock.
   std::function<bool()> main_program_running;
   std::function<void(int64_t ms)> wait;
-  // Starts a program by absolute path and argument vector; pid or -1.
+  // Starts a program by absolute path and argument vector; pid or -1 (0: a
+  // headless run that names the program and leaves it unstarted).
   std::function<int(const std::string& program, const std::vector<std::string>& args)> start;
+  // Each memo line as the window adds it (steps, release notes, box texts);
+  // unset: none. A headless run prints them.
+  std::function<void(const std::string& line)> memo_line;
   int32_t ping_port = 5805;
   int64_t max_frame = int64_t{64} << 20;
 };
@@ -95,6 +99,8 @@ class TMainFrm : public TForm {
   enum class TStage : uint8_t { kStarting, kPinging, kConnecting, kLoggedIn, kDownloading, kInstalling, kDone };
   TStage Stage() const { return stage_; }
   bool Finished() const { return finished_; }  // the run closed the window
+  // The run put the files in place and recorded the versions ("升级成功").
+  bool Installed() const { return installed_; }
   const std::vector<TPingRecord>& Pings() const { return pings_; }
   int ChosenServer() const { return chosen_; }
   TMemo& Memo() const { return *memo_; }
@@ -108,11 +114,11 @@ class TMainFrm : public TForm {
   // Yes disconnects and removes the staging folder.
   bool CloseQuery() override;
 
-  // The run's steps (public for the window's tests and the headless tour).
+  // The run's steps (public for the window's tests).
   void PingServers();
   void ConnectBestServer();
   bool InstallFiles();
-  // Fills the labels as a progress message would (the headless tour).
+  // Fills the labels as a progress message does.
   void ShowProgress(const std::string& name, int32_t size, int32_t received);
   void AddMemo(const std::string& line);
 
@@ -169,6 +175,7 @@ class TMainFrm : public TForm {
   bool all_done_ = false;
   bool ping_timed_out_ = false;
   bool finished_ = false;
+  bool installed_ = false;
 };
 
 }  // namespace qa::updater

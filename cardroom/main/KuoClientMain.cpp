@@ -4,7 +4,9 @@
 //
 // "--png FILE" runs headless: the lobby logs in as a guest to the login
 // server of "config.ini", waits (a few seconds at most) for the room list,
-// and draws the lobby into FILE.
+// prints what the lobby then shows (LobbyText) and draws it into FILE, whose
+// path is the last line printed. A box on the way is printed as it comes
+// and counts as cancelled.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "cardroom/KuoMainFrm.h"
 #include "cardroom/LoginFrm.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/Dialogs.h"
 #include "cardroom/WaitFrm.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
@@ -37,6 +40,45 @@ using namespace qa::cardroom;
 constexpr const char* kLockFile = "KuoClient.lock";
 constexpr const char* kActivateSocket = "KuoClient.sock";
 
+const char* StateName(int state) {
+  switch (state) {
+    case kStateOffline: return "offline";
+    case kStateConnecting: return "connecting";
+    case kStateLobby: return "in the lobby";
+    case kStateRoom: return "in a room";
+    case kStateTable: return "at a table";
+    default: return "unknown";
+  }
+}
+
+// What the lobby shows, as lines: the login state (the client state, the
+// user, the connect button's caption, the status line) and the tree, one
+// node a line indented by its level with its state index (-1 the root, 0 a
+// game, 100 + n a room, 902... a link), whether it is expanded, and for a
+// room the server and edition of the room list. The lobby shows no user
+// counts: it sends "UserCount:" and reads no count back.
+std::string LobbyText(TfrmMain& frm) {
+  std::string out = std::string("login: ") + StateName(frm.State());
+  if (frm.State() != kStateOffline) out += " as " + frm.Record().UserName();
+  out += frm.Connected() ? ", connected" : ", not connected";
+  out += ", button \"" + frm.ConnectButton().Caption() + "\"";
+  out += frm.LoginDialog().Visible() ? ", login dialog open\n" : "\n";
+  out += "status: " + frm.StatusText() + "\n";
+  out += "tree:\n";
+  for (TTreeNode* n = frm.Root(); n != nullptr; n = n->GetNext()) {
+    const int state = TfrmMain::NodeState(n);
+    out += std::string(2 * (n->Level() + 1), ' ') + n->Text() + " [" + std::to_string(state) + "]";
+    if (n->HasChildren()) out += n->Expanded() ? " expanded" : " collapsed";
+    const TTreeNode* game = n->Parent();
+    if (state >= 100 && game != nullptr && game->Index() < kGameTypes && state - 100 < kRoomsPerGame) {
+      const TRoomEntry& room = frm.Rooms().At(game->Index(), state - 100);
+      out += " room " + room.host + ":" + room.port + " edition " + room.version;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 int RenderLobby(MessageLoop& loop, TfrmMain& frm, const std::string& png) {
   // The user's way in: the lobby with its login dialog, a guest login.
   frm.ShowLobby();
@@ -48,6 +90,7 @@ int RenderLobby(MessageLoop& loop, TfrmMain& frm, const std::string& png) {
     frm.ReadLine();
     loop.ProcessMessages();
   }
+  std::printf("%s", LobbyText(frm).c_str());
   frm.UpdateSurface();
   const TBitmap* bands[1] = {&frm.Surface()};
   if (!SaveStackedPng(png, bands)) {
@@ -87,10 +130,13 @@ int RunKuoClient(int argc, char** argv) {
   TApplication application(&screen, &loop);
   application.SetTitle(kLobbyCaption);
   if (!display) {
-    // Nobody could answer a box headless: its text goes to standard error
-    // and it counts as cancelled.
+    // Nobody could answer a box headless: its caption and text go to
+    // standard output and it counts as cancelled.
     TCustomForm::SetModalHook([](TCustomForm& form) {
-      std::fprintf(stderr, "KuoClient.exe: %s\n", form.Caption().c_str());
+      const auto* box = dynamic_cast<const TMessageForm*>(&form);
+      std::printf("KuoClient.exe: box \"%s\"%s%s\n", form.Caption().c_str(), box ? ": " : "",
+                  box ? box->Text().c_str() : "");
+      std::fflush(stdout);
       form.SetModalResult(kMrCancel);
     });
   }

@@ -38,6 +38,16 @@ class CardroomProgramTest : public ::testing::Test {
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
+  // The headless lobby's output: the login and status lines, the tree with
+  // the game node's lines given, the picture's path.
+  std::string LobbyText(const std::string& login, const std::string& status, const std::string& game) const {
+    std::string text = login + "\nstatus: " + status + "\ntree:\n  澜岳弈趣世界 [-1] expanded\n" + game;
+    for (const char* link : {"服务中心 [902]", "联系我们 [903]", "版本信息 [904]", "公司简介 [905]", "产品简介 [906]",
+                             "弈趣论坛 [907]"}) {
+      text += std::string("    ") + link + "\n";
+    }
+    return text + dir_.Sub("lobby.png") + "\n";
+  }
   test::TempDir dir_;
 };
 
@@ -72,6 +82,13 @@ TEST_F(CardroomProgramTest, TheLobbyLogsInWithTheVersionNoteAndShowsTheRooms) {
   EXPECT_EQ(peer.Lines()[0], "!GUEST|\\1.2.3.4\r\n") << "the version of the program's own note";
   ASSERT_TRUE(peer.WaitFor([&] { return !peer.Datagrams().empty(); }));
   EXPECT_EQ(peer.Datagrams()[0], "UserCount:");
+  // What the lobby shows, as text, then the picture's path.
+  EXPECT_EQ(out, LobbyText("login: in the lobby as GUEST, connected, button \"断开\"",
+                           "欢迎来到澜岳弈趣世界--GUEST谢谢!",
+                           "    弈趣世界 [0] expanded\n"
+                           "      股票实战一号房 [100] room 127.0.0.1:3001 edition 1.0\n"
+                           "      股票实战二号房 [101] room 127.0.0.1:3002 edition 1.0\n"
+                           "      股票实战高手房 [102] room 127.0.0.1:3003 edition 1.0\n"));
 
   // Where the rows are: the same lobby laid out here with the same rooms.
   test::TempDir here(true);
@@ -111,6 +128,25 @@ TEST_F(CardroomProgramTest, TheLobbyLogsInWithTheVersionNoteAndShowsTheRooms) {
   // Below the last row the tree is empty.
   const TRect last = frm.Root()->GetLastChild()->DisplayRect(false);
   EXPECT_EQ(inked(TRect{last.left, last.bottom + 40, last.right, last.bottom + 80}), 0);
+}
+
+TEST_F(CardroomProgramTest, WithoutTheLoginServerTheLobbyShowsItselfOfflineWithoutRooms) {
+  InstallProgram("1.2.3.4");
+  int port = 0;
+  {
+    KuoLobbyServer gone;  // a port of this machine where nobody listens any more
+    ASSERT_TRUE(gone.Start());
+    port = gone.Port();
+  }
+  dir_.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(port) + "\n");
+  test::Child run({dir_.Sub("KuoClient.exe"), "--png", dir_.Sub("lobby.png")}, Env());
+  ASSERT_TRUE(run.Started());
+  const std::string out = run.ReadAll(60000);
+  ASSERT_EQ(run.Wait(60000), 0) << out;
+  EXPECT_EQ(out, "KuoClient.exe: box \"澜岳弈趣提示\": 无法连接登录服务器!请尝试用IP地址!\n" +
+                     LobbyText("login: offline, not connected, button \"连接\"", "", "    弈趣世界 [0]\n"));
+  TBitmap png;
+  EXPECT_TRUE(png.LoadFromFile(dir_.Sub("lobby.png")));
 }
 
 }  // namespace

@@ -1,7 +1,20 @@
 // "QaUpdate.exe": the updater. Started by the main program (with the program
 // folder as current folder, with or without "UpdateSoftware") or by the user
-// in the program folder. "--png FILE" draws the window's steps headless into
-// one picture and ends.
+// in the program folder.
+//
+// "--png FILE" runs the update headless, as it runs on a desktop: every memo
+// line (the steps, the release notes, the box texts) goes to standard output
+// as the window adds it, and so does every box with the answer it gets. No
+// one can answer a box headless: each gets the answer of a box closed
+// without a button (Cancel, else No, else OK); a run that must not ask
+// whether to continue is started with "UpdateSoftware", as the main program
+// starts it when the user has already said Yes. The programs the run would
+// start at its end (the new main program and the new updater) are named and
+// not started: headless nobody would see them, and the main program puts a
+// staged "QaUpdate$.exe" in place at its next start. FILE gets the window at
+// each step it reached and as it closed, stacked top to bottom. Exit 0 when
+// the files were put in place and the versions recorded, else 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +29,6 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
-#include "platform/gfx/Edits.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
@@ -29,43 +41,69 @@ namespace {
 using namespace qa;
 using namespace qa::updater;
 
-// The window at each step of a run, stacked into one picture.
-int RenderSteps(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, const std::string& png) {
-  TUpdaterEnv env;  // nothing is started, closed or pinged
-  globals.servers.clear();
-  TMainFrm frm(&screen, loop, globals, env, false);
-  frm.Show();
+// A line of the headless run on standard output, at once.
+void PrintLine(const std::string& line) {
+  std::string text = line;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+// What a box closed without a button answers (MessageBox's way out).
+std::string HeadlessAnswer(const TMessageForm& box) {
+  const std::vector<int> ids = box.ButtonIds();
+  for (int id : {kIdCancel, kIdNo, kIdOk}) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+      const std::string caption = TMessageForm::ButtonCaption(id);
+      return caption.substr(0, caption.find('('));
+    }
+  }
+  return TMessageForm::ButtonCaption(kIdCancel);
+}
+
+// The run without a display (see the top of the file).
+int RunHeadless(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, bool forced, const std::string& png) {
+  TMainFrm* frm = nullptr;
   std::vector<TBitmap> shots;
+  int steps_shown = 0;
   auto shot = [&] {
-    frm.UpdateSurface();
-    shots.push_back(frm.Surface());
+    frm->UpdateSurface();
+    shots.push_back(frm->Surface());
   };
-  shot();
-  frm.StepLabel(0)->SetEnabled(true);
-  frm.AddMemo(frm.StepLabel(0)->Caption());
-  frm.StepLabel(1)->SetEnabled(true);
-  frm.StepLabel(1)->SetCaption("连接服务器 : 澜岳主站  127.0.0.1");
-  frm.AddMemo(frm.StepLabel(1)->Caption());
-  shot();
-  frm.StepLabel(2)->SetEnabled(true);
-  frm.AddMemo(frm.StepLabel(2)->Caption());
-  frm.AddMemo("------------------------");
-  frm.AddMemo("1、新版本的升级说明");
-  frm.AddMemo("------------------------");
-  frm.StepLabel(3)->SetEnabled(true);
-  frm.AddMemo(frm.StepLabel(3)->Caption());
-  frm.AddMemo("开始下载升级文件QaStock.exe文件");
-  shot();
-  globals.wanted = {"QaStock2.exe", "Help.txt"};
-  frm.ShowProgress("QaStock2.exe", 1048576, 419430);
-  shot();
+  TUpdaterEnv env = SystemUpdaterEnv(globals);
+  env.start = [](const std::string& program, const std::vector<std::string>&) {
+    PrintLine("QaUpdate.exe: headless, not started: " + program);
+    return 0;
+  };
+  env.memo_line = [&](const std::string& line) {
+    PrintLine(line);
+    if (frm == nullptr) return;
+    int steps = 0;
+    for (int i = 0; i < 4; ++i) steps += frm->StepLabel(i)->Enabled() ? 1 : 0;
+    if (steps > steps_shown) {
+      steps_shown = steps;
+      shot();
+    }
+  };
+  TMainFrm window(&screen, loop, globals, std::move(env), forced);
+  frm = &window;
+  bool closed = false;
+  window.SetOnClose([&](TCustomForm&, TCloseAction&) {
+    shot();  // the last state, while the window still shows
+    closed = true;
+  });
+  screen.SetMainForm(&window);
+  window.Show();
+  if (!window.Finished()) (void)loop.Run();
+  if (!closed) shot();
   std::vector<const TBitmap*> bands;
   for (const TBitmap& b : shots) bands.push_back(&b);
   if (!SaveStackedPng(png, bands)) {
     std::fprintf(stderr, "QaUpdate.exe: cannot write %s\n", png.c_str());
     return 1;
   }
-  return 0;
+  PrintLine("QaUpdate.exe: the window is in " + png);
+  return window.Installed() ? 0 : 1;
 }
 
 int RunQaUpdate(int argc, char** argv) {
@@ -95,10 +133,14 @@ int RunQaUpdate(int argc, char** argv) {
   TApplication application(&screen, &loop);
   application.SetTitle(kUpdaterCaption);
   if (!display) {
-    // Nobody could answer a box headless: its text goes to standard error
-    // and it counts as cancelled.
+    // Nobody could answer a box headless: its text and the answer it gets
+    // go to standard output, and it is closed without a button.
     TCustomForm::SetModalHook([](TCustomForm& form) {
-      std::fprintf(stderr, "QaUpdate.exe: %s\n", form.Caption().c_str());
+      if (const auto* box = dynamic_cast<const TMessageForm*>(&form)) {
+        PrintLine("QaUpdate.exe: box \"" + form.Caption() + "\": " + box->Text() + " [" + HeadlessAnswer(*box) + "]");
+      } else {
+        PrintLine("QaUpdate.exe: window \"" + form.Caption() + "\" closed");
+      }
       form.SetModalResult(kMrCancel);
     });
   }
@@ -109,11 +151,11 @@ int RunQaUpdate(int argc, char** argv) {
   start.error_box = [](const std::string& text, const std::string& caption) {
     (void)MessageBox(text, caption, kMbOk | kMbIconError);
   };
-  if (png.empty() && !StartUpdater(start)) return 0;
+  if (!StartUpdater(start)) return 0;
   TUpdaterGlobals globals(folder);
   globals.Load();
-  if (!png.empty()) return RenderSteps(loop, screen, globals, png);
   application.SetTitle(kBoxCaption);
+  if (!png.empty()) return RunHeadless(loop, screen, globals, !args.empty(), png);
   TMainFrm frm(&screen, loop, globals, SystemUpdaterEnv(globals), !args.empty());
   screen.SetMainForm(&frm);
   frm.Show();

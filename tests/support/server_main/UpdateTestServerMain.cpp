@@ -5,6 +5,7 @@
 //
 //   update-test-server --dir DIR [--version V] [--host H] [--udp-port N] [--ping-delay MS]
 //   update-test-server --stamp FILE a.b.c.d      rewrites a program's version note
+//   update-test-server --note FILE               prints a program's version note (a.b.c.d)
 //   update-test-server --sign FILE               writes FILE.sig with the test key
 //   update-test-server --public-key              prints the test key's public half
 #include <csignal>
@@ -46,6 +47,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "update-test-server: cannot stamp %s\n", argv[i + 1]);
         return 1;
       }
+      return 0;
+    }
+    if (a == "--note" && i + 1 < argc) {
+      qa::updater::TVersionParts parts{};
+      if (!qa::updater::ReadVersionNote(argv[i + 1], parts)) {
+        std::fprintf(stderr, "update-test-server: no version note in %s\n", argv[i + 1]);
+        return 1;
+      }
+      std::printf("%s\n", qa::updater::DottedVersion(parts).c_str());
       return 0;
     }
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];
