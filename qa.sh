@@ -11,9 +11,13 @@
 #                  older QaStock.exe (tools/update-demo.sh)
 #   ./qa.sh kuo    install what is missing, build KuoClient.exe, its card
 #                  libraries and the login-server peer, and run the card room's
-#                  lobby against it (on the desktop; headless the lobby as a
-#                  PNG whose path is printed; tools/kuo-demo.sh)
-#   ./qa.sh test   install what is missing, build with ASan/UBSan, run every test
+#                  lobby against it (on the desktop; headless the lobby as text
+#                  and a PNG; tools/kuo-demo.sh)
+#   ./qa.sh test   install what is missing; check that every source compiles
+#                  on its own includes; build with ASan/UBSan and run the unit
+#                  tests; build the programs as run, update and kuo build
+#                  them, start each on a virtual desktop and run the desktop
+#                  tests against them
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
 #                  then the live program's idle CPU, CPU per quote push and
 #                  memory under pushes on a virtual X server (tools/live-bench.sh)
@@ -25,7 +29,7 @@ ROOT=$(pwd)
 
 # Debian packages the build, the tests and the programs need.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git mold
+  build-essential cmake ninja-build pkg-config ccache git mold python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
@@ -34,11 +38,11 @@ PACKAGES=(
   x11proto-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
 )
 
-# The compiler of the checked build (ASan/UBSan), its sanitizer runtime and
-# symbolizer, installed without what they recommend: clang builds the
-# checked tests in half gcc's processor time, its programs start in half
-# the time and take half the disk.
-CHECK_PACKAGES=(clang-19 libclang-rt-19-dev llvm-19)
+# The compiler of the builds, its sanitizer runtime and symbolizer,
+# installed without what they recommend: clang builds in half gcc's
+# processor time, its programs start in half the time and take half the
+# disk. Without it the builds use gcc.
+CLANG_PACKAGES=(clang-19 libclang-rt-19-dev llvm-19)
 
 missing_of() {  # packages... -> those not installed
   for p in "$@"; do
@@ -49,21 +53,21 @@ missing_of() {  # packages... -> those not installed
 install_missing() {
   local missing=() check=()
   mapfile -t missing < <(missing_of "${PACKAGES[@]}")
-  [ "${1:-}" != check ] || mapfile -t check < <(missing_of "${CHECK_PACKAGES[@]}")
+  mapfile -t check < <(missing_of "${CLANG_PACKAGES[@]}")
   if [ ${#missing[@]} -gt 0 ] || [ ${#check[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]} ${check[*]}"
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-    # Without clang the checked build falls back to gcc (check_compiler).
+    # Without clang the builds fall back to gcc (build_compiler).
     [ ${#check[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
       "${check[@]}" >/dev/null || echo "clang not installed: the checked build uses gcc"
   fi
 }
 
-# The checked build's compiler arguments: clang 19 where installed, else gcc.
-check_compiler() {
+# The builds' compiler arguments: clang 19 where installed, else gcc.
+build_compiler() {
   if command -v clang++-19 >/dev/null && command -v clang-19 >/dev/null; then
     echo "-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19"
   else
@@ -79,7 +83,7 @@ jobs() { echo "${QA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 # 368 s).
 test_jobs() { echo "${QA_TEST_JOBS:-$(( $(jobs) + 1 ))}"; }
 
-configure_build() {  # dir, cmake args...
+configure_dir() {  # dir, cmake args...
   local dir=$1; shift
   # A folder configured with another compiler starts afresh: CMake would
   # drop its cache on its own, and with it the options given here.
@@ -92,50 +96,95 @@ configure_build() {  # dir, cmake args...
     [ "$have" = "$want" ] || rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
 }
+
+configure_build() {  # dir, cmake args...
+  configure_dir "$@"
+  cmake --build "$1" -j "$(jobs)"
+}
+
+# The programs' optimised build (run, show, update, kuo, the live part of
+# bench, and the desktop tests of test): clang where installed, mold, unity
+# batches and the precompiled standard headers. The demos' servers are test
+# peers (tests/support): configured with the tests, only the targets named
+# are built.
+release_build() {  # targets...
+  # shellcheck disable=SC2046
+  configure_dir "$ROOT/build/release" $(build_compiler) -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON -DQA_UNITY=ON
+  cmake --build "$ROOT/build/release" -j "$(jobs)" --target "$@"
+}
+
+# What the desktop tests and the start check run: the three programs, the
+# card libraries, qa-cli, the test servers and the desktop test programs.
+DESKTOP_TARGETS=(QaStock QaUpdate KuoClient qa_card_libs qa-cli quote-test-server web-test-server
+                 update-test-server kuo-test-server test_live_x test_e2e test_cardroom)
 
 cmd=${1:-}
 case "$cmd" in
   run|show)
     install_missing
-    # The demo's quote and web servers are test peers (tests/support): configure with
-    # the tests and build only what the demo runs.
-    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server web-test-server
+    release_build QaStock qa-cli quote-test-server web-test-server
     exec "$ROOT/tools/demo.sh" "$ROOT/build/release" "$cmd"
     ;;
   update)
     install_missing
-    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock QaUpdate quote-test-server update-test-server
+    release_build QaStock QaUpdate quote-test-server update-test-server
     exec "$ROOT/tools/update-demo.sh" "$ROOT/build/release"
     ;;
   kuo)
     install_missing
-    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/release" -j "$(jobs)" --target KuoClient qa_card_libs kuo-test-server
+    release_build KuoClient qa_card_libs kuo-test-server
     exec "$ROOT/tools/kuo-demo.sh" "$ROOT/build/release"
     ;;
   test)
-    install_missing check
+    install_missing
     start=$(date +%s)
-    # Every unit-test program runs three rounds: a test that leaves a global
-    # changed fails the next round (the desktop tests run once). Line tables
-    # only (-g1): the sanitizers' reports keep their files and lines, and the
-    # build spends about a sixth less on debug information.
+    # Every source on its own includes, one at a time, as CMake's default
+    # configuration compiles it (a unity batch hides an include that an
+    # earlier source of the batch brought): the programs' sources with the
+    # platform's compiler (gcc), the tests' and benchmarks' with clang where
+    # installed, which reads their precompiled test framework lazily (gcc
+    # takes three times as long for them).
+    configure_dir "$ROOT/build/includes" -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DQA_BENCH=ON
+    tests_by=$(build_compiler)
+    if [ "$tests_by" = "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" ]; then
+      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)"
+    else
+      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)" --skip '(tests|bench|fuzz)/'
+      # shellcheck disable=SC2086
+      configure_dir "$ROOT/build/includes-clang" $tests_by -DQA_BENCH=ON
+      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes-clang" --jobs "$(jobs)" --only '(tests|bench|fuzz)/'
+    fi
+    echo "include check time: $(( $(date +%s) - start )) s"
+    build_start=$(date +%s)
+    # The unit tests with the sanitizers: every unit-test program runs three
+    # rounds, so a test that leaves a global changed fails the next round.
+    # Line tables only (-g1): the sanitizers' reports keep their files and
+    # lines, and the build spends about a sixth less on debug information.
     # shellcheck disable=SC2046
-    configure_build "$ROOT/build/asan" $(check_compiler) -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON \
-      -DQA_UNITY=ON -DQA_TEST_REPEAT=3 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
-    echo "build time: $(( $(date +%s) - start )) s"
+    configure_build "$ROOT/build/asan" $(build_compiler) -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON \
+      -DQA_UNITY=ON -DQA_TEST_REPEAT=3 -DQA_DESKTOP_TESTS=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+    # The programs as run, update and kuo build them, with the desktop
+    # tests that drive them.
+    release_build "${DESKTOP_TARGETS[@]}"
+    echo "build time: $(( $(date +%s) - build_start )) s"
+    tests_start=$(date +%s)
+    status=0
+    # Each program starts on a desktop: its live module loads and its first
+    # window is mapped.
+    "$ROOT/tools/start-check.sh" "$ROOT/build/release" || status=1
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     if [ -x /usr/lib/llvm-19/bin/llvm-symbolizer ]; then
       export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
     fi
-    tests_start=$(date +%s)
-    ctest --test-dir "$ROOT/build/asan" -j "$(test_jobs)" --output-on-failure --timeout 900
+    ctest --test-dir "$ROOT/build/asan" -LE '^(live|e2e)$' -j "$(test_jobs)" --output-on-failure --timeout 900 \
+      || status=1
+    ctest --test-dir "$ROOT/build/release" -L '^(live|e2e)$' -j "$(test_jobs)" --output-on-failure --timeout 900 \
+      || status=1
     echo "test time: $(( $(date +%s) - tests_start )) s"
+    echo "total time: $(( $(date +%s) - start )) s"
+    exit $status
     ;;
   bench)
     install_missing
@@ -148,8 +197,7 @@ case "$cmd" in
     # The live program under a virtual display: idle CPU, CPU per quote
     # push, memory under pushes (tools/live-bench.sh).
     if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
-      cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=ON >/dev/null
-      cmake --build "$ROOT/build/release" -j "$(jobs)" --target QaStock qa-cli quote-test-server web-test-server
+      release_build QaStock qa-cli quote-test-server web-test-server
       echo "== live QaStock.exe"
       "$ROOT/tools/live-bench.sh" "$ROOT/build/release"
     else
