@@ -29,7 +29,7 @@ ROOT=$(pwd)
 
 # Debian packages the build, the tests and the programs need.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache git mold python3
+  build-essential cmake ninja-build pkg-config ccache git mold python3 tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
@@ -178,10 +178,12 @@ case "$cmd" in
     if [ -x /usr/lib/llvm-19/bin/llvm-symbolizer ]; then
       export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
     fi
-    ctest --test-dir "$ROOT/build/asan" -LE '^(live|e2e)$' -j "$(test_jobs)" --output-on-failure --timeout 900 \
-      || status=1
-    ctest --test-dir "$ROOT/build/release" -L '^(live|e2e)$' -j "$(test_jobs)" --output-on-failure --timeout 900 \
-      || status=1
+    # The market's clock is Beijing time whatever the host's zone: the unit
+    # tests run in UTC, the desktop tests in Beijing's zone.
+    TZ=UTC ctest --test-dir "$ROOT/build/asan" -LE '^(live|e2e)$' -j "$(test_jobs)" --output-on-failure \
+      --timeout 900 || status=1
+    TZ=Asia/Shanghai ctest --test-dir "$ROOT/build/release" -L '^(live|e2e)$' -j "$(test_jobs)" \
+      --output-on-failure --timeout 900 || status=1
     echo "test time: $(( $(date +%s) - tests_start )) s"
     echo "total time: $(( $(date +%s) - start )) s"
     exit $status
