@@ -62,6 +62,8 @@ TEST_F(SmallFrmsTest, ExitPictureWaitsLongerWithASound) {
   for (const Case& c : cases) {
     if (c.sound) dir_.Write("Voice/jieshuyu1.WAV", "RIFF");
     if (c.picture) dir_.Write("Voice/ExitLogPic/a.jpg", "not a picture");
+    // A sound an earlier test of the process started is not this window's.
+    HeadlessSoundPlayer().Stop();
     TFrmExit exit_picture(7, &screen_);
     EXPECT_EQ(exit_picture.PictureFile().empty(), !c.picture);
     DialogScript script;
