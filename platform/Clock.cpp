@@ -26,8 +26,10 @@ std::atomic<Clock*> g_clock{nullptr};
 TDateTime SystemClock::MarketNow() const {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const int64_t unix_ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  return kUnixEpochDays + static_cast<double>(unix_ms + kMarketOffsetMs) / kMsPerDay;
+  return kUnixEpochDays + static_cast<double>(unix_ms + kMarketOffsetMs) / kMsPerDay + shift_;
 }
+
+SystemClock SystemClock::At(TDateTime market_now) { return SystemClock(market_now - SystemClock().MarketNow()); }
 
 int64_t SystemClock::SteadyMs() const {
   const auto since_start = std::chrono::steady_clock::now().time_since_epoch();

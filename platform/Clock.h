@@ -27,11 +27,23 @@ class Clock {
 };
 
 // The system clock: real time shifted to UTC+8, std::chrono::steady_clock.
+// A clock made with a shift runs its market time that many days ahead
+// (behind, when negative): the real program at another moment of the
+// calendar, as a test of the whole program wants it (its timers and time-outs
+// still run in real time).
 class SystemClock final : public Clock {
  public:
+  SystemClock() = default;
+  explicit SystemClock(TDateTime shift_days) : shift_(shift_days) {}
+  // A system clock whose market time is `market_now` at this moment.
+  static SystemClock At(TDateTime market_now);
   TDateTime MarketNow() const override;
   int64_t SteadyMs() const override;
   void SleepMs(int64_t ms) override;
+  TDateTime Shift() const { return shift_; }
+
+ private:
+  TDateTime shift_ = 0;
 };
 
 // A clock for tests: time moves only when told. Thread-safe.
@@ -55,13 +67,18 @@ Clock& GetClock();
 // ownership and keeps the clock alive while it is installed.
 void SetClock(Clock* clock);
 
-// RAII installer for tests.
+// RAII installer for tests. It puts back the clock it found: a command
+// that runs on a clock of its own inside a test leaves the test's clock
+// installed after it.
 class ScopedClock {
  public:
-  explicit ScopedClock(Clock& c) { SetClock(&c); }
-  ~ScopedClock() { SetClock(nullptr); }
+  explicit ScopedClock(Clock& c) : previous_(&GetClock()) { SetClock(&c); }
+  ~ScopedClock() { SetClock(previous_); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  Clock* previous_;
 };
 
 // Shorthands on the current clock.

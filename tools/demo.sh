@@ -131,9 +131,9 @@ case "$MODE" in
       exit $status
     fi
     # No display: the main window headless, logged in, the stock typed into
-    # the code box, Enter (its chart), F5 (the K-line view), each given two
-    # seconds for the server's answers.
-    run window main --type "$CODE" --keys Enter,F5 --settle 2000 --png "$HOME_DIR/main.png"
+    # the code box, Enter (its chart), F5 (the K-line view), each step's
+    # answers from the servers awaited and drawn.
+    run window main --type "$CODE" --keys Enter,F5 --png "$HOME_DIR/main.png"
     echo "main window: $HOME_DIR/main.png"
     ;;
   show)

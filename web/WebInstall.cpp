@@ -1,5 +1,6 @@
 #include "web/WebInstall.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,9 @@ namespace qa::web {
 namespace {
 
 int32_t Ymd(TDateTime t) { return t > 0 ? delphi::DateToYmd(t) : 0; }
+
+// Token requests asked and not yet posted (PendingTokenRequests).
+std::atomic<int> g_pending_tokens{0};
 
 TStockPoolWindowHooks& PoolWindowHooks() {
   static TStockPoolWindowHooks hooks;
@@ -76,10 +80,15 @@ class TWebTokenLaunchers final : public TWebPoolLaunchers {
     std::string user = account.GetUserID();
     std::string password = account.GetPassword();
     if (worker_.joinable()) worker_.join();
+    // Counted before the thread starts and uncounted once the answer is
+    // queued: from the ask until its answer is handled, the request is
+    // counted here or waits in the loop's queue.
+    g_pending_tokens.fetch_add(1, std::memory_order_acq_rel);
     worker_ = std::thread([reply_window, user = std::move(user), password = std::move(password)] {
       auto reply = std::make_unique<TWebTokenReply>();
       reply->Ok = web::RequestWebToken(user, password, reply->Token, reply->Error);
       (void)PostMessage(reply_window, kMsgWebToken, 0, 0, std::move(reply));
+      g_pending_tokens.fetch_sub(1, std::memory_order_acq_rel);
     });
   }
 
@@ -131,6 +140,8 @@ void InstallWebServices() {
     (void)StartHolidays(config.holiday_host);
   });
 }
+
+int PendingTokenRequests() { return g_pending_tokens.load(std::memory_order_acquire); }
 
 void SetStockPoolWindowHooks(TStockPoolWindowHooks hooks) { PoolWindowHooks() = std::move(hooks); }
 

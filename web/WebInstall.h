@@ -22,6 +22,12 @@ void InstallWebServices();
 // holiday host.
 std::shared_ptr<TQaSyncData> ReloadWebServices();
 
+// The main window's token requests that have not yet posted their answer
+// (kMsgWebToken) to the asking window: from the ask until the post, so that
+// a tool waiting until the program is quiet sees the request either here or
+// in the loop's queue. Any thread.
+int PendingTokenRequests();
+
 // The stock-pool windows, built above the web services: the main window's
 // actions (TWebPoolLaunchers::ShowStockPool, ShowAITSForm) reach them
 // through these, which the result windows' start-up registers.

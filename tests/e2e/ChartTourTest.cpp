@@ -188,7 +188,11 @@ TEST_F(ChartTourTest, MinuteKlineTabsParametersCursorAndTicks) {
   // column and in the last bar's colour.
   const std::vector<test::QuoteBar> bars = market.DayBars(kCode, 0, 0, 0, kMarketTime);
   ASSERT_FALSE(bars.empty());
-  const TColor last_colour = bars.back().close >= bars.back().open ? colours.UpKline : colours.DownKline;
+  // (a bar that closes at its open takes the falling colour when it closes
+  // below the day before)
+  const test::QuoteBar& last = bars.back();
+  const bool rising = last.close > last.open || (last.close == last.open && last.close >= last.prev_close);
+  const TColor last_colour = rising ? colours.UpKline : colours.DownKline;
   const int last_column = LastCandleColumn(kline_ref, pane, colours.UpKline, colours.DownKline);
   ASSERT_GT(last_column, pane.left);
   ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"F5"}));

@@ -63,6 +63,37 @@ TEST(ClockTest, ScopedClockInstallsAndRestores) {
   EXPECT_NE(dynamic_cast<SystemClock*>(&GetClock()), nullptr);
 }
 
+// A command that installs a clock of its own inside a test (qa-cli's window
+// main, its chart commands) leaves the test's clock installed after it.
+TEST(ClockTest, ScopedClocksNestAndPutBackTheClockTheyFound) {
+  Clock* system = &GetClock();
+  FakeClock outer(45292.5, 1);
+  {
+    ScopedClock a(outer);
+    {
+      FakeClock inner(45000.25, 2);
+      ScopedClock b(inner);
+      EXPECT_EQ(&GetClock(), &inner);
+    }
+    EXPECT_EQ(&GetClock(), &outer);
+    EXPECT_EQ(TodayYmd(), 20240101);
+  }
+  EXPECT_EQ(&GetClock(), system);
+}
+
+// Around midnight, Beijing time: the market's date turns at 00:00 UTC+8
+// (16:00 UTC), a month's end too, and the hour of day follows.
+TEST(ClockTest, TheMarketDateTurnsAtBeijingMidnight) {
+  const TDateTime april30 = delphi::EncodeDate(2024, 4, 30);
+  FakeClock clock(april30 + 23.5 / 24);
+  ScopedClock scoped(clock);
+  EXPECT_EQ(TodayYmd(), 20240430);
+  EXPECT_EQ(NowHns(), 233000);
+  clock.Advance(3600 * 1000);  // 00:30
+  EXPECT_EQ(TodayYmd(), 20240501);
+  EXPECT_EQ(NowHns(), 3000);
+}
+
 // Restores the TZ variable on scope exit.
 class TzGuard {
  public:
@@ -105,6 +136,28 @@ TEST(SystemClockTest, MarketTimeIsUtcPlusEightWhateverTheHostZone) {
     EXPECT_GE(market, before - 2e-8);
     EXPECT_LE(market, after + 1e-9);
   }
+}
+
+// A system clock set to another moment: its market time starts there and
+// runs on in real time, at 23:30 and at 00:30 Beijing time alike, whatever
+// the host's zone; its steady clock is the system's.
+TEST(SystemClockTest, AShiftedClockRunsFromTheMomentItWasSetTo) {
+  TzGuard guard;
+  for (const char* tz : {"UTC", "Asia/Shanghai"}) {
+    setenv("TZ", tz, 1);
+    tzset();
+    for (const double at : {delphi::EncodeDate(2024, 4, 30) + 23.5 / 24, delphi::EncodeDate(2024, 5, 1) + 0.5 / 24}) {
+      SCOPED_TRACE(std::string(tz) + " " + std::to_string(at));
+      SystemClock clock = SystemClock::At(at);
+      const double now = clock.MarketNow();
+      EXPECT_GE(now, at - 1e-9);
+      EXPECT_LE(now, at + 60.0 / 86400);  // a minute at most
+      EXPECT_NEAR(clock.Shift(), at - SystemClock().MarketNow(), 60.0 / 86400);
+      ScopedClock scoped(clock);
+      EXPECT_EQ(TodayYmd(), at < delphi::EncodeDate(2024, 5, 1) ? 20240430 : 20240501);
+    }
+  }
+  EXPECT_EQ(SystemClock().Shift(), 0);
 }
 
 TEST(SystemClockTest, SteadyClockDoesNotGoBack) {

@@ -52,8 +52,24 @@ struct MinuteDayShape {
   double row_unit = 10.0;
 };
 
+// The benchmark index's line over a stock's minute chart: each index price
+// as the stock's price of the same change from its previous close.
+inline std::vector<double> BenchmarkLine(int32_t stock_prev_close, int32_t index_prev_close,
+                                         const std::vector<QuoteTick>& index_trend) {
+  std::vector<double> line;
+  if (index_prev_close <= 0) return line;
+  for (const QuoteTick& t : index_trend) {
+    if (t.price <= 0) continue;
+    const double pc = index_prev_close;
+    line.push_back(((t.price - pc) / pc + 1) * stock_prev_close);
+  }
+  return line;
+}
+
+// `also`: the values of other lines drawn in the price area (the benchmark
+// index's: BenchmarkLine), which widen the range as the prices do.
 inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, const std::vector<QuoteTick>& trend,
-                                     const MinuteDayShape& shape = {}) {
+                                     const MinuteDayShape& shape = {}, const std::vector<double>& also = {}) {
   constexpr int kTop = 20, kBottom = 22, kLeft = 70, kRight = 50;
   const int kSections = shape.sections, kPoints = shape.points;
   MinutePlot p;
@@ -82,6 +98,11 @@ inline MinutePlot ExpectedMinutePlot(int width, int height, int32_t prev_close, 
       high = std::max(high, v);
       low = std::min(low, v);
     }
+  }
+  for (double v : also) {
+    if (v <= 0) continue;
+    high = std::max(high, v);
+    low = std::min(low, v);
   }
   const int half_rows = RoundEven(static_cast<double>(p.bottom - p.top) / row) / 2;
   low = std::min(low, pc - shape.row_unit * half_rows);

@@ -238,7 +238,7 @@ void QuoteTestServer::Run() {
       fds.push_back({s->fd_, static_cast<short>(POLLIN | (due ? POLLOUT : 0)), 0});
       owners.push_back(id);
     }
-    int rc = poll(fds.data(), fds.size(), NextDelayMs());
+    int rc = poll(fds.data(), fds.size(), NextDelayMs(now));
     if (rc < 0 && errno != EINTR) {
       std::lock_guard<std::mutex> lock(mu_);
       stopping_ = true;  // refuse further work; Stop still cleans up
@@ -465,13 +465,17 @@ bool QuoteTestServer::HasPending() const {
   return false;
 }
 
-int QuoteTestServer::NextDelayMs() const {
-  auto now = SteadyClock::now();
+int QuoteTestServer::NextDelayMs(SteadyClock::time_point now) const {
   int64_t best = -1;
   for (auto& [id, s] : sessions_) {
     if (s->out_.empty()) continue;
     auto due = s->out_.front().due;
-    if (due <= now) continue;  // written now, or waiting for POLLOUT
+    if (due <= now) {
+      // A TCP session waits for POLLOUT; a UDP one is written at once
+      // unless its socket is full (then POLLOUT too).
+      if (s->transport_ == Transport::kUdp && !udp_blocked_) return 0;
+      continue;
+    }
     int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
     if (best < 0 || ms < best) best = ms;
   }

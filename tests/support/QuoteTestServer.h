@@ -214,7 +214,10 @@ class QuoteTestServer {
   bool Flush(Session& s);
   void CloseSession(int id, bool reset);
   bool HasPending() const;  // server thread
-  int NextDelayMs() const;  // server thread: ms until the next delayed chunk, -1 none
+  // Server thread: ms from `now` until the first chunk not due at `now`
+  // becomes due, -1 none. `now` is the moment the poll's POLLOUT requests
+  // were made for: a chunk that fell due since then must still end the wait.
+  int NextDelayMs(std::chrono::steady_clock::time_point now) const;
   // Server thread: mirrors sessions_ for other threads and counts TCP
   // connections accepted and ended, in one step, so that a waiter released by
   // a count always sees the sessions that go with it.

@@ -18,6 +18,7 @@
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -37,7 +38,7 @@ class ChartWindowFixture : public ::testing::Test {
     o.stock_count = 20;
     o.day_count = 150;
     o.program_codes = true;
-    o.last_date = TodayYmd();
+    o.last_date = kFixedMarketDate;  // the day of moment_, the program's clock
     o.minute_days = minute_days;
     return o;
   }
@@ -71,6 +72,9 @@ class ChartWindowFixture : public ::testing::Test {
     return d;
   }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  MarketMoment moment_;
   TempDir dir_{true};
   QuoteTestServer server_;
   QuoteLoginScript login_{server_};

@@ -20,8 +20,7 @@ struct CliRun {
 
 // Runs qa-cli with these arguments (no program name first).
 inline CliRun RunArgs(const std::vector<std::string>& args) {
-  // window main's --settle does not wait for what the test servers leave
-  // unanswered.
+  // window main does not wait for what the test servers leave unanswered.
   SetRequestsLeftUnanswered(&test::QuoteTestServer::RequestsLeftUnanswered);
   std::ostringstream out, err;
   const int status = RunCli(args, out, err);

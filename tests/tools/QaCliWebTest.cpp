@@ -119,10 +119,13 @@ TEST_F(QaCliWebTest, ListsPrintTheFixtureRows) {
   EXPECT_EQ(r.out, "20240607\ttrade\n20240608\tclosed\n20240609\tclosed\n20240610\tclosed\n20240611\ttrade\n");
 }
 
+// The command ends only once the token request has its answer, however
+// late it comes (here well after the program is otherwise quiet).
 TEST_F(QaCliWebTest, MainWindowLoginHoldsTheTokenOrShowsItsText) {
   WriteIni(peer_.Fixture().password);
   const std::string png = dir_.Sub("main.png");
-  CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--settle", "300", "--png", png});
+  peer_.SetFault("/Token", {test::WebFault::kDelay, 700});
+  CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(web::GetWebToken(), peer_.Fixture().token);
   EXPECT_EQ(r.out.find("获取认证信息失败"), std::string::npos) << r.out;
@@ -131,7 +134,7 @@ TEST_F(QaCliWebTest, MainWindowLoginHoldsTheTokenOrShowsItsText) {
 
   web::SetWebToken("");
   peer_.SetFault("/Token", {test::WebFault::kRefusedWithoutMessage});
-  r = RunArgs({"--home", dir_.path(), "window", "main", "--settle", "300", "--png", png});
+  r = RunArgs({"--home", dir_.path(), "window", "main", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_NE(r.out.find("获取认证信息失败, 请稍后再试"), std::string::npos) << r.out;
   EXPECT_EQ(web::GetWebToken(), "");

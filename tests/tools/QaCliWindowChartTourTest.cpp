@@ -31,7 +31,9 @@
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/MarketMoment.h"
 #include "tools/qa-cli/Cli.h"
+#include "views/MinuteOverlays.h"
 
 namespace qa::cli {
 namespace {
@@ -44,7 +46,7 @@ test::SyntheticQuotes::Options Market() {
   o.stock_count = 20;
   o.day_count = 150;
   o.program_codes = true;
-  o.last_date = TodayYmd();
+  o.last_date = test::kFixedMarketDate;  // the day of moment_, the program's clock
   return o;
 }
 
@@ -167,6 +169,9 @@ class QaCliWindowChartTourTest : public ::testing::Test {
 
   static std::string At(const Rect& r) { return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2); }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  test::MarketMoment moment_;
   test::TempDir dir_{true};
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};
@@ -201,7 +206,13 @@ TEST_F(QaCliWindowChartTourTest, ACodeAndEnterShowTheServedMinutesAndQuote) {
   ASSERT_TRUE(market_.Snapshot(kCode, kMarketTime, quote));
   const std::vector<test::QuoteTick> trend = market_.Trend(kCode, kMarketTime);
   ASSERT_EQ(trend.size(), 240u);
-  const test::MinutePlot plot = test::ExpectedMinutePlot(chart.Width(), chart.Height(), quote.prev_close, trend);
+  // The benchmark index's line (on by default) shares the range.
+  const int32_t benchmark = BenchmarkIndexCode(kCode);
+  test::QuoteSnapshot index_quote;
+  ASSERT_TRUE(market_.Snapshot(benchmark, kMarketTime, index_quote)) << benchmark;
+  const std::vector<double> index_line =
+      test::BenchmarkLine(quote.prev_close, index_quote.prev_close, market_.Trend(benchmark, kMarketTime));
+  const test::MinutePlot plot = test::ExpectedMinutePlot(chart.Width(), chart.Height(), quote.prev_close, trend, {}, index_line);
   const RDataRecord_ZBCS colours = DefaultIndicatorParams();
   // A line's colour within a pixel of y on column x of the chart.
   auto near = [&](int x, int y, TColor colour) {
@@ -210,13 +221,19 @@ TEST_F(QaCliWindowChartTourTest, ACodeAndEnterShowTheServedMinutesAndQuote) {
     }
     return false;
   };
+  // The benchmark's line is drawn last: where it crosses a probed line, its
+  // colour is seen on the probe's column, the probed line beside it.
+  auto seen = [&](int x, int y, TColor colour) {
+    if (near(x, y, colour)) return true;
+    return near(x, y, kIndexOverlayColor) && (near(x - 1, y, colour) || near(x + 1, y, colour));
+  };
   for (int m : {30, 100, 200}) {
     SCOPED_TRACE("minute " + std::to_string(m));
     const int x = plot.IndexToX(test::PointOfMinute(m));
     const int price_y = plot.PriceToY(trend[static_cast<size_t>(m)].price);
     const int average_y = plot.PriceToY(test::AveragePrice(trend[static_cast<size_t>(m)]));
-    EXPECT_TRUE(near(x, price_y, colours.ReadTimePriceColor)) << x << "," << price_y;
-    EXPECT_TRUE(near(x, average_y, colours.AveragePriceColor)) << x << "," << average_y;
+    EXPECT_TRUE(seen(x, price_y, colours.ReadTimePriceColor)) << x << "," << price_y;
+    EXPECT_TRUE(seen(x, average_y, colours.AveragePriceColor)) << x << "," << average_y;
   }
   // The previous close labels the price area's middle line (0.00% on the
   // right); the side panel shows the served high and low and the five asks
@@ -328,8 +345,11 @@ TEST_F(QaCliWindowChartTourTest, F5ShowsTheServedBarsAndTheCursorKeysMoveTheCurs
     ASSERT_LT(frame_left, frame_right);
     const int plot_left = frame_left + 1;
     const double pitch = static_cast<double>(frame_right - plot_left) / shown;
+    // A bar that closes at its open takes the falling colour when it
+    // closes below the day before.
     const test::QuoteBar& bar = bars.back();
-    const TColor want = bar.close >= bar.open ? colours.UpKline : colours.DownKline;
+    const bool rising = bar.close > bar.open || (bar.close == bar.open && bar.close >= bar.prev_close);
+    const TColor want = rising ? colours.UpKline : colours.DownKline;
     auto column_has = [&](int x, TColor colour) {
       for (int y = pane.top; y < pane.bottom; ++y) {
         if ((last.picture.Pixel(x, y) & 0xFFFFFF) == colour) return true;

@@ -108,8 +108,10 @@ TEST_F(QaCliWindowLinePaneTest, EightTrigramP5LineIsTheCloseMinusTheCloseFourBar
   ASSERT_EQ(sc.count, static_cast<int>(served.size()));
   const TColor p5 = DefaultIndicatorParams().BgxLines.Colors[0];
   int probed = 0;
-  for (int i = std::max(sc.first, 10); i + 1 < std::min(sc.end, sc.count) && probed < 4; i += 9) {
+  // Every ninth bar, or the next one where the lines cover P5.
+  for (int i = std::max(sc.first, 10), step = 9; i + 1 < std::min(sc.end, sc.count) && probed < 4; i += step) {
     const size_t k = static_cast<size_t>(i);
+    step = 1;
     const double v = served[k].close - served[k - 4].close;
     // The later lines are drawn over P5: look only where none passes near.
     bool covered = false;
@@ -123,6 +125,7 @@ TEST_F(QaCliWindowLinePaneTest, EightTrigramP5LineIsTheCloseMinusTheCloseFourBar
       found = (d.picture.Pixel(pane.left + sc.X(i), pane.top + sc.Y(v) + dy) & 0xFFFFFF) == p5;
     EXPECT_TRUE(found) << "bar " << i << " value " << v;
     ++probed;
+    step = 9;
   }
   EXPECT_EQ(probed, 4);
   EXPECT_NE(d.out.find("P5 "), std::string::npos);

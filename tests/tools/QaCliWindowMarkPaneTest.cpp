@@ -34,6 +34,7 @@
 #include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -48,7 +49,7 @@ test::SyntheticQuotes::Options Market() {
   o.stock_count = 20;
   o.day_count = 150;
   o.program_codes = true;
-  o.last_date = TodayYmd();
+  o.last_date = test::kFixedMarketDate;  // the day of moment_, the program's clock
   // Six days of five-minute bars (288, too few to be folded into the longer
   // periods by the client): the longer periods come only with their own
   // answers.
@@ -96,6 +97,9 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
     return d;
   }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  test::MarketMoment moment_;
   test::TempDir dir_{true};
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};

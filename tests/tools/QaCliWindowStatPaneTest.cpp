@@ -30,6 +30,7 @@
 #include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -43,7 +44,7 @@ test::SyntheticQuotes::Options Market() {
   o.stock_count = 20;
   o.day_count = 150;
   o.program_codes = true;
-  o.last_date = TodayYmd();
+  o.last_date = test::kFixedMarketDate;  // the day of moment_, the program's clock
   return o;
 }
 
@@ -95,6 +96,9 @@ class QaCliWindowStatPaneTest : public ::testing::Test {
     return d;
   }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  test::MarketMoment moment_;
   test::TempDir dir_{true};
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};

@@ -25,6 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WireBytes.h"
 #include "tests/tools/CliRun.h"
+#include "tests/tools/MarketMoment.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -36,7 +37,7 @@ test::SyntheticQuotes::Options StrategyMarket() {
   o.day_count = 30;
   o.program_codes = true;
   // The index bars are asked for the two years up to today.
-  o.last_date = TodayYmd();
+  o.last_date = test::kFixedMarketDate;  // the day of moment_, the program's clock
   return o;
 }
 
@@ -74,6 +75,9 @@ class QaCliWindowStrategyTest : public ::testing::Test {
   }
   void TearDown() override { server_.Stop(); }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  test::MarketMoment moment_;
   test::TempDir dir_{true};
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};

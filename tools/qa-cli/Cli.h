@@ -55,8 +55,9 @@ bool ParseInt(std::string_view text, int32_t& out);
 
 // How many requests with the command byte the quote server has taken and
 // left without any answer, so far; a quote server that runs in this process
-// (a test's) can tell. window main's --settle then does not wait for their
-// answers; without it (null, the default) every request's answer is awaited.
+// (a test's) can tell. window main, waiting until the program is quiet,
+// then does not wait for their answers; without it (null, the default)
+// every request's answer is awaited, up to the wait's limit.
 using RequestsLeftUnanswered = uint64_t (*)(uint8_t command);
 void SetRequestsLeftUnanswered(RequestsLeftUnanswered count);
 

@@ -31,15 +31,20 @@
 // after each "step" prints the
 // view mode, the chart period, the current code and the code box (the mouse
 // starts beside the window, so that the tool bars the settings auto-hide
-// stay hidden until a step points at the menu bar); --settle MS
-// runs the loop on after the login, after each step but --type and after
-// --popup's entry until the program is quiet, MS ms at most (the server's
-// answers to the step's requests drawn, the views' pending reloads run:
-// WindowMainSettle; a K-line chart first waits up to 8 s for the server's answers to every data kind its panes
-// need, then reads its stock again), --step-png PREFIX writes the window after each
-// step as PREFIX-N.png, --step-dump PREFIX writes the state after each step
-// as --dump prints it (the status panels, the view mode, the places and the
-// paint's texts) into PREFIX-N.txt, with its picture PREFIX-N.png. A list's
+// stay hidden until a step points at the menu bar). After the login, after
+// each step but --type, after --popup's entry and before the picture the
+// loop runs on until the program is quiet: the quote server's answers to the
+// requests sent and the web services' answers (the login's token) are in and
+// drawn, the views' pending reloads have run (WindowMainSettle; after
+// --popup's entry a K-line chart first waits up to 8 s for the server's
+// answers to every data kind its panes need, then reads its stock again).
+// The wait has a limit computed from the requests' time-outs, after which a
+// line on standard error names what had no answer and the picture shows what
+// had come; --settle MS adds MS ms to that limit. --step-png PREFIX writes
+// the window after each step as PREFIX-N.png, --step-dump PREFIX writes the
+// state after each step as --dump prints it (the status panels, the view
+// mode, the places and the paint's texts) into PREFIX-N.txt, with its
+// picture PREFIX-N.png. A list's
 // places add "rows N" and its header ("grid/header", a line "header" with
 // the captions); the eight-list ranking's nine grids are "rank8/I" (their
 // titles "rank8/I/title", lines "rank8 I rows N" ...). The close
@@ -52,9 +57,9 @@
 // --menu PATH (captions without "&", joined by "/") runs that entry of the
 // main menu last; a dialog it opens is rendered over the main window into
 // the PNG and closed with Cancel; a window it shows (not modal) is drawn
-// there after --settle, with --dump its places and texts (and the rows of
-// its owner-drawn lists, every column: "tree NAME row I ...", and its axis
-// charts' plots: "chart NAME plot ..."). With --set
+// there once the program is quiet, with --dump its places and texts (and the
+// rows of its owner-drawn lists, every column: "tree NAME row I ...", and its
+// axis charts' plots: "chart NAME plot ..."). With --set
 // NAME=TEXT and --click NAME|CAPTION (after --menu; a --click that is no
 // "X,Y") the dialog takes
 // them instead, in order, as the user's entries and clicks would (--events
@@ -71,8 +76,8 @@
 // main window is drawn into the PNG; a line "list CODE ..." gives the codes
 // of the list view's rows then. --live shows the window on the desktop
 // instead, until the user closes it. When the entry opens no dialog but
-// shows a window, that window takes the --set and --click steps after
-// --settle, before it is drawn.
+// shows a window, that window takes the --set and --click steps once the
+// program is quiet, before it is drawn.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -150,6 +155,8 @@
 #include "views/StockGridView.h"
 #include "views/TabSetZb.h"
 #include "views/TextListView.h"
+#include "web/HttpPool.h"
+#include "web/WebInstall.h"
 
 namespace qa::cli {
 namespace {
@@ -163,6 +170,11 @@ constexpr int64_t kWindowMainTickWaitMs = 5000;
 constexpr int64_t kWindowMainSearchWaitMs = 300000;
 // How long a step waits for the server's answers to its chart's data kinds.
 constexpr int64_t kWindowMainPaneDataWaitMs = 8000;
+// The settle's limits (WindowMainSettle): how long the quote server may go
+// without answering any of the requests that wait for it (as long as the
+// login's answer may take), and the longest settle while no web request runs.
+constexpr int64_t kWindowMainAnswerWaitMs = 10000;
+constexpr int64_t kWindowMainSettleCapMs = 60000;
 
 // Runs the loop until done() holds or limit_ms have passed, looking again
 // every kWindowMainPollMs as well as after each message; returns done().
@@ -512,27 +524,34 @@ bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKey
 // The quote server's count of the requests it left unanswered (Cli.h).
 RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
 
-// --settle: after a step the loop runs until the program is quiet, at most
-// the settle time: nothing is posted or queued to the loop; the quote line
-// has acted on every queued command and has the answer to every request the
-// step sent (but those the server left unanswered, when it can tell, and the
-// heartbeat and the real-time list's clear, which are never answered; a
-// request left unanswered before the step holds no later step), and so has
-// the other-market provider; no stock-pool request is running; no shown
-// region list is loading; and no view's one-shot timer whose tick changes
-// the picture is pending (a code's debounce, a list's held-back quote
-// request, a chart's re-read, its merged requests, its reload after arrivals
-// and after quote changes). The condition must still hold after the loop has
-// pumped until idle, so that an answer that asks for more is seen. With
-// QA_CLI_SETTLE_TRACE set, each settle prints its time to standard error
-// and, when it reached the settle time, what kept the program busy.
+// The settle: after the login, after each step but --type, after --popup's
+// entry and before the picture, the loop runs until the program is quiet:
+// nothing is posted or queued to the loop; the quote line has acted on every
+// queued command and has the answer to every request the step sent (but
+// those the server left unanswered, when it can tell, and the heartbeat and
+// the real-time list's clear, which are never answered; a request left
+// unanswered before the step holds no later step), and so has the
+// other-market provider; no token or stock-pool request of the web services
+// is running or has its answer unhandled; no shown region list is loading;
+// and no view's one-shot timer whose tick changes the picture is pending (a
+// code's debounce, a list's held-back quote request, a chart's re-read, its
+// merged requests, its reload after arrivals and after quote changes). The
+// condition must still hold after the loop has pumped until idle, so that an
+// answer that asks for more is seen.
+// The wait is bounded (WindowMainSettle::Expired): a server that has
+// stopped answering costs the settle 10 s, then a line on standard error
+// names what was still awaited and the picture shows what had come.
+// --settle MS adds MS to every limit. With QA_CLI_SETTLE_TRACE set, each
+// settle prints its time to standard error.
 // The system clock that a settle moves on: while the program waits for
 // nothing but its own timers (a chart's reload two seconds after a quote, a
 // code's debounce, a data request's second of delay), the settle moves the
 // clock, steady and market time alike, to the next tick instead of waiting
 // for it.
+// A system clock set to another moment (SystemClock's shift) keeps its shift.
 class WindowMainSettleClock final : public Clock {
  public:
+  explicit WindowMainSettleClock(TDateTime shift_days) : system_(shift_days) {}
   TDateTime MarketNow() const override {
     return system_.MarketNow() + static_cast<double>(skipped_.load(std::memory_order_relaxed)) / 86400000.0;
   }
@@ -552,13 +571,15 @@ class WindowMainSettle {
   // left_at_start, provider_at_start: LeftUnanswered() and
   // ProviderOutstanding() before the program's first request.
   // clock: the installed clock when the settle may move it on (nullptr:
-  // the settle waits in real time).
-  WindowMainSettle(MessageLoop& loop, app::TMainFrm& frm, int64_t limit_ms, const Counts& left_at_start,
-                   int64_t provider_at_start, WindowMainSettleClock* clock)
+  // the settle waits in real time). extra_ms: --settle's MS. err: where
+  // a settle that reached its limit says so.
+  WindowMainSettle(MessageLoop& loop, app::TMainFrm& frm, int64_t extra_ms, const Counts& left_at_start,
+                   int64_t provider_at_start, WindowMainSettleClock* clock, std::ostream& err)
       : loop_(loop),
         frm_(frm),
         clock_(clock),
-        limit_ms_(limit_ms),
+        err_(err),
+        extra_ms_(extra_ms),
         trace_(std::getenv("QA_CLI_SETTLE_TRACE") != nullptr),
         left_(left_at_start),
         provider_(provider_at_start) {}
@@ -580,22 +601,62 @@ class WindowMainSettle {
     return c.requested - c.received;
   }
 
+  // The web services' requests whose answers are not handled yet: the
+  // login's token request and the stock-pool requests.
+  static bool WebPending() { return web::PendingTokenRequests() != 0 || results::PendingPoolRequests() != 0; }
+
+  // Whether the wait has reached its limit after `spent` ms, the last
+  // `silent` of them without an answer from the quote server to any request
+  // waiting for one (on the settle clock; --settle's MS added to each
+  // limit). While a web request runs: not before its own time-outs have
+  // passed (the pool's connect and then read time-out, and a second; it ends
+  // by then with its answer or its failure). Else after 60 s in all, or
+  // after 10 s in which the quote server answered none of the requests
+  // waiting for it: the program has no time-out of its own for them, and a
+  // server that goes on answering, however slowly, is waited for. A server
+  // that tells which requests it leaves unanswered (a test's, in this
+  // process) is waited for without the 10 s: its silence is its work, on a
+  // machine as loaded as may be.
+  bool Expired(int64_t spent, int64_t silent) const {
+    if (WebPending()) {
+      const web::TQaHttpPoolOptions& http = web::HttpPool().Options();
+      if (spent < http.connect_timeout_ms + http.read_timeout_ms + 1000 + extra_ms_) return false;
+    }
+    if (spent >= kWindowMainSettleCapMs + extra_ms_) return true;
+    return g_requests_left_unanswered == nullptr && silent >= kWindowMainAnswerWaitMs + extra_ms_;
+  }
+
   void Run() {
-    if (limit_ms_ <= 0) return;
     const int64_t start = GetClock().SteadyMs();
+    // The last moment the quote server answered a request that waited for
+    // it, or had none waiting.
+    int64_t heard = start;
+    std::array<int64_t, 256> waiting_before{}, waiting_now{};
+    (void)QuoteWaiting(waiting_before);
+    const auto expired = [&] {
+      const int64_t now = GetClock().SteadyMs();
+      const int64_t waiting = QuoteWaiting(waiting_now);
+      bool answered = waiting == 0;
+      for (size_t f = 0; f < waiting_now.size() && !answered; ++f) answered = waiting_now[f] < waiting_before[f];
+      if (answered) heard = now;
+      waiting_before = waiting_now;
+      return Expired(now - start, now - heard);
+    };
     bool quiet = false;
-    for (int64_t left = limit_ms_; !quiet && left > 0; left = limit_ms_ - (GetClock().SteadyMs() - start)) {
-      (void)WindowMainRunUntil(loop_, left, [this] {
-        if (Quiet()) return true;
+    while (!quiet && !expired()) {
+      (void)WindowMainRunUntil(loop_, kWindowMainSettleCapMs, [&] {
+        if (Quiet() || expired()) return true;
         SkipToTheNextTick();
         return false;
       });
       loop_.PumpUntilIdle();
       quiet = Quiet();
     }
-    if (trace_) {
-      std::fprintf(stderr, "settle %lld ms%s%s\n", static_cast<long long>(GetClock().SteadyMs() - start),
-                   quiet ? "" : " (cap):", quiet ? "" : Busy().c_str());
+    const int64_t took = GetClock().SteadyMs() - start;
+    if (trace_) std::fprintf(stderr, "settle %lld ms\n", static_cast<long long>(took));
+    if (!quiet) {
+      err_ << "qa-cli: still waiting after " << took << " ms for:" << Busy()
+           << " (drawn with what had come)\n";
     }
     Snapshot();
   }
@@ -631,6 +692,22 @@ class WindowMainSettle {
     return n;
   }
 
+  // The quote line's requests that wait for an answer (Outstanding, by
+  // command byte, into by_frame), with its commands not yet sent: their sum.
+  int64_t QuoteWaiting(std::array<int64_t, 256>& by_frame) const {
+    by_frame.fill(0);
+    const TStockServiceThread* line = frm_.ServiceThread();
+    if (line == nullptr) return 0;
+    int64_t total = static_cast<int64_t>(line->OpenCommandCount());
+    for (int f = 0; f < 256; ++f) {
+      if (NeverAnswered(f)) continue;
+      const int64_t n = std::max<int64_t>(0, Outstanding(*line, f));
+      by_frame[static_cast<size_t>(f)] = n;
+      total += n;
+    }
+    return total;
+  }
+
   // What keeps the program busy ("" when nothing), as `which` asks.
   std::string Busy(Reasons which = Reasons::kAll) const {
     std::string why;
@@ -642,6 +719,7 @@ class WindowMainSettle {
       return which != Reasons::kAll;
     };
     if (loop_.PendingCount() != 0 && add("loop")) return why;
+    if (web::PendingTokenRequests() != 0 && add("web-token")) return why;
     if (results::PendingPoolRequests() != 0 && add("pool")) return why;
     if (ProviderOutstanding() > provider_ && add("provider")) return why;
     if (const TStockServiceThread* line = frm_.ServiceThread()) {
@@ -692,7 +770,8 @@ class WindowMainSettle {
   MessageLoop& loop_;
   app::TMainFrm& frm_;
   WindowMainSettleClock* clock_;
-  int64_t limit_ms_;
+  std::ostream& err_;
+  int64_t extra_ms_;
   bool trace_;
   // At the end of the last settle (at first, the program's start): the
   // line's unanswered requests and the server's count of those it left
@@ -1588,11 +1667,11 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // own; installed before the program's threads start.
   std::unique_ptr<WindowMainSettleClock> settle_clock;
   std::optional<ScopedClock> settle_clock_installed;
-  if (dynamic_cast<SystemClock*>(&GetClock()) != nullptr) {
-    settle_clock = std::make_unique<WindowMainSettleClock>();
+  if (const auto* system = dynamic_cast<SystemClock*>(&GetClock()); system != nullptr) {
+    settle_clock = std::make_unique<WindowMainSettleClock>(system->Shift());
     settle_clock_installed.emplace(*settle_clock);
   }
-  // Before the program's first request (--settle).
+  // Before the program's first request (the settles' starting point).
   const WindowMainSettle::Counts left_at_start = WindowMainSettle::LeftUnanswered();
   const int64_t provider_at_start = WindowMainSettle::ProviderOutstanding();
   MessageLoop loop;
@@ -1678,14 +1757,18 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
         (void)wait(codes_rest, kWindowMainTickWaitMs);
       }
       loop.PumpUntilIdle();
-      // --settle: the loop runs on after each step until the program is
+      // The loop runs on after the login and each step until the program is
       // quiet (WindowMainSettle), so that the server's answers to the
-      // requests the step made are drawn.
-      WindowMainSettle settler(loop, frm, o.settle_ms, left_at_start, provider_at_start, settle_clock.get());
+      // requests made so far are drawn, whatever their speed.
+      WindowMainSettle settler(loop, frm, o.settle_ms, left_at_start, provider_at_start, settle_clock.get(),
+                               ctx.err);
       const auto settle = [&] { settler.Run(); };
       settle();
       RunWindowMainKeySteps(ctx, loop, frm, o, settle);
       (void)wait(codes_rest, kWindowMainTickWaitMs);
+      // What the last step or the codes' rest asked is answered before the
+      // picture.
+      settle();
       // The popup entry, after the code and the keys.
       bool popup_png = false;
       if (!o.popup.empty() && !RunWindowMainPopup(ctx, loop, frm, *script, o.popup, o.png, o.dump, popup_png)) {
@@ -1697,6 +1780,9 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       const bool menu_png = (!o.menu.empty() && RunWindowMainMenuStep(ctx, loop, frm, *script, o.menu, o.png, o.dump,
                                                                       status, settle, o.dialog_steps)) ||
                             popup_png;
+      // The main window is the picture: what the menu entry asked is
+      // answered first.
+      if (!o.menu.empty() && !menu_png) settle();
       if (TScreen* screen = frm.Screen()) screen->UpdateAll();
       frm.UpdateSurface();
       ctx.out << "caption " << frm.Caption() << '\n';

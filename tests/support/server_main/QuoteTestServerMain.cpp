@@ -30,8 +30,10 @@
 // line right after each of the next N login answers. With --market it also answers the
 // UDP requests of the server dialogs (ping, server list, its version, probe)
 // and the stock information messages (one sample message of the first
-// stock). It also answers the six- and eight-list rankings (kinds 31, 60-64
-// and 81-84) and the system-plate list (a group of 31 plates); its list holds
+// stock), and the login's plate-version check (34, version 0: the plates
+// only on the user's update) and version-file check (245, -1: none). It
+// also answers the six- and eight-list rankings (kinds 31, 60-64 and 81-84)
+// and the system-plate list (a group of 31 plates); its list holds
 // the indexes of the ranking views and the index strip too. The side panels
 // and chart overlays get their answers as well (OverlayScript.h): counts by
 // change range, suspended stocks, minute signs, level signals, type-114
@@ -534,6 +536,20 @@ int main(int argc, char** argv) {
     dywq->SetStatistics(1, qa::test::DywqStatisticsImage(1, 12), qa::test::DywqStatisticsImage(2, 12));
   } else if (split > 0) {
     server.SetWritePlan(qa::test::WritePlan{static_cast<size_t>(split), 0, false});
+  }
+  if (market) {
+    // The login's two version checks that no script above answers: the
+    // plate version (34) is 0, so that a client asks for the plates (32)
+    // only when its user updates them; the version-file list's (245) is -1,
+    // no list to update from (--update-dir serves one instead). A client
+    // that waits for every answer (qa-cli window main) waits for none in vain.
+    server.SetHandler(34, [](qa::test::Session&, const qa::test::ReceivedFrame&) {
+      return std::vector<std::string>{qa::test::EncodeFrame(34, qa::test::LeI32(0))};
+    });
+    server.SetHandler(245, [](qa::test::Session&, const qa::test::ReceivedFrame& f) {
+      const uint8_t kind = f.payload.empty() ? 0 : static_cast<uint8_t>(f.payload[0]);
+      return std::vector<std::string>{qa::test::EncodeFrame(245, qa::test::InfoScript::ListVersionBody(kind, -1))};
+    });
   }
   std::unique_ptr<qa::test::UpdateScript> updates;
   if (!update_dir.empty()) {

@@ -6,7 +6,7 @@
 //   web-test-server [--today YYYYMMDD]
 //
 // Beside the standard fixture (dated 2024) it serves picks of the last ten
-// weekdays up to today (the machine's date unless given), on stocks the
+// weekdays up to today (the market's date unless given), on stocks the
 // quote test server's market (seed 7) lists, so that the pool windows of a
 // demo show rows with names and prices under their default date choice.
 #include <pthread.h>
@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "tests/support/WebApiTestPeer.h"
 
 namespace {
@@ -33,13 +33,6 @@ int32_t YmdOf(std::chrono::sys_days d) {
 std::chrono::sys_days DayOf(int32_t ymd) {
   return std::chrono::sys_days{std::chrono::year{ymd / 10000} / std::chrono::month{static_cast<unsigned>(ymd / 100 % 100)} /
                                std::chrono::day{static_cast<unsigned>(ymd % 100)}};
-}
-
-int32_t LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 // The picks of the last ten weekdays up to today: two per pool and day, an
@@ -68,7 +61,9 @@ void AddRecentPicks(qa::test::WebFixture& f, int32_t today) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int32_t today = LocalToday();
+  // The market's date (Beijing time), as the quote test server dates its
+  // market: the host's own zone would name the day before from 16:00 UTC.
+  int32_t today = qa::TodayYmd();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--today") == 0 && i + 1 < argc) {
       today = std::atoi(argv[++i]);
