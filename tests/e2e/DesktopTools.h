@@ -202,6 +202,11 @@ class DesktopTest : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"}) {
       if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
+    // One folder a test: the tests of one fixture may run side by side
+    // (the entries are gtest's shards).
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info(); info != nullptr) {
+      shots_ += std::string("/") + info->name();
+    }
     std::error_code ec;
     std::filesystem::remove_all(shots_, ec);
     std::filesystem::create_directories(shots_, ec);
