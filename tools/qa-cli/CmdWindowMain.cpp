@@ -131,6 +131,8 @@
 #include "platform/gfx/VirtualDrawTree.h"
 #include "quote/ChartRequests.h"
 #include "quote/ConnectionController.h"
+#include "quote/DataManager.h"
+#include "quote/FileCaches.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HintCommand.h"
 #include "quote/QuoteStores.h"
@@ -175,6 +177,8 @@ constexpr int64_t kWindowMainPaneDataWaitMs = 8000;
 // login's answer may take), and the longest settle while no web request runs.
 constexpr int64_t kWindowMainAnswerWaitMs = 10000;
 constexpr int64_t kWindowMainSettleCapMs = 60000;
+// The quote line's request of the signal hint table.
+constexpr int kFrameHintTable = 208;
 
 // Runs the loop until done() holds or limit_ms have passed, looking again
 // every kWindowMainPollMs as well as after each message; returns done().
@@ -528,9 +532,10 @@ RequestsLeftUnanswered g_requests_left_unanswered = nullptr;
 // entry and before the picture, the loop runs until the program is quiet:
 // nothing is posted or queued to the loop; the quote line has acted on every
 // queued command and has the answer to every request the step sent (but
-// those the server left unanswered, when it can tell, and the heartbeat and
-// the real-time list's clear, which are never answered; a request left
-// unanswered before the step holds no later step), and so has the
+// those the server left unanswered, when it can tell, the heartbeat and
+// the real-time list's clear, which are never answered, and the signal hint
+// table's while the program holds one, which only a newer table answers; a
+// request left unanswered before the step holds no later step), and so has the
 // other-market provider; no token or stock-pool request of the web services
 // is running or has its answer unhandled; no shown region list is loading;
 // and no view's one-shot timer whose tick changes the picture is pending (a
@@ -666,6 +671,12 @@ class WindowMainSettle {
   // list's clear.
   static bool NeverAnswered(int frame) { return frame == kFrameHeartbeat || frame == 23; }
 
+  // Whether an answer to a request with the byte is owed. The signal hint
+  // table's request (208) asks for a table newer than the one held: the
+  // server answers only when it has a newer one, and a server without a
+  // table answers a program without one nothing either.
+  static bool Owed(int frame) { return !NeverAnswered(frame) && frame != kFrameHintTable; }
+
   // Which reasons Busy gives: the first, every one, or the first that is
   // not a view's timer.
   enum class Reasons { kFirst, kAll, kNotViewTimers };
@@ -700,7 +711,7 @@ class WindowMainSettle {
     if (line == nullptr) return 0;
     int64_t total = static_cast<int64_t>(line->OpenCommandCount());
     for (int f = 0; f < 256; ++f) {
-      if (NeverAnswered(f)) continue;
+      if (!Owed(f)) continue;
       const int64_t n = std::max<int64_t>(0, Outstanding(*line, f));
       by_frame[static_cast<size_t>(f)] = n;
       total += n;
@@ -725,7 +736,7 @@ class WindowMainSettle {
     if (const TStockServiceThread* line = frm_.ServiceThread()) {
       if (line->OpenCommandCount() != 0 && add("commands")) return why;
       for (int f = 0; f < 256; ++f) {
-        if (!NeverAnswered(f) && Outstanding(*line, f) > 0 && add("frame" + std::to_string(f))) return why;
+        if (Owed(f) && Outstanding(*line, f) > 0 && add("frame" + std::to_string(f))) return why;
       }
     }
     // A shown region list loads a moment after it shows, computing its
