@@ -13,6 +13,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/TreeView.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/KuoLobbyServer.h"
 #include "tests/support/TempDir.h"
 #include "updater/VersionNote.h"

@@ -25,6 +25,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "tests/live/LiveTools.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempDir.h"
 
 namespace qa {

@@ -20,6 +20,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "tests/live/LiveTools.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
 #include "updater/UpdaterFrm.h"
