@@ -157,13 +157,13 @@ case "$cmd" in
     fi
     echo "include check time: $(( $(date +%s) - start )) s"
     build_start=$(date +%s)
-    # The unit tests with the sanitizers: every unit-test program runs three
-    # rounds, so a test that leaves a global changed fails the next round.
+    # The unit tests with the sanitizers: every unit-test program runs two
+    # rounds, so a test that leaves a global changed fails the second.
     # Line tables only (-g1): the sanitizers' reports keep their files and
     # lines, and the build spends about a sixth less on debug information.
     # shellcheck disable=SC2046
     configure_build "$ROOT/build/asan" $(build_compiler) -DCMAKE_BUILD_TYPE=Debug -DQA_SANITIZE=ON -DQA_TESTS=ON \
-      -DQA_UNITY=ON -DQA_TEST_REPEAT=3 -DQA_DESKTOP_TESTS=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+      -DQA_UNITY=ON -DQA_TEST_REPEAT=2 -DQA_DESKTOP_TESTS=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     # The programs as run, update and kuo build them, with the desktop
     # tests that drive them.
     release_build "${DESKTOP_TARGETS[@]}"

@@ -8,13 +8,20 @@ batch included hides a missing include in a later one; this check finds it.
     tools/include-check.py BUILD_DIR [--jobs N] [--only REGEX] [--skip REGEX]
 
 BUILD_DIR is configured (not built) by the caller; the precompiled standard
-headers it names are built here first, as a build does. Sources generated
+headers it names are built here first, as a build does. A source that
+passed is remembered with the contents of every file it read (the
+compiler's dependency list) and is not compiled again while none of them,
+its command and the compiler are unchanged: QA_INCLUDE_CHECK_CACHE names
+the folder (by default ~/.cache/qa-include-check; "off" checks all).
+Paths below the source and build folders are remembered relative to them,
+so a clone in another folder finds what this one checked. Sources generated
 into the build folder are left out; --only and --skip choose sources by
 their path below the source folder (a Python regular expression that
 matches from the path's start). Exit status 1 when a source fails,
 with the compiler's messages.
 """
 import argparse
+import hashlib
 import json
 import os
 import re
@@ -22,8 +29,12 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
+
+CACHE_FORMAT = b"include-check 1\n"
 
 
 def syntax_command(entry):
@@ -31,6 +42,109 @@ def syntax_command(entry):
     out = args.index("-o")
     del args[out:out + 2]
     return [a for a in args if a != "-c"] + ["-fsyntax-only"]
+
+
+def cache_folder():
+    folder = os.environ.get("QA_INCLUDE_CHECK_CACHE", "")
+    if folder == "off":
+        return None
+    if not folder:
+        base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+        folder = os.path.join(base, "qa-include-check")
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except OSError:
+        return None
+    return folder
+
+
+class PassCache:
+    """The sources that passed, each under the hash of its compiler, command
+    and path, with the hash of every file it read."""
+
+    def __init__(self, folder, root, build, compiler_id):
+        self.folder, self.root, self.build = folder, root, build
+        self.compiler_id = compiler_id
+        self.hashes = {}
+        self.lock = threading.Lock()
+
+    def place(self, path):
+        """A path as remembered: relative to the build or source folder."""
+        for base, name in ((self.build, "@BUILD@"), (self.root, "@ROOT@")):
+            if path == base or path.startswith(base + os.sep):
+                return name + path[len(base):]
+        return path
+
+    def unplace(self, name):
+        for base, mark in ((self.build, "@BUILD@"), (self.root, "@ROOT@")):
+            if name.startswith(mark):
+                return base + name[len(mark):]
+        return name
+
+    def file_hash(self, path):
+        with self.lock:
+            known = self.hashes.get(path)
+        if known is not None:
+            return known
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except OSError:
+            data = None
+        if data is None:
+            digest = "missing"
+        else:
+            # Generated files (the precompiled headers' lists) name the folders.
+            data = data.replace(self.build.encode(), b"@BUILD@").replace(self.root.encode(), b"@ROOT@")
+            digest = hashlib.sha256(data).hexdigest()
+        with self.lock:
+            self.hashes[path] = digest
+        return digest
+
+    def key(self, path, command):
+        text = "\0".join(self.place(a) if a.startswith("/") else
+                         a.replace(self.build, "@BUILD@").replace(self.root, "@ROOT@") for a in command)
+        h = hashlib.sha256(CACHE_FORMAT)
+        for part in (self.compiler_id, self.place(path), text):
+            h.update(part.encode() + b"\0")
+        return h.hexdigest()
+
+    def passed(self, key):
+        try:
+            with open(os.path.join(self.folder, key + ".json"), encoding="utf-8") as f:
+                read = json.load(f)
+        except (OSError, ValueError):
+            return False
+        return all(self.file_hash(self.unplace(name)) == digest for name, digest in read.items())
+
+    def remember(self, key, depfile, cwd):
+        try:
+            with open(depfile, encoding="utf-8") as f:
+                text = f.read().replace("\\\n", " ")
+        except OSError:
+            return
+        read = {}
+        for name in text.split(":", 1)[-1].split():
+            path = os.path.normpath(os.path.join(cwd, name))
+            if path.endswith((".gch", ".pch")):
+                continue  # built from the remembered list and the compiler
+            read[self.place(path)] = self.file_hash(path)
+        try:
+            fd, tmp = tempfile.mkstemp(dir=self.folder)
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                json.dump(read, f)
+            os.replace(tmp, os.path.join(self.folder, key + ".json"))
+        except OSError:
+            pass
+
+
+def compiler_identity(command):
+    compiler = command[0]
+    try:
+        version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+    except OSError:
+        version = ""
+    return os.path.realpath(shutil.which(compiler) or compiler) + "\n" + version
 
 
 def main():
@@ -70,9 +184,25 @@ def main():
             continue
         sources.setdefault(path, e)
 
+    folder = cache_folder()
+    cache = None
+    if folder and sources:
+        cache = PassCache(folder, root, build, compiler_identity(syntax_command(next(iter(sources.values())))))
+    reused = [0]
+
     def check(item):
         path, entry = item
-        r = subprocess.run(syntax_command(entry), cwd=entry["directory"], capture_output=True, text=True)
+        command = syntax_command(entry)
+        key = cache.key(path, command) if cache else None
+        if cache and cache.passed(key):
+            reused[0] += 1
+            return path, 0, ""
+        with tempfile.TemporaryDirectory() as tmp:
+            depfile = os.path.join(tmp, "deps.d")
+            extra = ["-MD", "-MF", depfile] if cache else []
+            r = subprocess.run(command + extra, cwd=entry["directory"], capture_output=True, text=True)
+            if r.returncode == 0 and cache:
+                cache.remember(key, depfile, entry["directory"])
         return path, r.returncode, r.stderr
 
     start = time.time()
@@ -87,8 +217,8 @@ def main():
         if re.search(r"(c\+\+|g\+\+|clang\+\+[-0-9]*)$", arg):
             compiler = os.path.realpath(shutil.which(arg) or arg)
             break
-    print("include check: %d sources (%s), %d failed, %d s" % (len(sources), compiler, len(failed),
-                                                              time.time() - start))
+    print("include check: %d sources (%s), %d failed, %d unchanged since they passed, %d s" %
+          (len(sources), compiler, len(failed), reused[0], time.time() - start))
     return 1 if failed else 0
 
 

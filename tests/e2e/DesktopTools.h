@@ -311,6 +311,41 @@ class DesktopTest : public ::testing::Test {
     }
     return {v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
   }
+  // The top-level windows from the bottom of the stack to its top, as the X
+  // server stacks them, in xdotool's (decimal) ids: the window manager's
+  // client list where one runs, else the root's children (xwininfo lists
+  // them top first).
+  std::vector<std::string> StackingOrder() {
+    std::vector<std::string> ids;
+    auto add_hex = [&ids](const std::string& hex) {
+      ids.push_back(std::to_string(std::strtoull(hex.c_str(), nullptr, 16)));
+    };
+    if (window_manager_ != nullptr) {
+      const ToolRun r = RunCapture({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, XEnv(), kStepLimitMs);
+      for (size_t at = r.out.find("0x"); at != std::string::npos; at = r.out.find("0x", at + 2)) {
+        add_hex(r.out.substr(at, r.out.find_first_of(", \n", at) - at));
+      }
+      return ids;
+    }
+    const ToolRun r = RunCapture({"xwininfo", "-root", "-children"}, XEnv(), kStepLimitMs);
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find_first_not_of(' ');
+      if (at != std::string::npos && line.compare(at, 2, "0x") == 0 && at >= 4) {
+        add_hex(line.substr(at, line.find(' ', at) - at));
+      }
+    }
+    std::reverse(ids.begin(), ids.end());
+    return ids;
+  }
+  // Whether window `upper` stands above window `lower` on the X server
+  // (both must be in the stacking order).
+  bool StackedAbove(const std::string& upper, const std::string& lower) {
+    const std::vector<std::string> order = StackingOrder();
+    const auto u = std::find(order.begin(), order.end(), upper);
+    const auto l = std::find(order.begin(), order.end(), lower);
+    return u != order.end() && l != order.end() && u > l;
+  }
   // The window's size as qa-cli's --size takes it ("1280x1000").
   std::string WindowSizeText(const std::string& id) {
     const Place frame = Geometry(id);
