@@ -885,7 +885,7 @@ std::string ToCommaText(const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> FromCommaText(std::string_view text) {
-  // The text ends at a NUL, as the original's character pointers did.
+  // The text ends at a NUL: the lists come from fixed-size fields and C strings.
   text = text.substr(0, std::min(text.find('\0'), text.size()));
   std::vector<std::string> items;
   const size_t n = text.size();

@@ -1,6 +1,7 @@
-// Number, date and text routines with the semantics of the original Delphi
-// run-time library, which stored files, protocol texts and displayed values
-// depend on. Pure functions, thread-safe.
+// Number, date and text routines with the fixed semantics that our stored
+// files, protocol texts and displayed values depend on: day-number dates,
+// half-away rounding and truncation, the formats of numbers and dates, the
+// comma-text lists. Pure functions, thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -274,8 +274,8 @@ double FileAge(const std::string& path) {
 }
 
 // A mask ending in ".*" also matches the name without any extension ("*.*"
-// matches "README", "data.*" matches "data"), as directory searches on the
-// original platform do.
+// matches "README", "data.*" matches "data"), as the masks in our settings
+// and file lists expect.
 bool MatchesMask(std::string_view name, std::string_view mask) {
   if (WildMatch(name, mask)) return true;
   if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos) {

@@ -8,8 +8,8 @@
 // owner registers when it makes the cache. Without it no signal has a text
 // (SignalHintText gives an empty text, except for the stock-pool types).
 //
-// Texts are UTF-8; "characters" are code points (the wide characters of
-// the original texts). GUI thread only (the hook reads a GUI-thread cache).
+// Texts are UTF-8; "characters" are code points, which is what the texts'
+// length limits count. GUI thread only (the hook reads a GUI-thread cache).
 #pragma once
 
 #include <cstdint>
