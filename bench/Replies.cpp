@@ -27,7 +27,7 @@
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/StockProtocols.h"
 #include "tests/support/FakeProtocolHost.h"

@@ -17,7 +17,7 @@
 #include "quote/DywqRecords.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HistoryProtocols.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/StockListProtocols.h"
 #include "quote/StockPools.h"

@@ -1,7 +1,7 @@
 #include "quote/StockProtocols.h"
 
 #include "quote/LoginProtocols.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 
 namespace qa {
 

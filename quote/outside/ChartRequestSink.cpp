@@ -1,6 +1,6 @@
 #include "quote/outside/ChartRequestSink.h"
 
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"

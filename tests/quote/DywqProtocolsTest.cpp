@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "core/settings/ConfigFile.h"
@@ -12,7 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "quote/DywqStatLists.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"
 #include "tests/support/DywqScript.h"
@@ -221,7 +222,7 @@ TEST_F(DywqProtocolsTest, StatisticsVersionAndData) {
   EXPECT_EQ(versions, std::vector<int>{17});
 
   const std::string data = "\x01\0\0\0"s + LeI32(3) + "abc";
-  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes(data)));  // no codec installed: refused, callback only
+  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes(data)));  // no codec installed: refused, no callback
   EXPECT_FALSE(GetDywqStatList().FindByKind(kDywqStatKindHigh)->ImportData("abc"));
   FakeStatList lists;
   lists.Install();
@@ -231,7 +232,44 @@ TEST_F(DywqProtocolsTest, StatisticsVersionAndData) {
   ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x01\0\0\0"s + LeI32(9) + "ab")));  // short: dropped
   FakeStatList::Uninstall();
   EXPECT_EQ(lists.images, std::vector<std::string>{"abc"});
-  EXPECT_EQ(kinds, (std::vector<int>{1, 1, 2, 7}));
+  EXPECT_EQ(kinds, (std::vector<int>{1, 7}));  // refused images are no news
+}
+
+// A damaged or hostile frame 248 through the built-in reader: counts whose
+// image size wraps 64 bits, or name more than is there, end nothing. The
+// held list keeps its records and version, and the owner is not told.
+TEST_F(DywqProtocolsTest, HostileStatisticsFramesLeaveTheHeldListAlone) {
+  TDataList_DYWQ_GLTJ_N& high = *GetDywqStatList().FindByKind(kDywqStatKindHigh);
+  const std::string good = LeI32(1) + LeI32(1) + LeI32(1) + LeI32(42) + LeI32(90) + LeI32(3) + LeI32(0) +
+                           LeI32(600) + LeI32(400) + LeI32(2) + LeI32(5);
+  std::vector<int> kinds;
+  std::string heard;
+  SetLogLineListener([&](const std::string& line) { heard += line + "\n"; });
+  Registry().DYWQ_GLTJ().SetOnData([&](int k) { kinds.push_back(k); });
+  ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(Bytes("\x01\0\0\0"s + LeI32(static_cast<int32_t>(good.size())) + good)));
+  ASSERT_EQ(high.Count(), 1);
+  high.SetDataVersion(8);
+  const std::string images[] = {
+      LeI32(1 << 30) + LeI32(0x7FFFFFFF) + LeI32(2) + std::string(16, '\0'),  // wraps to 28 bytes
+      LeI32(0x7FFFFFFF) + LeI32(0x7FFFFFFF) + LeI32(0x7FFFFFFF) + std::string(64, '\0'),
+      LeI32(5) + LeI32(4) + LeI32(-3) + std::string(308, '\0'),
+      good.substr(0, good.size() - 1),
+  };
+  for (const std::string& image : images) {
+    ASSERT_TRUE(Registry().DYWQ_GLTJ().OfferBody(
+        Bytes("\x01\0\0\0"s + LeI32(static_cast<int32_t>(image.size())) + image)));
+    ASSERT_EQ(high.Count(), 1);
+    EXPECT_EQ(high.Items(0).Level, 42);
+    EXPECT_EQ(high.Items(0).Rows.at(0).Cells.at(0).RiseProbability, 600);
+    EXPECT_EQ(high.DataVersion(), 8);
+  }
+  EXPECT_EQ(kinds, std::vector<int>{1});
+  SetLogLineListener(nullptr);
+  EXPECT_NE(heard.find("TDataList_DYWQ_GLTJ_N.ImportData出现错误：bad image size 28 for 1073741824 spans"),
+            std::string::npos)
+      << heard;
+  high.Clear();
+  high.SetDataVersion(-1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "quote/HqData.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/LogicCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "tests/support/ReplyTestKit.h"
 
 namespace qa {

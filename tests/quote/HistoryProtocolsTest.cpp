@@ -17,7 +17,7 @@
 #include "quote/DataManager.h"
 #include "quote/FileCaches.h"
 #include "quote/MinData.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"

@@ -16,7 +16,7 @@
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/FileCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/ReplyCaches.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/ReplyTestKit.h"

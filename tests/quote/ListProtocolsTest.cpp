@@ -10,7 +10,7 @@
 #include "core/StockManager.h"
 #include "quote/DataManager.h"
 #include "quote/LogicCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
 #include "quote/ResultWindows.h"

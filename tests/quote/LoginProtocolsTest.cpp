@@ -12,7 +12,7 @@
 #include "platform/Coding.h"
 #include "platform/Loop.h"
 #include "quote/GlobalAccessors.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/StockProtocols.h"
 #include "tests/support/FakeProtocolHost.h"
 #include "tests/support/QuoteServerCodec.h"

@@ -14,7 +14,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/LogicCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/ResultWindows.h"
 #include "tests/support/CalcStateNotices.h"
 #include "tests/support/ReplyTestKit.h"

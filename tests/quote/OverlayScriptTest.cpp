@@ -27,7 +27,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/ListProtocols.h"
 #include "quote/LogicCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/ReplyCaches.h"

@@ -13,7 +13,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/LogicCaches.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"

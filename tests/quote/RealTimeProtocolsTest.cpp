@@ -16,7 +16,7 @@
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"

@@ -28,7 +28,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ReplyHooks.h"

@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "quote/DataManager.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/RequestCommandSet.h"
 #include "quote/ReplyCaches.h"
 #include "quote/StockPools.h"

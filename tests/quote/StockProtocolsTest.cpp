@@ -9,7 +9,7 @@
 #include "platform/Coding.h"
 #include "platform/Loop.h"
 #include "quote/BodyReader.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/ResultWindows.h"
 #include "tests/support/FakeProtocolHost.h"
 #include "tests/support/QuoteServerCodec.h"

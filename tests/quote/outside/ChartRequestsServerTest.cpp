@@ -22,7 +22,7 @@
 #include "quote/ChartRequests.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
-#include "quote/PendingProtocols.h"
+#include "quote/AllProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeProtocols.h"
