@@ -286,18 +286,7 @@ uint16_t TDywqSearchForm::PeriodSet() const {
 int32_t TDywqSearchForm::CustomDays() const { return DywqCustomDays(days_->Text()); }
 
 void TDywqSearchForm::RunEngine(TStockSeek_DYWQ_ZDY& seek, std::vector<TStock*>& list) {
-  list.clear();
-  if (!GetStockManager().SetBusy(true)) {
-    WriteLog(Caption() + ": 另一个搜索正在进行");
-    return;
-  }
-  try {
-    (void)seek.Execute(&list);
-  } catch (...) {
-    (void)GetStockManager().SetBusy(false);
-    throw;
-  }
-  (void)GetStockManager().SetBusy(false);
+  (void)ExecuteMarked(seek, list, Caption());
 }
 
 // ---- the indicator query ------------------------------------------------------------------------

@@ -71,20 +71,9 @@ void TjButtons(TForm& form, int x, int y) {
   cancel.SetModalResult(kMrCancel);
 }
 
-// SetBusy, Execute, SetBusy (also on failure).
+// The search on this thread as the one whole-market scan.
 void TjRun(TCustomStockSeek& seek, std::vector<TStock*>& list, const char* caption) {
-  list.clear();
-  if (!GetStockManager().SetBusy(true)) {
-    WriteLog(std::string(caption) + ": 另一个搜索正在进行");
-    return;
-  }
-  try {
-    (void)seek.Execute(&list);
-  } catch (...) {
-    (void)GetStockManager().SetBusy(false);
-    throw;
-  }
-  (void)GetStockManager().SetBusy(false);
+  (void)ExecuteMarked(seek, list, caption);
 }
 
 }  // namespace

@@ -277,17 +277,7 @@ void TFrmWR_ZDYSS::RunSearch(std::vector<TStock*>& list) {
   list.clear();
   std::unique_ptr<TStockSeek_WR_ZDYSS> seek = MakeSeek();
   if (seek == nullptr) return;
-  if (!GetStockManager().SetBusy(true)) {
-    WriteLog("WR自定义搜索: 另一个搜索正在进行");
-    return;
-  }
-  try {
-    (void)seek->Execute(&list);
-  } catch (...) {
-    (void)GetStockManager().SetBusy(false);
-    throw;
-  }
-  (void)GetStockManager().SetBusy(false);
+  (void)ExecuteMarked(*seek, list, "WR自定义搜索");
 }
 
 void InstallWrSearch() {

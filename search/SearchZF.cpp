@@ -23,21 +23,6 @@
 namespace qa::search {
 namespace {
 
-// Busy mark around a run on this thread; cleared also when the run fails.
-class BusyMark {
- public:
-  BusyMark() : taken_(GetStockManager().SetBusy(true)) {}
-  ~BusyMark() {
-    if (taken_) (void)GetStockManager().SetBusy(false);
-  }
-  bool Taken() const { return taken_; }
-  BusyMark(const BusyMark&) = delete;
-  BusyMark& operator=(const BusyMark&) = delete;
-
- private:
-  bool taken_;
-};
-
 std::string Trimmed(const std::string& text) {
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
@@ -271,12 +256,7 @@ void TSearchFrm_ZF::RunSearch(std::vector<TStock*>& list) {
     list.clear();
     return;
   }
-  BusyMark busy;
-  if (!busy.Taken()) {
-    WriteLog("股价连续上涨云搜索: 另一个搜索正在进行");
-    return;
-  }
-  (void)seek->Execute(&list);
+  (void)ExecuteMarked(*seek, list, "股价连续上涨云搜索");
 }
 
 // ---- TFrmSearch_ZFPH ------------------------------------------------------------------------
@@ -349,13 +329,7 @@ std::unique_ptr<TStockSeek_ZFPH> TFrmSearch_ZFPH::MakeSeek() const {
 void TFrmSearch_ZFPH::RunSearch(std::vector<TStock*>& list) {
   list.clear();
   std::unique_ptr<TStockSeek_ZFPH> seek = MakeSeek();
-  BusyMark busy;
-  if (!busy.Taken()) {
-    WriteLog("股票涨跌排行: 另一个搜索正在进行");
-    return;
-  }
-  (void)seek->Execute(&list);
-  list = seek->RankedStocks();
+  if (ExecuteMarked(*seek, list, "股票涨跌排行")) list = seek->RankedStocks();
 }
 
 // ---- makers -----------------------------------------------------------------------------------

@@ -40,17 +40,7 @@ template <class Seek>
 void ZwxRunHere(const char* what, std::unique_ptr<Seek> seek, std::vector<TStock*>& list) {
   list.clear();
   if (seek == nullptr) return;
-  if (!GetStockManager().SetBusy(true)) {
-    WriteLog(std::string(what) + ": 另一个搜索正在进行");
-    return;
-  }
-  try {
-    (void)seek->Execute(&list);
-  } catch (...) {
-    (void)GetStockManager().SetBusy(false);
-    throw;
-  }
-  (void)GetStockManager().SetBusy(false);
+  (void)ExecuteMarked(*seek, list, what);
 }
 
 const TDayList& ZwxDaysOf(TSeekStock& stock) { return stock.Days(); }

@@ -5,6 +5,7 @@
 
 #include "core/DayList.h"
 #include "core/Globals.h"
+#include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
@@ -98,6 +99,18 @@ void TCustomStockSeek::Progress(TStock* /*stock*/) {}
 bool TCustomStockSeek::Test(TSeekStock& /*stock*/) { return false; }
 void TCustomStockSeek::BeforeRun() {}
 void TCustomStockSeek::AfterRun() {}
+
+bool ExecuteMarked(TCustomStockSeek& seek, std::vector<TStock*>& list, std::string_view what) {
+  list.clear();
+  if (!GetStockManager().SetBusy(true)) {
+    WriteLog(std::string(what) + ": 另一个搜索正在进行");
+    return false;
+  }
+  struct Release {
+    ~Release() { (void)GetStockManager().SetBusy(false); }
+  } release;
+  return seek.Execute(&list);
+}
 
 bool TCustomStockSeek::Execute(std::vector<TStock*>* list) {
   if (list == nullptr) return false;

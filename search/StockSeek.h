@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ListBase.h"
@@ -171,6 +172,13 @@ class TCustomStockSeek {
   std::unique_ptr<TStockIterator> iterator_;
   TSeekDayLoader loader_;
 };
+
+// Runs `seek` on this thread as the one whole-market scan: the list is
+// cleared, the stock manager's busy mark taken, Execute run and the mark
+// released, also when the run fails (the failure reaches the caller). When
+// another scan holds the mark nothing runs, "WHAT: 另一个搜索正在进行" is
+// logged and the answer is false.
+bool ExecuteMarked(TCustomStockSeek& seek, std::vector<TStock*>& list, std::string_view what);
 
 class TStockSeek_Data : public TCustomStockSeek {
  public:

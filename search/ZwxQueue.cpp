@@ -344,17 +344,7 @@ void TFrmZWX_DLYSS::RunSearch(std::vector<TStock*>& list) {
   list.clear();
   std::unique_ptr<TStockSeek_ZWX_DLYSS> seek = MakeSeek();
   if (seek == nullptr) return;
-  if (!GetStockManager().SetBusy(true)) {
-    WriteLog("子午线队列云搜索: 另一个搜索正在进行");
-    return;
-  }
-  try {
-    (void)seek->Execute(&list);
-  } catch (...) {
-    (void)GetStockManager().SetBusy(false);
-    throw;
-  }
-  (void)GetStockManager().SetBusy(false);
+  (void)ExecuteMarked(*seek, list, "子午线队列云搜索");
 }
 
 void InstallZwxQueueSearch() {

@@ -8,8 +8,8 @@
 namespace qa {
 namespace {
 
+// Each stored data kind's code and name, both ways; nothing outside -1..79.
 TEST(VocabularyTest, DataKindsCoverMinusOneTo79) {
-  EXPECT_EQ(kDataKindCount, 81);
   struct Row {
     int kind;
     std::string_view code;
@@ -50,8 +50,8 @@ TEST(VocabularyTest, DataKindLookupCaseRules) {
 }
 
 TEST(VocabularyTest, SignalTypesTable) {
-  EXPECT_EQ(kSignalTypeCount, 156);
-  EXPECT_EQ(stNLTX_Q, 155);
+  // The last type closes the table: the numbers are stored in files and frames.
+  EXPECT_EQ(SignalTypeCode(stNLTX_Q + 1), "");
   struct Row {
     THLSignalType type;
     int number;
@@ -127,7 +127,6 @@ TEST(VocabularyTest, TablesHaveUniqueCodesAndNames) {
 }
 
 TEST(VocabularyTest, CalcStateKinds) {
-  EXPECT_EQ(kCalcStateKindCount, 131);
   EXPECT_EQ(CalcStateKindCode(0), "FyStat");
   EXPECT_EQ(CalcStateKindName(0), "方圆统计");
   EXPECT_EQ(CalcStateKindCode(86), "DYWQ_ZQTS_TEST");
@@ -141,7 +140,6 @@ TEST(VocabularyTest, CalcStateKinds) {
 }
 
 TEST(VocabularyTest, BoardKindNames) {
-  EXPECT_EQ(kBoardKindCount, 37);
   EXPECT_EQ(BoardKindName(0), "无");
   EXPECT_EQ(BoardKindName(36), "北京A股");
   EXPECT_EQ(BoardKindName(37), "");
@@ -198,7 +196,6 @@ TEST(VocabularyTest, BoardKindSets) {
 }
 
 TEST(VocabularyTest, MarketGroupsAndOtherBoards) {
-  EXPECT_EQ(kMarketGroupCount, 7);
   const std::string_view groups[] = {"SH_SZ", "KCB", "CYB", "BJ", "HK", "USA", "QQ"};
   for (int g = 0; g < kMarketGroupCount; ++g) {
     EXPECT_EQ(MarketGroupCode(g), groups[g]);

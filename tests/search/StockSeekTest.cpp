@@ -177,6 +177,40 @@ TEST_F(StockSeekTest, AFailingTestFreesTheIteratorAndSkipsAfterRun) {
   EXPECT_EQ(seek->tested, 3);
 }
 
+// The whole-market scan mark around a search on this thread: taken and
+// released by a run, released after a failing run, and a run refused while
+// another scan holds it (nothing tested, no stale hits, the other's mark
+// kept).
+TEST_F(StockSeekTest, MarkedRunsHoldTheScanMarkOnlyWhileTheyRun) {
+  struct Case {
+    const char* name;
+    bool other_scan;
+    int throw_at;
+    bool answer;
+    size_t hits;
+    int tested;
+  };
+  for (const Case& c : {Case{"free", false, 0, true, 5u, 10}, Case{"another scan", true, 0, false, 0u, 0},
+                        Case{"failing run", false, 3, false, 0u, 3}}) {
+    SCOPED_TRACE(c.name);
+    auto seek = Over(First(10));
+    seek->throw_at = c.throw_at;
+    if (c.other_scan) ASSERT_TRUE(GetStockManager().SetBusy(true));
+    std::vector<TStock*> list = {stocks_[50]};
+    bool answer = false;
+    if (c.throw_at > 0) {
+      EXPECT_THROW((void)ExecuteMarked(*seek, list, "test"), std::runtime_error);
+    } else {
+      answer = ExecuteMarked(*seek, list, "test");
+    }
+    EXPECT_EQ(answer, c.answer);
+    if (c.throw_at == 0) EXPECT_EQ(list.size(), c.hits);
+    EXPECT_EQ(seek->tested, c.tested);
+    EXPECT_EQ(GetStockManager().Busy(), c.other_scan);
+    (void)GetStockManager().SetBusy(false);
+  }
+}
+
 TEST_F(StockSeekTest, StatusBarProgressStepsAndStops) {
   std::vector<int> steps;
   int begun = -1, ended = 0;

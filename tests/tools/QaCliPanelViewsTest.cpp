@@ -17,9 +17,9 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Each case runs in a program folder of its own: what one view saves (its
+// panes, its tab) must not decide what the next one shows.
 TEST(QaCliPanelViewsTest, DumpsOfTheFourKinds) {
-  test::TempDir dir(true);
-  const std::string png = dir.Sub("view.png");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> lines;
@@ -37,6 +37,8 @@ TEST(QaCliPanelViewsTest, DumpsOfTheFourKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    test::TempDir dir(true);
+    const std::string png = dir.Sub("view.png");
     std::vector<std::string> args = {"--home", dir.path(), "view"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.insert(args.end(), {"--stable-fonts", "--dump", "--png", png});
@@ -47,6 +49,8 @@ TEST(QaCliPanelViewsTest, DumpsOfTheFourKinds) {
   }
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"fxtx", "600000", "--panes", "0"}, {"highlow", "3", "1", "600000"}, {"overview"}}) {
+    test::TempDir dir(true);
+    const std::string png = dir.Sub("view.png");
     std::vector<std::string> args = {"--home", dir.path(), "view"};
     args.insert(args.end(), bad.begin(), bad.end());
     args.insert(args.end(), {"--png", png});
