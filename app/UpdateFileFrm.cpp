@@ -8,6 +8,7 @@
 #include "app/Forms.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/UpdateFileRules.h"
 #include "core/UpdateNames.h"
 #include "core/VersionFile.h"
 #include "platform/Files.h"
@@ -60,18 +61,10 @@ void FreeLocalVersionFileList() { UpdateFileLocalList().reset(); }
 
 bool VersionFileNameAllowed(std::string_view name) {
   if (!IsSafeServerFileName(name)) return false;
-  const std::string key = UpdateFileKey(name);
-  // Nothing that runs comes this way: programs and the libraries the
-  // programs load from their folder (under either spelling) come only with
-  // the signed update.
-  for (std::string_view ext : {".EXE", ".DLL", ".SO"}) {
-    if (key.size() >= ext.size() && key.compare(key.size() - ext.size(), ext.size(), ext) == 0) return false;
-  }
-  // Nor the settings that hold the update's public key.
-  for (const char* settings : {"QaStock.ini", "QaStockDefault.ini", kUpdaterIniFile}) {
-    if (key == UpdateFileKey(settings)) return false;
-  }
-  return true;
+  // Nothing that runs comes this way: programs, the libraries the programs
+  // load from their folder and scripts come only with the signed update.
+  // Nor the settings that hold the update's public key, nor the key file.
+  return !IsProgramFileName(name) && !IsProtectedSettingsName(name);
 }
 
 // ---- TUpdateFileFrm ---------------------------------------------------------------------

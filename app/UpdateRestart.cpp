@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Log.h"
+#include "core/UpdaterSwap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -89,16 +90,12 @@ TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name) {
 }
 
 bool SwapUpdaterFile(const TUpdateRestartEnv& env) {
-  const std::string staged = FindCaseInsensitive(env.program_dir, kStagedUpdaterName);
-  std::string bytes;
-  if (!FileExists(staged) || !Verified(staged, bytes)) return false;
-  const std::string target = FindCaseInsensitive(env.program_dir, kUpdaterName);
-  if (!InstallProgramBytes(bytes, target)) {
-    WriteLog(std::string("升级程序替换失败：") + kUpdaterName);
-    return false;
-  }
-  (void)DeleteFileAt(staged);
-  return true;
+  // The staged updater, started at the end of the update, makes the same
+  // swap: whichever of the two comes first does it.
+  std::string why;
+  const TUpdaterSwap swap = SwapStagedUpdater(env.program_dir, Verified, &why);
+  if (swap == TUpdaterSwap::kFailed) WriteLog(std::string("升级程序替换失败：") + kUpdaterName + " " + why);
+  return swap == TUpdaterSwap::kSwapped;
 }
 
 bool CheckUpdateRestart(const TUpdateRestartEnv& env) {

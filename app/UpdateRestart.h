@@ -53,10 +53,12 @@ struct TUpdateRestartEnv {
 // the clock's wait and the message box.
 TUpdateRestartEnv SystemUpdateRestartEnv(const std::string& own_name);
 
-// Moves "QaUpdate$.exe" (any letter case) over "QaUpdate.exe" (mode 0755,
-// replaced atomically) when it passes the check; the staged file is deleted
-// only after a good move. A failed or refused move leaves both files (logged).
-// True when a file was moved.
+// Moves "QaUpdate$.exe" (any letter case) and its signature over
+// "QaUpdate.exe" and "QaUpdate.exe.sig" (SwapStagedUpdater of
+// core/UpdaterSwap.h) when it passes the check; the staged files are deleted
+// only after a good move. A failed or refused move leaves them (logged). The
+// staged updater may have swapped itself already: nothing to do then. True
+// when a file was moved.
 bool SwapUpdaterFile(const TUpdateRestartEnv& env);
 
 // False: this process handed over (or could not) and must end at once.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -706,7 +707,19 @@ int64_t Int64FromHalves(uint32_t low, int32_t high) {
 
 // ---- program helpers -----------------------------------------------------------
 
+// The version note CMake compiles into each program (section ".qa_version":
+// "QAVERSN", a zero byte, four 16-bit parts little-endian). The updater
+// reads it from the file; the program reads it where its file is mapped, so
+// both see one version, also in a copy whose note was rewritten. Weak: a
+// binary built without a note has none.
+extern "C" __attribute__((weak)) const unsigned char qa_version_note[16];
+
 std::optional<FileVersion> GetExeFileVersion() {
+  const unsigned char* note = qa_version_note;
+  if (note != nullptr && std::memcmp(note, "QAVERSN", 8) == 0) {
+    auto part = [note](int i) { return static_cast<int>(note[8 + 2 * i] | (note[9 + 2 * i] << 8)); };
+    return FileVersion{part(0), part(1), part(2), part(3)};
+  }
   return FileVersion{QA_VERSION_MAJOR, QA_VERSION_MINOR, QA_VERSION_RELEASE, QA_VERSION_BUILD};
 }
 

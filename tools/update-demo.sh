@@ -13,8 +13,9 @@
 # larger than the default 64 MiB); both
 # sign with the tests' key, whose public half the settings name.
 #
-# With a display QaStock.exe starts; 系统(H)/在线自动升级 asks whether to run
-# the online update; Yes closes it and starts QaUpdate.exe ("澜岳在线升级"),
+# With a display QaStock.exe starts; once logged in, the server's newer
+# version brings the one question whether to run the online update (系统(H)/
+# 在线自动升级 asks it as well); Yes closes it and starts QaUpdate.exe ("澜岳在线升级"),
 # which pings the servers, fetches the files, installs them and starts the
 # new QaStock.exe. Without a display QaUpdate.exe runs the same update
 # headless, started as QaStock.exe starts it once the user said Yes
@@ -73,9 +74,11 @@ UPDATE_PORT=$(wait_line "$HOME_DIR/update-server.txt" '/^port /{print $2; exit}'
 PING_PORT=$(awk '/^port /{print $4; exit}' "$HOME_DIR/update-server.txt")
 # The quote server answers the program's version question (its in-program
 # update folder stays empty) and names the update server in the server list
-# it sends after the login, which the program keeps in [Servers].
+# it sends after the login, which the program keeps in [Servers]. It writes
+# the market's stock list and history into the folder first, as a finished
+# download leaves them, so the program starts on a market it knows.
 mkdir -p "$HOME_DIR.quote-update"
-"$QUOTE_SERVER" --market 7 --stocks 300 --port 0 --software-version "$VERSION" \
+"$QUOTE_SERVER" --market 7 --stocks 300 --port 0 --software-version "$VERSION" --history "$HOME_DIR" \
   --update-dir "$HOME_DIR.quote-update" --also-server "升级站,127.0.0.2,$UPDATE_PORT" \
   > "$HOME_DIR/quote-server.txt" 2>&1 &
 PIDS+=($!)
@@ -121,7 +124,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "the updater's window at each step: $HOME_DIR/update-steps.png"
   exit 0
 fi
-echo "starting QaStock.exe: 系统(H)/在线自动升级 starts the update"
+echo "starting QaStock.exe: log in (连接); the server's newer version brings one question,"
+echo "\"当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？\"; Yes closes QaStock.exe"
+echo "(\"继续退出\") and starts QaUpdate.exe, which installs the files and starts the new QaStock.exe"
 QA_HOME="$HOME_DIR" "$HOME_DIR/QaStock.exe" || true
 # QaStock.exe handed over to QaUpdate.exe, which starts the new QaStock.exe:
 # the demo ends when the last of them ends.

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <utility>
 
+#include "core/UpdateFileRules.h"
 #include "core/UpdateNames.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -31,6 +35,49 @@ namespace qa::updater {
 namespace {
 
 constexpr const char* kLine = "------------------------";
+constexpr const char* kNotDownloaded = "没有下载成功";
+
+// Why a file failed its signature check, as the outcome says it.
+std::string SignatureCause(TSignatureCheck check) {
+  switch (check) {
+    case TSignatureCheck::kNoKey:
+      return "没有设置公钥，不能校验签名";
+    case TSignatureCheck::kNoSignature:
+      return "没有签名";
+    case TSignatureCheck::kBadSignature:
+      return "签名不符";
+    case TSignatureCheck::kNoFile:
+      return "文件不能读取";
+    case TSignatureCheck::kGood:
+      break;
+  }
+  return {};
+}
+
+// Why a download failed (the status of a file that arrived).
+// A reply that named a file not awaited stands for the oldest request.
+constexpr int kStatusWrongName = 4;
+
+const char* DownloadCause(int status) {
+  switch (status) {
+    case 1:
+      return "校验和错误";
+    case kStatusWrongName:
+      return "服务器发来的文件名不符";
+    case 2:
+      return "旧文件不能删除";
+    default:
+      return "文件不能保存";
+  }
+}
+
+// The name the outcome gives a wanted file: where it is installed
+// ("QaStock2.exe" is "QaStock.exe"); the updater under its own name.
+std::string OutcomeName(const std::string& name) {
+  const std::string installed = InstalledName(name);
+  if (!installed.empty()) return installed;
+  return std::string(kUpdaterProgramFile) + (IsSignatureName(name) ? kSignatureSuffix : "");
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -60,6 +107,19 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, mode_t mod
     return false;
   }
   return true;
+}
+
+// A signature that comes without its program is put beside the program in
+// place only when it is that program's good signature.
+TSignatureCheck CheckLoneSignature(const std::string& program, const std::string& signature, const std::string& key) {
+  const std::optional<TEd25519PublicKey> public_key = ParseEd25519PublicKey(key);
+  if (!public_key) return TSignatureCheck::kNoKey;
+  std::string program_bytes, signature_bytes;
+  if (!FileExists(program) || !ReadWholeFile(program, program_bytes) || !ReadWholeFile(signature, signature_bytes)) {
+    return TSignatureCheck::kNoFile;
+  }
+  return VerifyEd25519(*public_key, program_bytes, signature_bytes) ? TSignatureCheck::kGood
+                                                                     : TSignatureCheck::kBadSignature;
 }
 
 }  // namespace
@@ -96,6 +156,8 @@ TUpdaterEnv SystemUpdaterEnv(TUpdaterGlobals& globals) {
   env.ping_port = globals.MainIni().ReadInteger("Update", "PingPort", kDefaultPingPort);
   const int32_t cap = globals.MainIni().ReadInteger("Update", "MaxFrameBytes", 0);
   if (cap > 0) env.max_frame = cap;
+  const int32_t reply_timeout = globals.MainIni().ReadInteger("Update", "ReplyTimeoutMs", 0);
+  if (reply_timeout > 0) env.reply_timeout_ms = reply_timeout;
   return env;
 }
 
@@ -186,6 +248,10 @@ TMainFrm::TMainFrm(TScreen* screen, MessageLoop& loop, TUpdaterGlobals& globals,
   tmr2_->SetEnabled(false);
   tmr2_->SetInterval(10000);
   tmr2_->SetOnTimer([this] { PingTimedOut(); });
+  reply_timer_ = std::make_unique<TTimer>(&loop_);
+  reply_timer_->SetEnabled(false);
+  reply_timer_->SetInterval(env_.reply_timeout_ms);
+  reply_timer_->SetOnTimer([this] { ReplyTimedOut(); });
 
   // FormCreate: the client thread, one ping thread and record per server.
   client_ = std::make_unique<TUpdateClientThread>(loop_, env_.max_frame);
@@ -201,6 +267,7 @@ TMainFrm::TMainFrm(TScreen* screen, MessageLoop& loop, TUpdaterGlobals& globals,
 TMainFrm::~TMainFrm() {
   tmr1_.reset();
   tmr2_.reset();
+  reply_timer_.reset();
   StopThreads();
 }
 
@@ -216,8 +283,18 @@ void TMainFrm::AddMemo(const std::string& line) {
 }
 
 int TMainFrm::Box(const std::string& text, uint32_t flags) {
-  AddMemo(text);
-  return MessageBox(text, kBoxCaption, flags);
+  for (size_t from = 0; from <= text.size();) {
+    const size_t end = std::min(text.find("\r\n", from), text.size());
+    AddMemo(text.substr(from, end - from));
+    from = end + 2;
+  }
+  // The server's time runs while the user reads: the wait starts afresh
+  // after the box.
+  const bool awaiting = reply_timer_ && reply_timer_->Enabled();
+  if (awaiting) reply_timer_->SetEnabled(false);
+  const int answer = MessageBox(text, kBoxCaption, flags, this);
+  if (awaiting && reply_timer_) ArmReplyTimer();
+  return answer;
 }
 
 void TMainFrm::DoShow() {
@@ -228,6 +305,7 @@ void TMainFrm::DoShow() {
 void TMainFrm::Begin() {
   tmr1_->SetEnabled(false);
   if (stage_ != TStage::kStarting) return;
+  if (!CheckFoldersWritable()) return;
   if (!g_.downloaded) {
     PingServers();
     return;
@@ -242,10 +320,7 @@ void TMainFrm::Begin() {
     g_.wanted.push_back(key);
     if (IsUpdaterName(key) && FileExists(g_.ProgramPath(kStagedUpdaterProgramFile))) updater_replaced_ = true;
   }
-  if (!InstallFiles()) {
-    (void)Box(kInstallFailedAtStart, kMbOk | kMbIconError);
-    Finish();
-  }
+  if (!InstallFiles()) EndFailed(kInstallFailedAtStart);
 }
 
 void TMainFrm::PingServers() {
@@ -325,20 +400,72 @@ int64_t TMainFrm::WndProc(Message& m) {
       OnFileList(m);
       return 0;
     case kMsgFileProgress:
-      if (auto* p = PayloadAs<TFileDownloadMsg>(m)) ShowProgress(p->name, p->size, p->received);
+      if (auto* p = PayloadAs<TFileDownloadMsg>(m)) {
+        if (stage_ == TStage::kDownloading && !pending_.empty()) ArmReplyTimer();
+        ShowProgress(p->name, p->size, p->received);
+      }
       return 0;
     case kMsgFileDone:
-      WMFileDone(m);
+      // A step that cannot write its settings ends the run and says so
+      // (a handler that threw left the window waiting for good).
+      try {
+        WMFileDone(m);
+      } catch (const EIniFileException& e) {
+        EndUnwritable(e.what());
+      } catch (const std::exception& e) {
+        WriteLogNotify(std::string("升级失败:") + e.what());
+        if (!finished_) EndFailed(kDownloadFailed);
+      }
       return 0;
     default:
       return TForm::WndProc(m);
   }
 }
 
+void TMainFrm::ArmReplyTimer() {
+  const bool awaiting =
+      stage_ == TStage::kConnecting || stage_ == TStage::kLoggedIn || stage_ == TStage::kDownloading;
+  reply_timer_->SetEnabled(false);
+  if (awaiting && !all_done_ && !finished_) reply_timer_->SetEnabled(true);
+}
+
+void TMainFrm::StopReplyTimer() {
+  if (reply_timer_) reply_timer_->SetEnabled(false);
+}
+
+void TMainFrm::ReplyTimedOut() {
+  StopReplyTimer();
+  if (all_done_ || finished_) return;
+  if (stage_ != TStage::kConnecting && stage_ != TStage::kLoggedIn && stage_ != TStage::kDownloading) return;
+  std::string what = "服务器" + std::to_string(env_.reply_timeout_ms / 1000) + "秒没有回应";
+  if (!pending_.empty()) what += "，正在等待文件" + ShownName(pending_.front());
+  WriteLogNotify("升级失败:" + what);
+  client_->QueueDisconnect(Handle());
+  (void)Box(kConnectionLost, kMbOk | kMbIconError);
+  Finish();
+}
+
+bool TMainFrm::CheckFoldersWritable() {
+  std::string why;
+  (void)ForceDirectories(g_.StagingFolder());
+  if (FolderWritable(g_.ProgramFolder(), &why) && FolderWritable(g_.StagingFolder(), &why)) return true;
+  EndUnwritable(why);
+  return false;
+}
+
+void TMainFrm::EndUnwritable(const std::string& why) {
+  WriteLogNotify("升级失败:" + why);
+  StopReplyTimer();
+  if (client_->Connected()) client_->QueueDisconnect(Handle());
+  (void)Box(kFolderNotWritable + g_.ProgramFolder(), kMbOk | kMbIconError);
+  Finish();
+}
+
 void TMainFrm::WMConnectState(Message& m) {
   if (stage_ == TStage::kDone || stage_ == TStage::kInstalling) return;
   if (m.wparam == 0) {
     client_->QueueUpdaterLogin(Handle(), TUpdaterGlobals::GetPackedFileVersion(g_.ProgramPath(kUpdaterProgramFile)));
+    ArmReplyTimer();
     return;
   }
   if (auto* text = PayloadAs<TextPayload>(m)) WriteLogNotify("connection: " + text->text);
@@ -355,6 +482,7 @@ void TMainFrm::WMLoggedIn() {
   steps_[1]->SetCaption(delphi::Format("%s : %s  %s", {steps_[1]->Caption(), FindServerName(g_.servers, host), host}));
   AddMemo(steps_[1]->Caption());
   client_->QueueVersionCheck(Handle(), g_.main_version);
+  ArmReplyTimer();
 }
 
 void TMainFrm::OnServerVersion(int32_t v) {
@@ -375,14 +503,17 @@ void TMainFrm::OnServerVersion(int32_t v) {
   steps_[2]->SetEnabled(true);
   AddMemo(steps_[2]->Caption());
   client_->QueueFileList(Handle());
+  ArmReplyTimer();
 }
 
 void TMainFrm::OnFileList(Message& m) {
   auto* list = PayloadAs<TFileListMsg>(m);
   if (list == nullptr || stage_ != TStage::kDownloading) return;
   finished_count_ = 0;
+  pending_.clear();
   AddMemo(kLine);
-  AddMemo(list->notes);
+  // The server writes its texts in GBK, as the card room's and the hints' do.
+  AddMemo(GbkToUtf8(list->notes));
   AddMemo(kLine);
   steps_[3]->SetEnabled(true);
   AddMemo(steps_[3]->Caption());
@@ -402,6 +533,10 @@ void TMainFrm::OnFileList(Message& m) {
       WriteLogNotify("升级失败:服务器的文件名不安全，已跳过：" + name);
       continue;
     }
+    if (IsProtectedSettingsName(name)) {
+      WriteLogNotify("升级失败:用户的设置文件不由升级替换，已跳过：" + name);
+      continue;
+    }
     bool wanted = newer(r);
     // A signature comes with its program whenever the program comes.
     if (!wanted && IsSignatureName(name)) {
@@ -412,18 +547,24 @@ void TMainFrm::OnFileList(Message& m) {
     }
     if (!wanted) continue;
     g_.wanted.push_back(name);
+    pending_.push_back(name);
     AddMemo("开始下载升级文件" + ShownName(name) + "文件");
     start_ms_ = GetClock().SteadyMs();
     client_->QueueFileDownload(Handle(), name);
   }
   g_.server_files = std::move(list->files);
-  if (g_.wanted.empty()) {
-    g_.StagingIni().WriteInteger(kSettingSection, kUpdaterVersionKey, g_.server_version);
-    if (!InstallFiles()) {
-      (void)Box(kInstallFailedAtStart, kMbOk | kMbIconError);
-      Finish();
-    }
+  if (!g_.wanted.empty()) {
+    ArmReplyTimer();
+    return;
   }
+  StopReplyTimer();
+  try {
+    g_.StagingIni().WriteInteger(kSettingSection, kUpdaterVersionKey, g_.server_version);
+  } catch (const EIniFileException& e) {
+    EndUnwritable(e.what());
+    return;
+  }
+  if (!InstallFiles()) EndFailed(kInstallFailedAtStart);
 }
 
 void TMainFrm::ShowProgress(const std::string& name, int32_t size, int32_t received) {
@@ -442,14 +583,29 @@ void TMainFrm::ShowProgress(const std::string& name, int32_t size, int32_t recei
 void TMainFrm::WMFileDone(Message& m) {
   auto* file = PayloadAs<TFileDownloadMsg>(m);
   if (file == nullptr || stage_ != TStage::kDownloading) return;
-  const std::string name = file->name;
-  const bool asked = std::find(g_.wanted.begin(), g_.wanted.end(), name) != g_.wanted.end();
-  if (!asked || !SafeRelativeName(name)) {
-    WriteLogNotify("升级失败:收到未请求的文件，已拒绝：" + name);
+  if (pending_.empty()) {
+    WriteLogNotify("升级失败:收到未请求的文件，已拒绝：" + file->name);
     return;
   }
-  ++finished_count_;
+  // Each reply answers one request: the file it names, or, under a name not
+  // awaited, the oldest request (the server answers in order), which then
+  // failed. Either way it counts, so the run always reaches its end.
+  std::string name = file->name;
   int status = m.wparam == 1 ? 1 : 0;
+  auto awaited = std::find(pending_.begin(), pending_.end(), name);
+  if (awaited == pending_.end() || !SafeRelativeName(name)) {
+    WriteLogNotify("升级失败:收到未请求的文件，已拒绝：" + name);
+    awaited = pending_.begin();
+    name = *awaited;
+    status = kStatusWrongName;
+  }
+  pending_.erase(awaited);
+  ++finished_count_;
+  if (pending_.empty()) {
+    StopReplyTimer();
+  } else {
+    ArmReplyTimer();
+  }
   try {
     if (status == 0) {
       if (IsUpdaterName(name)) updater_replaced_ = true;
@@ -472,32 +628,75 @@ void TMainFrm::WMFileDone(Message& m) {
     status = 3;
   }
   file->data.clear();
-  CheckDownloadDone(finished_count_, status);
+  CheckDownloadDone(finished_count_, status, name);
 }
 
-void TMainFrm::CheckDownloadDone(int count, int status) {
+void TMainFrm::CheckDownloadDone(int count, int status, const std::string& name) {
   if (status != 0) {
+    // The other downloads go on; the file keeps its old copy and the run's
+    // outcome names it.
     g_.StagingIni().WriteBool(kSettingSection, kDownloadedKey, true);
-    (void)Box(kDownloadFailed, kMbOk | kMbIconError);
-    if (count < static_cast<int>(g_.wanted.size())) return;
-  } else if (count < static_cast<int>(g_.wanted.size())) {
-    return;
+    const std::optional<std::string> safe = SafeRelativeName(name);
+    NoteFailure(OutcomeName(safe ? *safe : name), DownloadCause(status));
   }
+  if (count < static_cast<int>(g_.wanted.size())) return;
   all_done_ = true;
   client_->QueueDisconnect(Handle());
   g_.StagingIni().WriteBool(kSettingSection, kDownloadedKey, true);
   g_.StagingIni().WriteInteger(kSettingSection, kUpdaterVersionKey, g_.server_version);
-  if (!InstallFiles()) {
-    (void)Box(kDownloadFailed, kMbOk | kMbIconError);
-    Finish();
+  if (!InstallFiles()) EndFailed(kDownloadFailed);
+}
+
+void TMainFrm::NoteFailure(const std::string& name, std::string cause) {
+  if (Failed(name)) return;
+  WriteLogNotify("升级失败:" + name + " " + cause);
+  failures_.push_back({name, std::move(cause)});
+}
+
+bool TMainFrm::Failed(const std::string& name) const {
+  return std::any_of(failures_.begin(), failures_.end(), [&](const TFileFailure& f) { return f.name == name; });
+}
+
+void TMainFrm::EndFailed(const char* text) {
+  std::string shown = text;
+  for (const TFileFailure& f : failures_) shown += "\r\n" + f.name + "：" + f.cause;
+  (void)Box(shown, kMbOk | kMbIconError);
+  may_close_ = true;
+  // The main program closed for the update runs again, as it was.
+  StartPrograms(main_closed_);
+  Finish();
+}
+
+void TMainFrm::StartChecked(const std::string& path) {
+  std::string bytes;
+  const TSignatureCheck check = ReadSignedFile(path, g_.PublicKey(), bytes);
+  if (check != TSignatureCheck::kGood) {
+    WriteLogNotify("升级失败:" + ExtractFileName(path) + " " + std::string(SignatureCheckText(check)) + "，不启动");
+    return;
+  }
+  if (env_.start && env_.start(path, {}) < 0) WriteLogNotify("升级失败:" + ExtractFileName(path) + " 不能启动");
+}
+
+void TMainFrm::StartPrograms(bool main_program) {
+  if (updater_ready_) StartChecked(g_.ProgramPath(kStagedUpdaterProgramFile));
+  if (!main_program) return;
+  const std::string main = g_.ProgramPath(kMainProgramFile);
+  if (main_replaced_) {
+    StartChecked(main);
+  } else if (FileExists(main) && env_.start && env_.start(main, {}) < 0) {
+    WriteLogNotify("升级失败:" + std::string(kMainProgramFile) + " 不能启动");
   }
 }
 
 bool TMainFrm::CloseMainProgram() {
+  const bool was_running = env_.main_program_running && env_.main_program_running();
   if (env_.ask_main_program_to_close) env_.ask_main_program_to_close();
   while (true) {
     for (int i = 0; i < kMainProgramLooks; ++i) {
-      if (!env_.main_program_running || !env_.main_program_running()) return true;
+      if (!env_.main_program_running || !env_.main_program_running()) {
+        main_closed_ = main_closed_ || was_running;
+        return true;
+      }
       if (env_.wait) env_.wait(kLookIntervalMs);
     }
     const int answer = Box(kCloseMainProgram, kMbYesNoCancel | kMbIconQuestion);
@@ -514,9 +713,9 @@ bool TMainFrm::InstallFiles() {
   try {
     if (!CloseMainProgram()) return false;
     const std::string key = g_.PublicKey();
-    std::vector<std::string> refused;  // installed names whose program failed its check
-    bool main_replaced = false;
-    // Programs first, so that a signature follows only an installed program.
+    // Programs first: a signature follows its program only when the program
+    // was put in place (by the program's wanted name).
+    std::map<std::string, bool> programs;
     std::vector<std::string> order;
     for (const std::string& n : g_.wanted) {
       if (!IsSignatureName(n)) order.push_back(n);
@@ -524,78 +723,95 @@ bool TMainFrm::InstallFiles() {
     for (const std::string& n : g_.wanted) {
       if (IsSignatureName(n)) order.push_back(n);
     }
+    updater_ready_ = false;
+    main_replaced_ = false;
     for (const std::string& name : order) {
       const std::optional<std::string> safe = SafeRelativeName(name);
       if (!safe) continue;
-      const std::string target_name = InstalledName(*safe);
-      const std::string source = StagedPath(g_.ProgramFolder(), g_.StagingFolder(), *safe);
-      bool installed = false;
-      if (target_name.empty()) {
-        installed = FileExists(source);  // the updater: started, not copied
-      } else if (!FileExists(source)) {
-        WriteLogNotify("升级文件没有下载成功，保留原文件：" + target_name);
-      } else {
-        const std::string target = g_.ProgramPath(target_name);
-        std::string bytes;
-        bool ok = true;
-        if (IsSignatureName(target_name)) {
-          const std::string program = target_name.substr(0, target_name.size() - std::string_view(kSignatureSuffix).size());
-          ok = std::find(refused.begin(), refused.end(), program) == refused.end() && ReadWholeFile(source, bytes);
-        } else if (NeedsSignature(target_name)) {
-          const TSignatureCheck check = ReadSignedFile(source, key, bytes);
-          if (check != TSignatureCheck::kGood) {
-            ok = false;
-            refused.push_back(target_name);
-            WriteLogNotify("升级失败:" + target_name + " " + std::string(SignatureCheckText(check)));
-            (void)Box(kUnsignedFile + target_name, kMbOk | kMbIconError);
-          }
-        } else {
-          ok = ReadWholeFile(source, bytes);
-        }
-        while (ok) {
-          const mode_t mode = NeedsSignature(target_name) ? 0755 : 0644;
-          if (WriteAtomically(target, bytes, mode)) {
-            installed = true;
-            break;
-          }
-          if (Box("文件" + target + "升级失败，可能当前文件正在使用，请关闭文件！", kMbOkCancel | kMbIconQuestion) !=
-              kIdOk) {
-            return false;
-          }
-        }
-        if (installed && SameText(target_name, kMainProgramFile)) main_replaced = true;
+      if (IsProtectedSettingsName(*safe)) {
+        WriteLogNotify("升级失败:用户的设置文件不由升级替换，已跳过：" + name);
+        continue;
       }
+      const bool signature = IsSignatureName(*safe);
+      const bool updater = InstalledName(*safe).empty();  // the updater and its signature
+      const std::string shown = OutcomeName(*safe);
+      const std::string source = StagedPath(g_.ProgramFolder(), g_.StagingFolder(), *safe);
+      // Where the file is copied; empty: it stays where it was staged.
+      std::string target = updater ? std::string() : g_.ProgramPath(shown);
+      std::string bytes;
+      // A failed download keeps the old copy; so does a signature whose
+      // program was refused (the program's failure says why).
+      const std::string program =
+          signature ? name.substr(0, name.size() - std::string_view(kSignatureSuffix).size()) : std::string();
+      const auto it = signature ? programs.find(program) : programs.end();
+      bool ok = !Failed(shown) && (it == programs.end() || it->second);
+      if (ok && !FileExists(source)) {
+        NoteFailure(shown, kNotDownloaded);
+        ok = false;
+      }
+      if (ok && signature) {
+        if (it == programs.end()) {
+          // A signature without its program: only the good signature of the
+          // program in place.
+          const std::string beside = g_.ProgramPath(updater ? std::string(kUpdaterProgramFile) : OutcomeName(program));
+          const TSignatureCheck check = CheckLoneSignature(beside, source, key);
+          if (check != TSignatureCheck::kGood) NoteFailure(shown, SignatureCause(check));
+          ok = check == TSignatureCheck::kGood;
+          if (updater) target = beside + kSignatureSuffix;
+        }
+        if (ok && !target.empty() && !ReadWholeFile(source, bytes)) {
+          NoteFailure(shown, SignatureCause(TSignatureCheck::kNoFile));
+          ok = false;
+        }
+      } else if (ok) {
+        if (!ReadWholeFile(source, bytes)) {
+          NoteFailure(shown, SignatureCause(TSignatureCheck::kNoFile));
+          ok = false;
+        } else if (NeedsSignature(shown, bytes)) {
+          const TSignatureCheck check = ReadSignedFile(source, key, bytes);
+          if (check != TSignatureCheck::kGood) NoteFailure(shown, SignatureCause(check));
+          ok = check == TSignatureCheck::kGood;
+        }
+      }
+      // The new updater waits as "QaUpdate$.exe" with its signature and puts
+      // itself in place once started; refused, it goes.
+      bool installed = ok && target.empty();
+      if (updater && !signature) updater_ready_ = ok;
+      if (updater && !ok) (void)DeleteFileAt(source);
+      while (ok && !target.empty()) {
+        const mode_t mode = !signature && NeedsSignature(shown, bytes) ? 0755 : 0644;
+        if (WriteAtomically(target, bytes, mode)) {
+          installed = true;
+          break;
+        }
+        if (Box("文件" + target + "升级失败，可能当前文件正在使用，请关闭文件！", kMbOkCancel | kMbIconQuestion) !=
+            kIdOk) {
+          NoteFailure(shown, "文件正在使用");
+          return false;
+        }
+      }
+      if (!signature) programs[name] = installed;
+      if (installed && !signature && SameText(shown, kMainProgramFile)) main_replaced_ = true;
       if (installed) {
         g_.VersionIni().WriteInteger(kFilesSection, name, g_.StagingIni().ReadInteger(kFilesSection, name, -1));
       }
     }
     const int32_t version = g_.StagingIni().ReadInteger(kSettingSection, kUpdaterVersionKey, -1);
-    g_.VersionIni().WriteInteger(kSettingSection, kUpdaterVersionKey, version);
     g_.StagingIni().DeleteKey(kSettingSection, kDownloadedKey);
     std::string why;
     if (!DeleteUpdateFolder(g_.StagingFolder(), &why)) WriteLogNotify("升级失败:" + why);
+    // A file that did not make it keeps the installed version as it was:
+    // the update is offered again. So does a staged update whose download
+    // never completed (it has no server version).
+    if (version == -1) WriteLogNotify("升级失败:上次的下载没有完成");
+    if (!failures_.empty() || version == -1) return false;
+    g_.VersionIni().WriteInteger(kSettingSection, kUpdaterVersionKey, version);
     std::string dotted;
     (void)TUpdaterGlobals::GetPackedFileVersion(g_.ProgramPath(kMainProgramFile), &dotted);
     installed_ = true;
     (void)Box(kSuccess + dotted + "." + std::to_string(version), kMbOk | kMbIconInformation);
     may_close_ = true;
-    auto start_checked = [&](const std::string& path) {
-      std::string bytes;
-      const TSignatureCheck check = ReadSignedFile(path, key, bytes);
-      if (check != TSignatureCheck::kGood) {
-        WriteLogNotify("升级失败:" + ExtractFileName(path) + " " + std::string(SignatureCheckText(check)) + "，不启动");
-        return;
-      }
-      if (env_.start && env_.start(path, {}) < 0) WriteLogNotify("升级失败:" + ExtractFileName(path) + " 不能启动");
-    };
-    if (updater_replaced_) start_checked(g_.ProgramPath(kStagedUpdaterProgramFile));
-    const std::string main = g_.ProgramPath(kMainProgramFile);
-    const bool main_refused = std::find(refused.begin(), refused.end(), kMainProgramFile) != refused.end();
-    if (main_replaced) {
-      start_checked(main);
-    } else if (!main_refused && FileExists(main) && env_.start) {
-      if (env_.start(main, {}) < 0) WriteLogNotify("升级失败:" + std::string(kMainProgramFile) + " 不能启动");
-    }
+    StartPrograms(true);
     Finish();
     return true;
   } catch (const std::exception& e) {
@@ -609,6 +825,7 @@ void TMainFrm::Finish() {
   may_close_ = true;
   finished_ = true;
   tmr2_->SetEnabled(false);
+  StopReplyTimer();
   Close();
 }
 

@@ -12,9 +12,15 @@
 // folder "Update/" (the updater itself as "QaUpdate$.exe" in the program
 // folder); then close the main program (close request, then 51 looks at its
 // instance lock 100 ms apart), put every staged file in place by atomic
-// rename (programs and our libraries only with a good signature), record the
-// versions, remove the staging folder and start the new updater and the main
-// program again. A run that staged files and did not install them installs
+// rename (programs, libraries, scripts and whatever the system runs only
+// with a good signature; a signature only beside the program it signs; the
+// user's settings and key files never), remove the staging folder and end
+// with one outcome. Success, only when every wanted file is in place:
+// record the versions, "升级成功，您当前的版本是…", start the new updater and
+// the main program. Otherwise the failure text with one line per file that
+// did not make it and why; the installed version stays what it was, so the
+// update is offered again, and the main program closed for the update is
+// started again. A run that staged files and did not install them installs
 // them at the next start.
 //
 // GUI thread only; the client threads post their replies here.
@@ -54,7 +60,12 @@ inline constexpr const char* kInstallFailedAtStart = "升级失败,请稍后再�
 inline constexpr const char* kCloseMainProgram = "软件升级要关闭澜岳丰盈－你的操盘利器， 是否关闭。";
 inline constexpr const char* kCancelQuestion = "软件升级尚未完成，是否要取消升级！";
 inline constexpr const char* kSuccess = "升级成功，您当前的版本是";
-inline constexpr const char* kUnsignedFile = "文件未通过签名校验，没有安装：";
+// The staging folder or the program folder cannot be written: said at once,
+// before anything is fetched (followed by the folder).
+inline constexpr const char* kFolderNotWritable = "程序所在目录不能写入，无法升级：";
+// A server that stops answering (no byte of an awaited reply) for this long
+// ends the run with the network text.
+inline constexpr int64_t kReplyTimeoutMs = 60000;
 inline constexpr int kMainProgramLooks = 51;
 inline constexpr int64_t kLookIntervalMs = 100;
 inline constexpr int kPingsPerServer = 5;
@@ -85,10 +96,12 @@ struct TUpdaterEnv {
   std::function<void(const std::string& line)> memo_line;
   int32_t ping_port = 5805;
   int64_t max_frame = int64_t{64} << 20;
+  int64_t reply_timeout_ms = kReplyTimeoutMs;
 };
 // The running system's: close request and lock of core/UpdateNames.h in the
 // program folder, the clock's wait, posix_spawn; ping port [Update]
-// "PingPort", frame cap [Update] "MaxFrameBytes" of "QaStock.ini".
+// "PingPort", frame cap [Update] "MaxFrameBytes", reply time-out [Update]
+// "ReplyTimeoutMs" of "QaStock.ini".
 TUpdaterEnv SystemUpdaterEnv(TUpdaterGlobals& globals);
 
 class TMainFrm : public TForm {
@@ -101,6 +114,11 @@ class TMainFrm : public TForm {
   bool Finished() const { return finished_; }  // the run closed the window
   // The run put the files in place and recorded the versions ("升级成功").
   bool Installed() const { return installed_; }
+  // A file of the run that did not make it, and why (the outcome's lines).
+  struct TFileFailure {
+    std::string name;   // the installed name ("QaStock.exe")
+    std::string cause;  // "校验和错误", "签名不符", "没有设置公钥，不能校验签名", ...
+  };
   const std::vector<TPingRecord>& Pings() const { return pings_; }
   int ChosenServer() const { return chosen_; }
   TMemo& Memo() const { return *memo_; }
@@ -137,7 +155,27 @@ class TMainFrm : public TForm {
   void OnServerVersion(int32_t v);
   void OnFileList(Message& m);
   void WMFileDone(Message& m);
-  void CheckDownloadDone(int count, int status);
+  // The time-out of the awaited reply: (re)started whenever a request goes
+  // out or bytes of a reply arrive, paused while a box is open.
+  void ArmReplyTimer();
+  void StopReplyTimer();
+  void ReplyTimedOut();
+  // False (said and the window closes) when the program or the staging
+  // folder cannot be written.
+  bool CheckFoldersWritable();
+  void EndUnwritable(const std::string& why);
+  void CheckDownloadDone(int count, int status, const std::string& name);
+  // A file that did not make it (the first cause per name is kept).
+  void NoteFailure(const std::string& name, std::string cause);
+  bool Failed(const std::string& name) const;
+  // The run's one failure outcome: text (the caller's failure text) and a
+  // line per failed file; the main program closed for the update starts
+  // again; the window closes.
+  void EndFailed(const char* text);
+  // Starts the checked new updater when the install put it beside the old
+  // one, then, when main_program, the main program (checked when replaced).
+  void StartPrograms(bool main_program);
+  void StartChecked(const std::string& path);
   void Finish();
   bool CloseMainProgram();
   void StopThreads();
@@ -149,6 +187,7 @@ class TMainFrm : public TForm {
   std::vector<std::unique_ptr<TUdpPingThread>> udp_;
   std::unique_ptr<TTimer> tmr1_;
   std::unique_ptr<TTimer> tmr2_;
+  std::unique_ptr<TTimer> reply_timer_;
   TLabel* steps_[4] = {};
   TLabel* file_len_ = nullptr;
   TLabel* rec_len_ = nullptr;
@@ -167,6 +206,7 @@ class TMainFrm : public TForm {
   int answers_ = 0;
   int chosen_ = -1;
   int finished_count_ = 0;
+  std::vector<std::string> pending_;  // wanted files whose reply has not come
   int64_t start_ms_ = 0;
   TStage stage_ = TStage::kStarting;
   bool forced_ = false;
@@ -176,6 +216,10 @@ class TMainFrm : public TForm {
   bool ping_timed_out_ = false;
   bool finished_ = false;
   bool installed_ = false;
+  bool main_closed_ = false;    // the run closed a running main program
+  bool main_replaced_ = false;  // the install put a new main program in place
+  bool updater_ready_ = false;  // the install checked the new updater beside the old one
+  std::vector<TFileFailure> failures_;
 };
 
 }  // namespace qa::updater

@@ -5,17 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <mutex>
 
+#include "core/UpdateFileRules.h"
+#include "core/CanonicalFile.h"
 #include "core/UpdateNames.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/Signature.h"
 #include "platform/Text.h"
 
 namespace qa::updater {
@@ -154,8 +158,8 @@ std::string InstalledName(const std::string& name) {
   return name;
 }
 
-bool NeedsSignature(const std::string& installed_name) {
-  return EndsWithText(installed_name, ".exe") || EndsWithText(installed_name, ".so");
+bool NeedsSignature(const std::string& installed_name, std::string_view bytes) {
+  return IsProgramFileName(installed_name) || IsExecutableContent(bytes);
 }
 
 // ---- TUpdaterGlobals ----------------------------------------------------------------------
@@ -163,8 +167,13 @@ bool NeedsSignature(const std::string& installed_name) {
 TUpdaterGlobals::TUpdaterGlobals(std::string folder)
     : folder_(std::move(folder)), staging_(JoinPath(folder_, kStagingFolderName)) {
   (void)ForceDirectories(staging_);
-  main_ini_ = std::make_unique<TIniFile>(JoinPath(folder_, kMainIniFile));
-  version_ini_ = std::make_unique<TIniFile>(JoinPath(folder_, kUpdaterIniFile));
+  // Read only here: the main program gives it its spelling.
+  main_ini_ = std::make_unique<TIniFile>(FindCaseInsensitive(folder_, kMainIniFile));
+  // The main program reads the version the updater writes: one file under
+  // one spelling, whichever spelling a copy of the folder brought.
+  std::string note;
+  version_ini_ = std::make_unique<TIniFile>(CanonicalFileOfFolder(folder_, kUpdaterIniFile, &note));
+  if (!note.empty()) WriteLogNotify(note);
   staging_ini_ = std::make_unique<TIniFile>(JoinPath(staging_, kUpdaterIniFile));
 }
 
@@ -204,6 +213,18 @@ int32_t TUpdaterGlobals::GetPackedFileVersion(const std::string& path, std::stri
 }
 
 // ---- the staging folder -------------------------------------------------------------------
+
+bool FolderWritable(const std::string& dir, std::string* why) {
+  const std::string probe = JoinPath(dir, ".QaUpdate.probe." + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    if (why) *why = ErrnoText(dir.c_str(), errno);
+    return false;
+  }
+  ::close(fd);
+  (void)::unlink(probe.c_str());
+  return true;
+}
 
 namespace {
 
@@ -256,35 +277,39 @@ bool DeleteUpdateFolder(const std::string& folder, std::string* error) {
 
 // ---- the start check ----------------------------------------------------------------------
 
+TProgramFileCheck SignedProgramCheck(const std::string& folder) {
+  const std::string key = TIniFile(FindCaseInsensitive(folder, kMainIniFile)).ReadString("Update", "PublicKey", "");
+  return [key](const std::string& path, std::string& bytes) {
+    const TSignatureCheck check = ReadSignedFile(path, key, bytes);
+    if (check == TSignatureCheck::kGood) return true;
+    WriteLogNotify("升级失败:" + ExtractFileName(path) + " " + std::string(SignatureCheckText(check)));
+    return false;
+  };
+}
+
 bool StartUpdater(const TStartEnv& env) {
   try {
     const std::string own = ExtractFileName(env.own_path);
     if (SameText(own, kStagedUpdaterProgramFile)) {
       if (env.wait) env.wait(2000);
-      auto copy = [](const std::string& from, const std::string& to, mode_t mode) {
-        std::ifstream in(from, std::ios::binary);
-        if (!in) return false;
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string temp = to + ".new";
-        {
-          std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-          out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-          if (!out.flush()) return false;
-        }
-        if (::chmod(temp.c_str(), mode) != 0) return false;
-        return RenameFileAt(temp, to);
-      };
-      const std::string target = JoinPath(env.folder, kUpdaterProgramFile);
-      bool ok = copy(env.own_path, target, 0755);
-      const std::string own_sig = env.own_path + kSignatureSuffix;
-      if (ok && FileExists(own_sig)) {
-        ok = copy(own_sig, target + kSignatureSuffix, 0644);
-        if (ok) (void)DeleteFileAt(own_sig);
+      std::string why;
+      switch (SwapStagedUpdater(env.folder, env.check, &why)) {
+        case TUpdaterSwap::kSwapped:
+          break;
+        case TUpdaterSwap::kNothingStaged:
+          // The main program's start put this copy in place already.
+          WriteLogNotify(std::string(kUpdaterProgramFile) + " 已经换上新版本");
+          break;
+        case TUpdaterSwap::kRefused:
+        case TUpdaterSwap::kFailed:
+          WriteLogNotify("升级失败:" + why);
+          if (env.error_box) env.error_box(kHandOverFailed, kHandOverFailedCaption);
+          break;
       }
-      if (!ok) {
-        WriteLogNotify(std::string("升级失败:") + ErrnoText(target.c_str(), errno));
-        if (env.error_box) env.error_box(kHandOverFailed, kHandOverFailedCaption);
-      }
+      return false;
+    }
+    if (env.claim_folder && !env.claim_folder()) {
+      WriteLogNotify("升级程序已经在此目录运行，本次不再启动：" + env.folder);
       return false;
     }
     (void)DeleteFileAt(JoinPath(env.folder, kStagedUpdaterProgramFile));

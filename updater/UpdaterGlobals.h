@@ -2,7 +2,8 @@
 // its staging folder "Update/", the three settings files ("QaStock.ini" for
 // [Servers] and [Update] "PublicKey", "QaUpdate.ini" of the program folder
 // with the installed versions, "QaUpdate.ini" of the staging folder with the
-// staged ones), the server list, the local file versions, the packed version
+// staged ones; the two of the program folder are found under any letter
+// case, as the main program finds them), the server list, the local file versions, the packed version
 // of the main program, and the hand-over when the updater runs under its
 // temporary name "QaUpdate$.exe".
 //
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/UpdaterSwap.h"
 #include "updater/VersionNote.h"
 
 namespace qa {
@@ -37,6 +39,9 @@ inline constexpr const char* kBuiltInServerName = "澜岳主站";
 inline constexpr const char* kBuiltInHostKey = "UpdateHost";
 inline constexpr const char* kBuiltInHostDefault = "update.lanyue.example";
 inline constexpr int32_t kBuiltInServerPort = 23;
+// One updater per program folder holds this lock file while it runs (the
+// staging folder and "QaUpdate$.exe" are its alone).
+inline constexpr const char* kUpdaterLockFile = "QaUpdate.lock";
 inline constexpr const char* kHandOverFailed = "升级失败，请重启计算机后重新升级或直接从网上升级。";
 inline constexpr const char* kHandOverFailedCaption = "升级错误";
 
@@ -91,8 +96,11 @@ std::string StagedPath(const std::string& program_dir, const std::string& stagin
 // beside its program's target, anything else its own name. Empty for the
 // updater and its signature (they are started, not copied).
 std::string InstalledName(const std::string& name);
-// Programs and our libraries (".exe", ".so", case-blind) need a signature.
-bool NeedsSignature(const std::string& installed_name);
+// A file needs a signature to be installed when its name is a program's, a
+// library's of any version ("libx.so.1") or a script's, or when its bytes
+// (when given) are something the system runs: an ELF image or a "#!" script
+// (core/UpdateFileRules.h). Case-blind.
+bool NeedsSignature(const std::string& installed_name, std::string_view bytes = {});
 bool IsSignatureName(const std::string& name);
 bool IsUpdaterName(const std::string& name);      // "QaUpdate.Exe"
 bool IsMainProgramName(const std::string& name);  // "QaStock2.exe"
@@ -145,10 +153,18 @@ class TUpdaterGlobals {
   std::unique_ptr<TIniFile> staging_ini_;
 };
 
+// Whether a file can be made in dir (made and removed again); why gets the
+// system's cause when not.
+bool FolderWritable(const std::string& dir, std::string* why = nullptr);
+
 // Removes the folder tree (read-only entries too); the file-system root is
 // emptied, never removed. False with the system's text in error on the first
 // failing call.
 bool DeleteUpdateFolder(const std::string& folder, std::string* error = nullptr);
+
+// The check of a program against its signature "<path>.sig" and the
+// public key [Update] "PublicKey" of folder's "QaStock.ini" (read once, now).
+TProgramFileCheck SignedProgramCheck(const std::string& folder);
 
 // What the start check needs of the system (tests pass fakes).
 struct TStartEnv {
@@ -156,10 +172,19 @@ struct TStartEnv {
   std::string own_path;  // the running executable
   std::function<void(int64_t ms)> wait;
   std::function<void(const std::string& text, const std::string& caption)> error_box;
+  // Checks the running copy before it is put in place; unset: nothing passes.
+  TProgramFileCheck check;
+  // Takes the folder's updater lock for the run; false when another updater
+  // holds it (unset: no lock).
+  std::function<bool()> claim_folder;
 };
 // False: the program ends without a window. Under the temporary name
-// (any letter case) it waits 2 s, copies itself over "QaUpdate.exe" (and its
-// signature) and ends; otherwise it removes a leftover "QaUpdate$.exe".
+// (any letter case) it waits 2 s, then puts itself and its signature in
+// place of "QaUpdate.exe" when it passes the check (SwapStagedUpdater of
+// core/UpdaterSwap.h) and ends. The main program, started by the same
+// update, may have swapped it first: then nothing is left to do and nothing
+// is reported. Otherwise it claims the folder (another updater there: it
+// ends) and removes a leftover "QaUpdate$.exe".
 bool StartUpdater(const TStartEnv& env);
 
 }  // namespace qa::updater

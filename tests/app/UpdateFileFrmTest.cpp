@@ -150,6 +150,8 @@ TEST_F(UpdateFileFrmTest, UnsafeNamesAreSkippedAndNothingIsWrittenOutside) {
       // The settings that hold the update's public key.
       {"QaStock.ini", false}, {"qastockdefault.INI", false}, {"QaUpdate.ini", false},
       {"QaStock.ini.txt", true}, {"Data/notes.so.txt", true},
+      // Versioned libraries and scripts run too; the password's key file is the user's.
+      {"libx.so.1", false}, {"lib/libx.SO.1.2", false}, {"start.sh", false}, {"QaStock.key", false},
   };
   for (const Case& c : names) EXPECT_EQ(VersionFileNameAllowed(c.name), c.allowed) << c.name;
 }

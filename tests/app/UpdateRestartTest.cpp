@@ -42,8 +42,12 @@ TEST(UpdateRestartTest, HandsOverOnlyFromAStagedCopyThatPassesTheCheck) {
     test::TempDir dir{true};
     dir.Write("QaStock.exe", "old");
     dir.Write("QaUpdate.exe", "old-up");
+    dir.Write("QaUpdate.exe.sig", "old-up-sig");
     dir.Write("QaStock.tmp", "tmp");
-    if (c.staged_updater) dir.Write("QaUpdate$.exe", "new-up");
+    if (c.staged_updater) {
+      dir.Write("QaUpdate$.exe", "new-up");
+      dir.Write("QaUpdate$.exe.sig", "new-up-sig");
+    }
     // The copy the updater downloaded; the main name's runs find it left over.
     dir.Write("QaStock$.exe", "new");
     if (std::string(c.own) == "qastock.exe") dir.Write("qastock.exe", "old");
@@ -68,6 +72,9 @@ TEST(UpdateRestartTest, HandsOverOnlyFromAStagedCopyThatPassesTheCheck) {
     EXPECT_EQ(started, c.started ? std::vector<std::string>{dir.Sub("QaStock.exe")} : std::vector<std::string>{});
     EXPECT_EQ(dir.Read("QaStock.exe"), c.program);
     EXPECT_EQ(dir.Read("QaUpdate.exe"), c.updater);
+    // The signature goes with its updater: never a new one beside an old one.
+    EXPECT_EQ(dir.Read("QaUpdate.exe.sig"), std::string(c.updater) == "new-up" ? "new-up-sig" : "old-up-sig");
+    EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe.sig")), c.staged_updater && !c.check_passes);
     EXPECT_FALSE(FileExists(dir.Sub("QaStock.tmp")));
     // A moved updater's staged file goes; a refused one stays.
     EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe")), c.staged_updater && !c.check_passes);

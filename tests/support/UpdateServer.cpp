@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/Signature.h"
+#include "platform/Text.h"
 
 namespace qa::test {
 namespace {
@@ -91,9 +93,10 @@ std::vector<TUpdateServedFile> UpdateFixtureFiles(int32_t version, const std::st
   return files;
 }
 
-std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_t version) {
+std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_t version, bool sign_programs) {
   std::vector<std::string> names;
   ListDir(dir, "", names);
+  std::sort(names.begin(), names.end());  // one list order, whatever the folder's
   std::vector<TUpdateServedFile> files;
   for (const std::string& n : names) {
     std::string path = dir + "/" + n;
@@ -106,7 +109,7 @@ std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_
     in.read(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
     files.push_back(std::move(f));
   }
-  const size_t plain = files.size();
+  const size_t plain = sign_programs ? files.size() : 0;
   for (size_t i = 0; i < plain; ++i) {
     if (!IsProgram(files[i].name)) continue;
     bool has = false;
@@ -214,6 +217,7 @@ bool UpdateTestServer::Send(TcpClient& c, const std::string& bytes, int chunks) 
 
 void UpdateTestServer::Serve(TcpClient& c) {
   std::string in;
+  bool stalled = false;  // hung in the middle of a reply: reads on, answers nothing
   while (!stopping_.load()) {
     const WaitResult w = WaitReadable(c.fd(), stop_.fd(), 1000);
     if (w == WaitResult::kWoken || w == WaitResult::kError) return;
@@ -242,6 +246,7 @@ void UpdateTestServer::Serve(TcpClient& c) {
       const uint8_t cmd = static_cast<uint8_t>(in[1]);
       const std::string payload = in.substr(6, len);
       in.erase(0, 10 + len);
+      if (stalled) continue;
       std::string reply;
       if (cmd == 52) {
         logins_.fetch_add(1);
@@ -261,8 +266,9 @@ void UpdateTestServer::Serve(TcpClient& c) {
           p += name;
           Put32(p, static_cast<uint32_t>(f.version));
         }
-        Put32(p, static_cast<uint32_t>(notes_.size()));
-        p += notes_;
+        const std::string notes = Utf8ToGbk(notes_);
+        Put32(p, static_cast<uint32_t>(notes.size()));
+        p += notes;
         reply = Frame(241, p);
       } else if (cmd == 242) {
         std::string name = payload.substr(0, 255);
@@ -275,7 +281,8 @@ void UpdateTestServer::Serve(TcpClient& c) {
         for (const auto& f : files_) file = f.name == name ? &f : file;
         for (const auto& f : listed_only_) file = f.name == name ? &f : file;
         if (file == nullptr) continue;
-        std::string p = file->name.substr(0, 255);
+        const auto renamed = reply_names_.find(file->name);
+        std::string p = (renamed != reply_names_.end() ? renamed->second : file->name).substr(0, 255);
         p.resize(255, ' ');
         Put32(p, static_cast<uint32_t>(file->bytes.size()));
         p += file->bytes;
@@ -288,6 +295,11 @@ void UpdateTestServer::Serve(TcpClient& c) {
         if (file->name == cut_in_) {
           (void)Send(c, reply.substr(0, reply.size() / 2), 1);
           return;
+        }
+        if (file->name == stall_in_) {
+          (void)Send(c, reply.substr(0, reply.size() / 2), 1);
+          stalled = true;
+          continue;
         }
       } else {
         continue;

@@ -9,7 +9,9 @@
 // for a named file, garbage or a negative-length frame before each reply,
 // the line cut in the middle of a named file, an oversized length, a huge N
 // in the file list, extra names in the list (and served) that the client
-// must refuse.
+// must refuse; a file reply that stops in the middle of a named file with
+// the line kept open, a named file answered under another name (or none);
+// the release notes go out in GBK, as the servers send their texts.
 //
 // Threads: one worker serves TCP connections one after another, one serves
 // UDP; the setters are for before Start().
@@ -44,8 +46,9 @@ std::vector<TUpdateServedFile> UpdateFixtureFiles(int32_t version, const std::st
                                                   const std::string& updater_bytes = {});
 // Reads a fixture folder: every regular file under dir (sub-folders give
 // "\\"-joined names), with "<name>.sig" made by the test key for programs
-// that have none; versions from "versions.ini"-less rule: all `version`.
-std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_t version);
+// that have none (unless sign_programs is false); versions from
+// "versions.ini"-less rule: all `version`.
+std::vector<TUpdateServedFile> UpdateFilesFromDir(const std::string& dir, int32_t version, bool sign_programs = true);
 
 class UpdateTestServer {
  public:
@@ -62,6 +65,12 @@ class UpdateTestServer {
   void SetChunks(int n) { chunks_ = n; }
   void SetBadSumFor(std::string name) { bad_sum_for_ = std::move(name); }
   void SetCutIn(std::string name) { cut_in_ = std::move(name); }
+  // The reply for name stops halfway; the server then answers nothing more
+  // and keeps the line open until the client leaves.
+  void SetStallIn(std::string name) { stall_in_ = std::move(name); }
+  // The reply for name carries the name other instead ("" for a name field
+  // of blanks).
+  void SetReplyName(std::string name, std::string other) { reply_names_[std::move(name)] = std::move(other); }
   void SetGarbageBeforeReplies(bool on) { garbage_ = on; }
   void SetNegativeLengthBeforeReplies(bool on) { negative_ = on; }
   void SetOversizedLength(bool on) { oversized_ = on; }
@@ -101,7 +110,8 @@ class UpdateTestServer {
   std::vector<TUpdateServedFile> listed_only_;
   std::string notes_ = "1、新版本";
   int chunks_ = 1;
-  std::string bad_sum_for_, cut_in_;
+  std::string bad_sum_for_, cut_in_, stall_in_;
+  std::map<std::string, std::string> reply_names_;
   bool garbage_ = false, negative_ = false, oversized_ = false, huge_n_ = false;
   int ping_delay_ms_ = 0;
   bool ping_silent_ = false;

@@ -1,8 +1,10 @@
 // QaUpdate.exe itself, headless ("--png"): the real run against the update
-// test server (the demo's peer, as a program) in a program folder of its
-// own. What it prints, what it leaves in the folder, its exit code and the
-// window it draws.
+// test server (the demo's peer, as a program, with its fault modes) in a
+// program folder of its own. What it prints (its log lines too), what it
+// leaves in the folder, its exit code and the window it draws.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/SingleInstance.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
@@ -24,6 +27,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
 #include "updater/UpdaterFrm.h"
+#include "updater/UpdaterGlobals.h"
 #include "updater/VersionNote.h"
 
 namespace qa::updater {
@@ -50,36 +54,64 @@ class QaUpdateProgramTest : public ::testing::Test {
     ASSERT_TRUE(StampVersionNote(new_main, parts));
     dir_.Write("served/Help.txt", "新版帮助");
     dir_.Write("served/Voice/demo.wav", "RIFF demo");
-    server_ = std::make_unique<test::Child>(
-        std::vector<std::string>{QA_UPDATE_SERVER_EXE, "--dir", served, "--version", std::to_string(kPackedNewVersion)},
-        std::map<std::string, std::string>{});
+    ResetProgramFolder("QaUpdate.ini");
+  }
+
+  // The folder as the main program leaves it: an older main program and
+  // the updater's record (under the spelling given) that the server's
+  // version is already there (so a run without "UpdateSoftware" asks
+  // whether to go on).
+  void ResetProgramFolder(const std::string& version_file) {
+    ::chmod(prog_.c_str(), 0755);
+    std::filesystem::remove_all(prog_);
+    ASSERT_TRUE(ForceDirectories(prog_));
+    dir_.Write("prog/QaStock.exe", kOldMainProgram);
+    dir_.Write("prog/" + version_file, "[Setting]\nVersion=" + std::to_string(kPackedNewVersion) + "\n");
+  }
+
+  // Starts the update test server on the files of served (below the test's
+  // folder) with its fault arguments and writes the settings that name it;
+  // update_lines go to [Update].
+  void StartServer(const std::vector<std::string>& faults = {}, const std::string& update_lines = "",
+                   const std::string& served = "served") {
+    server_.reset();
+    std::vector<std::string> argv{QA_UPDATE_SERVER_EXE, "--dir", dir_.Sub(served), "--version",
+                                  std::to_string(kPackedNewVersion)};
+    argv.insert(argv.end(), faults.begin(), faults.end());
+    server_ = std::make_unique<test::Child>(argv, std::map<std::string, std::string>{});
     ASSERT_TRUE(server_->Started());
     // "port P udp U" once the files are read and signed.
     const std::string ports = server_->WaitLine("port ", 60000);
     ASSERT_FALSE(ports.empty()) << "the update test server did not start";
     int port = 0, udp = 0;
     ASSERT_EQ(std::sscanf(ports.c_str(), "port %d udp %d", &port, &udp), 2) << ports;
-
-    // The folder as the main program leaves it: an older main program and
-    // the updater's record that the server's version is already there (so
-    // a run without "UpdateSoftware" asks whether to go on).
-    dir_.Write("prog/QaStock.exe", kOldMainProgram);
-    dir_.Write("prog/QaUpdate.ini", "[Setting]\nVersion=" + std::to_string(kPackedNewVersion) + "\n");
     dir_.Write("prog/QaStock.ini", "[Servers]\nServer0=升级站\nIP0=127.0.0.1\nPort0=" + std::to_string(port) +
                                        "\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() +
-                                       "\nPingPort=" + std::to_string(udp) + "\n");
+                                       "\nPingPort=" + std::to_string(udp) + "\n" + update_lines);
   }
 
-  // One run of QaUpdate.exe in the folder: its exit code and what it printed.
-  int Run(const std::vector<std::string>& args, std::string* out) {
-    std::vector<std::string> argv{QA_QAUPDATE_EXE};
+  // One run of QaUpdate.exe in the folder: its exit code and what it printed
+  // (standard output and its log lines on standard error, as they came).
+  // read_only: the program folder cannot be written by the run (root runs
+  // it without the right to override file modes).
+  int Run(const std::vector<std::string>& args, std::string* out, bool read_only = false) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"};
+    if (read_only) {
+      EXPECT_EQ(::chmod(prog_.c_str(), 0555), 0);
+      if (::geteuid() == 0) {
+        argv.insert(argv.end(), {"setpriv", "--inh-caps=-dac_override", "--bounding-set=-dac_override", "--"});
+      }
+    }
+    argv.push_back(QA_QAUPDATE_EXE);
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"--png", dir_.Sub("steps.png")});
     test::Child run(argv, {{"QA_HOME", prog_}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
                            {"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_TRUE(run.Started());
     *out = run.ReadAll(120000);
-    return run.Wait(120000);
+    const int code = run.Wait(120000);
+    ::chmod(prog_.c_str(), 0755);
+    return code;
   }
 
   // The lines wanted, in this order among the lines printed; the first one
@@ -151,6 +183,7 @@ class QaUpdateProgramTest : public ::testing::Test {
 };
 
 TEST_F(QaUpdateProgramTest, UpdateSoftwareInstallsTheFilesPrintsEveryStepAndDrawsEachStep) {
+  StartServer();
   std::string out;
   ASSERT_EQ(Run({"UpdateSoftware"}, &out), 0) << out;
 
@@ -192,6 +225,7 @@ TEST_F(QaUpdateProgramTest, UpdateSoftwareInstallsTheFilesPrintsEveryStepAndDraw
 }
 
 TEST_F(QaUpdateProgramTest, WithoutArgumentsTheAlreadyNewestQuestionIsAnsweredNoAndNothingChanges) {
+  StartServer();
   std::string out;
   EXPECT_EQ(Run({}, &out), 1) << out;
   EXPECT_EQ(MissingInOrder(out, {"检测网络配置", "连接服务器 : 升级站  127.0.0.1", kAlreadyNewest,
@@ -209,6 +243,84 @@ TEST_F(QaUpdateProgramTest, WithoutArgumentsTheAlreadyNewestQuestionIsAnsweredNo
   TBitmap png;
   ASSERT_TRUE(png.LoadFromFile(dir_.Sub("steps.png")));
   ExpectSteps(png, {1, 2, 2});
+}
+
+// What goes wrong in a run ends it with a word (a box's text, a log line)
+// and an exit code, never a window that waits for good; the program folder
+// keeps what it had unless the new files are in place. The version file is
+// found under any letter case (an older build left "QaUpdate.Ini"): the
+// recorded version is seen and the question asked.
+TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
+  const std::string box = "QaUpdate.exe: box \"澜岳软件在线升级\": ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;  // the update test server's
+    std::string update_lines;         // more [Update] settings
+    std::string version_file = "QaUpdate.ini";
+    std::vector<std::string> args = {"UpdateSoftware"};
+    bool read_only = false;           // the program folder cannot be written
+    bool second = false;              // another updater holds the folder
+    int exit = 1;
+    std::vector<std::string> lines = {};   // printed, in this order
+    std::vector<std::string> absent = {};  // never printed
+    bool new_main = false;                 // the new QaStock.exe is in place afterwards
+  };
+  const std::string prog = prog_;
+  // Small files: what is checked here does not need a real program.
+  dir_.Write("small/QaStock2.exe", "\x7f" "ELF the new main program");
+  dir_.Write("small/Help.txt", "新版帮助");
+  dir_.Write("small/Voice/demo.wav", "RIFF demo");
+  const std::vector<Case> cases = {
+      {"a file the server stalls in", {"--stall-in", "QaStock2.exe"}, "ReplyTimeoutMs=3000\n", "QaUpdate.ini",
+       {"UpdateSoftware"}, false, false, 1,
+       {"开始下载升级文件QaStock.exe文件", "QaUpdate: 升级失败:服务器3秒没有回应，正在等待文件QaStock.exe",
+        box + kConnectionLost + " [确定]"},
+       {"下载QaStock.exe完成。", kSuccess}},
+      {"a reply under a name not asked for", {"--reply-name", "Help.txt=Other.txt"}, "", "QaUpdate.ini",
+       {"UpdateSoftware"}, false, false, 1,
+       {"QaUpdate: 升级失败:收到未请求的文件，已拒绝：Other.txt", kDownloadFailed, "Help.txt：服务器发来的文件名不符"},
+       {kSuccess}, true},
+      {"a program folder that cannot be written", {}, "", "QaUpdate.ini", {"UpdateSoftware"}, true, false, 1,
+       {box + kFolderNotWritable + prog + " [确定]"}, {"检测网络配置"}},
+      {"a second updater in the folder", {}, "", "QaUpdate.ini", {"UpdateSoftware"}, false, true, 1,
+       {"QaUpdate: 升级程序已经在此目录运行，本次不再启动：" + prog}, {"检测网络配置", "QaUpdate.exe: the window is in"}},
+      {"release notes in GBK", {"--notes", "本次更新：修正分时图的成交量"}, "", "QaUpdate.ini", {"UpdateSoftware"},
+       false, false, 0, {"获取版本信息", "本次更新：修正分时图的成交量", "获取升级程序", std::string(kSuccess) + "0.0.0.0." + std::to_string(kPackedNewVersion)},
+       {}, true},
+      {"the version file as an older build spelled it", {}, "", "QaUpdate.Ini", {}, false, false, 1,
+       {box + kAlreadyNewest + " [否]"}, {"获取升级程序"}},
+      {"the version file in capitals", {}, "", "QAUPDATE.INI", {}, false, false, 1,
+       {box + kAlreadyNewest + " [否]"}, {"获取升级程序"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramFolder(c.version_file);
+    StartServer(c.faults, c.update_lines, "small");
+    // The first updater's work, which a second must leave alone.
+    dir_.Write("prog/Update/Help.txt", "staged by the first");
+    dir_.Write("prog/QaUpdate$.exe", "staged by the first");
+    std::unique_ptr<TSingleInstanceLock> first;
+    if (c.second) {
+      first = std::make_unique<TSingleInstanceLock>(JoinPath(prog_, kUpdaterLockFile));
+      ASSERT_TRUE(first->Owned());
+    }
+    std::string out;
+    EXPECT_EQ(Run(c.args, &out, c.read_only), c.exit) << out;
+    EXPECT_EQ(MissingInOrder(out, c.lines), "") << out;
+    for (const std::string& line : c.absent) EXPECT_EQ(out.find(line), std::string::npos) << line << "\n" << out;
+    if (c.new_main) {
+      EXPECT_EQ(dir_.Read("prog/QaStock.exe"), dir_.Read("small/QaStock2.exe"));
+    } else {
+      EXPECT_EQ(dir_.Read("prog/QaStock.exe"), kOldMainProgram);
+    }
+    if (c.second) {
+      EXPECT_EQ(dir_.Read("prog/Update/Help.txt"), "staged by the first");
+      EXPECT_EQ(dir_.Read("prog/QaUpdate$.exe"), "staged by the first");
+    }
+    // One version file, under the updater's spelling, holding the record.
+    EXPECT_EQ(ListFiles(prog_, "qaupdate.ini"), std::vector<std::string>{"QaUpdate.ini"});
+    EXPECT_EQ(TIniFile(JoinPath(prog_, "QaUpdate.ini")).ReadInteger("Setting", "Version", 0), kPackedNewVersion);
+  }
 }
 
 }  // namespace

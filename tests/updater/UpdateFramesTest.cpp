@@ -162,7 +162,10 @@ class UpdateClientThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = loop_.RegisterWindow([this](Message& m) {
-      Seen s{m.msg, m.wparam, m.lparam};
+      Seen s;
+      s.msg = m.msg;
+      s.wparam = m.wparam;
+      s.lparam = m.lparam;
       if (auto* f = PayloadAs<TFileDownloadMsg>(m)) {
         s.name = f->name;
         s.size = f->size;

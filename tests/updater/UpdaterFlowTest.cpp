@@ -24,12 +24,14 @@
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
+#include "tests/support/FakeMainProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
 
 namespace qa::updater {
 namespace {
 
+using test::FakeMainProgram;
 using test::TempDir;
 using test::TUpdateServedFile;
 using test::UpdateTestServer;
@@ -59,37 +61,6 @@ TEST(UpdaterChooseServerTest, TheLowestMeanBelowTenSecondsWins) {
     EXPECT_EQ(best, c.best) << c.what;
   }
 }
-
-// The main program as the updater meets it: its folder's instance lock and
-// close-request socket. It exits (gives up the lock) when asked, or refuses.
-// Started again by the updater, it leaves the restart marker.
-class FakeMainProgram {
- public:
-  FakeMainProgram(const std::string& folder, bool refuses) : folder_(folder) {
-    lock_ = std::make_unique<TSingleInstanceLock>(JoinPath(folder, kInstanceLockFileName));
-    EXPECT_TRUE(lock_->Owned());
-    EXPECT_TRUE(endpoint_.Listen(JoinPath(folder, kCloseRequestSocketName), [this, refuses] {
-      std::lock_guard<std::mutex> l(mu_);
-      ++requests_;
-      if (!refuses) lock_.reset();
-    }));
-  }
-  int Requests() {
-    std::lock_guard<std::mutex> l(mu_);
-    return requests_;
-  }
-  bool Running() {
-    std::lock_guard<std::mutex> l(mu_);
-    return lock_ != nullptr;
-  }
-
- private:
-  std::string folder_;
-  std::mutex mu_;
-  std::unique_ptr<TSingleInstanceLock> lock_;
-  TCloseRequestEndpoint endpoint_;
-  int requests_ = 0;
-};
 
 std::string Marker(const std::string& folder) { return JoinPath(folder, "restarted.txt"); }
 
@@ -208,6 +179,7 @@ class UpdaterFlowTest : public ::testing::Test {
 TEST_F(UpdaterFlowTest, TheFasterServerUpdatesEveryFileAndTheMainProgramRestarts) {
   StartServers();
   FakeMainProgram main(prog_, false);
+  ASSERT_TRUE(main.Started());
   slow_.AddListedOnly("../x", "evil", kServerVersion);
   slow_.AddListedOnly(root_.Sub("abs_x"), "evil", kServerVersion);
   fast_.AddListedOnly("../x", "evil", kServerVersion);
@@ -258,49 +230,69 @@ TEST_F(UpdaterFlowTest, TheFasterServerUpdatesEveryFileAndTheMainProgramRestarts
   EXPECT_EQ(memo.back(), Boxes()[0]);
 }
 
-TEST_F(UpdaterFlowTest, ABadSumKeepsThatFilesOldCopyWhileTheOthersInstall) {
+TEST_F(UpdaterFlowTest, ABadSumKeepsThatFilesOldCopyWhileTheOthersInstallAndTheRunEndsFailed) {
   fast_.SetBadSumFor("Voice\\alert.wav");
   StartServers();
-  script_.AnswerBox(kIdOk);  // the failed file
-  script_.AnswerBox(kIdOk);  // the success text
+  script_.AnswerBox(kIdOk);  // the outcome
   Open();
   ASSERT_TRUE(RunToEnd());
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[0], kDownloadFailed);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kDownloadFailed) + "\r\nVoice/alert.wav：校验和错误"});
+  EXPECT_FALSE(frm_->Installed());
   EXPECT_EQ(Read("Voice/alert.wav"), "old voice");
   EXPECT_EQ(Read("QaStock.exe"), Served("QaStock2.exe").bytes);
   EXPECT_EQ(Read("Help.txt"), Served("Help.txt").bytes);
   TIniFile versions(JoinPath(prog_, "QaUpdate.ini"));
   EXPECT_EQ(versions.ReadInteger("Files", "Voice\\alert.wav", -1), -1) << "fetched again next time";
+  EXPECT_EQ(versions.ReadInteger("Setting", "Version", 0), 16777217) << "the update is offered again";
+  EXPECT_FALSE(DirectoryExists(JoinPath(prog_, "Update")));
+  // The memo shows the outcome line by line.
+  const std::vector<std::string> memo = frm_->Memo().Lines();
+  ASSERT_GE(memo.size(), 2u);
+  EXPECT_EQ(memo[memo.size() - 2], kDownloadFailed);
+  EXPECT_EQ(memo.back(), "Voice/alert.wav：校验和错误");
 }
 
-TEST_F(UpdaterFlowTest, ATamperedMainProgramIsNeitherInstalledNorStarted) {
+TEST_F(UpdaterFlowTest, ATamperedMainProgramIsNotInstalledAndTheOldOneRunsAgain) {
   for (auto& f : files_) {
     if (f.name == "QaStock2.exe") f.bytes += "tampered";
   }
   fast_.SetFiles(files_);
   slow_.SetFiles(files_);
   StartServers();
-  script_.AnswerBox(kIdOk);  // the refused file
-  script_.AnswerBox(kIdOk);  // the success text
+  WriteOld("QaStock.exe.sig", "old signature");
+  FakeMainProgram main(prog_, false);
+  ASSERT_TRUE(main.Started());
+  script_.AnswerBox(kIdOk);  // the outcome
   Open();
   ASSERT_TRUE(RunToEnd());
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[0], std::string(kUnsignedFile) + "QaStock.exe");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kDownloadFailed) + "\r\nQaStock.exe：签名不符"});
   EXPECT_EQ(Read("QaStock.exe"), "old main program");
-  EXPECT_FALSE(FileExists(JoinPath(prog_, "QaStock.exe.sig")));
-  EXPECT_EQ(started_, std::vector<std::string>{"QaUpdate$.exe"});
+  EXPECT_EQ(Read("QaStock.exe.sig"), "old signature") << "no new signature beside the old program";
+  EXPECT_FALSE(main.Running());
+  // The checked new updater hands over; the main program closed for the
+  // update runs again, the old one.
+  EXPECT_EQ(started_, (std::vector<std::string>{"QaUpdate$.exe", "QaStock.exe"}));
   EXPECT_EQ(Read("Help.txt"), Served("Help.txt").bytes);
+  EXPECT_EQ(TIniFile(JoinPath(prog_, "QaUpdate.ini")).ReadInteger("Setting", "Version", 0), 16777217);
 }
 
-TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignatures) {
+TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignaturesAndACompleteDownload) {
   struct Case {
     const char* what;
     bool tampered;
     bool signature;
+    bool complete;  // the download ended (the staged files carry the server's version)
+    const char* outcome;
   };
-  for (const Case& c : {Case{"good", false, true}, Case{"tampered", true, true}, Case{"unsigned", false, false}}) {
+  const Case cases[] = {
+      {"good", false, true, true, "升级成功，您当前的版本是0.0.0.0.9"},
+      {"tampered", true, true, true, "升级失败,请稍后再试！\r\nQaStock.exe：签名不符"},
+      {"unsigned", false, false, true, "升级失败,请稍后再试！\r\nQaStock.exe：没有签名"},
+      {"a download that never ended", false, true, false, "升级失败,请稍后再试！"},
+  };
+  for (const Case& c : cases) {
     const bool refused = c.tampered || !c.signature;
+    const bool success = !refused && c.complete;
     SCOPED_TRACE(c.what);
     TempDir local;
     prog_ = local.Sub("prog");
@@ -311,21 +303,61 @@ TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignature
     if (c.signature) local.Write("prog/Update/QaStock.exe.sig", Served("QaStock2.exe.sig").bytes);
     local.Write("prog/Update/Help.txt", "new help");
     local.Write("prog/Update/QaUpdate.ini",
-                "[Setting]\nIsDownLoadFile=1\nVersion=9\n[Files]\nQaStock2.exe=9\nQaStock2.exe.sig=9\nHelp.txt=9\n"
-                "..\\evil=9\n");
+                std::string("[Setting]\nIsDownLoadFile=1\n") + (c.complete ? "Version=9\n" : "") +
+                    "[Files]\nQaStock2.exe=9\nQaStock2.exe.sig=9\nHelp.txt=9\n..\\evil=9\n");
     started_.clear();
-    if (refused) script_.AnswerBox(kIdOk);
-    script_.AnswerBox(kIdOk);
+    const size_t boxes_before = Boxes().size();
+    script_.AnswerBox(kIdOk);  // the outcome
     Open();
     ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back(), c.outcome);
+    EXPECT_EQ(frm_->Installed(), success);
     EXPECT_EQ(local.Read("prog/Help.txt"), "new help");
     EXPECT_EQ(local.Read("prog/QaStock.exe"), refused ? "old main program" : Served("QaStock2.exe").bytes);
-    EXPECT_EQ(started_, refused ? std::vector<std::string>{} : std::vector<std::string>{"QaStock.exe"});
+    EXPECT_EQ(FileExists(local.Sub("prog/QaStock.exe.sig")), !refused);
+    EXPECT_EQ(started_, success ? std::vector<std::string>{"QaStock.exe"} : std::vector<std::string>{});
     EXPECT_EQ(script_.Unscripted(), 0);
     EXPECT_FALSE(FileExists(local.Sub("evil")));
     EXPECT_FALSE(DirectoryExists(local.Sub("prog/Update")));
-    EXPECT_EQ(TIniFile(local.Sub("prog/QaUpdate.ini")).ReadInteger("Setting", "Version", 0), 9);
+    EXPECT_EQ(TIniFile(local.Sub("prog/QaUpdate.ini")).ReadInteger("Setting", "Version", 0), success ? 9 : 0);
     EXPECT_EQ(slow_.Pings(), 0) << "no server is asked";
+    frm_.reset();
+  }
+}
+
+// A signature that comes without its program lands beside the program in
+// place only when it is that program's good signature.
+TEST_F(UpdaterFlowTest, ASignatureAloneIsInstalledOnlyWhenItSignsTheProgramInPlace) {
+  struct Case {
+    const char* what;
+    bool signs_installed;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"the installed program's signature", true, "升级成功，您当前的版本是0.0.0.0.9"},
+      {"another program's signature", false, "升级失败,请稍后再试！\r\nQaStock.exe.sig：签名不符"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir local;
+    prog_ = local.Sub("prog");
+    ASSERT_TRUE(ForceDirectories(prog_));
+    local.Write("prog/QaStock.exe", Served("QaStock2.exe").bytes);
+    local.Write("prog/QaStock.exe.sig", "old signature");
+    local.Write("prog/QaStock.ini", "[Servers]\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() + "\n");
+    local.Write("prog/Update/QaStock.exe.sig",
+                c.signs_installed ? Served("QaStock2.exe.sig").bytes : Served("QaUpdate.Exe.sig").bytes);
+    local.Write("prog/Update/QaUpdate.ini", "[Setting]\nIsDownLoadFile=1\nVersion=9\n[Files]\nQaStock2.exe.sig=9\n");
+    const size_t boxes_before = Boxes().size();
+    script_.AnswerBox(kIdOk);  // the outcome
+    Open();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back(), c.outcome);
+    EXPECT_EQ(local.Read("prog/QaStock.exe.sig"),
+              c.signs_installed ? Served("QaStock2.exe.sig").bytes : std::string("old signature"));
+    EXPECT_EQ(local.Read("prog/QaStock.exe"), Served("QaStock2.exe").bytes);
     frm_.reset();
   }
 }
@@ -347,6 +379,7 @@ TEST_F(UpdaterFlowTest, ANotNewerVersionAsksAndNoChangesNothing) {
   WriteOld("QaUpdate.ini", "[Setting]\nVersion=" + std::to_string(kServerVersion) + "\n");
   StartServers();
   FakeMainProgram main(prog_, false);
+  ASSERT_TRUE(main.Started());
   script_.AnswerBox(kIdNo);
   Open();
   ASSERT_TRUE(RunToEnd());
@@ -361,6 +394,7 @@ TEST_F(UpdaterFlowTest, ANotNewerVersionAsksAndNoChangesNothing) {
 TEST_F(UpdaterFlowTest, AMainProgramThatDoesNotCloseIsAskedAboutAndCancelKeepsTheStagedFiles) {
   StartServers();
   FakeMainProgram main(prog_, true);
+  ASSERT_TRUE(main.Started());
   script_.AnswerBox(kIdNo);      // look again without sending
   script_.AnswerBox(kIdCancel);  // give up
   script_.AnswerBox(kIdOk);      // the failure

@@ -176,9 +176,6 @@ TEST(UpdaterNamesTest, StagedAndInstalledPlaces) {
     EXPECT_EQ(StagedPath("P", "P/Update", c.name), c.staged) << c.name;
     EXPECT_EQ(InstalledName(c.name), c.installed) << c.name;
   }
-  EXPECT_TRUE(NeedsSignature("QaStock.exe"));
-  EXPECT_TRUE(NeedsSignature("libQaDywq.SO"));
-  EXPECT_FALSE(NeedsSignature("Voice/alert.wav"));
   EXPECT_EQ(ShownName(" QaStock2.exe "), "QaStock.exe");
   EXPECT_EQ(ShownName("Help.txt"), "Help.txt");
 }
@@ -240,8 +237,12 @@ TEST(UpdaterStartTest, TheTemporaryNameHandsOverAndEnds) {
     dir.Write(std::string(c.own) + ".sig", "sig");
     std::vector<int64_t> waits;
     int boxes = 0;
-    TStartEnv env{dir.path(), dir.Sub(c.own), [&](int64_t ms) { waits.push_back(ms); },
-                  [&](const std::string&, const std::string&) { ++boxes; }};
+    TStartEnv env;
+    env.folder = dir.path();
+    env.own_path = dir.Sub(c.own);
+    env.wait = [&](int64_t ms) { waits.push_back(ms); };
+    env.error_box = [&](const std::string&, const std::string&) { ++boxes; };
+    env.check = [](const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes); };
     EXPECT_EQ(StartUpdater(env), c.runs) << c.own;
     EXPECT_EQ(boxes, 0);
     if (c.runs) {
@@ -259,21 +260,43 @@ TEST(UpdaterStartTest, TheTemporaryNameHandsOverAndEnds) {
   }
 }
 
-TEST(UpdaterStartTest, AFailedHandOverShowsOneBox) {
-  TempDir dir;
-  int boxes = 0;
-  std::string text;
-  // The running file is gone: nothing to copy.
-  TStartEnv env{dir.path(), dir.Sub("QaUpdate$.exe"), [](int64_t) {},
-                [&](const std::string& t, const std::string& caption) {
-                  ++boxes;
-                  text = t;
-                  EXPECT_EQ(caption, "升级错误");
-                }};
-  EXPECT_FALSE(StartUpdater(env));
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(text, "升级失败，请重启计算机后重新升级或直接从网上升级。");
-  EXPECT_FALSE(FileExists(dir.Sub("QaUpdate.exe")));
+// The hand-over box only for a copy that could not be put in place; a copy
+// that the main program's start put in place already has nothing left to do.
+TEST(UpdaterStartTest, OnlyAFailedHandOverShowsTheBox) {
+  struct Case {
+    const char* what;
+    bool staged;       // the running copy is still there as "QaUpdate$.exe"
+    bool passes;       // it passes the check
+    bool blocked;      // "QaUpdate.exe" cannot be replaced (a folder holds its name)
+    bool box;
+  };
+  const Case cases[] = {
+      {"swapped already by the main program", false, true, false, false},
+      {"refused by the check", true, false, false, true},
+      {"the target cannot be replaced", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("QaUpdate.exe", c.staged ? "old updater" : "new updater");
+    if (c.staged) dir.Write("QaUpdate$.exe", "new updater");
+    if (c.blocked) {
+      ASSERT_TRUE(DeleteFileAt(dir.Sub("QaUpdate.exe")));
+      ASSERT_TRUE(ForceDirectories(dir.Sub("QaUpdate.exe/x")));
+    }
+    std::vector<std::string> boxes;
+    TStartEnv env;
+    env.folder = dir.path();
+    env.own_path = dir.Sub("QaUpdate$.exe");
+    env.wait = [](int64_t) {};
+    env.error_box = [&](const std::string& t, const std::string& caption) { boxes.push_back(caption + ":" + t); };
+    env.check = [&](const std::string& path, std::string& bytes) { return ReadWholeFile(path, bytes) && c.passes; };
+    EXPECT_FALSE(StartUpdater(env));
+    EXPECT_EQ(boxes, c.box ? std::vector<std::string>{"升级错误:升级失败，请重启计算机后重新升级或直接从网上升级。"}
+                           : std::vector<std::string>{});
+    if (!c.blocked) EXPECT_EQ(dir.Read("QaUpdate.exe"), c.passes ? "new updater" : "old updater");
+    EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe")), c.box) << "a copy not put in place is kept";
+  }
 }
 
 }  // namespace

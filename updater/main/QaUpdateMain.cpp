@@ -1,6 +1,7 @@
 // "QaUpdate.exe": the updater. Started by the main program (with the program
 // folder as current folder, with or without "UpdateSoftware") or by the user
-// in the program folder.
+// in the program folder. One runs per program folder: a second one, while
+// the first holds "QaUpdate.lock", ends at once (exit 1) with a log line.
 //
 // "--png FILE" runs the update headless, as it runs on a desktop: every memo
 // line (the steps, the release notes, the box texts) goes to standard output
@@ -27,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
+#include "platform/SingleInstance.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Image.h"
@@ -151,7 +153,18 @@ int RunQaUpdate(int argc, char** argv) {
   start.error_box = [](const std::string& text, const std::string& caption) {
     (void)MessageBox(text, caption, kMbOk | kMbIconError);
   };
-  if (!StartUpdater(start)) return 0;
+  start.check = SignedProgramCheck(folder);
+  // One updater per folder: a second one would remove the staging folder
+  // and "QaUpdate$.exe" under the first. A lock file that cannot be made
+  // (an unwritable folder) is no other updater: the window says what is wrong.
+  std::unique_ptr<TSingleInstanceLock> lock;
+  bool folder_taken = false;
+  start.claim_folder = [&] {
+    lock = std::make_unique<TSingleInstanceLock>(JoinPath(folder, kUpdaterLockFile));
+    folder_taken = !lock->Owned() && lock->Error().empty();
+    return !folder_taken;
+  };
+  if (!StartUpdater(start)) return folder_taken ? 1 : 0;
   TUpdaterGlobals globals(folder);
   globals.Load();
   application.SetTitle(kBoxCaption);

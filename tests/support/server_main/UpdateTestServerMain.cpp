@@ -4,6 +4,14 @@
 // 127.0.0.1 until it is killed; prints its TCP and UDP ports.
 //
 //   update-test-server --dir DIR [--version V] [--host H] [--udp-port N] [--ping-delay MS]
+//                      [--notes TEXT] [--stall-in NAME] [--reply-name NAME=OTHER]
+//     --notes        the release notes (sent in GBK)
+//     --stall-in     the reply for NAME stops halfway and the server hangs
+//     --reply-name   the reply for NAME carries the name OTHER (may be empty)
+//                      [--bad-sum NAME] [--cut-in NAME] [--unsigned]
+//     --bad-sum      the reply for NAME goes out with a wrong sum
+//     --cut-in       the line is closed in the middle of the reply for NAME
+//     --unsigned     programs without a "<name>.sig" in DIR are served unsigned
 //   update-test-server --stamp FILE a.b.c.d      rewrites a program's version note
 //   update-test-server --note FILE               prints a program's version note (a.b.c.d)
 //   update-test-server --sign FILE               writes FILE.sig with the test key
@@ -15,6 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Net.h"
 #include "platform/Signature.h"
@@ -27,6 +37,10 @@ int main(int argc, char** argv) {
   int udp_port = 0;
   std::string host = "127.0.0.1";
   int delay = 0;
+  std::string notes, stall_in;
+  std::string bad_sum, cut_in;
+  bool sign_programs = true;
+  std::vector<std::pair<std::string, std::string>> reply_names;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--public-key") {
@@ -63,6 +77,20 @@ int main(int argc, char** argv) {
     else if (a == "--host" && i + 1 < argc) host = argv[++i];
     else if (a == "--udp-port" && i + 1 < argc) udp_port = std::atoi(argv[++i]);
     else if (a == "--ping-delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
+    else if (a == "--notes" && i + 1 < argc) notes = argv[++i];
+    else if (a == "--stall-in" && i + 1 < argc) stall_in = argv[++i];
+    else if (a == "--bad-sum" && i + 1 < argc) bad_sum = argv[++i];
+    else if (a == "--cut-in" && i + 1 < argc) cut_in = argv[++i];
+    else if (a == "--unsigned") sign_programs = false;
+    else if (a == "--reply-name" && i + 1 < argc) {
+      const std::string pair = argv[++i];
+      const size_t eq = pair.find('=');
+      if (eq == std::string::npos) {
+        std::fprintf(stderr, "update-test-server: --reply-name NAME=OTHER\n");
+        return 2;
+      }
+      reply_names.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
   }
   if (dir.empty()) {
     std::fprintf(stderr, "usage: update-test-server --dir DIR [--version V] [--host H] [--udp-port N] [--ping-delay MS]\n");
@@ -75,8 +103,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   qa::test::UpdateTestServer server;
   server.SetVersion(version);
-  server.SetFiles(qa::test::UpdateFilesFromDir(dir, version));
+  server.SetFiles(qa::test::UpdateFilesFromDir(dir, version, sign_programs));
+  server.SetBadSumFor(bad_sum);
+  server.SetCutIn(cut_in);
   server.SetPingDelayMs(delay);
+  if (!notes.empty()) server.SetNotes(notes);
+  server.SetStallIn(stall_in);
+  for (const auto& [name, other] : reply_names) server.SetReplyName(name, other);
   if (!server.Start(host, udp_port)) {
     std::fprintf(stderr, "update-test-server: cannot listen\n");
     return 1;
