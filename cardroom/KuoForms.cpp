@@ -3,6 +3,7 @@
 #include "cardroom/KuoDesk.h"
 #include "cardroom/KuoMainFrm.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -28,6 +29,29 @@ TButton& Button(TWinControl& parent, const char* name, const char* caption, int 
 }
 
 std::string Key(const std::string& section, const std::string& key) { return section + "/" + key; }
+
+// A colour as the colour box shows it: a swatch of the colour and its name
+// without the "cl" of the stored name ("clBlack" shows as black and
+// "Black"); the items keep the stored names.
+constexpr int kSwatchWidth = 22;
+
+std::string ShownColorName(const std::string& stored) {
+  if (stored.size() > 2 && stored.compare(0, 2, "cl") == 0) return stored.substr(2);
+  return stored;
+}
+
+void DrawColorItem(TComboBox& box, int index, TRect r, bool, Canvas& canvas) {
+  const std::string& stored = box.Items()[index];
+  uint32_t color = 0;
+  if (!NameToColor(stored, &color)) color = kColorBlack;
+  const TRect swatch{r.left + 2, r.top + 2, r.left + 2 + kSwatchWidth, r.bottom - 2};
+  canvas.SetPen(Pen{});
+  canvas.SetBrushColor(color);
+  canvas.Rectangle(swatch);
+  canvas.SetBrushStyle(BrushStyle::kClear);
+  canvas.DrawText(ShownColorName(stored), TRect{swatch.right + 4, r.top, r.right, r.bottom},
+                  kDtSingleLine | kDtVCenter | kDtNoPrefix);
+}
 
 }  // namespace
 
@@ -188,6 +212,7 @@ TJSetFrm::TJSetFrm(TScreen* screen, std::string folder) : TForm(screen), folder_
     color.SetName(section + "_Color");
     color.SetStyle(TComboBoxStyle::kDropDownList);
     color.SetBounds(124, 12 + (i - 1) * 30, 120, 22);
+    color.SetOnDrawItem(DrawColorItem);
     for (const auto& [name, value] : NamedColors()) color.AddItem(name);
     uint32_t c = 0;
     const std::string stored = values.Get(section, "Color");
@@ -251,7 +276,7 @@ TJSetFrm::TJSetFrm(TScreen* screen, std::string folder) : TForm(screen), folder_
   Button(*this, "BtnOK", "确定", 240, 266, kMrNone).SetOnClick([this](TControl&) {
     if (Save()) SetModalResult(kMrOk);
   });
-  Button(*this, "BtnCancel", "取消", 330, 266, kMrCancel);
+  Button(*this, "BtnCancel", "取消", 330, 266, kMrCancel).SetCancel(true);
 }
 
 TEdit* TJSetFrm::Field(const std::string& section, const std::string& key) const {

@@ -104,6 +104,7 @@ TfrmMain::TfrmMain(TScreen* screen, MessageLoop& loop, std::string folder, TKuoE
 
 TfrmMain::~TfrmMain() {
   // The room thread calls into the window: it ends before anything goes.
+  room_up_ = false;
   StopRoomThread();
   // The game window's close handler reaches into this window.
   if (game_form_) game_form_->SetOnClose(nullptr);
@@ -224,6 +225,7 @@ void TfrmMain::Build() {
   });
   room_button("BtnSetting", "设置", 160)->SetOnClick([this](TControl&) {
     TJSetFrm set(Screen(), folder_);
+    set.SetOwner(this);
     (void)set.ShowModal();
   });
   BuildRoomPanel(room_bar);
@@ -250,14 +252,14 @@ void TfrmMain::Build() {
   SetOnCloseQuery([this](TCustomForm&, bool& can_close) {
     const std::string text = playing_ ? std::string("正在打牌,请打完这局再退出澜岳弈趣世界!\r\n若强行退出则会被扣分,是否强行退出")
                                       : std::string("你将退出澜岳弈趣世界.是否退出?");
-    can_close = Box(text, kMbYesNo | kMbIconQuestion, "澜岳提示") == kIdYes;
+    can_close = Box(text, kMbYesNo | kMbIconQuestion, "澜岳提示", this) == kIdYes;
     if (can_close) SetState(kStateOffline);
   });
   SetOnClose([this](TCustomForm&, TCloseAction&) { ExitClient(); });
 }
 
-int TfrmMain::Box(const std::string& text, uint32_t flags, const char* caption) {
-  return MessageBox(text, caption ? caption : kBoxCaption, flags);
+int TfrmMain::Box(const std::string& text, uint32_t flags, const char* caption, TCustomForm* owner) {
+  return MessageBox(text, caption ? caption : kBoxCaption, flags, owner);
 }
 
 void TfrmMain::ShowRoomPanel(bool room) {
@@ -517,6 +519,7 @@ void TfrmMain::ExitClient() {
     Disconnect();
   }
   const bool room_up = room_thread_ && room_thread_->RoomConnected();
+  room_up_ = false;
   if (playing_) {
     playing_ = false;
     record_.SetInt(TKuoUserRecord::kLastResult, -2 * stake_);
@@ -541,7 +544,7 @@ void TfrmMain::BtnConnectClick() {
     return;
   }
   if (state_ == kStateLobby) {
-    Box("已经进入大厅", kMbOk | kMbIconInformation);
+    Box("已经进入大厅", kMbOk | kMbIconInformation, nullptr, this);
     return;
   }
   SetState(kStateOffline);
@@ -550,11 +553,11 @@ void TfrmMain::BtnConnectClick() {
 
 void TfrmMain::BtnIntoGameClick() {
   if (state_ == kStateOffline) {
-    Box("请先登录连接服务!", kMbOk | kMbIconWarning);
+    Box("请先登录连接服务!", kMbOk | kMbIconWarning, nullptr, this);
     return;
   }
   if (state_ == kStateConnecting) {
-    Box("正在登录弈趣服务器,请稍后!", kMbOk | kMbIconWarning);
+    Box("正在登录弈趣服务器,请稍后!", kMbOk | kMbIconWarning, nullptr, this);
     return;
   }
   TTreeNode* n = tree_->Selected();
@@ -589,6 +592,7 @@ void TfrmMain::TreeClick(TTreeNode* node) {
   if (s < 902 || s > 907) return;
   if (s == 904) {
     TFrmAbout about(Screen(), sites_, client_version_, env_.open_url);
+    about.SetOwner(this);
     (void)about.ShowModal();
   } else {
     const std::string& url = sites_.pages[s - 902];

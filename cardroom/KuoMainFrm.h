@@ -154,6 +154,9 @@ class TfrmMain : public TForm {
   void ConnectRoom(const std::string& host, int port);
   void SendPlayerRecord();
   void RoomConnected();
+  // The room connection ended or could not be made. A line that was up and
+  // that the client did not end itself is lost: the room view goes back to
+  // the lobby and a box says so.
   void RoomDisconnected(const std::string& error);
   // A room frame "!": true when it also goes to the game.
   bool DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> payload);
@@ -169,11 +172,12 @@ class TfrmMain : public TForm {
   void CreatePlayRoom();
   void ArrangeTables();
   void SetGameSeats(int game_type);
-  void ReadTableStates(std::span<const uint8_t> list);
+  // subtype: the frame the list came in (named in the log of a damaged list).
+  void ReadTableStates(std::span<const uint8_t> list, uint8_t subtype = '8');
   void ReadRoomUsers(const std::vector<TKuoUserRecord>& users);
   void RemoveUser(const std::string& user);
   void SetUserCell(const std::string& user, const std::string& text, int column);
-  void ApplyResults(std::span<const uint8_t> list);
+  void ApplyResults(std::span<const uint8_t> list, uint8_t subtype = 16);
   void logout(int32_t table, int32_t seat, int32_t result);
   void BackToRoom(int32_t result);
   void TakeSeat(TTranBtn& seat);
@@ -255,7 +259,11 @@ class TfrmMain : public TForm {
   void ResetTables();
   void SortRows();
   TCardPicture TablePicture(int kind);
-  int Box(const std::string& text, uint32_t flags, const char* caption = nullptr);
+  // A room frame the client cannot use, or (partly) the part of it it
+  // cannot: one log line naming the frame and why.
+  void DropRoomFrame(uint8_t subtype, const std::string& why, bool partly = false);
+  // owner: the window that asks; none: the window the user is at.
+  int Box(const std::string& text, uint32_t flags, const char* caption = nullptr, TCustomForm* owner = nullptr);
 
   MessageLoop& loop_;
   std::string folder_;
@@ -300,6 +308,9 @@ class TfrmMain : public TForm {
   std::unique_ptr<TSocketClienThread> room_thread_;
   std::string room_host_;
   int room_port_ = 0;
+  // The room line is connected and the client has not ended it itself:
+  // its end then is a lost line.
+  bool room_up_ = false;
   int game_type_ = 0;
   int room_number_ = -1;
   int32_t room_a_ = 0, room_b_ = 0;

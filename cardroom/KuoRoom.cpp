@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -29,11 +30,23 @@ namespace qa::cardroom {
 namespace {
 
 constexpr const char* kGameErrorText = "弈趣进程发生错误请重新进入弈趣世界!";
+// The lost room line's note (the note window's text).
+constexpr const char* kRoomLineLostText = "网络出现故障，请检查网络后重新进入弈趣世界！";
 constexpr int kChatTrimLines = 200;
 constexpr size_t kChatTrimChars = 150;
 
 bool RoomTableInRange(int32_t table) { return table >= 1 && table <= kRoomTables; }
 bool RoomSeatInRange(int32_t seat) { return seat >= 0 && seat < kTableSeats; }
+
+std::string TableOutOfRange(int32_t table) {
+  return "table " + std::to_string(table) + " is outside 1-" + std::to_string(kRoomTables);
+}
+std::string SeatOutOfRange(int32_t seat) {
+  return "seat " + std::to_string(seat) + " is outside 0-" + std::to_string(kTableSeats - 1);
+}
+std::string CutShort(const char* what, size_t size) {
+  return std::string(what) + " cut short (" + std::to_string(size) + " bytes)";
+}
 
 bool RoomInt(std::span<const uint8_t> p, size_t at, int32_t& v) {
   if (at > p.size() || p.size() - at < 4) return false;
@@ -197,16 +210,22 @@ void TfrmMain::BuildRoomPanel(TPanel& room_bar) {
   TPanel& right = panel_two_->Add<TPanel>();
   right.SetName("PanelRoomRight");
   right.SetAlign(TAlign::kRight);
-  right.SetWidth(300);
   list_view_ = &right.Add<TListView>();
   list_view_->SetName("ListView");
   list_view_->SetAlign(TAlign::kTop);
   list_view_->SetHeight(300);
   list_view_->SetRowSelect(true);
   list_view_->SetGridLines(true);
-  const std::pair<const char*, int> columns[] = {{"用户名", 80}, {"昵称", 70}, {"性别", 36}, {"财富", 44}, {"积分", 44},
-                                                 {"现金", 60},   {"牌局", 36}, {"头衔", 44}, {"级别", 44}, {"信用度", 50}};
-  for (const auto& [caption, width] : columns) list_view_->AddColumn(caption, width);
+  const std::pair<const char*, int> columns[] = {{"用户名", 64}, {"昵称", 56}, {"性别", 32}, {"财富", 40}, {"积分", 40},
+                                                 {"现金", 56},   {"牌局", 32}, {"头衔", 36}, {"级别", 36}, {"信用度", 44}};
+  int columns_width = 0;
+  for (const auto& [caption, width] : columns) {
+    list_view_->AddColumn(caption, width);
+    columns_width += width;
+  }
+  // The list has no horizontal scroll bar: the panel holds every column
+  // beside the rows' scroll bar and the sunken edge.
+  right.SetWidth(columns_width + kScrollBarSize + 4);
   list_view_->SetOnColumnClick([this](TListView&, int column) { SortUsers(column); });
   pop_view_ = std::make_unique<TPopupMenu>();
   pop_view_->SetName("PopMnuView");
@@ -336,7 +355,8 @@ TKuoDesk& TfrmMain::Desk(int number) { return *desks_.at(static_cast<size_t>(num
 
 void TfrmMain::EnterRoom(const std::string& host, int port) {
   if (state_ != kStateLobby) {
-    Box(state_ == kStateOffline ? "请先登录连接服务!" : "您已经进入弈趣世界,如要更改请先退出!", kMbOk | kMbIconWarning);
+    Box(state_ == kStateOffline ? "请先登录连接服务!" : "您已经进入弈趣世界,如要更改请先退出!", kMbOk | kMbIconWarning,
+        nullptr, this);
     ShowRoomPanel(true);
     return;
   }
@@ -376,12 +396,15 @@ void TfrmMain::SendPlayerRecord() {
 }
 
 void TfrmMain::RoomConnected() {
+  room_up_ = true;
   SendPlayerRecord();
   btn_two_->SetVisible(true);
 }
 
 void TfrmMain::RoomDisconnected(const std::string& error) {
   if (!error.empty()) AppendClientLog("room server: " + error);
+  const bool lost = room_up_;
+  room_up_ = false;
   if (host_.GameWindow() != 0) CloseGameWindow();
   timer_game_->SetEnabled(false);
   // Without the lobby's login the client is offline, not back in the lobby.
@@ -393,17 +416,29 @@ void TfrmMain::RoomDisconnected(const std::string& error) {
   record_.SetInt(TKuoUserRecord::kSeat, 0);
   wait_->ShowStep(0);
   status_->SetSimpleText(status_text_);
+  if (!lost) return;
+  // Nobody is at a table of a room whose line is gone: the lobby comes back
+  // as "退出" leaves it, and the user hears why.
+  AppendClientLog("room server: the line to " + room_host_ + ":" + std::to_string(room_port_) + " was lost");
+  ShowRoomPanel(false);
+  btn_two_->SetVisible(false);
+  invite_->Hide();
+  list_view_->Clear();
+  ResetTables();
+  host_.UnloadDLL();
+  Box(kRoomLineLostText, kMbOk | kMbIconWarning);
 }
 
 void TfrmMain::BtnExitRoomClick() {
   if (state_ == kStateTable) {
-    Box("已经进入牌室,不能退出房间!", kMbOk | kMbIconInformation);
+    Box("已经进入牌室,不能退出房间!", kMbOk | kMbIconInformation, nullptr, this);
     return;
   }
   try {
     ShowRoomPanel(false);
     btn_two_->SetVisible(false);
     if (state_ != kStateOffline) SetState(kStateLobby);
+    room_up_ = false;
     if (room_thread_ && room_thread_->RoomConnected()) (void)room_thread_->QueueRoomCommand(kRoomCmdDisconnect);
     list_view_->Clear();
     ResetTables();
@@ -422,8 +457,13 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       LoginLinkLost();
       return false;
     case 'p':
-      if (RoomInt(p, 0, a) && RoomInt(p, 4, b) && RoomTableInRange(a) && RoomSeatInRange(b) && !invite_->Visible() &&
-          state_ != kStateTable) {
+      if (!RoomInt(p, 0, a) || !RoomInt(p, 4, b)) {
+        DropRoomFrame(subtype, CutShort("invitation", p.size()));
+      } else if (!RoomTableInRange(a)) {
+        DropRoomFrame(subtype, TableOutOfRange(a));
+      } else if (!RoomSeatInRange(b)) {
+        DropRoomFrame(subtype, SeatOutOfRange(b));
+      } else if (!invite_->Visible() && state_ != kStateTable) {
         ShowInvitation(a, b);
       }
       return false;
@@ -451,7 +491,10 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       return false;
     }
     case 'U':
-      if (!RoomInt(p, 4, a)) return false;
+      if (!RoomInt(p, 4, a)) {
+        DropRoomFrame(subtype, CutShort("stake", p.size()));
+        return false;
+      }
       stake_ = a;
       return true;
     case '5':
@@ -459,31 +502,61 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       wait_->ShowStep(0);
       return false;
     case 21: {
-      if (!RoomInt(p, 0, a) || a < 0 || static_cast<size_t>(a) > p.size() - 4) return false;
+      if (!RoomInt(p, 0, a)) {
+        DropRoomFrame(subtype, CutShort("room chat", p.size()));
+        return false;
+      }
+      if (a < 0 || static_cast<size_t>(a) > p.size() - 4) {
+        DropRoomFrame(subtype, "a chat text of " + std::to_string(a) + " bytes in a payload of " + std::to_string(p.size()));
+        return false;
+      }
       RedRoomAdd(RoomGbkText(p.subspan(4, static_cast<size_t>(a))), 0);
       return true;
     }
     case 'B': {
       std::string user;
       size_t pos = 0;
-      if (!ReadRoomText(p, pos, user)) return false;
+      if (!ReadRoomText(p, pos, user)) {
+        DropRoomFrame(subtype, CutShort("user name", p.size()));
+        return false;
+      }
       RemoveUser(user);
       UpdateRoomNodeText();
       if (chat_on_) RedRoomAdd(user + "走了!", 0);
       return false;
     }
     case '6':
-      if (RoomInt(p, 0, a)) TableStarted(a);
+      if (!RoomInt(p, 0, a)) {
+        DropRoomFrame(subtype, CutShort("table number", p.size()));
+      } else if (!RoomTableInRange(a)) {
+        DropRoomFrame(subtype, TableOutOfRange(a));
+      } else {
+        TableStarted(a);
+      }
       return false;
     case '7':
-      if (RoomInt(p, 0, a) && a != -1) TableFree(a);
+      if (!RoomInt(p, 0, a)) {
+        DropRoomFrame(subtype, CutShort("table number", p.size()));
+      } else if (a != -1 && !RoomTableInRange(a)) {
+        DropRoomFrame(subtype, TableOutOfRange(a));
+      } else if (a != -1) {
+        TableFree(a);
+      }
       return false;
     case '8':
-      ReadTableStates(p);
+      ReadTableStates(p, subtype);
       return false;
     case '9': {
       TRoomUsers users;
-      if (!ParseRoomUsers(p, users)) return false;
+      if (!ParseRoomUsers(p, users)) {
+        DropRoomFrame(subtype, CutShort("user list", p.size()));
+        return false;
+      }
+      if (RoomInt(p, 8, a) && a != static_cast<int32_t>(users.users.size())) {
+        // The records the payload holds are taken.
+        DropRoomFrame(subtype, "the user list announces " + std::to_string(a) + " users, the payload holds " +
+                                   std::to_string(users.users.size()), true);
+      }
       room_a_ = users.a;
       room_b_ = users.b;
       ReadRoomUsers(users.users);
@@ -496,7 +569,10 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       return false;
     }
     case '1': {
-      if (p.empty()) return false;
+      if (p.empty()) {
+        DropRoomFrame(subtype, CutShort("seat answer", 0));
+        return false;
+      }
       if (p[0] != '0') {
         seat_pending_ = false;
         record_.SetInt(TKuoUserRecord::kTable, -1);
@@ -505,19 +581,30 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
         return false;
       }
       const auto list = p.subspan(1);
-      ReadTableStates(list);
+      ReadTableStates(list, subtype);
       const auto tables = ParseTableStates(list);
       return !tables.empty() && tables.front().table == OwnTable();
     }
     case '3': {
-      if (!RoomInt(p, 0, a) || !RoomInt(p, 4, b) || !RoomInt(p, 8, c)) return false;
+      if (!RoomInt(p, 0, a) || !RoomInt(p, 4, b) || !RoomInt(p, 8, c)) {
+        DropRoomFrame(subtype, CutShort("stand-up", p.size()));
+        return false;
+      }
+      if (!RoomTableInRange(a) || !RoomSeatInRange(b)) {
+        DropRoomFrame(subtype, RoomTableInRange(a) ? SeatOutOfRange(b) : TableOutOfRange(a));
+        playing_ = false;
+        return false;
+      }
       const bool own = a == OwnTable();
       logout(a, b, c);
       playing_ = false;
       return own;
     }
     case ';': {
-      if (!RoomInt(p, 0, a) || a < 0 || !RoomInt(p, 28 + static_cast<size_t>(a), b)) return false;
+      if (!RoomInt(p, 0, a) || a < 0 || !RoomInt(p, 28 + static_cast<size_t>(a), b)) {
+        DropRoomFrame(subtype, CutShort("game start", p.size()));
+        return false;
+      }
       playing_ = true;
       stake_ = b;
       return true;
@@ -527,16 +614,25 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       Box(RoomGbkText(p), kMbOk | kMbIconWarning, "澜岳广播提示");
       return false;
     case 16:
-      ApplyResults(p);
+      ApplyResults(p, subtype);
       return true;
     case '=':
-      if (p.empty()) return false;
+      if (p.empty()) {
+        DropRoomFrame(subtype, CutShort("game end", 0));
+        return false;
+      }
       playing_ = false;
-      if (p[0] == '2') ApplyResults(p.subspan(1));
+      if (p[0] == '2') ApplyResults(p.subspan(1), subtype);
       return true;
     case '>': {
-      if (!RoomInt(p, 0, a) || !RoomInt(p, 4, b) || p.size() < 9) return false;
-      if (!RoomTableInRange(a) || !RoomSeatInRange(b)) return false;
+      if (!RoomInt(p, 0, a) || !RoomInt(p, 4, b) || p.size() < 9) {
+        DropRoomFrame(subtype, CutShort("lock", p.size()));
+        return false;
+      }
+      if (!RoomTableInRange(a) || !RoomSeatInRange(b)) {
+        DropRoomFrame(subtype, RoomTableInRange(a) ? SeatOutOfRange(b) : TableOutOfRange(a));
+        return false;
+      }
       TKuoDesk& d = Desk(a);
       if (p[8] == '0') {
         if (RoomInt(p, 8, c)) logout(a, b, c);
@@ -548,7 +644,10 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       return a == OwnTable();
     }
     case '?': {
-      if (!RoomInt(p, 0, a) || !RoomTableInRange(a)) return false;
+      if (!RoomInt(p, 0, a) || !RoomTableInRange(a)) {
+        DropRoomFrame(subtype, RoomInt(p, 0, a) ? TableOutOfRange(a) : CutShort("unlock", p.size()));
+        return false;
+      }
       TKuoDesk& d = Desk(a);
       d.SetLock(false);
       d.NumberLabel().SetCaption(d.NumberText());
@@ -557,7 +656,10 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
     case 0x40: {
       int32_t v[5];
       for (int i = 0; i < 5; ++i) {
-        if (!RoomInt(p, static_cast<size_t>(i) * 4, v[i])) return false;
+        if (!RoomInt(p, static_cast<size_t>(i) * 4, v[i])) {
+          DropRoomFrame(subtype, CutShort("own values", p.size()));
+          return false;
+        }
       }
       SetOwnValues(v[0], v[1], v[2], v[3], v[4]);
       return false;
@@ -607,6 +709,10 @@ void TfrmMain::PollGameOutput() {
   (void)SendRoomFrame(type, subtype, payload);
 }
 
+void TfrmMain::DropRoomFrame(uint8_t subtype, const std::string& why, bool partly) {
+  AppendClientLog("room frame " + RoomSubtypeName(subtype) + (partly ? " partly dropped: " : " dropped: ") + why);
+}
+
 // ---- the view's operations -------------------------------------------------------------------
 
 TListItem* TfrmMain::UserRow(const std::string& user) const {
@@ -652,19 +758,30 @@ void TfrmMain::UpdateRoomNodeText() {
                                     std::to_string(list_view_->ItemCount()) + ")");
 }
 
-void TfrmMain::ReadTableStates(std::span<const uint8_t> list) {
-  const std::vector<TTableState> tables = ParseTableStates(list);
+void TfrmMain::ReadTableStates(std::span<const uint8_t> list, uint8_t subtype) {
+  bool complete = false;
+  const std::vector<TTableState> tables = ParseTableStates(list, &complete);
+  if (!complete) {
+    // The entries before the damage stay applied.
+    DropRoomFrame(subtype, "the table list breaks off after " + std::to_string(tables.size()) + " entries", true);
+  }
   const std::string own_user = record_.UserName();
   for (const TTableState& t : tables) {
     // The room has tables 1-30 with six seats at most: others are no table of ours.
-    if (!RoomTableInRange(t.table)) continue;
+    if (!RoomTableInRange(t.table)) {
+      DropRoomFrame(subtype, "entry skipped: " + TableOutOfRange(t.table), true);
+      continue;
+    }
     TKuoDesk& d = Desk(t.table);
     d.SetLock(t.locked);
     d.SetBeginPlay(t.started);
     if (t.started) d.SetPicture(TablePicture(0));
     if (t.locked) d.NumberLabel().SetCaption("已加锁");
     for (const TSeatPlayer& p : t.players) {
-      if (!RoomSeatInRange(p.seat)) continue;
+      if (!RoomSeatInRange(p.seat)) {
+        DropRoomFrame(subtype, "player skipped at table " + std::to_string(t.table) + ": " + SeatOutOfRange(p.seat), true);
+        continue;
+      }
       TSeatValues v;
       v.user = p.user;
       v.nick = p.nick;
@@ -746,9 +863,14 @@ void TfrmMain::logout(int32_t table, int32_t seat, int32_t result) {
   }
 }
 
-void TfrmMain::ApplyResults(std::span<const uint8_t> list) {
+void TfrmMain::ApplyResults(std::span<const uint8_t> list, uint8_t subtype) {
   int32_t m = 0;
   const std::vector<TResultEntry> entries = ParseResultList(list, &m);
+  if (m < 0 || entries.size() != static_cast<size_t>(m)) {
+    // The entries the payload holds are taken.
+    DropRoomFrame(subtype, "the result list announces " + std::to_string(m) + " entries, the payload holds " +
+                          std::to_string(entries.size()), true);
+  }
   const int table = OwnTable();
   for (const TResultEntry& e : entries) {
     if (e.seat == OwnSeat()) {
@@ -757,7 +879,10 @@ void TfrmMain::ApplyResults(std::span<const uint8_t> list) {
       record_.SetInt(TKuoUserRecord::kGames, record_.Int(TKuoUserRecord::kGames) + 1);
       if (m == 1) record_.SetCash(e.cash);
     }
-    if (!RoomTableInRange(table) || !RoomSeatInRange(e.seat)) continue;
+    if (!RoomTableInRange(table) || !RoomSeatInRange(e.seat)) {
+      if (!RoomSeatInRange(e.seat)) DropRoomFrame(subtype, "result skipped: " + SeatOutOfRange(e.seat), true);
+      continue;
+    }
     TTranBtn& s = Desk(table).Seat(e.seat);
     TSeatValues& v = s.Values();
     v.last_result = e.result;
@@ -861,6 +986,7 @@ void TfrmMain::FindUser(const std::string& user) {
 
 void TfrmMain::FindUserClick() {
   TFindUserForm f(Screen());
+  f.SetOwner(this);
   if (f.ShowModal() == kMrOk) FindUser(f.Edit().Text());
 }
 
@@ -869,6 +995,7 @@ void TfrmMain::PrivateMessageClick() {
   if (!row) return;
   const std::string target = row->Caption();
   TfrmChat chat(Screen(), target);
+  chat.SetOwner(this);
   if (chat.ShowModal() == kMrOk) SendPrivateMessage(target, chat.Message().Text());
 }
 

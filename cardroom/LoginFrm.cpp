@@ -140,12 +140,12 @@ void TGameLogin::ProxyChanged() {
 bool TGameLogin::Login() {
   const bool guest = guest_->Checked();
   if (!guest && (user_->Text().empty() || server_->Text().empty())) {
-    (void)MessageBox("请输入用户名或密码并选择要登陆的服务器.", kBoxCaption, kMbOk | kMbIconWarning);
+    (void)MessageBox("请输入用户名或密码并选择要登陆的服务器.", kBoxCaption, kMbOk | kMbIconWarning, this);
     return false;
   }
   if (!guest && (!CredentialAllowed(user_->Text()) || !CredentialAllowed(password_->Text()))) {
     // The login line separates its fields with these characters.
-    (void)MessageBox(RefusalText('1'), kBoxCaption, kMbOk | kMbIconWarning);
+    (void)MessageBox(RefusalText('1'), kBoxCaption, kMbOk | kMbIconWarning, this);
     return false;
   }
   TLoginRequest req;

@@ -60,6 +60,11 @@ void PutInt(std::string& out, int32_t v) {
 
 }  // namespace
 
+std::string RoomSubtypeName(uint8_t subtype) {
+  if (subtype > ' ' && subtype < 0x7F) return std::string("\"") + static_cast<char>(subtype) + "\"";
+  return std::to_string(subtype);
+}
+
 uint32_t RoomFrameSum(const uint8_t* p, size_t n) {
   uint32_t s = 0;
   for (size_t i = 0; i < n; ++i) s += p[i];

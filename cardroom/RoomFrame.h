@@ -43,6 +43,9 @@ inline constexpr size_t kMaxRoomChatChars = 240;
 inline constexpr int kRoomTables = 30;
 inline constexpr int kTableSeats = 6;
 
+// A subtype as the log names it: a printable one in quotes ("8"), any
+// other as its number (16).
+std::string RoomSubtypeName(uint8_t subtype);
 // Sum of the bytes, each unsigned, wrapping at 32 bits.
 uint32_t RoomFrameSum(const uint8_t* p, size_t n);
 // The whole frame's bytes.

@@ -1,5 +1,7 @@
 #include "cardroom/RoomThread.h"
 
+#include <string>
+
 #include "cardroom/KuoLog.h"
 #include "platform/Clock.h"
 #include "platform/Loop.h"
@@ -64,7 +66,11 @@ void TSockeProtocolThread::ParseReceived() {
 
 bool TSockeProtocolThread::ProcessBuffer(std::string_view bytes) {
   reader_.Append(bytes.data(), bytes.size());
+  const int bad_sums = reader_.BadSums();
   const bool ok = reader_.ProcessBuffer([this](const TRoomFrame& f) { DispatchFrame(f); });
+  if (reader_.BadSums() > bad_sums) {
+    AppendClientLog("room frames with a wrong sum dropped: " + std::to_string(reader_.BadSums() - bad_sums));
+  }
   if (!ok) reader_.Clear();
   return ok;
 }
@@ -112,7 +118,11 @@ void TSocketClienThread::DispatchFrame(const TRoomFrame& f) {
     case kChatType: {
       std::string text;
       size_t pos = 0;
-      if (!ReadRoomText(f.payload, pos, text)) break;
+      if (!ReadRoomText(f.payload, pos, text)) {
+        AppendClientLog("chat frame " + RoomSubtypeName(f.subtype) + " dropped: its text runs past the payload (" +
+                        std::to_string(f.payload.size()) + " bytes)");
+        break;
+      }
       if (events_.chat) events_.chat(f.subtype, text);
       break;
     }

@@ -6,7 +6,7 @@
 // server of "config.ini", waits (a few seconds at most) for the room list,
 // prints what the lobby then shows (LobbyText) and draws it into FILE, whose
 // path is the last line printed. A box on the way is printed as it comes
-// and counts as cancelled.
+// and counts as cancelled. That run takes no part in the one-copy rule.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -108,11 +108,16 @@ int RunKuoClient(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
   }
-  TSingleInstanceLock lock(JoinPath(folder, kLockFile));
-  if (!lock.Owned()) {
-    // The running copy comes to the front; this one ends without a window.
-    (void)SendCloseRequest(JoinPath(folder, kActivateSocket));
-    return 0;
+  // The headless picture shows no window: it neither waits for a running
+  // copy nor counts as one, and leaves nothing in the folder.
+  std::unique_ptr<TSingleInstanceLock> lock;
+  if (png.empty()) {
+    lock = std::make_unique<TSingleInstanceLock>(JoinPath(folder, kLockFile));
+    if (!lock->Owned()) {
+      // The running copy comes to the front; this one ends without a window.
+      (void)SendCloseRequest(JoinPath(folder, kActivateSocket));
+      return 0;
+    }
   }
   MessageLoop loop;
   loop.SetExceptionHandler([](const std::string& text) { AppendClientLog(text); });

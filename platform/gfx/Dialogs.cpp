@@ -226,8 +226,32 @@ void TMessageForm::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   }
 }
 
-int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
-  TMessageForm form(TScreen::Current(), text, caption, flags);
+namespace {
+
+// A form a box can stand above: shown, not minimised (a desktop hides the
+// windows a minimised one owns) and no popup.
+bool CanOwnBox(const TScreen* screen, const TCustomForm* f) {
+  return f != nullptr && f->Visible() && f->WindowState() != TWindowState::kMinimized &&
+         (screen == nullptr || !screen->IsPopup(f));
+}
+
+}  // namespace
+
+TCustomForm* BoxOwner(const TScreen* screen) {
+  if (screen == nullptr) return nullptr;
+  if (CanOwnBox(screen, screen->ModalForm())) return screen->ModalForm();
+  if (CanOwnBox(screen, screen->ActiveForm())) return screen->ActiveForm();
+  for (int i = 0; i < screen->FormCount(); ++i) {
+    if (CanOwnBox(screen, screen->Forms(i))) return screen->Forms(i);
+  }
+  return nullptr;
+}
+
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags, TCustomForm* owner) {
+  TScreen* screen = TScreen::Current();
+  if (!CanOwnBox(screen, owner)) owner = BoxOwner(screen);
+  TMessageForm form(screen, text, caption, flags);
+  form.SetOwner(owner);
   std::vector<int> ids = form.ButtonIds();
   int result = TScreen::Current() != nullptr ? form.ShowModal() : kMrCancel;
   if (std::find(ids.begin(), ids.end(), result) != ids.end()) return result;

@@ -48,7 +48,17 @@ constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
 // Shows the box modally on the current screen; the pressed button's id.
-int MessageBox(const std::string& text, const std::string& caption, uint32_t flags = kMbOk);
+// The box belongs to `owner` and stays above it (on a desktop: a window the
+// owner owns). Without one, or with one hidden or minimised, it belongs to
+// the program's window the user is at (BoxOwner): a box must never open
+// under a window of its own program, where it would look as if the program
+// hung.
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags = kMbOk,
+               TCustomForm* owner = nullptr);
+// The window a box without an owner belongs to on screen: the modal form
+// showing on top, else the active form, else the frontmost shown form
+// (never a popup nor a minimised form); nullptr when there is none.
+TCustomForm* BoxOwner(const TScreen* screen);
 
 class TMessageForm : public TCustomForm {
  public:

@@ -47,6 +47,10 @@ class FormDisplay {
   // later (a window manager may hand the keyboard to a new window after it
   // mapped it, which can be after the first request).
   virtual void GiveKeyboardBack(TCustomForm& form) { FormShown(form); }
+  // The program brings the shown form's window to the front with the
+  // keyboard (a user's launch of a window already shown, perhaps under
+  // others).
+  virtual void BringToFront(TCustomForm& form) { FormShown(form); }
   // The form's next show is one the program makes on its own beside
   // `keeper` (a window announcing pushed data): the window does not take
   // the keyboard when the desktop maps it, keeper's keeps it. With

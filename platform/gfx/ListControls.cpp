@@ -389,6 +389,13 @@ void TComboBox::SetDroppedDown(bool on) {
     });
   }
   TListBox& list = drop_form_->List();
+  if (on_draw_item_) {
+    list.SetOnDrawItem([this](TListBox&, int i, TRect r, bool selected, Canvas& canvas) {
+      on_draw_item_(*this, i, r, selected, canvas);
+    });
+  } else {
+    list.SetOnDrawItem(nullptr);
+  }
   list.SetItems([&] {
     std::vector<std::string> v;
     for (const auto& it : items_.All()) v.push_back(it.text);
@@ -419,7 +426,28 @@ TRect TComboBox::TextArea() const {
 }
 
 void TComboBox::Paint(Canvas& canvas) {
-  TCustomEdit::Paint(canvas);
+  if (on_draw_item_ && style_ == TComboBoxStyle::kDropDownList) {
+    // The chosen item drawn by its owner, in place of the edit's text.
+    TRect r = ClientRect();
+    DrawSunkenEdge(canvas, r);
+    canvas.SetBrushColor(EffectiveEnabled() ? Color() : kColorBtnFace);
+    canvas.FillRect(r);
+    if (item_index_ >= 0 && item_index_ < items_.Count()) {
+      const TRect area = TextArea();
+      const bool selected = Focused() && !DroppedDown();
+      canvas.Save();
+      canvas.IntersectClipRect(area);
+      if (selected) {
+        canvas.SetBrushColor(kColorHighlight);
+        canvas.FillRect(area);
+      }
+      canvas.SetFontColor(selected ? kColorHighlightText : (EffectiveEnabled() ? GetFont().color : kColorGrayText));
+      on_draw_item_(*this, item_index_, area, selected, canvas);
+      canvas.Restore();
+    }
+  } else {
+    TCustomEdit::Paint(canvas);
+  }
   TRect b = ButtonRect();
   DrawButtonFace(canvas, b, DroppedDown());
   DrawArrow(canvas, b, ArrowDir::kDown, EffectiveEnabled() ? kColorBtnText : kColorGrayText);

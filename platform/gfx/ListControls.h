@@ -104,6 +104,12 @@ class TDropDownForm;
 
 class TComboBox : public TCustomEdit {
  public:
+  // Owner-drawn items (a colour box draws its colours): the open list draws
+  // each item through it, and a kDropDownList box its chosen item. The
+  // item's background is filled and the canvas's font colour set (the
+  // highlight's when selected) before the call.
+  using DrawItemEvent = std::function<void(TComboBox& sender, int index, TRect rect, bool selected, Canvas& canvas)>;
+
   TComboBox();
   ~TComboBox() override;
 
@@ -129,6 +135,10 @@ class TComboBox : public TCustomEdit {
   void SetOnSelect(TNotifyEvent h) { on_select_ = std::move(h); }
   void SetOnDropDown(TNotifyEvent h) { on_drop_down_ = std::move(h); }
   void SetOnCloseUp(TNotifyEvent h) { on_close_up_ = std::move(h); }
+  void SetOnDrawItem(DrawItemEvent h) {
+    on_draw_item_ = std::move(h);
+    Invalidate();
+  }
 
   bool WantsKey(uint16_t key, TShiftState shift) const override;
 
@@ -155,6 +165,7 @@ class TComboBox : public TCustomEdit {
   TListBox* drop_list_ = nullptr;
   std::unique_ptr<TDropDownForm> drop_form_;  // kept once made: a pick runs inside it
   TNotifyEvent on_select_, on_drop_down_, on_close_up_;
+  DrawItemEvent on_draw_item_;
 };
 
 }  // namespace qa

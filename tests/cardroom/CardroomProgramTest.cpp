@@ -2,6 +2,7 @@
 // after a guest login to the peer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "cardroom/KuoMainFrm.h"
@@ -90,6 +91,9 @@ TEST_F(CardroomProgramTest, TheLobbyLogsInWithTheVersionNoteAndShowsTheRooms) {
                            "      股票实战一号房 [100] room 127.0.0.1:3001 edition 1.0\n"
                            "      股票实战二号房 [101] room 127.0.0.1:3002 edition 1.0\n"
                            "      股票实战高手房 [102] room 127.0.0.1:3003 edition 1.0\n"));
+  // The headless picture takes no part in the one-copy rule and leaves no lock behind.
+  EXPECT_FALSE(FileExists(dir_.Sub("KuoClient.lock")));
+  EXPECT_FALSE(FileExists(dir_.Sub("KuoClient.sock")));
 
   // Where the rows are: the same lobby laid out here with the same rooms.
   test::TempDir here(true);
@@ -129,6 +133,25 @@ TEST_F(CardroomProgramTest, TheLobbyLogsInWithTheVersionNoteAndShowsTheRooms) {
   // Below the last row the tree is empty.
   const TRect last = frm.Root()->GetLastChild()->DisplayRect(false);
   EXPECT_EQ(inked(TRect{last.left, last.bottom + 40, last.right, last.bottom + 80}), 0);
+}
+
+TEST_F(CardroomProgramTest, TheHeadlessPictureIsDrawnBesideARunningCopy) {
+  InstallProgram("1.2.3.4");
+  // A running copy holds the folder's lock: the picture is drawn all the
+  // same, and the running copy is not asked to come forward.
+  TSingleInstanceLock lock(dir_.Sub("KuoClient.lock"));
+  ASSERT_TRUE(lock.Owned());
+  std::atomic<int> requests{0};
+  TCloseRequestEndpoint endpoint;
+  ASSERT_TRUE(endpoint.Listen(dir_.Sub("KuoClient.sock"), [&] { ++requests; }));
+  dir_.Write("config.ini", "[Site]\nLoginPort=1\n");
+  test::Child run({dir_.Sub("KuoClient.exe"), "--png", dir_.Sub("lobby.png")}, Env());
+  ASSERT_TRUE(run.Started());
+  const std::string out = run.ReadAll(60000);
+  ASSERT_EQ(run.Wait(60000), 0) << out;
+  EXPECT_NE(out.find(dir_.Sub("lobby.png")), std::string::npos) << out;
+  EXPECT_TRUE(FileExists(dir_.Sub("lobby.png")));
+  EXPECT_EQ(requests.load(), 0);
 }
 
 TEST_F(CardroomProgramTest, WithoutTheLoginServerTheLobbyShowsItselfOfflineWithoutRooms) {

@@ -2,6 +2,7 @@
 // double-click the room, and talk to the room peer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -146,6 +147,19 @@ class CardroomRoomTest : public ::testing::Test {
     for (const auto& e : script_.Log()) out.push_back(e.text);
     return out;
   }
+  // The exception log's lines written since the last call.
+  std::vector<std::string> NewLogLines() {
+    const std::string all = FileExists(dir_.Sub("KuoClient.log")) ? dir_.Read("KuoClient.log") : std::string();
+    std::vector<std::string> lines;
+    for (size_t at = log_read_; at < all.size();) {
+      const size_t nl = all.find('\n', at);
+      const size_t end = nl == std::string::npos ? all.size() : nl;
+      lines.push_back(all.substr(at, end - at));
+      at = end + 1;
+    }
+    log_read_ = all.size();
+    return lines;
+  }
   std::string Cell(const std::string& user, int column) {
     TListItem* row = frm_->UserRow(user);
     if (!row) return "(none)";
@@ -163,6 +177,7 @@ class CardroomRoomTest : public ::testing::Test {
   std::unique_ptr<TfrmMain> frm_;
   int terminated_ = 0;
   int marks_ = 0;
+  size_t log_read_ = 0;
   std::string extra_config_;  // more lines of [Site]
 };
 
@@ -349,7 +364,7 @@ TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
   };
   size_t left = 0;
   for (const Case& c : {Case{"a free table", false, "0"}, Case{"during a game", true, "1"}}) {
-    ClickSeat(5, 1);
+    ClickSeat(2, 1);
     ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; })) << c.what;
     if (c.playing) {
       ASSERT_TRUE(Deliver('!', ';', KuoRoomServer::Int(0) + std::string(24, '\0') + KuoRoomServer::Int(10)));
@@ -361,10 +376,10 @@ TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
     EXPECT_FALSE(frm_->Playing());
     EXPECT_EQ(frm_->Host().GameWindow(), 0) << c.what;
     ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; })) << c.what;
-    EXPECT_EQ(frm_->Desk(5).Seat(1).State(), 0) << c.what;
+    EXPECT_EQ(frm_->Desk(2).Seat(1).State(), 0) << c.what;
   }
   // Closed by the program (the game's own end), nothing more is sent.
-  ClickSeat(5, 1);
+  ClickSeat(2, 1);
   ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
   ASSERT_TRUE(Deliver('!', 'V', "z"));
   ASSERT_TRUE(Until([&] {
@@ -375,7 +390,7 @@ TEST_F(CardroomRoomTest, ClosingTheGameWindowLeavesTheTable) {
   EXPECT_EQ(FramesOf('!', '3'), left + 1);
   // Seated again when the window goes away with the program (the fixture
   // ends it): the close handler is not called into a window being freed.
-  ClickSeat(5, 1);
+  ClickSeat(2, 1);
   ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
 }
 
@@ -509,27 +524,41 @@ TEST_F(CardroomRoomTest, DamagedFramesChangeNothing) {
   struct Case {
     const char* what;
     std::string bytes;
+    std::vector<std::string> logged;  // the log lines the frame leaves, without their time
   };
   using S = KuoRoomServer;
   std::string bad_sum = S::Encode('!', '?', S::Int(1));
   bad_sum[bad_sum.size() - 1] = 9;
   const std::vector<Case> cases = {
-      {"a lock for table 31", S::Encode('!', '>', S::Int(31) + S::Int(0) + "0" + std::string(3, '\0'))},
-      {"a lock for seat 7", S::Encode('!', '>', S::Int(1) + S::Int(7) + "0" + std::string(3, '\0'))},
-      {"an unlock for table 0", S::Encode('!', '?', S::Int(0))},
-      {"a result list whose count exceeds the payload", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}, 40))},
-      {"a result list cut inside its entry", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}).substr(0, 20))},
+      {"a lock for table 31", S::Encode('!', '>', S::Int(31) + S::Int(0) + "0" + std::string(3, '\0')),
+       {"room frame \">\" dropped: table 31 is outside 1-30"}},
+      {"a lock for seat 7", S::Encode('!', '>', S::Int(1) + S::Int(7) + "0" + std::string(3, '\0')),
+       {"room frame \">\" dropped: seat 7 is outside 0-5"}},
+      {"an unlock for table 0", S::Encode('!', '?', S::Int(0)), {"room frame \"?\" dropped: table 0 is outside 1-30"}},
+      {"a result list whose count exceeds the payload", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}, 40)),
+       {"room frame 16 partly dropped: the result list announces 40 entries, the payload holds 1"}},
+      {"a result list cut inside its entry", S::Encode('!', 16, S::ResultList({{0, 5, 0, 0, "alice"}}).substr(0, 20)),
+       {"room frame 16 partly dropped: the result list announces 1 entries, the payload holds 0"}},
       {"a table list for table 31 and seat 9", S::Encode('!', '8', S::TableList({{31, true, true, {RoomUser("x", "", '0', 0, 0, 31, 0)}},
-                                                                               {2, false, false, {RoomUser("y", "", '0', 0, 0, 2, 9)}}}))},
-      {"a table list whose count exceeds the payload", S::Encode('!', '8', S::Int(99) + S::Int(1) + "11" + std::string(1, 5))},
-      {"a user list whose count exceeds the payload", S::Encode('!', '9', S::Int(1) + S::Int(2) + S::Int(1000))},
-      {"an invitation for seat 6", S::Encode('!', 'p', S::Int(1) + S::Int(6))},
-      {"a stand-up of table 40", S::Encode('!', '3', S::Int(40) + S::Int(0) + S::Int(5))},
-      {"room chat whose length exceeds the payload", S::Encode('!', 21, S::Int(500) + "abc")},
-      {"a bad sum", bad_sum},
-      {"own values cut short", S::Encode('!', 0x40, S::Int(1) + S::Int(2))},
-      {"a chat frame without its text", S::Encode('%', 'r', std::string(1, '\x20'))},
+                                                                               {2, false, false, {RoomUser("y", "", '0', 0, 0, 2, 9)}}})),
+       {"room frame \"8\" partly dropped: entry skipped: table 31 is outside 1-30",
+        "room frame \"8\" partly dropped: player skipped at table 2: seat 9 is outside 0-5"}},
+      {"a table list whose count exceeds the payload", S::Encode('!', '8', S::Int(99) + S::Int(1) + "11" + std::string(1, 5)),
+       {"room frame \"8\" partly dropped: the table list breaks off after 0 entries"}},
+      {"a user list whose count exceeds the payload", S::Encode('!', '9', S::Int(1) + S::Int(2) + S::Int(1000)),
+       {"room frame \"9\" partly dropped: the user list announces 1000 users, the payload holds 0"}},
+      {"an invitation for seat 6", S::Encode('!', 'p', S::Int(1) + S::Int(6)), {"room frame \"p\" dropped: seat 6 is outside 0-5"}},
+      {"a stand-up of table 40", S::Encode('!', '3', S::Int(40) + S::Int(0) + S::Int(5)),
+       {"room frame \"3\" dropped: table 40 is outside 1-30"}},
+      {"a started table 31", S::Encode('!', '6', S::Int(31)), {"room frame \"6\" dropped: table 31 is outside 1-30"}},
+      {"room chat whose length exceeds the payload", S::Encode('!', 21, S::Int(500) + "abc"),
+       {"room frame 21 dropped: a chat text of 500 bytes in a payload of 7"}},
+      {"a bad sum", bad_sum, {"room frames with a wrong sum dropped: 1"}},
+      {"own values cut short", S::Encode('!', 0x40, S::Int(1) + S::Int(2)), {"room frame \"@\" dropped: own values cut short (8 bytes)"}},
+      {"a chat frame without its text", S::Encode('%', 'r', std::string(1, '\x20')),
+       {"chat frame \"r\" dropped: its text runs past the payload (1 bytes)"}},
   };
+  (void)NewLogLines();
   for (const Case& c : cases) {
     ASSERT_TRUE(DeliverRaw(c.bytes)) << c.what;
     EXPECT_FALSE(frm_->Desk(1).Lock()) << c.what;
@@ -540,6 +569,14 @@ TEST_F(CardroomRoomTest, DamagedFramesChangeNothing) {
     EXPECT_FALSE(frm_->InviteForm().Visible()) << c.what;
     EXPECT_EQ(frm_->State(), kStateRoom) << c.what;
     EXPECT_EQ(frm_->UserList().ItemCount(), 2) << c.what;
+    std::vector<std::string> logged;
+    for (const std::string& line : NewLogLines()) {
+      // "yyyy-mm-dd hh:nn:ss 【text】"
+      const size_t open = line.find("【"), close = line.rfind("】");
+      ASSERT_TRUE(open == 20 && close != std::string::npos) << line;
+      logged.push_back(line.substr(open + 3, close - open - 3));
+    }
+    EXPECT_EQ(logged, c.logged) << c.what;
   }
   EXPECT_EQ(Boxes().size(), 0u);
   // Split frames, two in one write and garbage between them still arrive.
@@ -549,9 +586,45 @@ TEST_F(CardroomRoomTest, DamagedFramesChangeNothing) {
   EXPECT_TRUE(frm_->Desk(1).Lock());
   EXPECT_EQ(frm_->Desk(1).NumberLabel().Caption(), "加锁");
   EXPECT_TRUE(frm_->Desk(3).BeginPlay());
-  // An oversized head ends the connection: back to the lobby state.
+  // An oversized head ends the connection: back to the lobby, and the
+  // user hears that the line is gone.
+  script_.AnswerBox(kIdOk);
   room_.SendRaw(std::string("\x77!8", 3) + S::Int(0x7FFFFFF0));
-  ASSERT_TRUE(Until([&] { return frm_->State() == kStateLobby; }));
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateLobby && script_.Pending() == 0; }));
+  EXPECT_FALSE(frm_->RoomPanel().Visible());
+}
+
+TEST_F(CardroomRoomTest, ALostRoomLineTakesThePlayerFromTheTableBackToTheLobby) {
+  room_.SetUsers({RoomUser("alice", "", '1', 50, 3, 1, 0)});
+  ASSERT_TRUE(Enter());
+  ClickSeat(1, 2);
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateTable; }));
+  ASSERT_TRUE(frm_->GameForm() != nullptr && frm_->GameForm()->Visible());
+  script_.AnswerBox(kIdOk);
+  room_.Drop();
+  ASSERT_TRUE(Until([&] { return script_.Pending() == 0; })) << "the note on the lost line";
+  ASSERT_FALSE(script_.Log().empty());
+  EXPECT_EQ(script_.Log().back().caption, "澜岳弈趣提示");
+  EXPECT_EQ(script_.Log().back().text, "网络出现故障，请检查网络后重新进入弈趣世界！");
+  EXPECT_EQ(frm_->State(), kStateLobby);
+  EXPECT_FALSE(frm_->GameForm()->Visible());
+  EXPECT_FALSE(frm_->RoomPanel().Visible()) << "the lobby's view is back";
+  EXPECT_EQ(frm_->UserList().ItemCount(), 0);
+  EXPECT_EQ(frm_->Desk(1).Seat(0).State(), 0) << "nobody sits in a room that is gone";
+  EXPECT_EQ(frm_->Desk(1).Seat(2).State(), 0);
+  EXPECT_FALSE(frm_->Desk(1).OwnBorder());
+  EXPECT_EQ(frm_->OwnTable(), -1);
+  EXPECT_FALSE(frm_->Host().Loaded());
+  const std::vector<std::string> log = NewLogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("room server: the line to 127.0.0.1:") != std::string::npos && l.find(" was lost") != std::string::npos;
+  }));
+  // The room can be entered again.
+  frm_->Tree().SetSelected(frm_->Root()->Item(0)->Item(0));
+  frm_->BtnIntoGameClick();
+  ASSERT_TRUE(Until([&] { return frm_->State() == kStateRoom; }));
+  EXPECT_TRUE(frm_->RoomPanel().Visible());
+  EXPECT_EQ(room_.Connections(), 2);
 }
 
 TEST_F(CardroomRoomTest, ChatInvitationsAndPrivateMessages) {
@@ -640,6 +713,10 @@ TEST_F(CardroomRoomTest, LeavingTheRoomReturnsToTheLobby) {
   EXPECT_FALSE(frm_->Host().Loaded());
   ASSERT_TRUE(Until([&] { return !frm_->RoomThread()->RoomConnected(); }));
   EXPECT_EQ(frm_->State(), kStateLobby);
+  // The line the client ended itself is no lost line: no note (the script
+  // fails on any box) once the connection's end has been handled.
+  ASSERT_TRUE(Until([&] { return frm_->RoomNumber() == -1; }));
+  EXPECT_EQ(script_.Log().size(), 0u);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListView.h"
+#include "platform/gfx/RecordingCanvas.h"
 #include "platform/gfx/Screen.h"
 #include "tests/support/TempDir.h"
 
@@ -196,6 +198,40 @@ TEST_F(CardroomRoomViewTest, SortingTheUserListByAColumn) {
   EXPECT_EQ(order(), "Amy bob carl dora ");
   frm_->SortUsers(kColLevel);
   EXPECT_EQ(order(), "carl bob dora Amy ") << "b and B alike, descending";
+}
+
+TEST_F(CardroomRoomViewTest, TheUserListShowsEveryColumnBesideItsScrollBar) {
+  // Enough users for the rows' scroll bar; each with a cash value and a table.
+  std::vector<TKuoUserRecord> users;
+  for (int i = 0; i < 40; ++i) {
+    TKuoUserRecord r;
+    r.SetText(TKuoUserRecord::kUserName, 21, "user" + std::to_string(i));
+    r.SetText(TKuoUserRecord::kCredit, 4, "良好");
+    r.SetCash(1500.25);
+    r.SetInt(TKuoUserRecord::kTable, 12);
+    users.push_back(r);
+  }
+  frm_->ReadRoomUsers(users);
+  frm_->ShowRoomPanel(true);
+  TListView& list = frm_->UserList();
+  const TRect all{0, 0, list.Width(), list.Height()};
+  RecordingCanvas canvas({list.Width(), list.Height()});
+  PaintTree(list, canvas, {0, 0}, all, {all});
+  // What the list draws of each column's header and of the first row, and
+  // whether it lies inside the rows' area (left of the scroll bar).
+  const int visible_right = list.Width() - 2 - kScrollBarSize;
+  for (const char* text : {"用户名", "现金", "牌局", "信用度", "user0", "1500.25", "12", "良好"}) {
+    const DrawCall* found = nullptr;
+    for (const DrawCall& c : canvas.Calls()) {
+      if (c.text == text) {
+        found = &c;
+        break;
+      }
+    }
+    ASSERT_NE(found, nullptr) << text << " is drawn";
+    const int left = found->rect.IsEmpty() && !found->points.empty() ? found->points[0].x : found->rect.left;
+    EXPECT_LT(left + canvas.TextWidth(text), visible_right) << text << " lies left of the scroll bar";
+  }
 }
 
 }  // namespace

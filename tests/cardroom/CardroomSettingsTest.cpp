@@ -13,6 +13,7 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
+#include "platform/gfx/RecordingCanvas.h"
 #include "platform/gfx/Screen.h"
 #include "tests/support/TempDir.h"
 
@@ -169,6 +170,55 @@ TEST_F(CardroomDialogTest, TheParameterDialogRoundTripsItsDefaults) {
   EXPECT_EQ(Ini("JLine2", "Days"), "0");
   EXPECT_EQ(Ini("JLine3", "Color"), "clRed");
   EXPECT_EQ(Ini("Media", "Note"), "0");
+}
+
+TEST_F(CardroomDialogTest, TheParameterDialogShowsColoursAndEscapeCancels) {
+  dir_.Write("Config.ini", "[JLine2]\nColor=clRed\n[JLine3]\nColor=$00123456\n");
+  TJSetFrm frm(&screen_, dir_.path());
+  frm.Show();
+  // What a colour box draws: a swatch of the colour and the name without
+  // "cl"; the stored name itself is never shown.
+  struct Case {
+    const char* line;
+    TColor color;
+    const char* shown;
+  };
+  const Case cases[] = {{"JLine1", kColorBlack, "Black"}, {"JLine2", 0x0000FF, "Red"}, {"JLine3", 0x123456, "$00123456"}};
+  for (const Case& c : cases) {
+    TComboBox& box = *frm.Choice(c.line, "Color");
+    const TRect all{0, 0, box.Width(), box.Height()};
+    RecordingCanvas canvas({box.Width(), box.Height()});
+    PaintTree(box, canvas, {0, 0}, all, {all});
+    bool swatch = false, name = false;
+    for (const DrawCall& d : canvas.Calls()) {
+      swatch = swatch || (d.op == DrawCall::Op::kRectangle && d.brush.color == c.color && d.rect.Width() >= 16);
+      name = name || d.text == c.shown;
+      EXPECT_EQ(d.text.rfind("cl", 0), std::string::npos) << c.line << " drew " << d.text;
+    }
+    EXPECT_TRUE(swatch) << c.line;
+    EXPECT_TRUE(name) << c.line;
+  }
+  // The open list shows every colour as a swatch too.
+  TComboBox& first = *frm.Choice("JLine1", "Color");
+  first.SetDroppedDown(true);
+  ASSERT_NE(first.DropList(), nullptr);
+  TListBox& list = *first.DropList();
+  list.SetBounds(list.Left(), list.Top(), list.Width(), 20 * list.ItemHeight());
+  const TRect all{0, 0, list.Width(), list.Height()};
+  RecordingCanvas canvas({list.Width(), list.Height()});
+  PaintTree(list, canvas, {0, 0}, all, {all});
+  for (const auto& [stored, color] : NamedColors()) {
+    bool swatch = false;
+    for (const DrawCall& d : canvas.Calls()) swatch = swatch || (d.op == DrawCall::Op::kRectangle && d.brush.color == color);
+    EXPECT_TRUE(swatch) << stored;
+  }
+  // Escape first closes the open list, then cancels the dialog.
+  screen_.PressKey(kVkEscape);
+  EXPECT_FALSE(first.DroppedDown());
+  EXPECT_EQ(frm.ModalResult(), kMrNone);
+  screen_.PressKey(kVkEscape);
+  EXPECT_EQ(frm.ModalResult(), kMrCancel);
+  EXPECT_EQ(Ini("JLine1", "Color"), "<none>") << "nothing saved";
 }
 
 TEST(CardroomColorTest, NamesBothWays) {

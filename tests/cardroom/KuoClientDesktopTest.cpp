@@ -2,6 +2,7 @@
 // dialog's "登录" logs in as a guest to the peer, the lobby's tree shows the
 // rooms of the list at the rows a headless lobby computes, the status line
 // greets the guest, and "退出" asks before the program ends with "$GUEST".
+// Every box stands above the window it came from in the X server's stacking.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "cardroom/GameHost.h"
 #include "cardroom/KuoDesk.h"
 #include "cardroom/KuoMainFrm.h"
+#include "cardroom/LoginFrm.h"
 #include "platform/gfx/Edits.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
@@ -246,6 +248,143 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
   ASSERT_TRUE(room.WaitFor([&] { return room.FramesOf('!', '3').size() == 1; }, kStepLimitMs)) << "the leave frame";
   EXPECT_EQ(room.FramesOf('!', '3')[0].payload, "0");
   EXPECT_TRUE(WaitWindowGone("股票实战 - -1-")) << "the game window closes";
+}
+
+// The control named `name` below c (depth first), or nullptr.
+TControl* Named(TControl& c, const std::string& name) {
+  if (c.Name() == name) return &c;
+  if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (TControl* found = Named(*w->Controls(i), name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Every box stands above the window it came from, as the X server stacks
+// them with the window manager: the login dialog's, the room's while the
+// game window is up, the note of a lost room line and the exit question.
+TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
+  ASSERT_TRUE(StartDisplay(true));
+  test::TempDir dir;
+  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
+  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  test::KuoRoomServer room;
+  room.SetDemo(true);
+  ASSERT_TRUE(room.Start());
+  KuoLobbyServer peer;
+  test::TKuoLobbyScript script;
+  script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1", room.Port())});
+  peer.SetScript(script);
+  ASSERT_TRUE(peer.Start());
+  // No guest login and no user name: "登录" answers with a box.
+  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) + "\nUserCountPort=" +
+                              std::to_string(peer.UdpPort()) + "\n[User]\nGuestLogin=0\n");
+
+  // Where the login dialog has its check box "游客登录".
+  test::TempDir here(true);
+  MessageLoop loop;
+  TScreen screen(2000, 1400);
+  DialogScript boxes;
+  TGameLogin login_model(&screen, here.path(), "127.0.0.1");
+  const TRect guest = InForm(login_model.Guest(), login_model);
+
+  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
+  ASSERT_TRUE(kuo.Started());
+  const std::string login = WaitWindow("澜岳弈趣世界登录");
+  ASSERT_FALSE(login.empty());
+  const std::string main = WaitWindow("^澜岳弈趣世界$");
+  ASSERT_FALSE(main.empty());
+  // A box answered: it goes, and the next one can be told apart.
+  auto answer = [&](const std::string& box, const std::string& key) {
+    Keys(box, {key});
+    ASSERT_TRUE(WaitWindowGone("^澜岳弈趣提示$"));
+  };
+
+  Activate(login);
+  Click(login, 80 + 35, 216 + 13);  // "登录"
+  std::string box = WaitWindow("^澜岳弈趣提示$");
+  ASSERT_FALSE(box.empty()) << "the box of the empty user name";
+  EXPECT_TRUE(StackedAbove(box, login)) << "above the login dialog";
+  EXPECT_TRUE(StackedAbove(box, main)) << "above the lobby";
+  answer(box, "Return");
+  Activate(login);
+  Click(login, (guest.left + guest.right) / 2, (guest.top + guest.bottom) / 2);  // "游客登录"
+  Click(login, 80 + 35, 216 + 13);
+  ASSERT_TRUE(peer.WaitFor([&] { return !peer.Lines().empty(); }, kStepLimitMs));
+
+  // The places as the program lays them out for the window's size.
+  TBitmap shot;
+  ASSERT_TRUE(PollScreen(main, "lobby", [&](const TBitmap& b) { return b.Width() > 700; }, shot));
+  TKuoEnv env;
+  env.terminate = [] {};
+  TfrmMain model(&screen, loop, here.path(), env);
+  model.Show();
+  model.SetClientSize(shot.Width(), shot.Height());
+  TTreeNode* game = model.Root()->Item(0);
+  for (int i = 0; i < 3; ++i) model.Tree().Items().AddChild(game, "x");
+  model.Root()->Expand(false);
+  game->Expand(false);
+  TRect row = game->Item(0)->DisplayRect(true);
+  const TRect tree = InForm(model.Tree(), model);
+  row = TRect{row.left + tree.left, row.top + tree.top, row.right + tree.left, row.bottom + tree.top};
+  model.CreatePlayRoom();
+  model.ShowRoomPanel(true);
+  model.ArrangeTables();
+  TControl* exit_room = Named(model, "BtnExitRoom");
+  TControl* setting = Named(model, "BtnSetting");
+  ASSERT_TRUE(exit_room != nullptr && setting != nullptr);
+  const TRect exit_button = InForm(*exit_room, model);
+  const TRect setting_button = InForm(*setting, model);
+
+  // Into the room, and to the table the second user invites to.
+  ASSERT_TRUE(PollScreen(main, "rooms", [&](const TBitmap& b) { return Ink(b, row) >= 20; }, shot));
+  Activate(main);
+  ASSERT_EQ(Xdo({"mousemove", "--window", main, std::to_string(row.left + 20), std::to_string((row.top + row.bottom) / 2),
+                 "click", "--repeat", "2", "--delay", "80", "1"})
+                .status,
+            0);
+  const std::string invite = WaitWindow("邀请打牌");
+  ASSERT_FALSE(invite.empty()) << "the invitation";
+  // The room's "设置": the parameter dialog above the lobby; Escape cancels it.
+  Activate(main);
+  Click(main, (setting_button.left + setting_button.right) / 2, (setting_button.top + setting_button.bottom) / 2);
+  const std::string parameters = WaitWindow("^参数设置$");
+  ASSERT_FALSE(parameters.empty());
+  EXPECT_TRUE(StackedAbove(parameters, main));
+  EXPECT_TRUE(Shot("root", "room-and-parameters", shot));
+  Keys(parameters, {"Escape"});
+  EXPECT_TRUE(WaitWindowGone("^参数设置$")) << "Escape cancels the dialog";
+  Activate(invite);
+  Click(invite, 50 + 10 + 16, 26 + 57 + 16);
+  const std::string table = WaitWindow("股票实战 - -1-");
+  ASSERT_FALSE(table.empty()) << "the game window";
+
+  // "退出" of the room while the game window is up.
+  Activate(main);
+  Click(main, (exit_button.left + exit_button.right) / 2, (exit_button.top + exit_button.bottom) / 2);
+  box = WaitWindow("^澜岳弈趣提示$");
+  ASSERT_FALSE(box.empty()) << "the room cannot be left from the table";
+  EXPECT_TRUE(StackedAbove(box, main)) << "above the lobby that asked";
+  EXPECT_TRUE(StackedAbove(box, table)) << "above the game window";
+  answer(box, "Return");
+
+  // The room's line drops: the note, above the program's windows.
+  Activate(table);
+  room.Drop();
+  box = WaitWindow("^澜岳弈趣提示$");
+  ASSERT_FALSE(box.empty()) << "the note of the lost line";
+  EXPECT_TRUE(StackedAbove(box, main)) << "above the lobby";
+  EXPECT_TRUE(WaitWindowGone("股票实战 - -1-")) << "the game window closed";
+  answer(box, "Return");
+
+  // The exit question.
+  Keys(main, {"alt+F4"});
+  const std::string ask = WaitWindow("^澜岳提示$");
+  ASSERT_FALSE(ask.empty());
+  EXPECT_TRUE(StackedAbove(ask, main));
+  Keys(ask, {"y"});
+  EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
 }
 
 TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,61 @@ TEST_F(DialogsTest, TheScriptAnswersBoxesInOrderAndLogsEachOne) {
   EXPECT_EQ(unscripted_.size(), 3u);
   unscripted_.clear();
   EXPECT_EQ(screen_.ActiveForm(), &main_) << "the main form is active again";
+}
+
+TEST_F(DialogsTest, ABoxBelongsToTheWindowThatAskedOrTheOneTheUserIsAt) {
+  // The owner is what puts a box above its window on a desktop (a window
+  // the owner's window owns): one without an owner opened under the
+  // program's other windows.
+  TForm other;
+  other.SetBounds(40, 40, 200, 120);
+  TForm hidden;
+  TForm popup;
+  TForm dialog;
+  TCustomForm* seen = nullptr;
+  const TCustomForm::ModalHook script_hook = TCustomForm::GetModalHook();
+  TCustomForm::SetModalHook([&](TCustomForm& f) {
+    if (dynamic_cast<TMessageForm*>(&f) != nullptr) {
+      seen = f.Owner();
+      f.SetModalResult(kIdOk);
+      return;
+    }
+    // A box asked for inside a modal dialog.
+    (void)MessageBox("对话框里的提示", "标题", kMbOk);
+    f.SetModalResult(kMrOk);
+  });
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    TCustomForm* owner;
+    TCustomForm* expected;
+  };
+  const Case cases[] = {
+      {"none given: the active form", [] {}, nullptr, &main_},
+      {"none given: the form shown last is the active one", [&] { other.Show(); }, nullptr, &other},
+      {"the window that asked, though another is active", [] {}, &main_, &main_},
+      {"a hidden owner gives way to the active form", [] {}, &hidden, &other},
+      {"a popup is no owner", [&] { screen_.ShowPopup(&popup, "menu"); }, &popup, &other},
+      {"a minimised window is no owner (the desktop hides what it owns)",
+       [&] { other.SetWindowState(TWindowState::kMinimized); }, &other, &main_},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    seen = nullptr;
+    EXPECT_EQ(MessageBox("提示", "标题", kMbOk, c.owner), kIdOk) << c.what;
+    EXPECT_EQ(seen, c.expected) << c.what;
+  }
+  screen_.ClosePopups();
+  other.SetWindowState(TWindowState::kNormal);
+  seen = nullptr;
+  EXPECT_EQ(dialog.ShowModal(), kMrOk);
+  EXPECT_EQ(seen, &dialog) << "a box of a modal dialog belongs to the dialog";
+  other.Hide();
+  EXPECT_EQ(BoxOwner(&screen_), &main_);
+  main_.Hide();
+  EXPECT_EQ(BoxOwner(&screen_), nullptr) << "no form shows";
+  main_.Show();
+  TCustomForm::SetModalHook(script_hook);
 }
 
 TEST_F(DialogsTest, AnyModalFormIsAnsweredOrFailsInsteadOfWaiting) {
