@@ -8,7 +8,11 @@ set(QA_FUZZ_TARGETS
     "SmsReplyFuzz|sms|qa_quote|app/TelMessage.cpp"
     "GridStyleFuzz|gridstyle|qa_core,pugixml::pugixml|views/GridStyles.cpp"
     "SkyLedgerFuzz|skyledger|qa_core_settings|"
-    "SettingsIniFuzz|settings|qa_quote|app/TelMessage.cpp")
+    "SettingsIniFuzz|settings|qa_quote|app/TelMessage.cpp"
+    "LevelStatsFuzz|levelstats|qa_quote|"
+    "WebReplyFuzz|webreplies|qa_web|"
+    "UpdateFramesFuzz|updateframes|qa_updater|"
+    "KuoLinesFuzz|kuolines|qa_cardroom|")
 
 # qa_fuzz_target_parts(ENTRY STEM CORPUS LIBS SOURCES): splits an entry; the
 # sources come back as absolute paths.

@@ -1,6 +1,7 @@
-// A small HTTP client over libcurl: form posts and the URL encoding of form
-// fields. Only http and https are spoken (redirects included); every request
-// has a connect and a read time-out. No curl header leaks out of this one.
+// A small HTTP client over libcurl: form posts, GETs and the URL encoding of
+// form fields. Only http and https are spoken (redirects included); every
+// request has a connect and a read time-out. No curl header leaks out of
+// this one.
 //
 // Thread-safe: each call makes its own transfer; the library is set up once.
 #pragma once
@@ -60,11 +61,12 @@ void HttpGlobalSetup();
 enum class THttpFailure : uint8_t {
   kNone,
   kConnectTimeout,  // no connection within the connect time-out
-  kReadTimeout,     // connected, but the answer did not arrive in time
+  kConnectFailed,   // refused, unreachable or an unknown host
+  kReadTimeout,     // connected, then nothing arrived for the read time-out
   kAborted,         // the abort flag was raised
   kTooLarge,        // the body passed max_body_bytes
   kStatus,          // an error status, or a redirect that is not followed
-  kOther,           // refused, reset, bad URL, ... (error holds the text)
+  kOther,           // reset, bad URL, ... (error holds the text)
 };
 
 struct THttpGetRequest {
@@ -72,13 +74,19 @@ struct THttpGetRequest {
   // Extra request headers, "Name: value" each, sent as given.
   std::vector<std::string> headers;
   int64_t connect_timeout_ms = 60000;
-  // From the connect on, the whole answer must arrive within this.
+  // From the connect on, the longest silence: the transfer fails once
+  // nothing (header or body bytes) has arrived for this long. An answer that
+  // keeps coming, however slowly, is never cut by time.
   int64_t read_timeout_ms = 60000;
-  bool follow_redirects = false;  // http and https targets only, at most five
+  // Redirects are followed (at most five) only to the same scheme, host and
+  // port as the URL asked; one to anywhere else fails with kStatus.
+  bool follow_redirects = false;
   size_t max_body_bytes = 64u << 20;
-  // Polled while the transfer runs (about every second while it waits):
-  // raising it ends the transfer with kAborted.
+  // Polled while the transfer runs (at least every 100 ms): raising either
+  // ends the transfer with kAborted. `abort` is meant for a whole client's
+  // shutdown, `cancel` for this one request.
   const std::atomic<bool>* abort = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct THttpGetResult {

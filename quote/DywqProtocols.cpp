@@ -264,7 +264,12 @@ void TStockProtocol_DYWQ_GLTJ::Deliver() {
   }
   if (length > 0) {
     if (TDataList_DYWQ_GLTJ_N* list = GetDywqStatList().FindByKind(kind)) {
-      if (!list->ImportData(AsChars(image))) WriteLog("DYWQ statistics: image of kind " + std::to_string(kind) + " refused");
+      // A refused image is not news: the list keeps its data and its
+      // version, so the owner neither saves nor stamps it as the new one.
+      if (!list->ImportData(AsChars(image))) {
+        WriteLog("DYWQ statistics: image of kind " + std::to_string(kind) + " refused");
+        return;
+      }
     }
   }
   if (on_data_) on_data_(kind);

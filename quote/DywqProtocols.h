@@ -82,7 +82,8 @@ class TStockProtocol_DYWQ_GLTJ_Version : public TStockProtocol_JX {
 
 // Statistics data (frame 248): kind u8, int32 length L at 4, L image bytes.
 // The image goes to the list of its kind in GetDywqStatList
-// (quote/DywqStatLists.h).
+// (quote/DywqStatLists.h); the data callback follows, except for an image
+// that list refused (logged; the list keeps what it held).
 class TStockProtocol_DYWQ_GLTJ : public TStockProtocol_JX {
  public:
   explicit TStockProtocol_DYWQ_GLTJ(TStockProtocolOwner& owner);

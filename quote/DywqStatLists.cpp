@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/HookCensus.h"
@@ -25,7 +27,7 @@ constexpr size_t kImageHeader = 3 * 4;  // spans, ranges, records
 constexpr size_t kCellSize = 3 * 4;     // range, rise, fall
 
 void LogStatError(std::string_view operation, std::string_view what) {
-  WriteLog("TDataList_DYWQ_GLTJ_N." + std::string(operation) + "出现错误：" + std::string(what));
+  WriteLogNotify("TDataList_DYWQ_GLTJ_N." + std::string(operation) + "出现错误：" + std::string(what), true);
 }
 
 std::string FileOrOwn(const std::string& file, const TDataList_DYWQ_GLTJ_N& list) {
@@ -75,25 +77,33 @@ std::string ExportDywqStatImage(const TDataList_DYWQ_GLTJ_N& list) {
 }
 
 bool ImportDywqStatImage(TDataList_DYWQ_GLTJ_N& list, std::string_view image) {
-  list.Clear();
   ByteReader in(image);
   int32_t spans = 0, ranges = 0, count = 0;
   if (!in.GetI32(spans) || !in.GetI32(ranges) || !in.GetI32(count)) {
     LogStatError("ImportData", "image of " + std::to_string(image.size()) + " bytes");
     return false;
   }
-  const uint64_t record = 8 + static_cast<uint64_t>(spans) * (kCellSize * static_cast<uint64_t>(ranges) + 12);
-  const uint64_t length = kImageHeader + static_cast<uint64_t>(count) * record;
-  if (spans > 0 && ranges > 0 && count > 0 && length > kDywqStatImageLimit) {
-    LogStatError("ImportData", "a count of " + std::to_string(count) + " records does not fit 32 bits");
+  if (image.size() > kDywqStatImageLimit) {
+    LogStatError("ImportData", "an image of " + std::to_string(image.size()) + " bytes does not fit 32 bits");
     return false;
   }
-  if (spans <= 0 || ranges <= 0 || count <= 0 || image.size() != length) {
+  // Every count is bounded by the bytes present before anything is sized by
+  // it: a damaged file or frame names counts whose products wrap 64 bits.
+  const uint64_t body = image.size() - kImageHeader;
+  // A span: days, the ranges, risk and profit.
+  const uint64_t span_size = kCellSize * static_cast<uint64_t>(ranges > 0 ? ranges : 0) + 12;
+  const bool fits = spans > 0 && ranges > 0 && count > 0 && body >= 8 &&
+                    static_cast<uint64_t>(spans) <= (body - 8) / span_size;
+  const uint64_t record = fits ? 8 + static_cast<uint64_t>(spans) * span_size : 0;
+  if (!fits || static_cast<uint64_t>(count) > body / record || static_cast<uint64_t>(count) * record != body) {
     LogStatError("ImportData", "bad image size " + std::to_string(image.size()) + " for " + std::to_string(spans) +
                                    " spans, " + std::to_string(ranges) + " ranges, " + std::to_string(count) +
                                    " records");
     return false;
   }
+  // Read whole before the list changes: a refused image leaves it as it was.
+  std::vector<RSignalRecord_DYWQ_GLTJ_N> records;
+  records.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     RSignalRecord_DYWQ_GLTJ_N r;
     bool ok = in.GetI32(r.Level) && in.GetI32(r.Reliability);
@@ -107,12 +117,20 @@ bool ImportDywqStatImage(TDataList_DYWQ_GLTJ_N& list, std::string_view image) {
       ok = ok && in.GetI32(row.RiskLevel) && in.GetI32(row.ProfitLevel);
     }
     if (!ok) {
-      list.Clear();
       LogStatError("ImportData", "record " + std::to_string(i) + " cut short");
       return false;
     }
-    // A level that comes twice keeps its first record.
-    if (list.FindRecord(r.Level) == nullptr) list.Put(std::move(r));
+    records.push_back(std::move(r));
+  }
+  // By level, and a level that comes twice keeps its first record.
+  std::vector<std::pair<int32_t, size_t>> order;
+  order.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) order.emplace_back(records[i].Level, i);
+  std::sort(order.begin(), order.end());
+  list.Clear();
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && order[k].first == order[k - 1].first) continue;
+    list.Put(std::move(records[order[k].second]));  // in level order: each goes last
   }
   return true;
 }
@@ -263,17 +281,22 @@ bool TDataList_DYWQ_GLTJ_N::LoadData(const std::string& file_name, std::string_v
     return false;
   }
   if (bytes.empty()) return false;
-  std::string image = bytes;
-  if (!key_text.empty() && !UnwrapDywqStatImage(bytes, key_text, image)) {
-    // Kept beside for a look; the next load does not meet it again.
-    const std::string bad = path + ".bad";
-    (void)DeleteFileAt(bad);
-    const bool moved = RenameFileAt(path, bad);
-    LogStatError("LoadData", path + " does not unwrap with the key text; " +
-                                 (moved ? "renamed " + bad : std::string("could not be renamed")));
-    return false;
+  std::string image;
+  bool unwrapped = true;
+  if (key_text.empty()) {
+    image = std::move(bytes);
+  } else {
+    unwrapped = UnwrapDywqStatImage(bytes, key_text, image);
   }
-  return ImportData(image);
+  if (unwrapped && ImportData(image)) return true;
+  // Kept beside for a look; the next load does not meet it again, so the
+  // program goes on without it and the server's copy takes its place.
+  const std::string bad = path + ".bad";
+  (void)DeleteFileAt(bad);
+  const bool moved = RenameFileAt(path, bad);
+  const char* cause = unwrapped ? " holds no whole statistics image; " : " does not unwrap with the key text; ";
+  LogStatError("LoadData", path + cause + (moved ? "renamed " + bad : std::string("could not be renamed")));
+  return false;
 }
 
 bool TDataList_DYWQ_GLTJ_N::SaveData(const std::string& file_name, std::string_view key_text) const {

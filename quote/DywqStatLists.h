@@ -16,8 +16,9 @@
 // the low list's, in the program folder), or the plain image with an empty
 // key text. The signal subsystem installs the codec (SetDywqStatCodec) at
 // start-up; while none is installed the built-in forms below serve. A file
-// that does not unwrap is renamed "<name>.bad" (kept for a look, never
-// read again); every failure is logged with its cause.
+// that does not unwrap or holds no whole image is renamed "<name>.bad" (kept
+// for a look, never read again); every failure is logged with its cause.
+// Counts in an image are never trusted beyond the bytes present.
 //
 // Threads: the process-wide pair is filled and read on the GUI thread. A
 // fresh pair (the statistics calculation) may be built and written on a
@@ -116,15 +117,17 @@ class TDataList_DYWQ_GLTJ_N : public TDataList_XC {
   // A deep copy of source into target; false (logged) when source is null.
   static bool CopyData(const RSignalRecord_DYWQ_GLTJ_N* source, RSignalRecord_DYWQ_GLTJ_N& target);
 
-  // Rebuilds the list from a packed image (frame 248, a file); false when
-  // the image is not whole (the list is then empty).
+  // Rebuilds the list from a packed image (frame 248, a file); false
+  // (logged) when the image is not whole, and the list is then left as it
+  // was.
   [[nodiscard]] bool ImportData(std::string_view image);
   // The image; false for an empty list or one whose first record has no
   // span or no range.
   [[nodiscard]] bool ExportData(std::string& image) const;
   // Reads the file (blank name: the list's own). False when it is missing,
-  // cannot be opened (11 attempts 10 ms apart), is empty, does not unwrap
-  // with the key text (renamed "<name>.bad") or holds no whole image (kept).
+  // cannot be opened (11 attempts 10 ms apart) or is empty (left alone), or
+  // does not unwrap with the key text or holds no whole image (renamed
+  // "<name>.bad", logged; the list is left as it was).
   [[nodiscard]] bool LoadData(const std::string& file_name, std::string_view key_text);
   // Writes the file (blank name: the list's own) through a temporary file
   // renamed into place; an empty list writes nothing and succeeds.
@@ -193,8 +196,9 @@ TItemList_DYWQ_GLTJ& GetDywqStatList();
 inline constexpr std::string_view kDywqStatKeyText = "QaStock:HighLowLevel";
 
 // The built-in forms. Export gives "" for an empty list or one whose first
-// record has no span or no range; import clears the list first and takes
-// only a whole image (a level that comes twice keeps its first record).
+// record has no span or no range; import takes only a whole image, whose
+// records then replace the list's (a level that comes twice keeps its first
+// record), and leaves the list alone otherwise.
 std::string ExportDywqStatImage(const TDataList_DYWQ_GLTJ_N& list);
 [[nodiscard]] bool ImportDywqStatImage(TDataList_DYWQ_GLTJ_N& list, std::string_view image);
 // The file envelope: int32 18, then "QAHighLowLevel:1.0" and the image,
@@ -203,13 +207,14 @@ std::string ExportDywqStatImage(const TDataList_DYWQ_GLTJ_N& list);
 std::string WrapDywqStatImage(std::string_view image, std::string_view key_text);
 [[nodiscard]] bool UnwrapDywqStatImage(std::string_view file, std::string_view key_text, std::string& image);
 
-// A count of records whose image would not fit 32 bits is refused.
+// An image whose size would not fit 32 bits is refused.
 inline constexpr uint64_t kDywqStatImageLimit = 0x7FFFFFFF;
 
 // The image and file forms the lists use; an empty member keeps the
 // built-in form.
 struct TDywqStatCodec {
-  // Clears the list and reads the image; true only for a whole image.
+  // Reads the image into the list; true only for a whole image (a refused
+  // one leaves the list as it was).
   std::function<bool(TDataList_DYWQ_GLTJ_N& list, std::string_view image)> Import;
   // Writes the list to the file (never blank) with the key text.
   std::function<bool(const TDataList_DYWQ_GLTJ_N& list, const std::string& file, std::string_view key_text)> Save;

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
+#include "web/HttpPool.h"
 #include "web/ReplyJson.h"
 
 namespace qa::web {
@@ -100,7 +101,12 @@ size_t TQaHolidays::Count() const {
 }
 
 bool TQaHolidays::ParseHolidays(std::string_view json, std::vector<TQaHolidayEntry>& out) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc;
+  std::string why;
+  if (!ParseReplyJson(json, doc, why)) {
+    WriteLog("holiday file: " + why);
+    return false;
+  }
   if (!doc.is_object()) return false;
   for (const nlohmann::json& year : JsonArray(doc, "Data")) {
     const std::string y = JsonText(year, "Year");
@@ -128,7 +134,8 @@ std::shared_ptr<TQaSyncData> TQaHolidays::StartSync(const std::string& host, int
   request.headers = HolidayHeaders();
   request.read_timeout_ms = read_timeout_ms;
   request.connect_timeout_ms = connect_timeout_ms;
-  request.follow_redirects = true;
+  request.follow_redirects = true;  // within the holiday host only
+  request.max_body_bytes = kMaxWebReplyBytes;
   std::thread([sync, request]() mutable {
     request.abort = &sync->cancel_;
     THttpGetResult got;
@@ -152,10 +159,11 @@ std::shared_ptr<TQaSyncData> TQaHolidays::StartSync(const std::string& host, int
   return sync;
 }
 
-std::shared_ptr<TQaSyncData> StartHolidays(const std::string& host) {
+std::shared_ptr<TQaSyncData> StartHolidays(const std::string& host, int64_t connect_timeout_ms,
+                                           int64_t read_timeout_ms) {
   std::lock_guard<std::mutex> hold(g_calendar_mu);
   if (!g_calendar) g_calendar = std::make_unique<TQaHolidays>();
-  return g_calendar->StartSync(host);
+  return g_calendar->StartSync(host, read_timeout_ms, connect_timeout_ms);
 }
 
 void StopHolidays() {

@@ -59,8 +59,10 @@ class TQaHolidays {
   TQaHolidays(const TQaHolidays&) = delete;
   TQaHolidays& operator=(const TQaHolidays&) = delete;
 
-  // Starts the download of host + "/data/holiday.json" (3 tries 100 ms
-  // apart, 30 s each, redirects to http and https followed, at most five).
+  // Starts the download of host + "/data/holiday.json": 3 tries 100 ms
+  // apart, each failing after connect_timeout_ms without a connection or
+  // read_timeout_ms without data; redirects followed only within the same
+  // scheme, host and port (at most five); at most kMaxWebReplyBytes.
   // Nothing starts without a host.
   std::shared_ptr<TQaSyncData> StartSync(const std::string& host, int64_t read_timeout_ms = 30000,
                                          int64_t connect_timeout_ms = 30000);
@@ -90,8 +92,9 @@ bool HolidayDateOf(std::string_view year, std::string_view month_day, int32_t& y
 // ---- the process-wide calendar ----
 
 // Makes the calendar (when there is none) and starts its download (null
-// without a host).
-std::shared_ptr<TQaSyncData> StartHolidays(const std::string& host);
+// without a host) with the web requests' time-outs.
+std::shared_ptr<TQaSyncData> StartHolidays(const std::string& host, int64_t connect_timeout_ms,
+                                           int64_t read_timeout_ms);
 // Frees the calendar (a running download is cancelled and detached).
 void StopHolidays();
 TQaHolidays& Holidays();  // made on first use, without a download

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Loop.h"
@@ -9,8 +10,8 @@
 namespace qa::web {
 
 struct TQaHttpConn::Shared {
-  int64_t connect_timeout_ms = 60000;
-  int64_t read_timeout_ms = 60000;
+  std::atomic<int64_t> connect_timeout_ms{60000};
+  std::atomic<int64_t> read_timeout_ms{60000};
   std::atomic<bool> abort{false};
 };
 
@@ -32,8 +33,8 @@ TQaHttpConnPool::TQaHttpConnPool(TQaHttpPoolOptions options) : options_(options)
   options_.maximum = std::max(ClampMaximum(options_.maximum), options_.minimum);
   options_.initial = std::clamp(options_.initial, 0, options_.maximum);
   shared_ = std::make_shared<TQaHttpConn::Shared>();
-  shared_->connect_timeout_ms = options_.connect_timeout_ms;
-  shared_->read_timeout_ms = options_.read_timeout_ms;
+  shared_->connect_timeout_ms.store(options_.connect_timeout_ms);
+  shared_->read_timeout_ms.store(options_.read_timeout_ms);
   std::lock_guard<std::mutex> hold(mu_);
   const int64_t now = GetClock().SteadyMs();
   for (int32_t i = 0; i < options_.initial; ++i) NewConnection(now);
@@ -133,6 +134,14 @@ void TQaHttpConnPool::StopCleanTimer() { clean_timer_.reset(); }
 
 void TQaHttpConnPool::Abort() { shared_->abort.store(true); }
 
+void TQaHttpConnPool::SetTimeouts(int64_t connect_timeout_ms, int64_t read_timeout_ms) {
+  shared_->connect_timeout_ms.store(connect_timeout_ms);
+  shared_->read_timeout_ms.store(read_timeout_ms);
+  std::lock_guard<std::mutex> hold(mu_);
+  options_.connect_timeout_ms = connect_timeout_ms;
+  options_.read_timeout_ms = read_timeout_ms;
+}
+
 size_t TQaHttpConnPool::Count() const {
   std::lock_guard<std::mutex> hold(mu_);
   return list_.size();
@@ -143,24 +152,31 @@ size_t TQaHttpConnPool::BusyCount() const {
   return static_cast<size_t>(std::count_if(list_.begin(), list_.end(), [](const auto& c) { return c->busy_; }));
 }
 
-bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error) {
+bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
+                 const std::atomic<bool>* cancel) {
   error.clear();
   THttpGetRequest request;
   request.url = url;
   request.headers = TQaHttpConnPool::RequestHeaders();
-  request.connect_timeout_ms = conn.shared_->connect_timeout_ms;
-  request.read_timeout_ms = conn.shared_->read_timeout_ms;
+  request.connect_timeout_ms = conn.shared_->connect_timeout_ms.load();
+  request.read_timeout_ms = conn.shared_->read_timeout_ms.load();
+  request.max_body_bytes = kMaxWebReplyBytes;
   request.abort = &conn.shared_->abort;
+  request.cancel = cancel;
   THttpGetResult result = HttpGet(request);
   if (result.ok) {
     body = std::move(result.body);
     return true;
   }
+  // The user reads what happened in words; the library's own text (which
+  // names no path or query) goes to the log.
   switch (result.failure) {
     case THttpFailure::kReadTimeout: error = kTextReadTimeout; break;
     case THttpFailure::kConnectTimeout: error = kTextConnectTimeout; break;
-    default: error = result.error; break;
+    case THttpFailure::kConnectFailed: error = kTextConnectFailed; break;
+    default: error = kTextRequestFailed; break;
   }
+  if (result.failure != THttpFailure::kAborted) WriteLog("HttpGetText: " + result.error);
   return false;
 }
 

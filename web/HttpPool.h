@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,8 +40,8 @@ struct TQaHttpPoolOptions {
   int32_t maximum = 50;   // at most 100, at least the minimum
   int64_t idle_expiry_ms = 300000;
   int64_t connect_timeout_ms = 60000;
-  // The answer must arrive within this after the connect; also how long a
-  // connection may stay busy before the clean pass drops it.
+  // The longest silence once connected; also how long a connection may stay
+  // busy before the clean pass drops it.
   int64_t read_timeout_ms = 60000;
 };
 
@@ -50,7 +51,8 @@ class TQaHttpConn {
 
  private:
   friend class TQaHttpConnPool;
-  friend bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error);
+  friend bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
+                          const std::atomic<bool>* cancel);
   struct Shared;
   explicit TQaHttpConn(std::shared_ptr<const Shared> shared) : shared_(std::move(shared)) {}
 
@@ -78,8 +80,10 @@ class TQaHttpConnPool {
   // Starts the 60-second clean timer on loop (the current loop when null).
   void StartCleanTimer(MessageLoop* loop = nullptr);
   void StopCleanTimer();
-  // Shutdown: running GETs end (within about a second) and new ones fail.
+  // Shutdown: running GETs end (within about 100 ms) and new ones fail.
   void Abort();
+  // The time-outs of the GETs started from now on (a changed [Web] section).
+  void SetTimeouts(int64_t connect_timeout_ms, int64_t read_timeout_ms);
 
   size_t Count() const;
   size_t BusyCount() const;
@@ -97,16 +101,25 @@ class TQaHttpConnPool {
   std::unique_ptr<TTimer> clean_timer_;
 };
 
-// GETs url on the connection into body. On failure false with the error
-// text: "请求数据超时" (the answer did not come in time), "连接服务器超时"
-// (no connection in time), or the failure's own text. The URL is never
-// logged or put in the text.
-bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error);
+// GETs url on the connection into body (at most kMaxWebReplyBytes). On
+// failure false with a text for the user: "请求数据超时" (connected, then
+// nothing arrived for the read time-out), "连接服务器超时" (no connection
+// in time), "连接服务器失败" (refused, unreachable, unknown host), else
+// "请求数据失败"; the technical reason goes to the log. The URL is never
+// logged or put in the text. Raising `cancel` ends this request early.
+bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
+                 const std::atomic<bool>* cancel = nullptr);
 
 inline constexpr const char* kTextReadTimeout = "请求数据超时";
 inline constexpr const char* kTextConnectTimeout = "连接服务器超时";
+inline constexpr const char* kTextConnectFailed = "连接服务器失败";
 inline constexpr const char* kTextRequestFailed = "请求数据失败";
 inline constexpr const char* kTextUnknownError = "未知错误";
+// A list request asked before the login gave a token is not sent.
+inline constexpr const char* kTextNoToken = "获取认证信息失败, 请稍后再试";
+
+// The largest reply body a web request takes (and a reply parse reads).
+inline constexpr size_t kMaxWebReplyBytes = size_t{16} << 20;
 
 // The process-wide pool, made on first use with the options set before
 // (SetHttpPoolOptions; defaults otherwise); it lives to the end of the run.

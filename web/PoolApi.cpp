@@ -196,16 +196,25 @@ std::unique_ptr<TQaPoolObject> ParseEntry(const nlohmann::json& e, TPoolReplyKin
   return nullptr;
 }
 
-bool RequestList(std::string_view path, const Query& query, TPoolReplyKind kind, TQaPoolObjects& list,
-                 std::string& error, const std::string& base) {
+// A list request of the stock-pool web API: the token goes first in the
+// query. Without a token nothing is sent: the server could only refuse.
+bool RequestList(std::string_view path, Query rest, TPoolReplyKind kind, TQaPoolObjects& list, std::string& error) {
   error.clear();
+  const std::string base = GetPoolServerUrl();
   if (base.empty()) {
     error = kTextRequestFailed;
     WriteLog(std::string(path) + ": the web service has no host ([Web] settings)");
     return false;
   }
+  std::string token = GetWebToken();
+  if (token.empty()) {
+    error = kTextNoToken;
+    WriteLog(std::string(path) + ": no access token (the login has not given one), nothing sent");
+    return false;
+  }
+  rest.insert(rest.begin(), {"Token", std::move(token)});
   std::string body;
-  if (!RunPooledGet(BuildQueryUrl(base, path, query), body, error)) {
+  if (!RunPooledGet(BuildQueryUrl(base, path, rest), body, error)) {
     WriteLog(std::string(path) + ": " + error);
     return false;
   }
@@ -216,39 +225,33 @@ bool RequestList(std::string_view path, const Query& query, TPoolReplyKind kind,
   return true;
 }
 
-Query WithToken(Query rest) {
-  rest.insert(rest.begin(), {"Token", GetWebToken()});
-  return rest;
-}
-
 std::string Num(int64_t v) { return std::to_string(v); }
 
 bool SignalList(std::string_view path, TPoolReplyKind kind, uint8_t signal, int32_t from, int32_t to,
                 std::string& error, TQaPoolObjects& list) {
   return RequestList(path,
-                     WithToken({{"Signal", std::string(SignalTypeCode(signal))}, {"FromDate", Num(from)},
-                                {"ToDate", Num(to)}}),
-                     kind, list, error, GetPoolServerUrl());
+                     {{"Signal", std::string(SignalTypeCode(signal))}, {"FromDate", Num(from)}, {"ToDate", Num(to)}},
+                     kind, list, error);
 }
 
 bool RegionList(std::string_view path, int32_t pool, int32_t from, int32_t to, const std::string* code,
                 TQaPoolObjects& list, std::string& error) {
-  Query q = WithToken({{"StockPool", Num(pool)}, {"FromDate", Num(from)}, {"ToDate", Num(to)}});
+  Query q = {{"StockPool", Num(pool)}, {"FromDate", Num(from)}, {"ToDate", Num(to)}};
   if (code != nullptr) q.emplace_back("StockCode", *code);
-  return RequestList(path, q, TPoolReplyKind::kRegionPool, list, error, GetPoolServerUrl());
+  return RequestList(path, std::move(q), TPoolReplyKind::kRegionPool, list, error);
 }
 
 bool RegionProfit(std::string_view path, int32_t pool, int32_t from, int32_t to, TQaPoolObjects& list,
                   std::string& error, int32_t page_size, int32_t page_index, int32_t sort_index, bool ascending) {
   return RequestList(path,
-                     WithToken({{"StockPool", Num(pool)},
-                                {"FromDate", Num(from)},
-                                {"ToDate", Num(to)},
-                                {"PageSize", Num(page_size)},
-                                {"PageIndex", Num(page_index)},
-                                {"SortIndex", Num(sort_index)},
-                                {"Ascending", ascending ? "1" : "0"}}),
-                     TPoolReplyKind::kRegionProfit, list, error, GetPoolServerUrl());
+                     {{"StockPool", Num(pool)},
+                      {"FromDate", Num(from)},
+                      {"ToDate", Num(to)},
+                      {"PageSize", Num(page_size)},
+                      {"PageIndex", Num(page_index)},
+                      {"SortIndex", Num(sort_index)},
+                      {"Ascending", ascending ? "1" : "0"}},
+                     TPoolReplyKind::kRegionProfit, list, error);
 }
 
 }  // namespace
@@ -288,16 +291,17 @@ std::string BuildQueryUrl(const std::string& base, std::string_view path, const 
   return url;
 }
 
-bool RunPooledGet(const std::string& url, std::string& body, std::string& error) {
+bool RunPooledGet(const std::string& url, std::string& body, std::string& error, const std::atomic<bool>* cancel) {
   TQaHttpConnPool& pool = HttpPool();
   TQaHttpConn* conn = pool.Acquire();
   if (conn == nullptr) {
     error = kTextRequestFailed;
+    WriteLog("web request: every pooled connection is busy");
     return false;
   }
   bool ok = false;
   try {
-    ok = HttpGetText(*conn, url, body, error);
+    ok = HttpGetText(*conn, url, body, error, cancel);
   } catch (...) {
     (void)pool.Release(conn);
     throw;
@@ -309,8 +313,15 @@ bool RunPooledGet(const std::string& url, std::string& body, std::string& error)
 
 bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjects& list, std::string& error) {
   error.clear();
-  const nlohmann::json doc = nlohmann::json::parse(GbkToUtf8(gbk_body), nullptr, false);
-  if (!doc.is_object()) {
+  nlohmann::json doc;
+  std::string why;
+  if (gbk_body.size() > kMaxWebReplyBytes) {
+    why = "the reply is too large (" + std::to_string(gbk_body.size()) + " bytes)";
+  } else if (ParseReplyJson(GbkToUtf8(gbk_body), doc, why) && !doc.is_object()) {
+    why = "the reply is not a JSON object";
+  }
+  if (!why.empty()) {
+    WriteLog("web reply: " + why);
     error = kTextRequestFailed;
     return false;
   }
@@ -337,18 +348,28 @@ bool ParseTokenReply(std::string_view gbk_body, std::string& token, std::string&
   token.clear();
   error.clear();
   const nlohmann::json doc = nlohmann::json::parse(GbkToUtf8(gbk_body), nullptr, false);
-  if (!doc.is_object()) return false;
+  if (!doc.is_object()) {
+    WriteLog("Token: not a JSON reply");
+    return false;
+  }
   if (!JsonBool(doc, "Result")) {
     error = JsonText(doc, "Message");
+    WriteLog(error.empty() ? std::string("Token: refused without a message") : "Token: " + error);
     return false;
   }
   const nlohmann::json* data = JsonMember(doc, "DataValue");
   if (data != nullptr && data->is_object()) token = JsonText(*data, "Token");
+  // Success without a token is no success: every later request would go
+  // out with an empty token. The caller shows its own default text.
+  if (token.empty()) {
+    WriteLog("Token: the reply says Result true but carries no token");
+    return false;
+  }
   return true;
 }
 
 bool RequestWebToken(const std::string& user_id, const std::string& password, std::string& token,
-                     std::string& error) {
+                     std::string& error, const std::atomic<bool>* cancel) {
   token.clear();
   error.clear();
   const TWebConfig config = WebConfig();
@@ -360,15 +381,16 @@ bool RequestWebToken(const std::string& user_id, const std::string& password, st
   const std::string url = BuildQueryUrl(
       base, "/Token", {{"UserID", user_id}, {"Password", EncryptWebPassword(config.password_key, password)}});
   std::string body;
-  if (!RunPooledGet(url, body, error)) {
+  if (!RunPooledGet(url, body, error, cancel)) {
     WriteLog("Token: " + error);
     return false;
   }
-  if (!ParseTokenReply(body, token, error)) {
-    WriteLog(error.empty() ? std::string("Token: refused without a message or not a JSON reply") : "Token: " + error);
+  // The reply's size and depth are looked at before any parse.
+  if (std::string why; body.size() > kMaxWebReplyBytes || !CheckReplyJson(GbkToUtf8(body), why)) {
+    WriteLog("Token: " + (why.empty() ? std::string("the reply is too large") : why));
     return false;
   }
-  return true;
+  return ParseTokenReply(body, token, error);  // its failures are logged
 }
 
 bool RequestSignalPool(uint8_t signal, int32_t from, int32_t to, std::string& error, TQaPoolObjects& list) {

@@ -8,9 +8,12 @@
 // URLs carrying them are never logged or shown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quote/StockPools.h"
 
@@ -48,10 +51,13 @@ std::string GetWebToken();
 // Asks the token of (user ID, password) with the password key of the
 // configuration. False with the server's Message, the GET's failure text,
 // or an empty text (a refusal without a message, a reply that is not JSON).
+// Raising `cancel` ends the request early (a request given up).
 bool RequestWebToken(const std::string& user_id, const std::string& password, std::string& token,
-                     std::string& error);
+                     std::string& error, const std::atomic<bool>* cancel = nullptr);
 
 // ---- the lists: records are appended to `list`; false with the error text ----
+// Each carries the web token; without one nothing is sent and the answer is
+// false with "获取认证信息失败, 请稍后再试".
 
 bool RequestSignalPool(uint8_t signal, int32_t from, int32_t to, std::string& error, TQaPoolObjects& list);
 bool RequestSignalPoolProfit(uint8_t signal, int32_t from, int32_t to, std::string& error, TQaPoolObjects& list);
@@ -75,10 +81,13 @@ enum class TPoolReplyKind : uint8_t { kSignalPool, kSignalPoolProfit, kRegionPoo
 
 // Parses a list reply and appends its records. False with `Message` (or
 // "未知错误") for Result false, "请求数据失败" for a body that is not a JSON
-// object, and "'%s' is not a valid date and time" for a bad date text; the
-// records of a failed reply are not appended.
+// object or is refused unparsed (larger than kMaxWebReplyBytes, nested
+// deeper than kMaxReplyJsonDepth; the reason is logged), and
+// "'%s' is not a valid date and time" for a bad date text; the records of a
+// failed reply are not appended.
 bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjects& list, std::string& error);
-// The token reply: true with DataValue.Token; false with Message or "".
+// The token reply: true with a non-empty DataValue.Token; false with
+// Message or "" (not JSON, Result false, or no token: logged).
 bool ParseTokenReply(std::string_view gbk_body, std::string& token, std::string& error);
 
 // The signal index of a code (exact, case-sensitive, first match); 1 when
@@ -93,6 +102,7 @@ std::string BuildQueryUrl(const std::string& base, std::string_view path,
 
 // The common request steps: a pooled connection (or "请求数据失败"), the GET,
 // then `parse` on the body; the connection goes back in every case.
-bool RunPooledGet(const std::string& url, std::string& body, std::string& error);
+bool RunPooledGet(const std::string& url, std::string& body, std::string& error,
+                  const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace qa::web

@@ -1,5 +1,7 @@
 #include "web/ReplyJson.h"
 
+#include <string>
+
 namespace qa::web {
 namespace {
 
@@ -23,6 +25,56 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 }
 
 }  // namespace
+
+bool CheckReplyJson(std::string_view utf8, std::string& why) {
+  if (utf8.size() > kMaxReplyJsonBytes) {
+    why = "the reply is too large (" + std::to_string(utf8.size()) + " bytes)";
+    return false;
+  }
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character, whatever it is
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{':
+        if (++depth > kMaxReplyJsonDepth) {
+          why = "the reply nests deeper than " + std::to_string(kMaxReplyJsonDepth) + " levels";
+          return false;
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;  // unbalanced text is the parser's to refuse
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool ParseReplyJson(std::string_view utf8, nlohmann::json& out, std::string& why) {
+  if (!CheckReplyJson(utf8, why)) {
+    out = nullptr;
+    return false;
+  }
+  out = nlohmann::json::parse(utf8, nullptr, false);
+  if (out.is_discarded()) {
+    out = nullptr;
+    why = "the reply is not JSON";
+    return false;
+  }
+  return true;
+}
 
 bool ParseJsonDateTime(std::string_view text, TDateTime& out) {
   size_t pos = 0;

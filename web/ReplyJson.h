@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/Delphi.h"
+#include "web/HttpPool.h"
 
 namespace qa::web {
 
@@ -62,6 +64,23 @@ inline const nlohmann::json& JsonArray(const nlohmann::json& obj, const char* ke
   const nlohmann::json* v = JsonMember(obj, key);
   return v != nullptr && v->is_array() ? *v : kEmpty;
 }
+
+// The deepest nesting of arrays and objects a reply may have. The replies
+// of the web services go four levels deep; a parser that builds the tree of
+// millions of levels needs gigabytes for a few megabytes of brackets.
+inline constexpr int kMaxReplyJsonDepth = 32;
+// The longest reply text: a body of kMaxWebReplyBytes in GBK grows by half
+// at most as UTF-8.
+inline constexpr size_t kMaxReplyJsonBytes = kMaxWebReplyBytes / 2 * 3;
+
+// Looks at a reply's JSON text (UTF-8) before anything is built from it:
+// false with the reason (for the log) when it is longer than
+// kMaxReplyJsonBytes or nests deeper than kMaxReplyJsonDepth. Brackets inside
+// strings do not count. Nothing is allocated.
+bool CheckReplyJson(std::string_view utf8, std::string& why);
+// CheckReplyJson, then the parse. False with the reason when the text is
+// refused or is no JSON; `out` is then discarded.
+bool ParseReplyJson(std::string_view utf8, nlohmann::json& out, std::string& why);
 
 // "yyyy-mm-dd" with an optional " hh:nn[:ss]"; month and day of one or two
 // digits. False for anything else.

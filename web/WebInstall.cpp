@@ -1,8 +1,11 @@
 #include "web/WebInstall.h"
 
 #include <atomic>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "chart/ResultWindowLaunchers.h"
@@ -58,17 +61,116 @@ class TWebStockPoolQueries final : public IStockPoolQueries {
   }
 };
 
-// The token calls of the main window. The request runs on a thread of its
-// own; its answer is posted to the asking window.
-class TWebTokenLaunchers final : public TWebPoolLaunchers {
+// One token request: its thread, its own cancel flag, whether it has ended.
+struct TTokenRun {
+  std::thread thread;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> ended{false};
+};
+
+// The token requests of the run. The GUI thread asks; each request runs on a
+// thread of its own and hands its answer to the GUI thread as a task, which
+// delivers it to the asking window only when no newer request was asked
+// meanwhile. Asking again gives the older request up (its transfer is cut
+// short, its answer dropped) and never waits for it: only threads that have
+// ended are joined. Stop (the program's end, before the loop goes) cuts
+// every transfer short and joins the threads, which by then only finish.
+class TTokenRequests {
  public:
-  ~TWebTokenLaunchers() override {
-    // At the program's end a request still running is cut short.
-    MessageLoop* loop = MessageLoop::Current();
-    if (loop == nullptr || loop->ShuttingDown()) HttpPool().Abort();
-    if (worker_.joinable()) worker_.join();
+  ~TTokenRequests() { Stop(); }
+
+  void Ask(HWND reply_window, std::string user, std::string password) {
+    JoinEnded(false);
+    uint64_t number = 0;
+    TTokenRun* run = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      for (const auto& r : runs_) {
+        if (!r->ended.load()) {
+          r->cancel.store(true);
+          WriteLog("web token: an earlier request is given up; its answer will be dropped");
+        }
+      }
+      number = ++latest_;
+      runs_.push_back(std::make_unique<TTokenRun>());
+      run = runs_.back().get();
+    }
+    // Counted before the thread starts and uncounted once the answer is
+    // queued: from the ask until its answer is handled, the request is
+    // counted here or waits in the loop's queue.
+    g_pending_tokens.fetch_add(1, std::memory_order_acq_rel);
+    run->thread = std::thread([this, run, number, reply_window, user = std::move(user),
+                               password = std::move(password)] {
+      auto reply = std::make_shared<TWebTokenReply>();
+      reply->Ok = web::RequestWebToken(user, password, reply->Token, reply->Error, &run->cancel);
+      {
+        std::lock_guard<std::mutex> hold(mu_);
+        if (number == latest_ && !run->cancel.load()) {
+          // Delivered on the GUI thread, and only while still the latest.
+          (void)PostThreadTask([this, number, reply_window, reply] {
+            if (!IsLatest(number)) {
+              WriteLog("web token: the answer of a request given up is dropped");
+              return;
+            }
+            (void)SendMessage(reply_window, kMsgWebToken, 0, 0, std::make_unique<TWebTokenReply>(std::move(*reply)));
+          });
+        }
+      }
+      g_pending_tokens.fetch_sub(1, std::memory_order_acq_rel);
+      run->ended.store(true);
+    });
   }
 
+  // Gives every request up and joins the threads (each ends within a poll
+  // of its transfer, about 100 ms). Answers still queued are dropped.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      ++latest_;
+      for (const auto& r : runs_) r->cancel.store(true);
+    }
+    JoinEnded(true);
+  }
+
+ private:
+  bool IsLatest(uint64_t number) {
+    std::lock_guard<std::mutex> hold(mu_);
+    return number == latest_;
+  }
+
+  void JoinEnded(bool all) {
+    std::list<std::unique_ptr<TTokenRun>> done;
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      for (auto it = runs_.begin(); it != runs_.end();) {
+        if (all || (*it)->ended.load()) {
+          done.push_back(std::move(*it));
+          it = runs_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto& run : done) {
+      if (run->thread.joinable()) run->thread.join();
+    }
+  }
+
+  std::mutex mu_;
+  std::list<std::unique_ptr<TTokenRun>> runs_;
+  uint64_t latest_ = 0;  // the number of the request whose answer counts
+};
+
+TTokenRequests& TokenRequests() {
+  // Made at installation; should the program end without StopWebServices,
+  // it gives up and joins what still runs when statics go.
+  static TTokenRequests requests;
+  return requests;
+}
+
+// The token calls of the main window.
+class TWebTokenLaunchers final : public TWebPoolLaunchers {
+ public:
   void RequestWebToken(HWND reply_window) override {
     // Without a stock-pool service nothing is asked and nothing is shown:
     // a deployment without one has no token to miss.
@@ -77,19 +179,7 @@ class TWebTokenLaunchers final : public TWebPoolLaunchers {
       return;
     }
     TConfigItem_ZH& account = GetSysConfig().GetZH();
-    std::string user = account.GetUserID();
-    std::string password = account.GetPassword();
-    if (worker_.joinable()) worker_.join();
-    // Counted before the thread starts and uncounted once the answer is
-    // queued: from the ask until its answer is handled, the request is
-    // counted here or waits in the loop's queue.
-    g_pending_tokens.fetch_add(1, std::memory_order_acq_rel);
-    worker_ = std::thread([reply_window, user = std::move(user), password = std::move(password)] {
-      auto reply = std::make_unique<TWebTokenReply>();
-      reply->Ok = web::RequestWebToken(user, password, reply->Token, reply->Error);
-      (void)PostMessage(reply_window, kMsgWebToken, 0, 0, std::move(reply));
-      g_pending_tokens.fetch_sub(1, std::memory_order_acq_rel);
-    });
+    TokenRequests().Ask(reply_window, account.GetUserID(), account.GetPassword());
   }
 
   void SetWebToken(std::string token) override { web::SetWebToken(std::move(token)); }
@@ -108,9 +198,6 @@ class TWebTokenLaunchers final : public TWebPoolLaunchers {
       TWebPoolLaunchers::ShowAITSForm();
     }
   }
-
- private:
-  std::thread worker_;
 };
 
 void ApplyConfig() {
@@ -127,19 +214,23 @@ void InstallWebServices() {
   static std::once_flag once;
   std::call_once(once, [] {
     HttpGlobalSetup();
+    (void)TokenRequests();
     ApplyConfig();
     const TWebConfig config = WebConfig();
     TQaHttpPoolOptions options;
     options.connect_timeout_ms = int64_t{config.connect_timeout_s} * 1000;
     options.read_timeout_ms = int64_t{config.read_timeout_s} * 1000;
     SetHttpPoolOptions(options);
+    HttpPool().SetTimeouts(options.connect_timeout_ms, options.read_timeout_ms);  // when made before
     static TWebStockPoolQueries queries;
     SetStockPoolQueries(&queries);
     SetWebPoolLaunchers(std::make_unique<TWebTokenLaunchers>());
     if (MessageLoop::Current() != nullptr) HttpPool().StartCleanTimer();
-    (void)StartHolidays(config.holiday_host);
+    (void)StartHolidays(config.holiday_host, options.connect_timeout_ms, options.read_timeout_ms);
   });
 }
+
+void StopWebServices() { TokenRequests().Stop(); }
 
 int PendingTokenRequests() { return g_pending_tokens.load(std::memory_order_acquire); }
 
@@ -147,7 +238,10 @@ void SetStockPoolWindowHooks(TStockPoolWindowHooks hooks) { PoolWindowHooks() = 
 
 std::shared_ptr<TQaSyncData> ReloadWebServices() {
   ApplyConfig();
-  return StartHolidays(WebConfig().holiday_host);
+  const TWebConfig config = WebConfig();
+  HttpPool().SetTimeouts(int64_t{config.connect_timeout_s} * 1000, int64_t{config.read_timeout_s} * 1000);
+  return StartHolidays(config.holiday_host, int64_t{config.connect_timeout_s} * 1000,
+                       int64_t{config.read_timeout_s} * 1000);
 }
 
 }  // namespace qa::web

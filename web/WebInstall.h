@@ -17,10 +17,17 @@ class TQaSyncData;
 // Once per process, on the GUI thread with its loop made; QaStock's entry
 // and qa-cli call it. Reads [Web] of "QaStock.ini" of the program folder.
 void InstallWebServices();
-// Reads the [Web] settings again and starts the calendar's download anew
+// Reads the [Web] settings again (the HTTP pool takes their time-outs) and
+// starts the calendar's download anew
 // (qa-cli after choosing its folder); the download's state, null without a
 // holiday host.
 std::shared_ptr<TQaSyncData> ReloadWebServices();
+
+// The program's end, on the GUI thread before its loop goes: token requests
+// still running are given up (their transfers cut short within about
+// 100 ms) and joined; answers not yet delivered are dropped. Requests may
+// be asked again afterwards.
+void StopWebServices();
 
 // The main window's token requests that have not yet posted their answer
 // (kMsgWebToken) to the asking window: from the ask until the post, so that

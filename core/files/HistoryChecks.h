@@ -20,6 +20,15 @@ namespace qa {
 bool IsExchangeMarketCode(int32_t code);
 inline constexpr int32_t kFirstExchangeDate = 19901201;
 
+// Whether a day bar of the code may fall on the date: the Shanghai, Shenzhen
+// and Beijing exchanges never trade on Sundays, nor on Saturdays since the
+// five-day week began on 1995-05-01 (before it they traded on Saturdays).
+// Other markets' codes: always true. A flipped byte of a stored day bar's
+// date often lands on a weekend, which a download never names again.
+// REQUIRES: a valid date (IsHistoryDate).
+bool ExchangeTradesOn(int32_t code, int32_t ymd);
+inline constexpr int32_t kFiveDayWeekDate = 19950501;
+
 // The dates a stored record may carry, fixed once per file read: a history
 // date (IsHistoryDate) at most kFutureDays after the market's today and, for
 // exchange codes, not before kFirstExchangeDate. A flipped byte can make a

@@ -1,6 +1,7 @@
 #include "core/files/HistoryFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -211,11 +212,24 @@ bool PlausibleValues(const RDataRecords_STK_ORG_K& r) {
   return r.base.high >= r.base.low && r.base.volume >= 0;
 }
 
+// A day bar's date must be a trading weekday of its exchange. Only the day
+// line makes days; the other kinds fill days that exist (and the week and
+// month kinds share their record with the day kind), so they keep theirs.
+template <class R>
+bool PlausibleDay(const R&) {
+  return true;
+}
+template <>
+bool PlausibleDay(const RDataRecords_STK_ORG_K& r) {
+  return ExchangeTradesOn(r.code, r.date);
+}
+
 // A record that can belong to the file: a plausible date (below), (code !=
 // 0) the file's stock and plausible values.
 template <class R>
 bool KeepRecord(const R& rec, int32_t code, const THistoryDateBounds& bounds) {
-  return bounds.Holds(rec.code, rec.date) && (code == 0 || rec.code == code) && PlausibleValues(rec);
+  return bounds.Holds(rec.code, rec.date) && PlausibleDay(rec) && (code == 0 || rec.code == code) &&
+         PlausibleValues(rec);
 }
 
 // Drops the records that cannot belong to the file (KeepRecord). Each
@@ -323,6 +337,15 @@ void SetStkLoadError(int32_t code, int kind, const std::string& error) {
 }
 
 bool IsExchangeMarketCode(int32_t code) { return (code >= 1 && code <= 999999) || IsBjCode(code); }
+
+bool ExchangeTradesOn(int32_t code, int32_t ymd) {
+  if (!IsExchangeMarketCode(code)) return true;
+  using namespace std::chrono;
+  const year_month_day day{year{ymd / 10000}, month{static_cast<unsigned>(ymd / 100 % 100)},
+                           std::chrono::day{static_cast<unsigned>(ymd % 100)}};
+  const weekday wd{sys_days{day}};
+  return wd != Sunday && (wd != Saturday || ymd < kFiveDayWeekDate);
+}
 
 THistoryDateBounds THistoryDateBounds::Today() {
   THistoryDateBounds b;

@@ -139,14 +139,18 @@ TEST_F(DywqStatListsTest, ImagesRoundTripAndEveryShortOrLongImageIsRefused) {
   EXPECT_EQ(high.Items(0), Level(10, 50));  // a level that comes twice keeps its first record
   EXPECT_EQ(high.Items(1), Level(20, 60));
   EXPECT_EQ(ExportDywqStatImage(high), ImageOf({Level(10, 50), Level(20, 60)}));
+  // A refused image leaves the list as it was.
+  const std::string held = ExportDywqStatImage(high);
   for (size_t n = 0; n < image.size(); ++n) {
     EXPECT_FALSE(high.ImportData(image.substr(0, n))) << n;
-    EXPECT_EQ(high.Count(), 0) << n;
+    EXPECT_EQ(ExportDywqStatImage(high), held) << n;
   }
   EXPECT_FALSE(high.ImportData(image + "x"));
   std::string no_spans = image;
   no_spans.replace(0, 4, std::string(4, '\0'));
   EXPECT_FALSE(high.ImportData(no_spans));
+  EXPECT_EQ(ExportDywqStatImage(high), held);
+  high.Clear();
   EXPECT_EQ(ExportDywqStatImage(high), "");  // an empty list has no image
 }
 
@@ -197,8 +201,20 @@ TEST_F(DywqStatListsTest, ListsAreSavedToAndLoadedFromTheProgramFolder) {
 namespace qa {
 namespace {
 
-// What a load leaves: the list, the file and its set-aside copy.
-TEST_F(DywqStatListsTest, FilesThatDoNotUnwrapAreSetAsideAndShortImagesKept) {
+// Counts whose image size wraps 64 bits to the 28 bytes present: 2^30
+// spans of 2^31 - 1 ranges, two records (a 50-byte file once wrapped).
+std::string WrappingImage() {
+  std::string image;
+  ByteWriter w(image);
+  w.PutI32(1 << 30);
+  w.PutI32(0x7FFFFFFF);
+  w.PutI32(2);
+  return image + std::string(16, '\0');
+}
+
+// What a load leaves: the list, the file and its set-aside copy. A file
+// that is no whole statistics file is set aside whole, never read again.
+TEST_F(DywqStatListsTest, FilesThatAreNoWholeImageAreSetAside) {
   test::TempDir dir(true);
   const std::string image = ImageOf({Level(4, 40), Level(9, 90)});
   struct Case {
@@ -212,7 +228,9 @@ TEST_F(DywqStatListsTest, FilesThatDoNotUnwrapAreSetAsideAndShortImagesKept) {
       {"wrong key", WrapDywqStatImage(image, "k1"), "k2", false, true},
       {"plain file read with a key", image, "k1", false, true},
       {"plain file read plain", image, "", true, false},
-      {"one byte short", WrapDywqStatImage(image.substr(0, image.size() - 1), "k"), "k", false, false},
+      {"one byte short", WrapDywqStatImage(image.substr(0, image.size() - 1), "k"), "k", false, true},
+      {"counts that wrap 64 bits", WrapDywqStatImage(WrappingImage(), "k"), "k", false, true},
+      {"plain counts that wrap 64 bits", WrappingImage(), "", false, true},
       {"empty file", "", "k", false, false},
   };
   for (const Case& c : cases) {
@@ -223,19 +241,44 @@ TEST_F(DywqStatListsTest, FilesThatDoNotUnwrapAreSetAsideAndShortImagesKept) {
     EXPECT_EQ(list.Count(), c.loads ? 2 : 0) << c.what;
     EXPECT_EQ(FileExists(dir.Sub("s.sld.bad")), c.set_aside) << c.what;
     EXPECT_EQ(FileExists(dir.Sub("s.sld")), !c.set_aside) << c.what;
+    if (c.set_aside) EXPECT_EQ(dir.Read("s.sld.bad"), c.bytes) << c.what;
   }
 }
 
-TEST_F(DywqStatListsTest, ACountWhoseImageOverflows32BitsIsRefused) {
-  std::string image;
-  ByteWriter w(image);
-  w.PutI32(5);
-  w.PutI32(4);
-  w.PutI32(0x7FFFFFF0);  // 308 bytes each: far beyond 32 bits
-  image += std::string(308, '\0');
+// Counts from a damaged file or frame are bounded by the bytes present:
+// none of these sizes anything before it is refused, and the list keeps
+// what it held.
+TEST_F(DywqStatListsTest, CountsBeyondTheBytesPresentAreRefused) {
+  auto counts = [](int32_t spans, int32_t ranges, int32_t records, size_t tail) {
+    std::string image;
+    ByteWriter w(image);
+    w.PutI32(spans);
+    w.PutI32(ranges);
+    w.PutI32(records);
+    return image + std::string(tail, '\0');
+  };
+  struct Case {
+    const char* what;
+    std::string image;
+  } cases[] = {
+      {"image size wraps to the bytes present", WrappingImage()},
+      {"records beyond 32 bits", counts(5, 4, 0x7FFFFFF0, 308)},
+      {"spans beyond the bytes", counts(0x7FFFFFFF, 1, 1, 32)},
+      {"ranges beyond the bytes", counts(1, 0x7FFFFFFF, 1, 32)},
+      {"all counts at their largest", counts(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 64)},
+      {"negative spans", counts(-1, 4, 1, 308)},
+      {"negative ranges", counts(5, -4, 1, 308)},
+      {"negative records", counts(5, 4, -1, 308)},
+      {"a record's size, no records", counts(1, 1, 0, 32)},
+      {"a header and nothing else", counts(1, 1, 1, 0)},
+  };
   TDataList_DYWQ_GLTJ_N list(kDywqStatKindLow);
-  EXPECT_FALSE(list.ImportData(image));
-  EXPECT_EQ(list.Count(), 0);
+  list.Put(Level(6, 60));
+  for (const Case& c : cases) {
+    EXPECT_FALSE(list.ImportData(c.image)) << c.what;
+    ASSERT_EQ(list.Count(), 1) << c.what;
+    EXPECT_EQ(list.Items(0), Level(6, 60)) << c.what;
+  }
 }
 
 TEST_F(DywqStatListsTest, SavingAnEmptyListKeepsTheFileAndNamedFilesAreUsed) {

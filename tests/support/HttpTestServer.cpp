@@ -288,12 +288,20 @@ void HttpTestServer::ServeConnection(int fd) {
   std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + HttpTestReason(res.status) + "\r\n";
   for (const auto& [name, value] : res.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
+  size_t end = out.size();
+  if (res.stall_after_bytes >= 0) end = std::min(end, static_cast<size_t>(res.stall_after_bytes));
   size_t sent = 0;
-  while (sent < out.size()) {
-    const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+  while (sent < end) {
+    size_t piece = end - sent;
+    if (res.chunk_bytes > 0) {
+      piece = std::min(piece, res.chunk_bytes);
+      if (res.chunk_gap_ms > 0 && WaitHeld(res.chunk_gap_ms)) return;
+    }
+    const ssize_t n = ::send(fd, out.data() + sent, piece, MSG_NOSIGNAL);
     if (n <= 0) return;
     sent += static_cast<size_t>(n);
   }
+  if (end < out.size()) (void)WaitHeld(-1);
 }
 
 }  // namespace qa::test

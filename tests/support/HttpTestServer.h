@@ -3,7 +3,8 @@
 // closes each connection after its answer. It also plays the SMS gateway:
 // ServeSmsGateway installs the gateway page, which answers with a set text.
 // A handler can also delay its answer, stay silent (until ReleaseHeld or
-// Stop) or close the connection without an answer.
+// Stop), send it slowly in chunks, stop in the middle of it, or close the
+// connection without an answer.
 //
 // Threads: every connection is served on a thread of its own; the public
 // methods are thread-safe. Handlers run on the connection threads.
@@ -39,6 +40,13 @@ struct HttpTestResponse {
   int64_t delay_ms = 0;     // the answer waits this long (Stop ends it)
   bool silent = false;      // no answer until ReleaseHeld or Stop, then a close
   bool close_only = false;  // the connection is closed without an answer
+  // A slow peer: the answer (head and body) goes out chunk_bytes at a time,
+  // each chunk after a pause of chunk_gap_ms (Stop ends it). 0: at once.
+  size_t chunk_bytes = 0;
+  int64_t chunk_gap_ms = 0;
+  // A peer that stops mid-answer: after this many bytes of it, silence until
+  // ReleaseHeld or Stop, then a close. -1: the whole answer.
+  int64_t stall_after_bytes = -1;
 };
 
 // A loopback listener whose accept queue is full and never served: a

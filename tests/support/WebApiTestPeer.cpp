@@ -153,6 +153,7 @@ HttpTestResponse WebApiTestPeer::Answer(const std::string& path, const HttpTestR
     case WebFault::kNotJson: r.body = "<html>维护中</html>"; return r;
     case WebFault::kRefusedWithMessage: return JsonReply(Refusal("用户名或密码错误"));
     case WebFault::kRefusedWithoutMessage: return JsonReply(Refusal(""));
+    case WebFault::kNoToken: return JsonReply({{"Result", true}});
     case WebFault::kBadDate:
       return JsonReply({{"Result", true},
                         {"DataValue", json::array({{{"StockCode", "600000"}, {"BuyDate", "2024-13-45 99:00:00"}}})}});

@@ -77,6 +77,7 @@ enum class WebFault : uint8_t {
   kNotJson,
   kRefusedWithMessage,     // Result false, Message "用户名或密码错误"
   kRefusedWithoutMessage,  // Result false, no Message
+  kNoToken,        // Result true and nothing else: no DataValue, no token
   kBadDate,        // a BuyDate that is no date
   kHugeBody,       // a body larger than the client takes
   kFailThenServe,  // `count` times a 500, then the normal answer

@@ -1,8 +1,10 @@
 // qa-cli over a damaged program folder and a line that drops: damaged day
 // files cleaned by a download, failed saves and read errors on standard
 // error with a non-zero exit, FIFOs in place of data files, temporaries of
-// a killed run, a password that cannot be opened, and a request asked again
-// after the client logged in again on its own.
+// a killed run, a password that cannot be opened, a request asked again
+// after the client logged in again on its own, and hostile input (a level
+// statistics file whose counts wrap, a folder that cannot be written, a
+// token reply without a token).
 #include "tools/qa-cli/Cli.h"
 
 #include <sys/stat.h>
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/SingleRun.h"
 #include "core/StockCode.h"
 #include "core/StockType.h"
 #include "core/files/DataPaths.h"
@@ -23,12 +27,15 @@
 #include "platform/Coding.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "quote/DywqStatLists.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WebApiTestPeer.h"
 #include "tests/tools/CliRun.h"
+#include "web/PoolApi.h"
 
 namespace qa::cli {
 namespace qa_cli_faults_test {
@@ -143,8 +150,9 @@ std::string ChangedBar(const std::string& file, size_t at, const std::function<v
 
 // The damage table of bars and folders: each row's message, exit status and
 // what is left. Bars that cannot be real (far-future dates that flipped
-// bytes make, dates before the exchanges opened, a high below the low, a
-// negative volume) are dropped on reading with a log line and never shown;
+// bytes make, dates before the exchanges opened, weekend dates, a high below
+// the low, a negative volume) are dropped on reading with a log line and
+// never shown;
 // a download leaves exactly the server's bars. A history folder that cannot
 // be read is an error, never "no data"; an empty stock list is said.
 TEST_F(QaCliFaultsTest, ImplausibleBarsAndUnreadableFoldersAreNeverTakenForData) {
@@ -159,12 +167,15 @@ TEST_F(QaCliFaultsTest, ImplausibleBarsAndUnreadableFoldersAreNeverTakenForData)
       }) +
       ChangedBar(clean, 5, [](auto& r) { r.date = 19900105; }) +
       ChangedBar(clean, 6, [](auto& r) { r.base.high = r.base.low - 1; }) +
-      ChangedBar(clean, 7, [](auto& r) { r.base.volume = -1; });
+      ChangedBar(clean, 7, [](auto& r) { r.base.volume = -1; }) +
+      ChangedBar(clean, 8, [](auto& r) { r.date = 20240623; }) +   // a Sunday among the bars
+      ChangedBar(clean, 9, [](auto& r) { r.date = 20240622; });    // and the Saturday before it
   dir_.Write(day_file_, damaged);
 
   const CliRun values = Run({"values", code_text_, "--pane", "8"});
   ASSERT_EQ(values.status, kExitOk) << values.err;
-  for (const char* date : {"26370601", "2637-06-01", "29310520", "2931-05-20", "19900105", "1990-01-05"}) {
+  for (const char* date : {"26370601", "2637-06-01", "29310520", "2931-05-20", "19900105", "1990-01-05", "20240623",
+                           "2024-06-23", "20240622", "2024-06-22"}) {
     EXPECT_EQ(values.out.find(date), std::string::npos) << date;
   }
   EXPECT_NE(values.err.find(code_text_ + ".org文件记录错误"), std::string::npos) << values.err;
@@ -199,6 +210,98 @@ TEST_F(QaCliFaultsTest, ImplausibleBarsAndUnreadableFoldersAreNeverTakenForData)
   EXPECT_EQ(list.status, kExitOk);
   EXPECT_EQ(Lines(list.out).size(), 2u);
   EXPECT_NE(list.err.find("is empty; download it with \"qa-cli stocks\""), std::string::npos) << list.err;
+}
+
+// The damage table of hostile input from files, folders and peers: each
+// row's message, exit status, what is kept aside and that nothing good is
+// lost. A statistics file whose counts wrap 64 bits to the bytes present
+// (50 bytes) is set aside whole at start-up and the program goes on; a
+// program folder that cannot be written ends every command at once with
+// the program's own message; a token reply that says Result true without a
+// token is a failure with the login's own text.
+TEST_F(QaCliFaultsTest, HostileInputIsToldKeptAsideAndEndsNothing) {
+  test::WebApiTestPeer web;
+  ASSERT_TRUE(web.Start());
+  // A good low-point file, and a high-point file of 2^30 spans of 2^31 - 1
+  // ranges in two records: 28 bytes of image, 50 of file.
+  std::string wrapping, good;
+  ByteWriter w(wrapping);
+  for (int32_t v : {1 << 30, 0x7FFFFFFF, 2}) w.PutI32(v);
+  wrapping += std::string(16, '\0');
+  ByteWriter g(good);
+  for (int32_t v : {1, 1, 1, 42, 90, 3, 0, 600, 400, 2, 5}) g.PutI32(v);
+  const std::string hostile = WrapDywqStatImage(wrapping, kDywqStatKeyText);
+  const std::string low = WrapDywqStatImage(good, kDywqStatKeyText);
+  ASSERT_EQ(hostile.size(), 50u);
+
+  test::TempDir read_only;
+  const std::string not_writable = std::string(app::kFolderNotWritable);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string home;
+    std::vector<std::string> command;
+    int status;
+    std::string out;  // a line of standard output, or the whole of it with a newline at its end
+    std::string err;  // found in standard error
+    std::function<void()> check;
+  };
+  std::vector<Case> cases = {
+      {"statistics file whose counts wrap 64 bits",
+       [&] {
+         dir_.Write("HighSignalData.sld", hostile);
+         dir_.Write("LowSignalData.sld", low);
+       },
+       dir_.path(), {"startup"}, kExitOk, "HighLowDataVersion=-1",
+       "HighSignalData.sld holds no whole statistics image; renamed " + dir_.Sub("HighSignalData.sld.bad"),
+       [&] {
+         EXPECT_EQ(dir_.Read("HighSignalData.sld.bad"), hostile);
+         EXPECT_FALSE(FileExists(dir_.Sub("HighSignalData.sld")));
+         EXPECT_EQ(dir_.Read("LowSignalData.sld"), low);
+         EXPECT_EQ(Run({"bars", code_text_}).status, kExitOk) << "the program goes on";
+       }},
+      {"program folder that cannot be written (window)", [] {}, "/proc/self",
+       {"window", "main", "--png", dir_.Sub("main.png")}, kExitFailure, "", not_writable + "/proc/self",
+       [&] { EXPECT_FALSE(FileExists(dir_.Sub("main.png"))); }},
+      {"program folder that cannot be written (list)", [] {}, "/proc/self", {"list"}, kExitFailure, "",
+       not_writable + "/proc/self", [] {}},
+      {"token reply without a token",
+       [&] {
+         const std::string url = web.BaseUrl();
+         dir_.Write("QaStock.ini", "[Server]\nUserID=" + web.Fixture().user_id + "\nPassword=" +
+                                       web.Fixture().password + "\n[Web]\nPoolApiHost=" + url +
+                                       "\nPoolApiPort=0\nPasswordKey=" + web.Fixture().key + "\n");
+         web.SetFault("/Token", {test::WebFault::kNoToken});
+       },
+       dir_.path(), {"web", "token"}, kExitFailure, "failed: 获取认证信息失败, 请稍后再试\n", "",
+       [] { EXPECT_EQ(web::GetWebToken(), ""); }},
+  };
+  if (geteuid() != 0) {  // permissions do not stop root
+    ASSERT_EQ(chmod(read_only.path().c_str(), 0555), 0);
+    cases.push_back({"read-only program folder", [] {}, read_only.path(),
+                     {"window", "main", "--png", dir_.Sub("m.png")}, kExitFailure, "",
+                     not_writable + read_only.path(), [&] {
+                       EXPECT_TRUE(std::filesystem::is_empty(read_only.path())) << "nothing written there";
+                     }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    std::vector<std::string> args = {"--home", c.home};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const CliRun run = RunArgs(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.out.empty() && c.out.back() == '\n') {
+      EXPECT_EQ(run.out, c.out);
+    } else if (!c.out.empty()) {
+      const std::vector<std::string> lines = Lines(run.out);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.out), lines.end()) << run.out;
+    }
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    c.check();
+  }
+  chmod(read_only.path().c_str(), 0755);
+  web.Stop();
 }
 
 // A settings file with a NUL byte or a binary prefix: the damaged line is

@@ -1,10 +1,12 @@
 // The trading-day calendar: the date questions over a calendar table, the
 // holiday file's parse, and the download against the loopback peer (two
-// failures then success, a failed download, a calendar freed while its
-// download hangs).
+// failures then success, a failed download, redirects kept to the holiday
+// host, the read time-out, a calendar freed while its download hangs).
 #include "web/Holidays.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
@@ -82,6 +84,10 @@ TEST(HolidayFileTest, ParseAndDates) {
       {R"({"Data":[{"Year":"24","Date":[{"Date":"0101","Flag":1}]}]})", false, 0},
       {R"({"Data":[{"Year":"2024","Date":[{"Date":"101","Flag":1}]}]})", false, 0},
       {R"({"Data":[{"Year":"2023","Date":[{"Date":"0229","Flag":1}]}]})", false, 0},
+      // Nested deeper than any reply may be: refused before the parse.
+      {R"({"Data":[{"Year":"2024","Date":[{"Date":"0101","Flag":1}]}],"More":)" + std::string(40, '[') +
+           std::string(40, ']') + "}",
+       false, 0},
   };
   for (const Case& c : cases) {
     std::vector<TQaHolidayEntry> out;
@@ -142,6 +148,59 @@ TEST(HolidayDownloadTest, FailuresLeaveWeekdaysOpen) {
   EXPECT_FALSE(cal.IsOpenDay(20240610));
   // Without a host nothing starts.
   EXPECT_EQ(cal.StartSync(""), nullptr);
+}
+
+// The download keeps to the holiday host as the pool requests do: a
+// redirect to another port or another host name is refused (each try ends
+// there, nothing is asked elsewhere), one within the host is followed.
+TEST(HolidayDownloadTest, RedirectsLeaveNotTheHolidayHost) {
+  FakeClock clock(0, 1000);
+  ScopedClock scoped(clock);
+  test::WebApiTestPeer peer;
+  ASSERT_TRUE(peer.Start());
+  test::WebApiTestPeer elsewhere;
+  ASSERT_TRUE(elsewhere.Start());
+  const std::string port = std::to_string(peer.Server().port());
+  struct Case {
+    std::string location;
+    bool followed;
+  };
+  const Case cases[] = {
+      {elsewhere.BaseUrl() + "/data/holiday.json", false},
+      {"http://localhost:" + port + "/data/holiday.json", false},
+      {"https://127.0.0.1:" + port + "/data/holiday.json", false},
+      {"http://127.0.0.1:" + port + "/data/holiday.json", true},
+      {"/data/holiday.json", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    peer.Server().SetRedirect("/old/data/holiday.json", c.location);
+    const int before = peer.Hits("/data/holiday.json");
+    TQaHolidays cal;
+    auto sync = cal.StartSync(peer.BaseUrl() + "/old");
+    ASSERT_NE(sync, nullptr);
+    sync->WaitDone();
+    EXPECT_EQ(sync->Tries(), c.followed ? 1 : 3);
+    EXPECT_EQ(peer.Hits("/data/holiday.json") - before, c.followed ? 1 : 0);
+    EXPECT_EQ(cal.IsOpenDay(20240610), !c.followed);
+  }
+  EXPECT_EQ(elsewhere.Hits("/data/holiday.json"), 0);
+}
+
+// The download has the web requests' time-outs: against a silent server
+// each of the three tries ends after the read time-out.
+TEST(HolidayDownloadTest, SilentServerEndsEachTryAtTheReadTimeOut) {
+  test::WebApiTestPeer peer;
+  peer.SetFault("/data/holiday.json", {test::WebFault::kSilence});
+  ASSERT_TRUE(peer.Start());
+  auto sync = StartHolidays(peer.BaseUrl(), 60000, 300);
+  ASSERT_NE(sync, nullptr);
+  sync->WaitDone();
+  EXPECT_EQ(sync->Tries(), 3);
+  EXPECT_EQ(peer.Hits("/data/holiday.json"), 3);
+  EXPECT_TRUE(IsOpenDate(20240610));
+  peer.Server().ReleaseHeld();
+  StopHolidays();
 }
 
 TEST(HolidayDownloadTest, CalendarFreedWhileItsDownloadHangs) {

@@ -1,6 +1,7 @@
 // The connection pool: growth to its maximum, the clean pass on the fake
 // clock, the failure texts of the GET against the loopback peer (hanging
-// server, full accept queue, refused port, error status), the request
+// server, full accept queue, refused port, error status), the read time-out
+// as a silence (a slow answer that keeps coming is taken), the request
 // headers, and 51 requests in flight at once.
 #include "web/HttpPool.h"
 
@@ -10,6 +11,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -136,15 +139,17 @@ TEST(HttpPoolTest, GetFailuresGiveTheirTexts) {
       {server.BaseUrl() + "/ok", true, ""},
       {server.BaseUrl() + "/hang", false, kTextReadTimeout},
       {full.BaseUrl() + "/x", false, kTextConnectTimeout},
-      {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x", false, "Failed to connect to 127.0.0.1"},
-      {server.BaseUrl() + "/fail", false, "HTTP 500"},
+      // A server that is down, and one that answers with an error: words
+      // for the user, the library's text only in the log.
+      {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/x", false, kTextConnectFailed},
+      {server.BaseUrl() + "/fail", false, kTextRequestFailed},
   };
   for (const Case& c : cases) {
     TQaHttpConn* conn = pool.Acquire();
     ASSERT_NE(conn, nullptr);
     std::string body, error = "stale";
     EXPECT_EQ(HttpGetText(*conn, c.url, body, error), c.ok) << c.url;
-    EXPECT_EQ(error.rfind(c.text, 0), 0u) << c.url << ": " << error;
+    EXPECT_EQ(error, c.text) << c.url;
     if (c.ok) EXPECT_EQ(body, "fine");
     EXPECT_TRUE(pool.Release(conn));
   }
@@ -159,6 +164,63 @@ TEST(HttpPoolTest, GetFailuresGiveTheirTexts) {
   EXPECT_EQ(h.at("content-type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(h.count("accept-encoding"), 0u);
   EXPECT_EQ(requests.front().version, "HTTP/1.1");
+}
+
+// The read time-out is the longest silence once connected, not a limit on
+// the whole answer: a peer that sends its answer in small pieces over more
+// than the read time-out is read to the end; a peer that is silent from the
+// start, or stops in the middle, fails with "请求数据超时" after the read
+// time-out, long before the connect time-out.
+TEST(HttpPoolTest, ReadTimeOutIsASilenceNotALimitOnTheAnswer) {
+  constexpr int64_t kReadMs = 2000;
+  constexpr int64_t kConnectMs = 60000;
+  const std::string body(64, 'x');
+  test::HttpTestServer server;
+  auto page = [&server, &body](const char* path, size_t chunk, int64_t gap, int64_t stall, bool silent) {
+    server.SetPage(path, [=](const test::HttpTestRequest&) {
+      test::HttpTestResponse r;
+      r.body = body;
+      r.chunk_bytes = chunk;
+      r.chunk_gap_ms = gap;
+      r.stall_after_bytes = stall;
+      r.silent = silent;
+      return r;
+    });
+  };
+  // About 130 bytes in pieces of 16, 300 ms apart: some 2.7 s in all.
+  page("/slow", 16, 300, -1, false);
+  page("/silent", 0, 0, -1, true);
+  page("/stops", 0, 0, 100, false);  // the head and part of the body, then nothing
+  ASSERT_TRUE(server.Start());
+  TQaHttpPoolOptions o;
+  o.connect_timeout_ms = kConnectMs;
+  o.read_timeout_ms = kReadMs;
+  TQaHttpConnPool pool(o);
+  struct Case {
+    const char* path;
+    bool ok;
+    const char* error;
+  };
+  for (const Case& c : {Case{"/slow", true, ""}, Case{"/silent", false, kTextReadTimeout},
+                        Case{"/stops", false, kTextReadTimeout}}) {
+    SCOPED_TRACE(c.path);
+    TQaHttpConn* conn = pool.Acquire();
+    ASSERT_NE(conn, nullptr);
+    std::string got, error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGetText(*conn, server.BaseUrl() + c.path, got, error), c.ok);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, c.error);
+    if (c.ok) {
+      EXPECT_EQ(got, body);
+      EXPECT_GT(took, std::chrono::milliseconds(kReadMs));  // longer than the read time-out in all
+    } else {
+      EXPECT_GE(took, std::chrono::milliseconds(kReadMs));
+      EXPECT_LT(took, std::chrono::milliseconds(kConnectMs));
+    }
+    EXPECT_TRUE(pool.Release(conn));
+  }
+  server.ReleaseHeld();
 }
 
 TEST(HttpPoolTest, FiftyFirstConcurrentRequestFails) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "core/Period.h"
@@ -75,6 +76,35 @@ TEST_F(PoolApiTest, TokenCarriesTheEncipheredPassword) {
   const size_t asked = peer_.Server().RequestLines().size();
   EXPECT_FALSE(RequestWebToken("demo", "demo", token, error));
   EXPECT_EQ(peer_.Server().RequestLines().size(), asked);
+}
+
+// The token reply alone: only a reply with a token is a success. A reply
+// that says Result true but carries no token fails without a text, so the
+// login shows its own default instead of going on with an empty token.
+TEST(PoolApiTokenReply, OnlyAReplyWithATokenSucceeds) {
+  struct Case {
+    const char* body;
+    bool ok;
+    const char* token;
+    const char* error;
+  } cases[] = {
+      {R"({"Result":true,"DataValue":{"UserID":"demo","Token":"t-1"}})", true, "t-1", ""},
+      {R"({"Result":true})", false, "", ""},
+      {R"({"Result":true,"DataValue":null})", false, "", ""},
+      {R"({"Result":true,"DataValue":[]})", false, "", ""},
+      {R"({"Result":true,"DataValue":{"UserID":"demo"}})", false, "", ""},
+      {R"({"Result":true,"DataValue":{"Token":""}})", false, "", ""},
+      {R"({"Result":true,"DataValue":{"Token":null}})", false, "", ""},
+      {R"({"Result":false,"Message":"用户名或密码错误"})", false, "", "用户名或密码错误"},
+      {R"({"Result":false})", false, "", ""},
+      {"not json", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string token = "stale", error = "stale";
+    EXPECT_EQ(ParseTokenReply(Utf8ToGbk(c.body), token, error), c.ok) << c.body;
+    EXPECT_EQ(token, c.token) << c.body;
+    EXPECT_EQ(error, c.error) << c.body;
+  }
 }
 
 TEST_F(PoolApiTest, QueryValuesAreEncodedOneByOne) {
@@ -283,11 +313,11 @@ TEST_F(PoolApiTest, FailureTable) {
       {{test::WebFault::kRefusedWithMessage}, "用户名或密码错误"},
       {{test::WebFault::kRefusedWithoutMessage}, "未知错误"},
       {{test::WebFault::kNotJson}, "请求数据失败"},
-      {{test::WebFault::kStatus500}, "HTTP 500"},
-      {{test::WebFault::kClose}, "Empty reply from server"},
+      {{test::WebFault::kStatus500}, "请求数据失败"},
+      {{test::WebFault::kClose}, "请求数据失败"},
       {{test::WebFault::kBadDate}, "'2024-13-45 99:00:00' is not a valid date and time"},
-      {{test::WebFault::kHugeBody}, "the reply is too large"},
-      {{test::WebFault::kRedirect, 0, 0, "/DYWQ"}, "HTTP 302"},
+      {{test::WebFault::kHugeBody}, "请求数据失败"},
+      {{test::WebFault::kRedirect, 0, 0, "/DYWQ"}, "请求数据失败"},
   };
   for (const Case& c : cases) {
     peer_.SetFault("/RegionStock/Base", c.fault);
@@ -297,13 +327,53 @@ TEST_F(PoolApiTest, FailureTable) {
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_TRUE(list.empty());
   }
-  // Without a token the server refuses with its message.
+  // Without a token nothing is sent: every list request fails at once.
   SetWebToken("");
   peer_.SetFault("/RegionStock/Base", {});
+  const size_t asked = peer_.Server().RequestLines().size();
+  using Call = bool (*)(TQaPoolObjects&, std::string&);
+  const Call calls[] = {
+      [](TQaPoolObjects& l, std::string& e) { return RequestRegionBasePool(1, 20240101, 20241231, l, e); },
+      [](TQaPoolObjects& l, std::string& e) { return RequestRegionPlusStock(2, 20240101, 20241231, "600000", l, e); },
+      [](TQaPoolObjects& l, std::string& e) { return RequestRegionBaseHistory(1, 20240101, 20241231, l, e); },
+      [](TQaPoolObjects& l, std::string& e) { return RequestSignalPool(145, 20240101, 20241231, e, l); },
+      [](TQaPoolObjects& l, std::string& e) { return RequestSignalPoolProfit(145, 20240101, 20241231, e, l); },
+  };
+  for (Call call : calls) {
+    TQaPoolObjects list;
+    std::string error;
+    EXPECT_FALSE(call(list, error));
+    EXPECT_EQ(error, kTextNoToken);
+    EXPECT_TRUE(list.empty());
+  }
+  EXPECT_EQ(peer_.Server().RequestLines().size(), asked);
+}
+
+// Replies nested far deeper than any reply of the services are refused
+// before a parse builds anything (a few megabytes of brackets would take
+// gigabytes as a tree): the list fails with "请求数据失败", the token
+// request without a text (the login shows its own).
+TEST_F(PoolApiTest, DeeplyNestedRepliesAreRefusedUnparsed) {
+  const std::string nested = std::string(5u << 20, '[') + std::string(5u << 20, ']');
+  peer_.Server().SetPage("/Token", [&](const test::HttpTestRequest&) {
+    test::HttpTestResponse r;
+    r.body = nested;
+    return r;
+  });
+  std::string token, error = "stale";
+  EXPECT_FALSE(RequestWebToken(peer_.Fixture().user_id, peer_.Fixture().password, token, error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(token, "");
+  SetWebToken(peer_.Fixture().token);
+  peer_.Server().SetPage("/RegionStock/Base", [&](const test::HttpTestRequest&) {
+    test::HttpTestResponse r;
+    r.body = R"({"Result":true,"DataValue":[{"StockCode":"600000","BaseKind":)" + nested + "}]}";
+    return r;
+  });
   TQaPoolObjects list;
-  std::string error;
   EXPECT_FALSE(RequestRegionBasePool(1, 20240101, 20241231, list, error));
-  EXPECT_EQ(error, "认证信息无效");
+  EXPECT_EQ(error, kTextRequestFailed);
+  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(PoolApiTest, TokenAndPoolAcrossThreads) {

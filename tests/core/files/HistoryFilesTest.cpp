@@ -181,7 +181,7 @@ TEST_F(HistoryFilesTest, MergeSaveOfMissingOrEmptyFileHoldsExactlyTheNewRecords)
 }
 
 TEST_F(HistoryFilesTest, UnreadablePerStockFileIsKeptAsideOrLeftAlone) {
-  const std::vector<RDataRecords_STK_ORG_K> recs = {Org(5, D(7), 70)};
+  const std::vector<RDataRecords_STK_ORG_K> recs = {Org(5, D(8), 70)};
   // A file of the wrong length: renamed aside with its bytes, then replaced.
   const std::string damaged = StkPath(1, 5);
   dir_.Write("STK/RX/000005.org", std::string(50, 'z'));
@@ -225,11 +225,15 @@ class Stocks {
 // ---- damaged files ------------------------------------------------------------
 
 // Day bars of one stock as the server has them: `n` bars on consecutive
-// calendar days from 2023-12-20.
+// weekdays from Wednesday 2023-12-20 (bar 2 is Friday 2023-12-22, bar 12
+// Friday 2024-01-05).
 std::vector<RDataRecords_STK_ORG_K> ServerBars(int32_t code, int n) {
   std::vector<RDataRecords_STK_ORG_K> bars;
   TDateTime day = delphi::EncodeDate(2023, 12, 20);
-  for (int i = 0; i < n; ++i, day += 1) bars.push_back(Org(code, delphi::DateToYmd(day), 1000 + i));
+  for (int i = 0; i < n; ++i, day += 1) {
+    while (delphi::DayOfWeek(day) == 1 || delphi::DayOfWeek(day) == 7) day += 1;
+    bars.push_back(Org(code, delphi::DateToYmd(day), 1000 + i));
+  }
   return bars;
 }
 
@@ -244,6 +248,18 @@ using Damage = std::function<void(std::string& file)>;
 Damage Flip(std::vector<size_t> offsets) {
   return [offsets](std::string& file) {
     for (size_t at : offsets) file[at] = static_cast<char>(file[at] ^ 0x5F);
+  };
+}
+
+// Flips the bits of `mask` in one byte.
+Damage FlipBits(size_t at, uint8_t mask) {
+  return [at, mask](std::string& file) { file[at] = static_cast<char>(file[at] ^ mask); };
+}
+
+Damage Both(Damage a, Damage b) {
+  return [a, b](std::string& file) {
+    a(file);
+    b(file);
   };
 }
 
@@ -288,6 +304,11 @@ TEST_F(HistoryFilesTest, DamagedPerStockFilesKeepOnlyTheirStocksValidRecords) {
       {"far-future dates", Append({Org(600000, 26370601, 1), Org(600000, 29310520, 1), Org(600000, 20240804, 1)}),
        kBars, 3},
       {"before the exchanges opened", Append({Org(600000, 19901130, 1), Org(600000, 19000101, 1)}), kBars, 2},
+      // One flipped bit moves a Friday to the Saturday (20231222 ^ 1) or
+      // the Sunday after it (20240105 ^ 2): the exchanges never trade then.
+      {"weekend dates", Both(FlipBits(2 * 48 + kDateAt, 0x01), FlipBits(12 * 48 + kDateAt, 0x02)), kBars - 2, 2},
+      {"weekend dates appended", Append({Org(600000, 20240106, 1), Org(600000, 20240107, 1), Org(600000, 19950506, 1)}),
+       kBars, 3},
       {"high below low", Append({[] {
          R r = Org(600000, D(28), 100);
          r.base.high = r.base.low - 1;
@@ -353,6 +374,23 @@ TEST_F(HistoryFilesTest, PlausibleDatesByMarket) {
   };
   const THistoryDateBounds bounds = THistoryDateBounds::Today();
   for (const Case& c : cases) EXPECT_EQ(bounds.Holds(c.code, c.date), c.holds) << c.code << " " << c.date;
+}
+
+// The exchanges' codes never trade on Sundays, nor on Saturdays since the
+// five-day week of May 1995; other markets' codes may.
+TEST_F(HistoryFilesTest, ExchangeDayBarsFallOnTradingWeekdays) {
+  struct Case {
+    int32_t code;
+    int32_t date;
+    bool trades;
+  } cases[] = {
+      {600000, 20240105, true},    {600000, 20240106, false},  {600000, 20240107, false},
+      {600000, 20240108, true},    {1, 20231224, false},       {399001, 20240106, false},
+      {430047, 20240107, false},   {80830000, 20240106, false}, {600000, 19950505, true},
+      {600000, 19950506, false},   {600000, 19950429, true},   {600000, 19950430, false},
+      {600000, 19921212, true},    {77000700, 20240106, true}, {61000001, 20240107, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExchangeTradesOn(c.code, c.date), c.trades) << c.code << " " << c.date;
 }
 
 // Per-date files hold many stocks: only records with impossible dates go.

@@ -138,8 +138,9 @@ TEST_F(HistoryMergeTest, OddListsAreConsumedWithoutEffect) {
 
 TEST_F(HistoryMergeTest, ManyDatesGoInBatchesOf500LowestFirst) {
   std::string list;
-  // 1200 consecutive calendar days from 2000-01-01.
-  const auto date_of = [](int i) { return delphi::DateToYmd(delphi::EncodeDate(2000, 1, 1) + i); };
+  // 1200 consecutive weekdays from Monday 2000-01-03 (the exchanges' bars
+  // never fall on a weekend).
+  const auto date_of = [](int i) { return delphi::DateToYmd(delphi::EncodeDate(2000, 1, 3) + i / 5 * 7 + i % 5); };
   for (int i = 1199; i >= 0; --i) {  // listed newest first
     const int32_t date = date_of(i);
     WriteDateFile<Org>(dir_, 1, date, {MakeOrg(600000, date, i + 1)});

@@ -3,7 +3,11 @@
 // fixture on 127.0.0.1 until it is killed and prints its port, the password
 // key the token check uses and the fixture account.
 //
-//   web-test-server [--today YYYYMMDD]
+//   web-test-server [--today YYYYMMDD] [--silent PATH]...
+//
+// --silent PATH makes the service of PATH ("/Token", "/RegionStock/Base",
+// "/data/holiday.json", ...) accept its requests and never answer, as a
+// hanging web service does (the client's read time-out ends the wait).
 //
 // Beside the standard fixture (dated 2024) it serves picks of the last ten
 // weekdays up to today (the market's date unless given), on stocks the
@@ -64,11 +68,14 @@ int main(int argc, char** argv) {
   // The market's date (Beijing time), as the quote test server dates its
   // market: the host's own zone would name the day before from 16:00 UTC.
   int32_t today = qa::TodayYmd();
+  std::vector<std::string> silent;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--today") == 0 && i + 1 < argc) {
       today = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--silent") == 0 && i + 1 < argc && argv[i + 1][0] == '/') {
+      silent.emplace_back(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: web-test-server [--today YYYYMMDD]\n");
+      std::fprintf(stderr, "usage: web-test-server [--today YYYYMMDD] [--silent PATH]...\n");
       return 2;
     }
   }
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
   qa::test::WebFixture fixture = qa::test::WebFixture::Standard();
   AddRecentPicks(fixture, today);
   qa::test::WebApiTestPeer peer(fixture);
+  for (const std::string& path : silent) peer.SetFault(path, qa::test::WebFaultSpec(qa::test::WebFault::kSilence));
   if (!peer.Start()) {
     std::fprintf(stderr, "web-test-server: cannot listen\n");
     return 1;
