@@ -35,7 +35,7 @@ PACKAGES=(
   libsimpleini-dev nettle-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev fonts-wqy-microhei fonts-dejavu-core fontconfig
   fonts-arphic-uming fonts-arphic-ukai
-  x11proto-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
+  x11proto-dev libx11-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcanberra-dev xvfb xdotool x11-utils openbox imagemagick x11-apps
 )
 
 # The compiler of the builds, its sanitizer runtime and symbolizer,
@@ -117,7 +117,7 @@ release_build() {  # targets...
 # What the desktop tests and the start check run: the three programs, the
 # card libraries, qa-cli, the test servers and the desktop test programs.
 DESKTOP_TARGETS=(QaStock QaUpdate KuoClient qa_card_libs qa-cli quote-test-server web-test-server
-                 update-test-server kuo-test-server test_live_x test_e2e test_cardroom)
+                 update-test-server kuo-test-server test_live_x test_e2e test_cardroom test_updater)
 
 cmd=${1:-}
 case "$cmd" in

@@ -113,6 +113,7 @@ void AppendDownloadStatus(const std::string& line) {
 // ---- TDownLoadStatusFrm -------------------------------------------------------------------
 
 TDownLoadStatusFrm::TDownLoadStatusFrm(TScreen* screen) : TForm(screen) {
+  SetName("DownLoadStatusFrm");
   SetCaption("数据下载情况 <市场有风险，投资需谨慎>");
   SetPosition(TPosition::kScreenCenter);
   SetClientSize(480, 360);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "app/Features.h"
 #include "app/Globals.h"
 #include "app/UpdateRestart.h"
+#include "core/CanonicalFile.h"
 #include "core/Log.h"
 #include "core/StockCode.h"
 #include "core/settings/ConfigFile.h"
@@ -64,6 +66,7 @@ void TMainFormItem_RJSJ::Initialise() {
   packed_ = PackProgramVersion(f.major, f.minor, f.release, f.build);
   newer_reported_ = false;
   asked_by_user_ = false;
+  newer_pending_ = false;
 }
 
 void TMainFormItem_RJSJ::SoftwareVersion(int64_t lparam) {
@@ -72,14 +75,20 @@ void TMainFormItem_RJSJ::SoftwareVersion(int64_t lparam) {
   const auto server = static_cast<uint32_t>(lparam);
   const bool none = server == kNoProgramVersion;
   if (none || packed_ < server) newer_reported_ = !none;
-  if (newer_reported_) {
-    const int answer =
-        MessageBox("当前已有最新版本，是否运行在线自动升级到最新版本？", kProgramTitle, kMbYesNo | kMbIconQuestion);
-    newer_reported_ = false;
-    if (answer == kIdYes) UserUpdate();
-  } else {
+  if (!newer_reported_) {
     AutoUpdaterCheck();
+    return;
   }
+  newer_reported_ = false;
+  if (UpdaterExists()) {
+    // The user is asked once, when the updater's version is known: a Yes
+    // here followed by the updater's own question was two questions for
+    // one update.
+    newer_pending_ = true;
+    QueueVersionQuery();
+    return;
+  }
+  if (MessageBox(kNewerVersionQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes) UserUpdate();
 }
 
 std::string TMainFormItem_RJSJ::UpdaterPath() const { return ProgramPath(kUpdaterName); }
@@ -122,7 +131,7 @@ void TMainFormItem_RJSJ::UserUpdate() {
 }
 
 std::optional<uint32_t> TMainFormItem_RJSJ::RecordedUpdaterVersion() {
-  TIniFile ini(ProgramPath(kUpdateIniName));
+  TIniFile ini(CanonicalFileOfFolder(ProgramDir(), kUpdateIniName));
   const int32_t v = ini.ReadInteger("Setting", "Version", -1);
   if (v == -1) return std::nullopt;
   return static_cast<uint32_t>(v);
@@ -139,12 +148,21 @@ bool TMainFormItem_RJSJ::StartUpdater(const std::vector<std::string>& args) {
 }
 
 void TMainFormItem_RJSJ::SoftwareVersionReply(uint32_t server_version) {
+  const bool newer_pending = std::exchange(newer_pending_, false);
   const std::optional<uint32_t> recorded = RecordedUpdaterVersion();
   // An updater without a recorded version counts as older than any.
   if (!recorded || *recorded < server_version) {
-    if (MessageBox("当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？", kProgramTitle,
-                   kMbYesNo | kMbIconQuestion) == kIdYes &&
+    if (MessageBox(kRunUpdaterQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes &&
         StartUpdater({}) && close_) {
+      close_();
+    }
+    return;
+  }
+  if (newer_pending && !asked_by_user_) {
+    // The server has a newer program while the updater records its own
+    // version as current: the updater fetches every file without asking.
+    if (MessageBox(kNewerVersionQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes &&
+        StartUpdater({kUpdateSoftwareArg}) && close_) {
       close_();
     }
     return;

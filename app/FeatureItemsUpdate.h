@@ -37,6 +37,8 @@ inline constexpr uint32_t kMsgDataStateReply = 1692;
 inline constexpr int64_t kExitDownloadWaitMs = 1500;
 inline constexpr uint32_t kNoProgramVersion = 0xFFFFFFFFu;
 inline constexpr const char* kUpdateSoftwareArg = "UpdateSoftware";
+inline constexpr const char* kNewerVersionQuestion = "当前已有最新版本，是否运行在线自动升级到最新版本？";
+inline constexpr const char* kRunUpdaterQuestion = "当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？";
 
 // ((a*256+b)*256+c)*256+d of the four parts (each taken modulo 256).
 uint32_t PackProgramVersion(int a, int b, int c, int d);
@@ -74,7 +76,9 @@ class TMainFormItem_RJSJ final : public TMainFormItem {
   void SetCloseCallback(std::function<void()> close) { close_ = std::move(close); }
   // Reads the program version; both flags cleared.
   void Initialise();
-  // Message 1526; lparam the server's packed program version.
+  // Message 1526; lparam the server's packed program version. A newer
+  // version asks one question: with "QaUpdate.exe" in the folder the one of
+  // the updater's version reply, else "当前已有最新版本，是否运行在线自动升级到最新版本？".
   void SoftwareVersion(int64_t lparam);
   // Registers for the updater version reply and queues 1660 when
   // "QaUpdate.exe" exists, else the version-file check.
@@ -89,7 +93,7 @@ class TMainFormItem_RJSJ final : public TMainFormItem {
   bool NewerVersionReported() const { return newer_reported_; }
   void ClearNewerVersionReported() { newer_reported_ = false; }
   bool AskedByUser() const { return asked_by_user_; }
-  // The version "QaUpdate.Ini" records; nullopt when it records none.
+  // The version "QaUpdate.ini" records; nullopt when it records none.
   static std::optional<uint32_t> RecordedUpdaterVersion();
 
  private:
@@ -104,6 +108,7 @@ class TMainFormItem_RJSJ final : public TMainFormItem {
   uint32_t packed_ = 0;
   bool newer_reported_ = false;
   bool asked_by_user_ = false;
+  bool newer_pending_ = false;  // a newer program reported; the updater's version decides the question
   bool reply_bound_ = false;
   std::function<void()> close_;
 };

@@ -56,6 +56,9 @@ TAutoCreatedForms CreateAutoCreatedForms() {
   TAutoCreatedForms made;
   for (const char* name : kAutoCreatedForms) {
     const std::string_view n = name;
+    // The program's run makes its main window itself (MainRun.h) and then
+    // the others.
+    if (n == "TMainFrm" && !FormClassRegistered(n)) continue;
     const bool needs_search = n == "TDownPriceConditionFrm";
     const bool needs_results = n == "TNewestStockMessageFrm";
     if ((needs_search && !FeatureInstalled(TFeature::kStockSearch)) ||

@@ -45,7 +45,9 @@ struct TAutoCreatedForms {
   TCustomForm* Find(std::string_view class_name) const;
 };
 // Makes every form of kAutoCreatedForms that is registered (and whose
-// feature is installed); each one left out writes one debug-log line.
+// feature is installed); each one left out writes one debug-log line. An
+// unregistered "TMainFrm" is left out silently: the program's run
+// (RunMainWindow) makes its main window itself and calls this right after.
 TAutoCreatedForms CreateAutoCreatedForms();
 
 // Registers this library's own forms (the splash, the exit confirmation).

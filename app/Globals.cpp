@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "chart/GlobalParamsLoad.h"
+#include "core/CanonicalFile.h"
 #include "core/FyStats.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -55,18 +56,13 @@ TAppGlobalValues& AppGlobalValues() {
   return values;
 }
 
-// The file `name` of the folder in its canonical spelling: a file found under
-// another letter case ("QaStock.Ini") is renamed to it first, so every handle
-// of the program reaches one file.
-std::string CanonicalFileOfFolder(const std::string& dir, const char* name) {
-  const std::string canonical = JoinPath(dir, name);
-  if (FileExists(canonical)) return canonical;
-  const std::string found = FindCaseInsensitive(dir, name);
-  if (!found.empty() && found != canonical && FileExists(found) && !RenameFileAt(found, canonical)) {
-    WriteLog(std::string("不能改名为") + name + "：" + found);
-    return found;
-  }
-  return canonical;
+// The file `name` of the folder in its canonical spelling (the updater finds
+// "QaUpdate.ini" the same way); another spelling found is logged.
+std::string SharedFileOfFolder(const std::string& dir, const char* name) {
+  std::string note;
+  std::string path = CanonicalFileOfFolder(dir, name, &note);
+  if (!note.empty()) WriteLog(note);
+  return path;
 }
 
 std::string YesNoOfGlobals(bool v) { return v ? "1" : "0"; }
@@ -111,9 +107,9 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   }
   // 5. The two INI handles (the settings store shares the main file's
   // document, so writes through either are seen by both).
-  g.main_ini = std::make_unique<TIniFile>(CanonicalFileOfFolder(g.app_dir, kMainIniName));
+  g.main_ini = std::make_unique<TIniFile>(SharedFileOfFolder(g.app_dir, kMainIniName));
   g.main_ini->SetPrivate();
-  g.update_ini = std::make_unique<TIniFile>(CanonicalFileOfFolder(g.app_dir, kUpdateIniName));
+  g.update_ini = std::make_unique<TIniFile>(SharedFileOfFolder(g.app_dir, kUpdateIniName));
   report("MainIniFile", g.main_ini->FileName());
   report("UpdateIniFile", g.update_ini->FileName());
   // 6. The server list; the built-in servers are written when none is stored.
@@ -218,20 +214,31 @@ bool InitApplicationGlobals(const TGlobalsEnv& env) {
   LoadFyTables();
   // 23. The level statistics from their files: their version is the stored
   // one; without them it is -1 and is written back.
+  report("HighLowDataVersion", std::to_string(LoadLevelStatistics(sys, *g.main_ini)));
+  // 24.
+  return true;
+}
+
+int32_t LoadLevelStatistics(TConfigFile_Sys& sys, TIniFile& main_ini) {
+  TAppGlobalValues& g = AppGlobalValues();
   g.level_stat_version = -1;
   if (GetDywqStatList().LoadFromFiles(kDywqStatKeyText)) g.level_stat_version = sys.GetSJBB().GetHighLowDataVersion();
   GetDywqStatList().SetDataVersion(g.level_stat_version);
   try {
     if (g.level_stat_version == -1 &&
-        (sys.GetSJBB().GetHighLowDataVersion() != -1 || !g.main_ini->ValueExists("Setting", "HighLowDataVersion"))) {
+        (sys.GetSJBB().GetHighLowDataVersion() != -1 || !main_ini.ValueExists("Setting", "HighLowDataVersion"))) {
       sys.GetSJBB().SetHighLowDataVersion(-1);
     }
   } catch (const EIniFileException& e) {
     WriteLog(e.what());
   }
-  report("HighLowDataVersion", std::to_string(g.level_stat_version));
-  // 24.
-  return true;
+  return g.level_stat_version;
+}
+
+void FreeLevelStatistics() {
+  GetDywqStatList().ClearAll();
+  GetDywqStatList().SetDataVersion(-1);
+  AppGlobalValues().level_stat_version = -1;
 }
 
 void FreeApplicationGlobals() {
@@ -252,9 +259,9 @@ void FreeApplicationGlobals() {
   g.grid_style_index = 0;
   // The level statistics were read at start-up with the rest: they go with
   // it, so that a start in another folder does not see this one's.
-  GetDywqStatList().ClearAll();
-  GetDywqStatList().SetDataVersion(-1);
-  g.level_stat_version = -1;
+  FreeLevelStatistics();
+  // So are the plates, with the file names of this folder.
+  FreeStockPlateManager();
 }
 
 const std::string& ApplicationFolder() { return AppGlobalValues().app_dir; }

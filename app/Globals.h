@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/UpdateNames.h"
+
 namespace qa {
 class TConfigFile_Sys;
 class TIniFile;
@@ -23,7 +25,9 @@ class TStockServiceThread;
 namespace qa::app {
 
 inline constexpr const char* kMainIniName = "QaStock.ini";
-inline constexpr const char* kUpdateIniName = "QaUpdate.Ini";
+// The updater's version file, under the updater's own spelling (found
+// under any letter case).
+inline constexpr const char* kUpdateIniName = kUpdaterIniFile;
 inline constexpr const char* kDefaultServerName = "华北云服务器";
 inline constexpr const char* kStockListBrokenText =
     "股票代码资料被破坏，无法装载股票数据，程序可能无法正常运行。\r请立即连接服务器下载最新股票数据!";
@@ -39,7 +43,7 @@ struct TStartupSettings {
   int32_t kline_number = 100;   // 20..300
   int32_t custom_period = 10;   // 2..99
   bool hint_sound = true;
-  int32_t updater_version = -1;  // "QaUpdate.Ini"
+  int32_t updater_version = -1;  // "QaUpdate.ini"
 };
 
 // What start-up reports and asks (qa-cli prints both; the program logs the
@@ -59,6 +63,12 @@ bool InitApplicationGlobals(const TGlobalsEnv& env = {});
 // Step 8 alone: the start-up settings from the settings store and the two
 // INI files (the updater's may be absent: version -1).
 void ReadStartupSettings(TConfigFile_Sys& sys, TIniFile& main_ini, TIniFile* update_ini, TStartupSettings& out);
+// Step 23 alone: the level statistics from their files in the program
+// folder ("HighSignalData.sld", "LowSignalData.sld"). Their version is the
+// stored one; without them it is -1 and is written back. Returns it.
+int32_t LoadLevelStatistics(TConfigFile_Sys& sys, TIniFile& main_ini);
+// Empties the level statistics again (version -1).
+void FreeLevelStatistics();
 // Stops the service thread and frees the values (the program's end, tests).
 void FreeApplicationGlobals();
 

@@ -17,7 +17,6 @@
 #include "platform/Loop.h"
 
 namespace qa {
-class TDataList_DYWQ_GLTJ_N;
 class TStockMessageFrm;
 class TStockMessageManageFrm;
 class TStockServiceThread;
@@ -55,11 +54,6 @@ struct TListCommandHooks {
   // store shown when it is dated today or later.
   std::function<void(int kind)> newest_message;
   // ---- DYWQ statistics (signal subsystem) ----
-  // THLSignalSearchFrm set to the kind (1 high, 2 low) and shown modally;
-  // on OK the statistics records of the kind that meet its condition record
-  // are put into `filtered` (the statistics calculator's SelectRecords) and
-  // the dialog's date is answered (0: the newest); nullopt on cancel.
-  std::function<std::optional<int32_t>(int kind, TDataList_DYWQ_GLTJ_N& filtered)> dywq_advanced_select;
   // The statistics calculator's CalcData: writes "<stem>_Level.xls" and
   // "<stem>_Percent.xls" in the program folder, or deletes both.
   std::function<void(int kind, int period, int days, const std::vector<bool>& selection, const std::string& stem)>

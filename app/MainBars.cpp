@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "app/DownloadFrms.h"
 #include "app/Features.h"
 #include "app/Forms.h"
 #include "app/Globals.h"
@@ -659,14 +660,10 @@ bool IsSignalToolButton(const TControl* control) {
 }
 
 void TMainFrm::StatusBarDoubleClick() {
-  TScreen* screen = Screen();
-  if (screen == nullptr) return;
-  for (int i = 0; i < screen->FormCount(); ++i) {
-    TCustomForm* f = screen->Forms(i);
-    if (f != nullptr && f->Name() == "DownLoadStatusFrm") {
-      f->SetVisible(!f->Visible());
-      return;
-    }
+  // The status window the run made after this window (Forms.h).
+  if (const TDownLoadStatusFrm* status = TDownLoadStatusFrm::Current()) {
+    ShowDownloadStatusWindow(!status->Visible());
+    return;
   }
   WriteLog("下载状态窗口未建立");
 }

@@ -36,7 +36,9 @@
 #include "views/CustomDaysFrm.h"
 #include "views/ImageView.h"
 #include "views/MinuteView.h"
+#include "views/Overview.h"
 #include "views/PriceTableView.h"
+#include "views/StockGraph.h"
 
 namespace qa::app {
 namespace {
@@ -51,6 +53,17 @@ constexpr int32_t kMainCommandsDayKind = 1;
 TBaseImageView* MainCommandsChartView(TBaseView* view) { return dynamic_cast<TBaseImageView*>(view); }
 
 bool MainCommandsIsMinuteChart(TBaseView* view) { return dynamic_cast<TStockView_FS*>(view) != nullptr; }
+
+// The quote overview panel in a view's side column (a stock's column has
+// one; an index's none).
+TStockGraph_HQYQ* MainCommandsOverviewIn(TCompositeStockGraph* graph) {
+  if (graph == nullptr) return nullptr;
+  for (TBaseStockGraph* child : graph->Children()) {
+    if (auto* overview = dynamic_cast<TStockGraph_HQYQ*>(child)) return overview;
+    if (TStockGraph_HQYQ* found = MainCommandsOverviewIn(dynamic_cast<TCompositeStockGraph*>(child))) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -137,6 +150,15 @@ void TMainFrm::AttachChartPopups() {
     if (TBaseView* view = View(v)) view->SetPopupMenu(popup5_.get());
   }
   if (TBaseView* view = View(TMainView::kDayData)) view->SetPopupMenu(ChartPopup("PopupMenu2"));
+  // The overview panels' small price distribution: "放大" and a double-click
+  // show the price table of the stock.
+  for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex, TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
+    auto* view = dynamic_cast<TStockView_GP_BM*>(View(v));
+    if (TStockGraph_HQYQ* overview = view != nullptr ? MainCommandsOverviewIn(view->SidePanel()) : nullptr) {
+      overview->SetDistributionMenu(ChartPopup("pmSmallGraph_FJTJ"));
+      overview->SetDistributionEvent([this](TStockGraph_FJTJ&) { EnlargePriceTable(); });
+    }
+  }
   // The wheel over a chart reaches the window when the chart leaves it.
   SetOnMouseWheel([this](TControl&, TShiftState, int delta, TPoint, bool& handled) {
     if (WheelStep(delta)) handled = true;

@@ -61,6 +61,7 @@
 #include "views/BaseView.h"
 #include "views/DpPanel.h"
 #include "views/ImageView.h"
+#include "views/MinuteView.h"
 #include "views/PriceTableView.h"
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
@@ -572,6 +573,13 @@ void TMainFrm::CreateMainViews() {
   }
   // The stock tab strip waits on the display area until a mode shows it.
   stock_tabs_ = static_cast<TTabSet_STK*>(display_->InsertControl(std::make_unique<TTabSet_STK>()));
+  // The strip follows the minute views' switch between the minute chart
+  // and the trade detail (F2, Escape).
+  for (TMainView v : {TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
+    if (auto* minute = dynamic_cast<TStockView_FS*>(View(v))) {
+      minute->SetOnModeChanged([this](TStockView_FS&) { SyncWithMinuteView(); });
+    }
+  }
   current_view_ = View(TMainView::kKlineStock);
   view_mode_ = kModeKline;
   // Every view and the index strip take the global colour block.
@@ -977,7 +985,7 @@ int64_t TMainFrm::WndProc(Message& m) {
       if (reply->Ok) {
         WebPoolLaunchers().SetWebToken(reply->Token);
       } else {
-        ShowBox(reply->Error.empty() ? "获取认证信息失败, 请稍后再试" : reply->Error, "", kMbOk);
+        ShowBox(reply->Error.empty() ? "获取认证信息失败, 请稍后再试" : reply->Error, kProgramTitle, kMbOk);
       }
     }
     return 0;

@@ -1205,7 +1205,6 @@ namespace {
     {"ListCommandHooks.batch_window", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().batch_window); }, ""},
     {"ListCommandHooks.message_list", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().message_list); }, ""},
     {"ListCommandHooks.newest_message", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().newest_message); }, ""},
-    {"ListCommandHooks.dywq_advanced_select", THookOwner::kStartUp, +[] { return static_cast<bool>(MainListsHooks().dywq_advanced_select); }, "the advanced DYWQ searches"},
 });
 }  // namespace
 }  // namespace qa::app

@@ -207,16 +207,12 @@ void TMainFrm::BuildMainMenu() {
       a.SetEnabled(thread_ == nullptr || !thread_->IsConnected());
     });
   }
-  // The notice timer and the minute views' mode follow-up. The notice tick
-  // only looks whether one is due (one in four minutes of trading): quiet.
+  // The notice timer. Its tick only looks whether a notice is due (one in
+  // four minutes of trading): quiet. (The minute views' mode follow-up is
+  // installed where the views are made, CreateMainViews.)
   Timer("tmrNoticeTasks").SetOnTimer([this] { NoticeTick(); });
   SetTimerQuiet(Timer("tmrNoticeTasks"), true);
   Timer("tmrNoticeTasks").SetEnabled(true);
-  for (TMainView v : {TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
-    if (auto* minute = dynamic_cast<TStockView_FS*>(View(v))) {
-      minute->SetOnModeChanged([this](TStockView_FS&) { SyncWithMinuteView(); });
-    }
-  }
 }
 
 TMenuItem* TMainFrm::MainMenuItem(std::string_view name) const { return FindMenuItemByName(*menu_, name); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Forms.h"
 #include "app/MainFrm.h"
 #include "app/MainViews.h"
 #include "app/Shutdown.h"
@@ -72,6 +73,11 @@ int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
   {
     TRunMainFrm frm(screen, thread);
     screen->SetMainForm(&frm);
+    // The other forms of the run, made hidden after the main window and
+    // freed before it: the download status window the menu and the status
+    // bar show, the signal forecasts, the shutdown's wait window, the
+    // version-file updater and the newest-message window.
+    TAutoCreatedForms forms = CreateAutoCreatedForms();
     if (options.on_created) options.on_created(frm);
     if (display) display->Attach(*screen);
     frm.Show();
@@ -84,6 +90,8 @@ int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
     // End the worker while the loop still serves its synchronised calls.
     thread->SetAutoReconnect(false);
     thread->StopAndJoin();
+    // Later forms first, as they were made after the window.
+    while (!forms.forms.empty()) forms.forms.pop_back();
   }
   // The window's end: a verified staged update is started.
   (void)ShutdownFormDestroy();

@@ -334,6 +334,17 @@ void MyStockFrmsNameDialog(TForm& form, const char* caption) {
   form.SetClientSize(300, 130);
 }
 
+// "确定" and "取消" of a name dialog: Enter in the name presses "确定",
+// Esc "取消". Returns "确定".
+TButton& MyStockFrmsNameButtons(TForm& form) {
+  TButton& ok = MyStockFrmsButton(form, "确定", 110, 90);
+  ok.SetDefault(true);
+  TButton& cancel = MyStockFrmsButton(form, "取消", 200, 90);
+  cancel.SetModalResult(kMrCancel);
+  cancel.SetCancel(true);
+  return ok;
+}
+
 bool MyStockFrmsNameGiven(TEdit& edit) {
   if (!edit.Text().empty()) return true;
   (void)MessageBox("请输入股票板块名称！", MyStockFrmsTitle(), kMbOk | kMbIconError);
@@ -348,8 +359,7 @@ TAddStockKindFrm::TAddStockKindFrm(TScreen* screen) : TForm(screen) {
   MyStockFrmsLabel(*this, "板块名称：", 16, 30, 80);
   name_ = &Add<TEdit>();
   name_->SetBounds(96, 26, 180, 22);
-  MyStockFrmsButton(*this, "确定", 110, 90).SetOnClick([this](TControl&) { OkClicked(); });
-  MyStockFrmsButton(*this, "取消", 200, 90).SetModalResult(kMrCancel);
+  MyStockFrmsNameButtons(*this).SetOnClick([this](TControl&) { OkClicked(); });
   SetOnShow([this](TControl&) { (void)name_->SetFocus(); });
 }
 
@@ -366,8 +376,7 @@ TModifyKindNameFrm::TModifyKindNameFrm(TScreen* screen) : TForm(screen) {
   MyStockFrmsLabel(*this, "新板块名称：", 16, 50, 80);
   name_ = &Add<TEdit>();
   name_->SetBounds(96, 46, 180, 22);
-  MyStockFrmsButton(*this, "确定", 110, 90).SetOnClick([this](TControl&) { OkClicked(); });
-  MyStockFrmsButton(*this, "取消", 200, 90).SetModalResult(kMrCancel);
+  MyStockFrmsNameButtons(*this).SetOnClick([this](TControl&) { OkClicked(); });
   SetOnShow([this](TControl&) { (void)name_->SetFocus(); });
 }
 

@@ -211,7 +211,11 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
   SetCaption("网络配置");
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kScreenCenter);
-  SetClientSize(385, 205);
+  // Six buttons side by side, each as wide as its spaced caption (60 px of
+  // text and the face's bevels), need 402 px: 17 more than the dialog's
+  // 385, which the group and its entry grow by too.
+  constexpr int kButtonWidth = 64, kButtonStep = kButtonWidth + 2, kWider = 17;
+  SetClientSize(385 + kWider, 205);
   if (servers_ != nullptr) copy_.Assign(*servers_);
   if (auto* global = dynamic_cast<TServerInfoList*>(servers_)) copy_.SetVersion(global->Version());
 
@@ -220,7 +224,7 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
   TGroupBox& group = Add<TGroupBox>();
   group.SetName("GroupBox1");
   group.SetCaption("服务器");
-  group.SetBounds(4, 2, 377, 160);
+  group.SetBounds(4, 2, 377 + kWider, 160);
   names_ = &group.Add<TListBox>();
   names_->SetName("ListBox1");
   names_->SetBounds(8, 18, 140, 132);
@@ -228,7 +232,7 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
   auto edit = [&group](const char* name, int top) {
     TEdit& e = group.Add<TEdit>();
     e.SetName(name);
-    e.SetBounds(196, top, 170, 21);
+    e.SetBounds(196, top, 170 + kWider, 21);
     return &e;
   };
   auto label = [&group](const char* text, int top) {
@@ -245,11 +249,11 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
   TLabel& note = group.Add<TLabel>();
   note.SetWordWrap(true);
   note.SetCaption("重要提示：如果没有特殊原因和需要，请不要自行更改服务器内容，除非您对软件十分了解！");
-  note.SetBounds(152, 102, 214, 48);
+  note.SetBounds(152, 102, 214 + kWider, 48);
   TPanel& panel = Add<TPanel>();
   panel.SetName("Panel1");
   panel.SetBevelOuter(TBevelCut::kNone);
-  panel.SetBounds(0, 164, 385, 41);
+  panel.SetBounds(0, 164, 385 + kWider, 41);
   struct B {
     const char* name;
     const char* caption;
@@ -263,15 +267,13 @@ TSetNetFrm::TSetNetFrm(TScreen* screen, TCustomServerInfoList* servers) : TForm(
       {"btnCancel", "取　　　消", nullptr},
       {"btnUpdate", "更新服务器", [this] { StartUpdate(); }},
   };
-  int left = 5;
+  int left = 4;
   for (const B& b : buttons) {
     TButton& button = panel.Add<TButton>();
     button.SetName(b.name);
     button.SetCaption(b.caption);
-    // "更新服务器" needs a little more than the spaced captions.
-    const int width = std::string_view(b.name) == "btnUpdate" ? 64 : 60;
-    button.SetBounds(left, 8, width, 25);
-    left += 63;
+    button.SetBounds(left, 8, kButtonWidth, 25);
+    left += kButtonStep;
     if (std::string_view(b.name) == "btnOk") button.SetModalResult(kMrOk);
     if (std::string_view(b.name) == "btnCancel") {
       button.SetModalResult(kMrCancel);
@@ -369,6 +371,14 @@ void TSetNetFrm::Apply() {
   TIniFile& ini = GetSysConfig().IniFile();
   try {
     WriteServerList(ini, *servers_);
+    // The chosen server stays one of the list: a list without it leaves the
+    // first listed one chosen, as the next connect would take it.
+    const std::string chosen = ini.ReadString("Server", "ServerName", "");
+    if (servers_->Count() > 0 && servers_->IndexOfName(chosen) < 0) {
+      const std::string& first = servers_->Items(0)->Name;
+      WriteLog("服务器列表中没有“" + chosen + "”，当前服务器改为“" + first + "”");
+      ini.WriteString("Server", "ServerName", first);
+    }
   } catch (const std::exception& e) {
     WriteLog(std::string("SaveServerList ") + e.what());
   }

@@ -1,4 +1,7 @@
 #include "app/ShutdownFrms.h"
+
+#include <string>
+
 #include "app/Settings.h"
 
 #include "core/Log.h"
@@ -21,6 +24,7 @@ TfrmQaAdClose::TfrmQaAdClose(std::string host, TScreen* screen) : TCustomForm(sc
   TPanel& bottom = Add<TPanel>();
   bottom.SetAlign(TAlign::kBottom);
   bottom.SetHeight(48);
+  bottom_ = &bottom;
   exit_button_ = &bottom.Add<TButton>();
   exit_button_->SetCaption("继续退出");
   exit_button_->SetColor(kColorGray);
@@ -31,13 +35,31 @@ TfrmQaAdClose::TfrmQaAdClose(std::string host, TScreen* screen) : TCustomForm(sc
   exit_button_->SetFont(font);
   exit_button_->SetBounds(240, 6, 120, 36);
   exit_button_->SetModalResult(kMrOk);
+  // Enter answers the window as the button does, before any click in it.
+  exit_button_->SetDefault(true);
   browser_ = &Add<TWebBrowser>();
   browser_->SetAlign(TAlign::kClient);
   // No script error boxes once a page has loaded.
   browser_->SetOnNavigateComplete([](TWebBrowser& sender, const std::string&) { sender.SetSilent(true); });
+  browser_->SetOnNavigateError([this](TWebBrowser&, const std::string& url, int code) {
+    WriteLog("退出提示页不能打开：" + url + "（" + std::to_string(code) + "）");
+    DropPage();
+  });
+  SetOnShow([this](TControl&) { (void)exit_button_->SetFocus(); });
   if (const std::string site = host.empty() ? SoftwareSite() : host; !site.empty()) {
     (void)browser_->Navigate(site + kAdClosePage);
+  } else {
+    DropPage();
   }
+}
+
+void TfrmQaAdClose::DropPage() {
+  // Without a page the window is the button panel alone, not an empty
+  // browser area above it.
+  if (!browser_->Visible()) return;
+  browser_->SetVisible(false);
+  SetClientSize(ClientWidth(), bottom_->Height());
+  (void)exit_button_->SetFocus();
 }
 
 TfrmInfo_DS::TfrmInfo_DS(std::function<bool()> busy, TScreen* screen)

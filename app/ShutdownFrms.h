@@ -1,6 +1,7 @@
 // The exit confirmation window "提示": a page of the software site above a
-// bottom panel with the one button "继续退出". Only that button answers OK;
-// closing the window any other way keeps the program running.
+// bottom panel with the one button "继续退出". Only that button (or Enter,
+// which presses it) answers OK; closing the window any other way keeps the
+// program running. Without a page the window is the button panel alone.
 //
 // GUI thread only.
 #pragma once
@@ -16,6 +17,7 @@ namespace qa {
 class TWebBrowser;
 class TButton;
 class TProgressBar;
+class TPanel;
 }  // namespace qa
 
 namespace qa::app {
@@ -32,7 +34,11 @@ class TfrmQaAdClose final : public TCustomForm {
   TButton& ExitButton() { return *exit_button_; }
 
  private:
+  // No page to show (no site, or it could not be opened): the browser goes
+  // and the window shrinks to the button panel.
+  void DropPage();
   TWebBrowser* browser_ = nullptr;
+  TPanel* bottom_ = nullptr;
   TButton* exit_button_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AlarmFrms.h"
@@ -43,6 +44,7 @@
 #include "quote/ReplyCaches.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/SignalLabels.h"
 #include "quote/ThemeImages.h"
 #include "quote/VoiceAlerts.h"
 #include "views/GridStyles.h"
@@ -50,6 +52,7 @@
 #include "views/ImageView.h"
 #include "views/InfoPanelWeb.h"
 #include "views/NavBar.h"
+#include "views/SidePanel.h"
 #include "views/StockMessageFrm.h"
 #include "views/ViewWiring.h"
 
@@ -106,11 +109,24 @@ void InstallChartServices() {
     return OpeningAuctionVolume(GetHqDataStore().FindByCode(code), date, GetTradeTime(code).SessionOpen(1));
   };
   SetVirtualVolumeSource(std::move(source));
+
+  // The side panel title's hints: the day's signal texts that list the
+  // stock on the latest data date (the result windows' default date).
+  TSidePanelServices panels = SidePanelServices();
+  panels.StockHintNames = [](std::string_view code_text) {
+    std::vector<std::string> names;
+    DaySignalTexts(code_text, app::LatestDataDate(0), 0, names);
+    return names;
+  };
+  SetSidePanelServices(std::move(panels));
 }
 
 void UninstallChartServices() {
   SetChartServices({});
   SetVirtualVolumeSource({});
+  TSidePanelServices panels = SidePanelServices();
+  panels.StockHintNames = nullptr;
+  SetSidePanelServices(std::move(panels));
   SetPriceLineTitlesTwoRows(false);
   SetVolumeLineTitlesTwoRows(false);
 }

@@ -42,9 +42,11 @@ void StartUp(bool load_local_data = true);
 // data dates.
 void LoadRecentLocalData(TStockManager& manager);
 // The charts' services that the program's stores answer (signal pictures,
-// the real-time date, computation states, DYWQ signals and their hints) and
-// the virtual-volume pane's source; the main window adds the connection
-// state and the opening-volume request. Part of StartUp; ShutDown removes them.
+// the real-time date, computation states, DYWQ signals and their hints),
+// the virtual-volume pane's source and the side panels' title hints (the
+// stock's signal texts of the latest data date); the main window adds the
+// connection state and the opening-volume request. Part of StartUp;
+// ShutDown removes them.
 void InstallChartServices();
 void UninstallChartServices();
 // The two-row line titles of the price and volume panes from the settings

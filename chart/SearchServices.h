@@ -124,27 +124,6 @@ class TAverageLineSearchFrm {
   virtual void Search(TSearchResultList& list, const std::function<bool(int position)>& progress) = 0;
 };
 
-// The high/low signal search dialogs.
-class THLSignalBaseSearchFrm {
- public:
-  virtual ~THLSignalBaseSearchFrm() = default;
-  // Caption and the 24000-entry signal selection from the global high or
-  // low selection.
-  virtual void SetSignalKind(int kind) = 0;
-  // 1 day, 2 week, 4 month, 0 as set in the dialog.
-  virtual void SetPeriod(int period) = 0;
-  // Shows "涨幅天数:" with its day span and disables the history date.
-  virtual void SetStatMode(bool on) = 0;
-  virtual bool ShowModal() = 0;
-  // 1 when "周线" is checked, else 2 when "月线" is, else 0.
-  virtual int StatPeriod() const = 0;
-  virtual bool IsNewest() const = 0;
-  virtual int32_t GetDate() const = 0;
-  virtual int DaySpan() const = 0;
-  // The chosen signals (24000 flags).
-  virtual const std::vector<bool>& Selection() const = 0;
-};
-
 // The indicator-marking conditions of the main window.
 struct TMarkingConditions {
   int32_t MaxWMS = 0, MinWMS = 0, MaxRSI = 0, MinRSI = 0;
@@ -167,11 +146,6 @@ class TSelectStockConditionFrm {
 // TKKFFTFrm, TCalFrm, TStockSwingFrm, TFrmSSXH_GLTJ, TFrmSSXH_PLTJ,
 // TFrmZWX_SSXG, ...). True on OK; those that produce stocks fill `list`.
 using TShowSearchDialog = std::function<bool(std::string_view class_name, int tag, TSearchResultList& list)>;
-
-// The high/low signal seek over the level-signal data: clears the list and
-// adds every stock of its range that the check passes.
-using THLSignalSeek = std::function<void(int kind, const std::vector<bool>& signals, int period_set, int32_t date,
-                                         bool all_signals, TSearchResultList& list)>;
 
 // The high/low level searches of the main menu, each with its dialog where
 // it has one (the dialog's period set, stock range and date go with it).
@@ -214,10 +188,8 @@ struct TSearchServices {
   // Per command.
   std::function<std::unique_ptr<TResultSearchFrm>(std::string_view class_name)> MakeResultSearchFrm;
   std::function<std::unique_ptr<TAverageLineSearchFrm>()> MakeAverageLineSearchFrm;
-  std::function<std::unique_ptr<THLSignalBaseSearchFrm>()> MakeHLSignalSearchFrm;
   std::function<std::unique_ptr<TSelectStockConditionFrm>()> MakeSelectStockConditionFrm;
   TShowSearchDialog ShowDialog;
-  THLSignalSeek HLSignalSeek;
   THLSignalFlows HLSignalFlows;
   // TSmartSelectStockFrm shown modally: its conditions on OK, else nullopt.
   std::function<std::optional<TSmartSelectConditions>()> SmartSelectStock;

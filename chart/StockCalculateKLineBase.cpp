@@ -118,7 +118,10 @@ void TStockCalculateKLineBase::GetLineTitles(int bar, TDataTitles& titles) {
   for (int i = 0; i < TMALineSet::kLines; ++i) {
     const int n = lines.Days[i];
     if (n == 0) continue;
-    const std::string value = delphi::Format(format, {static_cast<double>(out[bar].PriceMA[i]) / Divisor()});
+    // An average that has not enough bars yet (0) has no value to show: the
+    // title names the line alone rather than a price of 0.
+    const int32_t ma = out[bar].PriceMA[i];
+    const std::string value = ma != 0 ? delphi::Format(format, {static_cast<double>(ma) / Divisor()}) : std::string();
     titles.push_back({PadRight(delphi::Format("MA%d %s ", {n, value}), 14), lines.Colors[i]});
   }
 }

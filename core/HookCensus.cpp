@@ -39,7 +39,6 @@ const std::vector<THookSlot>& HookSlots() { return Table(); }
 std::vector<std::string> UnfilledHookSlots(bool main_window) {
   std::vector<std::string> out;
   for (const THookSlot& slot : Table()) {
-    if (!slot.later.empty()) continue;
     if (slot.owner == THookOwner::kOverride) continue;
     if (slot.owner == THookOwner::kMainWindow && !main_window) continue;
     if (slot.is_set == nullptr || !slot.is_set()) out.emplace_back(slot.name);
@@ -55,9 +54,9 @@ std::string HookTableText() {
     text += slot.is_set != nullptr && slot.is_set() ? "set" : "empty";
     text += '\t';
     text.append(OwnerName(slot.owner));
-    if (!slot.later.empty()) {
-      text += "\tlater: ";
-      text.append(slot.later);
+    if (!slot.filled_by.empty()) {
+      text += "\tby: ";
+      text.append(slot.filled_by);
     }
     text += '\n';
   }

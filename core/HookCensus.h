@@ -2,10 +2,10 @@
 // program to fill (a hook function, a provider, a host pointer). Each slot
 // enters the table where it is defined, with a test whether it is set now,
 // who fills it (the start-up every program shares, or the main window while
-// it lives) and, for a slot no built part fills yet, the later feature that
-// will, in the program's own words. The programs' start-up tests list the
-// table after start-up and fail on an empty slot that names no later
-// feature, so a new hook cannot be left unregistered unnoticed.
+// it lives) and, where a folder above the slot's own fills it, that part in
+// the program's own words. The programs' start-up tests list the table after
+// start-up and fail on any empty slot, so a new hook cannot be left
+// unregistered unnoticed.
 //
 // Registration runs during static initialisation (QA_HOOK_SLOTS); the table
 // is read on the GUI thread afterwards.
@@ -29,8 +29,9 @@ struct THookSlot {
   std::string_view name;   // "ChartServices.FindDywqSignal"
   THookOwner owner = THookOwner::kStartUp;
   bool (*is_set)() = nullptr;
-  // Empty: a built part fills it. Else the later feature that fills it.
-  std::string_view later;
+  // The part above that fills it (empty: the owner's own code), for the
+  // reader of the table; it never excuses an empty slot.
+  std::string_view filled_by;
 };
 
 // Adds slots to the table (a name already there is replaced); returns true
@@ -40,10 +41,9 @@ bool RegisterHookSlots(std::initializer_list<THookSlot> slots);
 const std::vector<THookSlot>& HookSlots();
 
 // The slots that must be set and are not: owner kStartUp always, kMainWindow
-// only with `main_window`; kOverride slots and slots naming a later feature
-// never count.
+// only with `main_window`; kOverride slots never count.
 std::vector<std::string> UnfilledHookSlots(bool main_window);
-// The table as text, one line a slot: "name<TAB>set|empty<TAB>owner[<TAB>later: feature]".
+// The table as text, one line a slot: "name<TAB>set|empty<TAB>owner[<TAB>by: part]".
 std::string HookTableText();
 
 }  // namespace qa

@@ -144,7 +144,10 @@ bool TConnectionController::HandleMessage(const Message& m) {
       line_up_ = false;
       login_sent_ = false;
       if (AutoReloginActive() && thread_.AutoReconnect()) {
-        // The thread reconnects by itself.
+        // The thread reconnects by itself; meanwhile the status says the
+        // line is down (not "登录成功" over windows that get no data), once
+        // for all its attempts, until the login after it succeeds.
+        if (status_text_ != kTextLineBroken) Status(kTextLineBroken);
       } else if (AutoReloginActive()) {
         // Logged in, but the thread gave up reconnecting: the line is down
         // until the user connects again.

@@ -110,7 +110,8 @@ namespace {
 [[maybe_unused]] const bool kHookSlotsOfStatusTasks = RegisterHookSlots({
     {"StatusTaskHooks.is_connected", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.is_connected); }, ""},
     {"StatusTaskHooks.request_state", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.request_state); }, ""},
-    {"StatusTaskHooks.state_cache", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.state_cache); }, "the signal calculator (its computation state)"},
+    // A seam: unset, the alarm task listens to the data manager's own cache.
+    {"StatusTaskHooks.state_cache", THookOwner::kOverride, +[] { return static_cast<bool>(g_hooks.state_cache); }, ""},
     {"StatusTaskHooks.state_of", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.state_of); }, ""},
     {"StatusTaskHooks.sms", THookOwner::kStartUp, +[] { return static_cast<bool>(g_hooks.sms); }, ""},
 });

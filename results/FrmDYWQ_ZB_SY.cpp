@@ -320,8 +320,16 @@ TFrmDYWQ_ZB_SY::TFrmDYWQ_ZB_SY(TScreen* screen) : TFrmJG_B(screen) {
   btn_spjj_ = &ButtonPanel().Add<TButton>();
   btn_spjj_->SetName("btnSPJJ");
   btn_spjj_->SetCaption("视频讲解");
-  btn_spjj_->SetBounds(116, 84, 80, 25);
   btn_spjj_->SetOnClick([this](TControl&) { btnSPJJClick(); });
+  // Five buttons in three rows of two beside the pages; the list side is
+  // 534 px wide, so the panel keeps to 188 px and the pages get the rest
+  // (their six date choices need about 330).
+  DefaultsButton().SetBounds(6, 8, 90, 25);
+  PeriodsButton().SetBounds(102, 8, 80, 25);
+  ExportButton().SetBounds(6, 40, 90, 25);
+  CloseButton().SetBounds(102, 40, 80, 25);
+  btn_spjj_->SetBounds(6, 72, 90, 25);
+  ButtonPanel().SetBounds(ButtonPanel().Left(), ButtonPanel().Top(), 188, ButtonPanel().Height());
 
   // The description under "说明：" in a panel of their own between the
   // options and the disclaimer; "注意：" heads the disclaimer.
@@ -567,8 +575,17 @@ int64_t TFrmDYWQ_ZB_SY::WndProc(Message& m) {
 }
 
 void RegisterStrategyResultWindow() {
-  RegisterSignalResultGroup(kSmartHorseType,
-                            {[] { return std::make_unique<TFrmDYWQ_ZB_SY>(TScreen::Current()); }, true});
+  TSignalResultGroup group;
+  group.make = [] { return std::make_unique<TFrmDYWQ_ZB_SY>(TScreen::Current()); };
+  group.reload_when_visible = true;
+  // A pushed window: its strategy frame asks again and shows what the
+  // caches hold meanwhile.
+  group.after_push = [](TFrmJG_B& form) {
+    TFrmCLGPC_A& frame = static_cast<TFrmDYWQ_ZB_SY&>(form).StrategyFrame();
+    frame.RequestData();
+    frame.StrategyDataArrived(1);
+  };
+  RegisterSignalResultGroup(kSmartHorseType, std::move(group));
 }
 
 }  // namespace qa::results

@@ -144,7 +144,7 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   chk_auto_query_ = &ts_lsgz_->Add<TCheckBox>();
   chk_auto_query_->SetName("chkAutoQuery");
   chk_auto_query_->SetCaption("选择日期后自动查询");
-  chk_auto_query_->SetBounds(188, 12, 150, 18);
+  chk_auto_query_->SetBounds(188, 12, 144, 18);  // within the 336-px page
   chk_auto_query_->SetChecked(true);
 
   btn_export_ = &pnl_button_->Add<TButton>();
@@ -236,6 +236,7 @@ void TFrmJG::FillGrid(int32_t date) {
 
 void TFrmJG::DataArrived() {
   if (!Visible()) return;
+  StopLoadingWait();
   HideHint();
   RefillFromPicker();
   ShowHint(kHintNoData);
@@ -247,6 +248,7 @@ void TFrmJG::Query() {
   RefillFromPicker();
   if (RequestForQuery()) {
     ShowHint(kHintLoading);
+    if (pnl_hint_->Visible()) StartLoadingWait();
   } else {
     HideHint();
   }
@@ -266,6 +268,7 @@ void TFrmJG::RefillFromPicker() {
 }
 
 void TFrmJG::ShowHint(const std::string& text) {
+  StopLoadingWait();
   const bool show = !HasRows();
   pnl_hint_->SetVisible(show);
   if (!show) return;
@@ -274,7 +277,10 @@ void TFrmJG::ShowHint(const std::string& text) {
   pnl_hint_->BringToFront();
 }
 
-void TFrmJG::HideHint() { pnl_hint_->SetVisible(false); }
+void TFrmJG::HideHint() {
+  StopLoadingWait();
+  pnl_hint_->SetVisible(false);
+}
 
 void TFrmJG::CenterHint() {
   // Halved with rounding toward zero, as integer division does.
@@ -386,6 +392,23 @@ void TFrmJG::AfterPause(int64_t ms, std::function<void()> then) {
     pause_.reset();
     if (done) done();
   });
+}
+
+void TFrmJG::StartLoadingWait() {
+  // The timer lives only while the wait runs: no timer outlasts its loop.
+  loading_ = std::make_unique<TTimer>();
+  loading_->SetInterval(kLoadingTimeoutMs);
+  loading_->SetOnTimer([this] { LoadingTimedOut(); });
+}
+
+void TFrmJG::LoadingTimedOut() {
+  StopLoadingWait();
+  // No answer came: what the cache holds now is all there is.
+  if (!pnl_hint_->Visible()) return;
+  WriteLog(Caption() + ": 查询无应答");
+  HideHint();
+  RefillFromPicker();
+  ShowHint(kHintNoData);
 }
 
 }  // namespace qa::results

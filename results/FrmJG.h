@@ -71,6 +71,10 @@ inline constexpr const char* kDisclaimerText =
     "证券市场是风险市场，投资者需谨慎抉择，数据仅供参考！";
 inline constexpr const char* kHintNoData = "无 数 据";
 inline constexpr const char* kHintLoading = "正在加载";
+// How long "正在加载" waits for its answer: the server may answer a date it
+// holds nothing for with an empty reply, which the client drops, so the
+// window ends the wait itself and shows "无 数 据" over an empty grid.
+inline constexpr int64_t kLoadingTimeoutMs = 10000;
 
 // The period text of a grid cell: a short period name, or a day count
 // followed by "日"; anything else gives day, 1 (and false).
@@ -149,6 +153,11 @@ class TFrmJG : public TForm {
   // Runs `then` after `ms` milliseconds of the loop's clock (the pauses
   // after a query: the button stays disabled meanwhile).
   void AfterPause(int64_t ms, std::function<void()> then);
+  // "正在加载" waits kLoadingTimeoutMs for its answer; a data-arrived
+  // message, hiding the hint or showing the window ends the wait.
+  void StartLoadingWait();
+  void StopLoadingWait() { loading_.reset(); }
+  void LoadingTimedOut();
   // Checks or clears a box without running its click's work.
   void SetBoxQuietly(TCheckBox& box, bool on);
   bool Quiet() const { return quiet_; }
@@ -173,6 +182,7 @@ class TFrmJG : public TForm {
   TButton* bt_close_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
   std::unique_ptr<TTimer> pause_;  // only while a pause runs
+  std::unique_ptr<TTimer> loading_;  // only while "正在加载" waits
   std::function<void()> on_destroyed_;
   std::function<void()> after_pause_;
   TDateTime last_picker_date_ = 0;

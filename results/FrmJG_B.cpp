@@ -11,6 +11,7 @@
 #include "core/settings/ViewSections.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ListHelpers.h"
@@ -29,26 +30,39 @@ const std::vector<std::string>& DisplayPeriodNames() {
   return names;
 }
 
+int CheckControlWidth(const TControl& box) {
+  // The box, the gap before the caption (17 px in all), the caption and the
+  // focus frame around it.
+  return 17 + MeasureText(box.GetFont(), box.Caption()).cx + 3;
+}
+
 TFrmJG_B::TFrmJG_B(TScreen* screen) : TFrmJG(screen) {
   SetName("FrmJG_B");
   SetClientSize(668, 425);
   OptionPanel().SetBounds(OptionPanel().Left(), OptionPanel().Top(), OptionPanel().Width(), 104);
+  // The pages take the option row left of the button panel, whatever width
+  // a window gives that panel: a fixed width put them over its buttons.
   Pages().SetBounds(0, 0, 424, 104);
+  Pages().SetAlign(TAlign::kClient);
 
-  // The date choices in one row above the base's picker row.
+  // The date choices in one row above the base's picker row, each as wide
+  // as its caption, so that the row fits the narrowest page (智能马's).
   TTabSheet& history = HistoryTab();
+  int x = 6;
   for (int i = 0; i < 6; ++i) {
     TRadioButton& rb = history.Add<TRadioButton>();
     static constexpr const char* kNames[6] = {"rbDate", "rbNew", "rbWeek1", "rbMonth1", "rbMonth3", "rbYear1"};
     rb.SetName(kNames[i]);
     rb.SetCaption(kDateChoiceCaptions[i]);
-    rb.SetBounds(8 + i * 68, 8, 66, 18);
+    const int width = CheckControlWidth(rb);
+    rb.SetBounds(x, 8, width, 18);
+    x += width + 6;
     rb.SetOnClick([this](TControl&) { rbDateClick(); });
     rb_[i] = &rb;
   }
-  DatePicker().SetBounds(8, 40, 110, 22);
-  HistoryButton().SetBounds(124, 39, 56, 24);
-  AutoQueryBox().SetBounds(188, 42, 150, 18);
+  DatePicker().SetBounds(6, 40, 110, 22);
+  HistoryButton().SetBounds(122, 39, 56, 24);
+  AutoQueryBox().SetBounds(184, 42, CheckControlWidth(AutoQueryBox()), 18);
   // Checked at design; no query while the options are not ready.
   rb_[kDateCustom]->SetChecked(true);
 

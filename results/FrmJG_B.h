@@ -38,6 +38,10 @@ inline constexpr const char* kStockRangeCaptions[5] = {"全部", "A股", "B股",
 // then the custom periods of 2 to 30 days (42 names).
 const std::vector<std::string>& DisplayPeriodNames();
 
+// The width a check box or radio button needs for its whole caption in its
+// font (the box, the gap and the focus frame included).
+int CheckControlWidth(const TControl& box);
+
 class TFrmJG_B : public TFrmJG {
  public:
   explicit TFrmJG_B(TScreen* screen = nullptr);

@@ -1,5 +1,6 @@
 #include "results/IntradayPointWindows.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,18 @@ TFrmGDD_FST::TFrmGDD_FST(TScreen* screen) : TFrmJG_B(screen) {
   DefaultsButton().SetVisible(false);
   PeriodsButton().SetVisible(false);
   TPanel& buttons = ButtonPanel();
-  // Wide enough for the box's whole caption in this font.
-  buttons.SetBounds(buttons.Left(), buttons.Top(), 340, buttons.Height());
   chk_zdzq_ = &buttons.Add<TCheckBox>();
   chk_zdzq_->SetName("chkZDZQ");
   chk_zdzq_->SetCaption("双击信号显示分析图时，自动切换为对应K线周期");
-  chk_zdzq_->SetBounds(8, 52, 328, 18);
+  // The box on one line with its whole caption (a check box does not wrap),
+  // the two buttons below it; the panel as wide as the box, the pages
+  // beside it take the rest of the row.
+  const int box_width = CheckControlWidth(*chk_zdzq_);
+  chk_zdzq_->SetBounds(8, 12, box_width, 18);
   chk_zdzq_->SetOnClick([this](TControl&) { chkZDZQClick(); });
+  ExportButton().SetBounds(8, 44, 100, 25);
+  CloseButton().SetBounds(116, 44, 80, 25);
+  buttons.SetBounds(buttons.Left(), buttons.Top(), std::max(207, box_width + 16), buttons.Height());
 }
 
 bool TFrmGDD_FST::GetAutoShow() { return GetSysConfig().GetZDXS().GetGDD_FS(); }

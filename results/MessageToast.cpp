@@ -141,8 +141,8 @@ void TNewestStockMessageFrm::ShowMessage(const RDataRecord_STK_XX& message, int 
     const TRect work = screen->WorkArea();
     SetBounds(work.right - Width(), work.bottom - Height(), Width(), Height());
   }
-  Show();
-  FocusFormIfInactive(ToastMainOf(*this));
+  // Beside the main window: the toast never takes the keys typed there.
+  ShowBesideMain(*this, ToastMainOf(*this), true);
 }
 
 std::vector<std::string> TNewestStockMessageFrm::Lines() const {

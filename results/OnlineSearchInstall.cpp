@@ -115,8 +115,7 @@ void PushOnlineSearch(TWinControl* main, int search_type) {
     (void)form->Perform(kMsgStockSearchArrived, search_type, 0);
     return;
   }
-  form->Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(*form, main, true);
 }
 
 void LaunchRegionLevelList(TWinControl* main, bool request) {
@@ -140,8 +139,7 @@ void PushRegionLevelList(TWinControl* main) {
   if (!GetSysConfig().GetZDXS().GetS2()) return;
   TRegionLevelSignalListFrm& form = GetRegionLevelSignalListFrm();
   form.ApplyStyle();
-  form.Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(form, main, true);
 }
 
 HWND OnlineSearchKplWindow() { return GetFrmKPL().Handle(); }

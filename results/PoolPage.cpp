@@ -284,6 +284,10 @@ void TQaPoolPage::BuildList() {
     if (tree.RootNodeCount() == 0 && !busy_) {
       QaDrawEmptyBackground(canvas, r, 8, 0, 10, kQaFontName, kPoolEmptyTextColor, kPoolTextEmpty,
                             ThemePicture(kPicEmptyList));
+    } else if (tree.RootNodeCount() == 0) {
+      // A slow or silent web service must not look like a hung window.
+      QaDrawText(canvas, kPoolTextWaiting, r, kQaHCenter, kQaVCenter, 10, kQaFontName,
+                 kPoolEmptyTextColor);
     }
     return true;
   });

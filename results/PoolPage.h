@@ -41,6 +41,8 @@ inline constexpr const char* kPoolTextFromAfterTo = "起始日期不能大于结
 inline constexpr const char* kPoolTextRangeTooLong = "查询时间范围不能超过90天";
 inline constexpr const char* kPoolTextNoneChecked = "请勾选要添加到自选股的股票";
 inline constexpr const char* kPoolTextEmpty = "暂无最新数据";
+// Shown in the list while its request waits for the web service.
+inline constexpr const char* kPoolTextWaiting = "正在请求数据，请稍候……";
 inline constexpr int kPoolMaxRangeDays = 90;
 inline constexpr int kPoolRowHeight = 44;
 inline constexpr TColor kPoolMyStockNameColor = Rgb(255, 136, 0);

@@ -188,6 +188,12 @@ void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above) {
   FocusFormIfInactive(main);
 }
 
+void BringShownFormToFront(TCustomForm& form) {
+  if (!form.Visible()) return;
+  form.Show();
+  if (FormDisplay* display = GetFormDisplay()) display->BringToFront(form);
+}
+
 // ---- TResultLaunchers ----------------------------------------------------------------------
 
 void TResultLaunchers::ShowSignalResultForm(TWinControl*, bool reload, int kind) {
@@ -202,6 +208,9 @@ void TResultLaunchers::ShowSignalResultForm(TWinControl*, bool reload, int kind)
     if (reload) (void)form->RequestData();
     return;
   }
+  // Shown already (perhaps by a push, under other windows): it comes to
+  // the front.
+  BringShownFormToFront(*form);
   const auto group = Groups().find(SignalGroupKey(kind));
   if (reload && group != Groups().end() && group->second.reload_when_visible) (void)form->RequestData();
 }
@@ -223,8 +232,11 @@ void TResultLaunchers::AutoShowSignalResultForm(TWinControl* main, int kind) {
   }
   if (!GetSysConfig().GetZDXS().GetOfSignal(kind)) return;
   form->SetSignalType(kind);
-  form->Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(*form, main, true);
+  // The strategy-pool window's frame asks for its data again (the menu's
+  // launch does so through the window's request).
+  const auto group = Groups().find(SignalGroupKey(kind));
+  if (group != Groups().end() && group->second.after_push) group->second.after_push(*form);
 }
 
 void TResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_class, bool request) {
@@ -234,8 +246,11 @@ void TResultLaunchers::ShowRecommendation(TWinControl*, std::string_view window_
     return;
   }
   TForm& form = ClassForm(*entry);
-  // A visible window is left as it is: no second request.
-  if (form.Visible()) return;
+  // A visible window comes to the front, without a second request.
+  if (form.Visible()) {
+    BringShownFormToFront(form);
+    return;
+  }
   form.Show();
   if (request) (void)ClassRequest(*entry, form);
 }
@@ -250,8 +265,7 @@ void TResultLaunchers::PushRecommendation(TWinControl* main, std::string_view wi
   if (!entry->auto_show || !entry->auto_show()) return;
   TForm& form = ClassForm(*entry);
   if (form.Visible()) return;
-  form.Show();
-  FocusFormIfInactive(main);
+  ShowBesideMain(form, main, true);
 }
 
 void TResultLaunchers::CloseRecommendation(std::string_view window_class) {
@@ -299,12 +313,14 @@ void TResultLaunchers::ShowFrmGDD_FST(TWinControl* main, bool from_push, bool re
       return;
     }
     if (!entry->auto_show || !entry->auto_show()) return;
-    ClassForm(*entry).Show();
-    FocusFormIfInactive(main);
+    ShowBesideMain(ClassForm(*entry), main, true);
     return;
   }
   TForm& form = ClassForm(*entry);
-  if (form.Visible()) return;
+  if (form.Visible()) {
+    BringShownFormToFront(form);
+    return;
+  }
   form.Show();
   if (reload) (void)ClassRequest(*entry, form);
 }
@@ -319,11 +335,10 @@ void InstallResultLaunchers() {
   static std::once_flag once;
   std::call_once(once, [] {
     SetSignalResultLaunchers(std::make_unique<TResultLaunchers>());
-    TResultWindowHooks hooks;
-    // Windows not built yet answer "no such window".
-    hooks.visible_summary_window = [] { return HWND{0}; };
+    // The summary and meridian-pick windows add their own hooks when they
+    // register (RegisterSignalPopups, RegisterZwxPickWindow).
+    TResultWindowHooks hooks = GetResultWindowHooks();
     hooks.kpl_window = OnlineSearchKplWindow;
-    hooks.visible_meridian_pick_window = [] { return HWND{0}; };
     hooks.signal_result_window = [](int type) -> HWND {
       TFrmJG_B* form = GetSignalResultForm(type, false);
       return form != nullptr ? form->Handle() : 0;

@@ -41,6 +41,9 @@ struct TSignalResultGroup {
   // A visible window asks again on a launch with reload (the strategy-pool
   // window); others are left as they are.
   bool reload_when_visible = false;
+  // Run after a push showed the window (the strategy-pool window's frame
+  // asks for its data again); empty: nothing.
+  std::function<void(TFrmJG_B&)> after_push;
 };
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group);
 // The group registered under the key (empty when none).
@@ -83,6 +86,10 @@ void FocusFormIfInactive(TWinControl* main);
 // would hide), stays above the main window; then the main window gets the
 // focus back (FocusFormIfInactive).
 void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above);
+// A user's launch of a window already shown (a push may have shown it under
+// other windows): it becomes the active form and, on a desktop, comes to
+// the front with the keyboard. Nothing for a hidden form.
+void BringShownFormToFront(TCustomForm& form);
 
 class TResultLaunchers : public TSignalResultLaunchers {
  public:

@@ -7,6 +7,7 @@
 #include "core/DayList.h"
 #include "core/Log.h"
 #include "core/Stock.h"
+#include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/TextLines.h"
 #include "chart/SearchHost.h"
@@ -46,8 +47,9 @@ bool SaveLifeSignalCounts(const std::string& file_name, int32_t n, int32_t m,
   char number[48];
   for (size_t i = 0; i < rows.size(); ++i) {
     const RDataRecord_SSXH_PLTJ& r = rows[i];
-    std::snprintf(number, sizeof number, "%zu\t%.6d\t", i + 1, r.code);
-    lines.push_back(number + r.name + "\t" + std::to_string(r.life_count));
+    // The code as the user knows it: six digits, also for a Beijing stock.
+    std::snprintf(number, sizeof number, "%zu\t", i + 1);
+    lines.push_back(number + DisplayCodeOfInt(r.code, false) + "\t" + r.name + "\t" + std::to_string(r.life_count));
   }
   lines.push_back("备注：统计当前" + std::to_string(n) + "日内出现过生命信号的股票，在" + std::to_string(m) +
                   "日内出现生命信号的次数。");

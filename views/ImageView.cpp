@@ -346,6 +346,8 @@ void TBaseImageView::SetChartType(int index, uint8_t type) {
   if (index < 0 || index >= kMaxImagePanes) return;
   TStockImage& c = *charts_[static_cast<size_t>(index)];
   if (c.PaneType() != type) c.SetPaneType(type);
+  // The indicator tabs follow the active chart (a pane chosen from a menu).
+  if (&c == active_) tabs_->SelectType(c.PaneType());
 }
 
 int TBaseImageView::GetIndicatorType() const { return active_->PaneType(); }
@@ -422,6 +424,9 @@ bool TBaseImageView::OpenHistoryMinutes(TStockImage* chart) {
 
 void TBaseImageView::SetImageType(uint8_t type) {
   active_->SetPaneType(type);
+  // The indicator tabs mark the active chart's new type (a pane chosen
+  // from a menu, not only a press on a chart).
+  tabs_->SelectType(active_->PaneType());
   SaveSettings();
 }
 

@@ -560,7 +560,7 @@ void TEntrustRealStockGraph::PaintQuote() {
 namespace qa {
 namespace {
 [[maybe_unused]] const bool kHookSlotsOfSidePanelQuote = RegisterHookSlots({
-    {"SidePanelServices.StockHintNames", THookOwner::kStartUp, +[] { return static_cast<bool>(InstalledPanelServices().StockHintNames); }, "the signal hints of the signal panes"},
+    {"SidePanelServices.StockHintNames", THookOwner::kStartUp, +[] { return static_cast<bool>(InstalledPanelServices().StockHintNames); }, ""},
     {"SidePanelServices.RequestRange", THookOwner::kMainWindow, +[] { return static_cast<bool>(InstalledPanelServices().RequestRange); }, ""},
 });
 }  // namespace

@@ -111,11 +111,20 @@ std::unique_ptr<TStockHqData> TExchangeDataStockGraph::CopyTicks(const TStockHqD
   return store.Clone(true);
 }
 
+int TStockGraph_FBHQ::TickRowHeight() {
+  // A row is at least as high as its text: rows of RowHeight with a taller
+  // text drew the last row's text past the list's bottom, into what lies
+  // under the list (the tab strip of the side column).
+  Canvas& c = ImageCanvas();
+  c.SetFontSize(12);
+  return std::max({1, static_cast<int>(RowHeight()), c.TextHeight("0")});
+}
+
 void TExchangeDataStockGraph::Paint() {
   TStockGraph::Paint();
   PaintBackground();
   const int h = Image().Height();
-  const int rows = std::max(1, h / std::max(1, RowHeight()));
+  const int rows = std::max(1, h / TickRowHeight());
   row_pitch_ = static_cast<double>(h) / rows;
   THqDataRecordArray ticks;
   HqData().GetTicks(ticks);
@@ -133,7 +142,7 @@ int TStockGraph_FBHQ_B::FirstShown() const {
 void TStockGraph_FBHQ_B::Paint() {
   TStockGraph::Paint();
   const int h = Image().Height();
-  page_rows_ = std::max(1, h / std::max(1, RowHeight()));
+  page_rows_ = std::max(1, h / TickRowHeight());
   row_pitch_ = static_cast<double>(h) / page_rows_;
   PaintBackground();
   THqDataRecordArray ticks;

@@ -46,6 +46,9 @@ class TStockGraph_FBHQ : public TStockGraph_HQ_A {
 
  protected:
   void PaintBackground();
+  // The pitch the rows are counted by: RowHeight, or the height of the row
+  // text when that is taller.
+  int TickRowHeight();
   double row_pitch_ = 0;
 };
 

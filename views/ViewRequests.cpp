@@ -1,5 +1,6 @@
 #include "views/ViewRequests.h"
 
+#include "quote/ListProtocols.h"
 #include "quote/RealTimeProtocols.h"
 #include "quote/StockProtocols.h"
 #include "quote/StockServiceThread.h"
@@ -35,6 +36,9 @@ class ServiceViewRequests final : public IViewRequests {
   }
   void RequestTickDetail(HWND w, std::string_view code, int32_t count) override {
     qa::RequestTickDetail(thread_, w, code, count);
+  }
+  void RequestDistribution(HWND w) override {
+    if (thread_.IsConnected()) thread_.Protocols().SLTJ_ZDF().RequestAll(w);
   }
   void ClearRealTime(HWND w) override {
     if (thread_.IsConnected()) thread_.ClearRealTime(w);

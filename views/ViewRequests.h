@@ -25,6 +25,9 @@ class TViewWiringHost : public IChartRequestSink {
  public:
   // Ticks of the day; count -1 asks every tick.
   virtual void RequestTickDetail(HWND window, std::string_view code, int32_t count) = 0;
+  // The market's stock counts by change range (the index views'
+  // distribution panel reads the shared store the answer fills).
+  virtual void RequestDistribution(HWND window) = 0;
 };
 
 class IViewRequests : public TViewWiringHost {

@@ -173,6 +173,12 @@ class TWiredMinuteSide final : public IMinuteSidePanel {
     IMinuteSidePanel::SetDistributionShown(on);
     WiringShowDistribution(graphs_, on);
   }
+  // The index column's rise/fall distribution fills from the shared store
+  // its answer updates; only an index column has one to fill.
+  void RequestDistribution() override {
+    if (graphs_.distribution == nullptr || g_wiring_host == nullptr || !g_wiring_host->IsConnected()) return;
+    g_wiring_host->RequestDistribution(g_wiring_host->MainWindow());
+  }
 
  private:
   TCompositeStockGraph& side_;

@@ -68,9 +68,10 @@ int RunQaStock(char** argv) {
   run.service_thread = qa::app::ServiceThread();
   run.on_created = [&single](qa::app::TMainFrm& frm) { single.ListenForCloseRequests(frm.Handle()); };
   const int code = qa::app::RunMainWindow(loop, run);
-  // Stock-pool requests still running are cut short and joined while the
-  // loop, the HTTP pool and the calendar are still there.
+  // Stock-pool and token requests still running are cut short and joined
+  // while the loop, the HTTP pool and the calendar are still there.
   qa::results::StopPoolRequests();
+  qa::web::StopWebServices();
   single.End();
   session.Finish();
   return code;

@@ -203,7 +203,7 @@ struct RjsjCase {
   const char* name;
   int64_t lparam;
   bool updater = true;              // "QaUpdate.exe" in the program folder
-  int64_t ini_version = -1;         // "QaUpdate.Ini" Version; -1: no file
+  int64_t ini_version = -1;         // "QaUpdate.ini" Version; -1: no file
   std::vector<int> answers = {};    // box answers in turn
   std::optional<uint32_t> reply = {};  // the server's updater version
   bool trusted = true;
@@ -223,15 +223,18 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
       {"no version, no updater", -1, false, -1, {}, {}, true, false, {}, false, true},
       {"lower", 0xC7000000, true, -1, {}, {}, true, false, {}, true},
       {"equal, no updater", kProgram, false, -1, {}, {}, true, false, {}, false, true},
-      {"higher, No", 0xC8020000, true, -1, {kIdNo}, {}, true, false, {kQNewer}},
-      {"higher, Yes, older updater, Yes",
-       0xC8020000, true, 5, {kIdYes, kIdYes}, 6u, true, false, {kQNewer, kQClose}, true, false,
+      // A newer program asks once: with the updater, when its version is known.
+      {"higher, older updater, No", 0xC8020000, true, 5, {kIdNo}, 6u, true, false, {kQClose}, true},
+      {"higher, older updater, Yes", 0xC8020000, true, 5, {kIdYes}, 6u, true, false, {kQClose}, true, false,
        std::vector<std::string>{"QaUpdate.exe"}, true},
-      {"higher, Yes, updater current, Yes again",
-       0xC8020000, true, 6, {kIdYes, kIdYes}, 6u, true, false, {kQNewer, kQAgain}, true, false,
-       std::vector<std::string>{"QaUpdate.exe", "UpdateSoftware"}, true},
-      {"higher, Yes, updater current, No", 0xC8020000, true, 6, {kIdYes, kIdNo}, 6u, true, false,
-       {kQNewer, kQAgain}, true},
+      {"higher, no updater version recorded, Yes", 0xC8020000, true, -1, {kIdYes}, 6u, true, false, {kQClose},
+       true, false, std::vector<std::string>{"QaUpdate.exe"}, true},
+      {"higher, updater current, Yes: every file", 0xC8020000, true, 6, {kIdYes}, 6u, true, false, {kQNewer},
+       true, false, std::vector<std::string>{"QaUpdate.exe", "UpdateSoftware"}, true},
+      {"higher, updater current, No", 0xC8020000, true, 6, {kIdNo}, 6u, true, false, {kQNewer}, true},
+      {"higher, the updater's version not yet known: no question", 0xC8020000, true, 5, {}, {}, true, false, {},
+       true},
+      {"higher, no updater, No", 0xC8020000, false, -1, {kIdNo}, {}, true, true, {kQNewer}},
       {"higher, Yes, no updater: the update window downloads", 0xC8020000, false, -1, {kIdYes}, {}, true, true,
        {kQNewer}, false, false, {}, true},
       {"automatic check, no recorded version: newer", -1, true, -1, {kIdYes}, 1u, true, false, {kQClose}, true,
@@ -246,7 +249,10 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
     SCOPED_TRACE(c.name);
     test::TempDir dir(true);
     if (c.updater) dir.Write(kUpdaterName, "#!");
-    if (c.ini_version != -1) dir.Write("QaUpdate.Ini", "[Setting]\nVersion=" + std::to_string(c.ini_version) + "\n");
+    // The version file is found under either spelling (one written by the
+    // updater, one left by an older build or a Windows copy).
+    const char* spelling = (&c - cases.data()) % 2 == 0 ? "QaUpdate.ini" : "QaUpdate.Ini";
+    if (c.ini_version != -1) dir.Write(spelling, "[Setting]\nVersion=" + std::to_string(c.ini_version) + "\n");
     DialogScript script;
     for (int a : c.answers) script.AnswerBox(a);
     Launched().clear();

@@ -127,7 +127,8 @@ TEST_F(GlobalsTest, StoredValuesAreReadAndNamesMatchWithoutCase) {
   // Written canonically from now on.
   EXPECT_TRUE(FileExists(dir_.Sub("QaStock.ini")));
   EXPECT_FALSE(FileExists(dir_.Sub("QaStock.Ini")));
-  EXPECT_TRUE(FileExists(dir_.Sub("QaUpdate.Ini")));
+  EXPECT_TRUE(FileExists(dir_.Sub("QaUpdate.ini")));
+  EXPECT_FALSE(FileExists(dir_.Sub("qaupdate.ini")));
   const TStartupSettings& s = StartupSettings();
   EXPECT_EQ(CurrentServerName(), "甲");
   EXPECT_TRUE(s.time_remind);

@@ -16,6 +16,7 @@
 #include "chart/IndicatorParams.h"
 #include "chart/SearchServices.h"
 #include "chart/StockImage.h"
+#include "core/IndicatorMap.h"
 #include "core/Period.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
@@ -35,6 +36,7 @@
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
 #include "views/ImageView.h"
+#include "views/TabSetZb.h"
 
 namespace qa::app {
 namespace {
@@ -104,20 +106,34 @@ TEST_F(MainCommandsTest, EveryTableRowBecomesAnItemUnderItsParentWithItsNameTagA
 }
 
 TEST_F(MainCommandsTest, PaneEntriesSelectTheTypeInTheActiveChartOnlyInChartViews) {
+  // The favourite-indicator tabs mark the chosen pane when it has a tab
+  // (成交额 and K线和均线 of the default favourites), else none.
   struct Case {
     const char* menu;
     const char* path;
     int want;
+    bool has_tab;
   } cases[] = {
-      {"mImagePopupMenu", "常用指标/MACD", 3},
-      {"mImagePopupMenu", "更多指标/BOLL（布林线）", 10},
-      {"mImagePopupMenu", "常用指标/KDJ指标(2)", 7},
-      {"pmZBQH_KXT", "成交额", 14},
-      {"mImagePopupMenu", "常用指标/K线和均线", 0},
+      {"pmZBQH_KXT", "成交额", 14, true},
+      {"mImagePopupMenu", "常用指标/MACD", 3, false},
+      {"mImagePopupMenu", "更多指标/BOLL（布林线）", 10, false},
+      {"mImagePopupMenu", "常用指标/KDJ指标(2)", 7, false},
+      {"pmZBQH_KXT", "成交额", 14, true},
+      {"mImagePopupMenu", "常用指标/K线和均线", 0, true},
   };
   for (const Case& c : cases) {
     Item(c.menu, c.path).Click();
     EXPECT_EQ(Kline().Chart(Kline().ActiveIndex()).PaneType(), c.want) << c.path;
+    const TTabSet_ZB& tabs = Kline().IndicatorTabs();
+    const int marked = tabs.TabIndex();
+    if (c.has_tab) {
+      ASSERT_GE(marked, 0) << c.path;
+      uint8_t id = 0;
+      ASSERT_TRUE(FindIndicatorIdByName(tabs.Tabs()[static_cast<size_t>(marked)], id));
+      EXPECT_EQ(id, c.want) << c.path;
+    } else {
+      EXPECT_EQ(marked, -1) << c.path;
+    }
   }
   // Elsewhere a pane entry changes nothing.
   frm_->SetViewMode(kModeMinute);

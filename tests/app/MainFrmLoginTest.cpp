@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Features.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "chart/ResultWindowLaunchers.h"
@@ -292,9 +293,9 @@ TEST_F(MainFrmLoginTest, ReconnectionByTheThreadDropsTheOldQuoteData) {
   FreeQuoteStores();
 }
 
-// The server is gone for good: once the thread gives up reconnecting (a
-// small limit here), the window's status bar says "线路已断" and
-// "连接服务器..." can be used again.
+// The server is gone for good: from the drop on the window's status bar
+// says "线路已断"; once the thread gives up reconnecting (a small limit
+// here) "连接服务器..." can be used again.
 TEST_F(MainFrmLoginTest, GivingUpReconnectingShowsTheLineBrokenAndOffersTheConnect) {
   MakeWindow();
   thread_->SetReconnectLimit(2);
@@ -308,13 +309,19 @@ TEST_F(MainFrmLoginTest, GivingUpReconnectingShowsTheLineBrokenAndOffersTheConne
   EXPECT_EQ(frm_->StatusPanelText(1), "登录成功");
 
   server_.Stop();
+  // While the thread still tries, the status bar says the line is down, not
+  // "登录成功" over windows that get no data.
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->StatusText() == "线路已断"; }));
+  EXPECT_TRUE(thread_->AutoReconnect());
+  frm_->IdlePass();
+  EXPECT_EQ(frm_->StatusPanelText(1), "线路已断");
   // Each look moves the clock past the reconnect interval: an attempt is
   // due whenever none is under way.
   ASSERT_TRUE(PumpUntil(loop_, [&] {
     clock_->Advance(TSocketBaseThread::kDefaultReconnectIntervalS * 1000);
-    return frm_->Connection()->StatusText() == "线路已断";
+    return !thread_->AutoReconnect();
   }));
-  EXPECT_FALSE(thread_->AutoReconnect());
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return !frm_->Connection()->Online(); }));
   EXPECT_FALSE(frm_->Connection()->Online());
   frm_->IdlePass();
   EXPECT_EQ(frm_->StatusPanelText(1), "线路已断");
@@ -499,6 +506,7 @@ TEST_F(MainFrmLoginTest, WebTokenAfterAGoodLogin) {
     } else {
       ASSERT_EQ(frm_->Boxes().size(), boxes + 1);
       EXPECT_EQ(frm_->Boxes().back().text, c.box);
+      EXPECT_EQ(frm_->Boxes().back().caption, kProgramTitle);
     }
   }
   SetWebPoolLaunchers(nullptr);

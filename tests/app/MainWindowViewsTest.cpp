@@ -19,6 +19,7 @@
 #include "platform/Delphi.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
@@ -334,6 +335,32 @@ TEST_F(MainWindowViewsTest, IndexStripAtTheBottomAndTabStripInsideTheChartViews)
   screen_.DoubleClick(line.x, line.y);
   EXPECT_EQ(frm_->CurrentCode(), "490001");
   EXPECT_EQ(frm_->CurrentView(), frm_->View(TMainView::kKlineIndex));
+}
+
+// The left strip follows the minute view's own switch: F2 in the window
+// marks 成交明细, Escape 分时图 again (the views made by the window hear it).
+TEST_F(MainWindowViewsTest, TheLeftStripMarksTheTradeDetailAfterF2) {
+  frm_->Show();
+  frm_->SetRealTimeState(1);
+  frm_->SetViewMode(kModeMinute);
+  frm_->ShowStockChart("600000");
+  TTabSet_STK* tabs = frm_->StockTabs();
+  ASSERT_NE(tabs, nullptr);
+  auto* view = dynamic_cast<TStockView_FS*>(frm_->CurrentView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(frm_->Active());
+  EXPECT_EQ(tabs->TabIndex(), kStkTabMinute);
+  struct Step {
+    uint16_t key;
+    int tab;
+  } steps[] = {{static_cast<uint16_t>(kVkF1 + 1), kStkTabTrades}, {kVkEscape, kStkTabMinute},
+               {static_cast<uint16_t>(kVkF1 + 1), kStkTabTrades}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    screen_.PressKey(step.key);
+    EXPECT_EQ(tabs->TabIndex(), step.tab);
+    EXPECT_EQ(view->IsTradeList(), step.tab == kStkTabTrades);
+  }
 }
 
 TEST_F(MainWindowViewsTest, IndexStripLinesFitTheirQuarterAtEachWindowWidth) {

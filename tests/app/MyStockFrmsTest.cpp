@@ -15,6 +15,7 @@
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/ListControls.h"
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/StdControls.h"
@@ -175,6 +176,38 @@ TEST_F(MyStockFrmsTest, BlockEditorEdgeCases) {
   EXPECT_EQ(form.ModalResult(), kMrOk);
   EXPECT_EQ(store_.Pairs(), (std::vector<std::string>{"B:000001", "B:000002", "B:600000", "B:999999"}));
   EXPECT_EQ(UserBlockNames(store_.entries), (std::vector<std::string>{"B"}));
+}
+
+// In the two name dialogs Enter presses "确定" (with the name typed, focus
+// still in the edit) and Esc "取消".
+TEST_F(MyStockFrmsTest, NameDialogsTakeEnterAsOkAndEscAsCancel) {
+  struct Case {
+    uint16_t key;
+    bool rename;
+    const char* chosen;
+  } cases[] = {{kVkReturn, false, "C"}, {kVkEscape, false, "A"}, {kVkReturn, true, "D"}, {kVkEscape, true, "A"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rename ? "修改板块名称 " : "添加自定义板块 ") + (c.key == kVkReturn ? "Enter" : "Esc"));
+    store_.entries = {FakeBlockStore::Entry("A", "000001")};
+    DialogScript script;
+    TMyStockKindFrm form(&store_, &screen_);
+    form.Show();
+    script.AnswerForm([&](TCustomForm& f) {
+      EXPECT_EQ(f.Caption(), c.rename ? "修改板块名称" : "添加自定义板块");
+      TEdit& name = c.rename ? dynamic_cast<TModifyKindNameFrm&>(f).yNewStockKindName()
+                             : dynamic_cast<TAddStockKindFrm&>(f).yStockKindName();
+      EXPECT_TRUE(name.Focused());
+      name.SetText(c.rename ? "D" : "C");
+      EXPECT_TRUE(screen_.PressKey(c.key));
+    });
+    if (c.rename) {
+      form.ModifyKindClicked();
+    } else {
+      form.AddKindClicked();
+    }
+    EXPECT_EQ(script.Log().size(), 1u);
+    EXPECT_EQ(form.ChosenBlock(), c.chosen);
+  }
 }
 
 TEST_F(MyStockFrmsTest, BlockEditorAddsRemovesDeletesAndRefusesEmptyNames) {

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/DownloadFrms.h"
+#include "app/Globals.h"
 #include "app/ListCommands.h"
 #include "app/MainFrm.h"
 #include "app/MainMenuTable.h"
 #include "app/MainRun.h"
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
+#include "app/UpdateFileFrm.h"
 #include "core/Globals.h"
 #include "core/HookCensus.h"
 #include "core/Stock.h"
@@ -45,7 +49,9 @@
 #include "views/NewsGrid.h"
 #include "views/StockGrid.h"
 #include "views/StockGridView.h"
+#include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 
 namespace qa::app {
@@ -60,10 +66,17 @@ RDataRecords_STK_ORG_K Org(int32_t code, int32_t date) {
   return r;
 }
 
-// Slots of the signal calculator and its DYWQ library, set by the signals
-// folder's installer.
+// Slots that the installers of the folders above this one fill (the
+// program's entry calls them beside StartUp; this test program links none
+// of them): the signal calculator and its DYWQ library, and every slot that
+// names the part above filling it. qa-cli's start-up, which installs them
+// as the program does, counts them all (QaCliStartupTest).
 bool IsSignalsFolderSlot(const std::string& name) {
-  return name == "CalculateStockSectionsHook" || name == "StockCalcHook" || name == "DywqSectionRunsFactory";
+  if (name == "CalculateStockSectionsHook" || name == "StockCalcHook" || name == "DywqSectionRunsFactory") return true;
+  for (const THookSlot& slot : HookSlots()) {
+    if (slot.name == name) return !slot.filled_by.empty();
+  }
+  return false;
 }
 
 class QaStockStartupTest : public ::testing::Test {
@@ -90,8 +103,8 @@ TEST_F(QaStockStartupTest, StartUpRegistersTheProgramsListsAndDates) {
   ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), newest, false));
   dir_.Write("MyStock.dat", "000001\r\n999999\r\n600000\r\n");
   StartUp();
-  // The census: every slot of the shared start-up is set or names the later
-  // feature that fills it.
+  // The census: every slot of the shared start-up is set, but those the
+  // folders above fill.
   // The signal calculator's two slots are filled by the signals folder's
   // installer, which the program's entry calls beside StartUp (qa-cli's
   // start-up test sees them set).
@@ -168,15 +181,14 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   bool shown = false;
   run.on_shown = [&](TMainFrm& frm) {
     shown = true;
-    // The census: with the main window every slot is set or names the later
-    // feature that fills it.
-    // Left out here: the exit picture this test clears, the voice prompts
-    // the program's session sets (this test runs no session) and the
-    // version-file updater, set while its window lives.
+    // The census: with the main window every slot is set, but those the
+    // folders above fill. Left out here: the exit picture this test clears
+    // and the voice prompts the program's session sets (this test runs no
+    // session). The version-file updater is the window the run made after
+    // the main window.
     std::vector<std::string> unfilled = UnfilledHookSlots(true);
     std::erase_if(unfilled, [](const std::string& name) {
-      return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || name == "VersionFileUpdater" ||
-             IsSignalsFolderSlot(name);
+      return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || IsSignalsFolderSlot(name);
     });
     EXPECT_EQ(unfilled, std::vector<std::string>{}) << HookTableText();
     EXPECT_EQ(MainViewHost(), &frm);
@@ -204,6 +216,74 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   for (const THookSlot& slot : HookSlots()) {
     if (slot.owner == THookOwner::kMainWindow) EXPECT_FALSE(slot.is_set()) << slot.name;
   }
+  ShutDown();
+  for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
+}
+
+// The run makes the program's other forms right after the main window,
+// hidden, and frees them before it: "显示数据下载信息" shows the download
+// status window, a double-click on the status bar hides it and shows it
+// again, and with no new line it closes itself 3 to 4 seconds after it was
+// shown; the version-file updater is the hidden window's.
+TEST_F(QaStockStartupTest, RunMakesTheFormsThatTheMenuAndTheStatusBarShow) {
+  dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+  StartUp();
+  // The disclaimer read (the tool bars' first tick would show it).
+  MutableStartupSettings().display_license = false;
+  MessageLoop loop;
+  TMainRunOptions run;
+  run.live = false;
+  bool shown = false;
+  run.on_shown = [&](TMainFrm& frm) {
+    shown = true;
+    TScreen* screen = frm.Screen();
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> captions;
+    for (int i = 0; i < screen->FormCount(); ++i) {
+      if (const TCustomForm* f = screen->Forms(i); f != nullptr && f != &frm) {
+        EXPECT_FALSE(f->Visible()) << f->Caption();
+        captions.push_back(f->Caption());
+      }
+    }
+    for (const char* caption : {"数据下载情况 <市场有风险，投资需谨慎>", "下载历史数据", "UpdateFileFrm"}) {
+      EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end()) << caption;
+    }
+    EXPECT_TRUE(static_cast<bool>(VersionFileUpdater()));
+    TDownLoadStatusFrm* status = TDownLoadStatusFrm::Current();
+    ASSERT_NE(status, nullptr);
+
+    TMenuItem* entry = frm.Menu().Items().FindPath("视图/显示数据下载信息");
+    ASSERT_NE(entry, nullptr);
+    entry->Click();
+    loop.ProcessMessages();
+    EXPECT_TRUE(status->Visible());
+
+    TStatusBar* bar = frm.StatusBar();
+    ASSERT_NE(bar, nullptr);
+    const TPoint at = bar->ClientToScreen({bar->Width() / 2, bar->Height() / 2});
+    for (const bool visible_after : {false, true}) {
+      SCOPED_TRACE(visible_after);
+      (void)screen->DoubleClick(at.x, at.y);
+      loop.ProcessMessages();
+      EXPECT_EQ(status->Visible(), visible_after);
+    }
+    // Shown again just now: no new line for 4 s closes it.
+    loop.AdvanceClock(2000);
+    EXPECT_TRUE(status->Visible());
+    loop.AdvanceClock(2000);
+    EXPECT_FALSE(status->Visible());
+    frm.Close();
+  };
+  ShutdownHooks().confirm_exit = [] { return true; };
+  ShutdownHooks().show_exit_picture = nullptr;
+  (void)RunMainWindow(loop, run);
+  ShutdownHooks().confirm_exit = nullptr;
+  ProgramStopEvent().Reset();
+  EXPECT_TRUE(shown);
+  // Freed with the run.
+  EXPECT_EQ(TDownLoadStatusFrm::Current(), nullptr);
+  EXPECT_FALSE(static_cast<bool>(VersionFileUpdater()));
+  MutableStartupSettings().display_license = true;
   ShutDown();
   for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
 }

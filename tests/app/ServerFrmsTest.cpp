@@ -244,6 +244,7 @@ TEST_F(ServerFrmsTest, SilentUpdateReplacesTheListOnlyForANewerVersion) {
     SCOPED_TRACE(stored);
     TIniFile& ini = GetSysConfig().IniFile();
     ini.WriteInteger("Server", "ServerListVersion", stored);
+    ini.WriteString("Server", "ServerName", "A");
     servers_.Clear();
     servers_.Add(TServer{"A", "127.0.0.1", 7709});
     TSetNetFrm dialog(&screen_, &servers_);
@@ -254,9 +255,13 @@ TEST_F(ServerFrmsTest, SilentUpdateReplacesTheListOnlyForANewerVersion) {
       ASSERT_EQ(servers_.Count(), 1);
       EXPECT_EQ(*servers_.Items(0), (TServer{"N1", "127.0.0.1", 7709}));
       EXPECT_EQ(ini.ReadInteger("Server", "ServerListVersion", 0), 5);
+      // "A" is gone from the stored list: the chosen server is one listed.
+      EXPECT_EQ(ini.ReadString("Servers", "Server0", ""), "N1");
+      EXPECT_EQ(ini.ReadString("Server", "ServerName", ""), "N1");
     } else {
       EXPECT_EQ(servers_.Items(0)->Name, "A");
       EXPECT_EQ(ini.ReadInteger("Server", "ServerListVersion", 0), 7);
+      EXPECT_EQ(ini.ReadString("Server", "ServerName", ""), "A");
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "platform/Threads.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/WebBrowser.h"
 #include "quote/GlobalAccessors.h"
 #include "tests/platform/gfx/GuiFixture.h"
@@ -70,6 +71,36 @@ TEST_F(ShutdownTest, OnlyTheExitButtonLetsTheCloseGoOn) {
       EXPECT_EQ(script.Log()[0].caption, "提示");
       EXPECT_EQ(page, std::string("https://site.test") + kAdClosePage);
     }
+  }
+}
+
+// Enter answers the window as its button does, before any click in it; with
+// a page or without one (no site, or a page that cannot be opened, which
+// leaves the window the button panel alone, never an empty area).
+TEST_F(ShutdownTest, EnterPressesTheExitButtonWithOrWithoutAPage) {
+  struct Case {
+    const char* site;
+    bool page_fails;
+    bool page_shown;
+  } cases[] = {{"https://site.test/", false, true}, {"", false, false}, {"https://site.test/", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + (c.page_fails ? " failing" : ""));
+    GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", c.site);
+    DialogScript script;
+    bool page_shown = true;
+    int height = 0;
+    script.AnswerForm([&](TCustomForm& form) {
+      auto& ad = dynamic_cast<TfrmQaAdClose&>(form);
+      if (c.page_fails) ad.Browser().FireNavigateError(ad.Browser().LocationURL(), 404);
+      page_shown = ad.Browser().Visible();
+      height = ad.Height();
+      EXPECT_TRUE(ad.ExitButton().Focused());
+      EXPECT_TRUE(screen_.PressKey(kVkReturn));
+    });
+    EXPECT_TRUE(ShutdownCloseQuery());
+    ASSERT_EQ(script.Log().size(), 1u);
+    EXPECT_EQ(page_shown, c.page_shown);
+    EXPECT_EQ(height, c.page_shown ? 335 : 48);
   }
 }
 

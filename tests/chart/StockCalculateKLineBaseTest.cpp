@@ -52,14 +52,20 @@ TEST_F(KLineTest, LineTitlesShowEveryLineWithADayCount) {
   TDayList bars = BarsFromCloses({10000, 10010, 10030, 10050});
   SetLine(0, 3);
   SetLine(2, -4);  // neither computed nor drawn, but titled
+  SetLine(3, 120);  // more days than bars: not filled yet
   chart_.SetStockCode("600000");
   chart_.SetBars(&bars);
   TDataTitles titles;
   chart_.Pane()->GetLineTitles(2, titles);
-  ASSERT_EQ(titles.size(), 2u);
+  ASSERT_EQ(titles.size(), 3u);
   EXPECT_EQ(titles[0].Text, "MA3 10.01     ");
   EXPECT_EQ(titles[0].Color, 0x00FFFFu);
   EXPECT_EQ(titles[1].Text.substr(0, 4), "MA-4");
+  // An unfilled average is named without a value (no "0.00").
+  EXPECT_EQ(titles[2].Text, "MA120         ");
+  // Before its first full window MA3 has no value either.
+  chart_.Pane()->GetLineTitles(1, titles);
+  EXPECT_EQ(titles[0].Text, "MA3           ");
   chart_.Pane()->GetLineTitles(99, titles);
   EXPECT_TRUE(titles.empty());
 }

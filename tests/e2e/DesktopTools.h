@@ -300,16 +300,24 @@ class DesktopTest : public ::testing::Test {
     }
     return false;
   }
+  // Where the window's client area stands on the screen, and its size, as
+  // xwininfo reads them ("Absolute upper-left"). Not xdotool's
+  // getwindowgeometry: in a window manager's frame it adds the window's
+  // offset inside the frame to its screen position a second time (openbox:
+  // 1 px right, 20 px lower than the window is).
   Place Geometry(const std::string& id) {
-    const ToolRun r = Xdo({"getwindowgeometry", "--shell", id});
+    const ToolRun r = RunCapture({"xwininfo", "-id", id}, XEnv(), kStepLimitMs);
     std::map<std::string, int> v;
     std::istringstream in(r.out);
     std::string line;
     while (std::getline(in, line)) {
-      const size_t eq = line.find('=');
-      if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+      const size_t colon = line.find(':');
+      const size_t start = line.find_first_not_of(' ');
+      if (colon == std::string::npos || start == std::string::npos || start >= colon) continue;
+      v[line.substr(start, colon - start)] = std::atoi(line.c_str() + colon + 1);
     }
-    return {v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
+    const int x = v["Absolute upper-left X"], y = v["Absolute upper-left Y"];
+    return {x, y, x + v["Width"], y + v["Height"]};
   }
   // The top-level windows from the bottom of the stack to its top, as the X
   // server stacks them, in xdotool's (decimal) ids: the window manager's

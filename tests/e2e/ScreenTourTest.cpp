@@ -29,7 +29,6 @@
 #include "platform/Clock.h"
 #include "tests/e2e/DesktopTools.h"
 #include "tests/support/FlatBand.h"
-#include "tests/support/ListGridScript.h"
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -330,7 +329,6 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
   const test::SyntheticQuotes& market = *demo.market;
   test::QuoteTestServer unused;  // the rankings' order, without serving them
   const test::RankingScript rankings(unused, market, 150000);
-  const test::ListGridScript lists(unused, market);  // the eight-list rankings
 
   test::TempDir live, reference;
   for (const test::TempDir* d : {&live, &reference}) MakeFolder(*d, tcp, udp);
@@ -457,7 +455,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
       const std::string grid = "rank8/" + std::to_string(i);
       ASSERT_EQ(stop.places.count(grid + "/row1"), 1u) << stop.dump;
       EXPECT_TRUE(DrawnIn(stop.dump, kRank8Titles[static_cast<size_t>(i)], stop.places.at(grid + "/title")));
-      const std::string code = FormatCode6(lists.SortListCode(i, 0));
+      const std::string code = FormatCode6(rankings.SortCode(81, i, 0));
       const std::vector<std::string> row = Cells(LineOf(stop.dump, "rank8 " + std::to_string(i) + " row1"));
       EXPECT_TRUE(Holds(row, code)) << code << ": " << LineOf(stop.dump, "rank8 " + std::to_string(i) + " row1");
       rects.push_back(stop.places.at(grid + "/title"));

@@ -2,10 +2,9 @@
 // server pushing them in turn (--push-signals): the smart-recommendation
 // pop-up comes up with the picture of the first pushed type, a pushed hint
 // list opens its window ([AutoShow] FXTS, on by default), the market radar
-// shows itself at its second data arrival. The borderless pop-ups come up
-// above the main window without taking the keyboard; a pushed result window
-// or the toast may take it as the desktop maps it, and the main window has
-// it back a moment later.
+// shows itself at its second data arrival. The pop-ups, the pushed result
+// windows and the toast come up above the main window without taking the
+// keyboard.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -331,7 +331,9 @@ TEST_F(StockListHelpersTest, ShortTermListsOfAllPeriodsAtOnceEqualEachPeriodAlon
   TLocalDataStore local;
   IStockDataStore* before = GetStockDataStore();
   SetStockDataStore(&local);
-  const TDateTime first = *delphi::YmdToDate(20240102);
+  // Weekdays from Monday 2024-01-01: the exchanges' bars never fall on a
+  // weekend.
+  const TDateTime first = *delphi::YmdToDate(20240101);
   constexpr int kBars = 160;
   int32_t last_date = 0;
   std::vector<TShortTermStock> stocks;
@@ -341,7 +343,7 @@ TEST_F(StockListHelpersTest, ShortTermListsOfAllPeriodsAtOnceEqualEachPeriodAlon
     for (int b = 0; b < kBars; ++b) {
       RDataRecords_STK_ORG_K r{};
       r.code = code;
-      r.date = delphi::DateToYmd(first + b);
+      r.date = delphi::DateToYmd(first + b / 5 * 7 + b % 5);
       close += (b * 7 + code) % 11 - 5;
       r.base.open = r.base.high = r.base.low = r.base.close = close;
       r.base.volume = 1000;

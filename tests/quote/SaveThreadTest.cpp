@@ -168,8 +168,13 @@ TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
     for (int32_t code : codes) recs.push_back(org(code, date));
     return recs;
   };
-  // Day i counted from January 1st of the year.
-  const auto day_of = [](int year, int i) { return delphi::DateToYmd(delphi::EncodeDate(year, 1, 1) + i); };
+  // Weekday i counted from the year's first Monday (the exchanges' bars
+  // never fall on a weekend).
+  const auto day_of = [](int year, int i) {
+    TDateTime monday = delphi::EncodeDate(year, 1, 1);
+    while (delphi::DayOfWeek(monday) != 2) monday += 1;
+    return delphi::DateToYmd(monday + i / 5 * 7 + i % 5);
+  };
   // Downloads waiting before the thread starts: 520 dates (two batches),
   // written as plain files.
   std::vector<int32_t> download_dates;

@@ -153,10 +153,10 @@ TEST_F(ServiceConnectionTest, BrokenLineReconnectsAndLogsInAgain) {
   }
   EXPECT_EQ(Commands(server_.frames()), (std::vector<int>{52, 5, 5}));
   EXPECT_EQ(script_.auto_logins(), 2);
-  // With automatic reconnection on, a broken line shows nothing; each
+  // With automatic reconnection on, each broken line says so until the
   // re-login shows its success.
-  EXPECT_EQ(status_, (std::vector<std::string>{std::string(kTextLoggingIn), std::string(kTextLoginOk),
-                                               std::string(kTextLoginOk), std::string(kTextLoginOk)}));
+  const std::string in(kTextLoginOk), broken(kTextLineBroken);
+  EXPECT_EQ(status_, (std::vector<std::string>{std::string(kTextLoggingIn), in, broken, in, broken, in}));
   const test::ReceivedFrame last = server_.frames().back();
   EXPECT_EQ(test::QuoteLoginScript::UserIdOf(last.payload), "user");
   EXPECT_EQ(test::QuoteLoginScript::PasswordOf(last.payload), "secret");
@@ -183,7 +183,7 @@ TEST_F(ServiceConnectionTest, LineClosedAfterEveryLoginReconnectsEveryTime) {
   EXPECT_TRUE(thread_.AutoReconnect());
   EXPECT_TRUE(controller_->LoggedIn());
   EXPECT_EQ(status_.back(), kTextLoginOk);
-  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), 0);
+  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), kDrops);
 }
 
 // The server is gone for good: after the limit of consecutive failed
@@ -208,7 +208,10 @@ TEST_F(ServiceConnectionTest, GivingUpAfterTheLimitShowsTheLineBroken) {
   EXPECT_EQ(rec_.got.back().text.find("automatic reconnection stopped"), 0u);
   EXPECT_FALSE(controller_->LoggedIn());
   EXPECT_FALSE(controller_->Online());
-  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), 1);
+  // Said at the drop (once for all the attempts) and when it gave up.
+  EXPECT_EQ(std::count(status_.begin(), status_.end(), std::string(kTextLineBroken)), 2);
+  EXPECT_EQ(status_[status_.size() - 2], kTextLineBroken);
+  EXPECT_EQ(status_[status_.size() - 3], kTextLoginOk);
   // Nothing more is tried.
   const int failures = rec_.Count(kMsgSocketState, 1);
   clock_->Advance(60 * 1000);

@@ -14,13 +14,16 @@
 #include "core/SignalTypeSets.h"
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
+#include "core/settings/ViewSections.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
+#include "platform/gfx/StdControls.h"
 #include "platform/gfx/VirtualDrawTree.h"
 #include "quote/ChartRequests.h"
 #include "quote/ReplyCaches.h"
+#include "results/ResultLaunchers.h"
 #include "results/StrategyChartFrames.h"
 #include "results/StrategyPoolFrames.h"
 #include "views/StockGrid.h"
@@ -276,6 +279,28 @@ TEST_F(FrmDYWQ_ZB_SYTest, TabsColumnsAndLaunches) {
   bool level = false;
   for (int row = 0; row < 2; ++row) level = level || form->Grid()->GetCellText(row, 6) == "初中级";
   EXPECT_TRUE(level) << "the level name of the pick";
+}
+
+// The smart horse opened by a push asks for its strategy frame's data as
+// the menu's launch does (the strategy list, then the chosen strategy's net
+// values, holdings and trades), and shows the strategy held meanwhile.
+TEST_F(FrmDYWQ_ZB_SYTest, APushedWindowAsksForItsStrategyFrameAsTheMenuDoes) {
+  RegisterStrategyResultWindow();
+  FillList();
+  GetSysConfig().GetZDXS().SetOfSignal(54, true);
+  auto* form = dynamic_cast<TFrmDYWQ_ZB_SY*>(GetSignalResultForm(54, false));
+  ASSERT_NE(form, nullptr);
+  form->StrategyFrame().SetRequestSink(&sink_);
+  TResultLaunchers launchers;
+  launchers.AutoShowSignalResultForm(nullptr, 54);
+  ASSERT_TRUE(form->Visible());
+  std::vector<uint16_t> kinds;
+  for (const StrategyRequest& q : sink_.requests) kinds.push_back(q.kind);
+  // The index bars (the list of strategies is held), net values, holdings, trades.
+  EXPECT_EQ(kinds, (std::vector<uint16_t>{4, 1, 2, 3}));
+  EXPECT_EQ(form->StrategyFrame().NetValueLabel().Caption(), "0.9876");
+  GetSysConfig().GetZDXS().SetOfSignal(54, false);
+  FreeSignalResultForms();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // [AutoShow] and give the focus back, unknown classes and types take the
 // not-available path, types out of range are ignored).
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/Features.h"
 #include "core/Vocabulary.h"
@@ -15,6 +18,8 @@
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Display.h"
+#include "platform/gfx/Form.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/LogicCaches.h"
 #include "quote/ReplyCaches.h"
@@ -59,6 +64,45 @@ TEST_F(PickWindowsTest, KittensNeverAskAgainForAHeldDateTodayIncluded) {
   EXPECT_FALSE(form.RequestData());
   form.btnHistoryClick();
   EXPECT_EQ(line_.Requests(), 1u);
+}
+
+// The server answers a date it holds nothing for with an empty reply, which
+// the client drops: "正在加载" ends by itself in "无 数 据"; an answer that
+// comes in time ends it at once and the wait fires no more.
+TEST_F(PickWindowsTest, KittensLoadingHintEndsWithoutAnAnswer) {
+  line_.host.connected = true;
+  TFrmSZXM& form = GetFrmSZXM();
+  form.Show();
+  struct Case {
+    const char* what;
+    bool answer;  // rows arrive before the wait ends
+    const char* hint;  // after the wait; "" hidden
+  };
+  const Case cases[] = {
+      {"no answer", false, kHintNoData},
+      {"rows in time", true, ""},
+  };
+  int32_t date = 20240620;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.SetPickerDate(++date);
+    form.btnHistoryClick();
+    ASSERT_TRUE(form.HintPanel().Visible());
+    EXPECT_EQ(form.HintPanel().Caption(), kHintLoading);
+    ASSERT_TRUE(loop_.AdvanceClock(kLoadingTimeoutMs - 1));
+    EXPECT_EQ(form.HintPanel().Caption(), kHintLoading) << "still waiting";
+    if (c.answer) {
+      RDataRecords_SZXM r{};
+      const int32_t code = 600001;
+      std::memcpy(r.data, &code, 4);
+      const RDataRecords_SZXM records[] = {r};
+      DataManager().GetStockData_SZXM()->Put(date, records);
+      form.Perform(kMsgSzxmArrived, 0, 0);
+    }
+    ASSERT_TRUE(loop_.AdvanceClock(1));
+    EXPECT_EQ(form.HintPanel().Visible() ? form.HintPanel().Caption() : "", c.hint);
+    EXPECT_EQ(form.Grid()->GetRowCount(), c.answer ? 2 : 1);
+  }
 }
 
 TEST_F(PickWindowsTest, ForecastAsksAgainForTodayOnQueriesOnly) {
@@ -221,6 +265,90 @@ TEST_F(LauncherTest, PushesFollowAutoShowAndGiveTheFocusBack) {
   EXPECT_EQ(line_.Requests(), 0u) << "a push asks for nothing";
   l.PushRecommendation(&main_form_, "TFrmJSZT");
   EXPECT_EQ(FrmJSZTIfMade(), nullptr) << "the state window has no push";
+}
+
+// What the desktop hears of the launches: a pushed window is marked to show
+// beside the main window (above it, without the keyboard) before it shows;
+// a user's launch of a window already shown brings it to the front.
+class LaunchDesktop : public FormDisplay {
+ public:
+  void FormShown(TCustomForm& form) override { log.push_back("shown " + form.Caption()); }
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  void BringToFront(TCustomForm& form) override { log.push_back("front " + form.Caption()); }
+  void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) override {
+    log.push_back("beside " + form.Caption() + " " + (keeper != nullptr ? keeper->Caption() : std::string("-")) +
+                  (stay_above ? " above" : ""));
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(LauncherTest, PushedWindowsStayAboveTheMainWindowAndALaunchBringsThemToTheFront) {
+  class GroupWindow : public TFrmJG_B {
+   public:
+    using TFrmJG_B::TFrmJG_B;
+    bool RequestData() override { return false; }
+  };
+  const TSignalResultGroup saved = SignalResultGroupOf(85);
+  RegisterSignalResultGroup(85, {[this] { return std::make_unique<GroupWindow>(&screen_); }, false});
+  GetSysConfig().GetZDXS().SetOfSignal(88, true);
+  LaunchDesktop desktop;
+  SetFormDisplay(&desktop);
+  struct Unset {
+    ~Unset() { SetFormDisplay(nullptr); }
+  } unset;
+  TSignalResultLaunchers& l = SignalResultLaunchers();
+  struct Case {
+    const char* what;
+    std::function<void()> push;
+    std::function<void()> launch;
+  } cases[] = {
+      {"TFrmSZXM", [&] { l.PushRecommendation(&main_form_, "TFrmSZXM"); },
+       [&] { l.ShowRecommendation(&main_form_, "TFrmSZXM", true); }},
+      {"TFrmFXTS", [&] { l.PushRecommendation(&main_form_, "TFrmFXTS"); },
+       [&] { l.ShowRecommendation(&main_form_, "TFrmFXTS", true); }},
+      {"TFrmGDD_FST", [&] { l.ShowFrmGDD_FST(&main_form_, true, false); },
+       [&] { l.ShowFrmGDD_FST(&main_form_, false, true); }},
+      {"group 85", [&] { l.AutoShowSignalResultForm(&main_form_, 88); },
+       [&] { l.ShowSignalResultForm(&main_form_, true, 88); }},
+  };
+  // The form the desktop heard of, by its caption.
+  auto form_named = [this](const std::string& caption) -> TCustomForm* {
+    for (int i = 0; i < screen_.FormCount(); ++i) {
+      if (screen_.Forms(i)->Caption() == caption) return screen_.Forms(i);
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop.log.clear();
+    c.push();
+    ASSERT_GE(desktop.log.size(), 2u);
+    const std::string marked = desktop.log[0];
+    const std::string name = marked.substr(std::strlen("beside "), marked.size() - std::strlen("beside ") -
+                                                                          std::strlen(" main above"));
+    EXPECT_EQ(marked, "beside " + name + " main above");
+    EXPECT_EQ(desktop.log[1], "shown " + name);
+    TCustomForm* form = form_named(name);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->Visible());
+    EXPECT_TRUE(main_form_.Active()) << "the main window keeps the keyboard";
+    // The user's launch: the window the push showed comes to the front,
+    // with no second request.
+    desktop.log.clear();
+    const size_t asked = line_.Requests();
+    c.launch();
+    EXPECT_TRUE(form->Active());
+    EXPECT_EQ(desktop.log, (std::vector<std::string>{"front " + name}));
+    EXPECT_EQ(line_.Requests(), asked);
+    form->Close();
+    main_form_.Show();
+  }
+  GetSysConfig().GetZDXS().SetOfSignal(88, false);
+  FreeSignalResultForms();
+  RegisterSignalResultGroup(85, saved);
 }
 
 TEST_F(LauncherTest, UnknownWindowsTakeTheNotAvailablePath) {

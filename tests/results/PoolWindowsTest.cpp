@@ -40,6 +40,7 @@
 #include "tests/results/ResultTestKit.h"
 #include "tests/support/WebApiTestPeer.h"
 #include "web/Holidays.h"
+#include "web/HttpPool.h"
 #include "web/PoolApi.h"
 #include "web/QaGraphics.h"
 #include "web/QaTheme.h"
@@ -284,6 +285,29 @@ TEST_F(PoolWindowsTest, ClosingDuringARequestHidesNowAndFreesAfterTheThread) {
   EXPECT_FALSE(FormAlive(&w));
   EXPECT_EQ(script_.Log().size(), 0u);
   EXPECT_EQ(Filed(150), 0);
+}
+
+// A silent web service: while the page waits its list says so, and the
+// read time-out ends the wait with its text in an error box.
+TEST_F(PoolWindowsTest, ASilentServiceShowsTheWaitThenTheTimeOut) {
+  const web::TQaHttpPoolOptions before = web::HttpPool().Options();
+  web::HttpPool().SetTimeouts(5000, 500);
+  peer_.SetFault("/RegionStock/Base", {qa::test::WebFault::kSilence});
+  TfrmQaGPCA& w = Make<TfrmQaGPCA>();
+  script_.AnswerBox(kIdOk);
+  w.Show();
+  ASSERT_TRUE(w.S1().Busy());
+  EXPECT_TRUE(Has(PaintedTexts(w.S1().List()), kPoolTextWaiting));
+  EXPECT_FALSE(Has(PaintedTexts(w.S1().List()), kPoolTextEmpty));
+  Settle();  // the request ends at the read time-out
+  web::HttpPool().SetTimeouts(before.connect_timeout_ms, before.read_timeout_ms);
+  peer_.Server().ReleaseHeld();
+  ASSERT_EQ(script_.Log().size(), 1u);
+  EXPECT_EQ(script_.Log()[0].text, web::kTextReadTimeout);
+  EXPECT_EQ(script_.Log()[0].caption, "错误");
+  EXPECT_FALSE(w.S1().Busy());
+  EXPECT_TRUE(Has(PaintedTexts(w.S1().List()), kPoolTextEmpty));
+  EXPECT_FALSE(Has(PaintedTexts(w.S1().List()), kPoolTextWaiting));
 }
 
 TEST_F(PoolWindowsTest, ARequestErrorIsShownInAnErrorBox) {

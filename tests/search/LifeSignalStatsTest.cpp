@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,6 +115,29 @@ TEST_F(LifeSignalStatsTest, FilesByteForByte) {
     for (const std::string& r : c.rows) want += r + "\r\n";
     want += c.note + "\r\n";
     EXPECT_EQ(dir.Read("生命信号频率统计.xls"), Utf8ToGbk(want));
+  }
+}
+
+TEST(LifeSignalExportTest, EachMarketsCodeIsWrittenAsTheUserKnowsIt) {
+  struct Case {
+    const char* market;
+    int32_t code;  // as the stock list holds it
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Beijing", 80830108, "830108"},
+      {"Shanghai", 600000, "600000"},
+      {"Shenzhen", 1, "000001"},
+  };
+  std::vector<RDataRecord_SSXH_PLTJ> rows;
+  for (const Case& c : cases) rows.push_back({c.code, c.market, 2});
+  qa::test::TempDir dir;
+  ASSERT_TRUE(SaveLifeSignalCounts(dir.Sub("codes.xls"), 5, 5, rows));
+  const std::string text = GbkToUtf8(dir.Read("codes.xls"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].market);
+    const std::string line = std::to_string(i + 1) + "\t" + cases[i].shown + "\t" + cases[i].market + "\t2\r\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
   }
 }
 

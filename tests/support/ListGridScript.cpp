@@ -23,10 +23,6 @@ int32_t I32At(const std::string& payload, size_t at) {
 }  // namespace
 
 ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& market) : market_(market) {
-  server.SetHandler(kFrameSortLists, [this](Session&, const ReceivedFrame& f) {
-    if (f.payload.size() < 4) return std::vector<std::string>{};
-    return std::vector<std::string>{EncodeFrame(kFrameSortLists, SortListsAnswer(I32At(f.payload, 0)))};
-  });
   server.SetHandler(kFrameCompanyData, [this](Session&, const ReceivedFrame&) {
     return std::vector<std::string>{EncodeFrame(kFrameCompanyData, CompanyDataAnswer())};
   });
@@ -42,40 +38,6 @@ ListGridScript::ListGridScript(QuoteTestServer& server, const SyntheticQuotes& m
         kFrameStockNews, NewsAnswer(I32At(f.payload, 0), I32At(f.payload, 4), I32At(f.payload, 12),
                                     I32At(f.payload, 8), I32At(f.payload, 16)))};
   });
-}
-
-int32_t ListGridScript::SortListCode(int32_t list, int32_t position) const {
-  const auto& stocks = market_.Stocks();
-  if (stocks.empty()) return 0;
-  return stocks[static_cast<size_t>(list + position) % stocks.size()].code;
-}
-
-std::string ListGridScript::SortListsAnswer(int32_t kind) const {
-  constexpr uint16_t kVersion = 1;
-  constexpr uint16_t kRecord = 1 + 1 + 20;
-  std::string records;
-  ByteWriter w(records);
-  uint16_t n = 0;
-  if (kind >= 81 && kind <= 84) {
-    for (int32_t list = 0; list < 9; ++list) {
-      for (int32_t position = 0; position < 10; ++position) {
-        const int32_t code = SortListCode(list, position);
-        QuoteBar bar;
-        if (code == 0 || !market_.DayBar(code, market_.MarketDate(), 150000, bar)) continue;
-        w.PutU8(static_cast<uint8_t>(list));
-        w.PutU8(static_cast<uint8_t>(position));
-        w.PutI32(code);
-        w.PutI32(bar.prev_close);
-        w.PutI32(bar.close);
-        w.PutI64(1000 + 100 * (10 - position));
-        ++n;
-      }
-    }
-  }
-  std::string ext;
-  ByteWriter e(ext);
-  e.PutU16(static_cast<uint16_t>(kind));
-  return EncodeRecordBody(kVersion, kModeAnswer, n, kRecord, ext, records);
 }
 
 std::string ListGridScript::CompanyDataAnswer() const {

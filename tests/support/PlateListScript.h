@@ -32,6 +32,8 @@ class PlateListScript {
     int32_t code = 0;
   };
   const std::vector<Entry>& Entries() const { return entries_; }
+  // The version the list's answer carries (the plate-version check's answer).
+  int32_t Version() const { return version_; }
   std::string Body() const;
 
  private:

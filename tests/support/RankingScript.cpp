@@ -149,6 +149,13 @@ int32_t RankingScript::SortCode(int32_t kind, int list, int position) const {
   return static_cast<size_t>(position) < entries.size() ? entries[static_cast<size_t>(position)].code : 0;
 }
 
+int64_t RankingScript::SortValue(int32_t kind, int list, int position) const {
+  const auto it = sorts_.find(kind);
+  if (it == sorts_.end() || list < 0 || list >= kSortLists || position < 0) return 0;
+  const std::vector<SortEntry>& entries = it->second[static_cast<size_t>(list)];
+  return static_cast<size_t>(position) < entries.size() ? entries[static_cast<size_t>(position)].value : 0;
+}
+
 std::vector<int32_t> RankingScript::PageCodes(std::string_view request) const {
   int32_t kind = 0, start = 0, count = 0;
   std::vector<int32_t> codes;

@@ -63,8 +63,10 @@ class RankingScript {
   const std::vector<int32_t>& RowCodes(int32_t kind) const;
   // The code at row (0-based) of a row ranking; 0 past its end.
   int32_t RowCode(int32_t kind, int row) const;
-  // The code at (list, position) of an eight-list ranking.
+  // The code at (list, position) of an eight-list ranking, and the value it
+  // carries (0 for either past the list's end).
   int32_t SortCode(int32_t kind, int list, int position) const;
+  int64_t SortValue(int32_t kind, int list, int position) const;
 
   // The reply bodies (empty: no answer).
   std::string RowRankingBody(std::string_view request) const;

@@ -32,6 +32,8 @@ class ChartWindowFixture : public ::testing::Test {
   // minute_days: the trading days of minute bars the server has (the
   // program's test server has ten).
   explicit ChartWindowFixture(int minute_days = 1) : market_(Market(minute_days)) {}
+  // A market of its own (fewer days, say).
+  explicit ChartWindowFixture(const SyntheticQuotes::Options& market) : market_(market) {}
 
   static SyntheticQuotes::Options Market(int minute_days = 1) {
     SyntheticQuotes::Options o;

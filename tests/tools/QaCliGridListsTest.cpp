@@ -146,7 +146,7 @@ class QaCliGridListsServerTest : public ::testing::Test {
   test::SyntheticQuotes market_{SmallMarket()};
   test::MarketScript script_{server_, market_, WithSections()};
   test::RankingScript rankings_{server_, market_};
-  test::ListGridScript lists_{server_, market_};  // after the rankings: its 8X lists
+  test::ListGridScript lists_{server_, market_};  // the news and company values
 };
 
 // `ranking` asks for the first page and its quotes; the list has the
@@ -259,21 +259,30 @@ TEST_F(QaCliGridListsServerTest, CompanyDataLeaveTheIndexesOut) {
   server_.Stop();
 }
 
-// `multisort` asks for the kind's rankings; the list shows its ten entries
-// with the change against the index.
+// `multisort` asks for the kind's rankings; the list shows the served
+// entries of its own list in their order, each with its value.
 TEST_F(QaCliGridListsServerTest, MultiSortShowsTheList) {
   const std::string txt = dir_.Sub("multi.txt");
-  const CliRun r = RunArgs({"--home", dir_.path(), "view", "multisort", "82", "3", "--size", "500x400", "--settle",
+  const CliRun r = RunArgs({"--home", dir_.path(), "view", "multisort", "81", "3", "--size", "500x400", "--settle",
                             "50", "--export", txt, "--png", dir_.Sub("m.png")});
   server_.Stop();
   ASSERT_EQ(r.status, kExitOk) << r.err;
   const std::vector<std::string> lines = Lines(ReadFile(txt));
-  ASSERT_EQ(lines.size(), 11u) << ReadFile(txt);
-  const std::vector<std::string> first = Cells(lines[1]);
-  ASSERT_GE(first.size(), 5u) << lines[1];
-  EXPECT_EQ(first[0], FormatCode6(lists_.SortListCode(3, 0)));
-  EXPECT_EQ(first[3], "20.00%");  // list 3 formats as kind 3: value 2000 / 100
-  EXPECT_TRUE(first[4].ends_with("%")) << lines[1];
+  ASSERT_NE(rankings_.SortCode(81, 3, 0), 0);
+  for (int position = 0; position < test::RankingScript::kSortPositions; ++position) {
+    const int32_t code = rankings_.SortCode(81, 3, position);
+    if (code == 0) break;
+    SCOPED_TRACE(position);
+    ASSERT_GT(lines.size(), static_cast<size_t>(position + 1)) << ReadFile(txt);
+    const std::vector<std::string> row = Cells(lines[static_cast<size_t>(position + 1)]);
+    ASSERT_GE(row.size(), 5u) << lines[static_cast<size_t>(position + 1)];
+    EXPECT_EQ(row[0], FormatCode6(code));
+    // List 3 (rise since the open) in hundredths of a percent.
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f%%", static_cast<double>(rankings_.SortValue(81, 3, position)) / 100);
+    EXPECT_EQ(row[3], value);
+    EXPECT_TRUE(row[4].ends_with("%")) << lines[static_cast<size_t>(position + 1)];
+  }
 }
 
 // `news` asks for the stock's latest ten messages, newest first.

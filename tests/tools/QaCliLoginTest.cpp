@@ -89,7 +89,6 @@ TEST_F(QaCliLoginTest, FailuresExitNonZeroWithAReason) {
     std::string reason;
   } cases[] = {
       {"refused", [&] { script_.SetLoginResult(2); }, "Test", "login refused (result 2)"},
-      {"not listed", [] {}, "Elsewhere", "is not in [Servers]"},
       {"no server", [&] { server_.StopListening(); }, "Test", "cannot connect to 127.0.0.1:"},
   };
   for (const Case& c : cases) {
@@ -100,6 +99,18 @@ TEST_F(QaCliLoginTest, FailuresExitNonZeroWithAReason) {
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   }
+}
+
+TEST_F(QaCliLoginTest, ANameTheListNoLongerHoldsLogsInToTheFirstListedServer) {
+  // A server list update can leave [Server] "ServerName" naming a server
+  // that is gone: the program then connects to the first listed one, and so
+  // does qa-cli, saying so.
+  WriteSettings("Elsewhere");
+  const CliRun r = Login();
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.err.find("\"Elsewhere\" is not in [Servers] of QaStock.ini; using \"Test\""), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"msg 1224 0 0", "msg 1127 0 0"}));
+  EXPECT_EQ(script_.logins(), 1);
 }
 
 TEST_F(QaCliLoginTest, WaitKeepsTheLineAndLogsInAgainAfterABreak) {

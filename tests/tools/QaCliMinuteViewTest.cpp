@@ -123,7 +123,7 @@ TEST(QaCliMinuteViewTest, PagedTickList) {
   const CliRun r = RunArgs({"--home", dir.path(), "view", "ticklist", "600000", "--all", "--size", "300x300",
                             "--settle", "200", "--keys", "Up", "--dump", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
-  const std::vector<std::string> expected = {"ticks 242", "page-start 202", "page-rows 20", "first-shown 202", png};
+  const std::vector<std::string> expected = {"ticks 242", "page-start 210", "page-rows 16", "first-shown 210", png};
   EXPECT_EQ(Lines(r.out), expected);
 }
 

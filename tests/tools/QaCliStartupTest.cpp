@@ -308,9 +308,9 @@ TEST_F(QaCliStartupTest, StartUpRegistersEveryHookWhoseProviderExists) {
   EXPECT_FALSE(static_cast<bool>(SignalLabelsSource()));
 }
 
-// The hook census of qa-cli's start-up: every slot the shared start-up
-// fills is set, the main window's are left to it, and the slots no built part
-// fills yet name the feature that will.
+// The hook census of qa-cli's start-up (the program's installers and its
+// shared start-up): every slot but the main window's is set; none is
+// excused.
 TEST_F(QaCliStartupTest, StartupHooksListsTheCensusWithoutAnUnfilledSlot) {
   const CliRun r = RunArgs({"--home", dir_.path(), "startup", "--hooks"});
   ASSERT_EQ(r.status, kExitOk) << r.err;
@@ -330,7 +330,7 @@ TEST_F(QaCliStartupTest, StartupHooksListsTheCensusWithoutAnUnfilledSlot) {
   EXPECT_EQ(line_of("CalculateStockSectionsHook"), "CalculateStockSectionsHook\tset\tstart-up");
   EXPECT_EQ(line_of("StockCalcHook"), "StockCalcHook\tset\tstart-up");
   EXPECT_EQ(line_of("SearchServices.ShowDialog").rfind("SearchServices.ShowDialog\tset\tstart-up", 0), 0u);
-  // Every slot line: name, state, owner and at most the later feature.
+  // Every slot line: name, state, owner and at most the part that fills it.
   size_t slots = 0;
   for (const std::string& l : lines) {
     if (l.find('\t') == std::string::npos) continue;

@@ -82,8 +82,10 @@ TEST_F(QaCliWindowStatisticsTest, LifeSignalFrequencyFileMatchesTheReference) {
       return std::count(types.begin() + static_cast<std::ptrdiff_t>(from), types.end(), stmFANG);
     };
     if (lives(n) == 0 || lives(m) == 0) continue;
+    // Six digits as the user knows the code: a Beijing stock's without its
+    // market's 80 million.
     char code[16];
-    std::snprintf(code, sizeof code, "%.6d", s.code);
+    std::snprintf(code, sizeof code, "%.6d", s.code >= 80000000 && s.code < 90000000 ? s.code - 80000000 : s.code);
     want.push_back(std::to_string(want.size()) + "\t" + code + "\t" + s.name + "\t" + std::to_string(lives(m)));
   }
   want.push_back("备注：统计当前30日内出现过生命信号的股票，在60日内出现生命信号的次数。");

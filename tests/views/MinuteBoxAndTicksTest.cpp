@@ -149,7 +149,9 @@ TEST_F(MinuteBoxTest, PagedListFollowsTheEndAndPagesByItsRows) {
   AddTicks(hq_, 600000, 100);
   RecordingList<TStockGraph_FBHQ_B> list(&hq_);
   list.SetWidth(200);
-  list.SetHeight(300);  // 20 rows of 15
+  // 20 rows of 18: a row is as high as its text (18 px for the 12-point
+  // face) where that is more than the row height of 15.
+  list.SetHeight(360);
   list.SetCode("600000");
   struct Step {
     uint16_t key;  // 0: none
@@ -166,7 +168,7 @@ TEST_F(MinuteBoxTest, PagedListFollowsTheEndAndPagesByItsRows) {
     ASSERT_EQ(list.rows.size(), 20u) << s.key;
     EXPECT_EQ(list.rows.front().time, TimeOfTick(s.first)) << s.key;
     EXPECT_EQ(list.rows.back().time, TimeOfTick(s.first + 19)) << s.key;
-    EXPECT_DOUBLE_EQ(list.RowPitch(), 15.0);
+    EXPECT_DOUBLE_EQ(list.RowPitch(), 18.0);
   }
   EXPECT_EQ(list.PageStart(), 40);
   list.SetCode("600001");
@@ -186,7 +188,7 @@ TEST_F(MinuteBoxTest, TickRowsColourLargeTicksAndMarkAfterHours) {
   RecordingList<TExchangeDataStockGraph> latest(&hq_);
   latest.SetStyle(style);
   latest.SetWidth(200);
-  latest.SetHeight(45);  // three rows: the last three ticks
+  latest.SetHeight(54);  // three rows of 18: the last three ticks
   latest.rows.clear();
   latest.SetCode("600000");
   ASSERT_EQ(latest.rows.size(), 3u);

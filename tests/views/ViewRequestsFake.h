@@ -33,6 +33,7 @@ class RecordingViewRequests final : public IViewRequests {
   void RequestTickDetail(HWND, std::string_view code, int32_t count) override {
     Add("ticks " + std::string(code) + " " + std::to_string(count));
   }
+  void RequestDistribution(HWND) override { Add("distribution"); }
   void ClearRealTime(HWND) override { Add("clear-realtime"); }
   void RequestRealTimeList(HWND w, std::string_view codes) override {
     std::string one(codes);

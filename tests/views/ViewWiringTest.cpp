@@ -107,6 +107,39 @@ TEST_F(ViewWiringTest, OverviewTabsAskThroughTheHost) {
   EXPECT_TRUE(host_.lines.empty());
 }
 
+// The intraday view of an index asks the market's counts by change range
+// for its side column's distribution panel on its own, with every code; a
+// stock's view has no such panel and asks nothing of the kind.
+TEST_F(ViewWiringTest, IndexIntradayColumnAsksTheDistributionItself) {
+  SetViewWiringHost(&host_);
+  struct Case {
+    const char* code;
+    bool index_view;
+    size_t asked;
+  } cases[] = {{"490001", true, 1}, {"399006", true, 1}, {"600000", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::unique_ptr<TStockView_FS> view;
+    if (c.index_view) {
+      view = CreateView<TStockView_FS_GPZS>(&form_);
+    } else {
+      view = CreateView<TStockView_FS_PTGP>(&form_);
+    }
+    view->SetRequests(&host_);
+    view->SetVisible(true);
+    host_.lines.clear();
+    view->SetStockCode(c.code);
+    EXPECT_EQ(host_.With("distribution").size(), c.asked);
+    // Offline nothing is asked.
+    host_.connected = false;
+    host_.lines.clear();
+    loop_.AdvanceClock(100);
+    view->SetStockCode(c.index_view ? "399001" : "600036");
+    EXPECT_TRUE(host_.With("distribution").empty());
+    host_.connected = true;
+  }
+}
+
 TEST_F(ViewWiringTest, MultiStockPanelsAskTheirBarsThroughTheHost) {
   std::unique_ptr<IMultiStockPanel> panel = MakeMultiStockPanel(2);
   panel->PlaceOn(&form_);

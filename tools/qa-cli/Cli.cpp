@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/SingleRun.h"
 #include "core/Log.h"
 #include "core/StockManager.h"
 #include "platform/Files.h"
@@ -209,6 +210,14 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
   for (const CliCommand& c : kCommands) {
     if (c.name != name) continue;
     CliContext ctx{Absolute(home.empty() ? "." : home), out, err};
+    // As QaStock: settings, log and data live in the program folder, so a
+    // folder that cannot be written ends the command before anything is
+    // read or written there (a missing one is made, as a start-up would).
+    if (!DirectoryExists(ctx.home)) (void)ForceDirectories(ctx.home);
+    if (std::string why; !app::ProgramFolderWritable(ctx.home, &why)) {
+      err << app::kFolderNotWritable << ctx.home << '\n' << app::kFolderNotWritableHint << " (" << why << ")\n";
+      return kExitFailure;
+    }
     SetProgramDir(ctx.home);
     // Every command starts as a new program would, with no stocks loaded
     // (tests run several commands in one process).

@@ -47,12 +47,14 @@ int CmdSignals(CliContext& ctx, CliArgs args) {
   QuoteSession session(ctx);
   if (!session.LogIn()) return kExitFailure;
   // The answer goes to the signal type's result window: here, the session's.
-  TResultWindowHooks hooks;
+  // The program's own hooks come back when the command ends.
+  TResultWindowHooks hooks = GetResultWindowHooks();
+  struct Unhook {
+    TResultWindowHooks saved;
+    ~Unhook() { SetResultWindowHooks(std::move(saved)); }
+  } unhook{hooks};
   hooks.signal_result_window = [&](int) { return session.Window(); };
   SetResultWindowHooks(std::move(hooks));
-  struct Unhook {
-    ~Unhook() { SetResultWindowHooks({}); }
-  } unhook;
   bool answered = false;
   session.SetOnMessage([&](const Message& m) {
     if (m.msg == 1703 && m.wparam == type) answered = true;

@@ -3,7 +3,7 @@
 // one line per value it sets ("NAME=VALUE") and per message box it shows
 // ("box CAPTION: TEXT", a CR in the text shown as "\r"). The values are
 // freed again at the end. With --hooks it then prints the hook census, one
-// line a slot ("NAME<TAB>set|empty<TAB>owner[<TAB>later: FEATURE]"), and an
+// line a slot ("NAME<TAB>set|empty<TAB>owner[<TAB>by: PART]"), and an
 // "unfilled NAME" line for each slot the start-up should have set.
 #include <ostream>
 #include <string>

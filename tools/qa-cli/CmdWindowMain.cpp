@@ -7,11 +7,13 @@
 // and the command waits (10 s at most) for the login answer; then --code's
 // chart is shown, the window is rendered into the PNG and closed through
 // its close path. Printed: the caption, the status text, the status panels,
-// the view mode, the chart period, the current code, every message box
+// the view mode, the chart period, the current code, the other windows
+// showing ("shown NAME "CAPTION""), every message box
 // (caption, text, answer) and the PNG path; --dump adds the control tree, the
 // menus and "place WHAT L T R B" lines (rectangles in the PNG's coordinates:
 // the menu bar's items and their drop-down entries, the status bar's
-// panels, the index strip's lines (with the parts they draw), a list's grid
+// panels, the quote overview's tabs and shown graph ("overview/tab/CAPTION",
+// "overview/graph"), the index strip's lines (with the parts they draw), a list's grid
 // and first row (with its cells), the view, its chart area and its period
 // bar's captions; with --menu the dialog and its named
 // controls and tree nodes in the dialog's own coordinates) and the paint's
@@ -107,6 +109,7 @@
 #include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
+#include "core/StockPlate.h"
 #include "core/StockPlateTreeView.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -152,8 +155,10 @@
 #include "views/MinuteOverlays.h"
 #include "views/MinuteView.h"
 #include "views/NavBar.h"
+#include "views/Overview.h"
 #include "views/RealTimeGrid.h"
 #include "views/StockGrid.h"
+#include "views/StockGraph.h"
 #include "views/StockGridView.h"
 #include "views/TabSetZb.h"
 #include "views/TextListView.h"
@@ -348,6 +353,16 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
 // ("pane-scale I FIRST END COUNT PLOTLEFT PLOTTOP PLOTHEIGHT PITCH MIN
 // SCALE") and titles ("pane-title I TEXT"), a line "active-pane N", and its
 // indicator tabs ("tab/VOL").
+// The quote overview panel in a side column, or nullptr.
+TStockGraph_HQYQ* WindowMainOverviewIn(TCompositeStockGraph* graph) {
+  if (graph == nullptr) return nullptr;
+  for (TBaseStockGraph* child : graph->Children()) {
+    if (auto* overview = dynamic_cast<TStockGraph_HQYQ*>(child)) return overview;
+    if (TStockGraph_HQYQ* found = WindowMainOverviewIn(dynamic_cast<TCompositeStockGraph*>(child))) return found;
+  }
+  return nullptr;
+}
+
 void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
   PrintWindowMainBars(out, frm);
   TMainMenu& menu = frm.Menu();
@@ -390,6 +405,33 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   if (TCompositeStockGraph* side = stock_view->SidePanel();
       side != nullptr && stock_view->SidePanelVisible() && side->GetControl() != nullptr) {
     PrintControlPlace(out, frm, "side", *side->GetControl());
+    // The quote overview's tabs ("place overview/tab/CAPTION", the columns
+    // its hit test takes on the strip's middle row) and its shown graph.
+    if (TStockGraph_HQYQ* overview = WindowMainOverviewIn(side)) {
+      TTabSet_HQYQ& tabs = overview->Tabs();
+      const TControl& strip = tabs.Image();
+      const int middle = strip.Height() / 2;
+      for (int i = 0; i < static_cast<int>(tabs.Tabs().size()); ++i) {
+        int left = -1, right = -1;
+        for (int x = 0; x < strip.Width(); ++x) {
+          if (tabs.TabAt(x, middle) != i) continue;
+          if (left < 0) left = x;
+          right = x + 1;
+        }
+        if (left >= 0) {
+          PrintPlace(out, frm, "overview/tab/" + tabs.Tabs()[static_cast<size_t>(i)], strip,
+                     TRect{left, 0, right, strip.Height()});
+        }
+      }
+      // A leaf graph draws on its picture, a composite on its panel.
+      const TControl* graph = nullptr;
+      if (auto* leaf = dynamic_cast<TStockGraph*>(overview->Shown())) {
+        graph = &leaf->Image();
+      } else if (auto* composite = dynamic_cast<TCompositeStockGraph*>(overview->Shown())) {
+        graph = composite->GetControl();
+      }
+      if (graph != nullptr) PrintControlPlace(out, frm, "overview/graph", *graph);
+    }
   }
   if (auto* bar = dynamic_cast<TNavBarStockGraph*>(stock_view->PeriodBar())) {
     for (const TNavBarBTRec& b : bar->Buttons()) {
@@ -1698,6 +1740,18 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // The other markets' stock lists, as the program's start reads them
   // after the stock list.
   LoadOtherMarketLists(GetStockManager());
+  // The plates and their version from this folder, as the program's start
+  // reads them: a fresh manager, so that a command in another folder
+  // before this one leaves no plates (nor their file names) behind.
+  FreeStockPlateManager();
+  GetStockPlateManager().LoadAtStartup(GetSysConfig().IniFile());
+  // The level statistics from their files, as the program's start reads
+  // them (the high/low views and the level searches read them); freed with
+  // the command, so that a later command sees only its own folder's.
+  (void)app::LoadLevelStatistics(GetSysConfig(), GetSysConfig().IniFile());
+  struct LevelStatistics {
+    ~LevelStatistics() { app::FreeLevelStatistics(); }
+  } level_statistics;
   int status = kExitOk;
   std::unique_ptr<DialogScript> script;
   if (!o.live) {
@@ -1802,6 +1856,15 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
       ctx.out << "mode " << frm.ViewMode() << ' ' << app::ViewModeName(frm.ViewMode()) << '\n';
       ctx.out << "period " << static_cast<int>(frm.ChartPeriod()) << '\n';
       ctx.out << "code " << frm.CurrentCode() << '\n';
+      // The other windows showing now (not modal): "shown NAME "CAPTION"".
+      if (TScreen* screen = frm.Screen()) {
+        for (int i = 0; i < screen->FormCount(); ++i) {
+          const TCustomForm* form = screen->Forms(i);
+          if (form != nullptr && form != &frm && form->Visible()) {
+            ctx.out << "shown " << form->Name() << " \"" << form->Caption() << "\"\n";
+          }
+        }
+      }
       if (o.dump) {
         DumpWindowMainTree(ctx.out, frm, 0);
         DumpWindowMainMenu(ctx.out, frm.Menu().Items(), 0);
@@ -1840,6 +1903,7 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   // Stock-pool requests still running end before the loop goes (the
   // transfers are not cut: later commands of this process use the pool).
   results::StopPoolRequests(false);
+  web::StopWebServices();
   if (script) {
     for (const DialogScript::Entry& e : script->Log()) {
       ctx.out << e.kind << " \"" << e.caption << "\" \"" << e.text << "\" " << e.answer << '\n';

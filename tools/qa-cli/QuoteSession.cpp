@@ -140,6 +140,13 @@ bool ReadLoginAccount(TConfigFile_Sys& settings, std::ostream& err, LoginAccount
   }
   TServerInfoList servers;
   (void)ReadServerList(settings.IniFile(), servers, nullptr);
+  if (servers.Count() > 0 && servers.IndexOfName(out.server_name) < 0) {
+    // As the program connects: a name the list no longer holds (a server
+    // list update dropped it) means the first listed server.
+    err << "qa-cli: the server \"" << out.server_name << "\" is not in [Servers] of QaStock.ini; using \""
+        << servers.Items(0)->Name << "\"\n";
+    out.server_name = servers.Items(0)->Name;
+  }
   out.host = servers.GetHost(out.server_name);
   out.port = servers.GetPort(out.server_name);
   if (out.host.empty()) {

@@ -33,6 +33,7 @@ namespace qa {
 
 // X11Id.cpp: the X headers' macros stay out of this file.
 unsigned long X11WindowId(GdkWindow* window);
+bool X11HoldsInputFocus(GdkWindow* window);
 bool X11WindowManagerRuns();
 
 namespace {
@@ -146,6 +147,8 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // asked for (before that they are GTK's defaults).
     bool settled = false;
     TRect asked;
+    // Where the desktop last showed the client area (configure events).
+    TRect on_desktop;
   };
 
   MessageLoop* loop = nullptr;
@@ -268,6 +271,9 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   void Place(Win* w) {
     TCustomForm& f = *w->form;
     GtkWindow* gw = GTK_WINDOW(w->window);
+    // Already there (a form shown again to take the keyboard): asking again
+    // would only make a window manager move its frame about.
+    if (w->mapped && w->settled && f.BoundsRect() == w->on_desktop) return;
     w->asked = f.BoundsRect();
     w->settled = false;
     // A window of fixed size takes its size from its content's request
@@ -289,6 +295,10 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     w->form = &f;
     w->owner = this;
     w->window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    // A form's Left and Top are where its client area stands (what the
+    // configure events report and the settings keep): a window manager
+    // places the window so, its frame around it, not the frame there.
+    gtk_window_set_gravity(GTK_WINDOW(w->window), GDK_GRAVITY_STATIC);
     w->overlay = gtk_overlay_new();
     w->area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(w->area, TRUE);
@@ -413,10 +423,41 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   // straight). A form other than the modal one does not take it.
   void TakeKeyboard(Win* w, guint32 time) {
     if (screen != nullptr && screen->ModalForm() != nullptr && screen->ModalForm() != w->form) return;
-    if (gtk_window_is_active(GTK_WINDOW(w->window))) return;
     GdkWindow* gw = gtk_widget_get_window(w->window);
     if (gw == nullptr || !gdk_window_is_visible(gw)) return;
+    // Without a window manager GTK counts a window under the pointer as
+    // active while the X focus is elsewhere (the root, after a focused
+    // window went away): only the X focus itself tells.
+    if (gtk_window_is_active(GTK_WINDOW(w->window)) && (FramesWindows() || X11HoldsInputFocus(gw))) return;
     gdk_window_focus(gw, time);
+    // Without a window manager that raised the window over the ones kept
+    // above it (a window manager keeps them there itself).
+    if (!FramesWindows()) RaiseKeptAbove(w);
+  }
+
+  // The shown windows kept above `keeper`'s (its dialogs, the pop-ups shown
+  // beside it) go back over it.
+  void RaiseKeptAbove(Win* keeper) {
+    for (auto& [f, w] : wins) {
+      if (w.get() == keeper || !gtk_widget_get_visible(w->window)) continue;
+      if (gtk_window_get_transient_for(GTK_WINDOW(w->window)) != GTK_WINDOW(keeper->window)) continue;
+      if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
+    }
+  }
+
+  // Without a window manager nobody hands the keyboard on when the window
+  // holding it goes (X gives it to the root): the active form takes it,
+  // once the program has chosen it.
+  static gboolean KeyboardToActive(gpointer data) {
+    auto* self = static_cast<GtkDisplayImpl*>(data);
+    if (std::find(Alive().begin(), Alive().end(), self) == Alive().end() || self->screen == nullptr) {
+      return G_SOURCE_REMOVE;
+    }
+    TCustomForm* active = self->screen->ModalForm() != nullptr ? self->screen->ModalForm() : self->screen->ActiveForm();
+    if (Win* w = active != nullptr ? self->Find(active) : nullptr; w != nullptr && active->Visible()) {
+      self->TakeKeyboard(w, GDK_CURRENT_TIME);
+    }
+    return G_SOURCE_REMOVE;
   }
 
   bool FramesWindows() const override {
@@ -453,9 +494,24 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   void FormHidden(TCustomForm& f) override {
     Win* w = Find(&f);
     if (w == nullptr) return;
+    const bool had_keyboard = !FramesWindows() && screen != nullptr && !screen->IsPopup(&f) &&
+                              X11HoldsInputFocus(gtk_widget_get_window(w->window));
     w->mapped = w->presented = false;
     Ungrab(w);
     gtk_widget_hide(w->window);
+    if (had_keyboard) g_idle_add_full(G_PRIORITY_DEFAULT, KeyboardToActive, this, nullptr);
+  }
+
+  void BringToFront(TCustomForm& f) override {
+    Win* w = Find(&f);
+    if (w == nullptr || !gtk_widget_get_visible(w->window)) {
+      FormShown(f);
+      return;
+    }
+    if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
+    gtk_widget_grab_focus(w->area);
+    TakeKeyboard(w, GDK_CURRENT_TIME);
+    RaiseKeptAbove(w);
   }
 
   void FormBoundsChanged(TCustomForm& f) override {
@@ -881,6 +937,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
       if (e->width != w->asked.Width() || e->height != w->asked.Height()) return FALSE;
       w->settled = true;
     }
+    w->on_desktop = {x, y, x + e->width, y + e->height};
     if (x == f.Left() && y == f.Top() && e->width == f.Width() && e->height == f.Height()) return FALSE;
     self->syncing = true;
     self->Guard("resize", [&] { f.SetBounds(x, y, e->width, e->height); });

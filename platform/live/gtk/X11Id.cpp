@@ -1,5 +1,5 @@
-// The X window id of a GDK window, and whether a window manager runs,
-// apart: the X headers define macros
+// The X window id of a GDK window, whether it holds the X input focus and
+// whether a window manager runs, apart: the X headers define macros
 // (KeyPress, ...) that clash with our names.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -13,6 +13,20 @@ unsigned long X11WindowId(GdkWindow* window) {
   if (window != nullptr && GDK_IS_X11_WINDOW(window)) return GDK_WINDOW_XID(window);
 #endif
   return 0;
+}
+
+bool X11HoldsInputFocus(GdkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == GDK_WINDOW_XID(window);
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 bool X11WindowManagerRuns() {

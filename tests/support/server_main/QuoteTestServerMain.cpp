@@ -30,8 +30,9 @@
 // line right after each of the next N login answers. With --market it also answers the
 // UDP requests of the server dialogs (ping, server list, its version, probe)
 // and the stock information messages (one sample message of the first
-// stock), and the login's plate-version check (34, version 0: the plates
-// only on the user's update) and version-file check (245, -1: none). It
+// stock), and the login's plate-version check (34, the plate list's version
+// 1: a client holding older plates asks for the list after its login) and
+// version-file check (245, -1: none). It
 // also answers the six- and eight-list rankings (kinds 31, 60-64 and 81-84)
 // and the system-plate list (a group of 31 plates); its list holds
 // the indexes of the ranking views and the index strip too. The side panels
@@ -539,12 +540,14 @@ int main(int argc, char** argv) {
   }
   if (market) {
     // The login's two version checks that no script above answers: the
-    // plate version (34) is 0, so that a client asks for the plates (32)
-    // only when its user updates them; the version-file list's (245) is -1,
-    // no list to update from (--update-dir serves one instead). A client
-    // that waits for every answer (qa-cli window main) waits for none in vain.
-    server.SetHandler(34, [](qa::test::Session&, const qa::test::ReceivedFrame&) {
-      return std::vector<std::string>{qa::test::EncodeFrame(34, qa::test::LeI32(0))};
+    // plate version (34) is the system-plate list's, so that a client whose
+    // plates are older (a new one holds version 0) asks for the list (32)
+    // right after the login, as a user's first start does; the version-file
+    // list's (245) is -1, no list to update from (--update-dir serves one
+    // instead). A client that waits for every answer (qa-cli window main)
+    // waits for none in vain.
+    server.SetHandler(34, [version = plates->Version()](qa::test::Session&, const qa::test::ReceivedFrame&) {
+      return std::vector<std::string>{qa::test::EncodeFrame(34, qa::test::LeI32(version))};
     });
     server.SetHandler(245, [](qa::test::Session&, const qa::test::ReceivedFrame& f) {
       const uint8_t kind = f.payload.empty() ? 0 : static_cast<uint8_t>(f.payload[0]);

@@ -1,0 +1,145 @@
+// Windows the program brings up by itself, on a virtual X server without a
+// window manager (where nobody else stacks windows or hands the keyboard
+// on): a pop-up shown beside the main window maps above it without the
+// keyboard; when the main window takes the keyboard back (and is raised
+// for it) the pop-up goes back over it; bringing a window to the front
+// gives it the keyboard and keeps the pop-ups kept above it there; a window
+// holding the keyboard that hides hands it to the active form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Loop.h"
+#include "platform/gfx/Display.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/Screen.h"
+#include "platform/live/LiveDisplay.h"
+#include "tests/live/LiveTools.h"
+
+namespace qa {
+namespace {
+
+std::string XTool(const std::vector<std::string>& argv) {
+  test::Child c(argv, {});
+  if (!c.Started()) return {};
+  std::string out = c.ReadAll(test::kLineTimeoutMs);
+  (void)c.Wait(test::kLineTimeoutMs);
+  return out;
+}
+
+// The X keyboard focus, as a decimal window id.
+std::string FocusWindow() {
+  std::string id = XTool({"xdotool", "getwindowfocus"});
+  while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+  return id;
+}
+
+// The root's children from the top of the stack down, as decimal ids.
+std::vector<std::string> TopFirst() {
+  std::vector<std::string> ids;
+  std::istringstream in(XTool({"xwininfo", "-root", "-children"}));
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at != std::string::npos && at >= 4 && line.compare(at, 2, "0x") == 0) {
+      ids.push_back(std::to_string(std::strtoull(line.substr(at, line.find(' ', at) - at).c_str(), nullptr, 16)));
+    }
+  }
+  return ids;
+}
+
+bool Above(const std::string& upper, const std::string& lower) {
+  const std::vector<std::string> order = TopFirst();
+  const auto u = std::find(order.begin(), order.end(), upper);
+  const auto l = std::find(order.begin(), order.end(), lower);
+  return u != order.end() && l != order.end() && u < l;
+}
+
+class LiveStackingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::SharedDisplay().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    for (const char* tool : {"xdotool", "xwininfo"}) {
+      if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    std::string why;
+    display_ = LiveDisplay::Open(loop_, &why);
+    ASSERT_TRUE(display_) << why;
+    display_->Attach(screen_);
+  }
+  void TearDown() override { display_.reset(); }
+
+  std::string Id(const TCustomForm& form) const { return std::to_string(display_->WindowId(form)); }
+  // Serves the loop (the desktop's events and GLib's idle calls among
+  // them) until `holds`, asked at every pass and at least every 20 ms, a
+  // time limit at most.
+  bool Until(const std::function<bool()>& holds) {
+    test::Deadline deadline(std::chrono::milliseconds(test::kLineTimeoutMs), [this] { loop_.Wake(); });
+    TTimer ask_again(&loop_);
+    ask_again.SetInterval(20);
+    ask_again.SetOnTimer([] {});
+    ask_again.SetEnabled(true);
+    return loop_.RunUntil([&] { return deadline.Expired() || holds(); }) && !deadline.Expired();
+  }
+
+  MessageLoop loop_;
+  TScreen screen_;
+  std::unique_ptr<LiveDisplay> display_;
+};
+
+TEST_F(LiveStackingTest, PopUpsBesideTheMainWindowStayAboveItWhileItKeepsTheKeyboard) {
+  TForm main(&screen_), popup(&screen_), other(&screen_);
+  main.SetCaption("main");
+  main.SetBounds(20, 30, 400, 300);
+  popup.SetCaption("popup");
+  popup.SetBounds(100, 100, 200, 120);
+  other.SetCaption("other");
+  other.SetBounds(150, 150, 300, 200);
+  main.Show();
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(main); })) << "the main window never took the keyboard";
+
+  // Shown beside the main window: above it, the keyboard stays.
+  FormDisplay& desktop = *GetFormDisplay();
+  desktop.SetShownBeside(popup, &main, true);
+  popup.Show();
+  main.Show();
+  desktop.GiveKeyboardBack(main);
+  EXPECT_TRUE(Until([&] { return Above(Id(popup), Id(main)) && FocusWindow() == Id(main); }))
+      << "popup above main: " << Above(Id(popup), Id(main)) << ", the keyboard on " << FocusWindow();
+
+  // The keyboard elsewhere: taking it back raises the main window, and the
+  // pop-up goes back over it.
+  (void)XTool({"xdotool", "windowfocus", Id(popup)});
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(popup); }));
+  desktop.GiveKeyboardBack(main);
+  EXPECT_TRUE(Until([&] { return FocusWindow() == Id(main) && Above(Id(popup), Id(main)); }))
+      << "popup above main: " << Above(Id(popup), Id(main)) << ", the keyboard on " << FocusWindow();
+
+  // Another window over both; the main window brought to the front: above
+  // it, with the keyboard, and its pop-up still over it.
+  other.Show();
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(other) && Above(Id(other), Id(main)); }));
+  main.Show();
+  desktop.BringToFront(main);
+  EXPECT_TRUE(Until([&] {
+    return FocusWindow() == Id(main) && Above(Id(main), Id(other)) && Above(Id(popup), Id(main));
+  })) << "the keyboard on " << FocusWindow();
+
+  // The window holding the keyboard hides: the active form takes it.
+  other.Show();
+  desktop.BringToFront(other);
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(other); }));
+  other.Hide();
+  ASSERT_NE(screen_.ActiveForm(), nullptr);
+  EXPECT_TRUE(Until([&] { return FocusWindow() == Id(*screen_.ActiveForm()); }))
+      << "the keyboard on " << FocusWindow() << " after the window holding it hid";
+}
+
+}  // namespace
+}  // namespace qa
