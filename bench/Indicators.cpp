@@ -17,6 +17,7 @@
 
 #include "bench/RandomWalkBars.h"
 #include "chart/ChartLibrary.h"
+#include "chart/IndicatorArrays.h"
 #include "chart/OutputRecord.h"
 
 namespace qa {
@@ -268,6 +269,36 @@ void BM_FloorRsiPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorRsiPlain);
 
+// RSI 6, 12, 24 (smoothed form): per line the averages of the rises and
+// of |change| with weight 1 / days, one division a bar and line: the same
+// formula as the list form, each line's chain in registers.
+void BM_FloorRsiSmoothedPlain(benchmark::State& state) {
+  const TBarColumns& p = Plain();
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    double su[3] = {}, sa[3] = {};
+    const double w[3] = {1.0 / 6, 1.0 / 12, 1.0 / 24};
+    const size_t n[3] = {6, 12, 24};
+    double* o[3] = {out[0].data(), out[1].data(), out[2].data()};
+    for (int i = 0; i < kBars; ++i) {
+      const double d = static_cast<double>(int64_t{p.close[i]} - p.prev_close[i]);
+      for (int k = 0; k < 3; ++k) {
+        if (i == 0) {
+          su[k] = std::max(d, 0.0);
+          sa[k] = std::fabs(d);
+        } else {
+          su[k] += (std::max(d, 0.0) - su[k]) * w[k];
+          sa[k] += (std::fabs(d) - sa[k]) * w[k];
+        }
+        o[k][i] = static_cast<size_t>(i) + 1 >= n[k] && sa[k] > 0 ? su[k] / sa[k] * 100 : 50.0;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorRsiSmoothedPlain);
+
 // BOLL 20: running 64-bit sums of the closes and their squares.
 void BM_FloorBollPlain(benchmark::State& state) {
   const TBarColumns& p = Plain();
@@ -313,6 +344,29 @@ void BM_FloorObvPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorObvPlain);
 
+// OBV with its average, the list form's formula: the signed volumes summed
+// exactly, each bar's sum divided by 10000, and the average (average * 4/5
+// + OBV / 5), a multiply and an add that the next bar waits on.
+void BM_FloorObvAveragePlain(benchmark::State& state) {
+  const TBarColumns& p = Plain();
+  auto& out = PlainOut();
+  for (auto _ : state) {
+    int64_t sum = p.volume[0];
+    double average = double(sum) / 10000;
+    out[0][0] = out[1][0] = average;
+    for (int i = 1; i < kBars; ++i) {
+      sum += p.close[i] < p.prev_close[i] ? -p.volume[i] : p.volume[i];
+      const double obv = double(sum) / 10000;
+      average = average * (4.0 / 5) + obv * (1.0 / 5);
+      out[0][i] = obv;
+      out[1][i] = average;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorObvAveragePlain);
+
 // What the output records' layout costs alone: three doubles stored into
 // every 616-byte record of the list the indicators write (one cache line
 // fetched per bar), the closes read from the bars, no arithmetic.
@@ -332,6 +386,90 @@ void BM_FloorStoreRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorStoreRecords);
 
+// ---- floors of the list forms: the same formulas in plain loops over the
+// day list's records into the 616-byte output records, the bytes the list
+// forms must read and write ----
+
+// BOLL 20 as BM_FloorBollPlain, from and into the records.
+void BM_FloorBollRecords(benchmark::State& state) {
+  const TDayList& bars = Bars();
+  TOutputList& out = Outputs();
+  constexpr int n = 20;
+  for (auto _ : state) {
+    int64_t sum = 0, squares = 0;
+    for (int i = 0; i < kBars; ++i) {
+      const int64_t c = bars[i]->base.close;
+      sum += c;
+      squares += c * c;
+      if (i >= n) {
+        const int64_t old = bars[i - n]->base.close;
+        sum -= old;
+        squares -= old * old;
+      }
+      const int64_t count = std::min(i + 1, n);
+      const double mid = double(sum) / double(count);
+      const double sd = std::sqrt(double(squares * count - sum * sum) / double(count * count));
+      out[i].BollMid = mid;
+      out[i].BollUp = mid + sd * 2;
+      out[i].BollDown = mid - sd * 2;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorBollRecords);
+
+// RSI 6, 12, 24 smoothed as BM_FloorRsiSmoothedPlain, from and into the
+// records.
+void BM_FloorRsiSmoothedRecords(benchmark::State& state) {
+  const TDayList& bars = Bars();
+  TOutputList& out = Outputs();
+  for (auto _ : state) {
+    double su[3] = {}, sa[3] = {};
+    const double w[3] = {1.0 / 6, 1.0 / 12, 1.0 / 24};
+    const size_t n[3] = {6, 12, 24};
+    for (int i = 0; i < kBars; ++i) {
+      const RBaseSection& b = bars[i]->base;
+      const double d = static_cast<double>(int64_t{b.close} - b.prev_close);
+      for (int k = 0; k < 3; ++k) {
+        if (i == 0) {
+          su[k] = std::max(d, 0.0);
+          sa[k] = std::fabs(d);
+        } else {
+          su[k] += (std::max(d, 0.0) - su[k]) * w[k];
+          sa[k] += (std::fabs(d) - sa[k]) * w[k];
+        }
+        out[i].Rsi[k] = static_cast<size_t>(i) + 1 >= n[k] && sa[k] > 0 ? su[k] / sa[k] * 100 : 50.0;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorRsiSmoothedRecords);
+
+// OBV with its average as BM_FloorObvAveragePlain, from and into the
+// records.
+void BM_FloorObvRecords(benchmark::State& state) {
+  const TDayList& bars = Bars();
+  TOutputList& out = Outputs();
+  for (auto _ : state) {
+    int64_t sum = bars[0]->base.volume;
+    double average = double(sum) / 10000;
+    out[0].Obv = out[0].ObvAverage = average;
+    for (int i = 1; i < kBars; ++i) {
+      const RBaseSection& b = bars[i]->base;
+      sum += b.close < b.prev_close ? -b.volume : b.volume;
+      const double obv = double(sum) / 10000;
+      average = average * (4.0 / 5) + obv * (1.0 / 5);
+      out[i].Obv = obv;
+      out[i].ObvAverage = average;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_FloorObvRecords);
 
 // ---- the kernels: flat columns in, flat arrays out ----
 
@@ -420,22 +558,27 @@ void BM_ObvKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_ObvKernel);
 
-// The six classic indicators of the outside comparison (SMA, MACD, KDJ,
-// RSI, BOLL, OBV) through the kernels, the columns taken once.
+// The six indicators of the outside comparison (SMA, EMA, BOLL, RSI in the
+// smoothed (Wilder) form, OBV, MACD) through our code, with the day counts
+// of the kernels above: SMA 30 and EMA 30 of the close, BOLL 20 (2, 2), RSI
+// 6, 12 and 24, OBV with its average, MACD 12/26/9. The columns (and the
+// closes as doubles, which the EMA reads) are taken once an iteration.
 void BM_SixKernels(benchmark::State& state) {
   auto& out = PlainOut();
   std::vector<int32_t> ma(kBars);
+  TDoubleArray closes(kBars), ema(kBars);
   TBarColumns columns;
   for (auto _ : state) {
     TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
     CloseMAKernel(columns.close, 30, ma);
-    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
-    KdjKernel(columns, 9, 3, 3, 0, {out[1], out[2], out[3], out[0]});
-    RsiKernel(columns, 6, false, out[0]);
-    RsiKernel(columns, 12, false, out[1]);
-    RsiKernel(columns, 24, false, out[2]);
+    CalculateEMA(closes, 30, ema);
     BollKernel(columns.close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    RsiKernel(columns, 6, true, out[0]);
+    RsiKernel(columns, 12, true, out[1]);
+    RsiKernel(columns, 24, true, out[2]);
     ObvKernel(columns, {out[0], out[1]});
+    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBars);

@@ -10,10 +10,12 @@
 //   BM_MinuteViewDay           the minute view alone redrawing the day
 //   BM_ListPageSortRepaint     the list re-sorted by a column (the direction
 //                              flips each time, as a header click does) and
-//                              its page painted; BM_ListSort the sort alone,
-//                              beside BM_ListSortFloor (std::sort of the same
-//                              keys). The list has the columns start-up's
-//                              grid styles give it (58).
+//                              its page painted; BM_ListSort the sort alone
+//                              of the list as filled (the same unsorted rows
+//                              every iteration), beside BM_ListSortFloor
+//                              (std::sort of the same keys, unsorted). The
+//                              list has the columns start-up's grid styles
+//                              give it (58).
 //   BM_TypedCode               "600000" typed into the window one key at a
 //                              time (the typed-code list refilled each
 //                              time), then cleared
@@ -31,6 +33,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrm.h"
@@ -52,6 +56,7 @@
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/ServerInfoList.h"
+#include "views/GridData.h"
 #include "views/GridEngine.h"
 #include "views/GridStyles.h"
 #include "views/MinuteView.h"
@@ -287,7 +292,30 @@ void BM_ListPageSortRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPageSortRepaint)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
-// The header sort alone, as above without the paint.
+// The rows of a grid's table put back in the order they had when Keep ran
+// (outside the timing): every iteration of a sort then sorts the same
+// unsorted rows, not the rows the iteration before left sorted. A row is
+// known by its cells' storage, which a sort moves with the row.
+class RowOrder {
+ public:
+  explicit RowOrder(TGridData& cells) : cells_(cells) {
+    for (int r = 0; r < cells.RowCount(); ++r) origin_[cells.Row(r)->data()] = r;
+  }
+  void Restore() {
+    for (int r = 0; r < cells_.RowCount(); ++r) {
+      for (int o = origin_.at(cells_.Row(r)->data()); o != r; o = origin_.at(cells_.Row(r)->data())) {
+        std::swap(*cells_.Row(r), *cells_.Row(o));  // row o now in its place
+      }
+    }
+  }
+
+ private:
+  TGridData& cells_;
+  std::unordered_map<const TCellData*, int> origin_;
+};
+
+// The header sort alone, as above without the paint: each iteration sorts
+// the list as filled (by code, unsorted in the column) ascending.
 void BM_ListSort(benchmark::State& state) {
   Window w(kList);
   TStockGridView* view = ListView(w);
@@ -297,10 +325,12 @@ void BM_ListSort(benchmark::State& state) {
   }
   TStockGrid& grid = view->Grid();
   const int col = static_cast<int>(state.range(0));
-  uint8_t direction = kSortAscending;
+  RowOrder filled(grid.Cells);
   for (auto _ : state) {
-    direction = direction == kSortAscending ? kSortDescending : kSortAscending;
-    grid.SortBy(col, direction);
+    state.PauseTiming();
+    filled.Restore();
+    state.ResumeTiming();
+    grid.SortBy(col, kSortAscending);
     benchmark::DoNotOptimize(grid.Cells.Row(0));
   }
   state.counters["rows"] = grid.Cells.RowCount();
@@ -308,8 +338,9 @@ void BM_ListSort(benchmark::State& state) {
 BENCHMARK(BM_ListSort)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 // Floor of the sort: std::sort of the same column's keys, typed once (the
-// texts of a kind-0 column, the numbers of a kind-1 column's texts), the
-// direction flipping each time as above.
+// texts of a kind-0 column, the numbers of a kind-1 column's texts), in the
+// list's filled order; each iteration sorts a fresh copy of them ascending
+// (copied outside the timing).
 void BM_ListSortFloor(benchmark::State& state) {
   Window w(kList);
   TStockGridView* view = ListView(w);
@@ -330,16 +361,19 @@ void BM_ListSortFloor(benchmark::State& state) {
       numbers.push_back(c.SortKind == 1 ? delphi::StrToFloatDef(c.Text, 0) : c.Value);
     }
   }
-  bool ascending = true;
+  std::vector<std::string_view> text_work;
+  std::vector<double> number_work;
   for (auto _ : state) {
-    ascending = !ascending;
+    state.PauseTiming();
+    text_work = texts;
+    number_work = numbers;
+    state.ResumeTiming();
     if (by_text) {
-      ascending ? std::sort(texts.begin(), texts.end()) : std::sort(texts.begin(), texts.end(), std::greater<>());
-      benchmark::DoNotOptimize(texts.data());
+      std::sort(text_work.begin(), text_work.end());
+      benchmark::DoNotOptimize(text_work.data());
     } else {
-      ascending ? std::sort(numbers.begin(), numbers.end())
-                : std::sort(numbers.begin(), numbers.end(), std::greater<>());
-      benchmark::DoNotOptimize(numbers.data());
+      std::sort(number_work.begin(), number_work.end());
+      benchmark::DoNotOptimize(number_work.data());
     }
   }
   state.counters["rows"] = cells.RowCount();
@@ -347,10 +381,10 @@ void BM_ListSortFloor(benchmark::State& state) {
 BENCHMARK(BM_ListSortFloor)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 // The sort's whole work at its plainest: the column's keys gathered from the
-// 5,000 rows (each text converted for a kind-1 column), then std::sort, the
-// direction flipping as above. BM_ListSortFloor starts from keys gathered
-// once; reading one cell from each scattered row is most of what a sort
-// that types its keys per sort pays beyond it.
+// 5,000 rows as filled (each text converted for a kind-1 column), then
+// std::sort ascending, as BM_ListSort. BM_ListSortFloor starts from keys
+// gathered once; reading one cell from each scattered row is most of what a
+// sort that types its keys per sort pays beyond it.
 void BM_ListSortGatherFloor(benchmark::State& state) {
   Window w(kList);
   TStockGridView* view = ListView(w);
@@ -363,9 +397,7 @@ void BM_ListSortGatherFloor(benchmark::State& state) {
   const bool by_text = cells.Cell(0, col) != nullptr && cells.Cell(0, col)->SortKind == 0;
   std::vector<std::string_view> texts;
   std::vector<double> numbers;
-  bool ascending = true;
   for (auto _ : state) {
-    ascending = !ascending;
     texts.clear();
     numbers.clear();
     for (int r = 0; r < cells.RowCount(); ++r) {
@@ -377,11 +409,10 @@ void BM_ListSortGatherFloor(benchmark::State& state) {
       }
     }
     if (by_text) {
-      ascending ? std::sort(texts.begin(), texts.end()) : std::sort(texts.begin(), texts.end(), std::greater<>());
+      std::sort(texts.begin(), texts.end());
       benchmark::DoNotOptimize(texts.data());
     } else {
-      ascending ? std::sort(numbers.begin(), numbers.end())
-                : std::sort(numbers.begin(), numbers.end(), std::greater<>());
+      std::sort(numbers.begin(), numbers.end());
       benchmark::DoNotOptimize(numbers.data());
     }
   }
@@ -477,6 +508,54 @@ void BM_IdlePass(benchmark::State& state) {
   state.counters["mode"] = w.frm->ViewMode();
 }
 BENCHMARK(BM_IdlePass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// F1 from the K-line: the list of every stock (5,000 rows of the 58 style
+// columns) shown, its rows filled and its page painted. The way back to the
+// K-line is outside the timing.
+void BM_ListShowF1(benchmark::State& state) {
+  Window w(kKline);
+  for (auto _ : state) {
+    w.frm->ShowListInMode(app::kModeList);
+    w.loop.PumpUntilIdle();
+    w.Compose();
+    benchmark::DoNotOptimize(w.frm->Surface().Width());
+    state.PauseTiming();
+    w.frm->SetViewMode(app::kModeKline);
+    w.loop.PumpUntilIdle();
+    state.ResumeTiming();
+  }
+  if (TStockGridView* view = ListView(w)) state.counters["rows"] = view->GetRowCount();
+}
+BENCHMARK(BM_ListShowF1)->Unit(benchmark::kMillisecond);
+
+// Floor of F1: the window's page painted, and the cells of the shown rows
+// only formatted (a number each, into a kept text) beside an allocation of
+// the table's row pointers.
+void BM_ListShowF1Floor(benchmark::State& state) {
+  Window w(kList);
+  TStockGridView* view = ListView(w);
+  if (view == nullptr || view->Grid().GetGridControl() == nullptr) {
+    state.SkipWithError("no list view");
+    return;
+  }
+  const int shown = view->Grid().GetGridControl()->VisibleRowCount() + 1;
+  const int cols = view->Grid().Cells.ColCount();
+  std::string text;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<int>> rows(kStocks);
+    for (int r = 0; r < shown; ++r) {
+      for (int c = 0; c < cols; ++c) {
+        text = delphi::FormatFloat("0.00", 10.0 + r * 0.37 + c);
+        benchmark::DoNotOptimize(text.data());
+      }
+    }
+    w.Compose();
+    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(w.frm->Surface().Width());
+  }
+  state.counters["cells"] = static_cast<double>(shown) * cols;
+}
+BENCHMARK(BM_ListShowF1Floor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qa

@@ -2,8 +2,10 @@
 // reply handler runs it on the GUI thread: the real-time store's batch (one
 // notification, folded by the nine minute caches and the five-minute store,
 // with a view observer attached) and a tick per record into the tick store.
-// Each iteration is the next reply, three seconds later, so the stores grow
-// as they do during a trading day (ticks are appended, minute bars fold).
+// The first reply fills the stores before the timing; each iteration is the
+// next reply, three seconds later, so the stores grow as they do during a
+// trading day (ticks are appended, minute bars fold). bench/QuotePush.cpp has the
+// whole day.
 //
 // Floors: copying the 8,000 kept records (memcpy), and the real-time store's
 // batch alone.
@@ -76,14 +78,16 @@ void BM_RealTimeStoreOnly(benchmark::State& state) {
   std::vector<RRealTimeRecord> recs = Records();
   TRealTimeData rt;
   int n = 0;
-  for (auto _ : state) {
+  auto reply = [&] {
     Advance(recs, ++n);
     rt.SetDate(kDate);
     rt.SetTime(TimeOf(n));
     rt.SetActive(false);
     for (const auto& r : recs) rt.Update(r, false);
     rt.SetActive(true);
-  }
+  };
+  reply();  // the first fill, untimed
+  for (auto _ : state) reply();
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_RealTimeStoreOnly)->Unit(benchmark::kMicrosecond);
@@ -99,7 +103,7 @@ void BM_RealTimeUpdate(benchmark::State& state) {
   TObserver view(&rt, &hq);
   view.on_update_ = [&](TObserver*) { ++repaints; };
   int n = 0;
-  for (auto _ : state) {
+  auto reply = [&] {
     Advance(recs, ++n);
     const int32_t time = TimeOf(n);
     rt.SetDate(kDate);
@@ -110,7 +114,9 @@ void BM_RealTimeUpdate(benchmark::State& state) {
     hq.SetActive(false);
     for (const auto& r : recs) hq.UpdateFromRealTime(kDate, time, r);
     hq.SetActive(true);
-  }
+  };
+  reply();  // the first fill, untimed
+  for (auto _ : state) reply();
   benchmark::DoNotOptimize(repaints);
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["minute_caches"] = static_cast<double>(caches.size());

@@ -6,8 +6,9 @@
 // - one frame-18 push of 8,000 real-time records through every store of the
 //   real-time step (after-hours cache, today's day bars in the stock
 //   manager, the real-time store with the nine minute caches and the
-//   five-minute store observing it, both tick stores); each iteration is the
-//   next push, three seconds later; floor: copying the push (memcpy).
+//   five-minute store observing it, both tick stores); the first push fills
+//   the stores before the timing, each iteration is the next push, three
+//   seconds later; floor: copying the push (memcpy).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -163,6 +164,10 @@ void BM_RealTimePush8000(benchmark::State& state) {
   std::string body;
   body.reserve(10 + 8 + kPushRecords * 160);
   int n = 0;
+  // The day's first push fills the stores, outside the timing: each timed
+  // iteration is the next push into full stores, as through the day.
+  EncodePush(body, n++);
+  (void)host.registry().RT().OfferBody(AsBytes(body));
   for (auto _ : state) {
     state.PauseTiming();
     EncodePush(body, n++);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qa {
@@ -496,8 +497,12 @@ struct RsiLineState {
 // values stored together (a record's lines share a cache line). The plain
 // form keeps the changes of the longest window in a ring. store(i, k, value)
 // takes line k's value of bar i.
-template <bool kSmoothed, typename In, typename Store>
-void RsiLinesPass(const In& in, size_t count, std::span<RsiLineState> lines, size_t longest, Store store) {
+//
+// Lines is a std::array of a fixed count (the usual one to three lines: the
+// loop over them unrolls and the states stay in registers; through memory,
+// each bar's sums would wait on a store and a load) or a span of any count.
+template <bool kSmoothed, typename In, typename Lines, typename Store>
+void RsiLinesPass(const In& in, size_t count, Lines& lines, size_t longest, Store store) {
   std::vector<int64_t> ring;
   size_t mask = 0;
   if (!kSmoothed && longest > 0) {
@@ -565,6 +570,25 @@ bool RsiLineStates(std::span<const int32_t, kRsiLineCount> days, size_t all_bars
   return active > 0;
 }
 
+// The pass over a local copy of exactly N line states.
+template <size_t N, bool kSmoothed, typename In, typename Store>
+void RsiFixedLinesPass(const In& in, size_t count, std::span<const RsiLineState> used, size_t longest,
+                       Store store) {
+  std::array<RsiLineState, N> local;
+  std::copy_n(used.begin(), N, local.begin());
+  RsiLinesPass<kSmoothed>(in, count, local, longest, store);
+}
+
+template <bool kSmoothed, typename In, typename Store>
+void RsiLinesOfCount(const In& in, size_t count, std::span<RsiLineState> used, size_t longest, Store store) {
+  switch (used.size()) {
+    case 1: RsiFixedLinesPass<1, kSmoothed>(in, count, used, longest, store); break;
+    case 2: RsiFixedLinesPass<2, kSmoothed>(in, count, used, longest, store); break;
+    case 3: RsiFixedLinesPass<3, kSmoothed>(in, count, used, longest, store); break;
+    default: RsiLinesPass<kSmoothed>(in, count, used, longest, store); break;
+  }
+}
+
 template <typename In, typename Has, typename Store>
 void RsiLines(const In& in, size_t count, size_t all_bars, std::span<const int32_t, kRsiLineCount> days,
               bool smoothed, Has has_line, Store store) {
@@ -573,9 +597,9 @@ void RsiLines(const In& in, size_t count, size_t all_bars, std::span<const int32
   size_t longest = 0;
   if (!RsiLineStates(days, all_bars, has_line, lines, used, longest)) return;
   if (smoothed) {
-    RsiLinesPass<true>(in, count, used, longest, store);
+    RsiLinesOfCount<true>(in, count, used, longest, store);
   } else {
-    RsiLinesPass<false>(in, count, used, longest, store);
+    RsiLinesOfCount<false>(in, count, used, longest, store);
   }
 }
 
@@ -618,12 +642,18 @@ namespace {
 // closes are small enough for the window, else 128). With c closes, sum of
 // (close - MB)^2 = (c * squares - sum^2) / c: an exact integer over c, so
 // the deviation is rounded once instead of per bar.
+//
+// With a `limit` (64-bit sums only), the pass stops at the first close
+// whose magnitude is above it and returns false; the caller then runs the
+// 128-bit pass over all bars.
 template <typename Wide, typename In, typename Store>
-void BollPass(const In& in, size_t count, size_t n, double up, double down, Store store) {
+bool BollPass(const In& in, size_t count, size_t n, double up, double down, Store store,
+              uint64_t limit = UINT64_MAX) {
   int64_t sum = 0;
   Wide squares = 0;
   for (size_t i = 0; i < count; ++i) {
     const int64_t close = in.Close(i);
+    if (static_cast<uint64_t>(close < 0 ? -close : close) > limit) [[unlikely]] return false;
     sum += close;
     squares += static_cast<uint64_t>(close * close);
     if (i >= n) {
@@ -645,6 +675,15 @@ void BollPass(const In& in, size_t count, size_t n, double up, double down, Stor
     const double sd = std::sqrt(spread_d / (cd * cd));
     store(i, mid, mid + sd * up, mid - sd * down);
   }
+  return true;
+}
+
+// The largest |close| for which the 64-bit sums of BollPass are exact: c *
+// squares and sum^2 stay below 2^64 while the largest |close| times the
+// window (n, or fewer bars) is below 2^32.
+uint64_t BollLimit64(size_t n, size_t count) {
+  const uint64_t window = std::max<uint64_t>(1, std::min<uint64_t>(n, count));
+  return ((uint64_t{1} << 32) - 1) / window;
 }
 
 }  // namespace
@@ -653,13 +692,17 @@ void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
                    std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   const size_t n = static_cast<size_t>(OrDefault(days, 20));
-  BollPass<unsigned __int128>(RecordInput{bars}, count, n, up, down,
-                              [outputs](size_t i, double mid, double upper, double lower) {
-                                RDataRecord_ZBZ& o = outputs[i];
-                                o.BollMid = mid;
-                                o.BollUp = upper;
-                                o.BollDown = lower;
-                              });
+  const auto store = [outputs](size_t i, double mid, double upper, double lower) {
+    RDataRecord_ZBZ& o = outputs[i];
+    o.BollMid = mid;
+    o.BollUp = upper;
+    o.BollDown = lower;
+  };
+  // 64-bit sums while the closes allow (the values are the same), else all
+  // bars again with 128-bit sums.
+  if (!BollPass<uint64_t>(RecordInput{bars}, count, n, up, down, store, BollLimit64(n, count))) {
+    (void)BollPass<unsigned __int128>(RecordInput{bars}, count, n, up, down, store);
+  }
 }
 
 void BollKernel(std::span<const int32_t> close, int32_t days, double up, double down, const TBollLines& out) {
@@ -678,15 +721,8 @@ void BollKernel(std::span<const int32_t> close, int32_t days, double up, double 
     const int32_t* close;
     int32_t Close(size_t i) const { return close[i]; }
   };
-  // 64-bit sums are exact while c * squares and sum^2 stay below 2^64:
-  // the largest |close| times the window below 2^32.
-  int64_t largest = 0;
-  for (size_t i = 0; i < count; ++i) largest = std::max(largest, std::abs(int64_t{close[i]}));
-  const uint64_t window = std::min<uint64_t>(n, count);
-  if (static_cast<unsigned __int128>(largest) * window < (static_cast<unsigned __int128>(1) << 32)) {
-    BollPass<uint64_t>(CloseOnly{close.data()}, count, n, up, down, store);
-  } else {
-    BollPass<unsigned __int128>(CloseOnly{close.data()}, count, n, up, down, store);
+  if (!BollPass<uint64_t>(CloseOnly{close.data()}, count, n, up, down, store, BollLimit64(n, count))) {
+    (void)BollPass<unsigned __int128>(CloseOnly{close.data()}, count, n, up, down, store);
   }
 }
 

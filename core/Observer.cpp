@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <typeinfo>
 
 #include "core/Log.h"
+#include "platform/Clock.h"
 #include "platform/Loop.h"
 #include "platform/QuietTimer.h"
 
@@ -167,10 +169,28 @@ void TDataSourceE::SetActive(bool active) {
 // ---- TDataSource_Timer ------------------------------------------------------
 
 TDataSource_Timer::TDataSource_Timer(int64_t interval_ms, MessageLoop* loop)
-    : timer_(std::make_unique<TTimer>(loop)) {
+    : timer_(std::make_unique<TTimer>(loop)),
+      loop_(loop != nullptr ? loop : MessageLoop::Current()),
+      interval_ms_(interval_ms) {
   timer_->SetEnabled(false);
   timer_->SetInterval(interval_ms);
-  timer_->SetOnTimer([this] { Tick(); });
+  timer_->SetOnTimer([this] {
+    // A tick that ends a sleep puts the rhythm's interval back.
+    if (timer_->Interval() != interval_ms_) timer_->SetInterval(interval_ms_);
+    const int64_t now = GetClock().SteadyMs();
+    const int64_t gap = last_tick_ms_ < 0 || interval_ms_ <= 0 ? 0 : now - last_tick_ms_;
+    elapsed_ = std::max<int64_t>(1, (gap + interval_ms_ / 2) / std::max<int64_t>(interval_ms_, 1));
+    last_tick_ms_ = now;
+    StopSleeping();
+    bool alive = true;
+    bool* was = alive_;
+    alive_ = &alive;
+    Tick();
+    if (!alive) return;
+    alive_ = was;
+    elapsed_ = 1;
+    if (!running_ && enabled_) Sleep(GetDataSourceManager().TicksToWait(this));
+  });
   // Its listeners look whether something deferred is due and post what they
   // do: the tick alone runs no idle pass.
   SetTimerQuiet(*timer_, true);
@@ -178,33 +198,99 @@ TDataSource_Timer::TDataSource_Timer(int64_t interval_ms, MessageLoop* loop)
 
 TDataSource_Timer::~TDataSource_Timer() {
   if (alive_) *alive_ = false;
+  StopSleeping();  // touches no loop: the loop may be gone before this source
   timer_.reset();
 }
 
-void TDataSource_Timer::SetEnabled(bool enabled) { timer_->SetEnabled(enabled); }
+void TDataSource_Timer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  StopSleeping();
+  if (timer_->Interval() != interval_ms_) timer_->SetInterval(interval_ms_);
+  last_tick_ms_ = enabled ? GetClock().SteadyMs() : -1;
+  timer_->SetEnabled(enabled);
+}
 
-bool TDataSource_Timer::Enabled() const { return timer_->Enabled(); }
+bool TDataSource_Timer::Enabled() const { return enabled_; }
 
-int64_t TDataSource_Timer::Interval() const { return timer_->Interval(); }
+int64_t TDataSource_Timer::Interval() const { return interval_ms_; }
 
-void TDataSource_Timer::SetInterval(int64_t ms) { timer_->SetInterval(ms); }
+void TDataSource_Timer::SetInterval(int64_t ms) {
+  if (ms == interval_ms_) return;
+  interval_ms_ = ms;
+  StopSleeping();
+  timer_->SetInterval(ms);
+  timer_->SetEnabled(enabled_);
+  if (enabled_) last_tick_ms_ = GetClock().SteadyMs();
+}
+
+void TDataSource_Timer::StopSleeping() {
+  sleeping_ = false;
+  // The idle handler removes itself at its next run.
+  if (sleep_token_) sleep_token_->timer = nullptr;
+  sleep_token_.reset();
+}
+
+void TDataSource_Timer::Sleep(int64_t ticks) {
+  if (ticks <= 1 || loop_ == nullptr || interval_ms_ <= 0) return;
+  sleeping_ = true;
+  slept_work_ = loop_->WorkCount();
+  if (ticks == kUntilChange) {
+    timer_->SetEnabled(false);
+  } else {
+    // The tick `ticks` intervals after the last one.
+    const int64_t now = GetClock().SteadyMs();
+    timer_->SetInterval(std::max<int64_t>(1, last_tick_ms_ + ticks * interval_ms_ - now));
+  }
+  if (!sleep_token_) {
+    sleep_token_ = std::make_shared<SleepToken>();
+    sleep_token_->timer = this;
+    sleep_token_->loop = loop_;
+    sleep_token_->id = loop_->AddIdleHandler([token = sleep_token_] {
+      if (token->timer != nullptr) token->timer->WakeOnChange();
+      if (token->timer == nullptr) token->loop->RemoveIdleHandler(token->id);
+    });
+  }
+}
+
+void TDataSource_Timer::WakeOnChange() {
+  if (!sleeping_ || loop_->WorkCount() == slept_work_) return;
+  slept_work_ = loop_->WorkCount();
+  // The listeners' waits after the change, counted from the last tick; a
+  // wait already over ends at the next tick of the rhythm. Listeners that
+  // only a change of their own can wake (a hidden grid), or none, leave the
+  // timer asleep.
+  const int64_t wait = GetDataSourceManager().TicksToWait(this);
+  if (wait == kUntilChange) return;
+  const int64_t now = GetClock().SteadyMs();
+  int64_t due = wait > (INT64_MAX - last_tick_ms_) / interval_ms_ ? INT64_MAX : last_tick_ms_ + wait * interval_ms_;
+  if (due <= now) due = last_tick_ms_ + ((now - last_tick_ms_) / interval_ms_ + 1) * interval_ms_;
+  if (timer_->Enabled() && timer_->Interval() == due - now) return;
+  timer_->SetEnabled(true);
+  timer_->SetInterval(due - now);
+}
 
 void TDataSource_Timer::Tick() {
   if (running_) return;
   running_ = true;
   bool alive = true;
+  bool* outer = alive_;
   alive_ = &alive;
   // Cleared also when a listener throws something that is not logged, and
   // left alone when a listener destroyed this source.
   struct Reset {
     TDataSource_Timer* self;
     bool* alive;
+    bool* outer;
     ~Reset() {
-      if (!*alive) return;
+      if (!*alive) {
+        if (outer != nullptr) *outer = false;
+        return;
+      }
       self->running_ = false;
-      self->alive_ = nullptr;
+      self->alive_ = outer;
     }
-  } reset{this, &alive};
+  } reset{this, &alive, outer};
   SetActive(true);
 }
 
@@ -250,6 +336,14 @@ void TDataSource_Manager::NotifyListeners(TDataSourceE* source) {
     // Links changed under us: the indexes no longer mean what they did.
     if (changes_ != changes) break;
   }
+}
+
+int64_t TDataSource_Manager::TicksToWait(const TDataSourceE* source) const {
+  int64_t wait = TDataSourceE::kUntilChange;
+  for (const Link& link : links_) {
+    if (link.source == source) wait = std::min(wait, link.listener->TicksToWait());
+  }
+  return wait;
 }
 
 bool TDataSource_Manager::HasLink(const TDataSourceE* source,

@@ -142,6 +142,15 @@ class TDataSourceE {
   void SetActive(bool active);
   bool Active() const { return active_; }
 
+  // For a listener of timer sources (TDataSource_Timer): how many coming
+  // ticks of the timer pass before one may make it do something while
+  // nothing else happens in the program; kUntilChange when only a change
+  // can (a message, task, input: MessageLoop::WorkCount). A timer whose
+  // listeners all wait sleeps that long and wakes at the first change.
+  // Default 1: every tick.
+  static constexpr int64_t kUntilChange = INT64_MAX;
+  virtual int64_t TicksToWait() const { return 1; }
+
   TDataSourceEvent on_update_;
 
  private:
@@ -170,6 +179,10 @@ class TDataSource_Manager {
   // the links ends the run after itself, so no link is skipped or repeated.
   void NotifyListeners(TDataSourceE* source);
 
+  // The least TicksToWait of the listeners linked to `source`;
+  // TDataSourceE::kUntilChange without any.
+  int64_t TicksToWait(const TDataSourceE* source) const;
+
   size_t LinkCount() const { return links_.size(); }
   bool HasLink(const TDataSourceE* source, const TDataSourceE* listener) const;
 
@@ -184,6 +197,13 @@ class TDataSource_Manager {
 
 // A data source that activates itself on every tick of its own timer (a
 // platform TTimer on the GUI thread's loop). Made disabled.
+//
+// It ticks only while a listener may have work: after each tick it asks its
+// listeners (TicksToWait) and sleeps the least of their waits, to the
+// tick of its rhythm that ends it; a change in the program (the loop's
+// WorkCount moved, seen by an idle handler) wakes it at the next tick of its
+// rhythm. Listeners that count ticks add TicksElapsed, so their periods keep
+// their times through a sleep.
 class TDataSource_Timer : public TDataSourceE {
  public:
   // interval_ms: the tick interval. loop: the loop that runs the ticks; null
@@ -203,11 +223,37 @@ class TDataSource_Timer : public TDataSourceE {
   // an earlier tick still run (a nested loop inside a listener) is dropped.
   // A listener may destroy this source.
   void Tick();
+  // Ticks of the rhythm since the tick before the running one: 1, or more
+  // when the timer slept. 1 outside a tick and for ticks by hand.
+  int64_t TicksElapsed() const { return elapsed_; }
+  // True from a tick after which every listener waits (more than the next
+  // tick) to the tick that ends the wait; changes in between are looked at.
+  bool Sleeping() const { return sleeping_; }
 
  private:
+  void Sleep(int64_t ticks);
+  void WakeOnChange();
+  void StopSleeping();
+
   std::unique_ptr<TTimer> timer_;
+  MessageLoop* loop_ = nullptr;
+  int64_t interval_ms_ = 0;
+  bool enabled_ = false;
   bool running_ = false;
-  bool* alive_ = nullptr;  // set while Tick runs; cleared by the destructor
+  bool sleeping_ = false;
+  bool* alive_ = nullptr;      // set while Tick runs; cleared by the destructor
+  int64_t last_tick_ms_ = -1;  // steady time of the last timer tick
+  int64_t elapsed_ = 1;
+  uint64_t slept_work_ = 0;    // the loop's WorkCount when the sleep began
+  // Shared with the loop's idle handler that wakes the sleeping timer; the
+  // timer clears it when it stops sleeping or dies, and the handler then
+  // removes itself (the loop may die first, with the handler).
+  struct SleepToken {
+    TDataSource_Timer* timer = nullptr;
+    MessageLoop* loop = nullptr;
+    int id = 0;
+  };
+  std::shared_ptr<SleepToken> sleep_token_;
 };
 
 // The process-wide manager, made on first use; freed at program end.

@@ -15,7 +15,7 @@ namespace {
 // Decimal digits of a double, the one source of every number text below.
 //
 // The value is taken at 15 significant digits (from an 18-digit correctly
-// rounded text, rounded half up, as the Delphi library reads a value through
+// rounded text, rounded half up, as the formatting functions read a value through
 // its 18-digit decimal form), and every later rounding (to a number of
 // decimals or of digits) is half away from zero on that text. This is why
 // "%.2f" of 1.005 (stored as 1.00499999999999989...) is "1.01" here.
@@ -122,7 +122,7 @@ void AppendExponent(std::string& out, int e, int min_digits, bool plus) {
   out.append(buf, r.ptr);
 }
 
-// Delphi's general format: the shortest of fixed and scientific notation at
+// The general format: the shortest of fixed and scientific notation at
 // `precision` significant digits, scientific when the value has more integer
 // digits than the precision or is below 0.0001.
 std::string General(double x, int precision, int exp_digits, bool exp_plus) {
@@ -154,7 +154,7 @@ std::string General(double x, int precision, int exp_digits, bool exp_plus) {
   return out;
 }
 
-// Delphi's "%e": d.ddd...E+ddd with `precision` digits in all.
+// "%e": d.ddd...E+ddd with `precision` digits in all.
 std::string Scientific(double x, int precision) {
   if (!std::isfinite(x)) return NonFinite(x);
   precision = std::clamp(precision, 1, kMaxDecimals);
@@ -175,7 +175,7 @@ std::string Scientific(double x, int precision) {
 // ---------------------------------------------------------------------------
 // Format
 
-// Integers as Delphi's %u and %x see them: a negative value that fits 32 bits
+// Integers as %u and %x see them: a negative value that fits 32 bits
 // is taken as the 32-bit pattern (the Integer case), others as 64 bits.
 uint64_t AsUnsigned(int64_t v) {
   if (v < 0 && v >= std::numeric_limits<int32_t>::min()) {
@@ -231,7 +231,7 @@ bool ReadNumber(std::string_view fmt, size_t& i, const std::vector<FormatArg>& a
 }
 
 // ---------------------------------------------------------------------------
-// Integer parsing as Delphi's Val: leading blanks, a sign, then decimal
+// Integer parsing of Val: leading blanks, a sign, then decimal
 // digits or hex after "$", "0x" or "0X". Hex wraps to the target width
 // ("$FFFFFFFF" is -1 as a 32-bit value); decimal overflow fails.
 std::optional<int64_t> ParseInt(std::string_view s, int bits) {
@@ -515,23 +515,6 @@ std::string ApplySection(const Section& s, const Decimal& d, int exponent, bool 
 
 // ---------------------------------------------------------------------------
 
-int64_t Round(double x) {
-  // Out of range: clamped (NaN gives 0) rather than undefined.
-  if (std::isnan(x)) return 0;
-  const double r = std::nearbyint(x);
-  if (r >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (r < -9223372036854775807.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(r);
-}
-
-int64_t Trunc(double x) {
-  if (std::isnan(x)) return 0;
-  const double r = std::trunc(x);
-  if (r >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (r < -9223372036854775807.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(r);
-}
-
 std::string FormatFixed(double x, int decimals) {
   if (!std::isfinite(x)) return NonFinite(x);
   decimals = std::clamp(decimals, 0, kMaxDecimals);
@@ -593,7 +576,7 @@ std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
       i = std::min(i + 1, n);
       continue;
     }
-    const char type = static_cast<char>(fmt[i] | 0x20);  // Delphi ignores case
+    const char type = static_cast<char>(fmt[i] | 0x20);  // the type letter's case does not matter
     const FormatArg& arg = args[next_arg];
     std::string text;
     bool ok = true;
@@ -723,7 +706,7 @@ int64_t StrToInt64Def(std::string_view s, int64_t def) { return ParseInt(s, 64).
 std::optional<int64_t> TryStrToInt64(std::string_view s) { return ParseInt(s, 64); }
 
 double StrToFloatDef(std::string_view s, double def) {
-  // Blanks around the number are allowed, as Delphi's TextToFloat does.
+  // Blanks around the number are allowed (TextToFloat).
   size_t b = 0;
   size_t e = s.size();
   while (b < e && s[b] == ' ') ++b;
@@ -823,7 +806,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt) {
       ++i;
       continue;
     }
-    size_t run = 1;  // repeats of exactly the same character, as Delphi counts
+    size_t run = 1;  // repeats of exactly the same character
     while (i + run < n && pattern[i + run] == c) ++run;
     if (token == 'M' && last == 'H') token = 'N';
     last = token;

@@ -4,7 +4,9 @@
 // comma-text lists. Pure functions, thread-safe.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,20 +19,22 @@ using TDateTime = double;
 
 namespace delphi {
 
-// Round half to even (banker's rounding), as Delphi's Round.
+// Round half to even (banker's rounding); a value
+// outside the 64-bit range is clamped to it and NaN gives 0. Inline: the
+// signal sections call it for every bar.
 int64_t Round(double x);
-// Truncate toward zero, as Delphi's Trunc.
+// Truncate toward zero; clamped and NaN as Round.
 int64_t Trunc(double x);
 
-// Fixed-point text of x with `decimals` digits, as Delphi's Format('%.Nf'):
+// Fixed-point text of x with `decimals` digits, as Format("%.Nf") gives it:
 // the value is taken at 15 significant decimal digits and ties round half away
 // from zero ("%.2f" of 1.005 is "1.01", of 0.125 is "0.13"). No thousands
 // separator; '.' as decimal separator; "-0.00" is never produced.
 std::string FormatFixed(double x, int decimals);
 
-// Delphi's Format for the subset the program uses: %d %u %s %x %X %f %.Nf %e %g
+// printf-like Format for the subset the program uses: %d %u %s %x %X %f %.Nf %e %g
 // %n %% with optional index ("%1:s"), width, '-' flag, '*' and zero padding
-// ("%.6d"; as in Delphi there is no '0' flag: "%06d" pads with blanks). Hex is
+// ("%.6d"; there is no '0' flag: "%06d" pads with blanks). Hex is
 // upper case; %s widths and precisions count GBK bytes. Arguments are given
 // as a list of values; a conversion without a fitting argument is copied
 // into the result as it stands.
@@ -50,19 +54,19 @@ struct FormatArg {
 };
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args);
 
-// Delphi's FormatFloat with patterns such as "0.00", "#,##0.00", "0.###",
-// "0%"; ties round half away from zero at 15 significant digits. As in
-// Delphi, '%' is a literal (the value is not scaled); sections "pos;neg;zero",
+// FormatFloat with patterns such as "0.00", "#,##0.00", "0.###",
+// "0%"; ties round half away from zero at 15 significant digits. '%' is a
+// literal (the value is not scaled); sections "pos;neg;zero",
 // quoted literals and "E+00" exponents are understood.
 std::string FormatFloat(std::string_view pattern, double x);
 
-// Shortest general text of a double as Delphi's FloatToStr (15 significant
+// Shortest general text of a double, FloatToStr (15 significant
 // digits, no trailing zeros, exponent form for very large or small values).
 std::string FloatToStr(double x);
 
 std::string IntToStr(int64_t v);
 
-// Integer parsing as Delphi's StrToIntDef/StrToInt64Def: leading blanks are
+// Integer parsing of StrToIntDef/StrToInt64Def: leading blanks are
 // skipped (trailing ones are not), optional sign, decimal digits, or hex with
 // "$", "0x" or "0X"; hex wraps to the target width ("$FFFFFFFF" is -1 for
 // StrToIntDef); anything else (or decimal overflow) gives `def`.
@@ -81,7 +85,7 @@ TDateTime EncodeDate(int year, int month, int day);  // REQUIRES: valid date
 // gives 0 for it. A time that rounds to 24:00 counts as 00:00 of the next day.
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& ms);
-int DayOfWeek(TDateTime dt);  // 1 = Sunday ... 7 = Saturday, as Delphi
+int DayOfWeek(TDateTime dt);  // 1 = Sunday ... 7 = Saturday
 
 // yyyymmdd / hhnnss integer helpers.
 int DateToYmd(TDateTime dt);
@@ -95,9 +99,38 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt);
 
 // TStringList.CommaText: items containing blanks, commas or quotes are
 // double-quoted with embedded quotes doubled; reading splits on commas and
-// blanks outside quotes, as Delphi does.
+// blanks outside quotes.
 std::string ToCommaText(const std::vector<std::string>& items);
 std::vector<std::string> FromCommaText(std::string_view text);
+
+// ---- inline definitions ----
+
+namespace detail {
+inline constexpr double kTwo52 = 4503599627370496.0;
+inline constexpr double kTwo63 = 9223372036854775808.0;
+// x outside (-2^52, 2^52) or NaN: an integer already, or clamped.
+inline int64_t WholeOrClamped(double x) {
+  if (x >= -kTwo63 && x < kTwo63) return static_cast<int64_t>(x);
+  if (std::isnan(x)) return 0;
+  return x > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+}  // namespace detail
+
+inline int64_t Round(double x) {
+  if (std::fabs(x) < detail::kTwo52) [[likely]] {
+    // x + 2^52 lies where doubles are whole numbers, so the addition rounds
+    // x half to even in the current (nearest) mode; the subtraction is exact.
+    // Strict floating point keeps the two steps (no -ffast-math here).
+    const double shift = std::copysign(detail::kTwo52, x);
+    return static_cast<int64_t>((x + shift) - shift);
+  }
+  return detail::WholeOrClamped(x);
+}
+
+inline int64_t Trunc(double x) {
+  if (x > -detail::kTwo63 && x < detail::kTwo63) [[likely]] return static_cast<int64_t>(x);
+  return detail::WholeOrClamped(x);
+}
 
 }  // namespace delphi
 }  // namespace qa

@@ -84,6 +84,9 @@ struct MessageLoop::Impl {
   // Something may have changed since the idle handlers last ran: a message,
   // task or call was served, a timer ticked, input came or Wake was called.
   std::atomic<bool> idle_due{true};
+  std::atomic<uint64_t> work_count{0};  // see WorkCount
+  // The due timers of one FireDueTimers, kept so a wake-up allocates nothing.
+  std::vector<TTimer*> due_scratch;
   std::function<void(const std::string&)> on_exception;
   std::function<bool(Message&)> message_filter;
 
@@ -289,6 +292,7 @@ bool MessageLoop::RunOne(bool syncs_only) {
       return false;
     }
   }
+  impl_->work_count.fetch_add(1, std::memory_order_relaxed);
   if (sc != nullptr) {
     bool ok = false;
     try {
@@ -442,11 +446,17 @@ void MessageLoop::Wake() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->wake_pending = true;
   }
+  impl_->work_count.fetch_add(1, std::memory_order_relaxed);
   impl_->idle_due.store(true, std::memory_order_relaxed);
   impl_->Notify();
 }
 
-void MessageLoop::NoteInput() { impl_->idle_due.store(true, std::memory_order_relaxed); }
+void MessageLoop::NoteInput() {
+  impl_->work_count.fetch_add(1, std::memory_order_relaxed);
+  impl_->idle_due.store(true, std::memory_order_relaxed);
+}
+
+uint64_t MessageLoop::WorkCount() const { return impl_->work_count.load(std::memory_order_relaxed); }
 
 void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
   assert(IsGuiThread());
@@ -571,14 +581,22 @@ void MessageLoop::FireTimer(TTimer* timer, int64_t now) {
 }
 
 size_t MessageLoop::FireDueTimers(int64_t now) {
-  std::vector<TTimer*> due;
+  // The scratch list is taken for the call: a handler's nested loop fires
+  // timers with a list of its own.
+  std::vector<TTimer*> due = std::move(impl_->due_scratch);
+  due.clear();
   for (TTimer* t : impl_->timers) {
     if (!t->firing_ && t->due_ms_ <= now) due.push_back(t);
   }
-  if (due.empty()) return 0;
-  std::sort(due.begin(), due.end(), [](const TTimer* a, const TTimer* b) {
-    return a->due_ms_ != b->due_ms_ ? a->due_ms_ < b->due_ms_ : a->order_ < b->order_;
-  });
+  if (due.empty()) {
+    impl_->due_scratch = std::move(due);
+    return 0;
+  }
+  if (due.size() > 1) {
+    std::sort(due.begin(), due.end(), [](const TTimer* a, const TTimer* b) {
+      return a->due_ms_ != b->due_ms_ ? a->due_ms_ < b->due_ms_ : a->order_ < b->order_;
+    });
+  }
   size_t n = 0;
   for (TTimer* t : due) {
     // An earlier handler may have stopped, restarted or deleted this timer.
@@ -587,12 +605,15 @@ size_t MessageLoop::FireDueTimers(int64_t now) {
     if (t->firing_ || t->due_ms_ > now) continue;
     // Read before the tick: the handler may delete its timer.
     const bool quiet = TimerQuiet(*t);
+    if (!quiet) impl_->work_count.fetch_add(1, std::memory_order_relaxed);
     FireTimer(t, now);
     ++n;
     const size_t served = Drain(false);
     n += served;
     if (!quiet || served > 0) impl_->timer_work = true;
   }
+  due.clear();
+  if (due.capacity() > impl_->due_scratch.capacity()) impl_->due_scratch = std::move(due);
   return n;
 }
 

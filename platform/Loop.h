@@ -149,6 +149,12 @@ class MessageLoop {
   // of these runs none, so an idle program stays idle.
   int AddIdleHandler(std::function<void()> handler);
   void RemoveIdleHandler(int id);
+  // How many times the loop has seen something that may change the program's
+  // data: a message, task or synchronised call served, a tick of a timer
+  // that is not quiet, input noted or Wake. Quiet ticks (QuietTimer.h) do not
+  // count; what they post does when it is served. Work that runs only on a
+  // change compares this count with the one it last saw. Any thread.
+  uint64_t WorkCount() const;
   // The display backend calls this for each input event it delivers (mouse,
   // keys, focus, window changes): the next empty queue runs the idle
   // handlers. Any thread.

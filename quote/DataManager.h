@@ -115,7 +115,11 @@ bool StatusSwitchOn();
 class TTask_DS : public TDataSourceE {
  public:
   explicit TTask_DS(int period = 1) : period_(period > 0 ? period : 1) {}
+  // Adds the ticks of a timer source (TicksElapsed; 1 from other sources)
+  // and runs the task each time the count passes a multiple of the period.
   void Update(TDataSourceE* source) override;
+  // The ticks to the count's next multiple of the period.
+  int64_t TicksToWait() const override { return period_ - counter_ % period_; }
   virtual void RunTask() = 0;
   int64_t Counter() const { return counter_; }
   int Period() const { return period_; }

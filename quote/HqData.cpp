@@ -89,8 +89,8 @@ bool TStockHqData::Append(const THqDataRecord& tick) {
   return true;
 }
 
-bool TStockHqData::InsertInOrder(const THqDataRecord& tick) {
-  if (tick.price == 0 && tick.volume == 0) return false;
+TStockHqData::TInsert TStockHqData::InsertInOrder(const THqDataRecord& tick) {
+  if (tick.price == 0 && tick.volume == 0) return TInsert::kRefused;
   // Place of (time, volume): the first tick not before it.
   size_t lo = 0, hi = ticks_.size();
   while (lo < hi) {
@@ -103,30 +103,33 @@ bool TStockHqData::InsertInOrder(const THqDataRecord& tick) {
     }
   }
   const size_t at = lo;
-  if (at < ticks_.size() && ticks_[at].time == tick.time && ticks_[at].volume == tick.volume) return false;
-  if (at == ticks_.size()) {
-    if (!ticks_.empty() && NotNewer(tick, ticks_.back())) return false;
-    ticks_.push_back(tick);
-    return true;
+  if (at < ticks_.size() && ticks_[at].time == tick.time && ticks_[at].volume == tick.volume) {
+    return TInsert::kRefused;
   }
-  if (at > 0 && NotNewer(tick, ticks_[at - 1])) return false;
+  if (at == ticks_.size()) {
+    if (!ticks_.empty() && NotNewer(tick, ticks_.back())) return TInsert::kRefused;
+    ticks_.push_back(tick);
+    return TInsert::kStored;
+  }
+  if (at > 0 && NotNewer(tick, ticks_[at - 1])) return TInsert::kRefused;
   THqDataRecord& next = ticks_[at];
   if (NotNewer(next, tick)) {
     // The same trade seen again, earlier: keep the earlier time.
     if (next.volume == tick.volume && next.price == tick.price && next.date == tick.date &&
         tick.time < next.time) {
       next.time = tick.time;
-      return true;
+      return TInsert::kMovedEarlier;
     }
-    return false;
+    return TInsert::kRefused;
   }
   ticks_.insert(at, tick);
-  return true;
+  return TInsert::kStored;
 }
 
 void TStockHqData::AppendPoints(const THqDataRecordArray& points) {
   std::lock_guard<CriticalSection> guard(lock_);
   ticks_.append(points);
+  if (!points.empty()) counted_ = false;
 }
 
 void TStockHqData::Classify(size_t i) {
@@ -162,12 +165,14 @@ void TStockHqData::Recount() {
   inner_ = 0;
   outer_ = 0;
   for (size_t i = 0; i < ticks_.size(); ++i) Classify(i);
+  counted_ = true;
 }
 
 void TStockHqData::ClearLocked() {
   ticks_.clear();
   inner_ = 0;
   outer_ = 0;
+  counted_ = true;
   if (ext_) ext_->Reset();
 }
 
@@ -184,12 +189,23 @@ bool TStockHqData::Update(const THqDataRecord& tick, bool count) {
     }
     if (tick.price == 0 || tick.volume == 0) return false;
     if (Append(tick)) {
-      if (count) Classify(ticks_.size() - 1);
+      // Classifying the appended tick adds to the sums what a recount
+      // would, in the same order.
+      if (count) {
+        Classify(ticks_.size() - 1);
+      } else {
+        counted_ = false;
+      }
       return true;
     }
-    bool stored = InsertInOrder(tick);
-    if (count) Recount();
-    return stored;
+    const TInsert done = InsertInOrder(tick);
+    // A refused tick, or one moving an equal tick earlier, leaves every
+    // classification as it was (time plays no part in it): a recount is
+    // owed only when the sums are stale. A live push refused as not newer
+    // thus costs the same late in the day as at the open.
+    if (done == TInsert::kStored) counted_ = false;
+    if (count && !counted_) Recount();
+    return done != TInsert::kRefused;
   } catch (const std::exception& e) {
     WriteLog(std::string("TStockHqData.Update出现错误：") + e.what());
     return false;
@@ -309,6 +325,7 @@ std::unique_ptr<TStockHqData> TStockHqData::MinuteCopy(bool extend) const {
   copy->prev_close_ = prev_close_;
   copy->date_ = date_;
   copy->ticks_.assign(points);
+  copy->counted_ = false;  // the points were never classified
   return copy;
 }
 
@@ -323,6 +340,7 @@ std::unique_ptr<TStockHqData> TStockHqData::Clone(bool flag) const {
     copy->prev_close_ = prev_close_;
     copy->date_ = date_;
     copy->inner_ = inner_;
+    copy->counted_ = false;  // the sums are the source store's, over ticks left out here too
     copy->outer_ = outer_;
     for (size_t i = 0; i < ticks_.size(); ++i) {
       if (i > 0 && ticks_[i].volume == ticks_[i - 1].volume &&

@@ -139,7 +139,9 @@ class TStockHqData {
  private:
   // REQUIRES: lock_ held.
   bool Append(const THqDataRecord& tick);
-  bool InsertInOrder(const THqDataRecord& tick);
+  // What InsertInOrder did with a tick.
+  enum class TInsert { kRefused, kMovedEarlier, kStored };
+  TInsert InsertInOrder(const THqDataRecord& tick);
   void Classify(size_t i);
   void Recount();
   void ClearLocked();
@@ -148,6 +150,10 @@ class TStockHqData {
   TTickBlocks ticks_;
   double inner_ = 0;
   double outer_ = 0;
+  // inner_ and outer_ are what Recount gives for the ticks as they are: a
+  // refused tick then leaves them alone instead of recounting the whole
+  // day. False after ticks were stored without counting.
+  bool counted_ = true;
   int32_t code_ = 0;
   int32_t prev_close_ = 0;
   int32_t date_ = 0;

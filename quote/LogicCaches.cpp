@@ -12,6 +12,7 @@
 #include "core/files/FeatureFiles.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "quote/HqData.h"
@@ -530,10 +531,17 @@ std::string TStockData_ZXGLD::RegionLevelText(int32_t level, int32_t stars) {
 
 void TStockData_ZXGLD::Update(TDataSourceE* source) {
   TDataSourceE::Update(source);
-  ++counter_;
-  if (counter_ <= kPassEvery - 1) return;
-  counter_ = 0;
+  const auto* timer = dynamic_cast<const TDataSource_Timer*>(source);
+  counter_ += timer != nullptr ? timer->TicksElapsed() : 1;
+  if (counter_ < kPassEvery) return;
+  counter_ %= kPassEvery;
   RunPass();
+}
+
+int64_t TStockData_ZXGLD::TicksToWait() const {
+  const MessageLoop* loop = MessageLoop::Current();
+  if (loop != nullptr && loop->WorkCount() == pass_work_) return kUntilChange;
+  return kPassEvery - counter_;
 }
 
 void TStockData_ZXGLD::CollectAlerts(int32_t code, std::vector<RDataRecord_ZXGLD>& out) const {
@@ -585,6 +593,7 @@ void TStockData_ZXGLD::CollectAlerts(int32_t code, std::vector<RDataRecord_ZXGLD
 }
 
 void TStockData_ZXGLD::RunPass() {
+  if (const MessageLoop* loop = MessageLoop::Current()) pass_work_ = loop->WorkCount();
   const TRealTimeData& rt = GetRealTimeData();
   const int32_t rt_date = rt.Date();
   const int32_t rt_time = rt.Time();

@@ -361,8 +361,14 @@ class TStockData_ZWX_DLYSS {
 class TStockData_ZXGLD : public TDataSourceE {
  public:
   static constexpr int kPassEvery = 6;
-  // One pass every sixth call, from the first real-time reply of the day on.
+  // One pass every sixth tick of the timer source (TicksElapsed counted),
+  // from the first real-time reply of the day on.
   void Update(TDataSourceE* source) override;
+  // The ticks to the next pass while something happened in the program
+  // since the last pass began (the loop's WorkCount moved: a reply, input);
+  // otherwise a pass would find what the last one found, and only a change
+  // calls for a tick.
+  int64_t TicksToWait() const override;
   // One pass now (what every sixth Update runs).
   void RunPass();
   // The alert texts for a region level (level, stars).
@@ -376,7 +382,8 @@ class TStockData_ZXGLD : public TDataSourceE {
  private:
   void CollectAlerts(int32_t code, std::vector<RDataRecord_ZXGLD>& out) const;
   TStockList_ZXGLD list_;
-  int counter_ = 0;
+  int64_t counter_ = 0;
+  uint64_t pass_work_ = UINT64_MAX;  // the loop's WorkCount when the last pass began
   int32_t date_ = 0;
   int32_t time_ = 0;
   TDateTime date_time_ = 0;

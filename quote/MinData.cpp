@@ -148,8 +148,8 @@ void TStockMinData::CarryBefore(size_t i) {
   }
 }
 
-void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
-  if (tick.price == 0 || tick.volume == 0 || tick.amount == 0) return;
+bool TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
+  if (tick.price == 0 || tick.volume == 0 || tick.amount == 0) return true;
   std::lock_guard<CriticalSection> guard(lock_);
   int t = tick.time;
   clock_->ClampToBarTime(t);
@@ -181,14 +181,15 @@ void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
       if (bars_.capacity() < bars_.size() + day) bars_.reserve(bars_.size() + day);
     }
     bars_.insert(bars_.begin() + static_cast<ptrdiff_t>(place), bar);
-    return;
+    return true;
   }
   RStockMinData& bar = bars_[static_cast<size_t>(i)];
   if (t < bar.first_time) {
     bar.open = tick.price;
     bar.first_time = t;
   }
-  if (bar.time <= t) {
+  const bool closes = bar.time <= t;
+  if (closes) {
     bar.close = tick.price;
     bar.volume = WrapSub(tick.volume, bar.volume_before);
     bar.amount = WrapSub(tick.amount, bar.amount_before);
@@ -200,6 +201,7 @@ void TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
     if (bar.low == 0 || tick.price < bar.low) bar.low = tick.price;
     if (bar.open == 0) bar.open = tick.price;
   }
+  return closes;
 }
 
 void TStockMinData::PutBar(const RStockMinData& in) {
@@ -296,6 +298,18 @@ TStockMinData* TMinData::Insert(int place, std::string_view text) {
   TStockMinData* p = made.get();
   list_.insert(list_.begin() + place, std::move(made));
   hint_ = static_cast<size_t>(place) + 1;
+  // A store of a numeric code gets its fold entry; the passes find it by
+  // the code as a number.
+  char buf[16];
+  if (CodeTextOf(p->Code(), buf) == text) {
+    const uint32_t code = static_cast<uint32_t>(p->Code());
+    auto at = std::lower_bound(folded_.begin(), folded_.end(), code,
+                               [](const RFolded& e, uint32_t c) { return e.code < c; });
+    RFolded entry;
+    entry.code = code;
+    entry.store = p;
+    folded_hint_ = static_cast<size_t>(folded_.insert(at, entry) - folded_.begin());
+  }
   return p;
 }
 
@@ -323,16 +337,152 @@ TStockMinData* TMinData::FindByIntCode(int32_t code) const {
   return FindByCode(CodeTextOf(code, buf));
 }
 
+void TMinData::Clear() {
+  list_.clear();
+  hint_ = 0;
+  folded_.clear();
+  folded_hint_ = 0;
+  merged_.clear();
+  held_.clear();
+  walk_all_ = true;
+}
+
+TMinData::RFolded* TMinData::FindFolded(uint32_t code) {
+  // Passes go in code order: the entry is usually the hinted one.
+  const size_t n = folded_.size();
+  if (folded_hint_ < n && folded_[folded_hint_].code == code) return &folded_[folded_hint_++];
+  auto at = std::lower_bound(folded_.begin(), folded_.end(), code,
+                             [](const RFolded& e, uint32_t c) { return e.code < c; });
+  if (at == folded_.end() || at->code != code) return nullptr;
+  folded_hint_ = static_cast<size_t>(at - folded_.begin()) + 1;
+  return &*at;
+}
+
+TMinData::RFolded& TMinData::FoldedOf(int32_t code) {
+  const uint32_t key = static_cast<uint32_t>(code);
+  if (RFolded* e = FindFolded(key)) return *e;
+  TStockMinData* store = GetOrCreate(code);  // a new store makes its entry
+  if (RFolded* e = FindFolded(key)) return *e;
+  // A store found by the code's text whose own text reads otherwise.
+  auto at = std::lower_bound(folded_.begin(), folded_.end(), key,
+                             [](const RFolded& e, uint32_t c) { return e.code < c; });
+  RFolded entry;
+  entry.code = key;
+  entry.store = store;
+  return *folded_.insert(at, entry);
+}
+
+void TMinData::Fold(RFolded& entry, const RRealTimeRecord& record, int32_t date, int32_t time) {
+  entry.price = record.last;
+  entry.prev_close = record.prev_close;
+  entry.volume = record.volume;
+  entry.amount = record.amount;
+  entry.pass = pass_;
+  entry.in_store = true;
+  if (!entry.store->AddTick(RealTimeToTick(record, date, time), record.prev_close) && !entry.held) {
+    entry.held = true;
+    held_.push_back(static_cast<int32_t>(entry.code));
+  }
+}
+
+void TMinData::CatchUp(RFolded& entry) {
+  if (pass_ == 0 || !entry.in_store || entry.pass == pass_) return;
+  THqDataRecord tick;
+  tick.code = static_cast<int32_t>(entry.code);
+  tick.date = pass_date_;
+  tick.time = pass_time_;
+  tick.price = entry.price;
+  tick.volume = entry.volume;
+  tick.amount = entry.amount;
+  entry.pass = pass_;
+  (void)entry.store->AddTick(tick, entry.prev_close);  // the pass after folds it again
+}
+
+bool TMinData::InLastPeriod(int32_t date, int32_t time) const {
+  if (walk_all_ || date != pass_date_) return false;
+  for (const TTradeTime* clock : {&TradeTimeShSz(), &TradeTimeHk()}) {
+    int a = pass_time_;
+    int b = time;
+    clock->ClampToBarTime(a);
+    clock->ClampToBarTime(b);
+    if (b < a || !clock->IsSamePeriodBar(clock->MinuteIndex(a), clock->MinuteIndex(b), minutes_)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TMinData::FullPass(int32_t date, int32_t time) {
+  // Bring the stocks left out since the last full pass to the last pass's
+  // time first, then fold every record.
+  for (RFolded& e : folded_) {
+    CatchUp(e);
+    e.in_store = false;
+    e.held = false;
+  }
+  merged_.clear();
+  held_.clear();
+  walk_all_ = false;
+  pass_date_ = date;
+  pass_time_ = time;
+  ++pass_;
+  folded_hint_ = 0;
+  for (const auto& record : real_time_->Records()) Fold(FoldedOf(record->code), *record, date, time);
+}
+
+void TMinData::ChangedPass(int32_t date, int32_t time) {
+  pass_date_ = date;
+  pass_time_ = time;
+  ++pass_;
+  const auto& records = real_time_->Records();
+  size_t at = 0;  // the written codes come mostly in code order
+  auto fold = [&](int32_t code, bool written) {
+    const uint32_t key = static_cast<uint32_t>(code);
+    if (at >= records.size() || static_cast<uint32_t>(records[at]->code) != key) {
+      auto it = std::lower_bound(records.begin(), records.end(), key, [](const auto& r, uint32_t c) {
+        return static_cast<uint32_t>(r->code) < c;
+      });
+      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) return;  // no quote
+      at = static_cast<size_t>(it - records.begin());
+    }
+    const RRealTimeRecord* record = records[at++].get();
+    RFolded& e = FoldedOf(code);
+    if (e.pass == pass_) return;  // a code may repeat
+    // A quote written again as it was is a stock left out: its fold would
+    // move the bar's time only.
+    if (written && e.in_store && e.price == record->last && e.volume == record->volume &&
+        e.amount == record->amount && e.prev_close == record->prev_close) {
+      return;
+    }
+    Fold(e, *record, date, time);
+  };
+  // The held stocks are held again by this pass's folds while their bar
+  // stays ahead of it.
+  scratch_.swap(held_);
+  held_.clear();
+  for (int32_t code : scratch_) {
+    if (RFolded* e = FindFolded(static_cast<uint32_t>(code))) e->held = false;
+  }
+  folded_hint_ = 0;
+  for (int32_t code : real_time_->ChangedCodes()) fold(code, true);
+  for (int32_t code : merged_) fold(code, false);
+  for (int32_t code : scratch_) fold(code, false);
+  merged_.clear();
+  scratch_.clear();
+}
+
 void TMinData::Update() {
   if (real_time_ == nullptr) return;
   try {
     const int32_t date = real_time_->Date();
     const int32_t time = real_time_->Time();
-    for (const auto& record : real_time_->Records()) {
-      THqDataRecord tick = RealTimeToTick(*record, date, time);
-      GetOrCreate(record->code)->AddTick(tick, record->prev_close);
+    if (real_time_->ChangedAll() || !InLastPeriod(date, time)) {
+      FullPass(date, time);
+    } else {
+      ChangedPass(date, time);
     }
   } catch (const std::exception& e) {
+    walk_all_ = true;  // a broken pass: fold every record next time
     WriteLog(Format("TMinData.Update错误信息：%s ; Minutes = %d", {e.what(), minutes_}));
   }
   TObserver::Update();
@@ -340,6 +490,18 @@ void TMinData::Update() {
 
 void TMinData::MergeBar(const RStockMinData& bar, bool aggregate) {
   TStockMinData* stock = GetOrCreate(bar.code);
+  // The bar lands on what the last pass would have left; the next pass
+  // folds the stock's quote over it.
+  char buf[16];
+  if (real_time_ != nullptr && CodeTextOf(bar.code, buf) == stock->CodeText()) {
+    if (RFolded* e = FindFolded(static_cast<uint32_t>(bar.code))) CatchUp(*e);
+    if (merged_.empty() || merged_.back() != bar.code) merged_.push_back(bar.code);
+    // Bars that no notification follows must not pile up.
+    if (merged_.size() > kMaxMerged) {
+      merged_.clear();
+      walk_all_ = true;
+    }
+  }
   if (aggregate) {
     stock->AddBar(bar);
   } else {

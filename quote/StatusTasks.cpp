@@ -35,8 +35,10 @@ bool StatusSwitchOn() { return GetSysConfig().GetJSZT().GetState(); }
 // ---- tasks ----------------------------------------------------------------------------
 
 void TTask_DS::Update(TDataSourceE* source) {
-  ++counter_;
-  if (counter_ % period_ == 0) {
+  const auto* timer = dynamic_cast<const TDataSource_Timer*>(source);
+  const int64_t before = counter_;
+  counter_ += timer != nullptr ? timer->TicksElapsed() : 1;
+  if (counter_ / period_ != before / period_) {
     try {
       RunTask();
     } catch (...) {

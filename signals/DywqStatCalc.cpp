@@ -73,58 +73,81 @@ std::array<double, 5> StatOutcome(const TDayList& bars, int k, int d) {
   return out;
 }
 
-std::vector<RDataRecord_DYWQ_ZDJS_TJ> CountStatSpan(int kind, const std::vector<RDataRecord_DYWQ_WZZF>& outcomes,
-                                                    int threshold, const std::array<int, 9>& profit_bins) {
-  std::map<int32_t, RDataRecord_DYWQ_ZDJS_TJ> counts;
-  const double t = StatBound(threshold);
-  for (const RDataRecord_DYWQ_WZZF& o : outcomes) {
-    // R: the move the signal expects (a rise after a low point, a fall after
-    // a high point); D: the close's move the other way.
-    const bool low = kind != 1;
-    const double r = low ? o.rise[0] * 100 : -(o.rise[1] * 100);
-    const double dd = low ? -(o.rise[4] * 100) : o.rise[4] * 100;
-    RDataRecord_DYWQ_ZDJS_TJ& c = counts[o.level];
-    c.level = o.level;
-    ++c.occurrences;
-    auto& expected = low ? c.rise_marks : c.fall_marks;
-    auto& other = low ? c.fall_marks : c.rise_marks;
-    if (r > 0) {
-      for (int i = kStatRangeCount - 1; i >= 0; --i) {
-        const double b = StatBound(kStatRangeBounds[static_cast<size_t>(i)]);
-        if (r >= b) {
-          ++expected[static_cast<size_t>(i)];
-          break;
-        }
-        if (dd > 0 && dd >= b) ++other[static_cast<size_t>(i)];
+void AddStatOutcome(int kind, int32_t level, const std::array<double, 5>& rise, int threshold,
+                    const std::array<int, 9>& profit_bins, TStatTally& tally) {
+  // R: the move the signal expects (a rise after a low point, a fall after
+  // a high point); D: the close's move the other way.
+  const bool low = kind != 1;
+  const double r = low ? rise[0] * 100 : -(rise[1] * 100);
+  const double dd = low ? -(rise[4] * 100) : rise[4] * 100;
+  RDataRecord_DYWQ_ZDJS_TJ& c = tally[level];
+  c.level = level;
+  ++c.occurrences;
+  auto& expected = low ? c.rise_marks : c.fall_marks;
+  auto& other = low ? c.fall_marks : c.rise_marks;
+  if (r > 0) {
+    for (int i = kStatRangeCount - 1; i >= 0; --i) {
+      const double b = StatBound(kStatRangeBounds[static_cast<size_t>(i)]);
+      if (r >= b) {
+        ++expected[static_cast<size_t>(i)];
+        break;
       }
-      for (int n = 8; n >= 0; --n) {
-        if (r >= StatBound(profit_bins[static_cast<size_t>(n)])) {
-          ++c.profit_bins[static_cast<size_t>(n)];
-          break;
-        }
-      }
-      if (r >= t) ++c.threshold_count;
-    } else if (dd > 0) {
-      for (int i = 0; i < kStatRangeCount; ++i) {
-        if (dd >= StatBound(kStatRangeBounds[static_cast<size_t>(i)])) ++other[static_cast<size_t>(i)];
+      if (dd > 0 && dd >= b) ++other[static_cast<size_t>(i)];
+    }
+    for (int n = 8; n >= 0; --n) {
+      if (r >= StatBound(profit_bins[static_cast<size_t>(n)])) {
+        ++c.profit_bins[static_cast<size_t>(n)];
+        break;
       }
     }
-    if (r > 0.5) {
-      ++(low ? c.close_rise : c.close_fall);
-    } else if (dd > 0.5) {
-      ++(low ? c.close_fall : c.close_rise);
+    if (r >= StatBound(threshold)) ++c.threshold_count;
+  } else if (dd > 0) {
+    for (int i = 0; i < kStatRangeCount; ++i) {
+      if (dd >= StatBound(kStatRangeBounds[static_cast<size_t>(i)])) ++other[static_cast<size_t>(i)];
     }
   }
+  if (r > 0.5) {
+    ++(low ? c.close_rise : c.close_fall);
+  } else if (dd > 0.5) {
+    ++(low ? c.close_fall : c.close_rise);
+  }
+}
+
+void MergeStatTally(const TStatTally& from, TStatTally& into) {
+  const auto add = [](const auto& a, auto& b) {
+    for (size_t i = 0; i < a.size(); ++i) b[i] += a[i];
+  };
+  for (const auto& [level, f] : from) {
+    RDataRecord_DYWQ_ZDJS_TJ& c = into[level];
+    c.level = level;
+    c.occurrences += f.occurrences;
+    add(f.rise_marks, c.rise_marks);
+    add(f.fall_marks, c.fall_marks);
+    add(f.profit_bins, c.profit_bins);
+    c.threshold_count += f.threshold_count;
+    c.close_rise += f.close_rise;
+    c.close_fall += f.close_fall;
+  }
+}
+
+std::vector<RDataRecord_DYWQ_ZDJS_TJ> FinishStatTally(int kind, const TStatTally& tally) {
   std::vector<RDataRecord_DYWQ_ZDJS_TJ> out;
-  out.reserve(counts.size());
-  for (auto& [level, c] : counts) {
+  out.reserve(tally.size());
+  for (const auto& [level, counts] : tally) {
+    RDataRecord_DYWQ_ZDJS_TJ& c = out.emplace_back(counts);
     const auto& expected = kind != 1 ? c.rise_marks : c.fall_marks;
     c.marked_total = 0;
     for (int32_t m : expected) c.marked_total += m;
     c.ratio = c.occurrences > 0 ? static_cast<double>(c.marked_total) / c.occurrences : 0;
-    out.push_back(c);
   }
   return out;
+}
+
+std::vector<RDataRecord_DYWQ_ZDJS_TJ> CountStatSpan(int kind, const std::vector<RDataRecord_DYWQ_WZZF>& outcomes,
+                                                    int threshold, const std::array<int, 9>& profit_bins) {
+  TStatTally tally;
+  for (const RDataRecord_DYWQ_WZZF& o : outcomes) AddStatOutcome(kind, o.level, o.rise, threshold, profit_bins, tally);
+  return FinishStatTally(kind, tally);
 }
 
 void FillStatSpan(int kind, const RDataRecord_DYWQ_ZDJS_TJ& c, RSignalRecord_DYWQ_GLTJ_1& span,
@@ -219,6 +242,11 @@ void TQaCalc_DYWQ_WZZF::Flush() {
 TQaCalc_DYWQ_WZZF::~TQaCalc_DYWQ_WZZF() {
   try {
     Flush();
+    if (!tallies_.empty()) {
+      std::lock_guard lock(shared_.lock);
+      if (shared_.tallies.size() < tallies_.size()) shared_.tallies.resize(tallies_.size());
+      for (size_t i = 0; i < tallies_.size(); ++i) MergeStatTally(tallies_[i], shared_.tallies[i]);
+    }
   } catch (const std::exception& e) {
     WriteLog("TQaCalc_DYWQ_WZZF: outcomes lost on hand-over: " + std::string(e.what()));
   }
@@ -250,6 +278,15 @@ void TQaCalc_DYWQ_WZZF::SetSignalCode(int32_t code) {
     bar_outcomes_.resize(shared_.spans.size());
     for (size_t i = 0; i < shared_.spans.size(); ++i) bar_outcomes_[i] = StatOutcome(*bars_, bar_, shared_.spans[i]);
     bar_done_ = true;
+  }
+  if (shared_.count_kind != 0) {
+    const size_t spans = std::min(shared_.spans.size(), kStatThresholds.size());
+    if (tallies_.size() != spans) tallies_.resize(spans);
+    for (size_t i = 0; i < spans; ++i) {
+      if (bar_outcomes_[i][0] == kStatMarked) continue;
+      AddStatOutcome(shared_.count_kind, code, bar_outcomes_[i], kStatThresholds[i], kStatProfitBins[i], tallies_[i]);
+    }
+    return;
   }
   if (outcomes_.size() != shared_.spans.size()) outcomes_.resize(shared_.spans.size());
   positions_.push_back({stock_code_, date, code});
@@ -369,12 +406,14 @@ bool TQaCalc_DYWQ_GLTJ_Base::CalcData_WZZF(int period, int kind, bool merge, con
   try {
     shared.positions.clear();
     shared.outcomes.assign(shared.spans.size(), {});
+    shared.tallies.assign(shared.count_kind != 0 ? shared.spans.size() : 0, {});
     if (progress != nullptr) {
       progress->kind = kind;
       progress->done = 0;
       progress->total = static_cast<int>(stocks_.size());
     }
     if (!RunWorkers(period, kind, table, shared, progress)) return false;
+    if (shared.count_kind != 0) return !shared.tallies[0].empty();
     if (merge && period == 0 && !shared.outcomes[0].empty()) {
       for (size_t i = 0; i < shared.spans.size(); ++i) {
         if (!MergeWithHistory(kind, shared.spans[i], shared.outcomes[i])) return false;
@@ -392,16 +431,21 @@ bool TQaCalc_DYWQ_GLTJ_Base::CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProg
   const RSignalRecord_DYWQ_GLTJ_N templ = StatTemplateRecord();
   TShowSignalBuffer table;
   FillSignalBuffer(table, 1);
+  // Only a run merged with the earlier runs' outcome files needs the lists
+  // of outcomes; any other run counts in the workers.
+  const bool merge = IsSingleDate() && period == 0;
   for (int kind : {kDywqStatKindLow, kDywqStatKindHigh}) {
     TQaCalc_DYWQ_WZZF::Shared shared;
     shared.spans.assign(kStatDaySpans.begin(), kStatDaySpans.end());
-    if (!CalcData_WZZF(period, kind, IsSingleDate(), table, shared, progress)) return false;
+    shared.count_kind = merge ? 0 : kind;
+    if (!CalcData_WZZF(period, kind, merge, table, shared, progress)) return false;
     TDataList_DYWQ_GLTJ_N& target = *pair.FindByKind(kind);
     std::vector<RDataRecord_DYWQ_ZDJS_TJ> last_counts;
     for (size_t i = 0; i < kStatDaySpans.size(); ++i) {
-      if (shared.outcomes[i].empty()) continue;
       std::vector<RDataRecord_DYWQ_ZDJS_TJ> counts =
-          CountStatSpan(kind, shared.outcomes[i], kStatThresholds[i], kStatProfitBins[i]);
+          merge ? CountStatSpan(kind, shared.outcomes[i], kStatThresholds[i], kStatProfitBins[i])
+                : FinishStatTally(kind, shared.tallies[i]);
+      if (counts.empty()) continue;
       for (const RDataRecord_DYWQ_ZDJS_TJ& c : counts) {
         RSignalRecord_DYWQ_GLTJ_N* rec = target.FindData(c.level, templ);
         if (rec != nullptr) FillStatSpan(kind, c, rec->Rows[i], kStatProfitBins[i]);

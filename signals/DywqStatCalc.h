@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -91,6 +92,7 @@ struct RDataRecord_DYWQ_ZDJS_TJ {
   int32_t threshold_count = 0;
   int32_t close_rise = 0;
   int32_t close_fall = 0;
+  bool operator==(const RDataRecord_DYWQ_ZDJS_TJ&) const = default;
 };
 
 // Counts the outcomes of one span for `kind` (2 low points: rises expected;
@@ -99,6 +101,16 @@ struct RDataRecord_DYWQ_ZDJS_TJ {
 // for no outcomes.
 std::vector<RDataRecord_DYWQ_ZDJS_TJ> CountStatSpan(int kind, const std::vector<RDataRecord_DYWQ_WZZF>& outcomes,
                                                     int threshold, const std::array<int, 9>& profit_bins);
+// CountStatSpan in parts: the running counts of one span by level, outcome
+// by outcome (AddStatOutcome), tallies of parts of the outcomes added
+// together (MergeStatTally: every count is a sum, so the parts and their
+// order do not matter), and the finished records (FinishStatTally, the
+// totals and ratios set) equal to CountStatSpan of all the outcomes.
+using TStatTally = std::map<int32_t, RDataRecord_DYWQ_ZDJS_TJ>;
+void AddStatOutcome(int kind, int32_t level, const std::array<double, 5>& rise, int threshold,
+                    const std::array<int, 9>& profit_bins, TStatTally& tally);
+void MergeStatTally(const TStatTally& from, TStatTally& into);
+std::vector<RDataRecord_DYWQ_ZDJS_TJ> FinishStatTally(int kind, const TStatTally& tally);
 // Fills a span of a level's record from its counts (nothing when it has no
 // occurrences).
 void FillStatSpan(int kind, const RDataRecord_DYWQ_ZDJS_TJ& counts, RSignalRecord_DYWQ_GLTJ_1& span,
@@ -123,6 +135,12 @@ bool LoadStatDaysFromFiles(const TStatStock& stock, TDayList& out);
 // outcome of each signal inside the window to the span lists: a stock's
 // records gather in the collector's own lists and go to the shared ones in
 // one step, in the order they came, when the next Reset ends the stock.
+//
+// Counting mode (Shared::count_kind set): the collector lists nothing; it
+// counts each outcome into tallies of its own (AddStatOutcome) and adds them
+// to the shared tallies once, when it is destroyed. A run over a market
+// then needs no list of the market's outcomes (hundreds of megabytes) and
+// takes the shared lock once per worker.
 class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
  public:
   struct Shared {
@@ -130,10 +148,15 @@ class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
     std::vector<RDataRecord_DYWQ_WZ> positions;
     std::vector<int> spans;  // day span of each outcome list
     std::vector<std::vector<RDataRecord_DYWQ_WZZF>> outcomes;
+    // 1 (high points) or 2 (low points): count instead of listing. The
+    // spans must then be kStatDaySpans; span i is counted with
+    // kStatThresholds[i] and kStatProfitBins[i] into tallies[i].
+    int count_kind = 0;
+    std::vector<TStatTally> tallies;
   };
   explicit TQaCalc_DYWQ_WZZF(Shared& shared) : shared_(shared) {}
   // Hands over what a stock left (a worker's last stock cut short by an
-  // exception).
+  // exception) and, counting, the collector's tallies.
   ~TQaCalc_DYWQ_WZZF() override;
   TQaCalc_DYWQ_WZZF(const TQaCalc_DYWQ_WZZF&) = delete;
   TQaCalc_DYWQ_WZZF& operator=(const TQaCalc_DYWQ_WZZF&) = delete;
@@ -152,6 +175,7 @@ class TQaCalc_DYWQ_WZZF : public TCustomSignalPositionData {
   // This stock's records, handed to shared_ by Reset.
   std::vector<RDataRecord_DYWQ_WZ> positions_;
   std::vector<std::vector<RDataRecord_DYWQ_WZZF>> outcomes_;
+  std::vector<TStatTally> tallies_;  // counting mode: this worker's counts
   void Flush();
 };
 

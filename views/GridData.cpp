@@ -10,7 +10,40 @@ void TGridData::SetColCount(int n) {
   if (n < 0) n = 0;
   if (n == col_count_) return;
   col_count_ = n;
+  Clear();
+}
+
+void TGridData::Clear() {
+  ForgetDeferredRows();
   rows_.clear();
+}
+
+void TGridData::ForgetDeferredRows() {
+  if (deferred_count_ == 0 && !fill_) return;
+  deferred_.clear();
+  deferred_count_ = 0;
+  fill_ = nullptr;
+}
+
+void TGridData::DeferRows(std::function<void(int row)> fill) {
+  ForgetDeferredRows();
+  if (!fill || rows_.empty()) return;
+  fill_ = std::move(fill);
+  deferred_.assign(rows_.size(), 1);
+  deferred_count_ = RowCount();
+}
+
+void TGridData::WriteDeferredRow(int row) const {
+  // Cleared first: the filler reads and writes the row through the table.
+  deferred_[row] = 0;
+  if (--deferred_count_ == 0) deferred_.clear();
+  fill_(row);
+}
+
+void TGridData::WriteDeferredRows() const {
+  for (int row = 0; deferred_count_ > 0 && row < static_cast<int>(deferred_.size()); ++row) {
+    if (deferred_[row] != 0) WriteDeferredRow(row);
+  }
 }
 
 void TGridData::ResetCell(TCellData& cell) const {
@@ -25,6 +58,7 @@ void TGridData::ResetCell(TCellData& cell) const {
 }
 
 void TGridData::Resize(int rows) {
+  ForgetDeferredRows();
   if (rows < 0) rows = 0;
   if (rows < RowCount()) rows_.resize(rows);
   for (auto& row : rows_) {
@@ -38,6 +72,7 @@ int TGridData::AddRow() {
   auto row = std::make_unique<TRowData>(col_count_);
   for (TCellData& cell : *row) ResetCell(cell);
   rows_.push_back(std::move(row));
+  if (deferred_count_ > 0) deferred_.push_back(0);
   return RowCount() - 1;
 }
 
@@ -197,6 +232,8 @@ void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
+  // Every row sorts by its written cells (rows move from here on).
+  WriteDeferredRows();
   // A column of one kind is read once, its keys typed as they are read; a
   // cell of another kind ends that read and the column sorts as mixed.
   const uint8_t kind = (*rows_[0])[col].SortKind;

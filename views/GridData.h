@@ -3,9 +3,16 @@
 //
 // Every row has exactly ColCount cells. Rows are heap objects owned by the
 // table, so a sort moves pointers only. GUI thread only.
+//
+// A big list may defer its rows (DeferRows): a deferred row is written by
+// the table's filler when something first reads it (Row, Cell: painting,
+// export, a code look-up) and every deferred row is written before a sort,
+// so a fill formats what is shown and readers see the same cells as if the
+// fill had written every row.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,18 +55,40 @@ class TGridData {
   int32_t DefaultAlignment = 2;
   TColor DefaultFontColor = 0xFFFF;  // yellow until the grid sets its content colour
 
-  // Resets every kept row and makes the table `rows` rows long.
+  // Resets every kept row and makes the table `rows` rows long; deferred
+  // rows are forgotten.
   void Resize(int rows);
   // Appends one reset row; returns its index.
   int AddRow();
-  void Clear() { rows_.clear(); }
+  void Clear();
   void ResetCell(TCellData& cell) const;
 
-  // nullptr outside the table.
-  TRowData* Row(int row) { return row >= 0 && row < RowCount() ? rows_[row].get() : nullptr; }
-  const TRowData* Row(int row) const { return row >= 0 && row < RowCount() ? rows_[row].get() : nullptr; }
+  // Every row of the table (reset, as Resize leaves them) is written by
+  // fill(row) when it is first read, sorted or WriteDeferredRows runs; the
+  // filler writes through the table (a reading of the row it writes does
+  // not call it again). Resize, Clear and SetColCount forget the filler.
+  void DeferRows(std::function<void(int row)> fill);
+  // Writes every row still deferred, in row order.
+  void WriteDeferredRows() const;
+  int DeferredRowCount() const { return deferred_count_; }
+
+  // nullptr outside the table. Reading a deferred row writes it.
+  TRowData* Row(int row) {
+    if (row < 0 || row >= RowCount()) return nullptr;
+    if (deferred_count_ > 0 && deferred_[row] != 0) WriteDeferredRow(row);
+    return rows_[row].get();
+  }
+  const TRowData* Row(int row) const { return const_cast<TGridData*>(this)->Row(row); }
   TCellData* Cell(int row, int col);
   const TCellData* Cell(int row, int col) const;
+  // The cell as stored, without writing a deferred row: for columns a
+  // deferring fill writes at once (a list's code and name). nullptr outside
+  // the table.
+  const TCellData* PeekCell(int row, int col) const {
+    return row >= 0 && row < RowCount() && col >= 0 && col < static_cast<int>(rows_[row]->size())
+               ? &(*rows_[row])[col]
+               : nullptr;
+  }
 
   // Sorts the rows by data column col, direction kSortAscending or
   // kSortDescending, with the grid's quicksort: not stable, and rows with
@@ -71,8 +100,16 @@ class TGridData {
   void SortRows(int col, uint8_t direction);
 
  private:
+  void WriteDeferredRow(int row) const;
+  void ForgetDeferredRows();
+
   int col_count_ = 0;
   std::vector<std::unique_ptr<TRowData>> rows_;
+  // Deferred rows: a flag per row (by index; rows do not move while any is
+  // deferred, since a sort writes them all first) and their filler.
+  mutable std::vector<uint8_t> deferred_;
+  mutable int deferred_count_ = 0;
+  std::function<void(int row)> fill_;
 };
 
 }  // namespace qa

@@ -30,6 +30,7 @@ class NewsListener final : public TDataSourceE {
  public:
   explicit NewsListener(TStockGrid_ZX& grid) : grid_(grid) {}
   void Update(TDataSourceE* source) override { grid_.DataChanged(source); }
+  int64_t TicksToWait() const override { return grid_.TimerTicksToWait(); }
 
  private:
   TStockGrid_ZX& grid_;
@@ -94,6 +95,8 @@ TStockGrid_ZX::TStockGrid_ZX() : listener_(std::make_unique<NewsListener>(*this)
   SetVisible(false);
 }
 
+int64_t TStockGrid_ZX::TimerTicksToWait() const { return TDataSourceE::kUntilChange; }
+
 // The listener goes first: its links end with it.
 TStockGrid_ZX::~TStockGrid_ZX() { listener_.reset(); }
 
@@ -125,8 +128,18 @@ void TStockGrid_STKZX::DataChanged(TDataSourceE* source) {
   if (source != nullptr && source == messages_) {
     RefreshList();
   } else if (source != nullptr && source == timer_) {
+    // Ticks the timer slept through (TimerTicksToWait) count as they came.
+    const auto* timer = dynamic_cast<const TDataSource_Timer*>(timer_);
+    const int64_t skipped = timer != nullptr ? timer->TicksElapsed() - 1 : 0;
+    if (skipped > 0) tick_count_ = static_cast<int>(std::min<int64_t>(refresh_period_, tick_count_ + skipped));
     TimerTick();
   }
+}
+
+int64_t TStockGrid_STKZX::TimerTicksToWait() const {
+  // TimerTick counts up to the period and asks on the tick after.
+  if (!Visible()) return TDataSourceE::kUntilChange;
+  return std::max<int64_t>(1, int64_t{refresh_period_} - tick_count_ + 1);
 }
 
 void TStockGrid_STKZX::TimerTick() {

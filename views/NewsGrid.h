@@ -58,6 +58,9 @@ class TStockGrid_ZX : public TDrawGridEx2 {
   ~TStockGrid_ZX() override;
 
   virtual void DataChanged(TDataSourceE* /*source*/) {}
+  // The ticks of its timer source before the grid may act on one by itself
+  // (TDataSourceE::TicksToWait); TDataSourceE::kUntilChange by default.
+  virtual int64_t TimerTicksToWait() const;
   virtual void RefreshList() {}
 
  protected:
@@ -87,6 +90,8 @@ class TStockGrid_STKZX : public TStockGrid_ZX {
   bool MessageOfRow(int row, TNewsMessage& out) const;
 
   void DataChanged(TDataSourceE* source) override;
+  // While visible, the ticks to the next refresh request.
+  int64_t TimerTicksToWait() const override;
   void CellClicked(int col, int row) override;
 
  protected:

@@ -242,21 +242,37 @@ void TStockColligateGrid::FillData() {
   SetRowCount(static_cast<int>(stock_list_->size()) + header_rows_);
   bool short_term = false;
   for (int k = kFirstShortStats; k < kFirstShortStats + 6; ++k) short_term = short_term || kind_col_[k] >= 0;
-  std::string first_error;
-  for (size_t i = 0; i < stock_list_->size(); ++i) {
-    TStock* stock = (*stock_list_)[i];
-    if (stock == nullptr) continue;
-    try {
-      FillRow(static_cast<int>(i), *stock, short_term, first_error);
-    } catch (const std::exception& e) {
-      const std::string text = "Row=" + std::to_string(i) + "---" + e.what();
-      WriteLog(text);
-      if (first_error.empty()) first_error = text;
+  // The rows are written as they are read: the shown page when it paints,
+  // every row before a sort (TGridData::DeferRows). Code and name, which
+  // the layout fits its columns to, are written now.
+  fill_stocks_.assign(stock_list_->begin(), stock_list_->end());
+  for (size_t i = 0; i < fill_stocks_.size(); ++i) {
+    if (const TStock* stock = fill_stocks_[i]) {
+      SetCodeCell(static_cast<int>(i), 1, stock->CodeText());
+      SetNameCell(static_cast<int>(i), 2, stock->Name(), stock->CodeText());
     }
   }
-  // One box for the whole refill, after it: the refill runs inside
-  // notifications.
-  if (!first_error.empty()) {
+  fill_short_term_ = short_term;
+  fill_error_shown_ = false;
+  Cells.DeferRows([this](int row) { FillDeferredRow(row); });
+}
+
+void TStockColligateGrid::FillDeferredRow(int row) {
+  if (row < 0 || row >= static_cast<int>(fill_stocks_.size())) return;
+  TStock* stock = fill_stocks_[static_cast<size_t>(row)];
+  if (stock == nullptr) return;
+  std::string first_error;
+  try {
+    FillRow(row, *stock, fill_short_term_, first_error);
+  } catch (const std::exception& e) {
+    const std::string text = "Row=" + std::to_string(row) + "---" + e.what();
+    WriteLog(text);
+    if (first_error.empty()) first_error = text;
+  }
+  // One box for the fill, after the row: rows are written inside paints
+  // and notifications.
+  if (!first_error.empty() && !fill_error_shown_) {
+    fill_error_shown_ = true;
     if (MessageLoop* loop = MessageLoop::Current()) {
       loop->PostThreadTask([first_error] { (void)MessageBox(first_error, "", kMbOk); });
     }

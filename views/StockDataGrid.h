@@ -71,6 +71,9 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
 
  private:
   void FillRow(int row, TStock& stock, bool short_term, std::string& first_error);
+  // Writes a deferred row of the last FillData; the first error of the fill
+  // is shown in a box once.
+  void FillDeferredRow(int row);
   void WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day);
   void WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day);
   const RDataRecord_STK_DAY* RecordOf(const TStock& stock) const;
@@ -85,6 +88,11 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
   std::unique_ptr<TTextListView> hint_window_;
   TGridHeadRecords columns_;
   std::array<int, kGridColumnKinds> kind_col_{};
+  // The last FillData's stocks by row and short-term flag, for its deferred
+  // rows, and whether one of them has shown its error.
+  std::vector<TStock*> fill_stocks_;
+  bool fill_short_term_ = false;
+  bool fill_error_shown_ = false;
 };
 
 // The day record's region section: state, level (1..20) and stars.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 
 #include "chart/IndicatorParams.h"
 #include "core/BasicValues.h"
@@ -86,12 +88,28 @@ std::string TStockGrid::GetRowCode(int grid_row) const {
 void TStockGrid::AutoFitColumn(int col) {
   TDrawGridEx* g = GetGridControl();
   if (g == nullptr || col < 0 || col >= GetColCount()) return;
-  Canvas& canvas = MeasureCanvas(g->GetFont());
-  int width = FixedColWidth;
+  const Font& font = g->GetFont();
+  // Stored texts: a list that defers its rows writes the columns it fits
+  // (code and name) when it fills.
+  const std::hash<std::string_view> hash;
+  uint64_t key = hash(font.name) ^ (static_cast<uint64_t>(font.height) << 1) ^ (font.bold ? 0x10000u : 0) ^
+                 (font.italic ? 0x20000u : 0) ^ static_cast<uint64_t>(FixedColWidth) << 24;
   for (int r = 0; r < Cells.RowCount(); ++r) {
-    const TCellData* cell = Cells.Cell(r, col);
-    if (cell != nullptr) width = std::max(width, canvas.TextExtent(cell->Text).cx);
+    const TCellData* cell = Cells.PeekCell(r, col);
+    key = key * 0x100000001B3ull ^ (cell != nullptr ? hash(cell->Text) : 0x9E3779B97F4A7C15ull);
   }
+  if (fit_memo_.size() <= static_cast<size_t>(col)) fit_memo_.resize(static_cast<size_t>(col) + 1);
+  FitMemo& memo = fit_memo_[static_cast<size_t>(col)];
+  if (!memo.valid || memo.key != key) {
+    Canvas& canvas = MeasureCanvas(font);
+    int width = FixedColWidth;
+    for (int r = 0; r < Cells.RowCount(); ++r) {
+      const TCellData* cell = Cells.PeekCell(r, col);
+      if (cell != nullptr) width = std::max(width, canvas.TextExtent(cell->Text).cx);
+    }
+    memo = FitMemo{key, width, true};
+  }
+  const int width = memo.width;
   if (GetColWidth(col) < width) SetColWidth(col, width + 2);
 }
 

@@ -71,7 +71,9 @@ class TStockGrid : public TGrid {
   // row or a row outside the table.
   std::string GetRowCode(int grid_row) const;
   // Widens display column col to the widest text of data column col (at
-  // least FixedColWidth) plus 2 when it is narrower.
+  // least FixedColWidth) plus 2 when it is narrower. Reads the stored texts
+  // (TGridData::PeekCell): a grid that defers its rows writes the columns it
+  // fits when it fills.
   void AutoFitColumn(int col);
 
   void FillData() override {}
@@ -129,6 +131,15 @@ class TStockGrid : public TGrid {
 
   const TStockPtrList* stock_list_ = nullptr;
   bool is_my_stock_list_ = false;
+  // The last AutoFitColumn of each column: a hash of the font and of the
+  // texts it measured, and the widest text's width; a refill with the same
+  // texts (F1 again, a quote refresh) measures nothing.
+  struct FitMemo {
+    uint64_t key = 0;
+    int width = 0;
+    bool valid = false;
+  };
+  std::vector<FitMemo> fit_memo_;
   int selected_row_ = 0;
   TStockSelectedEvent on_stock_selected_;
 };

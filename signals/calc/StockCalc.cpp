@@ -127,10 +127,18 @@ std::vector<int32_t> TStockCalc::BuildPriceSeries(uint8_t field, int mode) const
   return out;
 }
 
+const std::vector<int32_t>& TStockCalc::PriceSeries(uint8_t field, int mode) {
+  for (const TCachedSeries& c : series_) {
+    if (c.field == field && c.mode == mode) return c.values;
+  }
+  series_.push_back({field, mode, BuildPriceSeries(field, mode)});
+  return series_.back().values;
+}
+
 void TStockCalc::CalculateRSVWork(int n, int mode) {
-  const std::vector<int32_t> close = BuildPriceSeries(kFieldClose, mode);
-  const std::vector<int32_t> high = BuildPriceSeries(kFieldHigh, mode);
-  const std::vector<int32_t> low = BuildPriceSeries(kFieldLow, mode);
+  const std::vector<int32_t>& close = PriceSeries(kFieldClose, mode);
+  const std::vector<int32_t>& high = PriceSeries(kFieldHigh, mode);
+  const std::vector<int32_t>& low = PriceSeries(kFieldLow, mode);
   const int count = static_cast<int>(list_.size());
   for (int i = 0; i < count; ++i) {
     const int from = std::max(0, i - n + 1);
@@ -162,7 +170,7 @@ void TStockCalc::CalculateKDJWork(int n, int k_days, int j_kind, int mode, int d
 }
 
 void TStockCalc::CalculateMACDWork(int fast, int slow, int mode, int signal) {
-  const std::vector<int32_t> close = BuildPriceSeries(kFieldClose, mode);
+  const std::vector<int32_t>& close = PriceSeries(kFieldClose, mode);
   double ema_fast = 0, ema_slow = 0;
   for (size_t i = 0; i < list_.size(); ++i) {
     double* w = list_[i]->macd;
@@ -185,8 +193,8 @@ void TStockCalc::CalculateMACDWork(int fast, int slow, int mode, int signal) {
 void TStockCalc::CalculateUpShares(const int32_t (&table)[7], int mode) {
   const size_t n = list_.size();
   if (n == 0) return;
-  const std::vector<int32_t> close = BuildPriceSeries(kFieldClose, mode);
-  const std::vector<int32_t> prev = BuildPriceSeries(kFieldPrevClose, mode);
+  const std::vector<int32_t>& close = PriceSeries(kFieldClose, mode);
+  const std::vector<int32_t>& prev = PriceSeries(kFieldPrevClose, mode);
   std::vector<double> diff(n);
   for (size_t i = 0; i < n; ++i) diff[i] = static_cast<double>(close[i]) - prev[i];
   // The bytes of all windows, written into the records in one pass.
@@ -311,9 +319,9 @@ void TStockCalc::CalculateDx() {
     }
     return;
   }
-  const std::vector<int32_t> p = BuildPriceSeries(kFieldClose, kAdjustAdd);
-  const std::vector<int32_t> h = BuildPriceSeries(kFieldHigh, kAdjustAdd);
-  const std::vector<int32_t> l = BuildPriceSeries(kFieldLow, kAdjustAdd);
+  const std::vector<int32_t>& p = PriceSeries(kFieldClose, kAdjustAdd);
+  const std::vector<int32_t>& h = PriceSeries(kFieldHigh, kAdjustAdd);
+  const std::vector<int32_t>& l = PriceSeries(kFieldLow, kAdjustAdd);
   // O[i]: the additive adjustment of bar i, so that P[i] - O[i] is its own close.
   std::vector<int64_t> offset(n, 0);
   for (size_t i = 1; i < n; ++i) {

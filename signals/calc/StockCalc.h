@@ -24,11 +24,12 @@
 // scratch: every section that reads it writes it first.
 //
 // Threads: no state outside one call; any thread may call, each on a list
-// that no other thread touches during the call. Every rounding is Delphi's
-// half-to-even Round. Errors are exceptions and reach the caller.
+// that no other thread touches during the call. Every rounding is the
+// half-to-even Round of platform/Conventions.h. Errors are exceptions and reach the caller.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,11 @@ class TStockCalc {
   // (mode 1) or scaled (mode 2) by every gap between a close and the next
   // bar's previous close since the first bar.
   std::vector<int32_t> BuildPriceSeries(uint8_t field, int mode) const;
+  // The same series built once per calculator and shared by the sections of
+  // one call (the short-line section, its KDJ and MACD and the up-shares
+  // read the same adjusted closes). The reference lives as long as the
+  // calculator.
+  const std::vector<int32_t>& PriceSeries(uint8_t field, int mode);
 
   // Work area fillers.
   void CalculateRSVWork(int n, int mode);
@@ -98,6 +104,12 @@ class TStockCalc {
   int32_t code_;
   TDayList& list_;
   std::vector<RBaseSection> base_;
+  struct TCachedSeries {
+    uint8_t field;
+    int mode;
+    std::vector<int32_t> values;
+  };
+  std::deque<TCachedSeries> series_;  // a deque: references stay valid as it grows
 };
 
 // True when one of the triples (a, b, c), (a, b, d), (a, c, d), (b, c, d)

@@ -597,6 +597,63 @@ TEST(StockFunctionKernels, GiveTheListFormsValuesBitForBit) {
   }
 }
 
+// CalculateRSIs keeps one to three lines' sums in registers and more lines
+// in memory: every count of lines, in any slots, gives each line the values
+// it has alone (CalculateRSILine).
+TEST(StockFunctionKernels, RsiSetsOfEveryLineCountGiveTheLinesAlone) {
+  const TDayList bars = RandomWalk(700);
+  const int32_t days[kRsiLineCount] = {6, 12, 24, 3, 50, 9, 2};
+  for (int count = 1; count <= kRsiLineCount; ++count) {
+    for (bool smoothed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << count << " lines, smoothed " << smoothed);
+      std::array<int32_t, kRsiLineCount> set{};
+      for (int j = 0; j < count; ++j) set[static_cast<size_t>(j * 3 % kRsiLineCount)] = days[j];
+      TOutputList out = Outputs(bars);
+      CalculateRSIs(bars, set, out, smoothed);
+      for (int k = 0; k < kRsiLineCount; ++k) {
+        if (set[static_cast<size_t>(k)] == 0) continue;
+        TDoubleArray line;
+        ASSERT_TRUE(CalculateRSILine(bars, set[static_cast<size_t>(k)], line, smoothed));
+        std::vector<double> got;
+        for (const RDataRecord_ZBZ& o : out) got.push_back(o.Rsi[k]);
+        ExpectSameBits(line, got, "RSI line of a set");
+      }
+    }
+  }
+}
+
+// BOLL sums in 64 bits while the closes allow and runs again in 128 bits
+// when a close needs it: the early bars of such a list keep the values they
+// have alone, and the late ones get the exact deviation.
+TEST(StockFunctionKernels, BollTurnsToWideSumsWithoutChangingAValue) {
+  std::vector<int32_t> closes;
+  for (int i = 0; i < 300; ++i) closes.push_back(10000 + i * 37 % 500);
+  const std::vector<int32_t> early = closes;
+  for (int i = 0; i < 100; ++i) closes.push_back(400000000 + i * 7919 % 100000);  // 4e8 x 20 bars > 2^32
+  const TDayList mixed = BarsFromCloses(closes), alone = BarsFromCloses(early);
+  TOutputList a = Outputs(mixed), b = Outputs(alone);
+  CalculateBoll(mixed, 20, 2.0, 1.5, a);
+  CalculateBoll(alone, 20, 2.0, 1.5, b);
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (size_t i = 0; i < early.size(); ++i) {
+    ASSERT_EQ(bits(a[i].BollMid), bits(b[i].BollMid)) << i;
+    ASSERT_EQ(bits(a[i].BollUp), bits(b[i].BollUp)) << i;
+    ASSERT_EQ(bits(a[i].BollDown), bits(b[i].BollDown)) << i;
+  }
+  for (size_t i = early.size(); i < closes.size(); ++i) {
+    __int128 sum = 0, squares = 0;
+    for (size_t j = i + 1 - 20; j <= i; ++j) {
+      sum += closes[j];
+      squares += static_cast<__int128>(closes[j]) * closes[j];
+    }
+    const double mid = static_cast<double>(sum) / 20;
+    const double sd = std::sqrt(static_cast<double>(squares * 20 - sum * sum) / 400);
+    ASSERT_EQ(bits(a[i].BollMid), bits(mid)) << i;
+    ASSERT_EQ(bits(a[i].BollUp), bits(mid + sd * 2.0)) << i;
+    ASSERT_EQ(bits(a[i].BollDown), bits(mid - sd * 1.5)) << i;
+  }
+}
+
 // Moving averages of sums near the 64-bit limit, odd day counts and
 // negative values: every quotient truncated toward zero as the division
 // gives it.

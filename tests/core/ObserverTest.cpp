@@ -315,5 +315,88 @@ TEST_F(TimerSourceTest, ListenerMayDestroyTheTimerSource) {
   EXPECT_EQ(GetDataSourceManager().LinkCount(), 0u);
 }
 
+// A listener of a timer source that waits a given number of ticks.
+class WaitingListener : public TDataSourceE {
+ public:
+  int64_t TicksToWait() const override { return wait; }
+  void Update(TDataSourceE* source) override {
+    elapsed.push_back(static_cast<TDataSource_Timer*>(source)->TicksElapsed());
+  }
+  int64_t wait = 1;
+  std::vector<int64_t> elapsed;
+};
+
+// The timer sleeps as long as its listeners wait: no tick is due while only
+// a change could give them work; a change (a task served) wakes it at the
+// next tick of its rhythm, and the listeners are told the ticks that passed.
+TEST_F(TimerSourceTest, SleepsWhileItsListenersWaitAndWakesOnAChange) {
+  struct Case {
+    int64_t wait;
+    int64_t next_due_after_tick;  // ms after the first tick; -1: none
+    std::vector<int64_t> elapsed_in_10_s;
+  };
+  const Case cases[] = {
+      {1, 1000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {4, 4000, {1, 4, 4}},
+      {TDataSourceE::kUntilChange, -1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    WaitingListener listener;
+    listener.wait = c.wait;
+    TDataSource_Timer timer(1000, &loop_);
+    listener.AddSource(&timer);
+    timer.SetEnabled(true);
+    const int64_t start = clock_.SteadyMs();
+    loop_.AdvanceClock(1000);
+    EXPECT_EQ(timer.Sleeping(), c.wait > 1);
+    EXPECT_EQ(loop_.NextTimerDueMs(), c.next_due_after_tick < 0 ? -1 : start + 1000 + c.next_due_after_tick);
+    loop_.AdvanceClock(9000);
+    EXPECT_EQ(listener.elapsed, c.elapsed_in_10_s);
+    EXPECT_TRUE(timer.Enabled());
+
+    // A change 10.4 s after the start that gives the listener work at the
+    // next tick: it comes at 11 s.
+    listener.elapsed.clear();
+    loop_.AdvanceClock(400);
+    loop_.PostThreadTask([&] { listener.wait = 1; });
+    loop_.PumpUntilIdle();
+    EXPECT_EQ(loop_.NextTimerDueMs(), start + 11000);
+    loop_.AdvanceClock(600);
+    ASSERT_EQ(listener.elapsed.size(), 1u);
+    // The ticks since the one before: 1 while ticking every second.
+    const int64_t last_tick = c.wait == 1 ? 10 : c.wait == 4 ? 9 : 1;
+    EXPECT_EQ(listener.elapsed[0], 11 - last_tick);
+  }
+}
+
+// A sleeping timer stays asleep through idle passes with nothing new (the
+// loop's own wake-ups, quiet timers) and through changes that leave its
+// listeners waiting, and stops sleeping when disabled.
+TEST_F(TimerSourceTest, AnIdleLoopLeavesASleepingTimerAsleep) {
+  WaitingListener listener;
+  listener.wait = TDataSourceE::kUntilChange;
+  TDataSource_Timer timer(1000, &loop_);
+  listener.AddSource(&timer);
+  timer.SetEnabled(true);
+  loop_.AdvanceClock(1000);
+  ASSERT_TRUE(timer.Sleeping());
+  const uint64_t work = loop_.WorkCount();
+  for (int i = 0; i < 5; ++i) loop_.PumpUntilIdle();
+  EXPECT_EQ(loop_.WorkCount(), work);
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  // A change that leaves the listener waiting for one of its own.
+  loop_.PostThreadTask([] {});
+  loop_.AdvanceClock(5000);
+  EXPECT_TRUE(timer.Sleeping());
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+  EXPECT_EQ(listener.elapsed.size(), 1u);
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Sleeping());
+  loop_.PostThreadTask([] {});
+  loop_.AdvanceClock(5000);
+  EXPECT_EQ(listener.elapsed.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qa

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
 #include <limits>
 #include <string>
 #include <vector>
@@ -29,6 +30,67 @@ TEST(RoundTest, HalfToEvenAndTrunc) {
   for (const auto& c : cases) {
     EXPECT_EQ(Round(c.x), c.round) << c.x;
     EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
+  }
+}
+
+// The edges of the inline fast path: the neighbours of 0.5, the last
+// fractions below 2^52, whole numbers up to the clamp, the clamp itself,
+// infinities, NaN, signed zero and the smallest doubles.
+TEST(RoundTest, EdgesOfTheRanges) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const double below_half = std::nextafter(0.5, 0.0);   // 0.49999999999999994
+  const double above_half = std::nextafter(0.5, 1.0);
+  const double two52 = 4503599627370496.0, two53 = 9007199254740992.0, two63 = 9223372036854775808.0;
+  struct Case {
+    double x;
+    int64_t round, trunc;
+  };
+  const std::vector<Case> cases = {
+      {0.0, 0, 0},
+      {-0.0, 0, 0},
+      {below_half, 0, 0},
+      {-below_half, 0, 0},
+      {above_half, 1, 0},
+      {-above_half, -1, 0},
+      {std::nextafter(1.5, 0.0), 1, 1},
+      {std::nextafter(-2.5, -3.0), -3, -2},
+      {1e-300, 0, 0},
+      {std::numeric_limits<double>::denorm_min(), 0, 0},
+      {-std::numeric_limits<double>::denorm_min(), 0, 0},
+      {4503599627370495.5, 4503599627370496, 4503599627370495},    // 2^52 - 0.5: odd below, even above
+      {4503599627370494.5, 4503599627370494, 4503599627370494},    // even below
+      {-4503599627370495.5, -4503599627370496, -4503599627370495},
+      {two52, 4503599627370496, 4503599627370496},
+      {two52 + 1, 4503599627370497, 4503599627370497},             // odd whole number past 2^52
+      {-(two52 + 1), -4503599627370497, -4503599627370497},
+      {two53 + 2, 9007199254740994, 9007199254740994},
+      {std::nextafter(two63, 0.0), 9223372036854774784, 9223372036854774784},
+      {-std::nextafter(two63, 0.0), -9223372036854774784, -9223372036854774784},
+      {two63, kMax, kMax},
+      {-two63, kMin, kMin},
+      {std::nextafter(-two63, -1e300), kMin, kMin},
+      {kInf, kMax, kMax},
+      {-kInf, kMin, kMin},
+      {-kNaN, 0, 0},
+      {std::numeric_limits<double>::max(), kMax, kMax},
+      {std::numeric_limits<double>::lowest(), kMin, kMin},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Round(c.x), c.round) << std::hexfloat << c.x;
+    EXPECT_EQ(Trunc(c.x), c.trunc) << std::hexfloat << c.x;
+  }
+}
+
+// Every tie from -2048.5 to 2048.5 and its neighbours go to the even side
+// (the C library's rounding in the default mode is the reference).
+TEST(RoundTest, TiesGoToEvenAcrossARange) {
+  for (int k = -2049; k <= 2048; ++k) {
+    const double tie = k + 0.5;
+    for (double x : {tie, std::nextafter(tie, -1e9), std::nextafter(tie, 1e9)}) {
+      ASSERT_EQ(Round(x), static_cast<int64_t>(std::nearbyint(x))) << std::hexfloat << x;
+      ASSERT_EQ(Trunc(x), static_cast<int64_t>(std::trunc(x))) << std::hexfloat << x;
+    }
   }
 }
 

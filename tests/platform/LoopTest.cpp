@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/QuietTimer.h"
 #include "platform/Threads.h"
 
 namespace qa {
@@ -528,6 +530,38 @@ TEST(LoopLifetimeTest, TimersOutliveTheirLoopAndRealClockIsNotAdvanced) {
   timer->SetEnabled(false);
   timer->SetEnabled(true);
   timer.reset();
+}
+
+// What counts as work that may change data: every served item, a tick of a
+// timer that is not quiet, input and Wake; a quiet tick alone, an idle pass
+// and a pump with nothing to do do not.
+TEST_F(LoopTest, WorkCountCountsWhatMayChangeDataOnly) {
+  HWND w = loop_.RegisterWindow([](Message&) { return 0; });
+  TTimer loud(&loop_), quiet(&loop_);
+  loud.SetEnabled(false);
+  loud.SetOnTimer([] {});
+  quiet.SetOnTimer([] {});
+  SetTimerQuiet(quiet, true);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    uint64_t counted;
+  };
+  const Case cases[] = {
+      {"nothing to do", [&] { loop_.PumpUntilIdle(); }, 0},
+      {"a posted message", [&] { ASSERT_TRUE(loop_.PostMessage(w, 1)); loop_.PumpUntilIdle(); }, 1},
+      {"a task and a message", [&] { loop_.PostThreadTask([] {}); ASSERT_TRUE(loop_.PostMessage(w, 1)); loop_.PumpUntilIdle(); }, 2},
+      {"a quiet tick", [&] { loop_.AdvanceClock(1000); }, 0},
+      {"a loud tick", [&] { loud.SetEnabled(true); loop_.AdvanceClock(1000); loud.SetEnabled(false); }, 1},
+      {"input", [&] { loop_.NoteInput(); }, 1},
+      {"Wake", [&] { loop_.Wake(); loop_.PumpUntilIdle(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = loop_.WorkCount();
+    c.act();
+    EXPECT_EQ(loop_.WorkCount() - before, c.counted);
+  }
 }
 
 }  // namespace

@@ -203,6 +203,58 @@ TEST_F(HqDataTest, LateTickRecountsAsIfReceivedInOrder) {
   EXPECT_EQ(quiet.InnerVolume() + quiet.OuterVolume(), 0);
 }
 
+// A pushed tick refused as not newer keeps the sums; when earlier ticks were
+// stored without counting, the first counted tick still brings the sums to a
+// recount of every tick. Each case ends with the sums of the kept ticks
+// counted in order.
+TEST_F(HqDataTest, SumsAfterARefusedTickAreThoseOfARecount) {
+  const THqDataRecord a = Tick(93000, 11, 100, 10, 11), b = Tick(93100, 10, 150, 10, 11),
+                      c = Tick(93200, 12, 260, 11, 12), d = Tick(93300, 11, 300, 11, 12);
+  enum How { kCounted, kQuiet, kPoint };  // Update(count), Update(no count), AppendPoints
+  struct Step {
+    THqDataRecord tick;
+    How how;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool stored_last;  // what the last Update answers
+  };
+  const THqDataRecord older = Tick(93300, 12, 200, 11, 12), earlier = Tick(93150, 12, 260, 11, 12);
+  const std::vector<Case> cases = {
+      {"counted, then the last tick again", {{a, kCounted}, {b, kCounted}, {c, kCounted}, {c, kCounted}}, false},
+      {"counted, then an older volume", {{a, kCounted}, {b, kCounted}, {c, kCounted}, {older, kCounted}}, false},
+      {"stored uncounted, then refused counted", {{a, kQuiet}, {b, kQuiet}, {c, kQuiet}, {c, kCounted}}, false},
+      {"one uncounted among counted", {{a, kCounted}, {b, kQuiet}, {c, kCounted}, {c, kCounted}}, false},
+      {"late insert uncounted, then refused", {{a, kCounted}, {c, kCounted}, {b, kQuiet}, {c, kCounted}}, false},
+      {"points appended, then refused counted", {{a, kCounted}, {b, kPoint}, {c, kPoint}, {c, kCounted}}, false},
+      {"the same trade seen earlier", {{a, kCounted}, {c, kCounted}, {d, kCounted}, {earlier, kCounted}}, true},
+      {"late insert counted", {{a, kCounted}, {c, kCounted}, {d, kCounted}, {b, kCounted}}, true},
+  };
+  for (const Case& k : cases) {
+    TStockHqData store;
+    store.SetCode(600000);
+    bool stored = false;
+    for (const Step& s : k.steps) {
+      if (s.how == kPoint) {
+        store.AppendPoints({s.tick});
+      } else {
+        stored = store.Update(s.tick, s.how == kCounted);
+      }
+    }
+    EXPECT_EQ(stored, k.stored_last) << k.name;
+    THqDataRecordArray kept;
+    store.GetTicks(kept);
+    TStockHqData recount;
+    recount.SetCode(600000);
+    for (const auto& t : kept) recount.Update(t, true);
+    ASSERT_EQ(KeptOf(recount), KeptOf(store)) << k.name;
+    EXPECT_EQ(store.InnerVolume(), recount.InnerVolume()) << k.name;
+    EXPECT_EQ(store.OuterVolume(), recount.OuterVolume()) << k.name;
+    EXPECT_GT(store.InnerVolume() + store.OuterVolume(), 0) << k.name;
+  }
+}
+
 // ---- the day's ticks in blocks ---------------------------------------------------------------
 
 // Late ticks put in their places across the blocks' edges: the same ticks as

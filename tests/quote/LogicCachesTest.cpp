@@ -14,6 +14,7 @@
 #include "core/files/FeatureFiles.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
+#include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/HqData.h"
 #include "quote/IntradayHelpers.h"
@@ -367,6 +368,55 @@ TEST_F(LogicCachesTest, WatchListAlertsOnEverySixthTick) {
   for (int i = 0; i < 6; ++i) timer.Tick();  // nothing new: inactive
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(alerts.List().Count(), 4);
+}
+
+// The alert pass runs on the timer's ticks only after something happened
+// in the program: with nothing arriving the timer sleeps (no tick is due)
+// and no pass looks at the stocks; a change (a served task here) shows at
+// the next pass, within the six seconds it always took.
+TEST_F(LogicCachesTest, WatchListAlertsPassOnlyAfterAChange) {
+  (void)GetStockManager().AddStockByCode(600000, "浦发银行", 0);
+  TDataManager& dm = DataManager();
+  SetWatchListSource([](std::vector<int32_t>& out) { out = {600000}; });
+  int looks = 0;
+  bool signal = false;
+  SetDaySignalTextsSource([&](int32_t, TDateTime, std::vector<std::string>& out) {
+    ++looks;
+    if (signal) out.push_back("放量突破");
+  });
+  GetRealTimeData().SetDate(20240102);
+  GetRealTimeData().SetTime(100000);
+  TStockData_ZXGLD& alerts = *dm.GetStockData_ZXGLD();
+  TDataSource_Timer& timer = *dm.GetTimer1000();
+  timer.SetEnabled(true);
+  loop_.AdvanceClock(5000);
+  EXPECT_EQ(looks, 0);
+  loop_.AdvanceClock(1000);  // the sixth tick: the first pass
+  EXPECT_EQ(looks, 1);
+  EXPECT_EQ(alerts.List().Count(), 0);
+  EXPECT_TRUE(timer.Sleeping());
+
+  loop_.AdvanceClock(60000);  // nothing happens: no pass, no tick
+  EXPECT_EQ(looks, 1);
+  EXPECT_TRUE(timer.Sleeping());
+
+  const int64_t change = clock_.SteadyMs() + 500;
+  loop_.AdvanceClock(500);
+  loop_.PostThreadTask([&] { signal = true; });
+  loop_.PumpUntilIdle();
+  int64_t shown = -1;
+  for (int i = 0; i < 12 && shown < 0; ++i) {
+    loop_.AdvanceClock(500);
+    if (alerts.List().Count() == 1) shown = clock_.SteadyMs();
+  }
+  ASSERT_GE(shown, 0);
+  EXPECT_LE(shown - change, 6000);
+  EXPECT_EQ(alerts.List().Items(0)->text, "放量突破");
+  // The pass that found it is the last one until the next change.
+  const int before = looks;
+  loop_.AdvanceClock(30000);
+  EXPECT_EQ(looks, before);
+  EXPECT_TRUE(timer.Sleeping());
 }
 
 }  // namespace

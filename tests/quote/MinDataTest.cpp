@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ std::vector<Bar> BarsOf(const TStockMinData& store) {
   std::vector<Bar> out;
   for (const auto& b : bars) {
     out.push_back({b.time, b.open, b.high, b.low, b.close, b.volume, b.volume_before});
+  }
+  return out;
+}
+
+// Every field of the bars, one line a bar.
+std::string BarsText(const RStockMinDatas& bars) {
+  std::string out;
+  for (const auto& b : bars) {
+    for (int64_t v : {int64_t{b.code}, int64_t{b.date}, int64_t{b.time}, int64_t{b.prev_close},
+                      int64_t{b.open}, int64_t{b.high}, int64_t{b.low}, int64_t{b.close}, b.volume,
+                      b.amount, int64_t{b.first_time}, int64_t{b.last_time}, b.volume_before,
+                      b.amount_before}) {
+      out += std::to_string(v) + ' ';
+    }
+    out += '\n';
   }
   return out;
 }
@@ -248,6 +264,143 @@ TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {
   ASSERT_TRUE(TMinData::GetDateRange(cache, 600000, first, true, last));
   EXPECT_EQ(first, kDate + 1);  // the lone first day is passed over
   EXPECT_EQ(last, kDate + 1);
+}
+
+// The caches fold only the records a notification changed (written, with a
+// quote other than the one last folded), yet end where folding every record
+// of the store on every notification ends, which the reference caches here
+// do. Pushes of a random part of the market (traded, sent again unchanged or
+// not sent), whole-market pushes, downloaded bars merged between pushes,
+// notifications that write nothing, a clock going back, the sessions' edges
+// and a new day. After each push every bar matches the reference, but for
+// the time of the open bar of a stock whose quote the push did not change
+// (it shows the time of the push that last folded it); after a notification
+// that writes nothing, every bar matches.
+TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
+  TRealTimeData rt;
+  std::vector<std::unique_ptr<TMinData>> caches;
+  std::vector<std::unique_ptr<TMinData>> refs;
+  for (int minutes : kMinDataMinutes) {
+    caches.push_back(std::make_unique<TMinData>(&rt, minutes));
+    refs.push_back(std::make_unique<TMinData>(nullptr, minutes));
+  }
+  const int32_t codes[] = {1, 2, 300001, 300750, 600000, 600519, 688001, 77000700};
+  std::vector<RRealTimeRecord> recs;
+  for (int32_t code : codes) {
+    RRealTimeRecord r;
+    r.code = code;
+    r.prev_close = 1000;
+    recs.push_back(r);
+  }
+  uint32_t seed = 20240102;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<int32_t> traded;  // by the push
+  // Compares every bar; `exact` false lets the open bar's times of stocks
+  // the push did not trade differ.
+  auto compare = [&](bool exact, const std::string& when) {
+    for (size_t k = 0; k < caches.size(); ++k) {
+      ASSERT_EQ(caches[k]->Count(), refs[k]->Count()) << when;
+      for (int i = 0; i < refs[k]->Count(); ++i) {
+        const TStockMinData* ref = refs[k]->Items(i);
+        const TStockMinData* got = caches[k]->FindByIntCode(ref->Code());
+        ASSERT_NE(got, nullptr) << when;
+        RStockMinDatas want, have;
+        ref->GetBars(want);
+        got->GetBars(have);
+        const bool changed = std::find(traded.begin(), traded.end(), ref->Code()) != traded.end();
+        if (!exact && !changed && want.size() == have.size()) {
+          int t = rt.Time();
+          GetTradeTime(ref->Code()).ClampToBarTime(t);
+          for (size_t b = 0; b < want.size(); ++b) {
+            if (want[b].date != rt.Date() || want[b].time != t) continue;  // not the bar folded now
+            have[b].time = want[b].time;
+            have[b].last_time = want[b].last_time;
+          }
+        }
+        if (have != want) {
+          ASSERT_EQ(BarsText(have), BarsText(want))
+              << when << " code " << ref->Code() << " minutes " << refs[k]->Minutes();
+        }
+      }
+    }
+  };
+  auto fold_all = [&] {
+    for (auto& ref : refs) {
+      for (const auto& r : rt.Records()) {
+        ref->GetOrCreate(r->code)->AddTick(RealTimeToTick(*r, rt.Date(), rt.Time()), r->prev_close);
+      }
+    }
+  };
+  auto push = [&](int32_t date, int32_t time, bool whole_market) {
+    const std::string when = std::to_string(date) + " " + std::to_string(time);
+    if (date != rt.Date()) rt.Clear();  // as the real-time reply does on a new day
+    rt.SetDate(date);
+    rt.SetTime(time);
+    traded.clear();
+    rt.SetActive(false);
+    for (RRealTimeRecord& r : recs) {
+      if (!whole_market && next(3) != 0) continue;
+      if (next(2) == 0) {  // a trade; else the quote is sent again as it was
+        r.last = 990 + static_cast<int32_t>(next(40));
+        r.volume += 1 + next(500);
+        r.amount += (r.volume % 97 + 1) * r.last;
+        traded.push_back(r.code);
+      }
+      rt.Update(r, false);
+    }
+    rt.SetActive(true);
+    fold_all();
+    compare(false, when);
+  };
+  auto merge = [&](int32_t date, int32_t before) {
+    const RRealTimeRecord& r = recs[next(static_cast<uint32_t>(recs.size()))];
+    const TTradeTime& clock = TradeTimeShSz();
+    clock.ClampToBarTime(before);
+    const int now = clock.MinuteIndex(before);  // half of them into the open bar
+    const int32_t t = clock.MinuteIndexToTime(
+        next(2) == 0 ? now : static_cast<int>(next(static_cast<uint32_t>(now + 1))));
+    const RStockMinData bar{r.code, date, t + 59, 1000, 1001, 1010, 990, 1005, 50, 50000, 0, 0, 0, 0};
+    const bool aggregate = next(2) == 0;
+    for (size_t k = 0; k < caches.size(); ++k) {
+      caches[k]->MergeBar(bar, aggregate);
+      TStockMinData* ref = refs[k]->GetOrCreate(bar.code);
+      aggregate ? ref->AddBar(bar) : ref->PutBar(bar);
+    }
+  };
+  auto notify_alone = [&](const std::string& when) {
+    traded.clear();
+    rt.SetActive(false);
+    rt.SetActive(true);
+    fold_all();
+    compare(true, "nothing written at " + when);
+  };
+  for (int32_t date : {kDate, kDate + 1}) {
+    int32_t time = 91500;  // before the open
+    bool went_back = false;
+    while (time < 150600 && !HasFatalFailure()) {
+      push(date, time, next(10) == 0);
+      if (next(10) == 0) merge(date, time);
+      if (next(40) == 0) notify_alone(std::to_string(time));
+      int s = time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100;
+      if (!went_back && time > 103000) {
+        s -= 150;  // a reply stamped earlier than the one before
+        went_back = true;
+      } else {
+        s += next(8) == 0 ? 60 * static_cast<int>(1 + next(25)) : static_cast<int>(1 + next(75));
+      }
+      time = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+    }
+    if (date == kDate) notify_alone("the close");
+  }
+  notify_alone("the end");
+  RStockMinData first, last;  // bars of both days
+  const TStockMinData* held = caches[0]->FindByIntCode(600000);
+  ASSERT_TRUE(held->GetBar(0, first) && held->GetBar(held->Count() - 1, last));
+  EXPECT_EQ(first.date, kDate);
+  EXPECT_EQ(last.date, kDate + 1);
 }
 
 TEST_F(MinDataTest, CacheOfPeriodCodesAndMinutes) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/TextLines.h"
 #include "platform/Files.h"
@@ -74,6 +76,29 @@ TEST(DywqStatRulesTest, ALowPointUpThreeEndingDownSixMarksRangesTwoAndFive) {
   EXPECT_EQ(high[0].fall_marks, (std::array<int32_t, 4>{0, 0, 1, 0}));  // 7 % >= 4.8
   EXPECT_EQ(high[0].marked_total, 1);
   EXPECT_EQ(high[0].close_fall, 1);
+}
+
+// Tallies of parts of the outcomes, added in any order, finish to the
+// counts of all of them.
+TEST(DywqStatRulesTest, TalliesOfPartsAddUpToTheWholeCount) {
+  std::vector<RDataRecord_DYWQ_WZZF> outcomes;
+  for (int i = 0; i < 40; ++i) {
+    const double up = (i % 11 - 3) * 0.011, down = -(i % 7) * 0.013, last = (i % 5 - 2) * 0.02;
+    outcomes.push_back({600000 + i, 20240101 + i, 1 + i % 4, {up, down, up / 2, down / 2, last}});
+  }
+  for (int kind : {kDywqStatKindLow, kDywqStatKindHigh}) {
+    const auto whole = CountStatSpan(kind, outcomes, 3, kStatProfitBins[2]);
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{17}, outcomes.size()}) {
+      TStatTally first, second;
+      for (size_t i = 0; i < outcomes.size(); ++i) {
+        AddStatOutcome(kind, outcomes[i].level, outcomes[i].rise, 3, kStatProfitBins[2], i < cut ? first : second);
+      }
+      TStatTally sum;
+      MergeStatTally(second, sum);  // the later part first: order does not matter
+      MergeStatTally(first, sum);
+      EXPECT_EQ(FinishStatTally(kind, sum), whole) << kind << " " << cut;
+    }
+  }
 }
 
 TEST(DywqStatRulesTest, SpanValuesArePerMilleRiskAndProfitFromTheCounts) {
@@ -180,10 +205,11 @@ class DywqStatRunTest : public ::testing::Test {
   std::map<int32_t, std::vector<std::array<int32_t, 3>>> market_;
 };
 
-TEST_F(DywqStatRunTest, TwoAndEightWorkersGiveTheSameImages) {
-  std::string images[2][2];
+// 2 is the fewest workers a run has (SetThreadCount(1) gives 2).
+TEST_F(DywqStatRunTest, TwoFourAndEightWorkersGiveTheSameImages) {
+  std::string images[3][2];
   int i = 0;
-  for (int threads : {2, 8}) {
+  for (int threads : {2, 4, 8}) {
     TQaCalc_DYWQ_GLTJ calc;
     Configure(calc, threads);
     TItemList_DYWQ_GLTJ pair;
@@ -196,8 +222,35 @@ TEST_F(DywqStatRunTest, TwoAndEightWorkersGiveTheSameImages) {
   }
   EXPECT_FALSE(images[0][0].empty());
   EXPECT_FALSE(images[0][1].empty());
-  EXPECT_EQ(images[0][0], images[1][0]);
-  EXPECT_EQ(images[0][1], images[1][1]);
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_EQ(images[0][0], images[k][0]) << k;
+    EXPECT_EQ(images[0][1], images[k][1]) << k;
+  }
+}
+
+// The workers' own counts (the level statistics' run) equal the counts of
+// the outcome lists (the merged and the one-span runs), span by span.
+TEST_F(DywqStatRunTest, CountingInTheWorkersEqualsCountingTheLists) {
+  TQaCalc_DYWQ_GLTJ calc;
+  Configure(calc, 4);
+  TShowSignalBuffer table;
+  FillSignalBuffer(table, 1);
+  for (int kind : {kDywqStatKindLow, kDywqStatKindHigh}) {
+    TQaCalc_DYWQ_WZZF::Shared listed, counted;
+    listed.spans.assign(kStatDaySpans.begin(), kStatDaySpans.end());
+    counted.spans = listed.spans;
+    counted.count_kind = kind;
+    ASSERT_TRUE(calc.CalcData_WZZF(0, kind, false, table, listed, nullptr)) << kind;
+    ASSERT_TRUE(calc.CalcData_WZZF(0, kind, false, table, counted, nullptr)) << kind;
+    EXPECT_TRUE(counted.positions.empty());
+    EXPECT_TRUE(counted.outcomes[0].empty());
+    ASSERT_EQ(counted.tallies.size(), kStatDaySpans.size());
+    for (size_t i = 0; i < kStatDaySpans.size(); ++i) {
+      const auto want = CountStatSpan(kind, listed.outcomes[i], kStatThresholds[i], kStatProfitBins[i]);
+      EXPECT_FALSE(want.empty()) << kind << " " << i;
+      EXPECT_EQ(FinishStatTally(kind, counted.tallies[i]), want) << kind << " " << i;
+    }
+  }
 }
 
 // The low-point table recomputed the plain way: the library's codes per bar,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -203,6 +204,82 @@ TEST_F(StockDataGridTest, HintWindowGoesWithTheControl) {
   EXPECT_EQ(grid.GetGridControl(), nullptr);
   EXPECT_EQ(grid.HintWindow(), nullptr);
   grid.SetStockList(&list_);
+}
+
+// Every cell of a data row as a line: what painting, exports and sorts read.
+std::string RowDump(const TStockColligateGrid& g, int row) {
+  std::string line;
+  for (int col = 0; col < g.Cells.ColCount(); ++col) {
+    const TCellData* c = g.GetGridCell(row, col);
+    if (c == nullptr) return line + "<none>";
+    line += c->Text + "|" + std::to_string(c->Value) + "|" + std::to_string(c->SortKind) + "|" +
+            std::to_string(c->Flags) + "|" + std::to_string(c->Alignment) + "|" + std::to_string(c->BackColor) +
+            "|" + std::to_string(c->FontColor) + "|" + c->Key + ";";
+  }
+  return line;
+}
+
+// The list fill writes no row: each is written when first read, and every
+// one before a sort. Over a table of column sets, rows read later and in
+// any order hold what a fill writing every row at once held, and a sort of
+// the unread list by each column gives the same order as after that fill.
+TEST_F(StockDataGridTest, DeferredRowsHoldWhatAWholeFillWrites) {
+  std::vector<std::unique_ptr<TStock>> stocks;
+  TStockPtrList list;
+  for (int i = 0; i < 40; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "6%05d", 100 + i * 7);
+    stocks.push_back(std::make_unique<TStock>(code, 0));
+    TStock& s = *stocks.back();
+    s.SetName("股票" + std::to_string(i));
+    if (i % 9 != 4) {  // some stocks without records
+      Bar(s, 20240627, 10000 + i * 37, 10000 + (i * 7919) % 900);
+      Bar(s, 20240628, 10000 + (i * 7919) % 900, 9500 + (i * 104729) % 1200);
+    }
+    list.push_back(&s);
+  }
+  list.push_back(nullptr);
+  DataManager().GetStockData_DX_QS(1)->Put(ToRecord(RShortTermEntry{600107, 20240628, 4, 0.25}));
+  std::vector<int> all(kGridColumnKinds);
+  for (int k = 0; k < kGridColumnKinds; ++k) all[static_cast<size_t>(k)] = k;
+  const std::vector<std::vector<int>> column_sets = {
+      all,
+      {0, 1, 2, 3, 7, 8, 10, 11, 17, 25, 27, 28, 29, 30, 54, 56},
+      {0, 2, 1, 9, 8, 36, 37, 49, 57},
+  };
+  for (const std::vector<int>& kinds : column_sets) {
+    SCOPED_TRACE(kinds.size());
+    const int style = AddStyle(kinds);
+    auto make = [&] {
+      auto g = std::make_unique<TStockColligateGrid>();
+      g->SetStyle(test::GridColours());
+      g->SetGridStyle(style);
+      g->SetStockList(&list);
+      return g;
+    };
+    auto whole = make();
+    const int rows = whole->GetDataRowCount();
+    ASSERT_EQ(rows, static_cast<int>(list.size()));
+    whole->Cells.WriteDeferredRows();  // as the fill writing every row
+    auto deferred = make();
+    EXPECT_EQ(deferred->Cells.DeferredRowCount(), rows);
+    (void)deferred->GetGridCell(rows / 2, 1);  // one row read: that row written
+    EXPECT_EQ(deferred->Cells.DeferredRowCount(), rows - 1);
+    for (int r = rows - 1; r >= 0; --r) EXPECT_EQ(RowDump(*deferred, r), RowDump(*whole, r)) << r;
+    EXPECT_EQ(deferred->Cells.DeferredRowCount(), 0);
+
+    for (int col = 1; col < whole->Cells.ColCount(); ++col) {
+      auto unread = make();
+      auto read = make();
+      read->Cells.WriteDeferredRows();
+      const uint8_t direction = col % 2 == 0 ? kSortAscending : kSortDescending;
+      unread->SortBy(col, direction);
+      read->SortBy(col, direction);
+      for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(RowDump(*unread, r), RowDump(*read, r)) << "column " << col << " row " << r;
+      }
+    }
+  }
 }
 
 }  // namespace
