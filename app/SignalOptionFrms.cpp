@@ -36,10 +36,11 @@ TEdit& SignalOptionEdit(TWinControl& parent, const std::string& name, TRect r, i
   return e;
 }
 
+// A label sized to its caption (AutoSize), its top left at (x, y).
 TLabel& SignalOptionLabel(TWinControl& parent, const std::string& caption, int x, int y) {
   TLabel& l = parent.Add<TLabel>();
   l.SetCaption(caption);
-  l.SetBounds(x, y, 120, 16);
+  l.SetBounds(x, y, l.Width(), l.Height());
   return l;
 }
 
@@ -240,7 +241,7 @@ void TSignalAverageDaysFrm::Confirm() {
 // ---- TQaSignalParamFrm --------------------------------------------------------------------
 
 TQaSignalParamFrm::TQaSignalParamFrm(TScreen* screen) : TForm(screen) {
-  SignalOptionDialogForm(*this, "QaSignalParamFrm", "澜岳信号指标设置", 420, 250);
+  SignalOptionDialogForm(*this, "QaSignalParamFrm", "澜岳信号指标设置", 420, 258);
   const char* groups[] = {"ＭＡＣＤ参数", "ＫＤＪ指标参数", "均线参数设置"};
   for (int g = 0; g < 3; ++g) {
     TGroupBox& box = Add<TGroupBox>();
@@ -255,12 +256,13 @@ TQaSignalParamFrm::TQaSignalParamFrm(TScreen* screen) : TForm(screen) {
   }
   TGroupBox& limits = Add<TGroupBox>();
   limits.SetCaption("涨跌幅度条件");
-  limits.SetBounds(8, 176, 404, 40);
-  SignalOptionLabel(limits, "升幅", 12, 16);
-  fields_.push_back(&SignalOptionEdit(limits, "yUpLimit", {48, 12, 120, 33}, 6));
-  SignalOptionLabel(limits, "跌幅", 150, 16);
-  fields_.push_back(&SignalOptionEdit(limits, "yDownLimit", {186, 12, 258, 33}, 6));
-  SignalOptionButtons(*this, 220, [this] { Confirm(); });
+  // The fields sit below the group's caption, as in the groups above.
+  limits.SetBounds(8, 176, 404, 44);
+  SignalOptionLabel(limits, "升幅", 12, 20);
+  fields_.push_back(&SignalOptionEdit(limits, "yUpLimit", {48, 16, 120, 37}, 6));
+  SignalOptionLabel(limits, "跌幅", 150, 20);
+  fields_.push_back(&SignalOptionEdit(limits, "yDownLimit", {186, 16, 258, 37}, 6));
+  SignalOptionButtons(*this, 226, [this] { Confirm(); });
 }
 
 TEdit* TQaSignalParamFrm::Field(const std::string& name) const {
@@ -373,7 +375,7 @@ TAverageLineSetFrm::TAverageLineSetFrm(TScreen* screen) : TForm(screen) {
     days_.push_back(&e);
     colors_.push_back(&p);
   }
-  SignalOptionLabel(*this, "均线的时间长度为1-500之间,0表示不画", 16, 200).SetWidth(270);
+  SignalOptionLabel(*this, "均线的时间长度为1-500之间,0表示不画", 16, 200);
   SignalOptionButtons(*this, 236, [this] { SetModalResult(kMrOk); });
 }
 

@@ -481,6 +481,8 @@ void TDrawItem_TXXH::Add(int bar, const TRect& rect, const void* item, int32_t v
   m.Bar = bar;
   m.Top = rect.top;
   m.Bottom = rect.bottom;
+  m.Left = rect.left;
+  m.Right = rect.right;
   m.Item = item;
   m.Value = value;
   if (signal != nullptr) m.Signal = *signal;

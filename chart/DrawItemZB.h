@@ -198,6 +198,8 @@ struct TPlacedMark {
   int Bar = -1;
   int Top = 0;
   int Bottom = 0;
+  int Left = 0;   // the columns the mark covers, so that a wide mark of
+  int Right = 0;  // one bar can keep clear of its neighbours' marks
   const void* Item = nullptr;  // the item that placed it
   int32_t Value = 0;           // 0: not hit-testable
   RDataRecord_DYWQ_ZB Signal;

@@ -1,5 +1,6 @@
 #include "results/FrmDYWQ_ZDFBL_TJ.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/StdControls.h"
@@ -33,6 +35,16 @@ std::optional<int> DialogNumber(std::string_view text) {
 }
 
 TDateTime Today() { return static_cast<double>(static_cast<int64_t>(Now())); }
+
+// Narrows each button of `group` to its caption, so that controls placed
+// in the group beside the buttons (the date pickers) overlap none of them.
+// The group keeps its size, so its buttons are not arranged again.
+void FitButtonsToCaptions(TRadioGroup& group) {
+  constexpr int kDotAndGap = 17 + 4;  // the radio dot before the text, a little room after it
+  for (int i = 0; TRadioButton* b = group.Button(i); ++i) {
+    b->SetWidth(std::min(b->Width(), MeasureText(b->GetFont(), b->Caption()).cx + kDotAndGap));
+  }
+}
 
 }  // namespace
 
@@ -61,19 +73,21 @@ TFrmDYWQ_ZDFBL_TJ::TFrmDYWQ_ZDFBL_TJ(TScreen* screen) : TForm(screen) {
   rg_date_kind_->SetBounds(8, 54, 346, 92);
   rg_date_kind_->SetItems({"全部交易日期范围", "从上次计算日期到当日", "自定义日期范围"});
   rg_date_kind_->SetItemIndex(0);
-  dtp_calc_date_ = &Add<TDateTimePicker>();
+  // The dates sit in the group, beside the choice they belong to.
+  FitButtonsToCaptions(*rg_date_kind_);
+  dtp_calc_date_ = &rg_date_kind_->Add<TDateTimePicker>();
   dtp_calc_date_->SetName("dtpCalcDate");
-  dtp_calc_date_->SetBounds(190, 92, 110, 21);
-  dtp_begin_date_ = &Add<TDateTimePicker>();
+  dtp_calc_date_->SetBounds(182, 38, 110, 21);
+  dtp_begin_date_ = &rg_date_kind_->Add<TDateTimePicker>();
   dtp_begin_date_->SetName("dtpBeginDate");
-  dtp_begin_date_->SetBounds(130, 118, 100, 21);
-  TLabel& to = Add<TLabel>();
+  dtp_begin_date_->SetBounds(122, 64, 100, 21);
+  TLabel& to = rg_date_kind_->Add<TLabel>();
   to.SetName("lblTo");
   to.SetCaption("至");
-  to.SetBounds(234, 121, 14, 14);
-  dtp_end_date_ = &Add<TDateTimePicker>();
+  to.SetBounds(226, 67, 14, 14);
+  dtp_end_date_ = &rg_date_kind_->Add<TDateTimePicker>();
   dtp_end_date_->SetName("dtpEndDate");
-  dtp_end_date_->SetBounds(250, 118, 100, 21);
+  dtp_end_date_->SetBounds(242, 64, 100, 21);
 
   TGroupBox& files = Add<TGroupBox>();
   files.SetName("grpFileKind");

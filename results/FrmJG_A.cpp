@@ -62,7 +62,9 @@ constexpr JgaExportItem kJgaExportItems[] = {
 
 constexpr int kJgaLabel2Height = 16;
 constexpr int kJgaPanel3Height = 82;
-constexpr int kJgaDisclaimerHeight = 37;
+// The disclaimer's blank first line and its two wrapped lines of 13 px:
+// 39, two more than the frame's 37.
+constexpr int kJgaDisclaimerHeight = 3 * 13;
 constexpr int kJgaPanel4Height = 20;
 
 }  // namespace

@@ -64,7 +64,9 @@ TFrmYSS::TFrmYSS(TScreen* screen) : TForm(screen) {
     if (created_) GetSysConfig().GetZDXS().SetYSS(chk_auto_show_->Checked());
   });
 
-  TPanel& disclaimer_frame = YssAddPanel(*this, "FrmJSXX1", 37);
+  // Three lines of 13 px (a blank one, then the wrapped text): 2 more than
+  // the frame's 37.
+  TPanel& disclaimer_frame = YssAddPanel(*this, "FrmJSXX1", 3 * 13);
   TLabel& disclaimer = disclaimer_frame.Add<TLabel>();
   disclaimer.SetName("lblInfo");
   disclaimer.SetWordWrap(true);

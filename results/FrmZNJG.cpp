@@ -77,16 +77,23 @@ TFrmZNJG::TFrmZNJG(TScreen* screen) : TForm(screen) {
   SetColor(kColorBlack);
   SetClientSize(kZnjgWidth, kZnjgHeight);
 
-  frame_ = &Add<TPaintBox>();
-  frame_->SetName("Shape1");
-  frame_->SetBounds(0, 0, kZnjgWidth, kZnjgHeight);
-  frame_->SetOnPaint([](TPaintBox& box, Canvas& c) {
-    c.SetBrushColor(kColorRed);
-    c.FrameRect({0, 0, box.Width(), box.Height()});
-  });
-  frame_->SetOnMouseDown([this](TControl&, TMouseButton b, TShiftState, int x, int y) { drag_.MouseDown(b, x, y); });
-  frame_->SetOnMouseMove([this](TControl&, TShiftState, int x, int y) { drag_.MouseMove(*this, x, y); });
-  frame_->SetOnMouseUp([this](TControl&, TMouseButton, TShiftState, int, int) { drag_.MouseUp(); });
+  // The red frame round the pop-up, one pixel wide: four edges, clear of
+  // the picture and the two marks. The form itself takes the drag.
+  const TRect edges[] = {{0, 0, kZnjgWidth, 1},
+                         {0, kZnjgHeight - 1, kZnjgWidth, kZnjgHeight},
+                         {0, 1, 1, kZnjgHeight - 1},
+                         {kZnjgWidth - 1, 1, kZnjgWidth, kZnjgHeight - 1}};
+  for (const TRect& r : edges) {
+    TPaintBox& edge = Add<TPaintBox>();
+    edge.SetBoundsRect(r);
+    edge.SetOnPaint([](TPaintBox& box, Canvas& c) {
+      c.SetBrushColor(kColorRed);
+      c.FillRect({0, 0, box.Width(), box.Height()});
+    });
+  }
+  SetOnMouseDown([this](TControl&, TMouseButton b, TShiftState, int x, int y) { drag_.MouseDown(b, x, y); });
+  SetOnMouseMove([this](TControl&, TShiftState, int x, int y) { drag_.MouseMove(*this, x, y); });
+  SetOnMouseUp([this](TControl&, TMouseButton, TShiftState, int, int) { drag_.MouseUp(); });
 
   image_ = &Add<TImage>();
   image_->SetName("Image1");

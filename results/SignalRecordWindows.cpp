@@ -14,6 +14,7 @@
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Event.h"
+#include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
@@ -79,12 +80,17 @@ const std::vector<int>& DiduTypes() {
 
 // ---- TFrmDywqSignalList -------------------------------------------------------------------------
 
+namespace {
+// The option row's height: three rows of period buttons with their counts.
+constexpr int kOptionHeight = 150;
+}  // namespace
+
 TFrmDywqSignalList::TFrmDywqSignalList(TScreen* screen, std::vector<int> types, int bar_columns)
     : TFrmJG_B(screen), types_(std::move(types)), bar_columns_(bar_columns) {
   // Room for the period bar: three rows of buttons with their counts.
   const int pages_width = std::max(424, bar_columns_ * 58 + 12);
-  OptionPanel().SetBounds(OptionPanel().Left(), OptionPanel().Top(), OptionPanel().Width(), 150);
-  Pages().SetBounds(0, 0, pages_width, 150);
+  OptionPanel().SetBounds(OptionPanel().Left(), OptionPanel().Top(), OptionPanel().Width(), kOptionHeight);
+  Pages().SetBounds(0, 0, pages_width, kOptionHeight);
   ts_period_ = &Pages().AddPage("周期");
   ts_period_->SetName("tsPeriod");
   // The first tab of the page control.
@@ -146,6 +152,17 @@ uint32_t TFrmDywqSignalList::BarMinutePeriods() const { return PeriodBit(kPeriod
 void TFrmDywqSignalList::BuildPeriodBar() {
   const uint32_t periods = PeriodBit(kPeriodDay) | PeriodBit(kPeriodWeek) | PeriodBit(kPeriodMonth) | BarMinutePeriods();
   BuildPeriodButtons(ts_period_, bar_, true, 10, periods);
+  // The option row is tall enough for three rows of buttons with their
+  // counts; a bar of more rows (the four minute periods of type 114) gets
+  // the height its rows need.
+  constexpr int kRow = kPeriodButtonHeight + 1 + kPeriodLabelHeight;
+  const int rows = (bar_.Count() + bar_columns_ - 1) / bar_columns_;
+  const int frame = Pages().Height() - Pages().AlignRect().Height();  // tab strip and borders
+  const int height = std::max(kOptionHeight, frame + 5 + rows * kRow + 1);
+  if (height != Pages().Height()) {
+    OptionPanel().SetHeight(height);
+    Pages().SetHeight(height);
+  }
   LayoutPeriodButtons(ts_period_, bar_, bar_columns_, 5, 1, 1, 5);
   SetPeriodButtonsHandler(bar_, [this](TControl& sender) { OnPeriodButton(sender); });
   current_button_ = AllPeriodsButtonIndex(bar_);
@@ -371,7 +388,12 @@ TFrmBWSS::TFrmBWSS(TScreen* screen, std::vector<int> types)
     : TFrmDywqSignalList(screen, types.empty() ? std::vector<int>{127} : std::move(types), 10) {
   SetName("FrmBWSS");
   SetCaption("viza");
+  // 1300 px wide, no wider than the screen's work area: on a 1024-px screen
+  // the right part (the note beside the buttons) would lie off the screen.
   SetClientSize(1300, 612);
+  if (const TScreen* screen_of = Screen(); screen_of != nullptr && Width() > screen_of->WorkArea().Width()) {
+    SetWidth(screen_of->WorkArea().Width());
+  }
   PeriodsButton().SetVisible(false);
   TPanel& buttons = ButtonPanel();
   buttons.SetBounds(buttons.Left(), buttons.Top(), 330, buttons.Height());
@@ -383,7 +405,8 @@ TFrmBWSS::TFrmBWSS(TScreen* screen, std::vector<int> types)
   spn_day_->SetName("spnDayProfitIndex");
   spn_day_->SetRange(1, 500);
   spn_day_->SetValue(2);
-  spn_day_->SetBounds(210, 28, 48, 20);
+  // On the note's blank middle line, clear of "日排序。" under it.
+  spn_day_->SetBounds(210, 24, 48, 16);
   spn_day_->SetOnChange([this](TControl&) { spnDayProfitIndexChange(); });
   btn_save_ = &buttons.Add<TButton>();
   btn_save_->SetName("btnSaveFile");

@@ -13,6 +13,7 @@
 #include "core/Vocabulary.h"
 #include "core/files/RecordFile.h"
 #include "platform/Text.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Grids.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/QuoteStores.h"
@@ -155,7 +156,9 @@ void TStockGrid_B::Build() {
   f.SetSize(18);
   title_->SetParentFont(false);
   title_->SetFont(f);
-  title_->SetBounds(0, 0, Width(), kStockGridTitleHeight);
+  // 24 pixels, or the line height of the title font when that is taller
+  // (楷体 at 18 points needs 28 here), so that the title is not cut.
+  title_->SetBounds(0, 0, Width(), std::max(kStockGridTitleHeight, MeasureText(f, "日").cy));
   title_->SetAlign(TAlign::kTop);
   grid_ = CreateGrid();
   grid_->PlaceOn(this);
@@ -187,7 +190,7 @@ void TStockGrid_B::Refresh() {
   Font f = title_->GetFont();
   f.color = TitleColor();
   title_->SetFont(f);
-  grid_->ApplyGeometry(std::max(0, ClientWidth()), std::max(0, ClientHeight() - kStockGridTitleHeight));
+  grid_->ApplyGeometry(std::max(0, ClientWidth()), std::max(0, ClientHeight() - title_->Height()));
   grid_->FillData();
   grid_->Redraw();
 }
@@ -200,7 +203,7 @@ void TStockGrid_B::Clear() {
 
 void TStockGrid_B::Resize() {
   TStockGraphPanel::Resize();
-  if (grid_) grid_->ApplyGeometry(std::max(0, ClientWidth()), std::max(0, ClientHeight() - kStockGridTitleHeight));
+  if (grid_) grid_->ApplyGeometry(std::max(0, ClientWidth()), std::max(0, ClientHeight() - title_->Height()));
 }
 
 // ---- TStockGrids_B ------------------------------------------------------------------------

@@ -182,7 +182,10 @@ TFrmXYJG_SY::TFrmXYJG_SY(TScreen* screen) : TFrmJG(screen) {
   TButton& periods = ButtonPanel().Add<TButton>();
   periods.SetName("btnXSZQSZ");
   periods.SetCaption("显示周期设置");
-  periods.SetBounds(8, 48, 100, 16);
+  // Under the export and close buttons, whole inside the 66 px option row.
+  ExportButton().SetBounds(8, 6, 100, 25);
+  CloseButton().SetBounds(116, 6, 80, 25);
+  periods.SetBounds(8, 36, 100, 25);
   periods.SetOnClick([this](TControl&) { btnPeriodsClick(); });
 
   TPanel& bar = ViewPanel().Add<TPanel>();

@@ -1,5 +1,6 @@
 #include "search/FrmSSXH_GLTJ.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "chart/SignalSubsystem.h"
@@ -14,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/Menus.h"
@@ -33,6 +35,16 @@ constexpr const char* kProbabilityPeriodCaptions[8] = {"日线", "周线", "月�
                                                        "15分钟", "30分钟", "60分钟"};
 constexpr uint8_t kProbabilityPeriodCodes[8] = {0, 1, 2, 4, 5, 6, 7, 8};
 TDateTime ProbabilityToday() { return static_cast<double>(static_cast<int64_t>(Now())); }
+// Narrows each button of `group` to its caption, so that controls placed
+// in the group beside the buttons (the date pickers) overlap none of them.
+// The group keeps its size, so its buttons are not arranged again.
+void FitButtonsToCaptions(TRadioGroup& group) {
+  constexpr int kDotAndGap = 17 + 4;  // the radio dot before the text, a little room after it
+  for (int i = 0; TRadioButton* b = group.Button(i); ++i) {
+    b->SetWidth(std::min(b->Width(), MeasureText(b->GetFont(), b->Caption()).cx + kDotAndGap));
+  }
+}
+
 }  // namespace
 
 // One run: its calculator, progress and thread; the posted completion holds
@@ -74,13 +86,15 @@ TFrmSSXH_GLTJ::TFrmSSXH_GLTJ(TScreen* screen) : TForm(screen) {
   rg_date_type_->SetBounds(8, 6, 404, 70);
   rg_date_type_->SetItems({"全部交易日期范围", "自定义日期范围"});
   rg_date_type_->SetItemIndex(0);
-  dtp_begin_ = &host.Add<TDateTimePicker>();
+  // The dates sit in the group, beside "自定义日期范围".
+  FitButtonsToCaptions(*rg_date_type_);
+  dtp_begin_ = &rg_date_type_->Add<TDateTimePicker>();
   dtp_begin_->SetName("dtpBeginDate");
-  dtp_begin_->SetBounds(140, 46, 110, 21);
-  (void)AddLabel(host, "lblTo", "至", 258, 49, 14);
-  dtp_end_ = &host.Add<TDateTimePicker>();
+  dtp_begin_->SetBounds(132, 40, 110, 21);
+  (void)AddLabel(*rg_date_type_, "lblTo", "至", 250, 43, 14);
+  dtp_end_ = &rg_date_type_->Add<TDateTimePicker>();
   dtp_end_->SetName("dtpEndDate");
-  dtp_end_->SetBounds(278, 46, 110, 21);
+  dtp_end_->SetBounds(270, 40, 110, 21);
 
   TGroupBox& period = host.Add<TGroupBox>();
   period.SetName("grpPeriod");

@@ -138,29 +138,53 @@ int32_t HLDefaultMinimum(int span_index, int range) {
 namespace {
 constexpr int kHLPages = 240;  // tabs made once; those beyond the code count hide
 constexpr int kHLGroupTop = 8, kHLTabsLeft = 8, kHLTabsTop = 16;
+// The level boxes: ten columns of ten, placed in the tab control's
+// coordinates (65 wide, columns 4 apart, from x 10; row j at y 18·j + 28).
+constexpr int kHLBoxWidth = 65, kHLBoxHeight = 17;
+constexpr int kHLBoxRight = 9 * (kHLBoxWidth + 4) + 10 + kHLBoxWidth;  // last column's right edge
+constexpr int kHLBoxBottom = 10 * 18 + 28 + kHLBoxHeight;             // last row's bottom edge
+// The tab control holds the boxes with a 4 px margin inside its page
+// (the page lies 4 px inside the frame, under the tab strip).
+constexpr int kHLTabsWidth = kHLBoxRight + 4 + 4;
+constexpr int kHLTabsHeight = kHLBoxBottom + 4 + 4;
+constexpr int kHLGroupWidth = kHLTabsLeft + kHLTabsWidth + 8;
+constexpr int kHLGroupHeight = kHLTabsTop + kHLTabsHeight + 8;
+constexpr int kHLFormWidth = 8 + kHLGroupWidth + 8;
+// Below the group: the page buttons, the "周期" group, then the plate and
+// date frames with OK and cancel, which follow the form's bottom edge when
+// the "周期" group hides.
+constexpr int kHLButtonsTop = kHLGroupTop + kHLGroupHeight + 6;
+constexpr int kHLPeriodsTop = kHLButtonsTop + 25 + 5;
+constexpr int kHLPeriodsHeight = 44;
+constexpr int kHLFramesTop = kHLPeriodsTop + kHLPeriodsHeight + 4;
+constexpr int kHLFormHeight = kHLFramesTop + 185 + 8;
+constexpr int kHLRightButtons = kHLFormWidth - 8 - 75 - 5 - 75;  // "全选"/"确定" column
 }  // namespace
 
 THLSignalBaseSearchFrm::THLSignalBaseSearchFrm(TScreen* screen) : TForm(screen) {
   SetName("HLSignalBaseSearchFrm");
   HLFormStyle(*this);
-  SetClientSize(716, 560);
+  SetClientSize(kHLFormWidth, kHLFormHeight);
   selection_.assign(kHLCodeCount + 1, 1);
   group_ = &Add<TGroupBox>();
   group_->SetName("grpSignal");
-  group_->SetBounds(8, kHLGroupTop, 700, 252);
+  group_->SetBounds(8, kHLGroupTop, kHLGroupWidth, kHLGroupHeight);
   tabs_ = &group_->Add<TPageControl>();
   tabs_->SetName("tbcSignal");
-  tabs_->SetBounds(kHLTabsLeft, kHLTabsTop, 684, 228);
+  tabs_->SetBounds(kHLTabsLeft, kHLTabsTop, kHLTabsWidth, kHLTabsHeight);
   for (int i = 0; i < kHLPages; ++i) (void)tabs_->AddPage(HLTabName(i));
   tabs_->SetOnChange([this](TControl&) { ShowPage(tabs_->ActivePageIndex()); });
+  // The boxes sit on the shown page and move with it (ShowPage).
+  TTabSheet& first = *tabs_->Pages(0);
+  const TRect page = tabs_->AlignRect();
   for (int i = 0; i < 10; ++i) {
     for (int j = 1; j <= 10; ++j) {
       const int tag = j + 10 * i;
-      TCheckBox& box = group_->Add<TCheckBox>();
+      TCheckBox& box = first.Add<TCheckBox>();
       box.SetName("chkLevel" + std::to_string(tag));
       box.SetTag(tag);
       box.SetCaption(std::to_string(tag) + " 级");
-      box.SetBounds(kHLTabsLeft + i * (65 + 4) + 10, kHLTabsTop + j * 18 + 28, 65, 17);
+      box.SetBounds(i * (kHLBoxWidth + 4) + 10 - page.left, j * 18 + 28 - page.top, kHLBoxWidth, kHLBoxHeight);
       box.SetOnClick([this, tag, &box](TControl&) {
         const int code = std::max(0, tabs_->ActivePageIndex()) * 100 + tag;
         if (code <= kHLCodeCount) selection_[static_cast<size_t>(code)] = box.Checked() ? 1 : 0;
@@ -168,14 +192,16 @@ THLSignalBaseSearchFrm::THLSignalBaseSearchFrm(TScreen* screen) : TForm(screen) 
       boxes_.push_back(&box);
     }
   }
-  HLButton(*this, "btnPageAll", "全选", 8, 266).SetOnClick([this](TControl&) { SelectPage(true); });
-  HLButton(*this, "btnPageClear", "清空", 88, 266).SetOnClick([this](TControl&) { SelectPage(false); });
-  HLButton(*this, "btnAll", "全选", 548, 266).SetOnClick([this](TControl&) { SelectAll(true); });
-  HLButton(*this, "btnClear", "清空", 628, 266).SetOnClick([this](TControl&) { SelectAll(false); });
+  HLButton(*this, "btnPageAll", "全选", 8, kHLButtonsTop).SetOnClick([this](TControl&) { SelectPage(true); });
+  HLButton(*this, "btnPageClear", "清空", 88, kHLButtonsTop).SetOnClick([this](TControl&) { SelectPage(false); });
+  HLButton(*this, "btnAll", "全选", kHLRightButtons, kHLButtonsTop).SetOnClick([this](TControl&) { SelectAll(true); });
+  HLButton(*this, "btnClear", "清空", kHLRightButtons + 80, kHLButtonsTop).SetOnClick([this](TControl&) {
+    SelectAll(false);
+  });
   periods_ = &Add<TGroupBox>();
   periods_->SetName("grpPeriod");
   periods_->SetCaption("周期");
-  periods_->SetBounds(8, 296, 700, 44);
+  periods_->SetBounds(8, kHLPeriodsTop, kHLGroupWidth, kHLPeriodsHeight);
   day_ = &periods_->Add<TCheckBox>();
   day_->SetName("chkDay");
   day_->SetCaption("日线");
@@ -195,16 +221,21 @@ THLSignalBaseSearchFrm::THLSignalBaseSearchFrm(TScreen* screen) : TForm(screen) 
   span_edit_->SetBounds(302, 16, 40, 21);
   span_label_->SetVisible(false);
   span_edit_->SetVisible(false);
+  constexpr TAnchors kFollowBottom = kAkLeft | kAkBottom;
   plate_ = &Add<TfrmStockPlate>();
-  plate_->SetBounds(8, 344, 336, 185);
+  plate_->SetBounds(8, kHLFramesTop, 336, 185);
+  plate_->SetAnchors(kFollowBottom);
   date_ = &Add<TfrmStockDate>();
-  date_->SetBounds(352, 344, 356, 60);
-  TButton& ok = HLButton(*this, "btnOK", "确定", 548, 500);
+  date_->SetBounds(352, kHLFramesTop, 356, 60);
+  date_->SetAnchors(kFollowBottom);
+  TButton& ok = HLButton(*this, "btnOK", "确定", kHLRightButtons, kHLFormHeight - 8 - 25);
   ok.SetDefault(true);
   ok.SetOnClick([this](TControl&) { OkClick(); });
-  TButton& cancel = HLButton(*this, "btnCancel", "取消", 628, 500);
+  ok.SetAnchors(kFollowBottom);
+  TButton& cancel = HLButton(*this, "btnCancel", "取消", kHLRightButtons + 80, kHLFormHeight - 8 - 25);
   cancel.SetModalResult(kMrCancel);
   cancel.SetCancel(true);
+  cancel.SetAnchors(kFollowBottom);
   plate_->Init();
 }
 
@@ -296,6 +327,11 @@ void THLSignalBaseSearchFrm::SetSelected(int code, bool on) {
 
 void THLSignalBaseSearchFrm::ShowPage(int page) {
   if (page < 0) page = 0;
+  if (TTabSheet* sheet = tabs_->ActivePage(); sheet != nullptr) {
+    for (TCheckBox* box : boxes_) {
+      if (box->Parent() != sheet) (void)box->SetParent(sheet);
+    }
+  }
   for (int b = 1; b <= 100; ++b) {
     const int code = page * 100 + b;
     TCheckBox& box = *boxes_[static_cast<size_t>(b - 1)];

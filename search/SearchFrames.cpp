@@ -1,5 +1,6 @@
 #include "search/SearchFrames.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/StockCode.h"
@@ -60,6 +61,7 @@ TfrmStockPlate::TfrmStockPlate() {
   group.SetName("grpPlate");
   group.SetCaption("选择股票板块");
   group.SetBounds(0, 0, 330, 185);
+  group.SetAlign(TAlign::kClient);
   pages_ = &group.Add<TPageControl>();
   pages_->SetName("pgcPlate");
   pages_->SetBounds(8, 18, 314, 160);
@@ -156,6 +158,11 @@ void TfrmStockPlate::ConfigureSeek(TStockSeek_Plate& engine) const {
   }
 }
 
+void TfrmStockPlate::Resize() {
+  TPanel::Resize();
+  if (pages_ != nullptr) pages_->SetBounds(8, 18, std::max(Width() - 16, 0), std::max(Height() - 25, 0));
+}
+
 // ---- TfrmStockDate ----------------------------------------------------------------------------
 
 TfrmStockDate::TfrmStockDate() {
@@ -166,6 +173,7 @@ TfrmStockDate::TfrmStockDate() {
   group.SetName("grpDate");
   group.SetCaption("搜索日期");
   group.SetBounds(0, 0, 330, 70);
+  group.SetAlign(TAlign::kClient);
   newest_ = &group.Add<TRadioButton>();
   newest_->SetName("rbNewest");
   newest_->SetCaption("最新数据");
@@ -180,10 +188,25 @@ TfrmStockDate::TfrmStockDate() {
   picker_->SetEnabled(false);
   note_ = &group.Add<TLabel>();
   note_->SetName("lblNote");
-  note_->SetBounds(10, 46, 300, 14);
+  note_->SetAutoSize(false);
+  note_->SetBounds(10, 42, 300, 14);
   newest_->SetChecked(true);
   newest_->SetOnClick([this](TControl&) { picker_->SetEnabled(false); });
   history_->SetOnClick([this](TControl&) { picker_->SetEnabled(true); });
+}
+
+void TfrmStockDate::Resize() {
+  TPanel::Resize();
+  if (note_ == nullptr) return;
+  constexpr int kPickerWidth = 120;
+  const int inner = std::max(Width() - 20, 0);
+  if (Width() >= 186 + kPickerWidth + 10) {
+    picker_->SetBounds(186, 18, kPickerWidth, 21);
+    note_->SetBounds(10, 42, inner, 14);
+  } else {
+    picker_->SetBounds(10, 40, std::min(kPickerWidth, inner), 21);
+    note_->SetBounds(10, 66, inner, 14);
+  }
 }
 
 void TfrmStockDate::Reset(bool show_note) {
@@ -224,6 +247,17 @@ TFrmPeriod::TFrmPeriod() {
   days_->SetBounds(248, 40, 70, 21);
   for (int d = 2; d <= 10; ++d) days_->AddItem(std::to_string(d) + "日");
   days_->SetItemIndex(0);
+}
+
+void TFrmPeriod::Resize() {
+  TPanel::Resize();
+  if (days_ == nullptr) return;
+  constexpr int kDaysWidth = 70;
+  const bool wide = Width() >= 248 + kDaysWidth;
+  const int group = wide ? 240 : std::max(Width() - kDaysWidth - 8, 0);
+  periods_->SetColumns(wide ? 3 : 2);
+  periods_->SetBounds(0, 0, group, std::min(Height(), 70));
+  days_->SetBounds(group + 8, 40, kDaysWidth, 21);
 }
 
 uint8_t TFrmPeriod::GetPeriod() const {

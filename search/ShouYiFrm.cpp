@@ -99,12 +99,14 @@ void TShouYiFrm::Build() {
   progress_->SetName("pbStock");
   progress_->SetBounds(12, 68, 536, 14);
   stock_code_ = &label("lblStockCode", "", 12, 88, 80);
-  stock_name_ = &label("lblStockName", "", 96, 88, 120);
+  stock_name_ = &label("lblStockName", "", 96, 88, 116);
+  // The four counts, 80 px apart, the last ending under the list's right
+  // edge (548).
   const char* captions[4] = {"涨：", "跌：", "平：", "准确率："};
   const char* names[4] = {"lblZhang", "lblDie", "lblPing", "lblZhunQue"};
   for (int i = 0; i < 4; ++i) {
-    (void)label(std::string(names[i]) + "Caption", captions[i], 230 + i * 80, 88, i == 3 ? 52 : 24);
-    counts_[i] = &label(names[i], "0", (i == 3 ? 284 : 256) + i * 80, 88, 40);
+    (void)label(std::string(names[i]) + "Caption", captions[i], 214 + i * 80, 88, i == 3 ? 52 : 24);
+    counts_[i] = &label(names[i], "0", (i == 3 ? 268 : 240) + i * 80, 88, 40);
   }
   calculate_ = &Add<TButton>();
   calculate_->SetName("btCalculate");

@@ -232,23 +232,29 @@ TFrmZWX_ZDY_DLYSS::TFrmZWX_ZDY_DLYSS(TScreen* screen) : TForm(screen) {
     const char* caption;
     int x, y;
   };
+  // Four buttons a row under the right column (x 366 to 712).
+  constexpr int kButtonWidth = 84, kButtonStep = kButtonWidth + 3;
   auto button = [this](const ButtonRow& b) -> TButton& {
     TButton& btn = Add<TButton>();
     btn.SetName(b.name);
     btn.SetCaption(b.caption);
-    btn.SetBounds(b.x, b.y, 86, 25);
+    btn.SetBounds(b.x, b.y, kButtonWidth, 25);
     return btn;
   };
   button({"btnDefault", "全部恢复缺省", 366, 406}).SetOnClick([this](TControl&) {
     editor_->ResetDefaults();
   });
-  button({"btnParams", "重置参数范围", 456, 406}).SetOnClick([this](TControl&) { EditDays(); });
-  button({"btnUp", "方向全部向上", 546, 406}).SetOnClick([this](TControl&) { editor_->SetAllDirections(1); });
-  button({"btnDown", "方向全部向下", 636, 406}).SetOnClick([this](TControl&) { editor_->SetAllDirections(3); });
-  TButton& close = button({"btnClose", "关  闭", 546, 438});
+  button({"btnParams", "重置参数范围", 366 + kButtonStep, 406}).SetOnClick([this](TControl&) { EditDays(); });
+  button({"btnUp", "方向全部向上", 366 + 2 * kButtonStep, 406}).SetOnClick([this](TControl&) {
+    editor_->SetAllDirections(1);
+  });
+  button({"btnDown", "方向全部向下", 366 + 3 * kButtonStep, 406}).SetOnClick([this](TControl&) {
+    editor_->SetAllDirections(3);
+  });
+  TButton& close = button({"btnClose", "关  闭", 366 + 2 * kButtonStep, 438});
   close.SetCancel(true);
   close.SetModalResult(kMrCancel);
-  TButton& search = button({"btnSearch", "搜  索", 636, 438});
+  TButton& search = button({"btnSearch", "搜  索", 366 + 3 * kButtonStep, 438});
   search.SetDefault(true);
   search.SetOnClick([this](TControl&) { (void)SearchClicked(); });
   const TDateTime today = static_cast<double>(static_cast<int64_t>(Now()));

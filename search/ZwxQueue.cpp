@@ -47,6 +47,10 @@ constexpr int kNameX = 8;
 constexpr int kOrderX = 60;
 constexpr int kDirectionX = 110;
 constexpr int kValueX = 206;
+// The rows scroll in a box under the column headers (y 40, 14 high) and
+// "检查本日" beside them; the fixed rows lie 24 px apart in it.
+constexpr int kRowsTop = 58;
+constexpr int kFixedRowTop = 4, kFixedRowStep = 24;
 
 }  // namespace
 
@@ -55,7 +59,7 @@ constexpr int kValueX = 206;
 TFrmZWX_DLYSS_CS::TFrmZWX_DLYSS_CS() {
   SetName("FrmZWX_DLYSS_CS");
   BuildCommon(false);
-  for (int i = 1; i <= kFixedRows; ++i) AddRow(*group_, i, 46 + (i - 1) * 24, false, 0);
+  for (int i = 1; i <= kFixedRows; ++i) AddRow(*scroll_, i, kFixedRowTop + (i - 1) * kFixedRowStep, false, 0);
   for (int r = 0; r < kFixedRows; ++r) {
     Row& row = rows_[static_cast<size_t>(r)];
     if (r < kZwxLines) {
@@ -101,10 +105,15 @@ void TFrmZWX_DLYSS_CS::BuildCommon(bool custom) {
   (void)QueueLabel(*group_, "lblOrder", "检查顺序", kOrderX, 40, 50);
   (void)QueueLabel(*group_, "lblDirection", "方向", kDirectionX, 40, 40);
   (void)QueueLabel(*group_, "lblValue", "数值", kValueX, 40, 40);
+  scroll_ = &group_->Add<TScrollBox>();
+  scroll_->SetName("sbRows");
   if (custom) {
-    scroll_ = &group_->Add<TScrollBox>();
-    scroll_->SetName("sbRows");
-    scroll_->SetBounds(2, 58, 336, 266);
+    scroll_->SetBounds(2, kRowsTop, 336, 266);
+  } else {
+    // The 23 shown rows need more than a dialog's height: the box fills the
+    // group below the headers, whatever size the frame is given.
+    scroll_->SetBounds(2, kRowsTop, group_->Width() - 4, group_->Height() - kRowsTop - 2);
+    scroll_->SetAnchors(kAkLeft | kAkTop | kAkRight | kAkBottom);
   }
 }
 
@@ -136,13 +145,13 @@ void TFrmZWX_DLYSS_CS::AddRow(TWinControl& parent, int i, int top, bool custom, 
   TEdit& v = parent.Add<TEdit>();
   v.SetName("edtSZ" + n);
   v.SetTag(i);
-  v.SetBounds(kValueX + 100, y - 2, 49, 21);
+  v.SetBounds(kValueX + 90, y - 2, 49, 21);
   row.value = &v;
   rows_.push_back(row);
 }
 
 void TFrmZWX_DLYSS_CS::BuildRows(const std::vector<int32_t>& counts) {
-  if (scroll_ == nullptr) return;
+  if (!custom_) return;
   while (scroll_->ControlCount() > 0) (void)scroll_->RemoveControl(scroll_->Controls(scroll_->ControlCount() - 1));
   rows_.clear();
   ticks_.clear();
@@ -293,15 +302,17 @@ TFrmZWX_DLYSS::TFrmZWX_DLYSS(TScreen* screen) : TForm(screen) {
   SetCaption("子午线队列云搜索");
   SetBorderStyle(TFormBorderStyle::kDialog);
   SetPosition(TPosition::kMainFormCenter);
-  SetClientSize(700, 620);
+  // The editor is wide enough for its rows beside the scroll box's bar.
+  constexpr int kEditorWidth = 372, kRight = 8 + kEditorWidth + 8;
+  SetClientSize(kRight + 326 + 8, 620);
   editor_ = &Add<TFrmZWX_DLYSS_CS>();
-  editor_->SetBounds(8, 8, 350, 604);
+  editor_->SetBounds(8, 8, kEditorWidth, 604);
   period_ = &Add<TFrmPeriod>();
-  period_->SetBounds(366, 8, 326, 90);
+  period_->SetBounds(kRight, 8, 326, 90);
   date_ = &Add<TfrmStockDate>();
-  date_->SetBounds(366, 104, 326, 90);
+  date_->SetBounds(kRight, 104, 326, 90);
   plate_ = &Add<TfrmStockPlate>();
-  plate_->SetBounds(366, 200, 326, 185);
+  plate_->SetBounds(kRight, 200, 326, 185);
   auto button = [this](const char* name, const char* caption, int x) -> TButton& {
     TButton& b = Add<TButton>();
     b.SetName(name);
@@ -309,14 +320,14 @@ TFrmZWX_DLYSS::TFrmZWX_DLYSS(TScreen* screen) : TForm(screen) {
     b.SetBounds(x, 586, 75, 25);
     return b;
   };
-  button("btnDefault", "默认", 440).SetOnClick([this](TControl&) { editor_->ResetDefaults(); });
-  TButton& ok = button("btnOK", "确定", 530);
+  button("btnDefault", "默认", kRight + 74).SetOnClick([this](TControl&) { editor_->ResetDefaults(); });
+  TButton& ok = button("btnOK", "确定", kRight + 164);
   ok.SetDefault(true);
   ok.SetOnClick([this](TControl&) {
     editor_->StoreDay();
     SetModalResult(kMrOk);
   });
-  TButton& cancel = button("btnCancel", "取消", 614);
+  TButton& cancel = button("btnCancel", "取消", kRight + 248);
   cancel.SetCancel(true);
   cancel.SetModalResult(kMrCancel);
   plate_->Init();

@@ -61,12 +61,13 @@ class TStockCalculate_DYWQ_ZB_A : public TStockCalculateKLineBase, public IReque
   int SignalType() const { return type_; }
   const std::vector<RDataRecord_DYWQ_ZB_A>& Items() const { return items_; }
   TData_DYWQ_ZB_TX& Holder() const { return *holder_; }
+  // The (date, time) of displayed bar `bar`, the key of its items; 0 and 0
+  // outside the list.
+  void BarDateTime(int bar, int32_t& date, int32_t& time) const;
 
  protected:
   // The pane has bars, is showing and holds items.
   bool CanLabel() const;
-  // The bar's (date, time).
-  void BarDateTime(int bar, int32_t& date, int32_t& time) const;
 
  private:
   int type_;

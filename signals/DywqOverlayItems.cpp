@@ -26,10 +26,13 @@ namespace {
 int SignOf(uint8_t side) { return side == kMarkAbove ? -1 : 1; }
 
 // The mark rectangle of a place: [anchor - h, anchor] above the bar,
-// [anchor, anchor + h] below it.
-TRect MarkRect(int x, int anchor, int h, uint8_t side) {
-  if (side == kMarkAbove) return {x - 1, anchor - h, x + 1, anchor};
-  return {x - 1, anchor, x + 1, anchor + h};
+// [anchor, anchor + h] below it, w wide centred on x (at least the 2 px
+// that hit tests of a bar need).
+TRect MarkRect(int x, int anchor, int h, int w, uint8_t side) {
+  const int left = x - std::max(w, 2) / 2;
+  const int right = left + std::max(w, 2);
+  if (side == kMarkAbove) return {left, anchor - h, right, anchor};
+  return {left, anchor, right, anchor + h};
 }
 
 // Values stored with a mark: drawn, or registered while it did not fit.
@@ -43,7 +46,7 @@ constexpr int32_t kMarkHidden = 2;
 
 TDrawItem_TXXH& TDrawItem_DYWQ_ZB_A::Marks() const { return Pane().Marks(); }
 
-bool TDrawItem_DYWQ_ZB_A::PlaceMark(int bar, uint8_t side, int h, Place& place) const {
+bool TDrawItem_DYWQ_ZB_A::PlaceMark(int bar, uint8_t side, int h, int w, Place& place) const {
   TStockSignal_DYWQ_ZB_A& pane = Pane();
   place = Place{};
   place.x = pane.BarCenterX(bar - pane.FirstIndex());
@@ -57,14 +60,28 @@ bool TDrawItem_DYWQ_ZB_A::PlaceMark(int bar, uint8_t side, int h, Place& place) 
   int y = Marks().MarkY(side, bar);
   if (y < 0) return false;
   y += 5 * SignOf(side);
+  // Clear of the drawn marks of other bars that the mark would cover (a
+  // label or ring wider than the bar pitch): beyond them, 2 px apart. The
+  // anchor only moves away from the bar, so this ends.
+  for (bool moved = true; moved;) {
+    moved = false;
+    const TRect r = MarkRect(place.x, y, h, w, side);
+    for (const TPlacedMark& m : Marks().Placed()) {
+      if (m.Bar == bar || m.Value != kMarkDrawn) continue;
+      if (m.Left >= r.right || r.left >= m.Right || m.Top >= r.bottom || r.top >= m.Bottom) continue;
+      y = side == kMarkAbove ? m.Top - 2 : m.Bottom + 2;
+      moved = true;
+    }
+  }
   place.anchor = y;
   place.visible = Stacking ? Marks().FitsInPlot(side, y, h) : true;
   return true;
 }
 
-void TDrawItem_DYWQ_ZB_A::Register(int bar, const Place& place, uint8_t side, int h) const {
+void TDrawItem_DYWQ_ZB_A::Register(int bar, const Place& place, uint8_t side, int h, int w) const {
   if (place.reused) return;
-  Marks().Add(bar, MarkRect(place.x, place.anchor, h, side), this, place.visible ? kMarkDrawn : kMarkHidden, nullptr);
+  Marks().Add(bar, MarkRect(place.x, place.anchor, h, w, side), this, place.visible ? kMarkDrawn : kMarkHidden,
+              nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -91,8 +108,9 @@ void TDrawItem_DYWQ_FYFH::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   const uint8_t side = record.Side == kMarkAbove ? kMarkAbove : kMarkBelow;
   const int h = 2 * radius_;
   Place place;
-  if (!PlaceMark(bar, side, h, place)) return;
-  Register(bar, place, side, h);
+  const int w = 2 * radius_ + 1;
+  if (!PlaceMark(bar, side, h, w, place)) return;
+  Register(bar, place, side, h, w);
   if (!place.visible) return;
   const TColor colour = phase == 1 ? Pane().IndicatorParams().DywqFlashColor : static_cast<TColor>(record.Colour);
   const int cx = place.x;
@@ -137,8 +155,9 @@ void TDrawItem_DYWQ_TXFH::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   const uint8_t side = record.Side == kMarkAbove ? kMarkAbove : kMarkBelow;
   const int h = record.Picture->Height();
   Place place;
-  if (!PlaceMark(bar, side, h, place)) return;
-  Register(bar, place, side, h);
+  const int w = record.Picture->Width();
+  if (!PlaceMark(bar, side, h, w, place)) return;
+  Register(bar, place, side, h, w);
   if (!place.visible) return;
   const int top = side == kMarkAbove ? place.anchor - h : place.anchor;
   canvas.Draw(place.x - record.Picture->Width() / 2, top, *record.Picture);
@@ -167,11 +186,11 @@ void TDrawItem_DYWQ_ZBXH::Draw(Canvas& canvas, int bar, const RDataRecord_KXFH& 
   canvas.SetFontBold(true);
   const TSize extent = canvas.TextExtent(record.Label);
   Place place;
-  if (!PlaceMark(bar, side, extent.cy, place)) {
+  if (!PlaceMark(bar, side, extent.cy, extent.cx + 2, place)) {
     canvas.Restore();
     return;
   }
-  Register(bar, place, side, extent.cy);
+  Register(bar, place, side, extent.cy, extent.cx + 2);
   if (place.visible) {
     const int x = place.x - (extent.cx + 2) / 2;
     const int top = side == kMarkAbove ? place.anchor - extent.cy : place.anchor;

@@ -80,9 +80,12 @@ class TDrawItem_DYWQ_ZB_A : public TSignalItem_DYWQ_ZB {
   // On: a mark is drawn only when it fits between plot top and bottom.
   bool Stacking = true;
 
-  // Where a mark of height h goes at displayed bar `bar` on `side`: x the
-  // bar's centre, anchor the edge nearest the bar (the mark spans
-  // [anchor - h, anchor] above, [anchor, anchor + h] below). A mark this
+  // Where a mark of height h and width w goes at displayed bar `bar` on
+  // `side`: x the bar's centre, anchor the edge nearest the bar (the mark
+  // spans [anchor - h, anchor] above, [anchor, anchor + h] below). A mark
+  // wider than the bar pitch stacks beyond the drawn marks of neighbouring
+  // bars it would cover, so that dense signals never overprint; with the
+  // stacking flag on, one pushed out of the plot is skipped. A mark this
   // item registered at the bar already gives its stored place (reused =
   // true, nothing registered again). False when there is no room.
   struct Place {
@@ -91,9 +94,9 @@ class TDrawItem_DYWQ_ZB_A : public TSignalItem_DYWQ_ZB {
     bool visible = false;
     bool reused = false;
   };
-  bool PlaceMark(int bar, uint8_t side, int h, Place& place) const;
+  bool PlaceMark(int bar, uint8_t side, int h, int w, Place& place) const;
   // Registers the rectangle of a placed mark (not for reused ones).
-  void Register(int bar, const Place& place, uint8_t side, int h) const;
+  void Register(int bar, const Place& place, uint8_t side, int h, int w) const;
 
  protected:
   TDrawItem_TXXH& Marks() const;

@@ -108,7 +108,14 @@ void TStockCalculate_SSXH::Calculate() {
   if (!Enabled()) return;
   const TDayList* bars = SignalBars();
   if (bars == nullptr) return;
-  const SSXHMode mode = GetSSXHLastBarMode(Period(), CustomDays(), ChartRealtimeDate(), NowHns(), *bars);
+  ComputeSignals(GetSSXHLastBarMode(Period(), CustomDays(), ChartRealtimeDate(), NowHns(), *bars));
+}
+
+void TStockCalculate_SSXH::ComputeSignals(SSXHMode mode) {
+  Signals().clear();
+  mode_ = mode;
+  const TDayList* bars = Enabled() ? SignalBars() : nullptr;
+  if (bars == nullptr) return;
   TOutputList& work = Output1();
   if (work.size() < bars->size()) work.resize(bars->size());
   image_->Compute(*bars, work, mode, Signals());

@@ -66,10 +66,22 @@ class TStockCalculate_SSXH : public TStockCalculate_MMXH {
   TStockCalculate_SSXH(TPaneHost& chart, bool forecast);
   ~TStockCalculate_SSXH() override;
 
+  // The candle pane's Calculate, then ComputeSignals with the chart's
+  // last-bar mode (GetSSXHLastBarMode over the signal list).
   void Calculate() override;
   void RequestData(std::string_view code, int mode) override;
   std::string GetTitle() override;
   const TBitmap* MarkPicture(int which, int bar, TSignalType_SSXH kind) override;
+
+  // The signals and records over the signal list (the ex-rights adjusted
+  // period list) in last-bar mode `mode`; then the forecast on a minute
+  // chart of pane 76. Calculate runs it; the ssxh command runs it with a
+  // mode of its own. Nothing while the pane is not Enabled.
+  void ComputeSignals(SSXHMode mode);
+  // The list the signals are computed over (null without bars) and the
+  // mode of the last ComputeSignals.
+  const TDayList* SignalList() const { return SignalBars(); }
+  SSXHMode LastBarMode() const { return mode_; }
 
   bool IsForecast() const { return forecast_; }
   TSignalImage_SSXH& Image() const { return *image_; }
@@ -83,6 +95,7 @@ class TStockCalculate_SSXH : public TStockCalculate_MMXH {
 
  private:
   bool forecast_;
+  SSXHMode mode_ = kSSXHFinal;
   std::unique_ptr<TSignalImage_SSXH> image_;
 };
 

@@ -33,12 +33,15 @@ TMessageButtons AddMessageButtons(TForm& form, std::function<void()> on_copy) {
   bar.close->SetOnClick([&form](TControl&) {
     if (!form.Modal()) form.Close();
   });
-  bar.panel->SetOnResize([bar](TControl&) {
+  auto place = [bar] {
     const int top = (kBarHeight - kBarButtonHeight) / 2;
     const int right = bar.panel->Width() - 10;
     bar.close->SetBounds(right - kBarButtonWidth, top, kBarButtonWidth, kBarButtonHeight);
     bar.copy->SetBounds(right - 2 * kBarButtonWidth - 10, top, kBarButtonWidth, kBarButtonHeight);
-  });
+  };
+  bar.panel->SetOnResize([place](TControl&) { place(); });
+  // The bar already has its width when the form was sized first.
+  place();
   return bar;
 }
 

@@ -4,7 +4,8 @@
 // - "澜岳短线信号图": the buy and sell arrows stand at the bars whose
 //   short-line state code the signal calculator gives the served bars;
 // - "特色指标" › "新生死信号": the life and death pictures stand under and
-//   over the bars the life/death calculation finds on the served bars.
+//   over the bars the pane's own signal list names (qa-cli ssxh against the
+//   same server), in a main window tall enough for the pane to plot.
 // Where to click and how the pane maps bars and prices come from qa-cli's
 // headless run of the same steps at the window's size; what must be drawn
 // where is computed here. [Signal] Flash is off, so the marks keep their
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,10 @@ using test::Child;
 using test::PaneScale;
 
 constexpr int32_t kMarketTime = 150000;  // the server's default: a whole session
+// A tall main window for the life/death panes: at the program's first size
+// (1024x740) the chart's three panes share some 270 rows, and a life/death
+// pane's title, average titles and 20-pixel margins leave its plot no row.
+const char* const kTallWindow = "left=0\ntop=0\nwidth=1200\nheight=1400\n";
 
 // Pixels of a colour inside a rectangle.
 int CountColour(const TBitmap& b, const Place& r, TColor colour) {
@@ -73,12 +80,13 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
   SignalPaneDesktopTest() : DesktopTest("signalpanes") {}
 
   // The program logged in on the demo server, its main window's id in
-  // main_id_; the headless reference folder made too.
-  void StartProgram() {
+  // main_id_; the headless reference folder made too. `settings`: further
+  // [Setting] lines of both folders.
+  void StartProgram(const std::string& settings = "") {
     ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo_));
     for (const test::TempDir* d : {&live_, &ref_})
-      ASSERT_NO_FATAL_FAILURE(
-          MakeProgramFolder(*d, demo_.tcp, demo_.udp, demo_.market.get(), "DisplayLicense=0\n[Signal]\nFlash=0\n"));
+      ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo_.tcp, demo_.udp, demo_.market.get(),
+                                                "DisplayLicense=0\n" + settings + "[Signal]\nFlash=0\n"));
     // A tall screen: the chart's popup menu opens below the pointer.
     ASSERT_TRUE(StartDisplay(true, "1280x1600x24")) << "Xvfb did not start";
     program_ = std::make_unique<Child>(std::vector<std::string>{QA_STOCK_PATH}, QaStockEnv(live_.path()));
@@ -108,6 +116,32 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
       return c.ReadAll(kStepLimitMs * 2);
     });
     return run.get();
+  }
+
+  // `qa-cli ssxh CODE` in the reference folder against the same server: the
+  // bars the life/death pane computes signals for (index -> date and kind,
+  // "生" or "死"), and the count line in `summary`.
+  struct Listed {
+    int32_t date = 0;
+    std::string kind;
+  };
+  std::map<int, Listed> SignalList(int32_t code, std::string& summary) {
+    const std::vector<std::string> args{QA_CLI_PATH, "--home", ref_.path(), "ssxh", std::to_string(code)};
+    auto run = std::async(std::launch::async, [args] {
+      Child c(args, {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+      return c.ReadAll(kStepLimitMs * 2);
+    });
+    const std::string out = run.get();
+    std::map<int, Listed> listed;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("ssxh ")) summary = line;
+      int index = 0, date = 0, time = 0, used = 0;
+      if (std::sscanf(line.c_str(), "%d\t%d\t%d\t%n", &index, &date, &time, &used) < 3 || used == 0) continue;
+      const size_t from = static_cast<size_t>(used);
+      listed[index] = {date, line.substr(from, line.find('\t', from) - from)};
+    }
+    return listed;
   }
 
   // The code typed, Enter and F5: candles in the pane.
@@ -230,7 +264,7 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
   if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
   const auto started = std::chrono::steady_clock::now();
   auto mark = [&](const char* what) { Mark(started, what); };
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(kTallWindow));
   mark("logged in");
   const test::SyntheticQuotes& market = *demo_.market;
 
@@ -249,7 +283,9 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
     if (static_cast<int>(served.size()) < sc.count) continue;
     const TSignalTypes_SSXH kinds = LifeDeathKinds(ShownBars(served, sc.count));
     int n = 0;
-    for (int i = std::max(sc.first, 0); i < std::min<int>(sc.end, static_cast<int>(kinds.size())); ++i) n += kinds[i] != stmNONE;
+    for (int i = std::max(sc.first, 0); i < std::min<int>(sc.end, static_cast<int>(kinds.size()) - 1); ++i) {
+      n += kinds[i] != stmNONE;
+    }
     if (n > most) {
       most = n;
       code = stock.code;
@@ -265,22 +301,32 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
   const Place pane = places.at("pane/0");
   mark("reference made");
 
+  ASSERT_GT(sc.plot_height, 100) << "the life/death pane has no room to plot in: " << out;
+
+  // The bars the pane itself marks: its own signal list, computed over the
+  // bars it loaded (the MACD's start values depend on the first of them).
+  // Today's bar is left out: whether it counts depends on the hour (the
+  // chart's last-bar mode), and the list is made at another moment.
+  std::string summary;
+  const std::map<int, Listed> listed = SignalList(code, summary);
+  ASSERT_NE(summary.find(" bars " + std::to_string(sc.count) + " "), std::string::npos)
+      << "the list and the pane read the same bars: " << summary;
   const TDayList days = ShownBars(market.DayBars(code, 0, 0, 0, kMarketTime), sc.count);
   ASSERT_EQ(static_cast<int>(days.size()), sc.count);
-  const TSignalTypes_SSXH kinds = LifeDeathKinds(days);
   const TColor back = DefaultIndicatorParams().ImageBackColor & 0xFFFFFF;
   // A picture's column: under the low of a life bar, over the high of a death bar.
   struct Probe {
     int x, y0;
   };
   std::vector<Probe> pictures;
-  for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count) && pictures.size() < 3; ++i) {
-    if (kinds[i] == stmNONE) continue;
+  for (const auto& [i, signal] : listed) {
+    if (i < std::max(sc.first, 0) || i >= std::min(sc.end, sc.count - 1) || pictures.size() == 3) continue;
     const RDataRecord_STK_DAY& b = *days[static_cast<size_t>(i)];
-    const bool below = kinds[i] == stmFANG;
+    ASSERT_EQ(signal.date, DayRecordDate(b)) << "the list's bar " << i << " is not the served bar " << i;
+    const bool below = signal.kind == "生";
     pictures.push_back({pane.left + sc.X(i), pane.top + (below ? sc.Y(b.base.low) + 4 : sc.Y(b.base.high) - 22)});
   }
-  ASSERT_EQ(pictures.size(), 3u) << "the served market gives too few life/death signals to look at";
+  ASSERT_EQ(pictures.size(), 3u) << "the served market gives too few life/death signals to look at: " << summary;
   auto shown = [&](const TBitmap& b) {
     int n = 0;
     for (const Probe& p : pictures) {
@@ -293,17 +339,33 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
   TBitmap ref;
   ASSERT_TRUE(ref.LoadFromFile(shots_ + "/ref-ssxh.png")) << out;
   ASSERT_EQ(shown(ref), 3) << "the headless pane misses computed pictures";
+  // The probed columns as the headless pane draws them, pictures and all.
+  // The candle pane has narrower margins, so its candles may well cover a
+  // probed spot: what tells the pictures apart is their pixels.
+  auto matching = [&](const TBitmap& b) {
+    int n = 0;
+    for (const Probe& p : pictures) {
+      bool same = true;
+      for (int y = p.y0; same && y < p.y0 + 18; ++y) same = (b.Pixel(p.x, y) & 0xFFFFFF) == (ref.Pixel(p.x, y) & 0xFFFFFF);
+      n += same;
+    }
+    return n;
+  };
   // Before the switch the candle pane shows no picture there.
   ASSERT_NO_FATAL_FAILURE(ShowKline(code, pane));
   TBitmap before;
   ASSERT_TRUE(Shot(main_id_, "candles", before));
-  EXPECT_LT(shown(before), 3) << "the candle pane already paints every probed spot";
+  EXPECT_LT(matching(before), 3) << "the candle pane already looks as the pictures at every probed spot";
   mark("K-line chart");
 
   ASSERT_NO_FATAL_FAILURE(PickFromPopup(pane, places, {"特色指标", "新生死信号"}));
+  // The pointer off the chart: no crosshair over a picture.
+  ASSERT_EQ(Xdo({"mousemove", "--window", main_id_, "5", "5"}).status, 0);
   TBitmap screen;
-  EXPECT_TRUE(PollScreen(main_id_, "ssxh", [&](const TBitmap& b) { return shown(b) == 3; }, screen))
-      << shown(screen) << " of 3 computed pictures on the screen";
+  EXPECT_TRUE(PollScreen(main_id_, "ssxh", [&](const TBitmap& b) { return shown(b) == 3 && matching(b) == 3; },
+                         screen))
+      << shown(screen) << " of 3 computed pictures on the screen, " << matching(screen)
+      << " of them as the headless run draws them";
   mark("life/death pane");
   ExpectNoBox();
 }
@@ -316,7 +378,7 @@ TEST_F(SignalPaneDesktopTest, FiveMinuteForecastPicturesFromThePopup) {
   if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
   const auto started = std::chrono::steady_clock::now();
   auto mark = [&](const char* what) { Mark(started, what); };
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(StartProgram(kTallWindow));
   mark("logged in");
   const test::SyntheticQuotes& market = *demo_.market;
 
@@ -333,6 +395,7 @@ TEST_F(SignalPaneDesktopTest, FiveMinuteForecastPicturesFromThePopup) {
   ASSERT_NE(out.find(" 新生死信号(多周期预测) \n"), std::string::npos) << out;
   PaneScale sc;
   ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+  ASSERT_GT(sc.plot_height, 100) << "the forecast pane has no room to plot in: " << out;
   const Place pane = places.at("pane/0");
   mark("reference made");
 

@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <typeinfo>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/Features.h"
+#include "app/Forms.h"
 #include "app/MainFrm.h"
 #include "app/MainMenuTable.h"
 #include "app/Globals.h"
@@ -33,6 +35,8 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Form.h"
+#include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/ToolBars.h"
@@ -116,6 +120,52 @@ class InstalledProgramTest : public ::testing::Test {
     return false;
   }
 
+  // Runs every menu entry, action, tool button and popup entry of the main
+  // window through `visit` (a name for messages and the run).
+  void WalkEveryEntry(const std::function<void(const std::string&, const std::function<void()>&)>& visit) {
+    for (const app::TMainMenuRow& r : app::MainMenuRows()) {
+      const std::string name = r.name;
+      if (r.cmd == app::TMenuCmd::kSubmenu || name == "mExitSystem") continue;
+      TMenuItem* item = frm_->MainMenuItem(r.name);
+      ASSERT_NE(item, nullptr) << name;
+      visit("menu " + name, [&] { item->Click(); });
+    }
+    for (int i = 0; i < frm_->Actions().Count(); ++i) {
+      TAction& a = frm_->Actions().Actions(i);
+      // Hidden actions (with every entry and button bound to them) are out
+      // of the user's reach.
+      if (a.Name() == "ActionExit" || app::MainActionHidden(a.Name())) continue;
+      visit("action " + a.Name(), [&] { (void)frm_->RunCommand(a.Name()); });
+    }
+    TCoolBar& bar = frm_->CoolBar();
+    for (int b = 0; b < bar.BandCount(); ++b) {
+      auto* tools = dynamic_cast<TToolBar*>(bar.Band(b)->Control());
+      if (tools == nullptr) continue;
+      for (TToolButton* button : tools->Buttons()) {
+        TAction* a = button->Action();
+        if (a == nullptr || !button->Visible() || !button->Enabled()) continue;
+        visit("button " + tools->Name() + "/" + button->Caption(), [&] { (void)frm_->RunCommand(a->Name()); });
+      }
+    }
+    std::vector<std::pair<std::string, TPopupMenu*>> popups = {
+        {"list", &frm_->ListPopup(false)}, {"realtime-list", &frm_->ListPopup(true)}, {"toolbar", &frm_->ToolbarPopup()}};
+    for (std::string_view name : app::PopupMenuNames()) {
+      if (TPopupMenu* p = frm_->ChartPopup(name)) popups.emplace_back(std::string(name), p);
+    }
+    std::function<void(const std::string&, TMenuItem&)> walk = [&](const std::string& where, TMenuItem& parent) {
+      for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = *parent.Items(i);
+        if (item.Count() > 0) {
+          walk(where, item);
+          continue;
+        }
+        if (!item.Visible() || item.Caption() == "-") continue;
+        visit("popup " + where + "/" + item.Name(), [&] { item.Click(); });
+      }
+    };
+    for (auto& [where, popup] : popups) walk(where, popup->Items());
+  }
+
   test::TempDir dir_{true};
   std::filesystem::path saved_cwd_;
   FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
@@ -135,50 +185,60 @@ std::string Joined(const std::set<std::string>& names) {
 
 TEST_F(InstalledProgramTest, NoEntryOfTheInstalledProgramShowsTheBox) {
   std::set<std::string> boxes;
-  for (const app::TMainMenuRow& r : app::MainMenuRows()) {
-    const std::string name = r.name;
-    if (r.cmd == app::TMenuCmd::kSubmenu || name == "mExitSystem") continue;
-    TMenuItem* item = frm_->MainMenuItem(r.name);
-    ASSERT_NE(item, nullptr) << name;
-    if (ShowsTheBox([&] { item->Click(); })) boxes.insert("menu " + name);
-  }
-  for (int i = 0; i < frm_->Actions().Count(); ++i) {
-    TAction& a = frm_->Actions().Actions(i);
-    // Hidden actions (with every entry and button bound to them) are out of
-    // the user's reach.
-    if (a.Name() == "ActionExit" || app::MainActionHidden(a.Name())) continue;
-    if (ShowsTheBox([&] { (void)frm_->RunCommand(a.Name()); })) boxes.insert("action " + a.Name());
-  }
-  TCoolBar& bar = frm_->CoolBar();
-  for (int b = 0; b < bar.BandCount(); ++b) {
-    auto* tools = dynamic_cast<TToolBar*>(bar.Band(b)->Control());
-    if (tools == nullptr) continue;
-    for (TToolButton* button : tools->Buttons()) {
-      TAction* a = button->Action();
-      if (a == nullptr || !button->Visible() || !button->Enabled()) continue;
-      if (ShowsTheBox([&] { (void)frm_->RunCommand(a->Name()); })) {
-        boxes.insert("button " + tools->Name() + "/" + button->Caption());
-      }
-    }
-  }
-  std::vector<std::pair<std::string, TPopupMenu*>> popups = {
-      {"list", &frm_->ListPopup(false)}, {"realtime-list", &frm_->ListPopup(true)}, {"toolbar", &frm_->ToolbarPopup()}};
-  for (std::string_view name : app::PopupMenuNames()) {
-    if (TPopupMenu* p = frm_->ChartPopup(name)) popups.emplace_back(std::string(name), p);
-  }
-  std::function<void(const std::string&, TMenuItem&)> walk = [&](const std::string& where, TMenuItem& parent) {
-    for (int i = 0; i < parent.Count(); ++i) {
-      TMenuItem& item = *parent.Items(i);
-      if (item.Count() > 0) {
-        walk(where, item);
-        continue;
-      }
-      if (!item.Visible() || item.Caption() == "-") continue;
-      if (ShowsTheBox([&] { item.Click(); })) boxes.insert("popup " + where + "/" + item.Name());
-    }
-  };
-  for (auto& [where, popup] : popups) walk(where, popup->Items());
+  WalkEveryEntry([&](const std::string& what, const std::function<void()>& run) {
+    if (ShowsTheBox(run)) boxes.insert(what);
+  });
   EXPECT_TRUE(boxes.empty()) << "entries on the not-available box:" << Joined(boxes);
+}
+
+// Every form the installed program opens from an entry (its dialogs, result
+// windows and boxes, each at the size it opens with) and every form of its
+// form list: no control cut off by its parent, over a group's caption or
+// over a sibling, no caption cut (LayoutFaults).
+TEST_F(InstalledProgramTest, EveryFormItOpensFitsItsControls) {
+  std::map<std::string, std::vector<std::string>> faults;  // by form
+  std::set<std::string> checked;
+  auto check = [&](TCustomForm& form) {
+    if (!form.Visible()) return;
+    const std::string key = form.Name() + " \"" + form.Caption() + "\"";
+    if (!checked.insert(key).second) return;
+    for (std::string& f : LayoutFaults(form)) faults[key].push_back(std::move(f));
+  };
+  const TCustomForm::ModalHook answer = TCustomForm::GetModalHook();
+  TCustomForm::SetModalHook([&](TCustomForm& form) {
+    check(form);
+    if (answer) answer(form);
+  });
+  frm_->Show();
+  WalkEveryEntry([&](const std::string&, const std::function<void()>& run) {
+    run();
+    loop_.PumpUntilIdle();
+    // The windows an entry leaves open (result windows, tool windows).
+    for (int i = 0; i < screen_.FormCount(); ++i) {
+      TCustomForm* form = screen_.Forms(i);
+      if (form == frm_.get() || !form->Visible()) continue;
+      check(*form);
+      form->Hide();
+    }
+  });
+  for (const std::string& name : app::FormClassNames()) {
+    if (name == "TMainFrm") continue;  // the window the walk runs on
+    std::unique_ptr<TCustomForm> form = app::MakeForm(name);
+    if (!form) continue;
+    form->Show();
+    loop_.PumpUntilIdle();
+    check(*form);
+    form->Hide();
+  }
+  TCustomForm::SetModalHook(answer);
+  frm_->Hide();
+  EXPECT_GT(checked.size(), 50u) << "the walk reached the program's forms";
+  std::string text;
+  for (const auto& [form, lines] : faults) {
+    text += "\n" + form + ":";
+    for (const std::string& l : lines) text += "\n  " + l;
+  }
+  EXPECT_TRUE(text.empty()) << "forms that do not fit:" << text;
 }
 
 

@@ -19,6 +19,8 @@
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/LayoutCheck.h"
+#include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/FileCaches.h"
 #include "quote/PeriodButtons.h"
@@ -255,6 +257,33 @@ TEST_F(SignalRecordWindowsTest, ProfitColumnsSortDayAndExport) {
   EXPECT_NE(header_line.find("每日累计收益"), std::string::npos);
   EXPECT_NE(row_line.find('\t'), std::string::npos);
   EXPECT_FALSE(form->ExportList(dir_.path() + "/no/such/dir/list.xls")) << "an unwritable path is refused";
+}
+
+// viza is 1300 px wide where the screen's work area holds that, and as wide
+// as the work area on a narrower screen (1024 x 768): shown, it lies on the
+// screen whole, the note beside its buttons included, and its controls fit.
+TEST_F(SignalRecordWindowsTest, VizaWindowFitsTheScreen) {
+  struct Case {
+    int width, height;
+    int form_width;  // 0: 1300 of client area
+  };
+  const Case cases[] = {{1920, 1080, 0}, {1280, 800, 1280}, {1024, 768, 1024}};
+  for (const Case& c : cases) {
+    TScreen screen(c.width, c.height);
+    TFrmBWSS form(&screen);
+    if (c.form_width == 0) {
+      EXPECT_EQ(form.ClientWidth(), 1300) << c.width;
+    } else {
+      EXPECT_EQ(form.Width(), c.form_width);
+    }
+    form.Show();
+    loop_.PumpUntilIdle();
+    EXPECT_GE(form.Left(), 0) << c.width;
+    EXPECT_LE(form.Left() + form.Width(), c.width);
+    EXPECT_LE(form.Top() + form.Height(), c.height);
+    EXPECT_EQ(LayoutFaults(form), std::vector<std::string>{}) << c.width;
+    form.Hide();
+  }
 }
 
 TEST_F(SignalRecordWindowsTest, DiduTabsAndCaseCells) {

@@ -186,6 +186,49 @@ TEST(DywqOverlay, HighPointRingsAndLabelsStack) {
   EXPECT_GT(o.host.Parent().Calls().size(), 0u);
 }
 
+// High points on every bar of a run: a ring or label wider than the bar
+// pitch stacks beyond its neighbours' marks or is skipped when the plot has
+// no room; no two drawn marks of different bars overprint, whatever the
+// bar width.
+TEST(DywqOverlay, DenseHighPointMarksDoNotOverprint) {
+  struct Case {
+    const char* what;
+    int width;
+    int height;
+  } cases[] = {
+      {"narrow bars", 300, 320},
+      {"narrow bars, low plot", 300, 160},
+      {"middle bars", 600, 320},
+      {"wide bars", 3000, 320},
+  };
+  for (const Case& c : cases) {
+    TDayList bars = RisingBars();
+    for (int i = 10; i < 30; ++i) bars[i]->gdd_day[0] = 20 + i;  // two-letter labels
+    Overlay o(&bars, 50, c.width, c.height);
+    o.Paint();
+    const void* ring = &o.pane->Symbol();
+    const void* label = &o.pane->Label();
+    std::vector<TPlacedMark> drawn;
+    int rings = 0;
+    for (const TPlacedMark& m : o.pane->Marks().Placed()) {
+      if (m.Item == ring) ++rings;
+      if ((m.Item == ring || m.Item == label) && m.Value == 1) drawn.push_back(m);
+    }
+    EXPECT_EQ(rings, 20) << c.what << ": every signal bar is placed (drawn or skipped)";
+    EXPECT_GE(drawn.size(), 2u) << c.what;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      for (size_t j = i + 1; j < drawn.size(); ++j) {
+        const TPlacedMark& a = drawn[i];
+        const TPlacedMark& b = drawn[j];
+        if (a.Bar == b.Bar) continue;
+        const bool meet = a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+        EXPECT_FALSE(meet) << c.what << ": bars " << a.Bar << " and " << b.Bar;
+      }
+      EXPECT_GE(drawn[i].Top, o.pane->PlotTop()) << c.what << ": bar " << drawn[i].Bar << " drawn out of the plot";
+    }
+  }
+}
+
 // Marks of the highest bar need room above the candles: the range widens so
 // they fit; on a plot too low for that they are registered but not drawn.
 TEST(DywqOverlay, RangeWidensOrMarksStayHidden) {

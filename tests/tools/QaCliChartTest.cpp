@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "chart/CreateStockCalculate.h"
 #include "chart/IndicatorArrays.h"
 #include "chart/StockFunction.h"
+#include "core/StockCode.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/MarketScript.h"
+#include "tests/support/MarketStatData.h"
+#include "tests/support/OverlayScript.h"
 #include "tests/support/ProcessMaps.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -37,6 +44,17 @@ test::SyntheticQuotes::Options Market() {
   test::SyntheticQuotes::Options o;
   o.stock_count = 20;
   o.day_count = 400;
+  return o;
+}
+
+// With the market statistics (kinds 47, 70, 72-74 of "000000") and the
+// call-auction volumes (79) the statistics panes read, and the day bars'
+// sections (signal states, up-shares, levels, formations) the mark panes
+// read.
+test::MarketScript::Options Statistics() {
+  test::MarketScript::Options o;
+  o.market_statistics = true;
+  o.section_values = true;
   return o;
 }
 
@@ -67,7 +85,9 @@ class QaCliChartTest : public ::testing::Test {
   test::QuoteTestServer server_;
   test::QuoteLoginScript login_{server_};
   test::SyntheticQuotes market_{Market()};
-  test::MarketScript script_{server_, market_};
+  test::MarketScript script_{server_, market_, Statistics()};
+  // The traffic lights of a stock (frame 218, subtype 12) among its answers.
+  test::OverlayScript overlays_{server_, market_};
   int32_t code_ = 0;
   std::string code_text_;
 };
@@ -139,6 +159,112 @@ TEST_F(QaCliChartTest, ValuesOfTheArrayAndFormulaPanes) {
   ASSERT_EQ(chart.status, kExitOk) << chart.err;
   TBitmap picture;
   EXPECT_TRUE(picture.LoadFromFile(png));
+}
+
+// Every pane type prints a table of its own through the pane the chart
+// draws: a header naming its lines, one row per shown bar. A candle pane that
+// marks bars names its marks after the candle columns.
+TEST_F(QaCliChartTest, ValuesOfEveryPaneType) {
+  const CliRun candle = Run({"values", code_text_, "--pane", "0"});
+  ASSERT_EQ(candle.status, kExitOk) << candle.err;
+  const std::string candle_header = Lines(candle.out)[0];
+  // Panes of what the server computes for the market and the stock: each
+  // prints its own columns, and a column's value on a day is what the server
+  // served for that day (the trading day's index k in the market's days).
+  const std::vector<int32_t>& days = market_.TradingDays();
+  const struct DataPane {
+    int id;
+    const char* column;
+    std::function<std::string(int32_t date, int k)> want;
+  } data_panes[] = {
+      {62, "股票", [](int32_t d, int k) { return std::to_string(test::ScrqOfDay(d, k).stocks); }},
+      {80, "向上(<20)",
+       [](int32_t d, int k) {
+         const test::JztjFixture f = test::JztjOfDay(d, k);
+         return FormatPercentOf(f.total, f.up[2]);
+       }},
+      {81, "买入信号股票数", [](int32_t d, int k) { return std::to_string(test::CountsOfDay(72, d, k).first); }},
+      {82, "非安全区股票数", [](int32_t d, int k) { return std::to_string(test::CountsOfDay(73, d, k).second); }},
+      {84, "2日低点数", [](int32_t d, int k) { return std::to_string(test::GddrqOfDay(d, k).counts[3]); }},
+      {88, "量", [this](int32_t d, int k) { return std::to_string(test::JhjjOfDay(code_, d, k).open_volume); }},
+      {89, "量", [this](int32_t d, int k) { return std::to_string(test::JhjjOfDay(code_, d, k).close_volume); }},
+      {94, "卖出", [this](int32_t d, int k) { return std::to_string(test::HldOfDay(code_, d, k).sell); }},
+  };
+  // A day the statistics and the traffic lights all have, with signals of
+  // both sides: the newest such day.
+  auto lights = [&](int k) { return test::HldOfDay(code_, days[static_cast<size_t>(k)], k); };
+  int day = static_cast<int>(days.size()) - 1;
+  while (day > 0 && (day == test::MissingDayIndex(days.size()) || lights(day).buy == 0 || lights(day).sell == 0)) --day;
+  ASSERT_GT(day, static_cast<int>(days.size()) - 60);
+  const int32_t date = days[static_cast<size_t>(day)];
+  std::set<int> checked;
+  // Mark panes: the marks they computed for the drawing follow the candles.
+  const std::set<int> mark_panes = {32, 33, 38, 39, 40, 43, 44, 45, 46, 47, 49, 50, 51, 73, 74, 76, 83, 85, 87, 91};
+  // Candle panes whose marks come from the day bars' sections and the
+  // server's labels: the mark columns follow the candles.
+  const std::map<int, std::string> signal_marks = {
+      {1, "信号\t图标"},       {4, "信号\t图标"},  {11, "信号\t图标"}, {12, "信号\t图标"},
+      {48, "级别\t起点\t提示"}, {58, "八阵图"}, {86, "策略"},
+  };
+  for (int id = 0; id < kPaneTypeCount; ++id) {
+    SCOPED_TRACE(id);
+    const CliRun r = Run({"values", code_text_, "--pane", std::to_string(id)});
+    EXPECT_EQ(r.err.find("not known"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 301u);
+    const std::vector<std::string> header = Cells(lines[0]);
+    ASSERT_GE(header.size(), 2u) << lines[0];
+    EXPECT_EQ(header[0], "日期");
+    EXPECT_EQ(std::count(lines[300].begin(), lines[300].end(), '\t'), std::count(lines[0].begin(), lines[0].end(), '\t'))
+        << lines[300];
+    if (mark_panes.count(id)) {
+      EXPECT_TRUE(lines[0].starts_with(candle_header + "\t")) << lines[0];
+    }
+    if (const auto marks = signal_marks.find(id); marks != signal_marks.end()) {
+      EXPECT_TRUE(lines[0].starts_with(candle_header + "\t" + marks->second)) << lines[0];
+    }
+    for (const DataPane& p : data_panes) {
+      if (p.id != id) continue;
+      const auto column = std::find(header.begin(), header.end(), p.column);
+      ASSERT_NE(column, header.end()) << lines[0];
+      const auto row = std::find_if(lines.begin() + 1, lines.end(), [&](const std::string& l) {
+        return l.starts_with(std::to_string(date) + "\t");
+      });
+      ASSERT_NE(row, lines.end()) << date;
+      const std::vector<std::string> cells = Cells(*row);
+      ASSERT_EQ(cells.size(), header.size()) << *row;
+      EXPECT_EQ(cells[static_cast<size_t>(column - header.begin())], p.want(date, day))
+          << lines[0] << '\n' << *row;
+      checked.insert(id);
+    }
+  }
+  EXPECT_EQ(checked.size(), std::size(data_panes));
+  // The life/death pane's marks are those `qa-cli ssxh` lists.
+  const CliRun list = Run({"ssxh", code_text_});
+  ASSERT_EQ(list.status, kExitOk) << list.err;
+  const std::vector<std::string> ssxh = Lines(Run({"values", code_text_, "--pane", "73"}).out);
+  ASSERT_EQ(ssxh.size(), 301u);
+  // The kind is the next-to-last column ("生", "死" or empty).
+  std::string marked;
+  for (size_t b = 1; b < ssxh.size(); ++b) {
+    const std::string& row = ssxh[b];
+    const size_t last = row.rfind('\t');
+    const size_t kind = row.rfind('\t', last - 1);
+    ASSERT_NE(kind, std::string::npos) << row;
+    if (last > kind + 1) {
+      marked += std::to_string(b - 1) + '\t' + row.substr(0, row.find('\t')) + "\t0\t" +
+                row.substr(kind + 1, last - kind - 1) + '\n';
+    }
+  }
+  std::string want;
+  for (const std::string& line : Lines(list.out)) {
+    const std::vector<std::string> cells = Cells(line);
+    if (cells.size() == 6) want += cells[0] + '\t' + cells[1] + '\t' + cells[2] + '\t' + cells[3] + '\n';
+  }
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(marked, want);
 }
 
 TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {

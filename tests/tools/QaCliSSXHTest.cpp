@@ -1,5 +1,6 @@
 // `qa-cli ssxh`: one stock's life/death signal bars from the local history,
-// the same bars the calculation gives over the stock's day or week bars.
+// the same bars the calculation gives over the stock's ex-rights adjusted day
+// or week bars (the list the chart pane computes over).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,8 +39,9 @@ TEST(QaCliSSXH, PrintsTheSignalBarsOfTheLocalHistory) {
   } cases[] = {{"D", kPeriodDay, nullptr}, {"W", kPeriodWeek, "0"}, {"D", kPeriodDay, "3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.period);
-    TDayList bars = c.code == kPeriodDay ? MakePeriodBars(days, kPeriodDay, 1, false, 0)
-                                         : MakePeriodBars(days, c.code, 1, false, 0);
+    const TDayList period_bars = MakePeriodBars(days, c.code, 1, false, 0);
+    TDayList bars;
+    AdjustExRights(period_bars, bars, true, true);
     const SSXHMode mode = c.mode ? static_cast<SSXHMode>(c.mode[0] - '0') : GetSSXHLastBarMode(c.code, 10, 0, 0, bars);
     TOutputList work = NewSSXHWorkList(&bars);
     TDataRecords_SSXH_C records;

@@ -44,7 +44,7 @@ TEST(QaCliSettingDialogsTest, EveryDialogIsInTheFormList) {
       {"TParamSetupFrm", "10", "TTabSheet name=tsBOLL caption=\"ＢＯＬＬ\" 4 24 636 352"},
       {"TGridFieldFrm", "0", "TListBox name=lbField 8 20 164 336"},
       {"TGridStyleDeleteFrm", "0", "TComboBox name=cbGridStyle 12 22 220 21"},
-      {"TQaSignalParamFrm", "", "TEdit name=yUpLimit caption=\"0.0800\" 48 12 72 21"},
+      {"TQaSignalParamFrm", "", "TEdit name=yUpLimit caption=\"0.0800\" 48 16 72 21"},
       {"TForecastBuySignalFrm", "", "TEdit name=yMarkup 460 100 40 21"},
   };
   for (const auto& c : cases) {

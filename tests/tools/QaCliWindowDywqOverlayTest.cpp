@@ -3,8 +3,11 @@
 // the chart popup's "碧波通宝之高点" replaces the candle pane. The served day
 // sections decide the marks: a ring above the high of every visible bar
 // whose high-point number is positive and whose low-point number is 0, its
-// letter label above it. The labels are read from the paint's texts, the
-// rings from the picture; three bars are placed by their date and high.
+// letter label above it. The labels are read from the paint's text boxes,
+// the rings from the picture; three bars are placed by their date and high.
+// A mark that would overprint a neighbour's is moved further from its bar
+// (never nearer, never onto another mark): the placement is checked on the
+// bars without a marked neighbour within reach, the rule on the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +49,7 @@ test::MarketScript::Options Sections() {
 }
 
 struct Label {
-  int x = 0, y = 0;
+  int x = 0, y = 0, right = 0, bottom = 0;  // the text's box
   std::string text;
 };
 
@@ -83,7 +86,7 @@ TEST_F(QaCliWindowDywqOverlayTest, HighPointRingsSitAboveTheServedHighs) {
   const std::string png = dir_.Sub("gd.png");
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1400x1100", "--code",
                             std::to_string(kCode), "--keys", "F5", "--settle", "800", "--popup",
-                            "mImagePopupMenu/碧波通宝之高点", "--dump", "--png", png});
+                            "mImagePopupMenu/碧波通宝之高点", "--dump", "--boxes", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   EXPECT_EQ(r.err.find("no server answer"), std::string::npos) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
@@ -108,43 +111,82 @@ TEST_F(QaCliWindowDywqOverlayTest, HighPointRingsSitAboveTheServedHighs) {
   for (const std::string& l : lines) {
     Label got;
     char text[64] = {};
-    if (std::sscanf(l.c_str(), "text %d %d %63s", &got.x, &got.y, text) != 3) continue;
+    if (std::sscanf(l.c_str(), "textbox %d %d %d %d %63s", &got.x, &got.y, &got.right, &got.bottom, text) != 5) {
+      continue;
+    }
     got.text = text;
     texts.push_back(got.text);
     if (bars_of_label.count(got.text) != 0) labels.push_back(got);
   }
   ASSERT_GE(labels.size(), 3u) << r.out;
+  // No label overprints another.
+  for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      const Label& a = labels[i];
+      const Label& b = labels[j];
+      EXPECT_TRUE(a.right <= b.x || b.right <= a.x || a.bottom <= b.y || b.bottom <= a.y)
+          << a.text << " and " << b.text << " overlap";
+    }
+  }
 
   TBitmap picture;
   ASSERT_TRUE(picture.LoadFromFile(png)) << picture.Error();
   // Labels of single bars, of one text length (a label is centred on its
-  // bar, so equal widths keep their left edges on the bar spacing). Each has
-  // its ring under it.
+  // bar, so equal widths keep their left edges on the bar spacing).
   struct Probe {
     double index, high;
     int x, y;
+    const Label* label;
   };
   std::vector<Probe> probes;
+  int widest = 0;
   for (const Label& label : labels) {
+    widest = std::max(widest, label.right - label.x);
     const std::vector<size_t>& of = bars_of_label[label.text];
     if (of.size() != 1 || label.text.size() != 3) continue;
-    EXPECT_GT(DrawnPixels(picture, label.x - 4, label.y + 17, label.x + 28, label.y + 50), 20) << label.text;
-    probes.push_back({static_cast<double>(of[0]), static_cast<double>(bars[of[0]].high), label.x, label.y});
+    probes.push_back({static_cast<double>(of[0]), static_cast<double>(bars[of[0]].high), label.x, label.y, &label});
   }
   ASSERT_GE(probes.size(), 3u) << r.out;
-  // Three bars: the lowest and the highest high give the lines of x over
-  // the bar's place and of y over the high; a third lies on them.
-  std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.high < b.high; });
-  const Probe& p0 = probes.front();
-  const Probe& p1 = probes.back();
-  const Probe& p2 = probes[probes.size() / 2];
-  ASSERT_NE(p0.index, p1.index);
-  const double px = (p1.x - p0.x) / (p1.index - p0.index);
-  EXPECT_NEAR(p2.x, p0.x + px * (p2.index - p0.index), 2.0);
+  // Marks move only up or down: the first and the last bar give the line of
+  // x over the bar's place, every other lies on it.
+  std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.index < b.index; });
+  const double px = (probes.back().x - probes.front().x) / (probes.back().index - probes.front().index);
+  ASSERT_GT(px, 0);
+  for (const Probe& p : probes) {
+    EXPECT_NEAR(p.x, probes.front().x + px * (p.index - probes.front().index), 2.0) << p.label->text;
+  }
+  // Two bars' marks (a ring, a label no wider than the widest label's box)
+  // can meet only when the bars lie closer than that width: those bars'
+  // marks may have been moved.
+  auto alone = [&](const Probe& p) {
+    for (const auto& [text, of] : bars_of_label) {
+      for (const size_t i : of) {
+        if (static_cast<double>(i) != p.index && std::abs(static_cast<double>(i) - p.index) * px < widest) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  std::vector<Probe> fixed, near;
+  for (const Probe& p : probes) (alone(p) ? fixed : near).push_back(p);
+  ASSERT_GE(fixed.size(), 3u) << r.out;
+  // The marks of lone bars: each label has its ring under it. The lowest and
+  // the highest high give the line of y over the high; a third lies on it.
+  for (const Probe& p : fixed) {
+    EXPECT_GT(DrawnPixels(picture, p.x - 4, p.y + 17, p.x + 28, p.y + 50), 20) << p.label->text;
+  }
+  std::sort(fixed.begin(), fixed.end(), [](const Probe& a, const Probe& b) { return a.high < b.high; });
+  const Probe& p0 = fixed.front();
+  const Probe& p1 = fixed.back();
+  const Probe& p2 = fixed[fixed.size() / 2];
   ASSERT_GT(p1.high - p0.high, 0);
   const double py = (p1.y - p0.y) / (p1.high - p0.high);
   EXPECT_LT(py, 0);  // a higher price sits higher
   EXPECT_NEAR(p2.y, p0.y + py * (p2.high - p0.high), 2.0);
+  // The marks of crowded bars sit where the line puts them or further up,
+  // never nearer their bar.
+  for (const Probe& p : near) EXPECT_LE(p.y, p0.y + py * (p.high - p0.high) + 2.0) << p.label->text;
   // A bar with both numbers gets no mark: its label is drawn only when
   // another bar has the same number as a sole high point.
   for (const std::string& both : both_labels) {

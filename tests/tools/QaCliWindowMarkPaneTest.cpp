@@ -375,6 +375,76 @@ TEST_F(QaCliWindowMarkPaneTest, FiveMinuteForecastPicturesChangeWhenTheLongerPer
   RecordProperty("pictures_kept", same);
 }
 
+// The bars `qa-cli ssxh` lists for a stock: index -> kind ("生" or "死").
+std::map<int, std::string> ListedSignals(const std::string& out) {
+  std::map<int, std::string> listed;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    int index = 0, date = 0, time = 0, used = 0;
+    if (std::sscanf(line.c_str(), "%d\t%d\t%d\t%n", &index, &date, &time, &used) < 3 || used == 0) continue;
+    listed[index] = line.substr(static_cast<size_t>(used), line.find('\t', static_cast<size_t>(used)) - used);
+  }
+  return listed;
+}
+
+// The life/death pictures of three stocks stand at exactly the bars that
+// `qa-cli ssxh` lists for them (the same program folder and server): a
+// picture under the low of each listed life bar and over the high of each
+// listed death bar, none at a shown bar that is not listed.
+TEST_F(QaCliWindowMarkPaneTest, PicturesStandAtTheBarsTheSignalListNames) {
+  const RDataRecord_ZBCS colours = DefaultIndicatorParams();
+  int stocks = 0, pictures = 0;
+  for (const TSampleStock& stock : market_.Stocks()) {
+    if (stocks == 3) break;
+    if (market_.IsIndex(stock.code)) continue;
+    SCOPED_TRACE(stock.code);
+    const WindowRun d = Window({"--type", std::to_string(stock.code), "--keys", "Enter,F5", "--popup",
+                                "mImagePopupMenu/特色指标/新生死信号"});
+    ASSERT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
+    ASSERT_EQ(d.places.count("pane/0"), 1u) << d.out;
+    const Rect pane = d.places.at("pane/0");
+    PaneScale sc;
+    ASSERT_TRUE(ParseScale(d.out, 0, sc)) << d.out;
+    const CliRun list = RunArgs({"--home", Folder(), "ssxh", std::to_string(stock.code)});
+    ASSERT_EQ(list.status, kExitOk) << list.err;
+    const std::map<int, std::string> listed = ListedSignals(list.out);
+    ASSERT_NE(list.out.find(" bars " + std::to_string(sc.count) + " "), std::string::npos)
+        << "the list and the pane read the same bars: " << list.out;
+    const TDayList days = ServedBars(market_.DayBars(stock.code, 0, 0, 0, kMarketTime));
+    ASSERT_EQ(static_cast<int>(days.size()), sc.count);
+    // Painted pixels of the bar's column in the band a picture takes under
+    // the low (life) or over the high (death).
+    auto painted = [&](int i, bool below) {
+      const RDataRecord_STK_DAY& b = *days[static_cast<size_t>(i)];
+      const int y0 = below ? sc.Y(b.base.low) + 4 : sc.Y(b.base.high) - 22;
+      int n = 0;
+      for (int y = y0; y < y0 + 18; ++y) {
+        n += (d.picture.Pixel(pane.left + sc.X(i), pane.top + y) & 0xFFFFFF) != (colours.ImageBackColor & 0xFFFFFF);
+      }
+      return n;
+    };
+    auto near_listed = [&](int i) {
+      for (int k = i - 3; k <= i + 3; ++k)
+        if (listed.count(k)) return true;
+      return false;
+    };
+    for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count); ++i) {
+      const auto it = listed.find(i);
+      if (it != listed.end()) {
+        EXPECT_GE(painted(i, it->second == "生"), 8) << "no picture at listed bar " << i;
+        ++pictures;
+      } else if (!near_listed(i)) {
+        // The average lines may cross the column: a few pixels, never a picture.
+        EXPECT_LE(painted(i, true), 6) << "a picture under bar " << i << " that the list does not name";
+        EXPECT_LE(painted(i, false), 6) << "a picture over bar " << i << " that the list does not name";
+      }
+    }
+    ++stocks;
+  }
+  EXPECT_EQ(stocks, 3);
+  EXPECT_GE(pictures, 3) << "the served market gives too few life/death signals to look at";
+}
+
 // Panes without a popup entry come from a saved three-pane layout: each
 // shows its own title over the stock's bars, no box.
 TEST_F(QaCliWindowMarkPaneTest, HiddenPanesFromASavedLayout) {

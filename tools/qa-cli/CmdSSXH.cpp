@@ -1,30 +1,34 @@
 // ssxh CODE [--period P] [--mode M]
-// Prints the life/death signal bars of one stock as the chart pane computes
-// them (DIF test, MACD 9/14/3): day-based periods from the local history,
-// minute periods from the quote server's bars. The mode is the chart's
-// last-bar mode unless --mode gives one (0 final, 1 assume red, 2 assume
-// green, 3 leave the last bar out). One line a signal bar, TAB-separated:
-// index, date, time, kind ("生" life, "死" death), level, divergence kind
-// (0 DIF, 1 area); then a count line.
+// Prints the life/death signal bars of one stock as the chart pane "新生死信号"
+// (pane type 73) computes and marks them: the pane is made through the
+// pane factory, takes the bars the chart and values commands draw (day-based
+// periods: the local history with the server's newest bars merged when one
+// answers; minute periods: the quote server's bars) and computes over its own ex-rights adjusted period list in the
+// chart's last-bar mode, unless --mode gives one (0 final, 1 assume red, 2
+// assume green, 3 leave the last bar out). One line a signal bar,
+// TAB-separated: index, date, time, kind ("生" life, "死" death), level,
+// divergence kind (0 DIF, 1 area); then a count line.
 #include <cstdio>
 #include <ostream>
 #include <string>
 
-#include "core/DayList.h"
-#include "core/Globals.h"
+#include "chart/ChartPicture.h"
+#include "chart/IndicatorParams.h"
+#include "chart/StockImage.h"
 #include "core/Period.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
-#include "core/StockManager.h"
-#include "core/files/HistoryChecks.h"
-#include "core/files/LocalDataStore.h"
-#include "platform/Threads.h"
 #include "signals/CalcSSXH.h"
+#include "signals/SSXHPanes.h"
 #include "tools/qa-cli/ChartData.h"
 #include "tools/qa-cli/Cli.h"
-#include "tools/qa-cli/QuoteSession.h"
 
 namespace qa::cli {
+namespace {
+
+constexpr int kSSXHPaneType = 73;  // " 新生死信号 "
+
+}  // namespace
 
 int CmdSSXH(CliContext& ctx, CliArgs args) {
   int32_t code = 0, custom_days = 10, mode = -1;
@@ -40,46 +44,42 @@ int CmdSSXH(CliContext& ctx, CliArgs args) {
     ctx.err << "usage: qa-cli [--home DIR] ssxh CODE [--period P] [--mode M]\n";
     return kExitUsage;
   }
-  TDayList bars;
+  TChartPictureOptions options;
+  options.StockCode = FormatCode6(code);
+  options.Period = period;
+  options.PaneTypes = {kSSXHPaneType};
+  TDayList minute_bars;
+  const TDayList* bars = &minute_bars;
+  ChartStock cs;
   if (IsMinutePeriod(period)) {
-    if (!LoadChartMinuteBars(ctx, code, period, bars)) return kExitFailure;
+    if (!LoadChartMinuteBars(ctx, code, period, minute_bars)) return kExitFailure;
   } else {
-    InitLocalDataGlobals();
-    QuietContext quiet(ctx);
-    QuoteSession session(quiet.Context());  // loads the stock list; never connects
-    TStockManager& manager = GetStockManager();
-    TStock* stock = manager.FindStockByIntCode(code);
-    if (stock == nullptr) stock = manager.AddStockByCode(code, "", 0);
-    if (stock == nullptr) {
-      ctx.err << "qa-cli: " << code << " names no stock\n";
+    if (!LoadChartStock(ctx, code, options, custom_days, cs)) return kExitFailure;
+    if (cs.stock->DayCount() == 0) {
+      ctx.err << "qa-cli: " << FormatCode6(code) << " has no day bars\n";
       return kExitFailure;
     }
-    {
-      std::lock_guard<CriticalSection> hold(GlobalDataLock());
-      (void)stock->LoadAllData();
-    }
-    if (const std::string error = StkLoadError(code); !error.empty()) {
-      ctx.err << "qa-cli: cannot read " << error << '\n';
-      return kExitFailure;
-    }
-    if (stock->DayCount() == 0) {
-      ctx.err << "qa-cli: " << FormatCode6(code) << " has no local day history\n";
-      return kExitFailure;
-    }
-    if (period == kPeriodDay) {
-      for (const auto& d : stock->DayList()) bars.push_back(std::make_unique<RDataRecord_STK_DAY>(*d));
-    } else {
-      bars = MakePeriodBars(stock->DayList(), period, period == kPeriodCustom ? custom_days : 1, false, 0);
-    }
+    bars = &cs.stock->DayList();
   }
-  const SSXHMode m = mode >= 0 ? static_cast<SSXHMode>(mode) : GetSSXHLastBarMode(period, custom_days, 0, 0, bars);
-  TOutputList work = NewSSXHWorkList(&bars);
-  TDataRecords_SSXH_C records;
-  TSignalTypes_SSXH types;
-  (void)CalcSSXH(kSSXHDifTest, bars, work, m, -1, -1, SSXHDefaultParams, records, types);
+  // The chart pane itself computes the signals: the same lists, the same
+  // mode and the same calculation as the pictures it draws.
+  options.IndicatorParams = GlobalIndicatorParams();
+  TChartPicture picture(options);
+  if (period == kPeriodCustom) picture.Chart(0).SetCustomDays(custom_days);
+  picture.SetBars(bars);
+  auto* pane = dynamic_cast<TStockCalculate_SSXH*>(picture.Chart(0).Pane());
+  if (pane == nullptr) {
+    ctx.err << "qa-cli: the life/death pane is not installed\n";
+    return kExitFailure;
+  }
+  if (mode >= 0) pane->ComputeSignals(static_cast<SSXHMode>(mode));
+  const TSignalTypes_SSXH& types = pane->Signals();
+  const TDataRecords_SSXH_C& records = pane->Image().Records();
+  const SSXHMode m = pane->LastBarMode();
+  const size_t bar_count = pane->SignalList() != nullptr ? pane->SignalList()->size() : 0;
   std::string text;
   int count = 0;
-  for (size_t i = 0; i < types.size(); ++i) {
+  for (size_t i = 0; i < types.size() && i < records.size(); ++i) {
     if (types[i] == stmNONE) continue;
     const RDataRecords_SSXH_C r = records[i];
     char level[32];
@@ -89,7 +89,7 @@ int CmdSSXH(CliContext& ctx, CliArgs args) {
     ++count;
   }
   text += "ssxh " + FormatCode6(code) + ' ' + PeriodCode(period, custom_days) + " mode " + std::to_string(int(m)) +
-          " bars " + std::to_string(bars.size()) + " signals " + std::to_string(count) + '\n';
+          " bars " + std::to_string(bar_count) + " signals " + std::to_string(count) + '\n';
   ctx.out << text;
   ctx.out.flush();
   return ctx.out ? kExitOk : kExitFailure;

@@ -5,7 +5,15 @@
 // titles show. Unadjusted bars unless --adjust. The bars are those of the
 // chart command (ChartData.h); for a minute period the key column is the
 // bar's mmddhhmm.
+//
+// The panes of market statistics, call-auction volumes and traffic lights
+// read what they ask for themselves once they show a stock, and the market
+// statistics live only in the session's stores: when the stored data give
+// such a pane nothing, the command logs in again, shows the pane and waits
+// until the answers to its own asks let it compute.
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -19,10 +27,34 @@
 #include "tools/qa-cli/ChartData.h"
 #include "tools/qa-cli/Cli.h"
 #include "tools/qa-cli/PaneValues.h"
+#include "tools/qa-cli/QuoteSession.h"
 
 namespace qa::cli {
 namespace {
 
+using PictureMaker = std::function<std::unique_ptr<TChartPicture>()>;
+
+// The pane's table with a session open: the pane made by `make` sends its own
+// asks (at once, or once its request command's delay has passed), the answers
+// make it compute again, and the table is taken before the session frees the
+// stores it reads. False when no server answers or the answers give nothing.
+bool OnlineTable(CliContext& ctx, int pane_id, const PictureMaker& make, TPaneTable& table) {
+  QuietContext quiet(ctx);
+  QuoteSession session(quiet.Context());
+  if (!session.LogIn()) return false;
+  std::unique_ptr<TChartPicture> picture;
+  // Asked again after a re-login: a new pane asks afresh.
+  session.Ask([&] { picture = make(); });
+  const bool done = session.WaitFor(
+      [&] {
+        TStockCalculate* pane = picture ? picture->Chart(0).Pane() : nullptr;
+        return pane != nullptr && PaneValueTable(*pane, table);
+      },
+      QuoteSession::kAnswerTimeoutMs, "no answer gave pane " + std::to_string(pane_id) + " its data");
+  // The panes observe the session's stores: they go first.
+  picture.reset();
+  return done;
+}
 
 }  // namespace
 
@@ -60,13 +92,23 @@ int CmdValues(CliContext& ctx, CliArgs args) {
   }
   options.StockCode = FormatCode6(code);
   options.IndicatorParams = GlobalIndicatorParams();
-  TChartPicture picture(options);
-  if (options.Period == kPeriodCustom) picture.Chart(0).SetCustomDays(custom_days);
-  picture.SetBars(bars);
-  TStockCalculate* pane = picture.Chart(0).Pane();
+  const PictureMaker make = [&] {
+    auto picture = std::make_unique<TChartPicture>(options);
+    if (options.Period == kPeriodCustom) picture->Chart(0).SetCustomDays(custom_days);
+    picture->SetBars(bars);
+    return picture;
+  };
   TPaneTable table;
-  if (pane == nullptr || !PaneValueTable(*pane, table)) {
-    ctx.err << "qa-cli: the values of pane " << pane_id << " are not known\n";
+  bool has_table = false;
+  {
+    const std::unique_ptr<TChartPicture> picture = make();
+    TStockCalculate* pane = picture->Chart(0).Pane();
+    has_table = pane != nullptr && PaneValueTable(*pane, table);
+  }
+  if (!has_table && cs.online) has_table = OnlineTable(ctx, pane_id, make, table);
+  if (!has_table) {
+    ctx.err << "qa-cli: pane " << pane_id << " shows no values for " << FormatCode6(code)
+            << ": its data did not arrive\n";
     return kExitFailure;
   }
   std::string text = "日期";

@@ -2,7 +2,10 @@
 // the pane's titles do, then one row per displayed bar with the bar's key
 // date and each line's value in the units the titles show (volumes in lots,
 // amounts in yuan, prices in yuan with the stock's price format, oscillators
-// as the titles format them). Used by the values command.
+// as the titles format them). A candle pane that marks bars adds the marks it
+// computed for its drawing; a pane without a table of its own here gives the
+// labelled fields of the titles it shows for each bar (data titles and line
+// titles). Used by the values command.
 #pragma once
 
 #include <string>
@@ -19,7 +22,7 @@ struct TPaneTable {
   std::vector<std::vector<std::string>> rows;  // date first, then one per name
 };
 
-// False when the pane's lines are not known here (the table stays empty).
+// False when the pane shows no value at all (the table stays empty).
 bool PaneValueTable(qa::TStockCalculate& pane, TPaneTable& table);
 
 }  // namespace qa::cli
