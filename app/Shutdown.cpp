@@ -1,5 +1,7 @@
 #include "app/Shutdown.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/Globals.h"
@@ -31,6 +33,26 @@ TShutdownHooks& ShutdownHooksOfApp() {
   return hooks;
 }
 
+// Where the program's end stands. A close request that comes while the exit
+// confirmation is open, or while the close runs its own modal windows (the
+// wait window, the exit picture), is not asked again: the updater asks the
+// running program to close (message 16) while the user still looks at the
+// confirmation, and a second "提示" over the first was one exit asked twice.
+enum class TExitStage : uint8_t { kRunning, kConfirming, kClosing };
+TExitStage g_exit_stage = TExitStage::kRunning;
+
+// Sets the stage for one scope and puts the old one back.
+class TExitStageScope {
+ public:
+  explicit TExitStageScope(TExitStage stage) : before_(std::exchange(g_exit_stage, stage)) {}
+  ~TExitStageScope() { g_exit_stage = before_; }
+  TExitStageScope(const TExitStageScope&) = delete;
+  TExitStageScope& operator=(const TExitStageScope&) = delete;
+
+ private:
+  TExitStage before_;
+};
+
 bool AnyStockWithoutName() {
   const TStockManager& manager = GetStockManager();
   for (int i = 0; i < manager.Count(); ++i) {
@@ -45,9 +67,18 @@ bool AnyStockWithoutName() {
 void SetShutdownHooks(TShutdownHooks hooks) { ShutdownHooksOfApp() = std::move(hooks); }
 TShutdownHooks& ShutdownHooks() { return ShutdownHooksOfApp(); }
 
+bool ShutdownExitUnderWay() { return g_exit_stage != TExitStage::kRunning; }
+
 bool ShutdownCloseQuery() {
+  if (g_exit_stage != TExitStage::kRunning) {
+    // The exit under way decides; this request adds nothing to it.
+    WriteLog(g_exit_stage == TExitStage::kConfirming ? "退出提示已打开，关闭请求不再询问"
+                                                     : "程序正在退出，关闭请求已忽略");
+    return false;
+  }
   const TShutdownHooks& h = ShutdownHooksOfApp();
   if (h.exit_check_started && h.exit_check_started()) return true;
+  const TExitStageScope confirming(TExitStage::kConfirming);
   if (h.confirm_exit) return h.confirm_exit();
   TfrmQaAdClose confirm;
   return confirm.ShowModal() == kMrOk;
@@ -71,6 +102,10 @@ void CloseOtherVisibleForms(TCustomForm& main_form) {
 }
 
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {
+  // A close started from a modal window of this close (a request that
+  // passed no query) does not run the sequence a second time.
+  if (g_exit_stage == TExitStage::kClosing) return false;
+  const TExitStageScope closing(TExitStage::kClosing);
   const TShutdownHooks& h = ShutdownHooksOfApp();
   // 1. The data-download item may hold the close back; it closes the window
   // again itself later.

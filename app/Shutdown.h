@@ -43,8 +43,11 @@ struct TShutdownHooks {
 void SetShutdownHooks(TShutdownHooks hooks);
 TShutdownHooks& ShutdownHooks();
 
-// The close request: true when the close may go on.
+// The close request: true when the close may go on. While the exit
+// confirmation is open or the close runs (ShutdownExitUnderWay), a further
+// request is refused without asking (logged): the exit under way decides.
 bool ShutdownCloseQuery();
+bool ShutdownExitUnderWay();
 // The close of the main window; false when the data-download item held it
 // back (nothing else done then). ini: the main INI (MainIniFile() when null).
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini = nullptr);

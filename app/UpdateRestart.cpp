@@ -1,10 +1,5 @@
 #include "app/UpdateRestart.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -43,24 +38,7 @@ void SetStagedProgramCheck(TStagedProgramCheck check) { Check() = std::move(chec
 const TStagedProgramCheck& StagedProgramCheck() { return Check(); }
 
 bool InstallProgramBytes(std::string_view bytes, const std::string& to) {
-  if (to.empty()) return false;
-  const std::string temp = JoinPath(ExtractFileDir(to), "." + ExtractFileName(to) + ".new");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0755);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || !RenameFileAt(temp, to)) {
-    (void)DeleteFileAt(temp);
-    return false;
-  }
-  return true;
+  return !to.empty() && InstallFileBytes(to, bytes, 0755);
 }
 
 int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args, const TProgramStarter& start) {

@@ -162,7 +162,7 @@ TcpClient TcpClient::Adopt(int fd) {
   return c;
 }
 
-bool TcpClient::Connect(const std::string& host, int port, int timeout_ms, std::string* error) {
+bool TcpClient::Connect(const std::string& host, int port, int timeout_ms, std::string* error, int abort_fd) {
   Close();
   const int64_t deadline = RealMs() + (timeout_ms < 0 ? 0 : timeout_ms);
   addrinfo* list = Lookup(host, port, false, false, error);
@@ -177,8 +177,13 @@ bool TcpClient::Connect(const std::string& host, int port, int timeout_ms, std::
     int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
     if (rc != 0 && errno == EINPROGRESS) {
       int64_t left = deadline - RealMs();
-      pollfd p{fd, POLLOUT, 0};
-      rc = left > 0 ? PollFor(&p, 1, static_cast<int>(left)) : 0;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {abort_fd, POLLIN, 0}};
+      rc = left > 0 ? PollFor(p, abort_fd >= 0 ? 2 : 1, static_cast<int>(left)) : 0;
+      if (rc > 0 && abort_fd >= 0 && (p[1].revents & POLLIN) != 0 && (p[0].revents & POLLOUT) == 0) {
+        last_error = "connect to " + host + ": cancelled";
+        ::close(fd);
+        break;
+      }
       if (rc == 0) {
         last_error = "connect to " + host + ": timed out";
         ::close(fd);
@@ -225,7 +230,7 @@ IoStatus TcpClient::ReadSome(void* dst, size_t cap, size_t* got, std::string* er
   }
 }
 
-bool TcpClient::SendAll(const void* data, size_t n, int timeout_ms, std::string* error) {
+bool TcpClient::SendAll(const void* data, size_t n, int timeout_ms, std::string* error, int abort_fd) {
   if (fd_ < 0) {
     SetError(error, "not connected");
     return false;
@@ -240,8 +245,12 @@ bool TcpClient::SendAll(const void* data, size_t n, int timeout_ms, std::string*
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pf{fd_, POLLOUT, 0};
-      int rc = PollFor(&pf, 1, timeout_ms);
+      pollfd pf[2] = {{fd_, POLLOUT, 0}, {abort_fd, POLLIN, 0}};
+      int rc = PollFor(pf, abort_fd >= 0 ? 2 : 1, timeout_ms);
+      if (rc > 0 && abort_fd >= 0 && (pf[1].revents & POLLIN) != 0 && (pf[0].revents & POLLOUT) == 0) {
+        SetError(error, "send: cancelled");
+        return false;
+      }
       if (rc == 0) {
         SetError(error, "send: the peer takes no data");
         return false;

@@ -77,15 +77,19 @@ class TcpClient {
 
   // Closes any open connection, resolves host and connects to the first
   // address that answers, all within timeout_ms. False with a text on failure.
-  [[nodiscard]] bool Connect(const std::string& host, int port, int timeout_ms, std::string* error);
+  // The wait for the answer ends early, as a failure, once abort_fd (may be
+  // -1) is readable: a program that ends does not wait on a connect.
+  [[nodiscard]] bool Connect(const std::string& host, int port, int timeout_ms, std::string* error,
+                             int abort_fd = -1);
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
   // One recv of up to cap bytes that never waits. kData sets *got (> 0).
   IoStatus ReadSome(void* dst, size_t cap, size_t* got, std::string* error);
   // Sends every byte, waiting for room at most timeout_ms per stall.
-  // False with a text when the connection fails or the peer stops reading.
-  [[nodiscard]] bool SendAll(const void* data, size_t n, int timeout_ms, std::string* error);
+  // False with a text when the connection fails or the peer stops reading,
+  // or when abort_fd (may be -1) is readable during a wait for room.
+  [[nodiscard]] bool SendAll(const void* data, size_t n, int timeout_ms, std::string* error, int abort_fd = -1);
   // Sends a FIN; reads still work (a test peer ends its side in order).
   void ShutdownWrite();
   void Close();

@@ -123,7 +123,7 @@ void TTcpSocket::Connect(HWND window, uint32_t message) {
   std::string error;
   bool ok = false;
   try {
-    ok = fresh.Connect(host, port, ConnectTimeoutMs(), &error);
+    ok = fresh.Connect(host, port, ConnectTimeoutMs(), &error, AbortFd());
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -194,7 +194,7 @@ bool TTcpSocket::Send(const void* data, size_t n) {
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Connecting() || !client_.IsOpen()) return false;
-    if (client_.SendAll(data, n, ConnectTimeoutMs(), &error)) return true;
+    if (client_.SendAll(data, n, ConnectTimeoutMs(), &error, AbortFd())) return true;
     broken = CloseLocked();
   }
   if (broken) ReportBroken(error);

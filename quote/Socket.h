@@ -69,6 +69,11 @@ class TBaseSocket {
   // The worker's wake handle: waits inside the socket end early when it is
   // signalled. -1: none.
   void SetWakeFd(int fd) { wake_fd_.store(fd, std::memory_order_relaxed); }
+  // The worker's stop handle: once it is readable, a connect or a send that
+  // waits on the peer gives up at once (a program that ends never waits on
+  // the network). -1: none.
+  void SetAbortFd(int fd) { abort_fd_.store(fd, std::memory_order_relaxed); }
+  int AbortFd() const { return abort_fd_.load(std::memory_order_relaxed); }
 
   bool Connecting() const { return connecting_.load(std::memory_order_acquire); }
   HWND OwnerWindow() const { return owner_window_.load(std::memory_order_relaxed); }
@@ -101,6 +106,7 @@ class TBaseSocket {
   std::atomic<HWND> owner_window_{0};
   std::atomic<int32_t> connect_timeout_ms_{kDefaultConnectTimeoutMs};
   std::atomic<int> wake_fd_{-1};
+  std::atomic<int> abort_fd_{-1};
   bool idle_heartbeat_ = true;
   bool keep_alive_ = true;
   mutable std::recursive_mutex lock_;  // guards the client, host_ and port_

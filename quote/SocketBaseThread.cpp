@@ -37,6 +37,7 @@ int64_t IdleWaitMs(int64_t due_in_ms) {
 
 TSocketBaseThread::TSocketBaseThread(std::unique_ptr<TBaseSocket> socket)
     : Thread("socket"), socket_(std::move(socket)) {
+  socket_->SetAbortFd(stopping_.fd());
   socket_->SetOnConnected([this](TBaseSocket&) {
     // The connect runs on the worker (DoConnect); this comes before its 1224.
     if (automatic_connect_.load(std::memory_order_acquire)) {
@@ -67,6 +68,7 @@ TSocketBaseThread::~TSocketBaseThread() {
   socket_->SetOnConnected(nullptr);
   socket_->SetOnError(nullptr);
   socket_->SetAfterConnect(nullptr);
+  socket_->SetAbortFd(-1);
 }
 
 // --- Settings -------------------------------------------------------------------
@@ -124,8 +126,14 @@ void TSocketBaseThread::SetStopEvent(SyncEvent* event) {
   stop_hook_ = 0;
   stop_event_.store(event, std::memory_order_release);
   if (event != nullptr) {
-    stop_hook_ = event->AddSetHook([this] { wake_.Signal(); });
-    if (event->IsSet()) wake_.Signal();
+    stop_hook_ = event->AddSetHook([this] {
+      stopping_.Signal();
+      wake_.Signal();
+    });
+    if (event->IsSet()) {
+      stopping_.Signal();
+      wake_.Signal();
+    }
   }
 }
 
@@ -173,7 +181,7 @@ size_t TSocketBaseThread::OpenCommandCount() const {
 bool TSocketBaseThread::IsConnected() {
   if (socket_->Connecting()) return false;
   const bool result = socket_->Connected();
-  if (result || !reconnect_permitted_.load(std::memory_order_acquire) ||
+  if (result || Stopping() || !reconnect_permitted_.load(std::memory_order_acquire) ||
       !auto_reconnect_.load(std::memory_order_acquire)) {
     return result;
   }
@@ -217,12 +225,18 @@ void TSocketBaseThread::ExecuteCommand(const TSocketCommand& command) {
   }
 }
 
+bool TSocketBaseThread::Stopping() const {
+  if (StopRequested()) return true;
+  const SyncEvent* stop = StopEvent();
+  return stop != nullptr && stop->IsSet();
+}
+
 void TSocketBaseThread::ProcessQueue() {
   for (;;) {
     TSocketCommand command;
     {
       std::lock_guard<std::mutex> guard(queue_mu_);
-      if (queue_.empty()) return;
+      if (queue_.empty() || Stopping()) return;
       command = std::move(queue_.front());
       queue_.pop_front();
       executing_.store(true, std::memory_order_release);
@@ -277,6 +291,7 @@ void TSocketBaseThread::ParseReceived() { receive_buffer_.Clear(); }
 
 void TSocketBaseThread::RequestLoopStop() {
   RequestStop();
+  stopping_.Signal();
   wake_.Signal();
 }
 
@@ -297,6 +312,9 @@ void TSocketBaseThread::StopAndJoin() {
 
 void TSocketBaseThread::Execute() {
   socket_->SetWakeFd(wake_.fd());
+  // A thread started again begins without the stop of its last run.
+  stopping_.Clear();
+  if (Stopping()) stopping_.Signal();
   while (!StopRequested()) {
     bool idle = true;
     // Until the next keep-alive or heartbeat falls due (capped below).

@@ -175,8 +175,16 @@ class TSocketBaseThread : public Thread {
  private:
   void RequestLoopStop();
 
+  // No command runs once a stop is asked (the thread's own or its stop
+  // event): the commands still queued at the program's end go unsent.
+  bool Stopping() const;
+
   std::unique_ptr<TBaseSocket> socket_;
   WakeEvent wake_;
+  // Signalled when the loop is asked to end or the stop event is set: a
+  // connect or send waiting on the peer ends then (cleared only when the
+  // loop starts again).
+  WakeEvent stopping_;
 
   mutable std::mutex queue_mu_;
   std::deque<TSocketCommand> queue_;

@@ -75,8 +75,9 @@ PING_PORT=$(awk '/^port /{print $4; exit}' "$HOME_DIR/update-server.txt")
 # The quote server answers the program's version question (its in-program
 # update folder stays empty) and names the update server in the server list
 # it sends after the login, which the program keeps in [Servers]. It writes
-# the market's stock list and history into the folder first, as a finished
-# download leaves them, so the program starts on a market it knows.
+# the market's stock list ("StockCode.dat") and history into the folder
+# first, as a finished download leaves them, so the program starts on a
+# market it knows.
 mkdir -p "$HOME_DIR.quote-update"
 "$QUOTE_SERVER" --market 7 --stocks 300 --port 0 --software-version "$VERSION" --history "$HOME_DIR" \
   --update-dir "$HOME_DIR.quote-update" --also-server "升级站,127.0.0.2,$UPDATE_PORT" \
@@ -107,6 +108,10 @@ PingPort=$PING_PORT
 MaxFrameBytes=$(( 1 << 30 ))
 INI
 chmod 600 "$HOME_DIR/QaStock.ini"
+# The list the program shows first is the my-stock list ("MyStock.dat", one
+# code a line): three stocks of the market the quote server wrote, so the
+# status bar of the old and of the new QaStock.exe counts them.
+printf '600000\r\n688001\r\n300001\r\n' > "$HOME_DIR/MyStock.dat"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display: QaUpdate.exe UpdateSoftware runs the update headless"

@@ -1,11 +1,6 @@
 #include "updater/UpdaterFrm.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -15,6 +10,7 @@
 
 #include "core/UpdateFileRules.h"
 #include "core/UpdateNames.h"
+#include "core/UpdaterSwap.h"
 #include "platform/Clock.h"
 #include "platform/Delphi.h"
 #include "platform/Files.h"
@@ -84,29 +80,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
-}
-
-// bytes to path through a temporary file beside it and one rename; the
-// target is unchanged on failure.
-bool WriteAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
-  if (!ForceDirectories(ExtractFileDir(path))) return false;
-  const std::string temp = JoinPath(ExtractFileDir(path), "." + ExtractFileName(path) + ".part");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == bytes.size() && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || !RenameFileAt(temp, path)) {
-    (void)DeleteFileAt(temp);
-    return false;
-  }
-  return true;
 }
 
 // A signature that comes without its program is put beside the program in
@@ -612,8 +585,8 @@ void TMainFrm::WMFileDone(Message& m) {
       start_ms_ = GetClock().SteadyMs();
       AddMemo("下载" + ShownName(name) + "完成。");
       const std::string path = StagedPath(g_.ProgramFolder(), g_.StagingFolder(), *SafeRelativeName(name));
-      const mode_t mode = NeedsSignature(ExtractFileName(path)) ? 0755 : 0644;
-      if (!file->has_data || !WriteAtomically(path, file->data, mode)) {
+      const uint32_t mode = NeedsSignature(ExtractFileName(path)) ? 0755 : 0644;
+      if (!file->has_data || !InstallFileBytes(path, file->data, mode)) {
         status = 3;
       } else {
         int32_t version = -1;
@@ -779,8 +752,8 @@ bool TMainFrm::InstallFiles() {
       if (updater && !signature) updater_ready_ = ok;
       if (updater && !ok) (void)DeleteFileAt(source);
       while (ok && !target.empty()) {
-        const mode_t mode = !signature && NeedsSignature(shown, bytes) ? 0755 : 0644;
-        if (WriteAtomically(target, bytes, mode)) {
+        const uint32_t mode = !signature && NeedsSignature(shown, bytes) ? 0755 : 0644;
+        if (InstallFileBytes(target, bytes, mode)) {
           installed = true;
           break;
         }

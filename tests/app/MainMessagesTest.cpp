@@ -15,6 +15,7 @@
 #include "app/ItemManager.h"
 #include "app/MainFrm.h"
 #include "app/Shutdown.h"
+#include "app/ShutdownFrms.h"
 #include "chart/ResultWindowLaunchers.h"
 #include "core/Globals.h"
 #include "core/Period.h"
@@ -29,6 +30,7 @@
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Actions.h"
+#include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -584,6 +586,42 @@ TEST_F(MainMessagesTest, CloseRequestRunsTheShutdown) {
   EXPECT_FALSE(frm_->Visible());
   EXPECT_EQ(steps, (std::vector<std::string>{"confirm", "may close"}));
   EXPECT_TRUE(ProgramStopEvent().IsSet());
+}
+
+// The updater asks the running program to close (message 16) while the user
+// still looks at the exit confirmation, and again while the exit picture
+// shows: one "提示", one shutdown.
+TEST_F(MainMessagesTest, CloseRequestsDuringTheExitAreNotAskedAgain) {
+  frm_->Show();
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "");
+  int may_close = 0;
+  int pictures = 0;
+  TShutdownHooks hooks;
+  hooks.may_close_now = [&] {
+    ++may_close;
+    return true;
+  };
+  hooks.show_exit_picture = [&] {
+    ++pictures;
+    EXPECT_TRUE(ShutdownExitUnderWay());
+    Send(kWmClose);
+  };
+  SetShutdownHooks(hooks);
+  script_.SetOnUnscripted([](const std::string& what) { ADD_FAILURE() << "unexpected window: " << what; });
+  script_.AnswerForm([&](TCustomForm& form) {
+    auto& confirm = dynamic_cast<TfrmQaAdClose&>(form);
+    EXPECT_TRUE(ShutdownExitUnderWay());
+    Send(kWmClose);
+    EXPECT_TRUE(confirm.Visible()) << "the open confirmation still decides";
+    confirm.ExitButton().Press();
+  });
+  Send(kWmClose);
+  ASSERT_EQ(script_.Log().size(), 1u);
+  EXPECT_EQ(script_.Log()[0].caption, "提示");
+  EXPECT_EQ(may_close, 1);
+  EXPECT_EQ(pictures, 1);
+  EXPECT_FALSE(frm_->Visible());
+  EXPECT_FALSE(ShutdownExitUnderWay());
 }
 
 TEST(MainMessagesTables, DownloadCodesAndVersionFiles) {

@@ -1,15 +1,22 @@
 #include "quote/SocketBaseThread.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Net.h"
+#include "quote/Socket.h"
 #include "quote/SocketBaseStockProtocol.h"
 #include "tests/support/QuoteGolden.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -352,6 +359,80 @@ TEST(SocketThreadStopTest, ASetStopEventEndsTheLoopAfterItsFirstIdlePass) {
   thread.Join();  // returns only because the loop ended by itself
   EXPECT_TRUE(thread.Finished());
   EXPECT_EQ(thread.passes.Get(), 1);
+}
+
+// The program's end never waits on the network: once the stop is asked no
+// queued command runs and no reconnect is queued, whichever way the stop
+// comes (the thread's own request or its stop event).
+TEST(SocketThreadStopTest, NoCommandOrReconnectRunsOnceStopping) {
+  for (const bool by_event : {true, false}) {
+    SCOPED_TRACE(by_event ? "stop event" : "stop request");
+    SyncEvent stop(true, false);
+    ProbeThread thread;
+    thread.SetStopEvent(&stop);
+    thread.SetHost("127.0.0.1");
+    thread.SetPort(1);
+    thread.SetReconnectPermitted(true);
+    thread.SetAutoReconnect(true);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(thread.QueueSocketCommand({kCmdSendFrame, 0, 7}));
+    if (by_event) stop.Set();
+    else thread.RequestStop();
+    EXPECT_FALSE(thread.IsConnected());
+    EXPECT_EQ(thread.QueuedCommandCount(), 3u) << "no reconnect queued";
+    if (by_event) {
+      // The loop makes its one pass and ends without running them.
+      ASSERT_TRUE(thread.Start());
+      thread.Join();
+      EXPECT_EQ(thread.QueuedCommandCount(), 3u) << "left unsent";
+    }
+    EXPECT_EQ(thread.ReconnectAttempts(), 0);
+  }
+}
+
+// A connect that waits on a peer which never answers (its accept queue is
+// full, so the handshake is never completed) ends as soon as the stop is
+// asked, not after the connect time-out.
+TEST(SocketThreadStopTest, AStopEndsAConnectThatWaitsOnThePeer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof(addr);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int port = ntohs(addr.sin_port);
+  // Fill the accept queue: connects complete until it is full.
+  std::vector<TcpClient> fillers;
+  for (int i = 0; i < 4; ++i) {
+    TcpClient c;
+    std::string error;
+    if (!c.Connect("127.0.0.1", port, 200, &error)) break;
+    fillers.push_back(std::move(c));
+  }
+  ASSERT_FALSE(fillers.empty());
+  constexpr int32_t kLongConnectMs = 120000;
+  auto socket = std::make_unique<TTcpSocket>();
+  socket->SetConnectTimeoutMs(kLongConnectMs);
+  ProbeThread thread(std::move(socket));
+  thread.SetHost("127.0.0.1");
+  thread.SetPort(port);
+  ASSERT_TRUE(thread.Start());
+  thread.Connect(0);
+  const auto waiting_since = std::chrono::steady_clock::now();
+  while (!thread.socket().Connecting() &&
+         std::chrono::steady_clock::now() - waiting_since < std::chrono::milliseconds(kQuoteWaitMs)) {
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(thread.socket().Connecting()) << "the connect did not start";
+  ASSERT_FALSE(thread.socket().Connected());
+  const auto asked = std::chrono::steady_clock::now();
+  thread.StopAndJoin();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  EXPECT_LT(took.count(), kQuoteWaitMs) << "the stop waited on the connect";
+  EXPECT_FALSE(thread.socket().Connected());
+  ::close(listener);
 }
 
 TEST(SocketThreadUdpTest, FramesGoAndComeAsDatagrams) {
