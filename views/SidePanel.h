@@ -31,6 +31,7 @@ namespace qa {
 class TStockData_MM5D_A;
 class TStockData_SLTJ_ZDF;
 class TStockUpDownCount;
+class TTimer;
 struct RDataRecord_RT_A;
 
 // Hooks of the panels. Empty hooks: no hints, no range request.
@@ -119,17 +120,25 @@ class TTitleRealStockGraph : public TRealTimeGraph {
 
 // The title in the upper 70 % with the stock's signal hints under it and a
 // red "提示" tag whose click lists them.
+// The hints are refilled at most every 500 ms: a notification that comes
+// sooner after the last refill is not lost but has the refill (and a
+// repaint) come when the 500 ms are over, so the hints that arrive in a
+// burst of answers show even when no notification follows the burst.
 class TStockGraph_Title_TS : public TTitleRealStockGraph {
  public:
   static constexpr int64_t kRefreshMs = 500;
   explicit TStockGraph_Title_TS(TSubjectData* subject1 = nullptr);
+  ~TStockGraph_Title_TS() override;
   const char* GraphName() const override { return "TStockGraph_Title_TS"; }
 
   void SetCode(const std::string& code) override;
   void Redraw() override;
   void ImageMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  // Refills the hints (at most every 500 ms unless forced).
+  // Refills the hints (at most every 500 ms unless forced; a call within
+  // the 500 ms has the refill and a repaint come when they are over).
   void RefreshHints(const std::string& code, bool forced);
+  // Whether a held-back refill waits for the end of the 500 ms.
+  bool HintsRefreshPending() const;
   const std::vector<std::string>& Hints() const { return hints_; }
   int TagWidth() const { return tag_width_; }
   // The text of the tag's message box.
@@ -144,6 +153,7 @@ class TStockGraph_Title_TS : public TTitleRealStockGraph {
   std::vector<std::string> hints_;  // sorted, no repeats
   int tag_width_ = 0;
   int64_t hints_time_ = -1;  // steady ms of the last refresh
+  std::unique_ptr<TTimer> hints_timer_;  // the held-back refill, one-shot
 };
 
 // The quote table: ten rows (the last two after-hours trading).

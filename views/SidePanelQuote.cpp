@@ -11,6 +11,7 @@
 #include "core/TradeTime.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Dialogs.h"
 #include "quote/DataManager.h"
@@ -196,11 +197,31 @@ void TTitleRealStockGraph::PaintQuote() {
 
 // ---- title with hints --------------------------------------------------------------------------
 
-TStockGraph_Title_TS::TStockGraph_Title_TS(TSubjectData* subject1) : TTitleRealStockGraph(subject1) {}
+TStockGraph_Title_TS::TStockGraph_Title_TS(TSubjectData* subject1)
+    : TTitleRealStockGraph(subject1), hints_timer_(std::make_unique<TTimer>()) {
+  hints_timer_->SetEnabled(false);
+  hints_timer_->SetOnTimer([this] {
+    hints_timer_->SetEnabled(false);
+    RefreshHints(Code(), true);
+    TTitleRealStockGraph::Redraw();
+  });
+}
+
+TStockGraph_Title_TS::~TStockGraph_Title_TS() = default;
+
+bool TStockGraph_Title_TS::HintsRefreshPending() const { return hints_timer_->Enabled(); }
 
 void TStockGraph_Title_TS::RefreshHints(const std::string& code, bool forced) {
   const int64_t now = TickCountMs();
-  if (!forced && hints_time_ >= 0 && now - hints_time_ < kRefreshMs) return;
+  if (!forced && hints_time_ >= 0 && now - hints_time_ < kRefreshMs) {
+    // Held back, not dropped: the refill comes when the 500 ms are over.
+    if (!hints_timer_->Enabled()) {
+      hints_timer_->SetInterval(kRefreshMs - (now - hints_time_));
+      hints_timer_->SetEnabled(true);
+    }
+    return;
+  }
+  hints_timer_->SetEnabled(false);
   hints_time_ = now;
   hints_.clear();
   const auto& names = SidePanelServices().StockHintNames;

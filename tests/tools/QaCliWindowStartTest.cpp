@@ -19,6 +19,7 @@
 
 #include "core/StockCode.h"
 #include "platform/Coding.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/OverlayScript.h"
 #include "tests/support/PlateListScript.h"
@@ -27,6 +28,7 @@
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/CliServerTest.h"
+#include "tests/tools/MarketMoment.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -45,33 +47,11 @@ test::SyntheticQuotes::Options StartMarket() {
   return o;
 }
 
-std::string StartJoined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + '\n';
-  return out;
-}
-
-bool StartHas(const std::vector<std::string>& lines, const std::string& line) {
-  for (const std::string& l : lines) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
-// The line starting with prefix, or empty.
-std::string StartLineOf(const std::vector<std::string>& lines, const std::string& prefix) {
-  for (const std::string& l : lines) {
-    if (l.rfind(prefix, 0) == 0) return l;
-  }
-  return std::string();
-}
-
 // The middle of "place NAME L T R B" as "X,Y"; empty when not there.
 std::string StartPlaceMiddle(const std::vector<std::string>& lines, const std::string& name) {
-  const std::string line = StartLineOf(lines, "place " + name + " ");
-  int l = 0, t = 0, r = 0, b = 0;
-  if (line.empty() || std::sscanf(line.c_str() + 7 + name.size(), "%d %d %d %d", &l, &t, &r, &b) != 4) return {};
-  return std::to_string((l + r) / 2) + "," + std::to_string((t + b) / 2);
+  test::DumpRect r;
+  if (!test::PlaceOf(lines, name, r)) return {};
+  return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
 }
 
 // The captions of the menu items right under the menu line `parent` (the
@@ -116,6 +96,9 @@ class QaCliWindowStartTest : public CliServerTest {
     return Lines(r.out);
   }
 
+  // The market's moment for the server and the program alike, whatever the
+  // day and hour of the run (first: the members after it read the clock).
+  test::MarketMoment moment_;
   test::SyntheticQuotes market_{StartMarket()};
   test::MarketScript script_{server_, market_, {}};
   test::RankingScript rankings_{server_, market_, 150000};
@@ -138,11 +121,11 @@ TEST_F(QaCliWindowStartTest, SystemPlatesAreListedAfterTheFirstLoginAndAskedOnce
     EXPECT_EQ(StartMenuChildren(lines, "  系统板块"),
               (std::vector<std::string>{"上海指数板块", "深圳指数板块", "行业板块", "地区板块", "其他板块",
                                         "沪深300板块"}))
-        << StartJoined(lines);
+        << test::JoinLines(lines);
     // The list's industries in their group, the rest among the others.
     EXPECT_EQ(StartMenuChildren(lines, "    其他板块"), (std::vector<std::string>{"概念", "自选"}));
     const std::vector<std::string> industry = StartMenuChildren(lines, "    行业板块");
-    ASSERT_EQ(industry.size(), static_cast<size_t>(test::PlateListScript::kIndustryPlates)) << StartJoined(lines);
+    ASSERT_EQ(industry.size(), static_cast<size_t>(test::PlateListScript::kIndustryPlates)) << test::JoinLines(lines);
     EXPECT_EQ(industry.front(), "行业01");
     EXPECT_EQ(industry.back(), "行业31");
   }
@@ -156,12 +139,12 @@ TEST_F(QaCliWindowStartTest, EightListRankingsEachShowTheirOwnOrder) {
   for (const int32_t kind : {81, 82, 83, 84}) {
     SCOPED_TRACE(kind);
     const std::vector<std::string> lines = RunMain({"--type", std::to_string(kind), "--keys", "Enter"}, "rank8.png");
-    ASSERT_TRUE(StartHas(lines, "mode 7 8X排名")) << StartJoined(lines);
+    ASSERT_TRUE(HasLine(lines, "mode 7 8X排名")) << test::JoinLines(lines);
     std::set<int32_t> firsts;
     int lists = 0;
     for (int i = 0; i < test::RankingScript::kSortLists; ++i) {
       const int32_t code = rankings_.SortCode(kind, i, 0);
-      const std::string row = StartLineOf(lines, "rank8 " + std::to_string(i) + " row1\t");
+      const std::string row = test::LineStarting(lines, "rank8 " + std::to_string(i) + " row1\t");
       if (code == 0) {
         EXPECT_TRUE(row.empty()) << row;
         continue;
@@ -174,7 +157,7 @@ TEST_F(QaCliWindowStartTest, EightListRankingsEachShowTheirOwnOrder) {
         cells.push_back(row.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
       }
       EXPECT_NE(std::find(cells.begin(), cells.end(), FormatCode6(code)), cells.end())
-          << "list " << i << ": " << row << "\n" << StartJoined(lines);
+          << "list " << i << ": " << row << "\n" << test::JoinLines(lines);
     }
     ASSERT_GT(lists, 0);
     // Nine lists of one ranking would all start with one stock; with two
@@ -187,8 +170,8 @@ TEST_F(QaCliWindowStartTest, EightListRankingsEachShowTheirOwnOrder) {
 // of counts by change range shows the served counts, row by row.
 TEST_F(QaCliWindowStartTest, IndexIntradayViewShowsTheCountsOnFirstOpen) {
   const std::vector<std::string> lines = RunMain({"--code", "490001"}, "index.png");
-  ASSERT_TRUE(StartHas(lines, "mode 6 分时图")) << StartJoined(lines);
-  EXPECT_FALSE(StartLineOf(lines, "place minute ").empty());
+  ASSERT_TRUE(HasLine(lines, "mode 6 分时图")) << test::JoinLines(lines);
+  EXPECT_FALSE(test::LineStarting(lines, "place minute ").empty());
   // The paint's texts by their top: the label at the left, the count at
   // the right of the same row.
   std::map<int, std::vector<std::string>> rows;
@@ -220,7 +203,7 @@ TEST_F(QaCliWindowStartTest, IndexIntradayViewShowsTheCountsOnFirstOpen) {
       const std::string count = std::to_string(served[static_cast<size_t>(range)]);
       EXPECT_NE(std::find(texts.begin(), texts.end(), count), texts.end()) << "row at " << top;
     }
-    EXPECT_TRUE(found) << StartJoined(lines);
+    EXPECT_TRUE(found) << test::JoinLines(lines);
   }
 }
 
@@ -229,8 +212,8 @@ TEST_F(QaCliWindowStartTest, IndexIntradayViewShowsTheCountsOnFirstOpen) {
 TEST_F(QaCliWindowStartTest, StockTitleCarriesTheHintTag) {
   const std::vector<std::string> lines = RunMain({"--code", "600000"}, "title.png");
   int l = 0, t = 0, r = 0, b = 0;
-  ASSERT_EQ(std::sscanf(StartLineOf(lines, "place side ").c_str(), "place side %d %d %d %d", &l, &t, &r, &b), 4)
-      << StartJoined(lines);
+  ASSERT_EQ(std::sscanf(test::LineStarting(lines, "place side ").c_str(), "place side %d %d %d %d", &l, &t, &r, &b), 4)
+      << test::JoinLines(lines);
   // The title is the column's first 40 pixels; the tag's two characters
   // stand one above the other at its right end.
   int tag = 0;
@@ -240,7 +223,7 @@ TEST_F(QaCliWindowStartTest, StockTitleCarriesTheHintTag) {
     const std::string text = line.substr(static_cast<size_t>(n));
     if ((text == "提" || text == "示") && x > (l + r) / 2 && y >= t && y < t + 40) ++tag;
   }
-  EXPECT_EQ(tag, 2) << StartJoined(lines);
+  EXPECT_EQ(tag, 2) << test::JoinLines(lines);
 }
 
 // The overview's "价" tab shows the small price distribution; a
@@ -248,11 +231,11 @@ TEST_F(QaCliWindowStartTest, StockTitleCarriesTheHintTag) {
 TEST_F(QaCliWindowStartTest, SmallPriceDistributionLeadsToThePriceTable) {
   const std::vector<std::string> first = RunMain({"--code", "600000"}, "overview.png");
   const std::string tab = StartPlaceMiddle(first, "overview/tab/价");
-  ASSERT_FALSE(tab.empty()) << StartJoined(first);
+  ASSERT_FALSE(tab.empty()) << test::JoinLines(first);
   const std::vector<std::string> shown = RunMain({"--code", "600000", "--click", tab}, "distribution.png");
   const std::string graph = StartPlaceMiddle(shown, "overview/graph");
-  ASSERT_FALSE(graph.empty()) << StartJoined(shown);
-  EXPECT_FALSE(StartHas(shown, "mode 11 分价表"));
+  ASSERT_FALSE(graph.empty()) << test::JoinLines(shown);
+  EXPECT_FALSE(HasLine(shown, "mode 11 分价表"));
 
   struct Case {
     const char* how;
@@ -265,9 +248,9 @@ TEST_F(QaCliWindowStartTest, SmallPriceDistributionLeadsToThePriceTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     const std::vector<std::string> lines = RunMain(c.steps, "table.png");
-    EXPECT_TRUE(StartHas(lines, "mode 11 分价表")) << StartJoined(lines);
-    EXPECT_TRUE(StartHas(lines, "code 600000")) << StartJoined(lines);
-    if (std::string(c.how) == "popup") EXPECT_TRUE(StartHas(lines, "popup-shown pmSmallGraph_FJTJ"));
+    EXPECT_TRUE(HasLine(lines, "mode 11 分价表")) << test::JoinLines(lines);
+    EXPECT_TRUE(HasLine(lines, "code 600000")) << test::JoinLines(lines);
+    if (std::string(c.how) == "popup") EXPECT_TRUE(HasLine(lines, "popup-shown pmSmallGraph_FJTJ"));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/StockCode.h"
 #include "platform/Clock.h"
+#include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Screen.h"
@@ -218,6 +219,30 @@ TEST_F(SidePanelTest, HintsRefreshAtMostEveryHalfSecond) {
   EXPECT_EQ(calls, after_set + 1);
   p->SetCode("600001");
   EXPECT_EQ(calls, after_set + 2) << "a new code refreshes at once";
+}
+
+// Hints that arrive within the 500 ms after a refill (the answers of a
+// stock's first requests) show when the 500 ms are over, though no
+// notification follows them.
+TEST_F(SidePanelTest, HintsHeldBackWithinHalfASecondShowWhenItIsOver) {
+  MessageLoop loop;
+  std::vector<std::string> served;
+  TSidePanelServices s;
+  s.StockHintNames = [&](std::string_view) { return served; };
+  SetSidePanelServices(s);
+  auto p = Make<TStockGraph_Title_TS>("600000", 250, 40);
+  EXPECT_TRUE(p->Hints().empty());
+  served = {"突破"};
+  loop.AdvanceClock(100);
+  p->Redraw();  // their arrival's notification
+  EXPECT_TRUE(p->Hints().empty()) << "within 500 ms";
+  EXPECT_TRUE(p->HintsRefreshPending());
+  loop.AdvanceClock(TStockGraph_Title_TS::kRefreshMs - 100 - 1);
+  EXPECT_TRUE(p->Hints().empty());
+  loop.AdvanceClock(1);
+  EXPECT_EQ(p->Hints(), std::vector<std::string>{"突破"});
+  EXPECT_EQ(p->TagWidth(), 15) << "the tag is painted";
+  EXPECT_FALSE(p->HintsRefreshPending());
 }
 
 TEST_F(SidePanelTest, RangeCountBarsScaleToTheLargerSide) {
