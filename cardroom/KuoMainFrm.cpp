@@ -21,7 +21,7 @@
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/TreeView.h"
 #include "platform/gfx/WebBrowser.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::cardroom {
 namespace {
@@ -41,9 +41,9 @@ constexpr size_t kMaxLineBytes = 64 * 1024;
 void* StateData(int state) { return reinterpret_cast<void*>(static_cast<intptr_t>(state) + 1); }
 
 std::string OwnVersion() {
-  updater::TVersionParts parts{};
-  if (!updater::ReadVersionNote("/proc/self/exe", parts)) return "0.0.0.0";
-  return updater::DottedVersion(parts);
+  TVersionParts parts{};
+  if (!ReadVersionNote("/proc/self/exe", parts)) return "0.0.0.0";
+  return DottedVersion(parts);
 }
 
 // The portal address as the headless browser may keep it: without the

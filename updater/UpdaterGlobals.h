@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/UpdaterSwap.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa {
 class TIniFile;

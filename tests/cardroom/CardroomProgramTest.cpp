@@ -17,7 +17,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/KuoLobbyServer.h"
 #include "tests/support/TempDir.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::cardroom {
 namespace {
@@ -32,9 +32,9 @@ class CardroomProgramTest : public ::testing::Test {
   void InstallProgram(const std::string& version) {
     const std::string exe = dir_.Sub("KuoClient.exe");
     std::filesystem::copy_file(QA_KUOCLIENT_EXE, exe, std::filesystem::copy_options::overwrite_existing);
-    updater::TVersionParts parts{};
-    ASSERT_TRUE(updater::ParseDottedVersion(version, parts));
-    ASSERT_TRUE(updater::StampVersionNote(exe, parts));
+    TVersionParts parts{};
+    ASSERT_TRUE(ParseDottedVersion(version, parts));
+    ASSERT_TRUE(StampVersionNote(exe, parts));
     for (const char* f : {"KUO.so", "AvatarArt.so"}) {
       std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir_.Sub(f),
                                  std::filesystem::copy_options::overwrite_existing);

@@ -17,7 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
 #include "updater/UpdaterFrm.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::updater {
 namespace {

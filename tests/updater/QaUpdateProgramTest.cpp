@@ -28,7 +28,7 @@
 #include "tests/support/UpdateServer.h"
 #include "updater/UpdaterFrm.h"
 #include "updater/UpdaterGlobals.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::updater {
 namespace {

@@ -33,7 +33,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
 #include "updater/UpdaterGlobals.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::updater {
 namespace updater_faults_test {

@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 namespace qa::updater {
 namespace {

@@ -29,7 +29,7 @@
 #include "platform/Net.h"
 #include "platform/Signature.h"
 #include "tests/support/UpdateServer.h"
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 int main(int argc, char** argv) {
   std::string dir;
@@ -56,20 +56,20 @@ int main(int argc, char** argv) {
       return in && out ? 0 : 1;
     }
     if (a == "--stamp" && i + 2 < argc) {
-      qa::updater::TVersionParts parts{};
-      if (!qa::updater::ParseDottedVersion(argv[i + 2], parts) || !qa::updater::StampVersionNote(argv[i + 1], parts)) {
+      qa::TVersionParts parts{};
+      if (!qa::ParseDottedVersion(argv[i + 2], parts) || !qa::StampVersionNote(argv[i + 1], parts)) {
         std::fprintf(stderr, "update-test-server: cannot stamp %s\n", argv[i + 1]);
         return 1;
       }
       return 0;
     }
     if (a == "--note" && i + 1 < argc) {
-      qa::updater::TVersionParts parts{};
-      if (!qa::updater::ReadVersionNote(argv[i + 1], parts)) {
+      qa::TVersionParts parts{};
+      if (!qa::ReadVersionNote(argv[i + 1], parts)) {
         std::fprintf(stderr, "update-test-server: no version note in %s\n", argv[i + 1]);
         return 1;
       }
-      std::printf("%s\n", qa::updater::DottedVersion(parts).c_str());
+      std::printf("%s\n", qa::DottedVersion(parts).c_str());
       return 0;
     }
     if (a == "--dir" && i + 1 < argc) dir = argv[++i];

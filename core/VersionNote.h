@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qa::updater {
+namespace qa {
 
 inline constexpr const char* kVersionNoteSection = ".qa_version";
 inline constexpr char kVersionNoteMagic[8] = {'Q', 'A', 'V', 'E', 'R', 'S', 'N', 0};
@@ -33,4 +33,4 @@ std::string DottedVersion(const TVersionParts& parts);
 // "1.2.3.4" → parts; false for anything else.
 bool ParseDottedVersion(const std::string& text, TVersionParts& parts);
 
-}  // namespace qa::updater
+}  // namespace qa

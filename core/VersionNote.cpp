@@ -1,11 +1,11 @@
-#include "updater/VersionNote.h"
+#include "core/VersionNote.h"
 
 #include <cstring>
 #include <fstream>
 #include <string_view>
 #include <vector>
 
-namespace qa::updater {
+namespace qa {
 namespace {
 
 constexpr size_t kElfHeaderSize = 64;
@@ -124,4 +124,4 @@ bool ParseDottedVersion(const std::string& text, TVersionParts& parts) {
   return true;
 }
 
-}  // namespace qa::updater
+}  // namespace qa
