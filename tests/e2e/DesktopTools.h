@@ -168,10 +168,11 @@ class DesktopTest : public ::testing::Test {
                                  "\n[AutoShow]\nGDD_FS=0\n");
     if (market != nullptr) ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market->Stocks()));
   }
-  static void StartDemoServer(DemoServer& out) {
-    out.process = std::make_unique<Child>(
-        std::vector<std::string>{QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"},
-        std::map<std::string, std::string>{});
+  // `more`: further arguments of the server (its pushes, say).
+  static void StartDemoServer(DemoServer& out, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0"};
+    args.insert(args.end(), more.begin(), more.end());
+    out.process = std::make_unique<Child>(args, std::map<std::string, std::string>{});
     ASSERT_TRUE(out.process->Started());
     const std::string tcp_line = out.process->WaitLine("tcp port ");
     const std::string udp_line = out.process->WaitLine("udp port ");

@@ -53,24 +53,15 @@ class PushFocusDesktopTest : public e2e::DesktopTest {
 };
 
 void PushFocusDesktopTest::Run(bool window_manager) {
-  Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0", "--push-signals", "1500"}, {});
-  ASSERT_TRUE(server.Started());
-  const std::string tcp_line = server.WaitLine("tcp port ");
-  const std::string udp_line = server.WaitLine("udp port ");
-  ASSERT_FALSE(tcp_line.empty() || udp_line.empty()) << "the quote test server did not start";
-  test::SyntheticQuotes::Options options;
-  options.seed = 7;
-  options.stock_count = 300;
-  options.last_date = TodayYmd();
-  options.program_codes = true;
-  options.view_index_codes = true;
-  options.panel_codes = true;
-  const test::SyntheticQuotes market(options);
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo, {"--push-signals", "1500"}));
+  Child& server = *demo.process;
+  const test::SyntheticQuotes& market = *demo.market;
   // The demo's pop-ups, and the smart horse's own option.
   const std::string settings = "SCLD=1\n[ZNJG_XFC]\nVisible=1\nHintSound=0\n[AutoShow]\nZNM=1\n";
   test::TempDir live, license_ref;
-  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(live, tcp_line.substr(9), udp_line.substr(9), &market, settings));
-  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(license_ref, tcp_line.substr(9), udp_line.substr(9), &market, ""));
+  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(live, demo.tcp, demo.udp, &market, settings));
+  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(license_ref, demo.tcp, demo.udp, &market, ""));
   Child license_run({QA_CLI_PATH, "--home", license_ref.path(), "form", "TLicenseFrm", "--dump"},
                     {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
   const auto license = e2e::ParsePlaces(license_run.ReadAll(kStepLimitMs));

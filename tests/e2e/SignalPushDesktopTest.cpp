@@ -64,21 +64,12 @@ class SignalPushDesktopTest : public e2e::DesktopTest {
 };
 
 TEST_F(SignalPushDesktopTest, PushedSignalsPopUpAndTheMainWindowStaysActive) {
-  Child server({QA_SERVER_PATH, "--market", "7", "--stocks", "300", "--port", "0", "--push-signals", "1500"}, {});
-  ASSERT_TRUE(server.Started());
-  const std::string tcp_line = server.WaitLine("tcp port ");
-  const std::string udp_line = server.WaitLine("udp port ");
-  ASSERT_FALSE(tcp_line.empty() || udp_line.empty()) << "the quote test server did not start";
-  test::SyntheticQuotes::Options options;
-  options.seed = 7;
-  options.stock_count = 300;
-  options.last_date = TodayYmd();
-  options.program_codes = true;
-  options.view_index_codes = true;
-  options.panel_codes = true;
-  const test::SyntheticQuotes market(options);
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo, {"--push-signals", "1500"}));
+  Child& server = *demo.process;
+  const test::SyntheticQuotes& market = *demo.market;
   test::TempDir live;
-  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(live, tcp_line.substr(9), udp_line.substr(9), &market,
+  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(live, demo.tcp, demo.udp, &market,
                                             "DisplayLicense=0\nSCLD=1\n[ZNJG_XFC]\nVisible=1\nHintSound=0\n"
                                             "[AutoShow]\nHXMT=1\n"));
   const std::string picture_name(GetSignalName(57, false));

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Delphi.h"
 #include "platform/Text.h"
+#include "tests/support/BarSeries.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/WireBytes.h"
@@ -54,17 +54,6 @@ constexpr double kPoolHoldingMoves[kPoolHoldings] = {0.12, -0.08, 0.0, 0.05, -0.
 
 }  // namespace
 
-std::vector<int32_t> StrategyPoolWeekdays(int32_t last, int count) {
-  std::vector<int32_t> out;
-  TDateTime d = delphi::YmdToDate(last).value_or(0);
-  while (static_cast<int>(out.size()) < count) {
-    const int wd = delphi::DayOfWeek(d);
-    if (wd != 1 && wd != 7) out.push_back(delphi::DateToYmd(d));
-    d = delphi::IncDay(d, -1);
-  }
-  return {out.rbegin(), out.rend()};
-}
-
 std::vector<int32_t> StrategyPoolNetValues(int32_t key, int count) {
   std::vector<int32_t> out;
   const double lift = 0.20 + 0.05 * (key % 4);
@@ -90,8 +79,8 @@ std::string StrategyPoolName(int32_t key) {
 }
 
 StrategyPoolScript::StrategyPoolScript(int32_t last_date, std::vector<StrategyPoolStock> stocks)
-    : days_(StrategyPoolWeekdays(last_date, kStrategyPoolDays)),
-      index_days_(StrategyPoolWeekdays(last_date, kPoolIndexDays)),
+    : days_(Weekdays(last_date, kStrategyPoolDays)),
+      index_days_(Weekdays(last_date, kPoolIndexDays)),
       stocks_(std::move(stocks)) {
   if (stocks_.empty()) stocks_.push_back({600000, "600000", "浦发银行"});
 }

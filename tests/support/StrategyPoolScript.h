@@ -32,8 +32,6 @@ struct StrategyPoolStock {
   std::string name;  // UTF-8
 };
 
-// Weekdays ending at `last` (or the weekday before it), oldest first.
-std::vector<int32_t> StrategyPoolWeekdays(int32_t last, int count);
 // The net values of a strategy in ten-thousandths of the unit, one per day.
 std::vector<int32_t> StrategyPoolNetValues(int32_t key, int count);
 // The index closes in thousandths, one per day.

@@ -1,12 +1,14 @@
-// Running qa-cli inside a test: its exit status and what it printed, the
-// output's lines, and the settings that point a program folder at the quote
-// test server on loopback. Header only; link qa_cli and the test support.
+// Running qa-cli inside a test: its exit status and what it printed, and
+// the settings that point a program folder at the quote test server on
+// loopback; the output's lines as tests/support/DumpLines.h reads them.
+// Header only; link qa_cli and the test support.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/DumpLines.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -27,12 +29,8 @@ inline CliRun RunArgs(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::HasLine;
+using test::Lines;
 
 // "QaStock.ini" whose server `server_name` is chosen, with the account
 // "user"/"secret", and whose one listed server "Test" is 127.0.0.1:port.

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 
 namespace qa::test {
-
-struct DumpRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-struct DumpText {
-  int left = 0, top = 0;
-  std::string text;
-};
 
 struct WindowDump {
   std::string out;
@@ -33,23 +25,8 @@ struct WindowDump {
 inline WindowDump ParseWindowDump(const std::string& out) {
   WindowDump d;
   d.out = out;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("place ", 0) == 0) {
-      size_t at = line.size();
-      for (int fields = 0; fields < 4 && at > 6; ++fields) at = line.rfind(' ', at - 1);
-      DumpRect r;
-      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        d.places[line.substr(6, at - 6)] = r;
-    } else if (line.rfind("text ", 0) == 0) {
-      DumpText t;
-      int used = 0;
-      if (std::sscanf(line.c_str(), "text %d %d %n", &t.left, &t.top, &used) >= 2 && used > 0) {
-        t.text = line.substr(static_cast<size_t>(used));
-        d.texts.push_back(t);
-      }
-    }
-  }
+  d.places = ParsePlaces(out);
+  d.texts = ParseTexts(out);
   return d;
 }
 

@@ -13,21 +13,16 @@
 namespace qa::cli {
 namespace {
 
-bool HasLine(const std::string& out, const std::string& line) {
-  const std::vector<std::string> lines = Lines(out);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST(QaCliStartupCommandTest, PrintsEachValueAndTheStockListBox) {
   test::TempDir dir(true);
   dir.Write("QaStock.ini", "[Setting]\nKLineNumber=10\n");
   const CliRun r = RunArgs({"--home", dir.path(), "startup"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(HasLine(r.out, "ServerName=华北云服务器")) << r.out;
-  EXPECT_TRUE(HasLine(r.out, "KLineNumber=20")) << r.out;  // held within 20..300
-  EXPECT_TRUE(HasLine(r.out, "ServerCount=4")) << r.out;
-  EXPECT_TRUE(HasLine(r.out, "HighLowDataVersion=-1")) << r.out;
-  EXPECT_TRUE(HasLine(r.out,
+  EXPECT_TRUE(HasLine(Lines(r.out), "ServerName=华北云服务器")) << r.out;
+  EXPECT_TRUE(HasLine(Lines(r.out), "KLineNumber=20")) << r.out;  // held within 20..300
+  EXPECT_TRUE(HasLine(Lines(r.out), "ServerCount=4")) << r.out;
+  EXPECT_TRUE(HasLine(Lines(r.out), "HighLowDataVersion=-1")) << r.out;
+  EXPECT_TRUE(HasLine(Lines(r.out),
                       "box 澜岳丰盈大趋势炒股软件 V1.0 2026 : 股票代码资料被破坏，无法装载股票数据，程序可能无法正常运行。"
                       "\\r请立即连接服务器下载最新股票数据!"))
       << r.out;

@@ -14,10 +14,6 @@
 namespace qa::cli {
 namespace {
 
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST(QaCliHintViewsTest, HintWindowsAndTextListsAreDumpedAndDrawn) {
   test::TempDir dir(true);
   const std::string png = dir.Sub("hints.png");
@@ -69,7 +65,7 @@ TEST(QaCliHintViewsTest, PicturesAndSignalChoices) {
                            "picture imgMGZH 56 32", "picture imgCFQ3 25 85", "picture imgDYWQ_ZBWB_BZ 9 10",
                            "signal 1 257 1 ilSSXH_XSJT_RED_DIF 10", "signal 3 48 3 ilSSXH_XXJT_Red_DIF 3",
                            "signal 4 0 1 none -1", "signal 0 0 2 imgSSXH_XSJT_Blue_BAR -1"}) {
-    EXPECT_TRUE(Has(lines, want)) << want << "\n" << r.out;
+    EXPECT_TRUE(HasLine(lines, want)) << want << "\n" << r.out;
   }
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("list ", 0) == 0; }),
             8);

@@ -13,10 +13,6 @@
 namespace qa::cli {
 namespace {
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // Each case runs in a program folder of its own: what one view saves (its
 // panes, its tab) must not decide what the next one shows.
 TEST(QaCliPanelViewsTest, DumpsOfTheFourKinds) {

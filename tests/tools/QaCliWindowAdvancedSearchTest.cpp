@@ -75,9 +75,6 @@ class QaCliWindowAdvancedSearchTest : public ::testing::Test {
     }
     return {"(no list line)"};
   }
-  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
   // The texts of "text L T STRING" and "textbox L T R B STRING" lines.
   static std::vector<std::string> Texts(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
@@ -143,7 +140,7 @@ TEST_F(QaCliWindowAdvancedSearchTest, SearchesAAndBFromTheMenuListTheReferencesS
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_EQ(Listed(lines), c.expected) << r.out;
-    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(c.expected.size()) + "只股票")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "panel 0 总共" + std::to_string(c.expected.size()) + "只股票")) << r.out;
     for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
   }
   // The market shows every box's pattern somewhere and is not all hits.
@@ -214,7 +211,7 @@ TEST_F(QaCliWindowAdvancedSearchTest, IndicatorQueryAndStrengthSearchFromTheMenu
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_EQ(Listed(lines), expected) << r.out;
-    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
     for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
   }
 }

@@ -25,6 +25,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/ChartExpect.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -50,16 +51,8 @@ test::SyntheticQuotes::Options Market() {
   return o;
 }
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-};
-
-struct Text {
-  int left = 0, top = 0;
-  std::string text;
-};
+using Rect = test::DumpRect;
+using Text = test::DumpText;
 
 // What a run printed: its places and the texts of the paint.
 struct Dump {
@@ -101,32 +94,8 @@ struct Dump {
 Dump ParseDump(const std::string& out) {
   Dump d;
   d.out = out;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    Rect r;
-    char name[256] = {};
-    if (line.rfind("place ", 0) == 0) {
-      // The name may hold blanks: the four numbers are the last fields.
-      const size_t end = line.size();
-      size_t at = end;
-      int fields = 0;
-      while (fields < 4 && at > 6) {
-        at = line.rfind(' ', at - 1);
-        ++fields;
-      }
-      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4) {
-        d.places[line.substr(6, at - 6)] = r;
-      }
-    } else if (line.rfind("text ", 0) == 0) {
-      Text t;
-      int used = 0;
-      if (std::sscanf(line.c_str(), "text %d %d %n", &t.left, &t.top, &used) >= 2 && used > 0) {
-        t.text = line.substr(static_cast<size_t>(used));
-        d.texts.push_back(t);
-      }
-    }
-    (void)name;
-  }
+  d.places = test::ParsePlaces(out);
+  d.texts = test::ParseTexts(out);
   return d;
 }
 

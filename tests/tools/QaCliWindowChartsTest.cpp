@@ -13,6 +13,7 @@
 #include "core/IndicatorBlocks.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -34,23 +35,7 @@ test::SyntheticQuotes::Options Market() {
   return o;
 }
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-bool FindPlace(const std::vector<std::string>& lines, const std::string& what, Rect& r) {
-  bool found = false;
-  for (const std::string& l : lines) {
-    Rect got;
-    char name[64] = {};
-    if (std::sscanf(l.c_str(), "place %63s %d %d %d %d", name, &got.left, &got.top, &got.right, &got.bottom) == 5 &&
-        what == name) {
-      r = got;
-      found = true;
-    }
-  }
-  return found;
-}
+using Rect = test::DumpRect;
 
 class QaCliWindowChartsTest : public ::testing::Test {
  protected:
@@ -78,7 +63,7 @@ TEST_F(QaCliWindowChartsTest, F5ShowsTheCandlesInTheBlocksColours) {
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_NE(std::find(lines.begin(), lines.end(), "mode 0 分析图"), lines.end()) << r.out;
   Rect chart;
-  ASSERT_TRUE(FindPlace(lines, "chart", chart)) << r.out;
+  ASSERT_TRUE(test::PlaceOf(lines, "chart", chart)) << r.out;
   TBitmap picture;
   ASSERT_TRUE(picture.LoadFromFile(png)) << picture.Error();
   const RDataRecord_ZBCS colours = DefaultIndicatorParams();
@@ -109,8 +94,8 @@ TEST_F(QaCliWindowChartsTest, IntradayAt1200x800ShowsItsSidePanelWhole) {
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_NE(std::find(lines.begin(), lines.end(), "mode 6 分时图"), lines.end()) << r.out;
   Rect side, view;
-  ASSERT_TRUE(FindPlace(lines, "side", side)) << r.out;
-  ASSERT_TRUE(FindPlace(lines, "view", view)) << r.out;
+  ASSERT_TRUE(test::PlaceOf(lines, "side", side)) << r.out;
+  ASSERT_TRUE(test::PlaceOf(lines, "view", view)) << r.out;
   EXPECT_EQ(side.right - side.left, 250);
   EXPECT_EQ(side.right, 1200);
   EXPECT_LT(view.top, 30) << "the display area starts below the menu bar";

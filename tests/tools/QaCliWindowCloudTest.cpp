@@ -14,6 +14,7 @@
 
 #include "core/SampleStockList.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -37,18 +38,15 @@ test::SyntheticQuotes::Options CloudMarket() {
 // The texts of the paint ("text L T STRING") inside the shown window
 // ("place window L T R B").
 std::vector<std::string> CloudTexts(const std::vector<std::string>& lines) {
-  int l0 = 0, t0 = 0, r0 = 0, b0 = 0;
-  for (const std::string& l : lines) {
-    if (std::sscanf(l.c_str(), "place window %d %d %d %d", &l0, &t0, &r0, &b0) == 4) break;
-  }
+  test::DumpRect w;
+  (void)test::PlaceOf(lines, "window", w);
   std::vector<std::string> out;
   for (const std::string& l : lines) {
-    int x = 0, y = 0;
-    if (l.rfind("text ", 0) != 0 || std::sscanf(l.c_str(), "text %d %d", &x, &y) != 2) continue;
-    if (x < l0 || x >= r0 || y < t0 - 8 || y >= b0) continue;  // a text's line starts above its box
-    size_t p = l.find(' ', 5);
-    p = p == std::string::npos ? p : l.find(' ', p + 1);
-    if (p != std::string::npos) out.push_back(l.substr(p + 1));
+    test::DumpText t;
+    if (!test::ParseTextLine(l, t)) continue;
+    // A text's line starts above its box.
+    if (t.left < w.left || t.left >= w.right || t.top < w.top - 8 || t.top >= w.bottom) continue;
+    out.push_back(t.text);
   }
   return out;
 }
@@ -98,14 +96,6 @@ class QaCliWindowCloudTest : public ::testing::Test {
   std::vector<int32_t> stocks_;
 };
 
-// The window's place in the PNG from the "place window L T R B" line.
-bool WindowOrigin(const std::vector<std::string>& lines, int& x, int& y) {
-  for (const std::string& l : lines) {
-    if (std::sscanf(l.c_str(), "place window %d %d", &x, &y) == 2) return true;
-  }
-  return false;
-}
-
 TEST_F(QaCliWindowCloudTest, FiveListsFilledWithResonanceHighlighted) {
   const std::string png = dir_.Sub("pzyg.png");
   const CliRun r = Open({}, png);
@@ -131,8 +121,10 @@ TEST_F(QaCliWindowCloudTest, FiveListsFilledWithResonanceHighlighted) {
   // Pixel probes: the view is 723 px wide (lists at 0, 144, 288, 432, 576);
   // each list has a 24-px title, then rows of (284 - 24) div 10 = 26 px
   // (the view is 439 - 16 - 82 - 37 - 20 = 284 px high), the header first.
-  int ox = 0, oy = 0;
-  ASSERT_TRUE(WindowOrigin(lines, ox, oy)) << r.out;
+  // The window's place in the PNG.
+  test::DumpRect window;
+  ASSERT_TRUE(test::PlaceOf(lines, "window", window)) << r.out;
+  const int ox = window.left, oy = window.top;
   TBitmap picture;
   ASSERT_TRUE(picture.LoadFromFile(png));
   const int list_left[] = {0, 144, 288, 432, 576};
@@ -170,8 +162,9 @@ TEST_F(QaCliWindowCloudTest, SecondLevelKeepsOnlyResonantStocksUnhighlighted) {
   EXPECT_EQ(count(std::to_string(stocks_[1])), 0);
   EXPECT_EQ(count(std::to_string(stocks_[3])), 0);
   EXPECT_EQ(count("多级共振(二级)"), 1);
-  int ox = 0, oy = 0;
-  ASSERT_TRUE(WindowOrigin(lines, ox, oy));
+  test::DumpRect window;
+  ASSERT_TRUE(test::PlaceOf(lines, "window", window));
+  const int ox = window.left, oy = window.top;
   TBitmap picture;
   ASSERT_TRUE(picture.LoadFromFile(png));
   EXPECT_NE(picture.Pixel(ox + 3, oy + 24 + 26 + 3), kColorBlue) << "no highlight under 二级";

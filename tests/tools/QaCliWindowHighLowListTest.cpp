@@ -20,6 +20,7 @@
 #include "core/StockCode.h"
 #include "quote/outside/DywqDll.h"
 #include "core/StockType.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/SyntheticSections.h"
@@ -29,12 +30,6 @@
 
 namespace qa::cli {
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  const size_t e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewestDay) {
   test::TempDir dir{true};
@@ -83,7 +78,7 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
   auto split = [](const std::string& l) {
     std::vector<std::string> cells;
     std::istringstream ss(l);
-    for (std::string cell; std::getline(ss, cell, '\t');) cells.push_back(TrimBlanks(cell));
+    for (std::string cell; std::getline(ss, cell, '\t');) cells.push_back(test::TrimBlanks(cell));
     return cells;
   };
   for (const std::string& l : lines) {
@@ -93,13 +88,8 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
     } else if (l.rfind("row1\t", 0) == 0) {
       first_row = split(l);
       drawn.insert(first_row.begin(), first_row.end());
-    } else if (l.rfind("text ", 0) == 0) {
-      std::istringstream ss(l.substr(5));
-      int x = 0, y = 0;
-      ss >> x >> y;
-      std::string rest;
-      std::getline(ss, rest);
-      drawn.insert(TrimBlanks(rest));
+    } else if (test::DumpText t; test::ParseTextLine(l, t)) {
+      drawn.insert(test::TrimBlanks(t.text));
     }
     total = total || l == "panel 0 总共" + std::to_string(want.size()) + "只股票";
     rows = rows || l == "rows " + std::to_string(want.size());

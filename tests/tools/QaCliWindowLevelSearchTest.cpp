@@ -27,6 +27,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "signals/DywqStatCalc.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/SyntheticSections.h"
@@ -192,14 +193,8 @@ TEST(QaCliWindowLevelSearchTest, DefaultAdvancedHighSearchListsTheStocksOfThePla
       for (std::string c; in >> c;) listed.insert(c);
     } else if (l.rfind("header\t", 0) == 0) {
       header = l.find("\t代码\t名称\t") != std::string::npos;
-    } else if (l.rfind("text ", 0) == 0) {
-      std::istringstream ss(l.substr(5));
-      int x = 0, y = 0;
-      ss >> x >> y;
-      std::string rest;
-      std::getline(ss, rest);
-      const size_t b = rest.find_first_not_of(' '), e = rest.find_last_not_of(' ');
-      if (b != std::string::npos) drawn.insert(rest.substr(b, e - b + 1));
+    } else if (test::DumpText t; test::ParseTextLine(l, t)) {
+      if (const std::string text = test::TrimBlanks(t.text); !text.empty()) drawn.insert(text);
     }
   }
   EXPECT_TRUE(header) << r.out;

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -68,12 +69,6 @@ TEST(QaCliWindowMainListTest, ListCommandFromTheMenuShowsTheListAndNoBox) {
   EXPECT_GT(black, all / 2);
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
 // The other markets' boards list the stocks of the market's list that the
 // other-market provider serves (here its Hong Kong main board: seven
 // stocks); a double click on a row opens that stock's chart, and a typed
@@ -92,15 +87,12 @@ TEST(QaCliWindowMainListTest, HongKongBoardListsTheProvidersStocksAndOpensTheirC
     EXPECT_EQ(r.status, kExitOk) << r.err;
     return Lines(r.out);
   };
-  auto has = [](const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  };
   auto text_with = [](const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.rfind("text ", 0) == 0 && l.find(part) != std::string::npos; });
   };
   const std::vector<std::string> listed = run({"--menu-step", "股票类别/其它/港股/香港主板"});
-  EXPECT_TRUE(has(listed, "panel 0 总共7只股票")) << JoinLines(listed);
+  EXPECT_TRUE(HasLine(listed, "panel 0 总共7只股票")) << test::JoinLines(listed);
   for (const char* name : {"港A长和", "港A汇丰", "港A腾讯"}) EXPECT_TRUE(text_with(listed, name)) << name;
   EXPECT_FALSE(text_with(listed, "港创一号")) << "a growth-board stock on the main board";
 
@@ -110,17 +102,17 @@ TEST(QaCliWindowMainListTest, HongKongBoardListsTheProvidersStocksAndOpensTheirC
   for (const std::string& line : listed) {
     if (std::sscanf(line.c_str(), "place grid/row1 %d %d %d %d", &l, &t, &r, &b) == 4) found = true;
   }
-  ASSERT_TRUE(found) << JoinLines(listed);
+  ASSERT_TRUE(found) << test::JoinLines(listed);
   const std::string point = std::to_string((l + r) / 2) + "," + std::to_string((t + b) / 2);
   const std::vector<std::string> opened = run({"--menu-step", "股票类别/其它/港股/香港主板", "--dclick", point});
-  EXPECT_TRUE(has(opened, "code hk00001")) << JoinLines(opened);
-  EXPECT_FALSE(has(opened, "mode 1 数据列表（多股行情）")) << JoinLines(opened);
+  EXPECT_TRUE(HasLine(opened, "code hk00001")) << test::JoinLines(opened);
+  EXPECT_FALSE(HasLine(opened, "mode 1 数据列表（多股行情）")) << test::JoinLines(opened);
 
   const std::vector<std::string> typed = run({"--type", "hk00005", "--keys", "Enter"});
   EXPECT_TRUE(std::any_of(typed.begin(), typed.end(), [](const std::string& l) {
     return l.rfind("step type hk00005:", 0) == 0 && l.find("box \"HK00005\"") != std::string::npos;
-  })) << JoinLines(typed);
-  EXPECT_TRUE(has(typed, "code hk00005")) << JoinLines(typed);
+  })) << test::JoinLines(typed);
+  EXPECT_TRUE(HasLine(typed, "code hk00005")) << test::JoinLines(typed);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/StockType.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
+#include "tests/support/BarSeries.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -28,40 +29,11 @@ constexpr int kStocks = 80;
 constexpr int kBars = 90;
 constexpr int32_t kLastDate = 20261211;  // a Friday
 
-// Weekdays up to kLastDate, oldest first.
-std::vector<int32_t> Dates() {
-  std::vector<int32_t> out;
-  // Walk back by calendar days with a simple day count per month.
-  int y = 2026, m = 12, d = 11;
-  auto dim = [](int yy, int mm) {
-    static const int k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return mm == 2 && yy % 4 == 0 ? 29 : k[mm - 1];
-  };
-  int weekday = 5;  // Friday
-  while (static_cast<int>(out.size()) < kBars) {
-    if (weekday != 0 && weekday != 6) out.insert(out.begin(), y * 10000 + m * 100 + d);
-    weekday = (weekday + 6) % 7;
-    if (--d == 0) {
-      if (--m == 0) {
-        m = 12;
-        --y;
-      }
-      d = dim(y, m);
-    }
-  }
-  return out;
-}
-
 // A deterministic walk per stock; every third stock ends in a slow climb
 // (the continuous rise), every seventh has no bar on the last date.
 std::vector<RDataRecords_STK_ORG_K> History(int32_t code, const std::vector<int32_t>& dates) {
-  uint64_t x = 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(code) * 0x100000001B3ULL;
-  auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  test::CodeRandom random(code);
+  auto next = [&random] { return random.Next(); };
   const size_t n = code % 7 == 0 ? dates.size() - 1 : dates.size();
   std::vector<RDataRecords_STK_ORG_K> out;
   int32_t close = 5000 + static_cast<int32_t>(next() % 20000);
@@ -103,7 +75,7 @@ class QaCliWindowMainSearchTest : public ::testing::Test {
     const test::SyntheticMarket market(kStocks);
     ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
-    const std::vector<int32_t> dates = Dates();
+    const std::vector<int32_t> dates = test::Weekdays(kLastDate, kBars);
     ASSERT_EQ(dates.back(), kLastDate);
     std::vector<RDataRecords_STK_ORG_K> last_day;
     for (const auto& s : market.Stocks()) {
@@ -131,12 +103,6 @@ class QaCliWindowMainSearchTest : public ::testing::Test {
     }
     return {"(no list line)"};
   }
-  static bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    for (const auto& l : lines) {
-      if (l == line) return true;
-    }
-    return false;
-  }
   test::TempDir dir_{true};
 };
 
@@ -148,10 +114,10 @@ TEST_F(QaCliWindowMainSearchTest, RankingFromTheMenuListsTheScriptsOrder) {
                             "确定", "--dump", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  EXPECT_TRUE(Has(lines, "dialog FrmSearch_ZFPH \"股票涨跌排行\"")) << r.out;
+  EXPECT_TRUE(HasLine(lines, "dialog FrmSearch_ZFPH \"股票涨跌排行\"")) << r.out;
   EXPECT_EQ(Listed(lines), expected);
-  EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
-  EXPECT_TRUE(Has(lines, "png " + png)) << r.out;
+  EXPECT_TRUE(HasLine(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+  EXPECT_TRUE(HasLine(lines, "png " + png)) << r.out;
   // The grid's first row: the first code, a name and a price.
   for (const std::string& l : lines) {
     if (l.rfind("row1\t", 0) != 0) continue;
@@ -187,7 +153,7 @@ TEST_F(QaCliWindowMainSearchTest, ContinuousRiseFromTheMenuListsTheScriptsStocks
       EXPECT_GT(expected.size(), 3u);
     }
     EXPECT_EQ(Listed(lines), expected) << c.percent;
-    EXPECT_TRUE(Has(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "panel 0 总共" + std::to_string(expected.size()) + "只股票")) << r.out;
     for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/StockCode.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -38,12 +39,6 @@ std::vector<std::string> ScriptCodes(const std::string& key) {
     return codes;
   }
   return {};
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  const size_t e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 TEST(QaCliWindowMainSignalListTest, MenusListTheFreshSignalsOfTheNewestDate) {
@@ -96,14 +91,9 @@ TEST(QaCliWindowMainSignalListTest, MenusListTheFreshSignalsOfTheNewestDate) {
       } else if (l.rfind("row1\t", 0) == 0) {
         std::istringstream ss(l);
         std::string cell;
-        while (std::getline(ss, cell, '\t')) drawn.insert(Trim(cell));
-      } else if (l.rfind("text ", 0) == 0) {
-        std::istringstream ss(l.substr(5));
-        int x = 0, y = 0;
-        ss >> x >> y;
-        std::string rest;
-        std::getline(ss, rest);
-        drawn.insert(Trim(rest));
+        while (std::getline(ss, cell, '\t')) drawn.insert(test::TrimBlanks(cell));
+      } else if (test::DumpText t; test::ParseTextLine(l, t)) {
+        drawn.insert(test::TrimBlanks(t.text));
       }
     }
     EXPECT_TRUE(header) << r.out;

@@ -3,12 +3,12 @@
 // rendered into a PNG and closed; the printed state and the picture.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
@@ -60,24 +60,9 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   // --dump: every text of the window's paint, top to bottom, left to right;
   // the status bar's login text near the bottom, and texts the chart drew
   // into its own picture inside the view's place.
-  struct Text {
-    int left, top;
-    std::string text;
-  };
-  std::vector<Text> texts;
-  int view_l = -1, view_t = -1, view_r = -1, view_b = -1;
-  for (const std::string& l : lines) {
-    char what[64] = {};
-    int pl = 0, pt = 0, pr = 0, pb = 0;
-    if (std::sscanf(l.c_str(), "place %63s %d %d %d %d", what, &pl, &pt, &pr, &pb) == 5) {
-      if (std::string(what) == "view") view_l = pl, view_t = pt, view_r = pr, view_b = pb;
-      continue;
-    }
-    int left = 0, top = 0, used = 0;
-    if (std::sscanf(l.c_str(), "text %d %d %n", &left, &top, &used) == 2 && used > 0) {
-      texts.push_back({left, top, l.substr(static_cast<size_t>(used))});
-    }
-  }
+  const std::vector<test::DumpText> texts = test::ParseTexts(r.out);
+  test::DumpRect view{-1, -1, -1, -1};
+  (void)test::PlaceOf(lines, "view", view);
   ASSERT_GT(texts.size(), 20u) << r.out;
   for (size_t i = 1; i < texts.size(); ++i) {
     EXPECT_TRUE(texts[i - 1].top < texts[i].top ||
@@ -86,12 +71,12 @@ TEST_F(QaCliWindowMainTest, LogsInShowsTheChartAndRendersTheWindow) {
   }
   bool status_text = false;
   int in_view = 0;
-  for (const Text& t : texts) {
+  for (const test::DumpText& t : texts) {
     status_text = status_text || (t.text == "登录成功" && t.top > 600);
-    in_view += t.left >= view_l && t.left < view_r && t.top >= view_t && t.top < view_b;
+    in_view += t.left >= view.left && t.left < view.right && t.top >= view.top && t.top < view.bottom;
   }
   EXPECT_TRUE(status_text) << r.out;
-  ASSERT_GE(view_r, 0) << "no view place";
+  ASSERT_GE(view.right, 0) << "no view place";
   EXPECT_GT(in_view, 5) << r.out;
 
   // Probes: the status area at the bottom is drawn in the face colour, the

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/IndicatorBlocks.h"
 #include "platform/gfx/GfxTypes.h"
 #include "tests/support/ChartExpect.h"
+#include "tests/support/SyntheticMarket.h"
 #include "tests/tools/ChartWindowFixture.h"
 
 namespace qa::test {
@@ -129,57 +131,115 @@ TEST_F(QaCliWindowMultiPanelTest, NarrowPanelsShowWholeFieldsInsideTheirFrames) 
 }
 
 // F9 in a program folder without local day files (the fixture's folders
-// hold only the stock list): the history replies fill every panel as they
-// arrive, so each panel's moving-average title is that of the served bars
-// (not "MA5 0.00" of today's bar alone). In a small window the price pane
-// under the title rows keeps room for the candles.
-TEST_F(QaCliWindowMultiPanelTest, NineChartsOfAFreshFolderShowTheServedHistory) {
-  type_code_ = false;
-  size_ = "900x700";
-  const WindowDump d = Window({"--menu-step", "股票类别/全部股票", "--keys", "F9"});
+// hold only the stock list) and in one holding the whole local history (the
+// stocks' day files and the newest dates' files, as a finished download
+// leaves it: at start-up each stock holds only the dated days until its
+// panel reads its files again a moment after its code was bound). Either
+// way every panel shows the stock's history once the program is quiet:
+// its moving-average title is that of the served bars (not "MA5 0.00" of
+// today's bar alone, nor a blank one of the newest days), the candles run
+// across the whole price pane at the bar count's pitch (not a few columns
+// at its left edge) and the volume bars likewise, and no frame line crosses
+// the moving-average title. In a small window the price pane under the
+// title rows keeps room for the candles.
+TEST_F(QaCliWindowMultiPanelTest, NineChartsShowTheStocksHistoryAcrossTheirPanes) {
+  struct Case {
+    const char* what;
+    bool local_history;
+  };
+  const Case cases[] = {
+      {"fresh folder", false},
+      {"local history", true},
+  };
   const RDataRecord_ZBCS colours = DefaultIndicatorParams();
-  std::vector<DumpText> titles;
-  for (const DumpText& t : d.texts) {
-    if (t.text.ends_with("(日线)")) titles.push_back(t);
-  }
-  ASSERT_EQ(titles.size(), 9u) << d.out;
-  for (const DumpText& title : titles) {
-    const std::string name = title.text.substr(0, title.text.size() - std::string("(日线)").size());
-    SCOPED_TRACE(name);
-    // The MA5 title of the panel: on the row under its title.
-    const DumpText* ma5 = nullptr;
+  const auto candle_colour = [&](TColor c) {
+    return c == static_cast<TColor>(colours.UpKline) || c == static_cast<TColor>(colours.DownKline);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    type_code_ = false;
+    size_ = "900x700";
+    if (c.local_history) {
+      // The folder the next run uses.
+      const std::string home = dir_.Sub("run" + std::to_string(runs_ + 1));
+      std::filesystem::create_directories(home);
+      ASSERT_GT(SyntheticMarket(market_.options()).WriteDayHistory(home, 5), 0);
+    }
+    const WindowDump d = Window({"--menu-step", "股票类别/全部股票", "--keys", "F9"});
+    std::vector<DumpText> titles;
     for (const DumpText& t : d.texts) {
-      if (t.text.rfind("MA5 ", 0) == 0 && t.left > title.left && t.left < title.left + 250 && t.top > title.top &&
-          t.top <= title.top + 24)
-        ma5 = &t;
+      if (t.text.ends_with("(日线)")) titles.push_back(t);
     }
-    ASSERT_NE(ma5, nullptr) << d.out;
-    std::string shown = ma5->text.substr(4);
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    // Of the stocks of that name, one whose served bars give that average.
-    std::vector<std::string> expected;
-    for (const TSampleStock& s : market_.Stocks()) {
-      if (s.name != name) continue;
-      const std::vector<QuoteBar> bars = market_.DayBars(s.code, 0, 0, 0, kMarketTime);
-      if (bars.size() >= 5) expected.push_back(PriceText(MovingAverage(bars, bars.size() - 1, 5)));
-    }
-    ASSERT_FALSE(expected.empty());
-    EXPECT_NE(std::find(expected.begin(), expected.end(), shown), expected.end()) << ma5->text;
-    // The candles: up or down colours on at least 6 rows under the title
-    // rows, above the volume pane (whose bars start below the price pane's
-    // frame).
-    int candle_rows = 0;
-    for (int y = ma5->top + 16; y < title.top + 80 && y < d.picture.Height(); ++y) {
-      int frame = 0, candle = 0;
-      for (int x = title.left; x < title.left + 240 && x < d.picture.Width(); ++x) {
-        const TColor c = d.picture.Pixel(x, y) & 0xFFFFFF;
-        frame += c == static_cast<TColor>(colours.TableLineColor);
-        candle += c == static_cast<TColor>(colours.UpKline) || c == static_cast<TColor>(colours.DownKline);
+    ASSERT_EQ(titles.size(), 9u) << d.out;
+    for (const DumpText& title : titles) {
+      const std::string name = title.text.substr(0, title.text.size() - std::string("(日线)").size());
+      SCOPED_TRACE(name);
+      // The MA5 title of the panel: on the row under its title.
+      const DumpText* ma5 = nullptr;
+      for (const DumpText& t : d.texts) {
+        if (t.text.rfind("MA5 ", 0) == 0 && t.left > title.left && t.left < title.left + 250 && t.top > title.top &&
+            t.top <= title.top + 24)
+          ma5 = &t;
       }
-      if (frame > 150) break;  // the price pane's bottom frame
-      if (candle > 0) ++candle_rows;
+      ASSERT_NE(ma5, nullptr) << d.out;
+      std::string shown = ma5->text.substr(4);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      // Of the stocks of that name, one whose served bars give that average.
+      std::vector<std::string> expected;
+      for (const TSampleStock& s : market_.Stocks()) {
+        if (s.name != name) continue;
+        const std::vector<QuoteBar> bars = market_.DayBars(s.code, 0, 0, 0, kMarketTime);
+        if (bars.size() >= 5) expected.push_back(PriceText(MovingAverage(bars, bars.size() - 1, 5)));
+      }
+      ASSERT_FALSE(expected.empty());
+      EXPECT_NE(std::find(expected.begin(), expected.end(), shown), expected.end()) << ma5->text;
+      // The title's text box (the chart font's half-width characters, 6
+      // pixels each, 12 high): its own pixels, no frame line through it.
+      int frame_in_title = 0;
+      for (int y = ma5->top; y < ma5->top + 12; ++y) {
+        for (int x = ma5->left; x < ma5->left + 6 * static_cast<int>(ma5->text.size()); ++x) {
+          frame_in_title += (d.picture.Pixel(x, y) & 0xFFFFFF) == static_cast<TColor>(colours.TableLineColor);
+        }
+      }
+      EXPECT_EQ(frame_in_title, 0) << ma5->text << " at " << ma5->left << ',' << ma5->top;
+      // The price pane's plot: from the title's left (the value-label
+      // margin's end) to the panel's right frame; its rows from under the
+      // title rows down to its bottom frame. The candles: up or down colours
+      // on at least 6 rows, and in columns of both halves of the plot.
+      const int plot_left = title.left, plot_right = title.left + 248;
+      const int half = (plot_left + plot_right) / 2;
+      int candle_rows = 0, bottom = -1;
+      std::vector<bool> columns(static_cast<size_t>(plot_right - plot_left), false);
+      for (int y = ma5->top + 16; y < title.top + 200 && y < d.picture.Height(); ++y) {
+        int frame = 0, candle = 0;
+        for (int x = plot_left; x < plot_right && x < d.picture.Width(); ++x) {
+          const TColor px = d.picture.Pixel(x, y) & 0xFFFFFF;
+          frame += px == static_cast<TColor>(colours.TableLineColor);
+          if (candle_colour(px)) {
+            ++candle;
+            columns[static_cast<size_t>(x - plot_left)] = true;
+          }
+        }
+        if (frame > 150) {  // the price pane's bottom frame
+          bottom = y;
+          break;
+        }
+        if (candle > 0) ++candle_rows;
+      }
+      ASSERT_GT(bottom, 0) << "no bottom frame under " << name;
+      EXPECT_GE(candle_rows, 6);
+      const auto columns_in = [&](int from, int to) {
+        return std::count(columns.begin() + (from - plot_left), columns.begin() + (to - plot_left), true);
+      };
+      EXPECT_GE(columns_in(plot_left, half), 40) << "candle columns in the left half";
+      EXPECT_GE(columns_in(half, plot_right), 40) << "candle columns in the right half";
+      // The volume pane under it: its bars in the right half of the plot too.
+      int volume_right = 0;
+      for (int y = bottom + 6; y < bottom + 40 && y < d.picture.Height(); ++y) {
+        for (int x = half; x < plot_right; ++x) volume_right += candle_colour(d.picture.Pixel(x, y) & 0xFFFFFF);
+      }
+      EXPECT_GE(volume_right, 100) << "volume bars in the right half";
     }
-    EXPECT_GE(candle_rows, 6);
   }
 }
 

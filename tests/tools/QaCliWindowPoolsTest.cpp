@@ -14,6 +14,7 @@
 #include "core/StockCode.h"
 #include "core/files/RecordFile.h"
 #include "platform/Delphi.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -35,18 +36,6 @@ test::SyntheticQuotes::Options PoolMarket() {
   o.day_count = 30;
   o.program_codes = true;
   return o;
-}
-
-// The texts of the paint ("text L T STRING").
-std::vector<std::string> PoolTexts(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) {
-    if (l.rfind("text ", 0) != 0) continue;
-    size_t p = l.find(' ', 5);
-    p = p == std::string::npos ? p : l.find(' ', p + 1);
-    if (p != std::string::npos) out.push_back(l.substr(p + 1));
-  }
-  return out;
 }
 
 class QaCliWindowPoolsTest : public ::testing::Test {
@@ -140,7 +129,7 @@ TEST_F(QaCliWindowPoolsTest, MenuEntriesOpenThePoolWindows) {
     ASSERT_NE(std::find(lines.begin(), lines.end(), c.window), lines.end()) << r.out;
     for (const std::string& l : lines) EXPECT_EQ(l.find("暂未提供"), std::string::npos) << l;
     for (const std::string& l : lines) EXPECT_EQ(l.rfind("box ", 0), std::string::npos) << l;
-    const std::vector<std::string> texts = PoolTexts(lines);
+    const std::vector<std::string> texts = test::TextStrings(lines);
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     for (const std::string& h : c.header) EXPECT_TRUE(shown(h)) << h;
     EXPECT_FALSE(shown("暂无最新数据")) << r.out;
@@ -156,7 +145,7 @@ TEST_F(QaCliWindowPoolsTest, SteadyPoolRowsCarryPlatePriceAndChange) {
   const CliRun r = RunArgs({"--home", dir_.path(), "window", "main", "--size", "1200x800", "--settle", "2000",
                             "--menu", "工具(T)/域加级别股票池/稳健股票池", "--dump", "--png", png});
   ASSERT_EQ(r.status, kExitOk) << r.err;
-  const std::vector<std::string> texts = PoolTexts(Lines(r.out));
+  const std::vector<std::string> texts = test::TextStrings(Lines(r.out));
   auto count = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
   // The plate of every pick ("银行", +1.23 %), each stock's price over its
   // change from the quote server's last and previous close.

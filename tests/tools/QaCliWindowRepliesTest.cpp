@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/Delphi.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/TempDir.h"
@@ -49,10 +49,9 @@ std::vector<std::string> RepliesDrawnLines(const std::string& out) {
 // trend drawn across the session covers most of them, the axes' labels
 // alone few.
 double RepliesPriceLineShare(const std::vector<std::string>& drawn, const TBitmap& picture) {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  for (const std::string& line : drawn) {
-    if (std::sscanf(line.c_str(), "place chart %d %d %d %d", &left, &top, &right, &bottom) == 4) break;
-  }
+  test::DumpRect chart;
+  (void)test::PlaceOf(drawn, "chart", chart);
+  const int left = chart.left, top = chart.top, right = chart.right, bottom = chart.bottom;
   if (right <= left || right > picture.Width() || bottom > picture.Height()) return 0;
   int columns = 0;
   for (int x = left; x < right; ++x) {
@@ -70,15 +69,14 @@ std::string RepliesValueBeside(const std::vector<std::string>& drawn, const std:
   std::string value;
   int value_left = 0;
   for (const std::string& line : drawn) {
-    int left = 0, top = 0, used = 0;
-    if (std::sscanf(line.c_str(), "text %d %d %n", &left, &top, &used) != 2 || used == 0) continue;
-    const std::string text = line.substr(static_cast<size_t>(used));
-    if (text == label && label_left < 0) {
-      label_left = left;
-      label_top = top;
-    } else if (label_left >= 0 && top == label_top && left > label_left && (value.empty() || left < value_left)) {
-      value = text;
-      value_left = left;
+    test::DumpText t;
+    if (!test::ParseTextLine(line, t)) continue;
+    if (t.text == label && label_left < 0) {
+      label_left = t.left;
+      label_top = t.top;
+    } else if (label_left >= 0 && t.top == label_top && t.left > label_left && (value.empty() || t.left < value_left)) {
+      value = t.text;
+      value_left = t.left;
     }
   }
   return value;

@@ -12,6 +12,7 @@
 
 #include "core/SampleStockList.h"
 #include "core/Vocabulary.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/PickScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -30,18 +31,6 @@ test::SyntheticQuotes::Options Market() {
   o.day_count = 30;
   o.program_codes = true;
   return o;
-}
-
-// The texts of the paint ("text L T STRING").
-std::vector<std::string> Texts(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) {
-    if (l.rfind("text ", 0) != 0) continue;
-    size_t p = l.find(' ', 5);
-    p = p == std::string::npos ? p : l.find(' ', p + 1);
-    if (p != std::string::npos) out.push_back(l.substr(p + 1));
-  }
-  return out;
 }
 
 class QaCliWindowResultsTest : public ::testing::Test {
@@ -123,7 +112,7 @@ TEST_F(QaCliWindowResultsTest, MenuEntriesOpenTheirWindowsFilledFromTheServer) {
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_NE(std::find(lines.begin(), lines.end(), c.window), lines.end()) << r.out;
     for (const std::string& l : lines) EXPECT_EQ(l.find("该功能暂未提供"), std::string::npos) << l;
-    const std::vector<std::string> texts = Texts(lines);
+    const std::vector<std::string> texts = test::TextStrings(lines);
     auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     for (const std::string& h : c.header) EXPECT_TRUE(shown(h)) << h;
     EXPECT_FALSE(shown("无 数 据"));

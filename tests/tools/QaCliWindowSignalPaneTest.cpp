@@ -22,6 +22,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "signals/calc/CalcInstall.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
@@ -56,9 +57,7 @@ test::MarketScript::Options ServedSections() {
   return o;
 }
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
+using Rect = test::DumpRect;
 
 struct WindowRun {
   std::string out;
@@ -70,20 +69,8 @@ struct WindowRun {
 WindowRun Parse(const std::string& out) {
   WindowRun d;
   d.out = out;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("place ", 0) == 0) {
-      size_t at = line.size();
-      for (int fields = 0; fields < 4 && at > 6; ++fields) at = line.rfind(' ', at - 1);
-      Rect r;
-      if (std::sscanf(line.c_str() + at, "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        d.places[line.substr(6, at - 6)] = r;
-    } else if (line.rfind("text ", 0) == 0) {
-      int left = 0, top = 0, used = 0;
-      if (std::sscanf(line.c_str(), "text %d %d %n", &left, &top, &used) >= 2 && used > 0)
-        d.texts.push_back(line.substr(static_cast<size_t>(used)));
-    }
-  }
+  d.places = test::ParsePlaces(out);
+  for (test::DumpText& t : test::ParseTexts(out)) d.texts.push_back(std::move(t.text));
   return d;
 }
 

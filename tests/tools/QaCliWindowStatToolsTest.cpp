@@ -19,6 +19,7 @@
 #include "core/StockType.h"
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
+#include "tests/support/BarSeries.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -31,39 +32,12 @@ constexpr int kStatStocks = 16;
 constexpr int kStatBars = 90;
 constexpr int32_t kStatLastDate = 20261211;  // a Friday
 
-std::vector<int32_t> StatDates() {
-  std::vector<int32_t> out;
-  int y = 2026, m = 12, d = 11;
-  auto dim = [](int yy, int mm) {
-    static const int k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return mm == 2 && yy % 4 == 0 ? 29 : k[mm - 1];
-  };
-  int weekday = 5;
-  while (static_cast<int>(out.size()) < kStatBars) {
-    if (weekday != 0 && weekday != 6) out.insert(out.begin(), y * 10000 + m * 100 + d);
-    weekday = (weekday + 6) % 7;
-    if (--d == 0) {
-      if (--m == 0) {
-        m = 12;
-        --y;
-      }
-      d = dim(y, m);
-    }
-  }
-  return out;
-}
-
 // A deterministic walk with shadows; every third stock ends in a climb with
 // rising volumes (the moving-average search finds those), every fifth in a
 // slide.
 std::vector<RDataRecords_STK_ORG_K> StatHistory(int32_t code, const std::vector<int32_t>& dates) {
-  uint64_t x = 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(code) * 0x100000001B3ULL;
-  auto next = [&x] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  test::CodeRandom random(code);
+  auto next = [&random] { return random.Next(); };
   std::vector<RDataRecords_STK_ORG_K> out;
   int32_t close = 5000 + static_cast<int32_t>(next() % 20000);
   for (size_t i = 0; i < dates.size(); ++i) {
@@ -95,7 +69,7 @@ class QaCliWindowStatToolsTest : public ::testing::Test {
     const test::SyntheticMarket market(kStatStocks);
     ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
-    const std::vector<int32_t> dates = StatDates();
+    const std::vector<int32_t> dates = test::Weekdays(kStatLastDate, kStatBars);
     ASSERT_EQ(dates.back(), kStatLastDate);
     std::vector<RDataRecords_STK_ORG_K> last_day;
     for (const auto& s : market.Stocks()) {
