@@ -81,7 +81,7 @@ bool IsCode360000To398999(int32_t code);
 bool IsCode938000To939999(int32_t code);
 bool IsCode609000To609999(int32_t code);
 
-// The integer of a code text (Delphi StrToIntDef with default 0).
+// The integer of a code text (StrToIntDef with default 0).
 int32_t CodeOfText(std::string_view text);
 
 // Text variants: the test applied to CodeOfText(text).
@@ -208,7 +208,7 @@ std::string FormatCode6(int32_t code);        // "%.6d"
 std::string FormatYmdDash(int32_t ymd);       // "yyyy-mm-dd"
 std::string FormatMonthDay(int32_t ymd);      // "mm/dd"
 std::string FormatHourMinute(int32_t hms);    // "hh:nn" of hhnnss
-// The Delphi format applied to x; the shortest general text when empty.
+// The Format pattern applied to x; the shortest general text when empty.
 std::string FormatFloatWith(std::string_view format, double x);
 // "---" when x is not positive.
 std::string FormatFloatOrDash(std::string_view format, double x);

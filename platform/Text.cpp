@@ -339,7 +339,7 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-  // As Delphi: letters compare as upper case, other bytes unsigned.
+  // Letters compare as upper case, other bytes unsigned.
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     int ca = static_cast<uint8_t>(AsciiUpper(a[i]));

@@ -1,5 +1,6 @@
 // Text helpers: GBK <-> UTF-8 at the program's edges, fixed-width GBK fields,
-// Delphi-style trimming and ASCII case-insensitive comparison.
+// Trimming of control characters and blanks, and ASCII case-insensitive
+// comparison.
 //
 // Inside the program every string is UTF-8. GBK appears only in fixed-width
 // fields of files and wire records and in texts exchanged with the servers;
@@ -36,14 +37,14 @@ std::string_view CutGbk(std::string_view gbk, size_t max_bytes);
 size_t FixedFieldLength(std::span<const uint8_t> field);
 
 // Reads a fixed-width GBK field: bytes up to the first NUL, decoded to UTF-8,
-// then trimmed like Delphi's Trim.
+// then trimmed as Trim does.
 std::string ReadFixedField(std::span<const uint8_t> field);
 
 // Writes UTF-8 text as GBK into a fixed-width field: cut on a character
 // boundary, the rest zero-filled. Returns the number of text bytes written.
 size_t WriteFixedField(std::string_view utf8, std::span<uint8_t> field);
 
-// Delphi Trim/TrimLeft/TrimRight: remove characters <= ' ' (control
+// Trim/TrimLeft/TrimRight: remove characters <= ' ' (control
 // characters and blanks) from the ends.
 std::string_view Trim(std::string_view s);
 std::string_view TrimLeft(std::string_view s);

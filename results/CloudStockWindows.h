@@ -1,3 +1,4 @@
+// 盘中云股, 风险提示, 机会提示, 强势股推荐: cloud-stock lists by period; 工具 › 澜岳荐股 › the entry, or on a push.
 // The cloud-stock windows on TFrmJG_A:
 //  TFrmPZYG  "盘中云股"   five lists (日, 2日, 3日, 周, 月) from the intraday
 //                         cloud-stock cache; message 1687; cache current for

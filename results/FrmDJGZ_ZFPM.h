@@ -1,3 +1,4 @@
+// 多级共振涨幅排名: the multi-level picks ranked by today's change; opened from the button 多级共振涨幅排名 of the cloud-stock windows and of 荐股信号汇总.
 // TFrmDJGZ_ZFPM "多级共振涨幅排名": the stocks that stand in several result
 // lists, in four columns by resonance level ("二级", "三级", "四级", "五级";
 // the last collects level 5 and above), each column ranked by today's

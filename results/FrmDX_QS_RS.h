@@ -1,3 +1,4 @@
+// 澜岳短线区域股票搜索: short-term region stocks; 信号搜索 › 短线强势区域股票搜索 › 强势率 or 天数 › 全部/日/周/月 (短线超跌区域股票搜索: 弱势率 or 天数).
 // TFrmDX_QS_RS "澜岳短线区域股票搜索": the stocks of the data manager's
 // short-term strong or oversold region list of one period (kinds 0 strong
 // by days, 1 oversold by days, 2 strong by rate, 3 oversold by rate;

@@ -1,3 +1,4 @@
+// 经典案例赏析: the bars of one classic case of a DYWQ signal; opened by a click on a classic-case picture in a chart's 碧波通宝 pane.
 // TFrmDYWQ_LSAN "经典案例赏析": one classic case of a DYWQ signal. The user
 // sees the bars of the stock in which the server recorded the case, with
 // the case's signal marked by the classic-case overlay, and a status line

@@ -1,3 +1,4 @@
+// 智能马 and the strategy-pool picks (找涨停, 抓大牛, ... 百步穿杨): signals and strategy chart; 工具 › 澜岳荐股 › the pick, or on a push.
 // The result window of the DYWQ indicator signals and the smart-horse picks
 // (TFrmDYWQ_ZB_SY): a tab per signal type of the strategy-pool group at the
 // top, the signal list of the chosen type on the left and, on the right, the

@@ -1,3 +1,4 @@
+// 碧波通宝级别涨跌幅比率统计: computes the DYWQ level statistics from local data; 工具 › 数据统计 › 碧波通宝概率统计(高低点涨跌幅概率).
 // TFrmDYWQ_ZDFBL_TJ "碧波通宝级别涨跌幅比率统计": the dialog that computes the
 // DYWQ level statistics over the local data (signals/DywqStatCalc.h) with
 // the date range, the worker count, plain or scrambled binary files, which

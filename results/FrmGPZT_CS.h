@@ -1,3 +1,4 @@
+// 股票涨停次数: how often each stock hit the limit up in the last N days; 工具 › 大搜索 › 涨停次数.
 // TFrmGPZT_CS "股票涨停次数": how many times each stock hit the limit up
 // within the last N days (N from "1日内" to "20日内"). The grid lists 序号,
 // 代码, 名称 and 涨停次数 (largest count first); the chosen day button shows

@@ -1,3 +1,4 @@
+// vov: the buy and sell stocks of the vov signal (type 78); 工具 › 澜岳荐股 › vov, or on a push of type 78.
 // TFrmHNT "vov": the result window of the vov signal (type 78). The user
 // sees the stocks with vov signals in two grids side by side, "买入状态"
 // (buy, left) and "卖出状态" (sell), each with 序号, 代码, 名称, 日期, 时间,

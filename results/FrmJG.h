@@ -1,3 +1,4 @@
+// Never opened by itself: the one-grid result windows on it (四只小猫, 涨停次数, ...) open from 工具 › 澜岳荐股 and 工具 › 大搜索.
 // TFrmJG "荐股": the base of the windows that list the stocks a server-side
 // signal or search picked on a date. The user sees one result grid (序号,
 // 股票代码, 股票名称, 日期, 周期), a history tab with a date picker, "查询" and

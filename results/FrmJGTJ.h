@@ -1,3 +1,4 @@
+// 荐股信号汇总: every recommendation signal of each stock on one date, with filters; 工具 › 澜岳荐股 › 荐股信号汇总.
 // TFrmJGTJ "荐股信号汇总": for one date, every recommendation signal each
 // stock carries (the server's result caches and the program's own signal
 // data, CollectSignalLabels), one row per stock that passes the filters:

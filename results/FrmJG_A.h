@@ -1,3 +1,4 @@
+// Never opened by itself: its windows (CloudStockWindows.h) open from 工具 › 澜岳荐股 › 盘中云股 / 风险提示 / 机会提示 / 强势股推荐.
 // TFrmJG_A "荐股": the base of the cloud-stock windows. Instead of one grid
 // the user sees period lists side by side (TStockView_PZYG), stocks that
 // stand in more than one list of the date highlighted white on blue, and

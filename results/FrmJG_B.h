@@ -1,3 +1,4 @@
+// Never opened by itself: its windows (智能马, 丰盈搜索, 根搜索, vov, XY荐股, ...) open from 工具 › 澜岳荐股, 工具 › 大搜索 and 工具 › 丰盈搜索.
 // TFrmJG_B: the result window of one signal type at a time (one window per
 // group of types; the result-window factory switches it). Beside the base's
 // grid and history tab the user sees a row of date-range choices (自定义,

@@ -1,3 +1,4 @@
+// 数据计算状态: the state of the server's computation tasks; 系统 › 数据计算状态 › 状态查看.
 // TFrmJSZT "数据计算状态": the state of the server's computation tasks, one
 // row a task (序号, 名称, 计数, 时间), and the switch "启动报警监测" of the
 // alarm monitoring ([QAJSZT] "State"). No date tab; "刷 新" asks the server

@@ -1,3 +1,4 @@
+// 开盘量比荐股: the opening volume-ratio picks with their opening volumes; 工具 › 澜岳荐股 › 开盘量比荐股, or on a push.
 // TFrmKPL "开盘量比荐股": the stocks of the server's opening volume-ratio list
 // with their call-auction, first-5-minute and first-30-minute volumes (in
 // 手, from each stock's day record of the real-time quote date; zeros when

@@ -1,3 +1,4 @@
+// 量化预测: the forecast picks of a date; 工具 › 澜岳荐股 › 量化预测.
 // TFrmLHYC "量化预测": the stocks of the TGHD forecast of kind 4 on a date,
 // in the base columns (period 日). Reads kind 4 of the data manager's TGHD
 // cache; a launcher's reload asks only for a date the cache lacks, while

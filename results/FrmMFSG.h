@@ -1,3 +1,4 @@
+// 免费索股: the free stock-picking web page; 帮助 › 特色栏目 › 免费索股 (an entry the program keeps hidden).
 // TFrmMFSG "免费索股": the maker's free stock-picking page in an embedded web
 // view, with "关  闭" under it. The page is the [Web] "SoftwareSite" host +
 // "/freegetstock/index.asp"; without a host nothing loads and one log line

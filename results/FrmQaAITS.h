@@ -1,3 +1,4 @@
+// AI天使: the AI signal's picks from the stock-pool web service; 工具 › 澜岳荐股 › AI天使.
 // TfrmQaAITS "AI天使": the stocks of the DYWQ signal "QAAI" (index 145) that
 // the stock-pool web service lists: page S1 the picks of a date range with
 // the signal's hint "AI %d：%s(%s)。" and the main business, page S2 their

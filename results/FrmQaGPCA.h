@@ -1,3 +1,4 @@
+// 稳健股票池 and 激进股票池: region-pool picks from the stock-pool web service; 工具 › 域加级别股票池 › 稳健股票池 / 激进股票池.
 // TfrmQaGPCA "稳健股票池" and TfrmQaGPCB "激进股票池": the stocks the stock-pool
 // web service placed in region pool 1 (2 for the aggressive window). Page
 // S1 lists the picks of a chosen date range with industry, latest price,

@@ -1,3 +1,4 @@
+// zud股票池: the advisor package's trades in the account's stock pool; 工具 › 域加级别股票池 › zud股票池.
 // TfrmQaGPCC "zud股票池": the trades an advisor package placed in the
 // logged-in account's stock pool (the advisor web API, pool "EQNAO0"), one
 // page: buy time and price, sell time and price ("--" while the position is

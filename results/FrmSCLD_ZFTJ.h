@@ -1,3 +1,4 @@
+// 市场雷达（涨幅统计）: today's market-radar catches per stock; 工具 › 股票雷达 › 市场雷达（涨幅统计）.
 // TFrmSCLD_ZFTJ "市场雷达（涨幅统计）": the stocks the server's market radar
 // caught today, one row per stock with how often it was caught (次数), the
 // time and price of its latest catch and three change percents (涨幅,

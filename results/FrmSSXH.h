@@ -1,3 +1,4 @@
+// 云计算新生死信号荐股: the day's life and death signals per stock and period; 工具 › 澜岳荐股 › 云计算新生死信号, or on a push.
 // TFrmSSXH "云计算新生死信号荐股": for one date, the stocks for which the
 // server's cloud calculation reported a life or death signal, with the
 // signal and its time in the day, week and month periods side by side

@@ -1,3 +1,4 @@
+// 四只小猫: the four-kitten picks of a chosen date; 工具 › 澜岳荐股 › 四只小猫.
 // TFrmSZXM "四只小猫": the stocks the four-kittens picking method chose on a
 // date, in the base columns. Reads the data manager's four-kittens cache,
 // asks the server for a date the cache does not hold (never again for a

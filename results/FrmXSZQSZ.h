@@ -1,3 +1,4 @@
+// 显示周期设置: picks the periods a result window shows; opened from the button 显示周期设置 of the signal-type and XY windows.
 // TFrmXSZQSZ "显示周期设置": the modal dialog that picks which periods a
 // signal-type result window shows. "显示全部周期" shows every period (an empty
 // list); "显示指定周期" shows the names moved into "当前显示周期" with "<",

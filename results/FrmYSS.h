@@ -1,3 +1,4 @@
+// 高级云搜索-盘中 and -盘后: the cloud-search lists; 工具 › 高级云搜索 › 云搜索 - 盘中 / 云搜索 - 盘后, or on a push.
 // The advanced cloud-search windows: TFrmYSS "高级云搜索-盘中" hosts the
 // intraday list view (filled from the intraday pick cache on every push of
 // message 1683) and TFrmYSS_PH "高级云搜索-盘后" the after-close view (its

@@ -1,3 +1,4 @@
+// 智能荐股: the floating pop-up that announces each pushed signal type; switched on by 视图 › 悬浮窗口 › 智能荐股.
 // TFrmZNJG "智能荐股": the small borderless pop-up that announces each newly
 // pushed signal type with its animation or picture. Pushed types wait in a
 // pending set; a 1 s timer takes the lowest one of the smart-recommendation
@@ -24,7 +25,6 @@
 namespace qa {
 class TImage;
 class TLabel;
-class TPaintBox;
 }  // namespace qa
 
 namespace qa::results {
@@ -84,7 +84,6 @@ class TFrmZNJG : public TForm {
   void SavePlace();
   std::string PictureName(int type) const;
 
-  TPaintBox* frame_ = nullptr;
   TImage* image_ = nullptr;
   TLabel* close_ = nullptr;
   TLabel* sound_ = nullptr;

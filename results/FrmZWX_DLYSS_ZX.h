@@ -1,3 +1,4 @@
+// 子午线队列云搜索（在线搜索）: the meridian queue search run on the server; 工具 › 大搜索 › 子午线队列云搜索(在线).
 // TFrmZWX_DLYSS_ZX "子午线队列云搜索（在线搜索）": the meridian queue search
 // run on the server. The user sets four day conditions in the options
 // dialog TFrmZWX_DLYSS_CS_A ("子午线队列云搜索选项", hosting the queue

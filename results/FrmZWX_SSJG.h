@@ -1,3 +1,4 @@
+// 子午线搜索结果: the rows the custom meridian queue search found; opens when 子午线自定义队列云搜索 ends.
 // TFrmZWX_SSJG "子午线搜索结果": the (stock, date) rows the custom meridian
 // queue search found, in the columns 序号, 代码, 名称, 日期, 周期. It shows
 // what the search handed it whatever the picked date and never asks the

@@ -1,3 +1,4 @@
+// 子午线实时选股: today's meridian-line picks; the 股票推荐 bar's button 子午线实时选股 (its 工具 › 澜岳荐股 entry is kept hidden).
 // TFrmZWX_SSXG "子午线实时选股": the stocks the server's meridian-line
 // picking chose today in the query periods the user ticks. "查 询" asks the
 // server (TStockProtocol_ZWX_XG_A: the account's user id and the chosen

@@ -1,3 +1,4 @@
+// 创新高, 连续上涨, 连续下跌: the server's online searches by period; 工具 › 大搜索 › 创新高 / 连续上涨 / 连续下跌.
 // TFrmZXSS: the online stock searches "创新高", "连续下跌" and "连续上涨", one
 // window per search type (GetZXSSForm). The user picks the bar period
 // ("K线周期": 全部, 日, 周, 月, 2日 ... 20日) and the search days ("查询周期"),

@@ -1,3 +1,4 @@
+// dozu图统计表: the server's square and circle counts per level; 工具 › dozu图 › dozu图统计.
 // "dozu图统计表" (TFyStatFrm): the server's day, week and month counts of
 // squares and circles per level (core/FyStats.h), one tab each ("日线",
 // "周线", "月线"), newest first, in a grid of layout "dozu图" whose level

@@ -1,3 +1,4 @@
+// 分时图高低点信号 (工具 › 分时图高低点信号) and 涨停宝 (工具 › 澜岳荐股 › 涨停宝, an entry kept hidden); both also on a push.
 // Two fixed result windows on TFrmJG_B (no signal-type switch, no display
 // periods, no strategy hint):
 //  TFrmGDD_FST "分时图高低点信号"  the intraday high and low points the server

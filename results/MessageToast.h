@@ -1,3 +1,4 @@
+// 最新信息: the toast of a pushed stock message (also 操盘必读 › 最新股票信息); 好消息: the page the main window offers once a day.
 // TNewestStockMessageFrm "最新信息": the toast at the bottom-right corner of
 // the work area that shows one newly arrived stock message (mode 0) or
 // operation hint (mode 1). It closes itself after 10 s while "自动关闭" is

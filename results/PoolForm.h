@@ -1,3 +1,4 @@
+// Never opened by itself: the pool windows on it open from 工具 › 域加级别股票池 and 工具 › 澜岳荐股 › AI天使.
 // The frame every stock-pool window shares: a 980 x 760 window of pages
 // (TQaPoolPage), one shown at a time, the timers that keep the listed
 // prices live (quote subscription every 3 s in trading hours, refresh every

@@ -82,7 +82,7 @@ struct TQaPoolColumn {
 bool PoolChoiceRange(TPoolDateChoice choice, TDateTime latest, TDateTime& from, TDateTime& to);
 // The range checks: "" when the range may be asked, else the message.
 std::string PoolRangeError(TDateTime from, TDateTime to);
-// Delphi's IncMonth (the day clamped to the month's end).
+// IncMonth (the day clamped to the month's end).
 TDateTime PoolIncMonth(TDateTime day, int months);
 
 class TQaPoolPage : public TPanel {

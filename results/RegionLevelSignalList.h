@@ -1,3 +1,4 @@
+// 实时级别提示: the pushed real-time region-level signals; 信号搜索 › 搜二(实时域加级别5级以上股票搜索), or on new signals.
 // TRegionLevelSignalListFrm "实时级别提示" (搜二): the real-time region-level
 // signals the quote server pushed, filtered by level ("级别："), star grade
 // ("星度："), and time slot ("时间：", with "等于时间：" the slot's half hour

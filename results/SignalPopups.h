@@ -1,3 +1,4 @@
+// 市场雷达, 自选股雷达 (工具 › 股票雷达), 机会锦囊 (视图 › 悬浮窗口) and 实时信号 (内部工具 › 显示分时信号, a hidden menu).
 // The small signal windows beside the main window:
 //  - TFrmSCLD "市场雷达" and TFrmZXGLD "自选股雷达": borderless lists of the
 //    newest radar hits (newest first), switched on and off by two icons,

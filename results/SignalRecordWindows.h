@@ -1,3 +1,4 @@
+// 丰盈搜索, 根搜索, 牛根搜索, 加急电报, 财富球, ziza, didu and kin: signal-record lists; 工具 › 丰盈搜索 / 大搜索 / 澜岳荐股, or on a push.
 // The signal-record result windows on TFrmJG_B: each lists the records the
 // server computed for one signal type over the chosen date range, with a bar
 // of period buttons ("全部", 日, 周, 月, 2日 to 10日, minute periods) that

@@ -51,6 +51,7 @@ inline constexpr TColor kShadedListColor = 2302755;
 // Row height of the small lists.
 inline constexpr int kStockGridRowHeight = 24;
 inline constexpr int kStockGridMinRows = 5;
+// The title's height at least (the title font's line may need more).
 inline constexpr int kStockGridTitleHeight = 24;
 
 // The signal type of a code byte ('A', 'C', 'D', 'E' and the 40-row table),

@@ -1,3 +1,4 @@
+// XY荐股 (工具 › 澜岳荐股 › XY荐股) and XY荐股收益统计 (XY荐股's button 历史收益统计): the XY picks and their returns.
 // The XY pick windows:
 //  TFrmXYJG "XY荐股"  for each picked stock the period in which it should be
 //      active and the period after which selling paid best most often; the

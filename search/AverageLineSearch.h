@@ -1,3 +1,4 @@
+// 均线搜索 (工具 › 大搜索), 澜岳中线趋势价格查询 (中线列表 › 澜岳中线趋势价格查询列表), 指标智能选股 (工具 › 股票搜索 › 智能选股).
 // "均线搜索": the stocks whose up to ten moving averages (of closes or of
 // volumes) are stacked in order and all rising, or stacked the other way
 // and all falling, on the day, week and/or month chart (AvgLineCalc.h);

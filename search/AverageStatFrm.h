@@ -1,3 +1,4 @@
+// 均线统计: moving-average state statistics of stocks; 未公开工具 › 均线统计 (a menu the program keeps hidden).
 // The moving-average statistics tool (均线统计): classifies every day of a
 // stock by the order of its 3-, 4- and 5-day averages (AverageStatCalc.h),
 // lists the days in one grid and, per state code, how far the price moved

@@ -1,3 +1,4 @@
+// 盈亏计算: the trade profit calculator; 工具 › 盈亏计算.
 // "盈亏计算": the trade calculator. The user types a code, a buy price, a
 // share count and a sale price; the dialog shows the stock's current price
 // and name, the break-even price, both fees, the money paid and received

@@ -1,3 +1,4 @@
+// 区间统计: the bars between two chart points; right-drag on the K-line chart, then 区间统计 in the menu that pops up.
 // "区间统计": the report on the bars between the two points the user marked
 // on a chart by a right-drag (IntervalReport.h), shown from the chart's
 // interval menu. Made once; the chart stores its selection in it before the

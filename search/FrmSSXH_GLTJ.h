@@ -1,3 +1,4 @@
+// 生死信号概率统计: computes the life/death signal probability tables; 工具 › 数据统计 › 生死信号概率统计.
 // "生死信号概率统计" (TFrmSSXH_GLTJ): the date range, the periods (day,
 // week, month and the five minute periods, all checked), the optional
 // moving-average days of life and death signals, the worker count, the

@@ -1,3 +1,4 @@
+// 生命信号频率统计 (工具 › 数据统计 › 生命信号频率统计) and 子午线数据输出 (工具 › 子午线 › 子午线数据输出).
 // "生命信号频率统计" (TFrmSSXH_PLTJ): N and M (1-1000), the skip box, a red
 // note, "保  存" and "关  闭". "保  存" asks for the file (save dialog named
 // "生命信号频率统计", Excel files "*.xls", the program folder), then runs

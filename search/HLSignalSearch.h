@@ -1,3 +1,4 @@
+// 碧波通宝 level searches: 信号搜索 › 碧波通宝 › 高点搜索(基本) / 低点搜索(基本) › 日/周/月/自定义, and 高点搜索(高级) / 低点搜索(高级).
 // The high/low level search: the stocks whose current (or dated) DYWQ high
 // or low level code, per day, week or month, is one the user wants. The
 // engine (TStockSeek_HL_Data) reads the six codes of a stock's day record

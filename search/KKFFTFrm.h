@@ -1,3 +1,4 @@
+// KKFFT: the FFT test of one stock's closes; 未公开工具 › KKFFT (a menu the program keeps hidden).
 // The FFT test tool (KKFFT): the closes of the last 2048 day bars of one
 // stock, their spectrum (KkFft.h) in a 2050 x 8 text grid, and the closes
 // with the low-pass rebuild as two lines of a small chart. A stock with

@@ -1,3 +1,4 @@
+// 搜索dozu图条件: the dozu chart search dialog; 工具 › dozu图 › dozu图搜索.
 // "搜索dozu图条件" (TQaRsiSelectConditionFrm): the fang-yuan chart search's
 // dialog. Pages "固定板块" (the board boxes; "上海深圳所有数据" for every
 // stock) and "系统板块"; the date ("最新数据" or a history date); the signal

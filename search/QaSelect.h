@@ -1,3 +1,4 @@
+// 澜岳趋势状态组合列表 (中线列表 › 澜岳中线趋势组合查询列表, 短线列表 › 澜岳短线趋势组合查询列表), 域加级别搜索 (信号搜索 › 搜一(域加级别5级以上信号股票搜索)).
 // "澜岳趋势状态组合列表" and "域加级别搜索": searches over the values the day
 // records carry. The trend search tests a stock's seven-digit mid-line or
 // short-line trend code (by the code itself or by its parts: main trend,

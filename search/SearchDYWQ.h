@@ -1,3 +1,4 @@
+// 股票指标多选查询 and 股票强势搜索: 工具 › 股票搜索 › the entry; both entries are hidden at start-up and no button opens them.
 // "股票指标多选查询" and "强势搜索": per stock, the DYWQ library is run over the
 // last ten bars of each ticked period (day, week, month, custom days; the
 // first period that reports a position passes the stock): kind 49 with the

@@ -54,6 +54,11 @@ class TfrmStockPlate : public TPanel {
   TCheckBox& OneStock() const { return *one_stock_; }
   TEdit& CodeEdit() const { return *code_edit_; }
 
+ protected:
+  // The group fills the frame and the pages fill the group, whatever size
+  // a dialog gives the frame.
+  void Resize() override;
+
  private:
   void AllDataClicked();
   TPageControl* pages_ = nullptr;
@@ -84,6 +89,12 @@ class TfrmStockDate : public TPanel {
   TDateTimePicker& Picker() const { return *picker_; }
   TLabel& Note() const { return *note_; }
 
+ protected:
+  // One row (the two choices, the picker) above the note when the frame is
+  // wide enough, else the picker on a row of its own under the choices:
+  // the dialogs give the frame from 230 to 370 px.
+  void Resize() override;
+
  private:
   TRadioButton* newest_ = nullptr;
   TRadioButton* history_ = nullptr;
@@ -103,6 +114,11 @@ class TFrmPeriod : public TPanel {
 
   TRadioGroup& Periods() const { return *periods_; }
   TComboBox& Days() const { return *days_; }
+
+ protected:
+  // Three columns with the day count beside them when the frame is wide
+  // enough (318 px), else two columns: the dialogs give it 230 to 330 px.
+  void Resize() override;
 
  private:
   TRadioGroup* periods_ = nullptr;

@@ -1,3 +1,4 @@
+// 高级云搜索A and B: DYWQ pattern and level searches; 工具 › 高级云搜索 › 云搜索A / 云搜索B (云搜索B is hidden at start-up).
 // "高级云搜索A" and "高级云搜索B": every stock of the stock manager is tested
 // on its last eleven day records by the DYWQ library (kind 4: the eleven
 // staircase patterns of the lines a..g; kind 5: the 374 signal levels); a

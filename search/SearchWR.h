@@ -1,3 +1,4 @@
+// WR自定义搜索: the Williams %R condition search; 工具 › 股票搜索 › WR自定义搜索.
 // "WR自定义搜索": stocks whose two Williams %R lines WR(x) and WR(y) meet
 // per-day conditions on the search bar and up to three bars before it: each
 // line's direction and level, the distance between them and their relation.

@@ -1,3 +1,4 @@
+// 股价连续上涨云搜索 and 股票涨跌排行: searches over day bars; 工具 › 股票搜索 › 股价连续上涨云搜索 / 涨跌排行.
 // Two searches over the stocks' own day bars: the continuous-rise search
 // ("股价连续上涨云搜索": above the 60-day average and two strict rises below a
 // limit per ticked period) and the rise ranking ("股票涨跌排行": one rise

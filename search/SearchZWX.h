@@ -1,3 +1,4 @@
+// 子午线云搜索, 子午线渐次抬高云搜索 (工具 › 子午线 › the entry), 子午线基准值搜索 (entry kept hidden: the 子午线 bar's button).
 // The three meridian searches over all stocks or a plate, each with its
 // dialog: 子午线云搜索 (lines at their peak or valley on the search bar, per
 // period), 子午线渐次抬高云搜索 (a staircase of the first m lines rising from

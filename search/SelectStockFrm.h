@@ -1,3 +1,4 @@
+// 股票统计分析 and 指标选股条件: 内部工具 › 指标选股 / 设置指标标记参数 (a hidden menu); the dialog also from 选择条件.
 // "指标选股条件" (TSelectStockConditionFrm): the bounds of RM1 (RSI) and RM2
 // (WMS), the trend boxes, five divergence distances of each, "and" or "or".
 // Number edits take digits only, three at most; a text that is no number

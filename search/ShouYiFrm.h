@@ -1,3 +1,4 @@
+// 收益计算: the signal-yield back-test; 未公开工具 › 收益计算 (a menu the program keeps hidden).
 // The signal-yield window (unit 收益计算): a back-test of the mid-line and
 // short-line signals, of region entries and exits, or of a plain date range
 // (SignalYield.h) over one stock or the whole market: for each stock the

@@ -1,3 +1,4 @@
+// 股票振幅分析表: rise, amplitude and shadow counts of every stock over a range; 工具 › 数据统计 › 股票振幅统计分析.
 // "股票振幅分析表": for every stock over a range of trading days, how many
 // days rose and how many had an amplitude, an upper shadow or a lower shadow
 // above thresholds, listed in a sortable grid (layout "SwingGrid") that can

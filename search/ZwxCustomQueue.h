@@ -1,3 +1,4 @@
+// 子午线自定义队列云搜索: 工具 › 子午线 › 子午线自定义队列云搜索, an entry the program keeps hidden (no button opens it).
 // "子午线自定义队列云搜索": the queue rule over raw RSI lines (0..100) of
 // day counts the user names ("Z" followed by the count), tested at every
 // bar of a date range; each (stock, bar) where the rule held becomes a

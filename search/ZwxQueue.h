@@ -1,3 +1,4 @@
+// 子午线队列云搜索: the fixed meridian queue search; 工具 › 子午线 › 子午线队列云搜索.
 // The meridian queue searches' condition editor and the fixed queue search
 // (子午线队列云搜索).
 //
