@@ -146,6 +146,24 @@ TRect InForm(const TControl& c, const TCustomForm& form) {
   return TRect{o.x - f.x, o.y - f.y, o.x - f.x + c.Width(), o.y - f.y + c.Height()};
 }
 
+// The program's own layout at the live window's size: `model` shown at the
+// picture's size with three rooms under its first game, its room panel
+// shown and the tables arranged. Returns the first room's row in the window.
+TRect LayOutModel(TfrmMain& model, const TBitmap& shot) {
+  model.Show();
+  model.SetClientSize(shot.Width(), shot.Height());
+  TTreeNode* game = model.Root()->Item(0);
+  for (int i = 0; i < 3; ++i) model.Tree().Items().AddChild(game, "x");
+  model.Root()->Expand(false);
+  game->Expand(false);
+  const TRect row = game->Item(0)->DisplayRect(true);
+  const TRect tree = InForm(model.Tree(), model);
+  model.CreatePlayRoom();
+  model.ShowRoomPanel(true);
+  model.ArrangeTables();
+  return TRect{row.left + tree.left, row.top + tree.top, row.right + tree.left, row.bottom + tree.top};
+}
+
 TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDown) {
   ASSERT_TRUE(StartDisplay(true));
   test::TempDir dir;
@@ -181,18 +199,7 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
   TKuoEnv env;
   env.terminate = [] {};
   TfrmMain model(&screen, loop, here.path(), env);
-  model.Show();
-  model.SetClientSize(shot.Width(), shot.Height());
-  TTreeNode* game = model.Root()->Item(0);
-  for (int i = 0; i < 3; ++i) model.Tree().Items().AddChild(game, "x");
-  model.Root()->Expand(false);
-  game->Expand(false);
-  TRect row = game->Item(0)->DisplayRect(true);
-  const TRect tree = InForm(model.Tree(), model);
-  row = TRect{row.left + tree.left, row.top + tree.top, row.right + tree.left, row.bottom + tree.top};
-  model.CreatePlayRoom();
-  model.ShowRoomPanel(true);
-  model.ArrangeTables();
+  const TRect row = LayOutModel(model, shot);
   const TRect seat0 = InForm(model.Desk(1).Seat(0), model);
   const TRect chat = InForm(model.ChatMemo(), model);
 
@@ -319,18 +326,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   TKuoEnv env;
   env.terminate = [] {};
   TfrmMain model(&screen, loop, here.path(), env);
-  model.Show();
-  model.SetClientSize(shot.Width(), shot.Height());
-  TTreeNode* game = model.Root()->Item(0);
-  for (int i = 0; i < 3; ++i) model.Tree().Items().AddChild(game, "x");
-  model.Root()->Expand(false);
-  game->Expand(false);
-  TRect row = game->Item(0)->DisplayRect(true);
-  const TRect tree = InForm(model.Tree(), model);
-  row = TRect{row.left + tree.left, row.top + tree.top, row.right + tree.left, row.bottom + tree.top};
-  model.CreatePlayRoom();
-  model.ShowRoomPanel(true);
-  model.ArrangeTables();
+  const TRect row = LayOutModel(model, shot);
   TControl* exit_room = Named(model, "BtnExitRoom");
   TControl* setting = Named(model, "BtnSetting");
   ASSERT_TRUE(exit_room != nullptr && setting != nullptr);

@@ -10,6 +10,7 @@
 #include "platform/Loop.h"
 #include "platform/Net.h"
 #include "tests/support/UpdateServer.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "updater/UpdateThreads.h"
 
 namespace qa::updater {
@@ -193,18 +194,7 @@ class UpdateClientThreadTest : public ::testing::Test {
 
   // Serves the loop until done; a guard wakes it so that done is looked at
   // even when nothing arrives (bounded: a lost reply fails, never hangs).
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    WakeEvent stop;
-    std::thread guard([&] {
-      while (WaitReadable(-1, stop.fd(), 20) != WaitResult::kWoken) loop_.Wake();
-    });
-    const bool ok =
-        loop_.RunUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }) && done();
-    stop.Signal();
-    guard.join();
-    return ok;
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(loop_, done, 20000); }
   size_t Count(uint32_t msg) const {
     size_t n = 0;
     for (const Seen& s : seen_) n += s.msg == msg;

@@ -32,6 +32,7 @@
 #include "platform/gfx/StdControls.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
+#include "tests/support/QuoteTestFixture.h"
 #include "updater/UpdaterGlobals.h"
 #include "core/VersionNote.h"
 
@@ -95,17 +96,7 @@ class UpdaterFaultsTest : public ::testing::Test {
   }
   // Runs the loop (the client threads post from outside) until done holds;
   // false after 30 s without it.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    WakeEvent stop;
-    std::thread guard([&] {
-      while (WaitReadable(-1, stop.fd(), 20) != WaitResult::kWoken) loop_.Wake();
-    });
-    const bool ok = loop_.RunUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }) && done();
-    stop.Signal();
-    guard.join();
-    return ok;
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(loop_, done, 30000); }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
     for (const auto& e : script_->Log()) out.push_back(e.text);

@@ -27,6 +27,7 @@
 #include "tests/support/FakeMainProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateServer.h"
+#include "tests/support/QuoteTestFixture.h"
 
 namespace qa::updater {
 namespace {
@@ -118,17 +119,7 @@ class UpdaterFlowTest : public ::testing::Test {
     frm_->Show();
     ASSERT_TRUE(loop_.AdvanceClock(500));  // tmr1 starts the run
   }
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    WakeEvent stop;
-    std::thread guard([&] {
-      while (WaitReadable(-1, stop.fd(), 20) != WaitResult::kWoken) loop_.Wake();
-    });
-    const bool ok = loop_.RunUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }) && done();
-    stop.Signal();
-    guard.join();
-    return ok;
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil(loop_, done, 30000); }
   bool RunToEnd() { return PumpUntil([&] { return frm_->Finished(); }); }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
