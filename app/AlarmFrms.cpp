@@ -6,7 +6,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "quote/GlobalAccessors.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -61,7 +61,7 @@ TDateTime AlarmParseTime(std::string_view text) {
         !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return 0;
     }
-    parts[count++] = delphi::StrToIntDef(field, 0);
+    parts[count++] = conv::StrToIntDef(field, 0);
     if (end == text.size()) break;
     pos = end + 1;
   }
@@ -82,7 +82,7 @@ int AlarmKindOfDisplayName(std::string_view name) {
 }
 
 std::vector<std::string> AlarmRowCells(const RDataRecords_JSZT_BJ& item) {
-  return {delphi::FormatDateTime("hh:nn:ss", item.time), AlarmKindDisplayName(item.kind),
+  return {conv::FormatDateTime("hh:nn:ss", item.time), AlarmKindDisplayName(item.kind),
           std::to_string(item.minutes), item.text};
 }
 
@@ -90,7 +90,7 @@ RDataRecords_JSZT_BJ AlarmItemOfRow(const std::vector<std::string>& cells) {
   RDataRecords_JSZT_BJ item;
   if (cells.size() > 0) item.time = AlarmParseTime(cells[0]);
   item.kind = cells.size() > 1 ? AlarmKindOfDisplayName(cells[1]) : -1;
-  if (cells.size() > 2) item.minutes = delphi::StrToIntDef(Trim(cells[2]), 0);
+  if (cells.size() > 2) item.minutes = conv::StrToIntDef(Trim(cells[2]), 0);
   if (cells.size() > 3) item.text = cells[3];
   return item;
 }
@@ -160,7 +160,7 @@ TFrmJSZT_BJXM::~TFrmJSZT_BJXM() {
 RDataRecords_JSZT_BJ TFrmJSZT_BJXM::Item() const {
   RDataRecords_JSZT_BJ item;
   const TDateTime t = time_->DateTime();
-  item.time = t - delphi::Trunc(t);
+  item.time = t - conv::Trunc(t);
   const int index = kind_->ItemIndex();
   item.kind = index <= 0 ? -1 : index - 1;
   item.minutes = minutes_->Value();

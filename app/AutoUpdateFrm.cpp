@@ -19,7 +19,7 @@
 #include "quote/GlobalAccessors.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -222,13 +222,13 @@ void TAutoUpdateFrm::VersionArrived(uint32_t server_version) {
 
 void TAutoUpdateFrm::ShowProgress(int32_t received, int32_t length) {
   if (length <= kAutoUpdateProgressFloor) return;
-  total_->SetCaption(delphi::Format("%.0n", {static_cast<double>(length)}));
-  receive_->SetCaption(delphi::Format("%.0n", {static_cast<double>(received)}));
+  total_->SetCaption(conv::Format("%.0n", {static_cast<double>(length)}));
+  receive_->SetCaption(conv::Format("%.0n", {static_cast<double>(received)}));
   progress_->SetRange(0, length);
   progress_->SetPosition(received);
-  percent_->SetCaption(delphi::Format("%.0f", {static_cast<double>(received) / length * 100}) + "%");
+  percent_->SetCaption(conv::Format("%.0f", {static_cast<double>(received) / length * 100}) + "%");
   const double seconds = static_cast<double>(GetClock().SteadyMs() - start_ms_) / 1000.0;
-  if (seconds > 0) speed_->SetCaption(delphi::Format("%.0n", {received / seconds}) + " Byte/s");
+  if (seconds > 0) speed_->SetCaption(conv::Format("%.0n", {received / seconds}) + " Byte/s");
 }
 
 void TAutoUpdateFrm::FileArrived(Message& m) {

@@ -205,8 +205,8 @@ void TFrmGPSJXZRQ::OkClicked() {
   if (DownloadFrmsRangeOk(*start_, *end_)) SetModalResult(kMrOk);
 }
 
-int32_t TFrmGPSJXZRQ::StartDate() const { return delphi::DateToYmd(start_->DateTime()); }
-int32_t TFrmGPSJXZRQ::EndDate() const { return delphi::DateToYmd(end_->DateTime()); }
+int32_t TFrmGPSJXZRQ::StartDate() const { return conv::DateToYmd(start_->DateTime()); }
+int32_t TFrmGPSJXZRQ::EndDate() const { return conv::DateToYmd(end_->DateTime()); }
 int TFrmGPSJXZRQ::DataKind() const {
   const int i = kinds_->ItemIndex();
   return i >= 0 && i < static_cast<int>(std::size(kDownloadDataKinds)) ? kDownloadDataKinds[i].code : -1;
@@ -225,8 +225,8 @@ TDownLoadHistoryFrm::TDownLoadHistoryFrm(TScreen* screen) : TForm(screen) {
 void TDownLoadHistoryFrm::OkClicked() {
   if (DownloadFrmsRangeOk(*start_, *end_)) SetModalResult(kMrOk);
 }
-int32_t TDownLoadHistoryFrm::StartDate() const { return delphi::DateToYmd(start_->DateTime()); }
-int32_t TDownLoadHistoryFrm::EndDate() const { return delphi::DateToYmd(end_->DateTime()); }
+int32_t TDownLoadHistoryFrm::StartDate() const { return conv::DateToYmd(start_->DateTime()); }
+int32_t TDownLoadHistoryFrm::EndDate() const { return conv::DateToYmd(end_->DateTime()); }
 
 TSelectDataDateFrm::TSelectDataDateFrm(TScreen* screen) : TForm(screen) {
   SetCaption("选择股票历史数据日期");
@@ -240,12 +240,12 @@ TSelectDataDateFrm::TSelectDataDateFrm(TScreen* screen) : TForm(screen) {
   SetOnShow([this](TControl&) { date_->SetDateTime(Now()); });
 }
 
-int32_t TSelectDataDateFrm::ChosenDate() const { return delphi::DateToYmd(date_->DateTime()); }
+int32_t TSelectDataDateFrm::ChosenDate() const { return conv::DateToYmd(date_->DateTime()); }
 
 // ---- TSetStockDataFrm ---------------------------------------------------------------------
 
 int32_t ManualEntryCode(const std::string& code_text, bool beijing) {
-  const int32_t code = delphi::StrToIntDef(Trim(code_text), 0);
+  const int32_t code = conv::StrToIntDef(Trim(code_text), 0);
   if (beijing && code > 0 && code <= 999999 && !IsIndexCode(code, kIndexKindAll)) return code + 80000000;
   return code;
 }
@@ -294,8 +294,8 @@ std::optional<RDataRecords_STK_ORG_K> TSetStockDataFrm::BuildBar(std::string* er
   RDataRecords_STK_ORG_K bar{};
   bar.code = ManualEntryCode(code_->Text(), market_->ItemIndex() == 1);
   const std::string date_text(Trim(date_->Text()));
-  bar.date = delphi::StrToIntDef(date_text, 0);
-  if (!delphi::YmdToDate(bar.date)) {
+  bar.date = conv::StrToIntDef(date_text, 0);
+  if (!conv::YmdToDate(bar.date)) {
     // A bar dated 0 (or 20261399) would enter the stock's day list.
     if (error != nullptr) *error = "'" + date_text + "' is not a valid date";
     return std::nullopt;
@@ -309,8 +309,8 @@ std::optional<RDataRecords_STK_ORG_K> TSetStockDataFrm::BuildBar(std::string* er
     }
     *fields[i] = static_cast<int32_t>(std::nearbyint(*v * 1000));
   }
-  bar.base.volume = delphi::StrToInt64Def(volume_->Text(), 1000);
-  bar.base.amount = delphi::StrToInt64Def(amount_->Text(), 1000);
+  bar.base.volume = conv::StrToInt64Def(volume_->Text(), 1000);
+  bar.base.amount = conv::StrToInt64Def(amount_->Text(), 1000);
   return bar;
 }
 

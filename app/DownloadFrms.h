@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/StockType.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 

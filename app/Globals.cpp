@@ -21,7 +21,7 @@
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Threads.h"

@@ -28,7 +28,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Threads.h"
@@ -153,7 +153,7 @@ std::string DateButtonCaption(int32_t shown, int32_t newest) {
   const int y = shown / 10000, m = shown / 100 % 100, d = shown % 100;
   out += std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d);
   static constexpr std::string_view kDays[7] = {"日", "一", "二", "三", "四", "五", "六"};
-  if (const auto date = delphi::YmdToDate(shown)) {
+  if (const auto date = conv::YmdToDate(shown)) {
     // TDateTime 0 (1899-12-30) was a Saturday.
     const int64_t days = static_cast<int64_t>(*date);
     const int weekday = static_cast<int>(((days + 6) % 7 + 7) % 7);

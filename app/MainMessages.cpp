@@ -23,7 +23,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -135,7 +135,7 @@ bool MainMessagesWebLaunchersInstalled() {
   return typeid(l) != typeid(TWebPoolLaunchers);
 }
 
-std::string MainMessagesNowText() { return delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()); }
+std::string MainMessagesNowText() { return conv::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()); }
 
 void MainMessagesPlayRemind() { SoundPlayer().Play(ProgramPath(kMainRemindSound)); }
 

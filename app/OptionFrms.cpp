@@ -9,7 +9,7 @@
 #include "core/settings/LevelSignalShow.h"
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -100,7 +100,7 @@ void TFrmMNSJ::ShowEntries() {
   for (int r = 0; r < kRows; ++r) {
     const bool has = r < static_cast<int>(entries.size());
     days_[r]->SetText(has ? std::to_string(entries[r].value) : "0");
-    changes_[r]->SetText(has ? delphi::FloatToStr(entries[r].amount) : "0");
+    changes_[r]->SetText(has ? conv::FloatToStr(entries[r].amount) : "0");
     days_[r]->SetEnabled(!fixed_);
     changes_[r]->SetEnabled(!fixed_);
   }
@@ -109,15 +109,15 @@ void TFrmMNSJ::ShowEntries() {
 std::vector<RDataRecords_MNSJ> TFrmMNSJ::Entries() const {
   std::vector<RDataRecords_MNSJ> out;
   for (int r = 0; r < kRows; ++r) {
-    const int32_t days = delphi::StrToIntDef(days_[r]->Text(), 0);
-    if (days > 0) out.push_back({days, 0, delphi::StrToFloatDef(changes_[r]->Text(), 0.0)});
+    const int32_t days = conv::StrToIntDef(days_[r]->Text(), 0);
+    if (days > 0) out.push_back({days, 0, conv::StrToFloatDef(changes_[r]->Text(), 0.0)});
   }
   return out;
 }
 
 void TFrmMNSJ::OkClicked() {
   for (int r = 0; r < kRows; ++r) {
-    const int32_t days = delphi::StrToIntDef(days_[r]->Text(), 0);
+    const int32_t days = conv::StrToIntDef(days_[r]->Text(), 0);
     if (days < 0 || days > kMaxDays) {
       (void)MessageBox("请设置正确的周期数！", "提示", kMbOk | kMbIconError);
       return;
@@ -143,7 +143,7 @@ TSetKLineNumberFrm::TSetKLineNumberFrm(int current, TScreen* screen) : TForm(scr
   SetOnShow([this](TControl&) { (void)days_->SetFocus(); });
 }
 
-int TSetKLineNumberFrm::Count() const { return delphi::StrToIntDef(days_->Text(), 0); }
+int TSetKLineNumberFrm::Count() const { return conv::StrToIntDef(days_->Text(), 0); }
 
 void TSetKLineNumberFrm::OkClicked() {
   const int n = Count();
@@ -366,7 +366,7 @@ void RegisterOptionForms() {
   RegisterFormClass("TColorOptionFrm", [](const std::string&) { return std::make_unique<TColorOptionFrm>(); });
   RegisterFormClass("TFrmDYWQ_SZJB", [](const std::string& arg) {
     auto form = std::make_unique<TFrmDYWQ_SZJB>();
-    form->SetSide(delphi::StrToIntDef(arg, 1));
+    form->SetSide(conv::StrToIntDef(arg, 1));
     return form;
   });
 }

@@ -11,7 +11,7 @@
 #include "core/settings/IndicatorSections.h"
 #include "core/settings/LineSections.h"
 #include "core/settings/SignalSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -154,13 +154,13 @@ class ParamSetupBollItem : public ParamSetupFieldsItem {
   void Load(bool from_defaults) override {
     ParamSetupFieldsItem::Load(from_defaults);
     const RDataRecord_ZBCS& b = Owner().Source(from_defaults).block;
-    multiples_[0]->SetText(delphi::FormatFixed(b.BollUpMultiple, 3));
-    multiples_[1]->SetText(delphi::FormatFixed(b.BollDownMultiple, 3));
+    multiples_[0]->SetText(conv::FormatFixed(b.BollUpMultiple, 3));
+    multiples_[1]->SetText(conv::FormatFixed(b.BollDownMultiple, 3));
   }
   void Save() override {
     RDataRecord_ZBCS& b = GlobalIndicatorParams();
-    b.BollUpMultiple = delphi::StrToFloatDef(multiples_[0]->Text(), b.BollUpMultiple);
-    b.BollDownMultiple = delphi::StrToFloatDef(multiples_[1]->Text(), b.BollDownMultiple);
+    b.BollUpMultiple = conv::StrToFloatDef(multiples_[0]->Text(), b.BollUpMultiple);
+    b.BollDownMultiple = conv::StrToFloatDef(multiples_[1]->Text(), b.BollDownMultiple);
     ParamSetupFieldsItem::Save();
   }
 
@@ -242,7 +242,7 @@ class ParamSetupLinesItem : public TFormItem_Param {
       spec_.colors(b)[i] = colors_[i]->Color();
       if (widths_[i] != nullptr) {
         int32_t& w = spec_.widths(b)[i];
-        w = delphi::StrToIntDef(widths_[i]->Text(), w);
+        w = conv::StrToIntDef(widths_[i]->Text(), w);
       }
     }
     if (flag_ != nullptr) spec_.set_flag(GetSysConfig(), flag_->Checked());
@@ -533,7 +533,7 @@ class ParamSetupJhjjItem : public TFormItem_Param {
   void Save() override {
     TConfigItem_JHJJ& item = GetSysConfig().GetJHJJ();
     for (int i = 0; i < 20; ++i) item.SetLineColor(i, panels_[i]->Color());
-    item.SetLineCount(delphi::StrToIntDef(days_->Text(), 1));
+    item.SetLineCount(conv::StrToIntDef(days_->Text(), 1));
   }
 
  private:
@@ -616,14 +616,14 @@ void SetupParamDayEdit(TEdit& edit, bool filtered, int max_chars, bool validated
     TCustomForm* form = edit.ParentForm();
     if (form == nullptr || !edit.Showing() || form->ModalResult() != kMrNone) return;
     if (edit.Text().empty()) edit.SetText("0");
-    const int32_t v = delphi::StrToIntDef(edit.Text(), -1);
+    const int32_t v = conv::StrToIntDef(edit.Text(), -1);
     if (v >= 0 && v <= 999) return;
     MessageBox(range_text, "数值错误", kMbOk | kMbIconError);
     edit.SetFocus();
   });
 }
 
-int32_t ParamFieldValue(const TEdit& edit, int32_t old_value) { return delphi::StrToIntDef(edit.Text(), old_value); }
+int32_t ParamFieldValue(const TEdit& edit, int32_t old_value) { return conv::StrToIntDef(edit.Text(), old_value); }
 
 // ---- TFrmParamDays ------------------------------------------------------------------------
 

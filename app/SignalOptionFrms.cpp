@@ -12,7 +12,7 @@
 #include "core/settings/LineSections.h"
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -230,8 +230,8 @@ void TSignalAverageDaysFrm::DoShow() {
 
 void TSignalAverageDaysFrm::Confirm() {
   RDataRecord_ZBCS& b = GlobalIndicatorParams();
-  b.MacdSignalDays = delphi::StrToIntDef(macd_->Text(), b.MacdSignalDays);
-  b.KdjSignalDays = delphi::StrToIntDef(kdj_->Text(), b.KdjSignalDays);
+  b.MacdSignalDays = conv::StrToIntDef(macd_->Text(), b.MacdSignalDays);
+  b.KdjSignalDays = conv::StrToIntDef(kdj_->Text(), b.KdjSignalDays);
   TIniFile& ini = SignalStartupIni();
   ini.WriteInteger("Signal", "MACDAverageDays", b.MacdSignalDays);
   ini.WriteInteger("Signal", "KDJAverageDays", b.KdjSignalDays);
@@ -275,8 +275,8 @@ TEdit* TQaSignalParamFrm::Field(const std::string& name) const {
 void TQaSignalParamFrm::DoShow() {
   RDataRecord_XHCS& x = GlobalSignalParams();
   for (const SignalParamField& f : kSignalParamFields) Field(f.name)->SetText(std::to_string(SignalParamRef(x, f)));
-  Field("yUpLimit")->SetText(delphi::FormatFixed(x.UpLimit, 4));
-  Field("yDownLimit")->SetText(delphi::FormatFixed(x.DownLimit, 4));
+  Field("yUpLimit")->SetText(conv::FormatFixed(x.UpLimit, 4));
+  Field("yDownLimit")->SetText(conv::FormatFixed(x.DownLimit, 4));
   TForm::DoShow();
 }
 
@@ -285,15 +285,15 @@ void TQaSignalParamFrm::Confirm() {
   TIniFile& ini = SignalStartupIni();
   for (const SignalParamField& f : kSignalParamFields) {
     int32_t& v = SignalParamRef(x, f);
-    v = delphi::StrToIntDef(Field(f.name)->Text(), v);
+    v = conv::StrToIntDef(Field(f.name)->Text(), v);
     ini.WriteInteger("StockParamCondition", f.key, v);
   }
   constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-  const double up = delphi::StrToFloatDef(Field("yUpLimit")->Text(), kNoNumber);
+  const double up = conv::StrToFloatDef(Field("yUpLimit")->Text(), kNoNumber);
   bool good = !std::isnan(up);
   if (good) {
     x.UpLimit = up;
-    const double down = delphi::StrToFloatDef(Field("yDownLimit")->Text(), kNoNumber);
+    const double down = conv::StrToFloatDef(Field("yDownLimit")->Text(), kNoNumber);
     good = !std::isnan(down);
     if (good) x.DownLimit = down;
   }
@@ -389,7 +389,7 @@ void TAverageLineSetFrm::Fill(const TMALineSet& lines) {
 void TAverageLineSetFrm::CopyTo(TMALineSet& lines) const {
   constexpr int32_t kDefaults[5] = {5, 10, 20, 0, 0};
   for (int i = 0; i < 5; ++i) {
-    lines.Days[i] = delphi::StrToIntDef(days_[i]->Text(), kDefaults[i]);
+    lines.Days[i] = conv::StrToIntDef(days_[i]->Text(), kDefaults[i]);
     lines.Colors[i] = colors_[i]->Color();
   }
 }
@@ -428,7 +428,7 @@ void TForecastSignalFrm::Confirm() {
   for (int i = 0; i < 3; ++i) {
     if (buttons_[i]->Checked()) result_ = kFixed[i];
   }
-  if (buttons_[3]->Checked()) result_ = delphi::StrToIntDef(markup_->Text(), 0);
+  if (buttons_[3]->Checked()) result_ = conv::StrToIntDef(markup_->Text(), 0);
   SetModalResult(kMrOk);
 }
 

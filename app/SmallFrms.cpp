@@ -22,7 +22,7 @@
 #include "core/settings/LevelSignalShow.h"
 #include "core/settings/SyncGroups.h"
 #include "core/settings/SystemSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Sinks.h"
@@ -226,7 +226,7 @@ void TStockMsgFrm::Fill() {
     std::vector<std::string> sub{code, s->Name()};
     if (s->DayCount() > 0) {
       const RDataRecord_STK_DAY& day = *s->DayList().back();
-      sub.push_back(delphi::FormatFixed(day.base.close / 1000.0, 2));
+      sub.push_back(conv::FormatFixed(day.base.close / 1000.0, 2));
       sub.push_back(std::to_string(day.key_date));
       ++with_data;
     }

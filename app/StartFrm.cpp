@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/VersionFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Application.h"
@@ -47,7 +47,7 @@ std::string DirOfSplash(const TStartFormEnv& env) {
   return env.program_dir.empty() ? ProgramDir() : env.program_dir;
 }
 
-int32_t TodayOfSplash(const TStartFormEnv& env) { return env.today != 0 ? env.today : delphi::DateToYmd(Now()); }
+int32_t TodayOfSplash(const TStartFormEnv& env) { return env.today != 0 ? env.today : conv::DateToYmd(Now()); }
 
 TStartFrm* g_start_form = nullptr;
 

@@ -31,7 +31,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/LineSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "quote/DataManager.h"
@@ -191,7 +191,7 @@ void StartUp(bool load_local_data) {
 void LoadRecentLocalData(TStockManager& manager) {
   manager.LoadMarketHistoryFiles();
   (void)manager.ScanHistoryDates();
-  const int32_t oldest = delphi::DateToYmd(Now() - kStartupHistoryDays);
+  const int32_t oldest = conv::DateToYmd(Now() - kStartupHistoryDays);
   // A copy: loading never adds dates, but the list is the manager's.
   for (const int32_t date : std::vector<int32_t>(manager.HistoryDates())) {
     if (date >= oldest) manager.LoadDateHistoryFiles(date);

@@ -15,7 +15,7 @@
 #include "bench/SeekDayFiles.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Heap.h"
 #include "platform/Threads.h"
 #include "quote/DataManager.h"
@@ -35,7 +35,7 @@ const bool kAdvancedCalcInstalled = (signals::InstallStockCalculator(), true);
 using bench::Market;
 
 // The market's newest date (one bar a calendar day from 2010-01-04).
-int32_t NewestDate() { return delphi::DateToYmd(*delphi::YmdToDate(20100104) + (bench::kScanBars - 1)); }
+int32_t NewestDate() { return conv::DateToYmd(*conv::YmdToDate(20100104) + (bench::kScanBars - 1)); }
 
 // Every stock's day history read from its files as the searches read it.
 void BM_AdvancedFloor_LoadDayFiles(benchmark::State& state) { bench::LoadSeekDayFilesFloor(state); }

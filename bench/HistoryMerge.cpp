@@ -21,7 +21,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 
@@ -84,7 +84,7 @@ int64_t ProcStatusKiB(const char* key) {
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Setup {
-  Setup() : clock(delphi::EncodeDate(2024, 1, 1)), scoped(clock) {
+  Setup() : clock(conv::EncodeDate(2024, 1, 1)), scoped(clock) {
     SetProgramDir(MarketDir());
   }
   FakeClock clock;

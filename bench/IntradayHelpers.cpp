@@ -23,7 +23,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
 #include "quote/HqData.h"
@@ -45,9 +45,9 @@ int32_t CodeAt(int i) { return i < 4000 ? 600000 + i : 1 + (i - 4000); }
 
 std::vector<int32_t> TradingDates(int n) {
   std::vector<int32_t> dates;
-  TDateTime d = *delphi::YmdToDate(20220103);
+  TDateTime d = *conv::YmdToDate(20220103);
   while (static_cast<int>(dates.size()) < n) {
-    const int w = delphi::DayOfWeek(d);
+    const int w = conv::DayOfWeek(d);
     if (w != 1 && w != 7) dates.push_back(DateToYmd(d));
     d += 1;
   }

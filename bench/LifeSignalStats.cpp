@@ -23,7 +23,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "quote/DywqStatLists.h"
@@ -62,11 +62,11 @@ void BM_Floor_LoadDayFiles(benchmark::State& state) {
   TDayList bars;
   StockBars(0, bars);
   std::vector<RDataRecords_STK_ORG_K> records;
-  const double first_day = *delphi::YmdToDate(20000103);
+  const double first_day = *conv::YmdToDate(20000103);
   for (const auto& d : bars) {
     RDataRecords_STK_ORG_K r{};
     r.code = 600000;
-    r.date = delphi::DateToYmd(first_day + static_cast<double>(records.size()));  // valid calendar dates
+    r.date = conv::DateToYmd(first_day + static_cast<double>(records.size()));  // valid calendar dates
     r.base = d->base;
     records.push_back(r);
   }

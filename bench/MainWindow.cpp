@@ -45,7 +45,7 @@
 #include "core/StockManager.h"
 #include "core/TradeTime.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"
 #include "platform/Loop.h"
@@ -97,7 +97,7 @@ void AddDayTicks(int32_t code, int32_t date) {
 
 // The program folder, the start-up and the market; once per process.
 struct Market {
-  Market() : clock(*delphi::YmdToDate(kDay) + 15.0 / 24 + 5.0 / 1440), scoped(clock) {
+  Market() : clock(*conv::YmdToDate(kDay) + 15.0 / 24 + 5.0 / 1440), scoped(clock) {
     TuneHeapForLongRun();
     char tmpl[] = "/tmp/qa_bench_mainwindow_XXXXXX";
     dir = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
@@ -358,7 +358,7 @@ void BM_ListSortFloor(benchmark::State& state) {
     if (by_text) {
       texts.push_back(c.Text);
     } else {
-      numbers.push_back(c.SortKind == 1 ? delphi::StrToFloatDef(c.Text, 0) : c.Value);
+      numbers.push_back(c.SortKind == 1 ? conv::StrToFloatDef(c.Text, 0) : c.Value);
     }
   }
   std::vector<std::string_view> text_work;
@@ -405,7 +405,7 @@ void BM_ListSortGatherFloor(benchmark::State& state) {
       if (by_text) {
         texts.push_back(c.Text);
       } else {
-        numbers.push_back(c.SortKind == 1 ? delphi::StrToFloatDef(c.Text, 0) : c.Value);
+        numbers.push_back(c.SortKind == 1 ? conv::StrToFloatDef(c.Text, 0) : c.Value);
       }
     }
     if (by_text) {
@@ -545,7 +545,7 @@ void BM_ListShowF1Floor(benchmark::State& state) {
     std::vector<std::unique_ptr<int>> rows(kStocks);
     for (int r = 0; r < shown; ++r) {
       for (int c = 0; c < cols; ++c) {
-        text = delphi::FormatFloat("0.00", 10.0 + r * 0.37 + c);
+        text = conv::FormatFloat("0.00", 10.0 + r * 0.37 + c);
         benchmark::DoNotOptimize(text.data());
       }
     }

@@ -17,7 +17,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 
 namespace qa::bench {
@@ -42,7 +42,7 @@ class ScanMarket {
     TStockManager& m = GetStockManager();
     m.ClearStocks();
     std::vector<RDataRecords_STK_ORG_K> recs;
-    const TDateTime first_day = *delphi::YmdToDate(20100104);
+    const TDateTime first_day = *conv::YmdToDate(20100104);
     for (int i = 0; i < kScanStocks; ++i) {
       const int32_t code = 600000 + i;
       TStock* s = m.AddStockByCode(code, "股票", 0);
@@ -52,7 +52,7 @@ class ScanMarket {
       for (int b = 0; b < kScanBars; ++b) {
         RDataRecords_STK_ORG_K r{};
         r.code = code;
-        r.date = delphi::DateToYmd(first_day + b);
+        r.date = conv::DateToYmd(first_day + b);
         close += ((b + i) / 200 % 2 == 0) ? 7 : -6;
         r.base.open = r.base.high = r.base.low = r.base.close = close;
         r.base.volume = 1000;

@@ -20,7 +20,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "bench/ScanMarket.h"
 #include "platform/Files.h"
 #include "platform/Heap.h"

@@ -20,7 +20,7 @@
 
 #include "bench/RandomWalkBars.h"
 #include "core/SignalHooks.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Heap.h"
 #include "signals/calc/StockCalc.h"
 
@@ -115,10 +115,10 @@ int64_t SectionArithmetic(const TDayList& list, FloorColumns& c) {
   double x = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && c.close[i - 1] > 0) x += static_cast<double>(c.close[i - 1]) - c.prev[i];
-    c.adj_close[i] = static_cast<int32_t>(delphi::Round(c.close[i] + x));
-    c.adj_high[i] = static_cast<int32_t>(delphi::Round(c.high[i] + x));
-    c.adj_low[i] = static_cast<int32_t>(delphi::Round(c.low[i] + x));
-    c.adj_prev[i] = static_cast<int32_t>(delphi::Round(c.prev[i] + x));
+    c.adj_close[i] = static_cast<int32_t>(conv::Round(c.close[i] + x));
+    c.adj_high[i] = static_cast<int32_t>(conv::Round(c.high[i] + x));
+    c.adj_low[i] = static_cast<int32_t>(conv::Round(c.low[i] + x));
+    c.adj_prev[i] = static_cast<int32_t>(conv::Round(c.prev[i] + x));
   }
   // Up-share.
   c.bytes.resize(n * 7);
@@ -136,7 +136,7 @@ int64_t SectionArithmetic(const TDayList& list, FloorColumns& c) {
       }
       const double total = up + down;
       c.bytes[i * 7 + static_cast<size_t>(p)] =
-          total != 0 ? static_cast<uint8_t>(delphi::Trunc(up / total * 100)) : 50;
+          total != 0 ? static_cast<uint8_t>(conv::Trunc(up / total * 100)) : 50;
     }
   }
   // Mid-line.
@@ -165,9 +165,9 @@ int64_t SectionArithmetic(const TDayList& list, FloorColumns& c) {
     const double upper = std::max({p1, p2, p3, p4});
     const double lower = std::max(0.0, std::min({p1, p2, p3, p4}));
     int32_t* w = &c.out[k * 6];
-    w[0] = static_cast<int32_t>(delphi::Round(c.a[k] / c.f[k]));
-    w[1] = static_cast<int32_t>(delphi::Round(upper));
-    w[2] = static_cast<int32_t>(delphi::Round(lower));
+    w[0] = static_cast<int32_t>(conv::Round(c.a[k] / c.f[k]));
+    w[1] = static_cast<int32_t>(conv::Round(upper));
+    w[2] = static_cast<int32_t>(conv::Round(lower));
     check += w[1];
   }
   // Short-line.
@@ -196,23 +196,23 @@ int64_t SectionArithmetic(const TDayList& list, FloorColumns& c) {
     dea = (f15 - f20) * 2 / 4 + dea * 2 / 4;
     e15 = c.adj_close[i] * 2.0 / 16 + e15 * 14.0 / 16;
     e20 = c.adj_close[i] * 2.0 / 21 + e20 * 19.0 / 21;
-    const double cross_macd = delphi::Round((dea - (e15 * 14.0 / 16 - e20 * 19.0 / 21)) / (2.0 / 16 - 2.0 / 21));
+    const double cross_macd = conv::Round((dea - (e15 * 14.0 / 16 - e20 * 19.0 / 21)) / (2.0 / 16 - 2.0 / 21));
     const double cross_kdj =
-        delphi::Round((7 * d_line - 6 * k_line) * (static_cast<double>(h10) - l10) / 100 + l10);
-    const double cap = static_cast<double>(delphi::Round(l10 + l10 * 0.08));
+        conv::Round((7 * d_line - 6 * k_line) * (static_cast<double>(h10) - l10) / 100 + l10);
+    const double cap = static_cast<double>(conv::Round(l10 + l10 * 0.08));
     double g = std::min(ma20, cap);
     if (i >= 20) {
       int64_t sum = 0;
       for (size_t j = i - 18; j <= i; ++j) sum += c.adj_close[j];
-      g = std::min(g, static_cast<double>(delphi::Round(static_cast<double>(sum) / 19)));
+      g = std::min(g, static_cast<double>(conv::Round(static_cast<double>(sum) / 19)));
     }
     const double upper = std::max({cross_macd, cross_kdj, g});
     const double lower = std::min(cross_macd, cross_kdj);
     const double o = static_cast<double>(c.adj_close[i]) - c.close[i];
     int32_t* w = &c.out[i * 6];
-    w[3] = static_cast<int32_t>(delphi::Round(c.adj_close[i] - o));
-    w[4] = static_cast<int32_t>(delphi::Round(upper - o));
-    w[5] = static_cast<int32_t>(delphi::Round(lower - o));
+    w[3] = static_cast<int32_t>(conv::Round(c.adj_close[i] - o));
+    w[4] = static_cast<int32_t>(conv::Round(upper - o));
+    w[5] = static_cast<int32_t>(conv::Round(lower - o));
     c.rsv[i] = rsv;
     check += w[4];
   }

@@ -19,7 +19,7 @@
 #include "core/files/HistoryFiles.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "quote/GlobalAccessors.h"
 
@@ -36,7 +36,7 @@ int32_t CodeOfBench(int i) { return i < 6000 ? 1 + i : 600000 + (i - 6000); }
 
 struct StartupMarket {
   std::string dir;
-  FakeClock clock{*delphi::YmdToDate(kToday) + 10.0 / 24};
+  FakeClock clock{*conv::YmdToDate(kToday) + 10.0 / 24};
   ScopedClock scoped{clock};
   std::vector<std::string> read_files;  // what the start-up reads
 
@@ -57,10 +57,10 @@ struct StartupMarket {
     read_files.push_back(JoinPath(dir, "StockCode.dat"));
     ForceDirectories(JoinPath(dir, "History"));
     // One file a calendar day back from yesterday.
-    const TDateTime today = *delphi::YmdToDate(kToday);
-    const int32_t oldest_read = delphi::DateToYmd(today - 100);
+    const TDateTime today = *conv::YmdToDate(kToday);
+    const int32_t oldest_read = conv::DateToYmd(today - 100);
     for (int d = 1; d <= kDateFiles; ++d) {
-      const int32_t date = delphi::DateToYmd(today - d);
+      const int32_t date = conv::DateToYmd(today - d);
       std::string bytes;
       ByteWriter f(bytes);
       for (int i = 0; i < kRecordsPerDateFile; ++i) {

@@ -11,7 +11,7 @@
 #include "core/RegionLevelSignals.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
 #include "quote/LogicCaches.h"
@@ -29,7 +29,7 @@ constexpr int32_t kIndexes[] = {490001, 399001, 399005, 399006};
 
 struct Market {
   std::vector<int32_t> codes;
-  FakeClock clock{*delphi::YmdToDate(kDate) + 10.0 / 24};
+  FakeClock clock{*conv::YmdToDate(kDate) + 10.0 / 24};
   ScopedClock scoped{clock};
 
   Market() {

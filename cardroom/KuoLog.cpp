@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 std::mutex g_log_mu;
 
-std::string Stamp() { return delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()); }
+std::string Stamp() { return conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "cardroom/WaitFrm.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
@@ -485,7 +485,7 @@ bool TfrmMain::DispatchRoomFrame(uint8_t subtype, std::span<const uint8_t> p) {
       record_.SetInt(TKuoUserRecord::kLastResult, -2 * stake_);
       record_.SetInt(TKuoUserRecord::kTotal, record_.Int(TKuoUserRecord::kTotal) - 2 * stake_);
       (void)SendRoomFrame(kScoreType, 'Y', ExpelAnswerPayload(record_));
-      const std::string back = dated ? delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", when) : std::string();
+      const std::string back = dated ? conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", when) : std::string();
       Box("因为您的原因,系统管理员请您退出弈趣!" + reason + "\r恢复时间:" + back, kMbOk | kMbIconWarning, "澜岳弈趣系统提示");
       env_.terminate();
       return false;
@@ -729,7 +729,7 @@ void TfrmMain::ReadRoomUsers(const std::vector<TKuoUserRecord>& users) {
     if (name.empty() || UserRow(name)) continue;
     list_view_->AddItem(name, {u.NickName(), u.Byte(TKuoUserRecord::kSex) == '0' ? "男" : "女",
                                std::to_string(u.Int(TKuoUserRecord::kWealth)), std::to_string(u.Int(TKuoUserRecord::kScore)),
-                               delphi::FloatToStr(u.Cash()), std::to_string(u.Int(TKuoUserRecord::kTable)),
+                               conv::FloatToStr(u.Cash()), std::to_string(u.Int(TKuoUserRecord::kTable)),
                                u.Text(TKuoUserRecord::kTitle, 4), u.Text(TKuoUserRecord::kLevel, 4),
                                u.Text(TKuoUserRecord::kCredit, 4)});
   }
@@ -892,7 +892,7 @@ void TfrmMain::ApplyResults(std::span<const uint8_t> list, uint8_t subtype) {
     SetUserCell(v.user, std::to_string(v.wealth), kColWealth);
     if (m == 1 && e.cash != 0) {
       v.cash = e.cash;
-      SetUserCell(v.user, delphi::FloatToStr(e.cash), kColCash);
+      SetUserCell(v.user, conv::FloatToStr(e.cash), kColCash);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 
 namespace qa::cardroom {
@@ -169,7 +169,7 @@ std::string PlayerRecordText(const TKuoUserRecord& rec) {
   }
   PutRoomItem(t, std::to_string(rec.Int(TKuoUserRecord::kSeatValue)));
   t.push_back(static_cast<char>(rec.Int(TKuoUserRecord::kLoginValue) & 0xFF));
-  PutRoomItem(t, delphi::FloatToStr(rec.Cash()));
+  PutRoomItem(t, conv::FloatToStr(rec.Cash()));
   return t;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 
@@ -18,16 +18,16 @@ int ClampCoordinate(int64_t v) {
 }  // namespace
 
 int ColumnLeftX(int left, double pitch, int column) {
-  return ClampCoordinate(left + delphi::Round(column * pitch));
+  return ClampCoordinate(left + conv::Round(column * pitch));
 }
 
 int BodyLeftX(int left, double pitch, int column) {
-  return ClampCoordinate(left + delphi::Round(column * pitch + pitch / 6));
+  return ClampCoordinate(left + conv::Round(column * pitch + pitch / 6));
 }
 
 int BodyRightX(int left, double pitch, int column) {
   const int body_left = BodyLeftX(left, pitch, column);
-  const int r = ClampCoordinate(left + delphi::Round((column + 0.8333333333333333333) * pitch));
+  const int r = ClampCoordinate(left + conv::Round((column + 0.8333333333333333333) * pitch));
   return body_left < r ? r : body_left + 1;
 }
 
@@ -38,7 +38,7 @@ int CenterXOf(int left, double pitch, int column) {
 
 int ColumnAtXOf(int left, double pitch, int visible_count, int x) {
   if (!(pitch > 0)) return -1;
-  const int64_t column = delphi::Trunc((x - left) / pitch);
+  const int64_t column = conv::Trunc((x - left) / pitch);
   const int64_t last = visible_count - 1;
   return ClampCoordinate(column < last ? column : last);
 }
@@ -58,7 +58,7 @@ void TChartScale::UpdateScale() {
 int TChartScale::ValueToY(double v) const {
   // The offset is bounded before rounding so that the sum cannot overflow.
   const double offset = std::clamp((v - min_value_) * scale_, -1e12, 1e12);
-  return ClampCoordinate(int64_t{plot_top_} + plot_height_ - delphi::Round(offset));
+  return ClampCoordinate(int64_t{plot_top_} + plot_height_ - conv::Round(offset));
 }
 
 double TChartScale::YToValue(int y) const {

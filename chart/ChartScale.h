@@ -7,7 +7,7 @@
 // pane's scale both use them. Vertically the plot area maps a value range
 // linearly, the minimum on the plot's bottom edge.
 //
-// Rounding is half to even (delphi::Round), so the same pitch gives the same
+// Rounding is half to even (conv::Round), so the same pitch gives the same
 // pixels everywhere. Pixel results are clamped into kMaxChartCoordinate so
 // that a wild value never turns into a line millions of pixels long.
 //

@@ -5,7 +5,7 @@
 
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -56,10 +56,10 @@ std::string TStockCalculateArrayPane::LineLabel(int line) const { return lines_[
 std::string TStockCalculateArrayPane::ValueText(size_t bar, int line) const {
   const double v = ValueAt(bar, line);
   switch (value_text_) {
-    case TValueText::kFixed2: return delphi::Format("%.2f", {v});
-    case TValueText::kFixed2Thousandths: return delphi::Format("%.2f", {v / 1000});
-    case TValueText::kPrice: return delphi::Format(PriceFormat(), {v});
-    case TValueText::kPriceThousandths: return delphi::Format(PriceFormat(), {v / 1000});
+    case TValueText::kFixed2: return conv::Format("%.2f", {v});
+    case TValueText::kFixed2Thousandths: return conv::Format("%.2f", {v / 1000});
+    case TValueText::kPrice: return conv::Format(PriceFormat(), {v});
+    case TValueText::kPriceThousandths: return conv::Format(PriceFormat(), {v / 1000});
   }
   return {};
 }
@@ -72,7 +72,7 @@ void TStockCalculateArrayPane::GetDataTitles(int bar, TDataTitles& titles) {
     return;
   }
   const int32_t date = (*bars)[static_cast<size_t>(bar)]->key_date;
-  const std::string date_text = date_eight_digits_ ? delphi::Format("%.8d", {date}) : std::to_string(date);
+  const std::string date_text = date_eight_digits_ ? conv::Format("%.8d", {date}) : std::to_string(date);
   titles.push_back({PadRight(date_text, date_width_), IndicatorParams().DataColor});
   for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
     titles.push_back({PadRight(LineLabel(i) + ValueText(static_cast<size_t>(bar), i), value_width_),
@@ -465,7 +465,7 @@ void TStockCalculateMIKE::Calculate() {
 }
 
 std::string TStockCalculateMIKE::GetTitle() {
-  return FullTitle(delphi::Format(" ＭＩＫＥ曲线(%d)", {IndicatorParams().MikeDays}));
+  return FullTitle(conv::Format(" ＭＩＫＥ曲线(%d)", {IndicatorParams().MikeDays}));
 }
 
 void TStockCalculateMIKE::GetDataTitles(int bar, TDataTitles& titles) {
@@ -530,7 +530,7 @@ void TStockCalculateWR::Calculate() {
 }
 
 std::string TStockCalculateWR::GetTitle() {
-  return NameTitle(delphi::Format("ＷＲ曲线(%d,%d) ", {IndicatorParams().WrDays, IndicatorParams().WrDays2}));
+  return NameTitle(conv::Format("ＷＲ曲线(%d,%d) ", {IndicatorParams().WrDays, IndicatorParams().WrDays2}));
 }
 
 void TStockCalculateWR::ScanRange() {
@@ -543,7 +543,7 @@ void TStockCalculateWR::ScanRange() {
 double TStockCalculateWR::ValueAt(size_t bar, int line) const { return line == 0 ? first_[bar] : second_[bar]; }
 
 std::string TStockCalculateWR::LineLabel(int line) const {
-  return delphi::Format(" WR%d  ", {line == 0 ? IndicatorParams().WrDays : IndicatorParams().WrDays2});
+  return conv::Format(" WR%d  ", {line == 0 ? IndicatorParams().WrDays : IndicatorParams().WrDays2});
 }
 
 // ---- EXPMA ---------------------------------------------------------------------------
@@ -580,7 +580,7 @@ void TStockCalculateEXPMA::GetLineTitles(int bar, TDataTitles& titles) {
   const TLineSet<20>& lines = IndicatorParams().ExpmaLines;
   for (int i = 0; i < kLines; ++i) {
     if (lines.Days[i] == 0) continue;
-    const std::string value = delphi::Format(PriceFormat(), {GetLineValue(bar, i) / 1000});
+    const std::string value = conv::Format(PriceFormat(), {GetLineValue(bar, i) / 1000});
     titles.push_back({PadRight("EMA" + std::to_string(lines.Days[i]) + " " + value, 18), lines.Colors[i]});
   }
 }

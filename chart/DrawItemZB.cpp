@@ -7,7 +7,7 @@
 #include "chart/StockImageProperty.h"
 #include "core/Period.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
@@ -163,8 +163,8 @@ std::string TDrawItem_KXBZ::Hint(int x, int y) {
   std::string title = found[0]->Title;
   std::string body = found[0]->Text;
   for (size_t i = 1; i < found.size(); ++i) {
-    title = delphi::Format("%s  %s", {title, found[i]->Title});
-    body = delphi::Format("%s%s%s", {body, "\r\n", found[i]->Text});
+    title = conv::Format("%s  %s", {title, found[i]->Title});
+    body = conv::Format("%s%s%s", {body, "\r\n", found[i]->Text});
   }
   if (title.empty() || body.empty()) return {};
   auto unescape = [](std::string& s) {
@@ -175,7 +175,7 @@ std::string TDrawItem_KXBZ::Hint(int x, int y) {
   unescape(title);
   unescape(body);
   Pane().Chart().SetHintKind(kHintKindBarAnnotation);
-  return delphi::Format("%s%s%s", {title, "\r\n", body});
+  return conv::Format("%s%s%s", {title, "\r\n", body});
 }
 
 // ---------------------------------------------------------------------------
@@ -309,7 +309,7 @@ void TDrawItem_ZDYZQTS::Draw(Canvas& canvas, const TRect& strip) {
   canvas.SetFontColor(params.DataColor);
   canvas.SetBrushColor(params.ImageBackColor);
   const TRect area{strip.right - Width, strip.top, strip.right, strip.bottom};
-  canvas.DrawText(delphi::Format("最后周期:包含%d天", {Remainder}), area,
+  canvas.DrawText(conv::Format("最后周期:包含%d天", {Remainder}), area,
                   kDtLeft | kDtSingleLine | kDtVCenter | kDtNoPrefix);
   canvas.Restore();
 }
@@ -408,7 +408,7 @@ void TDrawItem_JTFH::DrawArrowOnScreen(int bar, TColor color, bool up, double va
 
 int TDrawItem_FYFH::HalfSize() const { return std::max(MarkSize(Pane()) / 2, 2); }
 
-int TDrawItem_FYFH::Size() const { return static_cast<int>(delphi::Round(HalfSize() * 1.2)); }
+int TDrawItem_FYFH::Size() const { return static_cast<int>(conv::Round(HalfSize() * 1.2)); }
 
 void TDrawItem_FYFH::Draw(Canvas& canvas, int bar, TColor color, bool square, double value) {
   TStockCalculate& pane = Pane();
@@ -714,7 +714,7 @@ void CalcStateText(const TCalcStateRecord& record, RCalcStateText& text) {
     case 5: word = "收盘"; break;
     default: break;
   }
-  if (word != nullptr) text.Text = delphi::Format("%s数据", {word});
+  if (word != nullptr) text.Text = conv::Format("%s数据", {word});
   text.Date = record.Date;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "chart/StockFunction.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 namespace {
@@ -21,7 +21,7 @@ int32_t RoundPrice(double v) {
   constexpr double kMin = std::numeric_limits<int32_t>::min();
   if (v >= kMax) return std::numeric_limits<int32_t>::max();
   if (v <= kMin) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(delphi::Round(v));
+  return static_cast<int32_t>(conv::Round(v));
 }
 
 // Averages, KDJ and MACD shared by both passes.

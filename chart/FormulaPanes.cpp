@@ -6,7 +6,7 @@
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -226,12 +226,12 @@ void TStockCalculate_GS::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const TDayList* bars = DisplayedBars();
   if (bars == nullptr || bar < 0 || bar >= static_cast<int>(bars->size()) || outputs_.empty()) return;
-  titles.push_back({PadRight(delphi::Format("%.8d", {(*bars)[static_cast<size_t>(bar)]->key_date}), 10),
+  titles.push_back({PadRight(conv::Format("%.8d", {(*bars)[static_cast<size_t>(bar)]->key_date}), 10),
                     IndicatorParams().DataColor});
   for (int i = 0; i < static_cast<int>(outputs_.size()); ++i) {
     const RDataRecord_GS& o = outputs_[static_cast<size_t>(i)];
     if (o.Hidden) continue;
-    titles.push_back({PadRight(delphi::Format("%s %.2f", {o.Name, GetLineValue(bar, i)}), 10), o.Color});
+    titles.push_back({PadRight(conv::Format("%s %.2f", {o.Name, GetLineValue(bar, i)}), 10), o.Color});
   }
 }
 
@@ -276,7 +276,7 @@ void TStockCalculate_GS::DrawTextOutput(const RDataRecord_GS& o, int32_t first, 
 
 void TStockCalculate_GS::DrawStickOutput(const RDataRecord_GS& o, int32_t first, int32_t end) {
   Canvas& c = ImageCanvas();
-  const int half = static_cast<int>(delphi::Trunc(BarPitch() * o.Width / 10)) / 2;
+  const int half = static_cast<int>(conv::Trunc(BarPitch() * o.Width / 10)) / 2;
   c.SetPen({o.Color, 1, PenStyle::kSolid, PenMode::kCopy});
   c.SetBrushColor(o.Color);
   if (o.Style == 1) c.SetBrushStyle(BrushStyle::kClear);
@@ -410,7 +410,7 @@ void TStockCalculate_ATR::Calculate() {
 }
 
 std::string TStockCalculate_ATR::GetTitle() {
-  return NameTitle(delphi::Format("ATR曲线(%d)", {IndicatorParams().AtrDays}));
+  return NameTitle(conv::Format("ATR曲线(%d)", {IndicatorParams().AtrDays}));
 }
 
 void RegisterFormulaPanes() {

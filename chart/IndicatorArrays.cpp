@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 namespace {
@@ -228,7 +228,7 @@ void CalculateVR(const TDayList& bars, int32_t days, int32_t average_days, TVRAr
   }
   if (average_days < 1) return;
   const size_t m = static_cast<size_t>(average_days);
-  const size_t start = m + static_cast<size_t>(delphi::Round(average_days / 2.5));
+  const size_t start = m + static_cast<size_t>(conv::Round(average_days / 2.5));
   if (start >= count) return;
   double sum = 0;
   for (size_t k = start + 1 - m; k <= start; ++k) sum += out[k].Vr;
@@ -345,7 +345,7 @@ void CalculateCR(const TDayList& bars, const int32_t (&days)[5], TCRArray& out) 
   for (int j = 0; j < 4; ++j) {
     const int32_t m = days[j + 1];
     if (m < 1) continue;
-    const size_t shift = static_cast<size_t>(j < 3 ? delphi::Round(m / 2.5) : delphi::Trunc(m / 2.5));
+    const size_t shift = static_cast<size_t>(j < 3 ? conv::Round(m / 2.5) : conv::Trunc(m / 2.5));
     const size_t mm = static_cast<size_t>(m);
     if (mm + shift >= count) continue;
     double sum = 0;

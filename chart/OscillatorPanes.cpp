@@ -8,7 +8,7 @@
 #include "chart/CreateStockCalculate.h"
 #include "chart/DrawItemZB.h"
 #include "chart/StockFunction.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -73,7 +73,7 @@ void TStockCalculateMacd::GetDataTitles(int bar, TDataTitles& titles) {
   std::array<double, 3> v{};  // DIF, DEA, BAR
   if (d == nullptr || !FlatValues(*this, bar, v)) return;
   auto value = [](std::string_view name, double v) {
-    return PadRight(std::string(name) + delphi::Format("%.3f", {v / 1000}), 16);
+    return PadRight(std::string(name) + conv::Format("%.3f", {v / 1000}), 16);
   };
   titles.push_back(DateTitle(*d, IndicatorParams().DataColor));
   titles.push_back({value("DIF  ", v[0]), kMacdDifColor});
@@ -133,7 +133,7 @@ void TStockCalculateKDJ::GetDataTitles(int bar, TDataTitles& titles) {
   if (d == nullptr || !FlatValues(*this, bar, v)) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   auto value = [](std::string_view name, double v) {
-    return PadRight(std::string(name) + delphi::Format("%.2f", {v}), 10);
+    return PadRight(std::string(name) + conv::Format("%.2f", {v}), 10);
   };
   titles.push_back(DateTitle(*d, p.DataColor));
   titles.push_back({value("K ", v[0]), p.KdjKColor});
@@ -196,7 +196,7 @@ void TStockCalculateRSI::GetDataTitles(int bar, TDataTitles& titles) {
   for (int i = 0; i < kRsiLineCount; ++i) {
     if (lines.Days[i] == 0) continue;
     titles.push_back(
-        {PadRight(delphi::Format("RSI%d %.3f", {lines.Days[i], FlatValue(bar, i)}), 12), lines.Colors[i]});
+        {PadRight(conv::Format("RSI%d %.3f", {lines.Days[i], FlatValue(bar, i)}), 12), lines.Colors[i]});
   }
 }
 
@@ -227,7 +227,7 @@ std::string TStockCalculateWMS::GetTitle() { return NameTitle("威廉指标Ｗ�
 void TStockCalculateWMS::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   if (bar < 0 || bar >= DisplayedCount()) return;
-  titles.push_back({PadRight(delphi::Format("%.2f", {FlatValue(bar, 0)}), 16), IndicatorParams().DataColor});
+  titles.push_back({PadRight(conv::Format("%.2f", {FlatValue(bar, 0)}), 16), IndicatorParams().DataColor});
 }
 
 double TStockCalculateWMS::GetLineValue(int bar, int line) {
@@ -262,7 +262,7 @@ void TStockCalculateBoll::GetDataTitles(int bar, TDataTitles& titles) {
   const RDataRecord_ZBCS& p = IndicatorParams();
   const std::string_view format = PriceFormat();
   auto value = [format](std::string_view name, double v, size_t width) {
-    return PadRight(std::string(name) + delphi::Format(format, {v / 1000}), width);
+    return PadRight(std::string(name) + conv::Format(format, {v / 1000}), width);
   };
   titles.push_back({value("MB ", v[0], 14), p.BollMBColor});
   titles.push_back({value("UP ", v[1], 14), p.BollUpColor});
@@ -324,7 +324,7 @@ void TStockCalculateOBV::GetDataTitles(int bar, TDataTitles& titles) {
   if (d == nullptr) return;
   const TColor color = IndicatorParams().DataColor;
   titles.push_back(DateTitle(*d, color));
-  titles.push_back({PadRight("值: " + delphi::Format("%.0f", {FlatValue(bar, 0)}), 16), color});
+  titles.push_back({PadRight("值: " + conv::Format("%.0f", {FlatValue(bar, 0)}), 16), color});
 }
 
 double TStockCalculateOBV::GetLineValue(int bar, int line) {
@@ -363,7 +363,7 @@ void TStockCalculateEnergy::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
   if (r == nullptr) return;
-  titles.push_back({PadRight("能量值: " + delphi::Format("%.0f", {r->Energy}), 16), IndicatorParams().DataColor});
+  titles.push_back({PadRight("能量值: " + conv::Format("%.0f", {r->Energy}), 16), IndicatorParams().DataColor});
 }
 
 double TStockCalculateEnergy::GetLineValue(int bar, int line) {
@@ -394,10 +394,10 @@ void TStockCalculateEnergy::DrawCurves() {
   Canvas& c = ImageCanvas();
   c.SetPenWidth(1);
   c.SetPenStyle(PenStyle::kSolid);
-  const int middle = PlotTop() + static_cast<int>(delphi::Round(PlotHeight() / 2.0));
+  const int middle = PlotTop() + static_cast<int>(conv::Round(PlotHeight() / 2.0));
   for (int32_t b = first; b < end && b < static_cast<int32_t>(out.size()); ++b) {
     const RDataRecord_STK_DAY& d = *(*bars)[static_cast<size_t>(b)];
-    const int top = middle - static_cast<int>(delphi::Round(out[static_cast<size_t>(b)].Energy * Scale()));
+    const int top = middle - static_cast<int>(conv::Round(out[static_cast<size_t>(b)].Energy * Scale()));
     if (top == middle) continue;
     const TColor color = d.base.close < d.base.open ? p.DownKline : p.UpKline;
     const int column = b - FirstIndex();

@@ -10,7 +10,7 @@
 #include "chart/PaneHost.h"
 #include "chart/StockImageProperty.h"
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/QuietTimer.h"
 #include "platform/gfx/Canvas.h"
@@ -292,14 +292,14 @@ void TStockCalculate::DrawGrid() {
   SetChartFont(c, p.FontBold ? 16 : 12, p.FontBold, p.TitleColor);
 
   const int plot_height = scale_.PlotHeight();
-  const int n = delphi::Round(grid_spacing_) != 0 ? static_cast<int>(delphi::Round(plot_height / grid_spacing_)) : 0;
+  const int n = conv::Round(grid_spacing_) != 0 ? static_cast<int>(conv::Round(plot_height / grid_spacing_)) : 0;
   const double step = n > 0 ? static_cast<double>(plot_height) / n : grid_spacing_;
   const double value_step = plot_height > 0 ? (MaxValue() - MinValue()) / plot_height * step : 0;
   // A grid line whose value reads like the one above (a narrow range in a
   // short format) keeps no label: the axis never shows a value twice.
   std::string above;
   for (int k = 0; k < n; ++k) {
-    const int y = static_cast<int>(delphi::Round(scale_.PlotTop() + k * step));
+    const int y = static_cast<int>(conv::Round(scale_.PlotTop() + k * step));
     std::string label = FormatValue(MaxValue() - k * value_step);
     if (label != above) c.TextOut(pane_rect_.left - 2 - c.TextWidth(label), y - 12, label);
     above = std::move(label);
@@ -580,7 +580,7 @@ void TStockCalculate::DrawDateAxis() {
 
 std::string TStockCalculate::PeriodLabelText() const {
   const uint8_t period = Period();
-  if (period == kPeriodCustom) return delphi::Format("%d%s", {CustomDays(), "天"});
+  if (period == kPeriodCustom) return conv::Format("%d%s", {CustomDays(), "天"});
   if (period >= kPeriodCount) return std::string(kUnknownPeriod);
   return std::string(PeriodLineName(period));
 }
@@ -609,8 +609,8 @@ void TStockCalculate::WidenRange(double low, double high) {
 }
 
 std::string TStockCalculate::FormatValue(double v) const {
-  if (value_format_.empty()) return delphi::FloatToStr(v);
-  return delphi::Format(value_format_, {divisor_ != 0 ? v / divisor_ : v});
+  if (value_format_.empty()) return conv::FloatToStr(v);
+  return conv::Format(value_format_, {divisor_ != 0 ? v / divisor_ : v});
 }
 
 TPoint TStockCalculate::ToImagePoint(TPoint p) const {

@@ -11,16 +11,16 @@
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
 #include "core/files/RecordFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "core/HookCensus.h"
 
 namespace qa {
 
-using delphi::DayOfWeek;
-using delphi::IncDay;
-using delphi::IsValidDate;
-using delphi::Trunc;
-using delphi::YmdToDate;
+using conv::DayOfWeek;
+using conv::IncDay;
+using conv::IsValidDate;
+using conv::Trunc;
+using conv::YmdToDate;
 
 namespace {
 

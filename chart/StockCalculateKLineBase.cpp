@@ -10,7 +10,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -21,7 +21,7 @@ bool g_price_titles_two_rows = false;
 constexpr int kMaxMADays = 999;
 
 std::string Price(std::string_view format, double thousandths) {
-  return delphi::Format(format, {thousandths / 1000.0});
+  return conv::Format(format, {thousandths / 1000.0});
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void TStockCalculateKLineBase::GetDataTitles(int bar, TDataTitles& titles) {
   const std::string_view format = PriceFormat();
   const RBaseSection& s = b->base;
   std::string text;
-  text += PadRight(delphi::Format("%.8d", {b->key_date}), 12);
+  text += PadRight(conv::Format("%.8d", {b->key_date}), 12);
   text += PadRight("开:" + Price(format, s.open), 12);
   text += PadRight("高:" + Price(format, s.high), 12);
   text += PadRight("低:" + Price(format, s.low), 12);
@@ -95,8 +95,8 @@ void TStockCalculateKLineBase::GetDataTitles(int bar, TDataTitles& titles) {
   const double base = s.prev_close;
   const double change = static_cast<double>(s.close) - s.prev_close;
   const double span = static_cast<double>(s.high) - s.low;
-  text += PadRight(delphi::Format("涨:%s(%s)", {Price(format, change), FormatPercent(PercentOf(base, change))}), 20);
-  text += PadRight(delphi::Format("振:%s(%s)", {Price(format, span), FormatPercent(PercentOf(base, span))}), 20);
+  text += PadRight(conv::Format("涨:%s(%s)", {Price(format, change), FormatPercent(PercentOf(base, change))}), 20);
+  text += PadRight(conv::Format("振:%s(%s)", {Price(format, span), FormatPercent(PercentOf(base, span))}), 20);
   text += PadRight("量:" + FormatVolumeOfCode(b->code, true, 0, static_cast<double>(s.volume)), 15);
   if (float_shares_ > 0) {
     const double shares = VolumeToShares(b->code, static_cast<double>(s.volume));
@@ -121,8 +121,8 @@ void TStockCalculateKLineBase::GetLineTitles(int bar, TDataTitles& titles) {
     // An average that has not enough bars yet (0) has no value to show: the
     // title names the line alone rather than a price of 0.
     const int32_t ma = out[bar].PriceMA[i];
-    const std::string value = ma != 0 ? delphi::Format(format, {static_cast<double>(ma) / Divisor()}) : std::string();
-    titles.push_back({PadRight(delphi::Format("MA%d %s ", {n, value}), 14), lines.Colors[i]});
+    const std::string value = ma != 0 ? conv::Format(format, {static_cast<double>(ma) / Divisor()}) : std::string();
+    titles.push_back({PadRight(conv::Format("MA%d %s ", {n, value}), 14), lines.Colors[i]});
   }
 }
 
@@ -177,7 +177,7 @@ void TStockCalculateKLineBase::AppendCalcState(int bar, TDataTitles& titles) con
   const RDataRecord_STK_DAY* b = const_cast<TStockCalculateKLineBase*>(this)->GetBar(bar, false);
   const RCalcStateText& state = CalcStateText();
   if (b == nullptr || state.Text.empty() || b->key_date != state.Date) return;
-  titles.front().Text = delphi::Format("%s  %s", {titles.front().Text, state.Text});
+  titles.front().Text = conv::Format("%s  %s", {titles.front().Text, state.Text});
 }
 
 void TStockCalculateKLineBase::ClearLastBarSignals(TDayList& bars) {

@@ -6,7 +6,7 @@
 #include "chart/StockImageProperty.h"
 #include "core/Period.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/MessageManage.h"
 
@@ -18,14 +18,14 @@ constexpr std::string_view kMark = "◆";
 // The yyyymmdd of a message's date-time.
 int32_t MessageDate(const RDataRecord_STK_XX& m) {
   int year = 0, month = 0, day = 0;
-  delphi::DecodeDate(m.DateTime, year, month, day);
+  conv::DecodeDate(m.DateTime, year, month, day);
   return year * 10000 + month * 100 + day;
 }
 
 // The store's list of the stock, or null (codes of other markets have none).
 const TStockMessageManage* MessagesOfStock(std::string_view code) {
   if (code.empty() || IsPrefixedCode(code)) return nullptr;
-  const int32_t number = delphi::StrToIntDef(code, 0);
+  const int32_t number = conv::StrToIntDef(code, 0);
   if (number <= 0) return nullptr;
   return GetStockMessages(kMessageChannelInfo).Find(number);
 }
@@ -100,7 +100,7 @@ bool TStockCalculate::HitMessageMark(int x, int y, int& bar) {
   auto hits = [&](int b) { return BarHasMessages(b) && MarkRect(b - first, 1).Contains({x, y}); };
   if (hits(bar)) return true;
   const double pitch = BarPitch();
-  const int n = pitch > 0 ? static_cast<int>(delphi::Round(mark_width_ / pitch / 2)) : 0;
+  const int n = pitch > 0 ? static_cast<int>(conv::Round(mark_width_ / pitch / 2)) : 0;
   const int count = DisplayedCount();
   const int center = bar;
   for (int b = center + 1; b <= center + n && b < count; ++b) {

@@ -8,7 +8,7 @@
 #include "chart/StockCalculate.h"
 #include "chart/StockCalculateKLineBase.h"
 #include "chart/StockImageProperty.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Canvas.h"
@@ -140,7 +140,7 @@ void TDrawItem_ZQS::Update(int x) {
     if (b < 0) b = chart.DataIndexOfColumn(chart.CursorColumn());
     if (b >= 0) {
       const int count = static_cast<int>(bars->size());
-      label_.Show(chart, true, delphi::Format(" 距当日%d天(含当日) ", {count - b}),
+      label_.Show(chart, true, conv::Format(" 距当日%d天(含当日) ", {count - b}),
                   chart.Pane()->PaneRect().top + 1 + chart.Top(), x + chart.Left(), true);
       return;
     }
@@ -754,11 +754,11 @@ double TStockImage::YToFraction(int y) const {
 }
 
 int TStockImage::FractionToX(double f) const {
-  return PlotLeft() + static_cast<int>(delphi::Round(f * PlotWidth()));
+  return PlotLeft() + static_cast<int>(conv::Round(f * PlotWidth()));
 }
 
 int TStockImage::FractionToY(double f) const {
-  return PlotTop() + static_cast<int>(delphi::Round(f * PlotHeight()));
+  return PlotTop() + static_cast<int>(conv::Round(f * PlotHeight()));
 }
 
 // ---------------------------------------------------------------------------

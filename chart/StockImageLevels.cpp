@@ -6,7 +6,7 @@
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Screen.h"
 
@@ -217,7 +217,7 @@ void TStockImage::DrawShape(Canvas& canvas, int tool, TPoint p1, TPoint p2) cons
     case kToolPercent: {
       const int a = std::min(p1.y, p2.y);
       const int b = std::max(p1.y, p2.y);
-      for (double f : kPercentSteps) horizontal(a + static_cast<int>(delphi::Round((b - a) * f)));
+      for (double f : kPercentSteps) horizontal(a + static_cast<int>(conv::Round((b - a) * f)));
       break;
     }
     case kToolGolden: {

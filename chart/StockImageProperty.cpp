@@ -4,7 +4,7 @@
 
 #include "chart/ChartScale.h"
 #include "chart/PaneHost.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 
@@ -32,7 +32,7 @@ int TStockImageProperty::ColumnAtX(int left, int x) const {
 
 int TStockImageProperty::CursorStep() const {
   if (bar_pitch_ <= 0 || bar_pitch_ > 2) return 1;
-  return static_cast<int>(delphi::Round(6 / bar_pitch_));
+  return static_cast<int>(conv::Round(6 / bar_pitch_));
 }
 
 bool TStockImageProperty::CoversList(const TDayList* bars) const {

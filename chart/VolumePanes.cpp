@@ -12,7 +12,7 @@
 #include "core/TradeTime.h"
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/VolumeEstimates.h"
 #include "core/HookCensus.h"
@@ -46,7 +46,7 @@ const RDataRecord_ZBZ* RecordOf(const TOutputList& list, int index) {
 
 // "MA<N> <text> " padded to the line-title width.
 std::string LineTitle(int32_t days, const std::string& value) {
-  return PadRight(delphi::Format("MA%d %s ", {days, value}), kLineTitleWidth);
+  return PadRight(conv::Format("MA%d %s ", {days, value}), kLineTitleWidth);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void TStockCalculate_LT::CalculateLines(const TDoubleArray& series, bool amount)
     if (days <= 0) continue;
     const TDoubleArray avg = MovingAverageD(series, days);
     for (size_t k = 0; k < n; ++k) {
-      const int64_t v = delphi::Round(avg[k]);
+      const int64_t v = conv::Round(avg[k]);
       if (amount) {
         out[k].AmountMA[i] = v;
       } else {
@@ -186,7 +186,7 @@ void TStockCalculate_LT::GetFlowDataTitles(int bar, bool amount, TDataTitles& ti
   const RDataRecord_STK_DAY* d = BarOf(DisplayedBars(), bar);
   if (d == nullptr) return;
   const std::string value = FormatFlow(d->code, BarFlow(*d, amount), amount);
-  titles.push_back({delphi::Format(amount ? "金额: %s " : "量: %s ", {value}), IndicatorParams().DataColor});
+  titles.push_back({conv::Format(amount ? "金额: %s " : "量: %s ", {value}), IndicatorParams().DataColor});
 }
 
 void TStockCalculate_LT::GetFlowLineTitles(int bar, bool amount, TDataTitles& titles) {
@@ -305,7 +305,7 @@ void TStockCalculateAmount_V::Project() {
   const bool multi_day = period == kPeriodWeek || period == kPeriodMonth || period == kPeriodQuarter ||
                          period == kPeriodYear || (period == kPeriodCustom && CustomDays() > 1);
   if (!multi_day) {
-    const std::optional<TDateTime> day = delphi::YmdToDate(date);
+    const std::optional<TDateTime> day = conv::YmdToDate(date);
     const int h = time / 10000, n = time / 100 % 100, s = time % 100;
     if (!day || !clock.IsTradingTime(*day + (h * 3600 + n * 60 + s) / 86400.0)) return;
   }
@@ -355,9 +355,9 @@ void TStockCalculateAmount_V::GetDataTitles(int bar, TDataTitles& titles) {
   if (bar == virtual_bar_ && virtual_volume_ > 0 && BarDate(*d) == virtual_date_) {
     projected = FormatVolumeOfCode(d->code, true, 0, static_cast<double>(virtual_volume_));
   }
-  titles.push_back({delphi::Format("量(虚): %s ", {projected}), color});
+  titles.push_back({conv::Format("量(虚): %s ", {projected}), color});
   titles.push_back(
-      {delphi::Format("量: %s ", {FormatVolumeOfCode(d->code, true, 0, static_cast<double>(d->base.volume))}), color});
+      {conv::Format("量: %s ", {FormatVolumeOfCode(d->code, true, 0, static_cast<double>(d->base.volume))}), color});
 }
 
 void TStockCalculateAmount_V::ScanRange() {
@@ -393,13 +393,13 @@ void TStockCalculate_VOL::GetDataTitles(int bar, TDataTitles& titles) {
   titles.clear();
   if (!IsValid() || bar < 0 || bar >= static_cast<int>(series_.size())) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  titles.push_back({delphi::Format("量: %.0f ", {series_[static_cast<size_t>(bar)]}), p.DataColor});
+  titles.push_back({conv::Format("量: %.0f ", {series_[static_cast<size_t>(bar)]}), p.DataColor});
   const RDataRecord_ZBZ* r = RecordOf(Output1(), bar);
   if (r == nullptr) return;
   for (int i = 0; i < kMALineCount; ++i) {
     const int32_t days = p.VolumeMALines.Days[i];
     if (days == 0) continue;
-    titles.push_back({delphi::Format("MA%d %d ", {days, r->VolumeMA[i]}), p.VolumeMALines.Colors[i]});
+    titles.push_back({conv::Format("MA%d %d ", {days, r->VolumeMA[i]}), p.VolumeMALines.Colors[i]});
   }
 }
 
@@ -471,7 +471,7 @@ bool TStockCalculate_KPL::WantsFlashSteps() const {
 }
 
 std::string TStockCalculate_KPL::GetTitle() {
-  return NameTitle(delphi::Format("开盘%s成交量", {kOpeningVolumeKinds[static_cast<size_t>(kind_)]}));
+  return NameTitle(conv::Format("开盘%s成交量", {kOpeningVolumeKinds[static_cast<size_t>(kind_)]}));
 }
 
 std::string TStockCalculate_KPL::GetSwitchCaption() {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniDamage.h"
 
@@ -93,7 +93,7 @@ std::string ProgramLogPath() { return ProgramPath(ChangeFileExt(ProgramFileName(
 void WriteLogNotify(std::string_view text, bool notify) {
   std::lock_guard<std::recursive_mutex> guard(ProgramLogLock());
   try {
-    std::string line = delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
+    std::string line = conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
     line.reserve(line.size() + text.size() + 8);
     line += " 【";
     line += text;
@@ -146,7 +146,7 @@ bool TDebugLog::IsEnabled() const { return enabled_; }
 
 void TDebugLog::WriteLine(std::string_view line) {
   try {
-    const std::string date = delphi::FormatDateTime("yyyymmdd", Now());
+    const std::string date = conv::FormatDateTime("yyyymmdd", Now());
     std::string ext = "_";
     ext += date;
     ext += ".log";
@@ -159,7 +159,7 @@ void TDebugLog::Log(std::string_view text) {
   if (!IsEnabled()) return;
   try {
     std::string line = "【";
-    line += delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now());
+    line += conv::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now());
     line += "】: ";
     line += text;
     std::lock_guard<std::mutex> guard(DebugLogLock());

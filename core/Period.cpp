@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "core/HookCensus.h"
 
@@ -159,7 +159,7 @@ bool ParseLetterCode(std::string_view text, uint8_t& code, int32_t& days) {
 
 bool ParseCustomCode(std::string_view text, uint8_t& code, int32_t& days) {
   if (text.size() >= 2 && text[0] == 'C') {
-    const int32_t n = delphi::StrToIntDef(text.substr(1), 0);
+    const int32_t n = conv::StrToIntDef(text.substr(1), 0);
     if (n > 0) {
       code = kPeriodCustom;
       days = n;
@@ -187,7 +187,7 @@ bool ParseShortName(std::string_view text, uint8_t& code, int32_t& days) {
 bool ParseCustomDayName(std::string_view text, uint8_t& code, int32_t& days) {
   const size_t pos = text.find(kRi);
   if (pos != std::string_view::npos && pos > 0) {
-    const int32_t n = delphi::StrToIntDef(text.substr(0, pos), 0);
+    const int32_t n = conv::StrToIntDef(text.substr(0, pos), 0);
     if (n > 0) {
       code = kPeriodCustom;
       days = n;
@@ -239,7 +239,7 @@ int32_t WeekNumberOfYmd(int32_t ymd) {
   const int y = ymd / 10000;
   const int m = ymd / 100 % 100;
   const int d = ymd % 100;
-  if (!delphi::IsValidDate(y, m, d)) return 0;
+  if (!conv::IsValidDate(y, m, d)) return 0;
   return WeekOfDayOffset(DaysFromCivil(y, m, d) - kWeekOriginCivil);
 }
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 
 namespace qa {
@@ -11,7 +11,7 @@ int32_t FixedTextToInt(const char* text, size_t n) {
   std::string_view s(text, n);
   size_t end = s.find('\0');
   if (end != std::string_view::npos) s = s.substr(0, end);
-  return delphi::StrToIntDef(s, 0);
+  return conv::StrToIntDef(s, 0);
 }
 
 // ---- TDataList_INT ----
@@ -25,7 +25,7 @@ bool TDataList_INT::Contains(int32_t value) const {
   return std::binary_search(values_.begin(), values_.end(), value);
 }
 
-bool TDataList_INT::Contains(std::string_view text) const { return Contains(delphi::StrToIntDef(text, 0)); }
+bool TDataList_INT::Contains(std::string_view text) const { return Contains(conv::StrToIntDef(text, 0)); }
 
 void TDataList_INT::AddValue(int32_t value) {
   if (values_.empty() || value > values_.back()) {
@@ -83,7 +83,7 @@ std::vector<RDataRecords_KXBZ> TDataList_KXBZ::RecordsOf(int32_t code) const {
 
 void TDataList_HQ_FST::SetCodeText(std::string_view text) {
   CodeText.assign(text);
-  StockCode = delphi::StrToIntDef(text, 0);
+  StockCode = conv::StrToIntDef(text, 0);
 }
 
 int TDataList_MNSJ::LastNonZero() const {

@@ -40,7 +40,7 @@ void LogCalcError(std::string_view op, const std::string& code_text, std::string
   std::string fmt = "错误: ";
   fmt += op;
   fmt += " %s, %s";
-  WriteLogNotify(delphi::Format(fmt, {code_text, message}), true);
+  WriteLogNotify(conv::Format(fmt, {code_text, message}), true);
 }
 
 bool RunLoggedCalculation(std::string_view op, int32_t code, const std::string& code_text,
@@ -428,7 +428,7 @@ double TStock::DynamicPERatio(double price) const {
   const double profit = Profit();
   if (!(profit > 0)) return 0;
   int year, month, day;
-  delphi::DecodeDate(ReportDate(), year, month, day);  // all zero for a bad value
+  conv::DecodeDate(ReportDate(), year, month, day);  // all zero for a bad value
   const int quarter = month >= 1 && month <= 12 ? (month + 2) / 3 : 1;
   return (price / 1000) / (profit / quarter * 4);
 }
@@ -517,7 +517,7 @@ double BidAskRatio(TFiveLevels bids, TFiveLevels asks) {
 
 int64_t BidAskDifference(int32_t code, TFiveLevels bids, TFiveLevels asks) {
   const double diff = static_cast<double>(SumOfFiveVolumes(bids) - SumOfFiveVolumes(asks));
-  return delphi::Trunc(VolumeToLots(code, diff));
+  return conv::Trunc(VolumeToLots(code, diff));
 }
 
 }  // namespace qa

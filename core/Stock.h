@@ -27,7 +27,7 @@
 
 #include "core/StockType.h"
 #include "core/Vocabulary.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

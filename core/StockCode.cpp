@@ -30,10 +30,10 @@ bool HasStPrefix(std::string_view name) {
 }
 
 std::string FormatInts(std::string_view format, std::initializer_list<int64_t> values) {
-  std::vector<delphi::FormatArg> args;
+  std::vector<conv::FormatArg> args;
   args.reserve(values.size());
   for (int64_t v : values) args.emplace_back(v);
-  return delphi::Format(format, args);
+  return conv::Format(format, args);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ bool IsCode360000To398999(int32_t code) { return InRange(code, 360000, 398999); 
 bool IsCode938000To939999(int32_t code) { return InRange(code, 938000, 939999); }
 bool IsCode609000To609999(int32_t code) { return InRange(code, 609000, 609999); }
 
-int32_t CodeOfText(std::string_view text) { return delphi::StrToIntDef(text, 0); }
+int32_t CodeOfText(std::string_view text) { return conv::StrToIntDef(text, 0); }
 
 bool IsShanghaiACodeText(std::string_view t) { return IsShanghaiACode(CodeOfText(t)); }
 bool IsShBShareCodeText(std::string_view t) { return IsShanghaiBCode(CodeOfText(t)); }
@@ -143,7 +143,7 @@ bool IsIndexCodeText(std::string_view text, int kinds) {
     case 4: {
       if (!all && (kinds & kIndexKindHongKong) == 0) return false;
       const std::string_view symbol = StripCodePrefix(text);
-      return !delphi::TryStrToInt64(symbol).has_value() || symbol == "990001";
+      return !conv::TryStrToInt64(symbol).has_value() || symbol == "990001";
     }
     default:
       return false;
@@ -153,11 +153,11 @@ bool IsIndexCodeText(std::string_view text, int kinds) {
 // ---- code texts and market groups -------------------------------------------
 
 bool IsPrefixedCode(std::string_view text) {
-  return !text.empty() && delphi::StrToIntDef(text, -1) < 0;
+  return !text.empty() && conv::StrToIntDef(text, -1) < 0;
 }
 
 bool IsValidCodeText(std::string_view text) {
-  return IsPrefixedCode(text) || delphi::StrToIntDef(text, 0) > 0;
+  return IsPrefixedCode(text) || conv::StrToIntDef(text, 0) > 0;
 }
 
 std::optional<int> MarketGroupOfPrefix(std::string_view prefix) {
@@ -218,7 +218,7 @@ int32_t DerivedIndexCode(int32_t code) {
 
 std::string DerivedIndexCodeText(std::string_view text) {
   const int32_t code = DerivedIndexCode(CodeOfText(text));
-  return code == 0 ? std::string() : delphi::IntToStr(code);
+  return code == 0 ? std::string() : conv::IntToStr(code);
 }
 
 std::string DisplayCodeOfInt(int32_t code, bool with_prefix) {
@@ -255,7 +255,7 @@ int32_t BenchmarkIndexCode(int32_t code) {
 
 std::string BenchmarkIndexCodeText(std::string_view text) {
   const int32_t code = BenchmarkIndexCode(CodeOfText(text));
-  return code == 0 ? std::string() : delphi::IntToStr(code);
+  return code == 0 ? std::string() : conv::IntToStr(code);
 }
 
 std::optional<int> GetAfterHoursKind(int32_t code) {
@@ -350,7 +350,7 @@ double AveragePrice(int32_t code, double volume, double amount) {
   return yuan / shares;
 }
 
-int64_t ScaleBy1000(double x) { return delphi::Round(x * 1000); }
+int64_t ScaleBy1000(double x) { return conv::Round(x * 1000); }
 double UnscaleBy1000(int64_t n) { return static_cast<double>(n) / 1000; }
 double HundredsToUnits(double x) { return x * 100; }
 
@@ -370,7 +370,7 @@ double SpanPercent(double base, double low, double high) {
 
 double RoundToDigits(double x, int digits) {
   const double factor = std::pow(10.0, digits);
-  return static_cast<double>(delphi::Round((x + 1e-10) / factor)) * factor;
+  return static_cast<double>(conv::Round((x + 1e-10) / factor)) * factor;
 }
 
 // ---- formatting ------------------------------------------------------------
@@ -390,8 +390,8 @@ std::string FormatHourMinute(int32_t hms) {
 }
 
 std::string FormatFloatWith(std::string_view format, double x) {
-  if (format.empty()) return delphi::FloatToStr(x);
-  return delphi::Format(format, {x});
+  if (format.empty()) return conv::FloatToStr(x);
+  return conv::Format(format, {x});
 }
 
 std::string FormatFloatOrDash(std::string_view format, double x) {
@@ -406,7 +406,7 @@ std::string FormatScaledChange(std::string_view format, int64_t base, int64_t va
   return FormatScaledValue(format, base == 0 || value == 0 ? 0 : value - base);
 }
 
-std::string FormatPercent(double x) { return delphi::Format("%.2f%%", {x}); }
+std::string FormatPercent(double x) { return conv::Format("%.2f%%", {x}); }
 std::string FormatPercentOf(double base, double value) {
   return FormatPercent(PercentOf(base, value));
 }
@@ -441,11 +441,11 @@ std::string FormatAmount(int mode, double x, std::string_view large, std::string
     } else {
       decimals = av < 10 ? 2 : (av >= 100 ? 0 : 1);
     }
-    std::string text = delphi::FormatFixed(value, decimals);
+    std::string text = conv::FormatFixed(value, decimals);
     if (decimals != 0) {
       // A value that shows no fraction at the chosen precision drops it.
-      const double shown = delphi::StrToFloatDef(text, value);
-      if (shown == std::trunc(shown)) text = delphi::FormatFixed(value, 0);
+      const double shown = conv::StrToFloatDef(text, value);
+      if (shown == std::trunc(shown)) text = conv::FormatFixed(value, 0);
     }
     text += unit;
     return text;
@@ -474,18 +474,18 @@ std::string FormatAmountFineOrDash(int mode, double x) {
 
 std::string FormatAmountOfCode(int32_t code, bool with_units, int mode, double amount) {
   const double yuan = AmountToYuan(code, amount);
-  return with_units ? FormatAmountShort(mode, yuan) : delphi::FloatToStr(yuan);
+  return with_units ? FormatAmountShort(mode, yuan) : conv::FloatToStr(yuan);
 }
 
 std::string FormatVolumeOfCode(int32_t code, bool with_units, int mode, double volume) {
   const double lots = VolumeToLots(code, volume);
-  return with_units ? FormatAmountFine(mode, lots) : delphi::FormatFixed(lots, 0);
+  return with_units ? FormatAmountFine(mode, lots) : conv::FormatFixed(lots, 0);
 }
 
 std::string FormatVolumeOfCodeEx(int32_t code, bool with_units, int mode, int64_t volume) {
   const double lots = VolumeToLots(code, static_cast<double>(volume));
   if (with_units && lots > 10000) {
-    return FormatAmountFine(mode, static_cast<double>(delphi::Trunc(lots)));
+    return FormatAmountFine(mode, static_cast<double>(conv::Trunc(lots)));
   }
   int decimals = 0;
   if (IsStarMarketCode(code)) {
@@ -496,7 +496,7 @@ std::string FormatVolumeOfCodeEx(int32_t code, bool with_units, int mode, int64_
       decimals = 1;
     }
   }
-  return delphi::FormatFixed(lots, decimals);
+  return conv::FormatFixed(lots, decimals);
 }
 
 std::string FormatLimitPrice(int32_t code, std::string_view format, double ratio, int64_t base) {
@@ -538,25 +538,25 @@ int LastDMarkLevel(std::span<const uint8_t> letters, int32_t value) {
 
 // ---- dates and times -----------------------------------------------------------
 
-int32_t DateToYmd(TDateTime dt) { return delphi::DateToYmd(dt); }
-std::string DateToYmdText(TDateTime dt) { return delphi::FormatDateTime("yyyymmdd", dt); }
-std::string DateToDashText(TDateTime dt) { return delphi::FormatDateTime("yyyy-mm-dd", dt); }
-int32_t TimeToHms(TDateTime dt) { return delphi::TimeToHns(dt); }
+int32_t DateToYmd(TDateTime dt) { return conv::DateToYmd(dt); }
+std::string DateToYmdText(TDateTime dt) { return conv::FormatDateTime("yyyymmdd", dt); }
+std::string DateToDashText(TDateTime dt) { return conv::FormatDateTime("yyyy-mm-dd", dt); }
+int32_t TimeToHms(TDateTime dt) { return conv::TimeToHns(dt); }
 
 std::optional<TDateTime> YmdHmsToDateTime(int32_t ymd, int32_t hms) {
   if (ymd <= 0 && hms <= 0) return std::nullopt;
   const std::optional<TDateTime> date =
-      delphi::TryEncodeDate(ymd / 10000, ymd % 10000 / 100 % 13, ymd % 100 % 32);
+      conv::TryEncodeDate(ymd / 10000, ymd % 10000 / 100 % 13, ymd % 100 % 32);
   if (!date) return std::nullopt;
   const std::optional<TDateTime> time =
-      delphi::TryEncodeTime(hms / 10000, hms % 10000 / 100 % 61, hms % 100 % 61, 0);
+      conv::TryEncodeTime(hms / 10000, hms % 10000 / 100 % 61, hms % 100 % 61, 0);
   if (!time) return std::nullopt;
   return *date + *time;
 }
 
 TDateTime YmdToDateOr(int32_t ymd, TDateTime fallback) {
   if (ymd < 1) return fallback;
-  return delphi::YmdToDate(ymd).value_or(fallback);
+  return conv::YmdToDate(ymd).value_or(fallback);
 }
 
 int32_t SecondsOfDay(int32_t hms) {
@@ -565,9 +565,9 @@ int32_t SecondsOfDay(int32_t hms) {
 
 TDateTime SkipToWeekday(TDateTime date, int step) {
   for (int i = 0; i < 7; ++i) {
-    const int dow = delphi::DayOfWeek(date);
+    const int dow = conv::DayOfWeek(date);
     if (dow != 1 && dow != 7) break;
-    date = delphi::IncDay(date, step);
+    date = conv::IncDay(date, step);
   }
   return date;
 }
@@ -680,7 +680,7 @@ std::optional<std::string_view> TrimmedAt(std::span<const std::string> list, int
 int32_t ListIntAt(std::span<const std::string> list, int& index, bool advance) {
   const std::optional<std::string_view> text = TrimmedAt(list, index);
   if (advance) ++index;
-  return text ? delphi::StrToIntDef(*text, 0) : 0;
+  return text ? conv::StrToIntDef(*text, 0) : 0;
 }
 
 std::string ListTextAt(std::span<const std::string> list, int& index, bool advance) {
@@ -695,7 +695,7 @@ int32_t ArrayIntAt(std::span<const std::string> texts, std::span<const int> posi
   if (index >= 0 && static_cast<size_t>(index) < positions.size()) {
     const std::optional<std::string_view> text =
         TrimmedAt(texts, positions[static_cast<size_t>(index)]);
-    if (text) result = delphi::StrToIntDef(*text, 0);
+    if (text) result = conv::StrToIntDef(*text, 0);
   }
   if (advance) ++index;
   return result;

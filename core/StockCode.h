@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

@@ -9,7 +9,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/TextLines.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -309,7 +309,7 @@ void TStockPlate_SJXX::Rebuild(const TStockKindInfos& entries) {
   map_.Clear();
   for (const TStockKindInfo& e : entries) {
     if (e.levels[0].find("行业") == std::string::npos) continue;
-    const int32_t code = delphi::StrToIntDef(Trim(e.code), 0);
+    const int32_t code = conv::StrToIntDef(Trim(e.code), 0);
     if (code < 1) continue;
     std::string name;
     for (size_t l = 4; l >= 1 && name.empty(); --l) name = e.levels[l];

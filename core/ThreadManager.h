@@ -34,7 +34,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 
 namespace qa {

@@ -16,7 +16,7 @@ bool IsAfterHoursGroup(int group) { return group == 1 || group == 2; }
 
 // Monday to Friday (DayOfWeek counts 1 = Sunday ... 7 = Saturday).
 bool IsWeekday(TDateTime dt) {
-  const int dow = delphi::DayOfWeek(dt);
+  const int dow = conv::DayOfWeek(dt);
   return dow >= 2 && dow <= 6;
 }
 
@@ -189,14 +189,14 @@ int TTradeTime_TwoSessions::PointIndexClamped(int t) const {
 bool TTradeTime_TwoSessions::IsTradingNow() const {
   const TDateTime now = Now();
   if (!IsWeekday(now)) return false;
-  const int t = delphi::TimeToHns(now);
+  const int t = conv::TimeToHns(now);
   return (t >= kMorningOpen && t <= morning_close_) ||
          (t >= kAfternoonOpen && t <= afternoon_close_);
 }
 
 bool TTradeTime_TwoSessions::IsTradingTime(TDateTime date_time) const {
   if (!IsWeekday(date_time)) return false;
-  const int t = delphi::TimeToHns(date_time);
+  const int t = conv::TimeToHns(date_time);
   return t >= kMorningOpen && t <= afternoon_close_;
 }
 
@@ -273,7 +273,7 @@ int NormalizeFiveMinuteTime(int t) {
 bool IsTradingWindowNow() {
   const TDateTime now = Now();
   if (!IsWeekday(now)) return false;
-  const int t = delphi::TimeToHns(now);
+  const int t = conv::TimeToHns(now);
   return t > 90000 && t < 161500;
 }
 
@@ -324,7 +324,7 @@ int PointIndexOfKind(int group, int t) {
 void AddOneMinute(int& t) { t = MinutesToTime(MinutesOfDay(t) + 1); }
 
 bool IsKindTradingAt(int group, TDateTime date_time) {
-  return IsWeekday(date_time) && IsInKindSession(group, delphi::TimeToHns(date_time));
+  return IsWeekday(date_time) && IsInKindSession(group, conv::TimeToHns(date_time));
 }
 
 bool IsAfterHoursTime(int32_t code, int t, int& group) {
@@ -345,14 +345,14 @@ void ClampTimeOfCode(int32_t code, int& t) {
 
 bool IsTradingTimeOfCode(int32_t code, TDateTime date_time) {
   int group = 0;
-  if (IsAfterHoursTime(code, delphi::TimeToHns(date_time), group))
+  if (IsAfterHoursTime(code, conv::TimeToHns(date_time), group))
     return IsKindTradingAt(group, date_time);
   return GetTradeTime(code).IsTradingTime(date_time);
 }
 
 bool IsTradingAt(int32_t code, int ymd, int hms) {
-  const auto date = delphi::YmdToDate(ymd);
-  const auto time = hms >= 0 ? delphi::TryEncodeTime(hms / 10000, hms / 100 % 100, hms % 100, 0)
+  const auto date = conv::YmdToDate(ymd);
+  const auto time = hms >= 0 ? conv::TryEncodeTime(hms / 10000, hms / 100 % 100, hms % 100, 0)
                              : std::nullopt;
   const TDateTime at = date && time ? *date + *time : Now();
   return IsTradingTimeOfCode(code, at);

@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/Log.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -134,7 +134,7 @@ void TVersionFileList::Load() {
   for (const auto& [key, value] : ini_->ReadSectionValues(kVersionFile)) {
     TFileVersionContent entry;
     entry.file_name = key;
-    entry.version = delphi::StrToIntDef(value, -1);
+    entry.version = conv::StrToIntDef(value, -1);
     Add(std::move(entry));
   }
 }

@@ -76,9 +76,9 @@ void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
 
 TDateTime Now() { return GetClock().MarketNow(); }
 
-int TodayYmd() { return delphi::DateToYmd(Now()); }
+int TodayYmd() { return conv::DateToYmd(Now()); }
 
-int NowHns() { return delphi::TimeToHns(Now()); }
+int NowHns() { return conv::TimeToHns(Now()); }
 
 int64_t TickCountMs() { return GetClock().SteadyMs(); }
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

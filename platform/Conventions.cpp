@@ -1,4 +1,4 @@
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "platform/Text.h"
 
-namespace qa::delphi {
+namespace qa::conv {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -909,4 +909,4 @@ std::vector<std::string> FromCommaText(std::string_view text) {
   return items;
 }
 
-}  // namespace qa::delphi
+}  // namespace qa::conv

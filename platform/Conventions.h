@@ -17,7 +17,7 @@ namespace qa {
 // Days since 1899-12-30, fraction = time of day.
 using TDateTime = double;
 
-namespace delphi {
+namespace conv {
 
 // Round half to even (banker's rounding); a value
 // outside the 64-bit range is clamped to it and NaN gives 0. Inline: the
@@ -132,5 +132,5 @@ inline int64_t Trunc(double x) {
   return detail::WholeOrClamped(x);
 }
 
-}  // namespace delphi
+}  // namespace conv
 }  // namespace qa

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniDamage.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -299,7 +299,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
   const std::string s = ReadString(section, key, "");
   if (s.empty()) return def;
-  return delphi::StrToIntDef(s, def);
+  return conv::StrToIntDef(s, def);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -309,7 +309,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
   const std::string s = ReadString(section, key, "");
   if (s.empty()) return def;
-  return delphi::StrToFloatDef(s, def);
+  return conv::StrToFloatDef(s, def);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -345,7 +345,7 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
-  WriteString(section, key, delphi::FloatToStr(value));
+  WriteString(section, key, conv::FloatToStr(value));
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {

@@ -13,7 +13,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/ReplyCaches.h"
@@ -190,16 +190,16 @@ void SetPastTicksHeldHook(std::function<bool(int32_t code, int32_t date)> hook) 
 
 void RequestPastDayTicks(IChartRequestSink& sink, TPastTickTarget* view, int32_t code, int32_t date, int32_t count) {
   if (!sink.IsConnected() || code <= 0 || date <= 0 || count <= 0) return;
-  std::optional<TDateTime> day = delphi::YmdToDate(date);
+  std::optional<TDateTime> day = conv::YmdToDate(date);
   if (!day) return;
   const auto& held = PastTicksHeld();
   int32_t n = 0;
   int32_t ymd = 0;
   do {
     do {
-      *day = delphi::IncDay(*day, -1);
-    } while (delphi::DayOfWeek(*day) == 1 || delphi::DayOfWeek(*day) == 7);
-    ymd = delphi::DateToYmd(*day);
+      *day = conv::IncDay(*day, -1);
+    } while (conv::DayOfWeek(*day) == 1 || conv::DayOfWeek(*day) == 7);
+    ymd = conv::DateToYmd(*day);
     if (n >= count) return;
     ++n;
   } while (held && held(code, ymd));
@@ -233,13 +233,13 @@ constexpr int32_t kTradesFrom = 20140101;
 int32_t YmdYearsBefore(int32_t ymd, int years) {
   const int32_t y = ymd / 10000 - years, md = ymd % 10000;
   const int32_t out = y * 10000 + md;
-  if (delphi::YmdToDate(out)) return out;
+  if (conv::YmdToDate(out)) return out;
   return y * 10000 + md / 100 * 100 + 28;
 }
 
 int32_t PlusDays(int32_t ymd, int days) {
-  const std::optional<TDateTime> d = delphi::YmdToDate(ymd);
-  return d ? delphi::DateToYmd(delphi::IncDay(*d, days)) : ymd;
+  const std::optional<TDateTime> d = conv::YmdToDate(ymd);
+  return d ? conv::DateToYmd(conv::IncDay(*d, days)) : ymd;
 }
 
 // The newest date of the strategy's information record, today when it is no
@@ -248,7 +248,7 @@ std::optional<int32_t> StrategyDate(int32_t key) {
   RDataRecords_CLGPC_XX record{};
   if (!DataManager().GetStockData_CLPGC_XX()->FindRecord(key, record)) return std::nullopt;
   const int32_t date = StrategyNewestDate(record);
-  return delphi::YmdToDate(date) ? date : TodayYmd();
+  return conv::YmdToDate(date) ? date : TodayYmd();
 }
 
 }  // namespace

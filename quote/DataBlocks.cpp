@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/MessageManage.h"
@@ -125,8 +125,8 @@ double MessageDateTime(int32_t ymd, int32_t hms) {
   const int hour = hms / 10000;
   const int minute = (hms % 10000) / 100 % 61;
   const int second = hms % 100 % 61;
-  const double date = delphi::TryEncodeDate(year, month, day).value_or(0);
-  const double time = delphi::TryEncodeTime(hour, minute, second, 0).value_or(0);
+  const double date = conv::TryEncodeDate(year, month, day).value_or(0);
+  const double time = conv::TryEncodeTime(hour, minute, second, 0).value_or(0);
   return date + time;
 }
 

@@ -42,7 +42,7 @@ constexpr size_t kSoftwareFileHeader = kServerFileNameSize + 4;
 constexpr int32_t kRankingKinds[] = {31, 60, 61, 62, 63, 64};
 
 // The per-stock date of a day list's messages.
-int DateOf(TDateTime t) { return delphi::DateToYmd(t); }
+int DateOf(TDateTime t) { return conv::DateToYmd(t); }
 
 // Adds a copy of the record to the day list of the channel: a list that
 // holds messages of another date is cleared first and takes the record's

@@ -18,7 +18,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/ReplyCaches.h"
@@ -110,7 +110,7 @@ std::string Cell(const nlohmann::json& row, int pos) {
   if (v.is_number()) return v.dump();
   return {};
 }
-int32_t CellInt(const nlohmann::json& row, int pos) { return delphi::StrToIntDef(Trim(Cell(row, pos)), 0); }
+int32_t CellInt(const nlohmann::json& row, int pos) { return conv::StrToIntDef(Trim(Cell(row, pos)), 0); }
 
 }  // namespace
 
@@ -298,7 +298,7 @@ bool StockPassesRange(int range, int32_t code) {
 }
 
 bool StockTextPassesRange(int range, std::string_view code_text) {
-  return StockPassesRange(range, delphi::StrToIntDef(code_text, 0));
+  return StockPassesRange(range, conv::StrToIntDef(code_text, 0));
 }
 
 // ---- filters --------------------------------------------------------------------------------
@@ -612,7 +612,7 @@ bool LoadDywqItemFile(const std::string& file_name, TDataList_DYWQ_ZB_A& list, b
 
 void RefreshDywqItemList(TDataList_DYWQ_ZB_A& list, std::string_view code_text, uint8_t date_type, bool by_code_only,
                          int64_t& stamp_a, int64_t& stamp_b, int32_t date_days) {
-  const int32_t code = delphi::StrToIntDef(code_text, 0);
+  const int32_t code = conv::StrToIntDef(code_text, 0);
   const int32_t days = PeriodDays(date_type, date_days);
   bool same = by_code_only ? code == list.StockCode
                            : (date_type == list.DateType && days == list.DateDays && code == list.StockCode);
@@ -666,17 +666,17 @@ int RegionsToDywqRecords(uint8_t signal_type, std::span<const std::unique_ptr<TQ
     RDataRecord_DYWQ_ZB r = tmpl;
     TDateTime buy = 0;
     if (const auto* base = dynamic_cast<const TQaRegionBase*>(obj.get())) {
-      r.StockCode = delphi::StrToIntDef(Trim(base->StockCode), 0);
+      r.StockCode = conv::StrToIntDef(Trim(base->StockCode), 0);
       buy = base->BuyDate;
       if (base->SignalValue > 0) r.SignalValue = base->SignalValue;
     } else if (const auto* pool = dynamic_cast<const TQaACPStockPool*>(obj.get())) {
-      r.StockCode = delphi::StrToIntDef(Trim(pool->StockCode), 0);
+      r.StockCode = conv::StrToIntDef(Trim(pool->StockCode), 0);
       buy = pool->BuyDate;
     } else {
       continue;
     }
-    r.ReportDate = buy > 0 ? delphi::DateToYmd(buy) : 0;
-    r.ReportTime = buy > 0 ? delphi::TimeToHns(buy) : 0;
+    r.ReportDate = buy > 0 ? conv::DateToYmd(buy) : 0;
+    r.ReportTime = buy > 0 ? conv::TimeToHns(buy) : 0;
     if (r.StockCode <= 0 || r.ReportDate <= 0) continue;
     cache->List().Update(r);
     ++stored;

@@ -10,7 +10,7 @@
 #include "core/HookCensus.h"
 #include "core/TextLines.h"
 #include "platform/Text.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Coding.h"
 #include "platform/Files.h"
 
@@ -317,10 +317,10 @@ bool TDataList_DYWQ_GLTJ_N::SaveData_Excel(const std::string& file_name) const {
   for (const RSignalRecord_DYWQ_GLTJ_N& r : records_) {
     for (const RSignalRecord_DYWQ_GLTJ_1& row : r.Rows) {
       for (const RSignalRecord_DYWQ_GLTJ_Cell& c : row.Cells) {
-        lines.push_back(std::to_string(r.Level) + '\t' + delphi::FormatFixed(r.Reliability / 10.0, 2) + '\t' +
+        lines.push_back(std::to_string(r.Level) + '\t' + conv::FormatFixed(r.Reliability / 10.0, 2) + '\t' +
                         std::to_string(row.DayCount) + '\t' + std::to_string(row.RiskLevel) + '\t' +
                         std::to_string(row.ProfitLevel) + '\t' + std::to_string(c.RangePercent) + '\t' +
-                        delphi::FormatFixed(c.RiseProbability / 10.0, 2) + '\t' + delphi::FormatFixed(c.FallProbability / 10.0, 2));
+                        conv::FormatFixed(c.RiseProbability / 10.0, 2) + '\t' + conv::FormatFixed(c.FallProbability / 10.0, 2));
       }
     }
   }

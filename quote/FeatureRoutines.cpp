@@ -4,7 +4,7 @@
 
 #include "core/RecordConverters.h"
 #include "core/Stock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
 
@@ -29,7 +29,7 @@ void CopyMinuteBar(int period, const RStockMinData& bar, bool normalize, RStockM
 }
 
 std::unique_ptr<TStock> StockFromMinuteBars(int period, std::string_view code_text, bool normalize) {
-  const int32_t code = delphi::StrToIntDef(code_text, 0);
+  const int32_t code = conv::StrToIntDef(code_text, 0);
   if (code <= 0) return nullptr;
   std::unique_ptr<TStock> stock = TStock::CreateByCode(code, 0);
   const TMinData* cache = GetMinData(period);

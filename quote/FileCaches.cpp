@@ -13,7 +13,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SignalSections.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "quote/GlobalAccessors.h"
@@ -75,7 +75,7 @@ THqDataRecord HqStkToTick(int32_t code, int32_t date, const RDataRecords_HQ_STK&
   tick.volume = HqStkVolume(record);
   const double amount = record.amount;
   // A float far outside the 64-bit range (a damaged record) becomes 0.
-  tick.amount = std::isfinite(amount) && std::fabs(amount) < 9.0e18 ? delphi::Round(amount) : 0;
+  tick.amount = std::isfinite(amount) && std::fabs(amount) < 9.0e18 ? conv::Round(amount) : 0;
   tick.bid = record.bid;
   tick.ask = record.ask;
   return tick;

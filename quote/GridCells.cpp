@@ -1,6 +1,6 @@
 #include "quote/GridCells.h"
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 
@@ -15,7 +15,7 @@ void AddGridCell(TGridCells& grid, int row, int& column, int32_t kind, double nu
 }
 
 void AddGridNumberCell(TGridCells& grid, int row, int& column, double number) {
-  AddGridCell(grid, row, column, 1, number, 2, delphi::Format("%.3f", {number}));
+  AddGridCell(grid, row, column, 1, number, 2, conv::Format("%.3f", {number}));
 }
 
 void AddGridTextCell(TGridCells& grid, int row, int& column, const std::string& text) {

@@ -15,7 +15,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 #include "quote/BodyReader.h"
 #include "core/SignalTypeSets.h"
@@ -442,12 +442,12 @@ void TStockProtocol_STKDATA2::Request(HWND window, uint8_t kind, int32_t code, i
 
 void TStockProtocol_STKDATA2::RequestText(HWND window, uint8_t kind, std::string_view code, int32_t first,
                                           int32_t second, int16_t third) {
-  Request(window, kind, delphi::StrToIntDef(code, 0), first, second, third);
+  Request(window, kind, conv::StrToIntDef(code, 0), first, second, third);
 }
 
 void TStockProtocol_STKDATA2::RequestSignalKinds(HWND window, std::string_view code, int32_t first,
                                                  int32_t second, int16_t third) {
-  const int32_t value = delphi::StrToIntDef(code, 0);
+  const int32_t value = conv::StrToIntDef(code, 0);
   if (value < 1) return;
   for (uint8_t kind : {9, 12, 13}) Request(window, kind, value, first, second, third);
 }
@@ -484,7 +484,7 @@ TStockProtocol_STKDATA_MIN::TStockProtocol_STKDATA_MIN(TStockProtocolOwner& owne
 
 void TStockProtocol_STKDATA_MIN::Request(HWND window, std::string_view code, int32_t minutes, int32_t first,
                                          int32_t second, int32_t form) {
-  const int32_t value = delphi::StrToIntDef(code, 0);
+  const int32_t value = conv::StrToIntDef(code, 0);
   if (minutes < 1 || value <= 0) return;
   std::string body;
   body.reserve(kRequestSize);

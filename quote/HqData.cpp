@@ -7,14 +7,14 @@
 #include <stdexcept>
 
 #include "core/Log.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
 
 namespace qa {
 
-using delphi::Format;
-using delphi::StrToIntDef;
+using conv::Format;
+using conv::StrToIntDef;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/RealTimeData.h"
 
 namespace qa {

@@ -16,7 +16,7 @@
 #include "core/StockManager.h"
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
@@ -47,7 +47,7 @@ bool Reaches(const std::vector<std::string>& texts, const std::vector<int>& inde
   return true;
 }
 
-int32_t IntOf(const std::string& text) { return delphi::StrToIntDef(text, 0); }
+int32_t IntOf(const std::string& text) { return conv::StrToIntDef(text, 0); }
 
 // An integer member: a JSON integer, or a text that reads as one; def when
 // missing or neither.
@@ -61,7 +61,7 @@ int32_t IntMember(const json& root, const char* name, int32_t def, bool* present
   }
   if (it->is_string()) {
     if (present) *present = true;
-    return delphi::StrToIntDef(Trim(it->get_ref<const std::string&>()), 0);
+    return conv::StrToIntDef(Trim(it->get_ref<const std::string&>()), 0);
   }
   return def;
 }

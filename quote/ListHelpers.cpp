@@ -43,7 +43,7 @@ bool BaseIsZero(const RDataRecord_STK_DAY* d) {
   return std::memcmp(&d->base, &zero, sizeof(zero)) == 0;
 }
 
-int32_t IntOrZero(const std::string& s) { return delphi::StrToIntDef(Trim(s), 0); }
+int32_t IntOrZero(const std::string& s) { return conv::StrToIntDef(Trim(s), 0); }
 }  // namespace
 
 // ---- record arrays ---------------------------------------------------------------------
@@ -455,8 +455,8 @@ void CompactNumberRanges(std::vector<std::string>& texts) {
   int32_t run_start = first;
   int32_t prev = first;
   auto close_run = [&]() {
-    out.push_back(run_start == prev ? delphi::Format("%d", {run_start})
-                                    : delphi::Format("%d~%d", {run_start, prev}));
+    out.push_back(run_start == prev ? conv::Format("%d", {run_start})
+                                    : conv::Format("%d~%d", {run_start, prev}));
   };
   for (size_t i = 1; i < texts.size(); ++i) {
     const int32_t v = IntOrZero(texts[i]);

@@ -15,7 +15,7 @@
 
 #include "core/RecordTypes.h"
 #include "core/StockType.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

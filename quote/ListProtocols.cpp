@@ -8,7 +8,7 @@
 #include "core/StockManager.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
@@ -471,7 +471,7 @@ void TStockProtocol_TPGP::Deliver() {
   // takes the quote date (today's date before any quote), which the
   // suspension test compares with the quotes' date.
   int32_t date = GetRealTimeData().Date();
-  if (date <= 0) date = delphi::DateToYmd(Now());
+  if (date <= 0) date = conv::DateToYmd(Now());
   DataManager().GetStockData_TPGP()->Set(date, Codes(body.records));
 }
 

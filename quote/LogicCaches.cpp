@@ -11,7 +11,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
@@ -30,7 +30,7 @@ namespace {
 int KindIndex(int kind) { return kind % 128; }
 
 // Whole minutes from `from` to now (market time).
-int64_t MinutesSince(TDateTime from) { return delphi::Trunc((Now() - from) * 24 * 60 + 1e-9); }
+int64_t MinutesSince(TDateTime from) { return conv::Trunc((Now() - from) * 24 * 60 + 1e-9); }
 
 }  // namespace
 
@@ -132,7 +132,7 @@ bool TStockData_JSZT::FindKindValue(uint8_t kind, int32_t value, RDataRecords_JS
 }
 
 bool TStockData_JSZT::FindKindText(uint8_t kind, std::string_view text, RDataRecords_JSZT& out) const {
-  return FindKindValue(kind, delphi::StrToIntDef(text, 0), out);
+  return FindKindValue(kind, conv::StrToIntDef(text, 0), out);
 }
 
 void TStockData_JSZT::Put(const RDataRecords_JSZT& record, int mode) {
@@ -525,8 +525,8 @@ RDataRecord_ZXGLD Alert(int32_t time, int32_t code, std::string text, uint8_t ki
 }  // namespace
 
 std::string TStockData_ZXGLD::RegionLevelText(int32_t level, int32_t stars) {
-  if (level > 0) return delphi::Format("搜2上涨级别(%d级%d星)", {level, stars});
-  return delphi::Format("搜2风险级别(%d级%d星)", {level < 0 ? -level : level, stars});
+  if (level > 0) return conv::Format("搜2上涨级别(%d级%d星)", {level, stars});
+  return conv::Format("搜2风险级别(%d级%d星)", {level < 0 ? -level : level, stars});
 }
 
 void TStockData_ZXGLD::Update(TDataSourceE* source) {

@@ -19,7 +19,7 @@
 #include "core/RecordList.h"
 #include "core/RecordTypes.h"
 #include "core/SignalList.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/RealTimeData.h"
 #include "quote/RecordHelpers.h"
 

@@ -114,18 +114,18 @@ TMessageManage::RecordList Select(const TStockMessageManage* list, Pred keep) {
 }  // namespace
 
 TMessageManage::RecordList TMessageManage::ListOfDate(int32_t code, int32_t ymd) const {
-  return Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return delphi::DateToYmd(r.DateTime) == ymd; });
+  return Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return conv::DateToYmd(r.DateTime) == ymd; });
 }
 
 TMessageManage::RecordList TMessageManage::ListSince(int32_t code, int32_t ymd) const {
-  RecordList out = Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return delphi::DateToYmd(r.DateTime) >= ymd; });
+  RecordList out = Select(Find(code), [ymd](const RDataRecord_STK_XX& r) { return conv::DateToYmd(r.DateTime) >= ymd; });
   std::reverse(out.begin(), out.end());
   return out;
 }
 
 TMessageManage::RecordList TMessageManage::ListOfDateTime(int32_t code, int32_t ymd, int32_t hns) const {
   return Select(Find(code), [ymd, hns](const RDataRecord_STK_XX& r) {
-    return delphi::DateToYmd(r.DateTime) == ymd && delphi::TimeToHns(r.DateTime) == hns;
+    return conv::DateToYmd(r.DateTime) == ymd && conv::TimeToHns(r.DateTime) == hns;
   });
 }
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

@@ -8,14 +8,14 @@
 #include "core/Log.h"
 #include "core/TradeTime.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/HqData.h"
 #include "quote/RealTimeData.h"
 
 namespace qa {
 
-using delphi::Format;
-using delphi::StrToIntDef;
+using conv::Format;
+using conv::StrToIntDef;
 
 bool RStockMinData::DecodeFrom(ByteReader& r) {
   if (r.remaining() < kWireSize) {

@@ -8,7 +8,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
@@ -62,7 +62,7 @@ bool TStockProtocol_SJTZ::ParseStateText(uint8_t kind, std::string_view text, RD
   std::string_view rest = Trim(text);
   while (true) {
     const size_t comma = rest.find(',');
-    items.push_back(delphi::StrToIntDef(Trim(rest.substr(0, comma)), 0));
+    items.push_back(conv::StrToIntDef(Trim(rest.substr(0, comma)), 0));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DywqRecords.h"
@@ -105,7 +105,7 @@ void LayoutPeriodButtons(TWinControl* parent, TDataList_ZQKJ& list, int columns,
 void SetPeriodCaptions(TDataList_ZQKJ& list, std::string_view format) {
   if (format.empty()) return;
   ForEachEntry(list, [format](RDataRecords_ZQKJ& e) {
-    if (e.button != nullptr) e.button->SetCaption(delphi::Format(format, {e.days}));
+    if (e.button != nullptr) e.button->SetCaption(conv::Format(format, {e.days}));
   });
 }
 
@@ -184,7 +184,7 @@ TButton* MakeGroupButton(TWinControl& box, std::string_view caption, int width) 
 void BuildNumberButtons(TWinControl& box, std::string_view format, int width, int offset, int last, int first) {
   RemoveGroupButtons(box);
   for (int v = first; v <= last; ++v) {
-    TButton* b = MakeGroupButton(box, delphi::Format(format, {v - offset}), width);
+    TButton* b = MakeGroupButton(box, conv::Format(format, {v - offset}), width);
     b->SetTag(v);
   }
 }

@@ -12,7 +12,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SettingsGroups.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "core/HookCensus.h"
 
@@ -80,7 +80,7 @@ void CollectPlateRecords(const TCustomItemNode& node, std::vector<RDataRecords_G
   const std::string_view name = Trim(node.Name());
   if (!name.empty() && node.Strings() != nullptr) {
     for (const std::string& code_text : *node.Strings()) {
-      const int32_t code = delphi::StrToIntDef(code_text, 0);
+      const int32_t code = conv::StrToIntDef(code_text, 0);
       if (code != 0) out.push_back(MakeUserPlateRecord(code, name));
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Log.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "core/TradeTime.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
@@ -14,11 +14,11 @@
 
 namespace qa {
 
-using delphi::DayOfWeek;
-using delphi::EncodeDate;
-using delphi::IsValidDate;
-using delphi::Trunc;
-using delphi::YmdToDate;
+using conv::DayOfWeek;
+using conv::EncodeDate;
+using conv::IsValidDate;
+using conv::Trunc;
+using conv::YmdToDate;
 
 // ---- records ----------------------------------------------------------------------
 
@@ -313,7 +313,7 @@ int32_t GetDay(int32_t date, int n) {
       if (y > 9999) return date;
     }
   }
-  return delphi::DateToYmd(EncodeDate(y, m, d) + n);
+  return conv::DateToYmd(EncodeDate(y, m, d) + n);
 }
 
 int32_t GetNextDay(int32_t date) {

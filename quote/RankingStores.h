@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/Observer.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 #include "quote/RealTimeData.h"
 

@@ -6,11 +6,11 @@
 
 #include "core/Log.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 
-using delphi::StrToIntDef;
+using conv::StrToIntDef;
 
 bool THqDataRecord::DecodeFrom(ByteReader& r) {
   if (r.remaining() < kSize) {

@@ -14,7 +14,7 @@
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "quote/BodyReader.h"
@@ -301,14 +301,14 @@ void TStockProtocol_HQ_STK::RequestForWindow(HWND window, int32_t code, int32_t 
 
 void TStockProtocol_HQ_STK::RequestForView(TPastTickTarget* view, int32_t code, int16_t days, int32_t date) {
   if (view == nullptr || code <= 0 || date <= 0) return;
-  const std::optional<TDateTime> day = delphi::YmdToDate(date);
+  const std::optional<TDateTime> day = conv::YmdToDate(date);
   if (!day) return;
   target_window_ = 0;
   target_view_ = view;
   target_alive_ = view->Liveness();
   if (days > 1) {
     const int back = std::max(100, 10 * static_cast<int>(days));
-    Request(code, delphi::DateToYmd(delphi::IncDay(*day, -back)), date, days);
+    Request(code, conv::DateToYmd(conv::IncDay(*day, -back)), date, days);
   } else {
     Request(code, date, date, 0);
   }

@@ -25,7 +25,7 @@
 
 #include "core/Observer.h"
 #include "core/SignalList.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

@@ -79,7 +79,7 @@ void TRequestCommand_DYWQ_ZB_A::TakeArgument(const IRequestArgument* argument) {
     code_ = 0;
     return;
   }
-  code_ = delphi::StrToIntDef(argument->CodeText(), 0);
+  code_ = conv::StrToIntDef(argument->CodeText(), 0);
   period_ = argument->PeriodCode();
   days_ = PeriodDays(period_, argument->CustomDays());
 }
@@ -112,7 +112,7 @@ void TRequestCommand_ZB::TakeArgument(const IRequestArgument* argument) {
   text_.clear();
   if (argument == nullptr) return;
   std::string code = argument->CodeText();
-  if (delphi::StrToIntDef(code, 0) > 0) text_ = std::move(code);
+  if (conv::StrToIntDef(code, 0) > 0) text_ = std::move(code);
 }
 
 bool TRequestCommand_ZB::Allow(int seconds) {
@@ -135,7 +135,7 @@ void TRequestCommand_JHJJ::Run() {
 
 void TRequestCommand_DYWQ_ZQTS::Run() {
   if (!Allow(120)) return;
-  const int32_t code = delphi::StrToIntDef(text_, 0);
+  const int32_t code = conv::StrToIntDef(text_, 0);
   const int32_t from = IsFileOfToday(GetZqtsFileNameOfCode(code, signal_type_, false)) ? TodayYmd() : 0;
   host_.Protocols().STKDATA().RequestTrend(0, text_, 76, signal_type_, from, from, 0);
 }
@@ -186,7 +186,7 @@ void TRequestCommand_YJJB_GPC::Run() {
   items_.clear();
   const std::string code_text = FormatCode6(code_);
   const auto ymd_date = [](int32_t ymd) -> TDateTime {
-    auto d = delphi::YmdToDate(ymd);
+    auto d = conv::YmdToDate(ymd);
     return d ? *d : 0;
   };
   const TDateTime from = ymd_date(from_), to = ymd_date(to_);
@@ -227,8 +227,8 @@ void TRequestCommand_YJJB_GPC::Run() {
     } else {
       continue;
     }
-    item.ReportDate = delphi::DateToYmd(buy);
-    item.ReportTime = delphi::TimeToHns(buy);
+    item.ReportDate = conv::DateToYmd(buy);
+    item.ReportTime = conv::TimeToHns(buy);
     items_.push_back(std::move(item));
   }
   if (!items_.empty()) host_.RunOnGui([this] { Store(); });

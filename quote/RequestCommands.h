@@ -19,7 +19,7 @@
 
 #include "core/RecordTypes.h"
 #include "core/ThreadManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 
 namespace qa {

@@ -10,7 +10,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -18,8 +18,8 @@
 
 namespace qa {
 
-using delphi::TimeToHns;
-using delphi::Trunc;
+using conv::TimeToHns;
+using conv::Trunc;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "core/HookCensus.h"
 
 namespace qa {
@@ -15,7 +15,7 @@ constexpr const char* kNoService = "stock-pool service not available";
 double TQaACPStockPool::CurrentProfit() const {
   if (BuyAmount == 0) return 0;
   const double profit = (SellAmount + ShareAmount + SecurityAsset - BuyAmount - BuyFree - SellFree) / BuyAmount;
-  return static_cast<double>(delphi::Round(profit * 10000)) / 10000;
+  return static_cast<double>(conv::Round(profit * 10000)) / 10000;
 }
 
 void TQaACPStockPool::SetRealPrice(double price) {

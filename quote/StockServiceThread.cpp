@@ -104,7 +104,7 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // A code text that is a positive number; 0 otherwise.
 int32_t PositiveCode(std::string_view text) {
-  const int32_t code = delphi::StrToIntDef(text, 0);
+  const int32_t code = conv::StrToIntDef(text, 0);
   return code > 0 ? code : 0;
 }
 
@@ -205,8 +205,8 @@ std::string TStockServiceThread::EncodeMessageUpload(const TMessageUpload& m) {
   ByteWriter w(out);
   w.PutI32(m.Id);
   w.PutI32(m.Code);
-  w.PutI32(delphi::DateToYmd(m.DateTime));
-  w.PutI32(delphi::TimeToHns(m.DateTime));
+  w.PutI32(conv::DateToYmd(m.DateTime));
+  w.PutI32(conv::TimeToHns(m.DateTime));
   w.PutI32(m.Kind);
   for (const std::string* text : {&title, &content, &source}) {
     w.PutI32(static_cast<int32_t>(text->size()));
@@ -424,8 +424,8 @@ void TStockServiceThread::ClearCommandQueue() {
 
 void TStockServiceThread::CheckStockCodeFile() {
   const TDateTime written = FileAge(ProgramPath("StockCode.dat"));
-  const bool stale = written == 0 || delphi::DateToYmd(written) != TodayYmd() ||
-                     delphi::TimeToHns(written) < kCodeCheckTime;
+  const bool stale = written == 0 || conv::DateToYmd(written) != TodayYmd() ||
+                     conv::TimeToHns(written) < kCodeCheckTime;
   if (!stale) return;
   protocols_->STKCODE().SetRequesterWindow(0);
   Queue(kCmdStockCodeList, 0);
@@ -452,10 +452,10 @@ void TStockServiceThread::RunDailyCheck() {
   const TDateTime last = last_code_refresh_.load(std::memory_order_acquire);
   if (last == 0) {
     last_code_refresh_.store(now, std::memory_order_release);
-  } else if (delphi::DateToYmd(now) != delphi::DateToYmd(last)) {
+  } else if (conv::DateToYmd(now) != conv::DateToYmd(last)) {
     last_code_refresh_.store(now, std::memory_order_release);
     (void)SynchronizeDelivery([this] { RefreshStockCodes(); });
-  } else if (delphi::TimeToHns(last) < kCodeCheckTime && delphi::TimeToHns(now) >= kCodeCheckTime) {
+  } else if (conv::TimeToHns(last) < kCodeCheckTime && conv::TimeToHns(now) >= kCodeCheckTime) {
     last_code_refresh_.store(now, std::memory_order_release);
     CheckStockCodeFile();
   }

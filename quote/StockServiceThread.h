@@ -37,7 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataProcessing.h"
 #include "quote/SocketBaseStockProtocol.h"
 #include "quote/StockProtocol.h"

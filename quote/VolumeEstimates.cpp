@@ -9,7 +9,7 @@
 #include "core/RecordList.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/FeatureRoutines.h"
 #include "quote/HqData.h"
 #include "quote/ListHelpers.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr int kCapLookback = 90;
 constexpr double kCapFactor = 1.5;
 
-int64_t RoundEstimate(double x) { return std::isfinite(x) ? delphi::Round(x) : 0; }
+int64_t RoundEstimate(double x) { return std::isfinite(x) ? conv::Round(x) : 0; }
 
 // Days of the month of a yyyymmdd date; 0 for no valid month.
 int DaysInMonthOf(int32_t ymd) {
@@ -36,9 +36,9 @@ int DaysInMonthOf(int32_t ymd) {
 
 // Monday 1 .. Sunday 7; 0 for no valid date.
 int IsoWeekday(int32_t ymd) {
-  const std::optional<TDateTime> dt = delphi::YmdToDate(ymd);
+  const std::optional<TDateTime> dt = conv::YmdToDate(ymd);
   if (!dt) return 0;
-  const int d = delphi::DayOfWeek(*dt);  // 1 = Sunday
+  const int d = conv::DayOfWeek(*dt);  // 1 = Sunday
   return d == 1 ? 7 : d - 1;
 }
 
@@ -72,7 +72,7 @@ int64_t MaxVolumeOfLast(const TDayList& bars, int index, int n) {
 
 int64_t CapVolumeEstimateOf(int64_t bar_volume, int64_t max_volume, int64_t e) {
   if (e == 0 || bar_volume >= e) return 0;
-  const int64_t cap = delphi::Trunc(kCapFactor * static_cast<double>(max_volume));
+  const int64_t cap = conv::Trunc(kCapFactor * static_cast<double>(max_volume));
   if (max_volume != 0 && bar_volume < cap && cap < e) return cap;
   return e;
 }

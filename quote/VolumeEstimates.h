@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/StockType.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

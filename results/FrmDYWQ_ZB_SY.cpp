@@ -14,7 +14,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/WebSites.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Http.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -233,9 +233,9 @@ void TFrmCLGPC_A::UpdateSummary() {
   if (!FindStrategyInfo(key_, info)) return;
   const double v = info.net_value;
   const TColor color = ClgpcValueColor(v, 1);
-  lbl_cljz_->SetCaption(delphi::FormatFloat("#0.0000", v));
-  lbl_yhzj_->SetCaption(delphi::FormatFloat("#0.00", v * 100) + "万");
-  lbl_clsy_->SetCaption(delphi::FormatFloat("#0.00", (v - 1) * 100) + "%");
+  lbl_cljz_->SetCaption(conv::FormatFloat("#0.0000", v));
+  lbl_yhzj_->SetCaption(conv::FormatFloat("#0.00", v * 100) + "万");
+  lbl_clsy_->SetCaption(conv::FormatFloat("#0.00", (v - 1) * 100) + "%");
   for (TLabel* l : {lbl_cljz_, lbl_yhzj_, lbl_clsy_}) {
     Font f = l->GetFont();
     f.color = color;

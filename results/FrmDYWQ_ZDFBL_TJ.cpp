@@ -10,7 +10,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
@@ -160,7 +160,7 @@ void TFrmDYWQ_ZDFBL_TJ::DoShow() {
   TConfigItem_DYWQ_GLTJ& cfg = GetSysConfig().GetDYWQ_GLTJ();
   edt_calc_thread_->SetText(std::to_string(cfg.GetCalcThread()));
   const int32_t last = cfg.GetCalcDate();
-  const std::optional<TDateTime> date = last > 0 ? delphi::YmdToDate(last) : std::nullopt;
+  const std::optional<TDateTime> date = last > 0 ? conv::YmdToDate(last) : std::nullopt;
   dtp_calc_date_->SetDateTime(date.value_or(Today()));
   dtp_end_date_->SetDateTime(Today());
   dtp_begin_date_->SetDateTime(Today());
@@ -204,9 +204,9 @@ void TFrmDYWQ_ZDFBL_TJ::btnCalcClick() {
   TQaCalc_DYWQ_GLTJ& calc = GetDywqStatCalc();
   const int date_kind = rg_date_kind_->ItemIndex();
   if (date_kind == 1) {
-    calc.SetDates(delphi::DateToYmd(dtp_calc_date_->DateTime()), -1);
+    calc.SetDates(conv::DateToYmd(dtp_calc_date_->DateTime()), -1);
   } else if (date_kind == 2) {
-    calc.SetDates(delphi::DateToYmd(dtp_begin_date_->DateTime()), delphi::DateToYmd(dtp_end_date_->DateTime()));
+    calc.SetDates(conv::DateToYmd(dtp_begin_date_->DateTime()), conv::DateToYmd(dtp_end_date_->DateTime()));
   } else {
     calc.SetDates(-1, -1);
   }

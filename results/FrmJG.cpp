@@ -256,10 +256,10 @@ void TFrmJG::Query() {
 
 bool TFrmJG::HasRows() { return grid_ && grid_->GetRowCount() > 1; }
 
-int32_t TFrmJG::PickerDate() const { return delphi::DateToYmd(dtp_date_->DateTime()); }
+int32_t TFrmJG::PickerDate() const { return conv::DateToYmd(dtp_date_->DateTime()); }
 
 void TFrmJG::SetPickerDate(int32_t ymd) {
-  const std::optional<TDateTime> d = delphi::YmdToDate(ymd);
+  const std::optional<TDateTime> d = conv::YmdToDate(ymd);
   dtp_date_->SetDateTime(d ? *d : std::floor(Now()));
 }
 
@@ -366,7 +366,7 @@ void TFrmJG::DoShow() {
   page_control_->SetActivePageIndex(0);
   SetBoxQuietly(*chk_auto_show_, GetAutoShow());
   const int32_t def = GetDefaultDate();
-  SetPickerDate(def > 0 && delphi::YmdToDate(def) ? def : TodayYmd());
+  SetPickerDate(def > 0 && conv::YmdToDate(def) ? def : TodayYmd());
   if (grid_) {
     grid_->SetStyle(GlobalIndicatorParams());
     pnl_hint_->SetColor(GlobalIndicatorParams().GridBackColor);

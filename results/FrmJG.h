@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "core/RecordTypes.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 

@@ -9,7 +9,7 @@
 #include "chart/IndicatorParams.h"
 #include "core/Log.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -253,10 +253,10 @@ std::unique_ptr<TStockView_PZYG> TFrmJG_A::CreateResultView() {
   return CreateView<TStockView_PZYG>(this, std::make_unique<TGridStyle_PZYG_B>());
 }
 
-int32_t TFrmJG_A::PickerDate() const { return delphi::DateToYmd(dtp_date_->DateTime()); }
+int32_t TFrmJG_A::PickerDate() const { return conv::DateToYmd(dtp_date_->DateTime()); }
 
 void TFrmJG_A::SetPickerDate(int32_t ymd) {
-  const std::optional<TDateTime> d = delphi::YmdToDate(ymd);
+  const std::optional<TDateTime> d = conv::YmdToDate(ymd);
   dtp_date_->SetDateTime(d ? *d : std::floor(Now()));
 }
 
@@ -350,7 +350,7 @@ void TFrmJG_A::PlaceHint() {
 
 void TFrmJG_A::PickNewestDate() {
   const int32_t newest = GetNewestDate();
-  if (newest > 0 && delphi::YmdToDate(newest)) SetPickerDate(newest);
+  if (newest > 0 && conv::YmdToDate(newest)) SetPickerDate(newest);
 }
 
 void TFrmJG_A::UpdateDateControls() {

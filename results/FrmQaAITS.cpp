@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Screen.h"
 #include "web/PoolApi.h"
 #include "web/QaGraphics.h"
@@ -43,7 +43,7 @@ double AitsProfitKey(const TQaPoolObject& o, int column) {
 }  // namespace
 
 std::string AitsHintText(int32_t value, const std::string& info) {
-  return delphi::Format("AI %d：%s(%s)。", {value, info, std::string("仅供参考")});
+  return conv::Format("AI %d：%s(%s)。", {value, info, std::string("仅供参考")});
 }
 
 TfrmQaAITS::TfrmQaAITS(TScreen* screen) : TfrmQaPoolBase(screen, "frmQaAITS", "AI天使", TAutoShow{}) {
@@ -100,12 +100,12 @@ TfrmQaAITS::TfrmQaAITS(TScreen* screen) : TfrmQaPoolBase(screen, "frmQaAITS", "A
   s2.draw_cell = [](Canvas& canvas, TQaPoolObject& o, int column, const TRect& r) {
     const auto& d = static_cast<const TQaDYWQProfit&>(o);
     if (column == 5) {
-      QaDrawText(canvas, delphi::Format(std::string(PriceFormatOfCodeText(d.StockCode)), {d.BuyPrice}), r, kQaHCenter,
+      QaDrawText(canvas, conv::Format(std::string(PriceFormatOfCodeText(d.StockCode)), {d.BuyPrice}), r, kQaHCenter,
                  kQaVCenter, 10, kQaFontName, kQaTextColor);
       return;
     }
     const double v = AitsProfitKey(o, column);
-    QaDrawText(canvas, delphi::FormatFixed(v * 100, 2) + "%", r, kQaHCenter, kQaVCenter, 10, kQaFontName,
+    QaDrawText(canvas, conv::FormatFixed(v * 100, 2) + "%", r, kQaHCenter, kQaVCenter, 10, kQaFontName,
                v > 0 ? kQaUpColor : kQaDownColor);
   };
   TQaPoolPage& p1 = AddPage(std::move(s1));

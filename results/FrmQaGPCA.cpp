@@ -5,7 +5,7 @@
 #include "core/StockCode.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/GlobalAccessors.h"
 #include "platform/gfx/Canvas.h"
 #include "web/PoolApi.h"
@@ -58,7 +58,7 @@ void GpcaDrawComments(Canvas& canvas, const TQaRegionBase& r, const TRect& cell)
   }
 }
 
-std::string GpcaPercent(double v) { return delphi::FormatFixed(v * 100, 2) + "%"; }
+std::string GpcaPercent(double v) { return conv::FormatFixed(v * 100, 2) + "%"; }
 
 }  // namespace
 
@@ -136,7 +136,7 @@ TQaPoolPage::TSpec RegionS2Spec(int pool) {
   s.draw_cell = [key](Canvas& canvas, TQaPoolObject& o, int column, const TRect& r) {
     const auto& rec = static_cast<const TQaRegionBaseProfit&>(o);
     if (column == 5) {
-      QaDrawText(canvas, delphi::Format(std::string(PriceFormatOfCodeText(rec.StockCode)), {rec.BuyPrice}), r,
+      QaDrawText(canvas, conv::Format(std::string(PriceFormatOfCodeText(rec.StockCode)), {rec.BuyPrice}), r,
                  kQaHCenter, kQaVCenter, 10, kQaFontName, kQaTextColor);
     } else {
       const double v = key(o, column);

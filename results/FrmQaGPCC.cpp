@@ -6,7 +6,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/GlobalAccessors.h"
 #include "results/FrmJG.h"
 #include "web/AdvisorApi.h"
@@ -25,11 +25,11 @@ TQaPoolRecordView GpccView(TQaPoolObject& o) {
 }
 
 std::string GpccTwoLines(TDateTime t) {
-  return delphi::FormatDateTime("yyyy-mm-dd", t) + "\n" + delphi::FormatDateTime("hh:nn:ss", t);
+  return conv::FormatDateTime("yyyy-mm-dd", t) + "\n" + conv::FormatDateTime("hh:nn:ss", t);
 }
 
 std::string GpccPrice(const TQaACPStockPool& t, double v) {
-  return delphi::Format(std::string(PriceFormatOfCodeText(t.StockCode)), {v});
+  return conv::Format(std::string(PriceFormatOfCodeText(t.StockCode)), {v});
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ std::string AdvisorRequestUser() {
 
 std::string AdvisorProfitText(const TQaACPStockPool& trade) {
   const double p = trade.CurrentProfit();
-  return (p >= 0 ? "+" : "") + delphi::FormatFixed(p * 100, 2) + "%\n(" + std::to_string(trade.Profits.size()) + "日)";
+  return (p >= 0 ? "+" : "") + conv::FormatFixed(p * 100, 2) + "%\n(" + std::to_string(trade.Profits.size()) + "日)";
 }
 
 TfrmQaGPCC::TfrmQaGPCC(TScreen* screen)

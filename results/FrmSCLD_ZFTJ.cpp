@@ -9,7 +9,7 @@
 #include "core/StockCode.h"
 #include "core/files/RecordFile.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -192,10 +192,10 @@ void TFrmSCLD_ZFTJ::Fill(double time) {
     const int times = counts[i];
     g.SetValueCellC(row, 3, kCellCentre, times, std::to_string(times));
     // The time is a date-time: its clock part, not its digits.
-    g.SetTextCellC(row, 4, kCellCentre, delphi::FormatDateTime("hh:nn", r.date_time));
+    g.SetTextCellC(row, 4, kCellCentre, conv::FormatDateTime("hh:nn", r.date_time));
     const double price = RadarPrice(r, 0) / 1000.0;
     g.SetValueCellC(row, 5, kCellCentre, price,
-                    delphi::Format(PriceFormatOfCode(r.code), {price}));
+                    conv::Format(PriceFormatOfCode(r.code), {price}));
     const double pct_rise = change(r, 1), pct_five = change(r, 3), pct_max = change(r, 2);
     g.SetValueCellC(row, 6, kCellCentre, pct_rise, FormatPercent(pct_rise));
     g.SetValueCellC(row, kRadarColFiveMinutes, kCellCentre, pct_five, FormatPercent(pct_five));

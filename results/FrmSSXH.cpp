@@ -194,10 +194,10 @@ void TFrmSSXH::Create() {
   CenterResultHint(*pnl_hint_);
 }
 
-int32_t TFrmSSXH::PickerDate() const { return delphi::DateToYmd(dtp_date_->DateTime()); }
+int32_t TFrmSSXH::PickerDate() const { return conv::DateToYmd(dtp_date_->DateTime()); }
 
 void TFrmSSXH::SetPickerDate(int32_t ymd) {
-  const std::optional<TDateTime> d = delphi::YmdToDate(ymd);
+  const std::optional<TDateTime> d = conv::YmdToDate(ymd);
   dtp_date_->SetDateTime(d ? *d : std::floor(Now()));
 }
 

@@ -42,7 +42,7 @@ TSingleWindow<TFrmZTB>& ZtbHolder() {
   return holder;
 }
 
-int32_t QuoteDateYmd() { return delphi::DateToYmd(RealTimeDate()); }
+int32_t QuoteDateYmd() { return conv::DateToYmd(RealTimeDate()); }
 
 // Shows only the first `shown` date choices.
 void KeepDateChoices(TFrmJG_B& form, int shown) {

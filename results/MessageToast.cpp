@@ -9,7 +9,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
@@ -41,7 +41,7 @@ std::unique_ptr<TFrmHXX>& HxxOwned() {
   return form;
 }
 
-std::string TodayText() { return delphi::FormatDateTime("yyyymmdd", Now()); }
+std::string TodayText() { return conv::FormatDateTime("yyyymmdd", Now()); }
 
 TCustomForm* ToastMainOf(const TCustomForm& form) {
   TScreen* screen = form.Screen();
@@ -149,7 +149,7 @@ std::vector<std::string> TNewestStockMessageFrm::Lines() const {
   std::vector<std::string> out;
   for (const RDataRecord_STK_XX& m : messages_) {
     out.push_back(m.Title);
-    out.push_back(delphi::FormatDateTime("hh:nn", m.DateTime) + "  " + m.Source);
+    out.push_back(conv::FormatDateTime("hh:nn", m.DateTime) + "  " + m.Source);
     out.push_back(m.Content);
   }
   return out;

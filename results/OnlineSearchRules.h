@@ -22,7 +22,7 @@
 #include "core/MeridianConditions.h"
 #include "core/RecordTypes.h"
 #include "core/RegionLevelSignals.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa::results {
 

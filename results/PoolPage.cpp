@@ -56,14 +56,14 @@ int PoolCompareDouble(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0);
 
 std::string PoolTwoLineTime(TDateTime t) {
   if (t <= 0) return "--";
-  return delphi::FormatDateTime("yyyy-mm-dd", t) + "\n" + delphi::FormatDateTime("hh:nn:ss", t);
+  return conv::FormatDateTime("yyyy-mm-dd", t) + "\n" + conv::FormatDateTime("hh:nn:ss", t);
 }
 
 }  // namespace
 
 TDateTime PoolIncMonth(TDateTime day, int months) {
   int y = 0, m = 0, d = 0;
-  delphi::DecodeDate(day, y, m, d);
+  conv::DecodeDate(day, y, m, d);
   int total = y * 12 + (m - 1) + months;
   y = total / 12;
   m = total % 12 + 1;
@@ -71,7 +71,7 @@ TDateTime PoolIncMonth(TDateTime day, int months) {
   int last = kDays[m - 1];
   if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) last = 29;
   d = std::min(d, last);
-  return delphi::EncodeDate(y, m, d) + (day - std::floor(day));
+  return conv::EncodeDate(y, m, d) + (day - std::floor(day));
 }
 
 bool PoolChoiceRange(TPoolDateChoice choice, TDateTime latest, TDateTime& from, TDateTime& to) {
@@ -342,7 +342,7 @@ void TQaPoolPage::FirstShow(TDateTime latest) {
 
 void TQaPoolPage::SetTodayCaption(TDateTime day) {
   if (spec_.history) return;
-  ChoiceButton(TPoolDateChoice::kToday).SetCaption("今天(" + delphi::FormatDateTime("mm月dd日", day) + ")");
+  ChoiceButton(TPoolDateChoice::kToday).SetCaption("今天(" + conv::FormatDateTime("mm月dd日", day) + ")");
 }
 
 void TQaPoolPage::GetRange(TDateTime& from, TDateTime& to) const {
@@ -361,7 +361,7 @@ bool TQaPoolPage::Request() {
   }
   // A request still running is left to finish on its own.
   DetachPending();
-  const int32_t f = delphi::DateToYmd(from), t = delphi::DateToYmd(to);
+  const int32_t f = conv::DateToYmd(from), t = conv::DateToYmd(to);
   auto fetch = spec_.fetch;
   std::string context = spec_.request_context ? spec_.request_context() : std::string();
   pending_ = StartPoolRequest(

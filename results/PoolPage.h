@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/StockPools.h"
 

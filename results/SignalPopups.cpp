@@ -14,7 +14,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/Screen.h"
@@ -278,7 +278,7 @@ void TFrmSCLD::Refill() {
     std::vector<std::string>& sub = item->SubItems();
     sub.resize(5);
     sub[0] = std::to_string(counts[static_cast<size_t>(i)]);
-    sub[1] = delphi::FormatDateTime("hh:nn", r.date_time);
+    sub[1] = conv::FormatDateTime("hh:nn", r.date_time);
     const float price = FloatAt(r, 0);
     sub[2] = PriceText(price / 1000.0F);  // the wire's prices are in thousandths
     sub[3] = FormatChangePercent(FloatAt(r, 4), price);

@@ -22,7 +22,7 @@
 
 #include "core/Observer.h"
 #include "core/RecordTypes.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/StdControls.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ImageList.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/LineChart.h"
@@ -204,8 +204,8 @@ std::string TFrmCLGPC_SYT::RowText(int i) const {
     if (previous != 0) growth = value / previous - 1;
   }
   return "            日期 " + FormatYmdDash(rows_.Items(i)->key) + " 单位净值 " +
-         delphi::FormatFloat("#0.0000", value / kClgpcNetValueScale) + " 增长率 " +
-         delphi::FormatFloat("#0.00%", growth * 100);
+         conv::FormatFloat("#0.0000", value / kClgpcNetValueScale) + " 增长率 " +
+         conv::FormatFloat("#0.00%", growth * 100);
 }
 
 void TFrmCLGPC_SYT::ChartMouseMove(int x, int y) {
@@ -292,13 +292,13 @@ void TStockGraph_CLJZ::Paint(Canvas& canvas) {
     const RDataRecord_CLGPC_XX_A& r = *record_;
     text({16, 40, 296, 56}, "单位净值(2014-01-01 ~ " + FormatYmdDash(r.date) + ")", NetChartFont(10, kColorWhite, false),
          kDtLeft);
-    text({16, 56, 296, 88}, delphi::FormatFloat("#0.0000", r.net_value),
+    text({16, 56, 296, 88}, conv::FormatFloat("#0.0000", r.net_value),
          NetChartFont(16, ClgpcValueColor(r.net_value, 1), true), kDtVCenter);
     const Font plain = NetChartFont(10, kColorWhite, false);
     canvas.SetFont(plain);
     const int gx = 16 + canvas.TextWidth("净值增长率:");
     text({16, 88, 296, 104}, "净值增长率:", plain, kDtLeft);
-    text({gx, 88, 296, 104}, delphi::FormatFloat("#0.00%", r.growth * 100),
+    text({gx, 88, 296, 104}, conv::FormatFloat("#0.00%", r.growth * 100),
          NetChartFont(10, ClgpcValueColor(r.growth, 0), true), kDtLeft);
     text({16, 104, 296, 120}, "(与上一交易日的净值对比)", plain, kDtLeft);
 
@@ -311,7 +311,7 @@ void TStockGraph_CLJZ::Paint(Canvas& canvas) {
       const TRect cell{left, top, left + column_width, top + 18};
       text(cell, kLabels[i], plain, kDtLeft | kDtVCenter);
       const double v = r.returns[kElements[i]];
-      text({cell.left, cell.top, cell.right - 8, cell.bottom}, delphi::FormatFloat("#0.00%", v * 100),
+      text({cell.left, cell.top, cell.right - 8, cell.bottom}, conv::FormatFloat("#0.00%", v * 100),
            NetChartFont(10, ClgpcValueColor(v, 0), true), kDtRight | kDtVCenter);
     }
   }

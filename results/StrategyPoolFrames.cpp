@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/RecordList.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "core/Log.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
@@ -305,12 +305,12 @@ std::string HoldingCellText(const RDataRecord_CLGPC_CGMX_A& row, int index, int 
     case 1: return row.code;
     case 2: return row.name;
     case 3: return std::to_string(row.buy_date);
-    case 4: return delphi::FormatFloat("#,##0.00", row.cost_price);
-    case 5: return delphi::FormatFloat("#,##0", row.quantity);
-    case 6: return delphi::FormatFloat("#,##0.00", row.reference_price);
-    case 7: return delphi::FormatFloat("#,##0.00", row.market_value);
-    case 8: return delphi::FormatFloat("#,##0.00", row.Profit());
-    case 9: return delphi::FormatFloat("#,##0.00 %", row.ProfitRatio() * 100);
+    case 4: return conv::FormatFloat("#,##0.00", row.cost_price);
+    case 5: return conv::FormatFloat("#,##0", row.quantity);
+    case 6: return conv::FormatFloat("#,##0.00", row.reference_price);
+    case 7: return conv::FormatFloat("#,##0.00", row.market_value);
+    case 8: return conv::FormatFloat("#,##0.00", row.Profit());
+    case 9: return conv::FormatFloat("#,##0.00 %", row.ProfitRatio() * 100);
     default: return {};
   }
 }
@@ -337,12 +337,12 @@ std::string TradeCellText(const RDataRecord_CLGPC_CJLS_A& row, int index, int co
     case 2: return row.name;
     case 3: return std::to_string(row.date);
     case 4: return row.kind == 0 ? "买入" : "卖出";
-    case 5: return delphi::FormatFloat("#,##0.00", row.price);
-    case 6: return delphi::FormatFloat("#,##0", row.quantity);
-    case 7: return delphi::FormatFloat("#,##0.00", row.amount);
-    case 8: return delphi::FormatFloat("#,##0.00", row.commission);
-    case 9: return delphi::FormatFloat("#,##0.00", row.stamp_duty);
-    case 10: return delphi::FormatFloat("#,##0.00", row.other_fees);
+    case 5: return conv::FormatFloat("#,##0.00", row.price);
+    case 6: return conv::FormatFloat("#,##0", row.quantity);
+    case 7: return conv::FormatFloat("#,##0.00", row.amount);
+    case 8: return conv::FormatFloat("#,##0.00", row.commission);
+    case 9: return conv::FormatFloat("#,##0.00", row.stamp_duty);
+    case 10: return conv::FormatFloat("#,##0.00", row.other_fees);
     default: return {};
   }
 }
@@ -495,7 +495,7 @@ void TFrmCLGPC_JYJL::Reload(int limit) {
   const int shown = limit > 0 && limit < total ? limit : total;
   for (int i = total - shown; i < total; ++i) tree.AddChild(TradeRowOf(records[static_cast<size_t>(i)]));
   tree.EndUpdate();
-  lbl_hint_->SetCaption(delphi::Format(kClgpcTradeHint, {shown, total}));
+  lbl_hint_->SetCaption(conv::Format(kClgpcTradeHint, {shown, total}));
 }
 
 void TFrmCLGPC_JYJL::btnShowAllClick() {

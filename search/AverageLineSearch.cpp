@@ -3,7 +3,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
@@ -86,7 +86,7 @@ void TAverageLineSearchFrm::Build() {
     e.SetOnChange([this, j, &e](TControl&) {
       if (filling_) return;
       TAvgLineCounts& c = counts_[static_cast<size_t>(SelectedPeriod())];
-      c[static_cast<size_t>(j)] = delphi::StrToIntDef(std::string(Trim(e.Text())), c[static_cast<size_t>(j)]);
+      c[static_cast<size_t>(j)] = conv::StrToIntDef(std::string(Trim(e.Text())), c[static_cast<size_t>(j)]);
     });
     edits_[static_cast<size_t>(j)] = &e;
   }
@@ -107,10 +107,10 @@ void TAverageLineSearchFrm::Build() {
 void TAverageLineSearchFrm::LoadCounts() {
   TIniFile& ini = AvgLineIni();
   for (int p = 0; p < 3; ++p) {
-    const std::string section = delphi::Format("%s%d", {"AverageLineSearch", p});
+    const std::string section = conv::Format("%s%d", {"AverageLineSearch", p});
     for (int j = 0; j < 10; ++j) {
       counts_[static_cast<size_t>(p)][static_cast<size_t>(j)] =
-          ini.ReadInteger(section, delphi::Format("%s%d", {"DAY", j + 1}), kAvgLineDefaults[j]);
+          ini.ReadInteger(section, conv::Format("%s%d", {"DAY", j + 1}), kAvgLineDefaults[j]);
     }
   }
 }
@@ -170,7 +170,7 @@ void TAverageLineSearchFrm::SetMode(uint16_t mode) {
   } else if ((mode & 4) != 0) {
     suffix = "-月";
   }
-  SetCaption(delphi::Format("均线搜索%s", {suffix}));
+  SetCaption(conv::Format("均线搜索%s", {suffix}));
 }
 
 int32_t TAverageLineSearchFrm::ValueKind() const { return kind_->ItemIndex() == 1 ? 1 : 0; }
@@ -196,9 +196,9 @@ bool TAverageLineSearchFrm::Confirm() {
   try {
     for (int p = 0; p < 3; ++p) {
       if ((mode & (1 << p)) == 0) continue;
-      const std::string section = delphi::Format("%s%d", {"AverageLineSearch", p});
+      const std::string section = conv::Format("%s%d", {"AverageLineSearch", p});
       for (int j = 0; j < 10; ++j) {
-        ini.WriteInteger(section, delphi::Format("%s%d", {"DAY", j + 1}),
+        ini.WriteInteger(section, conv::Format("%s%d", {"DAY", j + 1}),
                          counts_[static_cast<size_t>(p)][static_cast<size_t>(j)]);
       }
     }
@@ -298,7 +298,7 @@ void TDownPriceConditionFrm::DoShow() {
   (void)days_->SetFocus();
 }
 
-int TDownPriceConditionFrm::Days() const { return delphi::StrToIntDef(std::string(Trim(days_->Text())), 1); }
+int TDownPriceConditionFrm::Days() const { return conv::StrToIntDef(std::string(Trim(days_->Text())), 1); }
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/StockManager.h"
 #include "core/files/RecordFile.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
@@ -172,24 +172,24 @@ bool TAverageStatFrm::CalculateClick() {
     const int32_t prices[4] = {b.open, b.high, b.low, b.close};
     for (int k = 0; k < 4; ++k) {
       day_grid_->SetNumberCell(row, 3 + k, kCellRight, GetUpDownColor(style, prices[k], b.prev_close),
-                               delphi::Format(format, {prices[k] / 1000.0}));
+                               conv::Format(format, {prices[k] / 1000.0}));
     }
     const TColor change_color = GetUpDownColor(style, b.close, b.prev_close);
-    day_grid_->SetNumberCell(row, 7, kCellRight, change_color, delphi::Format(format, {(b.close - b.prev_close) / 1000.0}));
+    day_grid_->SetNumberCell(row, 7, kCellRight, change_color, conv::Format(format, {(b.close - b.prev_close) / 1000.0}));
     day_grid_->SetNumberCell(
         row, 8, kCellRight, change_color,
-        b.prev_close > 0 ? delphi::Format("%.2f", {static_cast<double>(b.close - b.prev_close) / b.prev_close * 100})
+        b.prev_close > 0 ? conv::Format("%.2f", {static_cast<double>(b.close - b.prev_close) / b.prev_close * 100})
                          : std::string());
     day_grid_->SetNumberCell(row, 9, kCellRight, style.GridContentColor, std::to_string(b.volume));
     for (int k = 0; k < 3; ++k) {
       day_grid_->SetNumberCell(row, 10 + k, kCellRight, style.GridContentColor,
-                               delphi::Format("%.2f", {w.ma[k] / 1000}));
+                               conv::Format("%.2f", {w.ma[k] / 1000}));
     }
     day_grid_->SetNumberCell(row, 13, kCellRight, style.GridContentColor, std::to_string(w.state));
     day_grid_->SetNumberCell(row, 14, kCellRight, style.GridContentColor, std::to_string(w.state2));
     day_grid_->SetNumberCell(row, 15, kCellRight, style.GridContentColor, std::to_string(w.state3));
-    day_grid_->SetNumberCell(row, 16, kCellRight, style.UpFontColor, delphi::Format("%.2f", {w.rise}));
-    day_grid_->SetNumberCell(row, 17, kCellRight, style.DownFontColor, delphi::Format("%.2f", {w.fall}));
+    day_grid_->SetNumberCell(row, 16, kCellRight, style.UpFontColor, conv::Format("%.2f", {w.rise}));
+    day_grid_->SetNumberCell(row, 17, kCellRight, style.DownFontColor, conv::Format("%.2f", {w.fall}));
   }
   day_grid_->Redraw();
   return true;
@@ -204,7 +204,7 @@ bool TAverageStatFrm::MultiStatClick() {
   int32_t periods[3] = {};
   for (int k = 0; k < 3; ++k) {
     const std::string name = "yDay" + std::to_string(k + 1);
-    const auto v = delphi::TryStrToInt64(std::string(Trim(Field(name).Text())));
+    const auto v = conv::TryStrToInt64(std::string(Trim(Field(name).Text())));
     if (!v || *v < 1 || *v > 100000) {
       // A period that is no integer stops the batch with a box, not a crash.
       (void)MessageBox("'" + Field(name).Text() + "' is not a valid integer value", "均线统计", kMbOk | kMbIconError);
@@ -212,7 +212,7 @@ bool TAverageStatFrm::MultiStatClick() {
     }
     periods[k] = static_cast<int32_t>(*v);
   }
-  const int32_t n = delphi::StrToIntDef(std::string(Trim(Field("Edit2").Text())), 100);
+  const int32_t n = conv::StrToIntDef(std::string(Trim(Field("Edit2").Text())), 100);
   TStockManager& m = GetStockManager();
   // n stocks from the first (fewer when the market has fewer).
   for (int32_t i = 0; i < n && i < m.Count(); ++i) {

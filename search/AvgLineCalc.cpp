@@ -4,7 +4,7 @@
 
 #include "core/DayList.h"
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa::search {
 
@@ -52,12 +52,12 @@ bool AvgLinePasses(const TDayList& days, uint8_t period, const TAvgLineSpec& spe
 std::string AvgLineCountsError(const TAvgLineCounts& counts, const std::string& period_name, int& edit) {
   if (counts[0] == 0) {
     edit = 1;
-    return delphi::Format("请设置%s均线1参数。", {period_name});
+    return conv::Format("请设置%s均线1参数。", {period_name});
   }
   for (int j = 1; j <= 9; ++j) {
     if (counts[static_cast<size_t>(j)] != 0 && counts[static_cast<size_t>(j - 1)] >= counts[static_cast<size_t>(j)]) {
       edit = j;
-      return delphi::Format("%s均线设置必须由小到大，均线%d不能大于或等于均线%d。", {period_name, j, j + 1});
+      return conv::Format("%s均线设置必须由小到大，均线%d不能大于或等于均线%d。", {period_name, j, j + 1});
     }
   }
   return {};

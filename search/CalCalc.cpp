@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 
 namespace qa::search {
@@ -23,12 +23,12 @@ TCalResult CalRecalculate(const TCalInput& in) {
   const bool a_rates = CalUsesARates(in.code);
   const double c = a_rates ? in.rates.a_fee : in.rates.b_fee;
   const double d = a_rates ? in.rates.a_tax : in.rates.b_tax;
-  const double p = delphi::StrToFloatDef(in.buy_price, 0);
+  const double p = conv::StrToFloatDef(in.buy_price, 0);
   if (p == 0) return r;
-  int64_t n = delphi::StrToIntDef(in.count, 0);
+  int64_t n = conv::StrToIntDef(in.count, 0);
   if (n == 0) n = IsShBShareCodeText(code) ? 1000 : 100;
   const double balance = (c / 100 + 1 + d / 100) * p / (1 - c / 100 - d / 100);
-  double s = delphi::StrToFloatDef(in.sale_price, std::nan(""));
+  double s = conv::StrToFloatDef(in.sale_price, std::nan(""));
   if (std::isnan(s)) s = in.current_price != 0 ? in.current_price : balance;
   const bool sh_a = IsShanghaiACodeText(code);
   const double min_commission = sh_a ? 10 : 5;

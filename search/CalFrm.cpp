@@ -6,7 +6,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kCalSection = "Calculate";
 
-std::string CalMoney(double v) { return delphi::Format("%.2f", {v}); }
+std::string CalMoney(double v) { return conv::Format("%.2f", {v}); }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ void TCalFrm::Build() {
                                         : (b.x == 8 ? &TCalRates::a_tax : &TCalRates::b_tax);
       e.SetOnChange([this, &e, field](TControl&) {
         if (showing_rates_) return;
-        rates_.*field = delphi::StrToFloatDef(e.Text(), 0);
+        rates_.*field = conv::StrToFloatDef(e.Text(), 0);
         Recalculate();
       });
     }
@@ -168,7 +168,7 @@ void TCalFrm::DoShow() {
 void TCalFrm::Recalculate() {
   std::string code(Trim(code_->Text()));
   if (market_->ItemIndex() == 1) {
-    const int32_t n = delphi::StrToIntDef(code, 0);
+    const int32_t n = conv::StrToIntDef(code, 0);
     if (n > 0 && n < 1000000) code = std::to_string(ToBjCode(n));
   }
   const TStock* stock = GetStockManager().FindStockByCode(code);

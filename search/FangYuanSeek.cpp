@@ -8,7 +8,7 @@
 #include "platform/Threads.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 
 namespace qa::search {
@@ -64,11 +64,11 @@ void TQaFangYuanCalc_Stock::Prepare() {
   std::lock_guard lock(GlobalDataLock());
   if (!Newest()) GetStockManager().LoadDateHistoryFiles(Date());
   if (RunDays <= 1) return;
-  const auto start = delphi::YmdToDate(Date());
+  const auto start = conv::YmdToDate(Date());
   if (!start) return;
   int loaded = 0;
   for (int step = 1; step <= 2 * RunDays + 11 && loaded < RunDays - 1; ++step) {
-    const int32_t day = delphi::DateToYmd(*start - step);
+    const int32_t day = conv::DateToYmd(*start - step);
     if (!FileExists(ProgramPath("History/" + std::to_string(day) + ".org"))) continue;
     GetStockManager().LoadDateHistoryFiles(day);
     ++loaded;

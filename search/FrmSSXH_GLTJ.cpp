@@ -9,7 +9,7 @@
 #include "core/settings/SystemSections.h"
 #include "quote/GlobalAccessors.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
@@ -199,7 +199,7 @@ void TFrmSSXH_GLTJ::SplitMinuteFilesClick() {
 std::unique_ptr<TCalc_SSXH_GLTJ> TFrmSSXH_GLTJ::MakeCalc() const {
   auto calc = std::make_unique<TCalc_SSXH_GLTJ>();
   if (rg_date_type_->ItemIndex() == 1) {
-    calc->SetDates(delphi::DateToYmd(dtp_begin_->DateTime()), delphi::DateToYmd(dtp_end_->DateTime()));
+    calc->SetDates(conv::DateToYmd(dtp_begin_->DateTime()), conv::DateToYmd(dtp_end_->DateTime()));
   } else {
     calc->SetDates(-1, -1);
   }

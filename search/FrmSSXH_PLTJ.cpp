@@ -9,7 +9,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
@@ -136,7 +136,7 @@ TFrmZWX_SJSC::TFrmZWX_SJSC(std::vector<const TStock*> stocks, TScreen* screen)
   picker_ = &group.Add<TDateTimePicker>();
   picker_->SetName("dtpDate");
   picker_->SetBounds(60, 20, 120, 21);
-  const std::optional<TDateTime> newest = delphi::YmdToDate(HostNewestDataDate());
+  const std::optional<TDateTime> newest = conv::YmdToDate(HostNewestDataDate());
   picker_->SetDateTime(newest ? *newest : static_cast<double>(static_cast<int64_t>(Now())));
   (void)AddNote(*this, "lblNote",
                 "注意：输出前应确保本地股票历史日线数据完整，否则会导致输出结果异常，可通过“下载历史数据”功能补全数据。",
@@ -146,7 +146,7 @@ TFrmZWX_SJSC::TFrmZWX_SJSC(std::vector<const TStock*> stocks, TScreen* screen)
 }
 
 void TFrmZWX_SJSC::btnSaveClick() {
-  const int32_t date = delphi::DateToYmd(picker_->DateTime());
+  const int32_t date = conv::DateToYmd(picker_->DateTime());
   TSaveDialog dialog;
   dialog.SetDefaultExt("xls");
   dialog.SetFileName(std::to_string(date) + ".xls");

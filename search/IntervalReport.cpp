@@ -6,7 +6,7 @@
 #include "core/DayList.h"
 #include "core/Period.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa::search {
 namespace {
@@ -50,19 +50,19 @@ int32_t CountDayBars(const TIntervalInput& in, int32_t first, int32_t /*last*/) 
 }
 
 int32_t CountNaturalDays(const TIntervalInput& in, int32_t first, int32_t /*last*/) {
-  const auto start = delphi::YmdToDate(in.start_date);
-  const auto end = delphi::YmdToDate(in.end_date);
+  const auto start = conv::YmdToDate(in.start_date);
+  const auto end = conv::YmdToDate(in.end_date);
   if (!start || !end) return 0;
   if (const int32_t prev = IntervalPreviousBarDate(in, first); prev > 0) {
     int32_t p = 0;
     if (IntervalFind(in.day_list, prev, 0, p) && static_cast<size_t>(p + 1) < in.day_list->size()) {
-      const auto next = delphi::YmdToDate(DayRecordDate(*(*in.day_list)[static_cast<size_t>(p + 1)]));
-      if (next) return static_cast<int32_t>(delphi::Trunc(*end - *next)) + 1;
+      const auto next = conv::YmdToDate(DayRecordDate(*(*in.day_list)[static_cast<size_t>(p + 1)]));
+      if (next) return static_cast<int32_t>(conv::Trunc(*end - *next)) + 1;
     }
-    const auto before = delphi::YmdToDate(prev);
-    if (before) return static_cast<int32_t>(delphi::Trunc(*end - *before));
+    const auto before = conv::YmdToDate(prev);
+    if (before) return static_cast<int32_t>(conv::Trunc(*end - *before));
   }
-  return static_cast<int32_t>(delphi::Trunc(*end - *start)) + 1;
+  return static_cast<int32_t>(conv::Trunc(*end - *start)) + 1;
 }
 
 TIntervalTexts BuildIntervalReport(const TIntervalInput& in) {
@@ -122,7 +122,7 @@ TIntervalTexts BuildIntervalReport(const TIntervalInput& in) {
     // Yuan per share, whatever units the code's records keep.
     const double shares = VolumeToShares(in.code, static_cast<double>(volume));
     if (shares > 0) {
-      t[kIvAveragePrice] = delphi::Format(format, {AmountToYuan(in.code, static_cast<double>(amount)) / shares});
+      t[kIvAveragePrice] = conv::Format(format, {AmountToYuan(in.code, static_cast<double>(amount)) / shares});
     }
   }
   t[kIvMaxVolume] = FormatVolumeOfCode(in.code, true, 0, static_cast<double>(max_volume));
@@ -131,9 +131,9 @@ TIntervalTexts BuildIntervalReport(const TIntervalInput& in) {
                  FormatChangePercent(static_cast<double>(base), tail.close) + ")";
   t[kIvAmplitude] =
       FormatScaledValue(format, int64_t{high} - low) + "(" + FormatPercentOf(static_cast<double>(base), high - low) + ")";
-  if (in.turnover) t[kIvTurnover] = delphi::Format("%.2f%%", {in.turnover(static_cast<double>(volume))});
-  t[kIvMaxChange] = delphi::Format("%.2f%%", {max_change});
-  t[kIvMinChange] = delphi::Format("%.2f%%", {min_change});
+  if (in.turnover) t[kIvTurnover] = conv::Format("%.2f%%", {in.turnover(static_cast<double>(volume))});
+  t[kIvMaxChange] = conv::Format("%.2f%%", {max_change});
+  t[kIvMinChange] = conv::Format("%.2f%%", {min_change});
   t[kIvBars] = std::to_string(last - first + 1);
   t[kIvDayBars] = std::to_string(CountDayBars(in, first, last));
   t[kIvNaturalDays] = std::to_string(CountNaturalDays(in, first, last));

@@ -2,7 +2,7 @@
 
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Canvas.h"
@@ -104,19 +104,19 @@ bool TKKFFTFrm::Run() {
     chart_->Add(series_in_, pr[static_cast<size_t>(r)]);
     auto& row = cells_[static_cast<size_t>(r) + 1];
     row[0] = std::to_string(r);
-    row[1] = delphi::FormatFixed(pr[static_cast<size_t>(r)], 2);
-    row[2] = delphi::FormatFixed(0, 2);
+    row[1] = conv::FormatFixed(pr[static_cast<size_t>(r)], 2);
+    row[2] = conv::FormatFixed(0, 2);
   }
   if (!KkFft(pr, pi, n, kKkFftOrder, fr, fi, false, true)) return true;
   const std::vector<double> result = KkFftLowPass(fr, fi);
   for (int r = 0; r < n; ++r) {
     const size_t i = static_cast<size_t>(r);
     auto& row = cells_[i + 1];
-    row[3] = delphi::FormatFixed(pr[i], 2);
-    row[4] = delphi::FormatFixed(pi[i], 2);
-    row[5] = delphi::FormatFixed(fr[i], 2);
-    row[6] = delphi::FormatFixed(fi[i], 2);
-    row[7] = delphi::FormatFixed(result[i], 2);
+    row[3] = conv::FormatFixed(pr[i], 2);
+    row[4] = conv::FormatFixed(pi[i], 2);
+    row[5] = conv::FormatFixed(fr[i], 2);
+    row[6] = conv::FormatFixed(fi[i], 2);
+    row[7] = conv::FormatFixed(result[i], 2);
     chart_->Add(series_out_, result[i]);
   }
   grid_->Invalidate();

@@ -14,7 +14,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
@@ -243,9 +243,9 @@ void ApplyTrendInputs(const TTrendInputs& in, TQaZxTrendCalc& engine) {
     engine.SetWave(in.wave);
     engine.SetCurrentTrend(in.current);
     engine.SetComparison(in.comparison);
-    engine.SetDuration(delphi::StrToIntDef(in.days, 1));
+    engine.SetDuration(conv::StrToIntDef(in.days, 1));
   } else {
-    engine.SetTrendCode(delphi::StrToIntDef(in.code, 0));
+    engine.SetTrendCode(conv::StrToIntDef(in.code, 0));
   }
 }
 

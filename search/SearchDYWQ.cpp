@@ -6,7 +6,7 @@
 #include "core/DayList.h"
 #include "core/Log.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -129,7 +129,7 @@ uint16_t DywqPeriodSet(bool day, bool week, bool month, bool custom) {
   return static_cast<uint16_t>((day ? 1 : 0) + (week ? 2 : 0) + (month ? 4 : 0) + (custom ? 8 : 0));
 }
 
-int32_t DywqCustomDays(const std::string& text) { return delphi::StrToIntDef(text, 1); }
+int32_t DywqCustomDays(const std::string& text) { return conv::StrToIntDef(text, 1); }
 
 // ---- the level frame ---------------------------------------------------------------------------
 

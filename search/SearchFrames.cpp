@@ -8,7 +8,7 @@
 #include "core/StockPlate.h"
 #include "core/StockPlateTreeView.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -47,8 +47,8 @@ TCheckBox& AddCheck(TWinControl& parent, const char* name, const char* caption, 
 }  // namespace
 
 std::string LocalDataNote(int32_t ymd) {
-  const auto date = delphi::YmdToDate(ymd);
-  return date ? "说明：本地数据截至" + delphi::FormatDateTime("yyyy-mm-dd", *date) : std::string();
+  const auto date = conv::YmdToDate(ymd);
+  return date ? "说明：本地数据截至" + conv::FormatDateTime("yyyy-mm-dd", *date) : std::string();
 }
 
 // ---- TfrmStockPlate ---------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void TfrmStockDate::Reset(bool show_note) {
   newest_->SetChecked(true);
   picker_->SetEnabled(false);
   const int32_t newest = HostNewestDataDate();
-  if (const auto date = delphi::YmdToDate(newest)) {
+  if (const auto date = conv::YmdToDate(newest)) {
     picker_->SetDateTime(*date);
     note_->SetCaption(show_note ? LocalDataNote(newest) : std::string());
   } else {

@@ -8,7 +8,7 @@
 #include "core/DayList.h"
 #include "core/Log.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -240,10 +240,10 @@ void TFrmWR_ZDYSS::ShowDay(int d) {
     c.days->SetValue(w.days);
     c.direction->SetItemIndex(w.direction);
     c.comparison->SetItemIndex(w.comparison);
-    c.value->SetText(delphi::FloatToStr(w.value));
+    c.value->SetText(conv::FloatToStr(w.value));
   }
   difference_cmp_->SetItemIndex(day.difference_comparison);
-  difference_->SetText(delphi::FloatToStr(day.difference));
+  difference_->SetText(conv::FloatToStr(day.difference));
   relation_->SetItemIndex(day.relation);
   showing_ = false;
   UpdateCaption();

@@ -11,7 +11,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -304,7 +304,7 @@ TFrmSearch_ZFPH::TFrmSearch_ZFPH(TScreen* screen) : TForm(screen) {
 
 void TFrmSearch_ZFPH::DoShow() {
   const int32_t newest = HostNewestDataDate();
-  if (const auto date = delphi::YmdToDate(newest)) {
+  if (const auto date = conv::YmdToDate(newest)) {
     picker_->SetDateTime(*date);
     note_->SetCaption(LocalDataNote(newest));
   } else {
@@ -317,7 +317,7 @@ void TFrmSearch_ZFPH::DoShow() {
 std::unique_ptr<TStockSeek_ZFPH> TFrmSearch_ZFPH::MakeSeek() const {
   auto seek = std::make_unique<TStockSeek_ZFPH>();
   seek->SetNewest(false);  // always the picked date
-  seek->SetDate(delphi::DateToYmd(picker_->DateTime()));
+  seek->SetDate(conv::DateToYmd(picker_->DateTime()));
   const int index = periods_->ItemIndex();
   seek->SetPeriod(static_cast<uint8_t>(index >= 1 && index <= 3 ? index : 0));
   const auto days = EditNumber(days_->Text());

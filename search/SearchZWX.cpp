@@ -6,7 +6,7 @@
 #include "core/DayList.h"
 #include "core/Log.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/ListControls.h"
@@ -360,7 +360,7 @@ std::unique_ptr<TStockSeek_ZWX_JCTG> TFrmZWX_JCTG::MakeSeek() const {
   int custom = 1;
   if (index == 3) {
     const std::string text = days_->Text();
-    custom = std::max(1, delphi::StrToIntDef(text.substr(0, text.find("日")), 1));
+    custom = std::max(1, conv::StrToIntDef(text.substr(0, text.find("日")), 1));
   }
   seek->SetCustomDays(custom);
   for (int p = 0; p < 2; ++p) {

@@ -11,7 +11,7 @@
 #include "core/StockManager.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Buttons.h"
@@ -151,7 +151,7 @@ void TShouYiFrm::Build() {
 }
 
 int32_t TShouYiFrm::ReadCode() const {
-  const int32_t code = delphi::StrToIntDef(std::string(Trim(code_->Text())), 0);
+  const int32_t code = conv::StrToIntDef(std::string(Trim(code_->Text())), 0);
   if (code <= 0) return 0;
   return market_->ItemIndex() == 1 ? ToBjCode(code) : code;
 }
@@ -173,8 +173,8 @@ bool TShouYiFrm::Calculate() {
     }
     if (TStock* s = GetStockManager().FindStockByIntCode(code)) stocks.push_back(s);
   }
-  const int32_t start = delphi::DateToYmd(start_->DateTime());
-  const int32_t end = delphi::DateToYmd(end_->DateTime());
+  const int32_t start = conv::DateToYmd(start_->DateTime());
+  const int32_t end = conv::DateToYmd(end_->DateTime());
   list_->Clear();
   rows_.clear();
   for (TLabel* l : counts_) l->SetCaption("0");
@@ -205,7 +205,7 @@ bool TShouYiFrm::Calculate() {
         row.yield = (r.factor - 1) * 100;
         row.groups = r.groups;
         row.row.code = IntCodeDisplayText(stock.Code(), true);
-        row.row.yield = delphi::FormatFixed(row.yield, 2);
+        row.row.yield = conv::FormatFixed(row.yield, 2);
         row.row.groups = std::to_string(r.groups);
         std::lock_guard lock(shared->mutex);
         const double q = r.factor - 1;
@@ -255,7 +255,7 @@ void TShouYiFrm::UpdateCounts() {
   counts_[1]->SetCaption(std::to_string(down));
   counts_[2]->SetCaption(std::to_string(flat));
   if (whole_market_ && up + down + flat > 0) {
-    counts_[3]->SetCaption(delphi::FloatToStr(static_cast<double>(up) / (up + down + flat)));
+    counts_[3]->SetCaption(conv::FloatToStr(static_cast<double>(up) / (up + down + flat)));
   }
 }
 

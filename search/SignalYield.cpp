@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/DayList.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 
 namespace qa::search {

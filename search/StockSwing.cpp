@@ -71,8 +71,8 @@ void TStockSwingGrid::SetThresholds(int32_t swing, int32_t up, int32_t down) {
 void TStockSwingGrid::RebuildHeader() {
   const std::vector<std::string> captions = {
       "序号", "股票代码", "股票名称", "当前涨幅", "最高涨幅", "交易日数", "涨升日数", "占交易日数%",
-      delphi::Format("振幅>%d%%的", {t_.swing}), "占交易日数%", delphi::Format("上影线>%d%%的", {t_.up}),
-      "占交易日数%", delphi::Format("下影线>%d%%的", {t_.down}), "占交易日数%"};
+      conv::Format("振幅>%d%%的", {t_.swing}), "占交易日数%", conv::Format("上影线>%d%%的", {t_.up}),
+      "占交易日数%", conv::Format("下影线>%d%%的", {t_.down}), "占交易日数%"};
   grid_->SetHeader(captions);
   // The numbers' columns as wide as their captions (wider than the numbers
   // under them) and no wider, so that the fourteen fit the window.
@@ -106,16 +106,16 @@ void TStockSwingGrid::Fill(const std::vector<TStockSwingRow>& rows) {
     grid_->SetValueCell(row, 1, kCellLeft, style.GridContentColor, s.Code(), IntCodeDisplayText(s.Code(), true));
     grid_->SetTextCell(row, 2, kCellLeft, style.GridContentColor, s.Name());
     grid_->SetNumberCell(row, 3, kCellRight, change_color(r.interval_change),
-                         delphi::Format("%.2f", {r.interval_change * 100}));
+                         conv::Format("%.2f", {r.interval_change * 100}));
     grid_->SetNumberCell(row, 4, kCellRight, change_color(r.highest_rise),
-                         delphi::Format("%.2f", {r.highest_rise * 100}));
+                         conv::Format("%.2f", {r.highest_rise * 100}));
     grid_->SetNumberCell(row, 5, kCellRight, style.ContentFontColor2, std::to_string(r.bars));
     const int32_t counts[4] = {r.rise_days, r.swing_days, r.up_days, r.down_days};
     for (int k = 0; k < 4; ++k) {
       const TColor color = k == 3 ? style.DownFontColor : style.UpFontColor;
       grid_->SetNumberCell(row, 6 + 2 * k, kCellRight, color, std::to_string(counts[k]));
       grid_->SetNumberCell(row, 7 + 2 * k, kCellRight, color,
-                           delphi::Format("%.2f", {static_cast<double>(counts[k]) / r.bars * 100}));
+                           conv::Format("%.2f", {static_cast<double>(counts[k]) / r.bars * 100}));
     }
   }
   grid_->Redraw();
@@ -234,14 +234,14 @@ void TStockSwingFrm::DoShow() {
   swing_->SetText(std::to_string(grid_->Thresholds().swing));
   up_->SetText(std::to_string(grid_->Thresholds().up));
   down_->SetText(std::to_string(grid_->Thresholds().down));
-  status_->SetPanelText(0, delphi::Format("符合条件记录数：%d", {grid_->DataRows()}));
+  status_->SetPanelText(0, conv::Format("符合条件记录数：%d", {grid_->DataRows()}));
 }
 
 void TStockSwingFrm::TakeInputs() {
   grid_->SetDates(start_->DateTime(), end_->DateTime());
   const TStockSwingThresholds& t = grid_->Thresholds();
   auto value = [](TEdit* e, int32_t current) {
-    const auto v = delphi::TryStrToInt64(std::string(Trim(e->Text())));
+    const auto v = conv::TryStrToInt64(std::string(Trim(e->Text())));
     return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int32_t>(*v) : current;
   };
   grid_->SetThresholds(value(swing_, t.swing), value(up_, t.up), value(down_, t.down));
@@ -259,8 +259,8 @@ bool TStockSwingFrm::Analyse() {
   if (Running()) return false;
   TakeInputs();
   results_.clear();
-  const int32_t start = delphi::DateToYmd(grid_->StartDate());
-  const int32_t end = delphi::DateToYmd(grid_->EndDate());
+  const int32_t start = conv::DateToYmd(grid_->StartDate());
+  const int32_t end = conv::DateToYmd(grid_->EndDate());
   const TStockSwingThresholds t = grid_->Thresholds();
   // Written by the worker, one stock at a time, and read after the pass.
   auto found = std::make_shared<std::map<TStock*, TStockSwingResult>>();
@@ -297,7 +297,7 @@ void TStockSwingFrm::Finished(std::vector<TStock*> hits) {
     if (it != results_.end()) rows.push_back({s, it->second});
   }
   grid_->Fill(rows);
-  status_->SetPanelText(0, delphi::Format("符合条件记录数：%d", {static_cast<int>(rows.size())}));
+  status_->SetPanelText(0, conv::Format("符合条件记录数：%d", {static_cast<int>(rows.size())}));
   progress_->SetVisible(false);
   stop_->SetVisible(false);
   analyse_->SetVisible(true);
@@ -338,9 +338,9 @@ void TStockSwingFrm::RowPicked(int grid_row) {
   const TCellData* cell = grid_->Grid().GetCellData(grid_row, 1);
   if (cell == nullptr) return;
   const int32_t code =
-      cell->Value >= 1 ? static_cast<int32_t>(cell->Value) : delphi::StrToIntDef(std::string(Trim(cell->Text)), 0);
+      cell->Value >= 1 ? static_cast<int32_t>(cell->Value) : conv::StrToIntDef(std::string(Trim(cell->Text)), 0);
   if (code <= 0) return;
-  picked_code_ = delphi::Format("%.6d", {code});
+  picked_code_ = conv::Format("%.6d", {code});
   mode_ = 3;
   if (on_export_ && grid_->DataRows() > 0) on_export_(*this);
 }

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "search/StockSwingCalc.h"
 #include "search/StockSeek.h"

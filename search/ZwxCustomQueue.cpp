@@ -11,7 +11,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/LineSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -309,7 +309,7 @@ void TFrmZWX_ZDY_DLYSS::RunSearch() {
   seek.Counts() = GetSysConfig().GetZWX_ZDY_DLYSS().GetDays();
   seek.SetPeriod(period_->GetPeriod());
   seek.SetCustomDays(period_->GetDays());
-  seek.SetRange(delphi::DateToYmd(begin_->DateTime()), delphi::DateToYmd(end_->DateTime()));
+  seek.SetRange(conv::DateToYmd(begin_->DateTime()), conv::DateToYmd(end_->DateTime()));
   seek.SetResults(&results_);
   plate_->ConfigureSeek(seek);
   if (!GetStockManager().SetBusy(true)) {

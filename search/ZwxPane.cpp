@@ -7,7 +7,7 @@
 #include "chart/DrawItemZB.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/LineSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/GlobalAccessors.h"
 
@@ -99,7 +99,7 @@ void TStockCalculateZWX::GetLineTitles(int bar, TDataTitles& titles) {
       text = name;
     } else {
       const double value = bar >= 0 && static_cast<size_t>(bar) < v.size() ? v[static_cast<size_t>(bar)] : 0.0;
-      text = delphi::Format("%s %.2f ", {name, value});
+      text = conv::Format("%s %.2f ", {name, value});
     }
     titles.push_back({PadRight(text, 14), p.ZwxLines.Colors[line]});
   }

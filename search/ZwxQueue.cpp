@@ -5,7 +5,7 @@
 #include "core/DayList.h"
 #include "core/Log.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -204,7 +204,7 @@ void TFrmZWX_DLYSS_CS::StoreDay() {
   for (int r = 0; r < RowCount(); ++r) {
     RDataRecords_ZWX_DLYSS_A& l = day.lines[static_cast<size_t>(r)];
     l = RDataRecords_ZWX_DLYSS_A{};
-    l.position = Box(r).Checked() ? delphi::StrToIntDef(Box(r).Caption(), 0) : 0;
+    l.position = Box(r).Checked() ? conv::StrToIntDef(Box(r).Caption(), 0) : 0;
     l.trend = static_cast<uint8_t>(std::max(Direction(r).ItemIndex(), 0));
     l.comparison = static_cast<uint8_t>(std::max(Comparison(r).ItemIndex(), 0));
     l.threshold = EditNumber(Value(r).Text()).value_or(0.0);
@@ -227,7 +227,7 @@ void TFrmZWX_DLYSS_CS::ShowDay(int d) {
     Direction(r).SetItemIndex(l.trend < kDirectionItems.size() ? l.trend : 0);
     const int comparison = ticked && l.comparison < kComparisonItems.size() ? l.comparison : 0;
     Comparison(r).SetItemIndex(comparison);
-    Value(r).SetText(ticked && comparison != 0 ? delphi::FloatToStr(l.threshold) : "");
+    Value(r).SetText(ticked && comparison != 0 ? conv::FloatToStr(l.threshold) : "");
   }
   std::sort(order.begin(), order.end());
   ticks_.clear();

@@ -7,11 +7,11 @@
 #include "chart/StockFunction.h"
 #include "core/DayList.h"
 #include "core/TradeTime.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
-using qa::delphi::DayOfWeek;
-using qa::delphi::IncDay;
-using qa::delphi::YmdToDate;
+using qa::conv::DayOfWeek;
+using qa::conv::IncDay;
+using qa::conv::YmdToDate;
 
 namespace qa {
 namespace {
@@ -280,7 +280,7 @@ SSXHMode SSXHLastBarMode(uint8_t period, int32_t custom_days, int32_t last_date,
       for (int k = 1; k <= 10; ++k) {
         const TDateTime next = IncDay(*d, k);
         if (!IsWorkday(next)) continue;
-        return delphi::DateToYmd(next) / 100 != last_date / 100 ? kSSXHFinal : kSSXHLeaveLast;
+        return conv::DateToYmd(next) / 100 != last_date / 100 ? kSSXHFinal : kSSXHLeaveLast;
       }
       return kSSXHLeaveLast;
     }
@@ -294,7 +294,7 @@ SSXHMode SSXHLastBarMode(uint8_t period, int32_t custom_days, int32_t last_date,
         const TDateTime day = IncDay(*prev, k);
         if (!IsWorkday(day)) continue;
         ++counted;
-        if (delphi::DateToYmd(day) >= last_date) break;
+        if (conv::DateToYmd(day) >= last_date) break;
       }
       return counted >= custom_days ? kSSXHFinal : kSSXHLeaveLast;
     }

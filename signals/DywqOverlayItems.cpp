@@ -9,7 +9,7 @@
 #include "chart/PaneHost.h"
 #include "core/DayList.h"
 #include "chart/ResultWindowLaunchers.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
@@ -95,7 +95,7 @@ void TDrawItem_DYWQ_FYFH::RingSizes(int body_width, double pitch, int& radius, i
     inner = 3;
   } else {
     radius = std::min(radius, 15);
-    inner = static_cast<int>(delphi::Round(radius * 0.6));
+    inner = static_cast<int>(conv::Round(radius * 0.6));
   }
 }
 

@@ -15,7 +15,7 @@
 #include "core/SignalTypeSets.h"
 #include "core/StockCode.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/StdControls.h"

@@ -14,7 +14,7 @@
 #include "core/StockManager.h"
 #include "core/TextLines.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -576,7 +576,7 @@ bool SaveOutcomeTable(const std::string& file, const std::vector<RDataRecord_DYW
   lines.push_back("级别\t代码\t日期\t最大涨幅\t最小涨幅\t收盘价最大涨幅\t收盘价最小涨幅\t收盘价最后涨幅");
   for (const RDataRecord_DYWQ_WZZF& o : outcomes) {
     std::string line = std::to_string(o.level) + '\t' + std::to_string(o.code) + '\t' + std::to_string(o.date);
-    for (double v : o.rise) line += '\t' + delphi::FormatFixed(v * 100, 2);
+    for (double v : o.rise) line += '\t' + conv::FormatFixed(v * 100, 2);
     lines.push_back(std::move(line));
   }
   if (!WriteTextLines(file, lines)) {
@@ -601,7 +601,7 @@ bool SaveCountTable(const std::string& file, int kind, const std::vector<RDataRe
   for (const RDataRecord_DYWQ_ZDJS_TJ& c : counts) {
     std::string line = std::to_string(c.level);
     for (int32_t m : low ? c.rise_marks : c.fall_marks) line += '\t' + std::to_string(m);
-    line += '\t' + std::to_string(c.marked_total) + '\t' + delphi::FormatFixed(c.ratio * 100, 2) + '\t' +
+    line += '\t' + std::to_string(c.marked_total) + '\t' + conv::FormatFixed(c.ratio * 100, 2) + '\t' +
             std::to_string(c.close_rise) + '\t' + std::to_string(c.close_fall) + '\t' + std::to_string(c.occurrences);
     lines.push_back(std::move(line));
   }

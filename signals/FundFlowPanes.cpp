@@ -11,7 +11,7 @@
 #include "chart/SignalSubsystem.h"
 #include "core/Period.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 
 namespace qa {
@@ -26,7 +26,7 @@ constexpr const char* kSizeNames[4] = {"小单", "中单", "大单", "特大"};
 
 std::string FlowAmountText(double x) { return FormatAmountShort(0, x); }
 
-std::string FlowDateText(int32_t date) { return delphi::Format("%d", {date}) + "  "; }
+std::string FlowDateText(int32_t date) { return conv::Format("%d", {date}) + "  "; }
 
 }  // namespace
 
@@ -99,11 +99,11 @@ void TStockCalculateBS::GetDataTitles(int bar, TDataTitles& titles) {
   const TStockBSDatas& f = flows_[static_cast<size_t>(bar)];
   const double net = f.NetFlow(), sum = lines_[0][static_cast<size_t>(bar)];
   titles.push_back({FlowDateText(d->key_date), p.DataColor});
-  titles.push_back({delphi::Format("总额: %s", {FlowAmountText(all.inflow + all.outflow)}) + "  ", p.DataColor});
-  titles.push_back({delphi::Format("流入: %s", {FlowAmountText(f.inflow)}) + "  ", kFlowRed});
-  titles.push_back({delphi::Format("流出: %s", {FlowAmountText(f.outflow)}) + "  ", kFlowLime});
-  titles.push_back({delphi::Format("净流入: %s", {FlowAmountText(net)}) + "  ", net > 0 ? kFlowRed : kFlowLime});
-  titles.push_back({delphi::Format("累计流入: %s", {FlowAmountText(sum)}) + "  ", sum > 0 ? kFlowRed : kFlowLime});
+  titles.push_back({conv::Format("总额: %s", {FlowAmountText(all.inflow + all.outflow)}) + "  ", p.DataColor});
+  titles.push_back({conv::Format("流入: %s", {FlowAmountText(f.inflow)}) + "  ", kFlowRed});
+  titles.push_back({conv::Format("流出: %s", {FlowAmountText(f.outflow)}) + "  ", kFlowLime});
+  titles.push_back({conv::Format("净流入: %s", {FlowAmountText(net)}) + "  ", net > 0 ? kFlowRed : kFlowLime});
+  titles.push_back({conv::Format("累计流入: %s", {FlowAmountText(sum)}) + "  ", sum > 0 ? kFlowRed : kFlowLime});
   const RCalcStateText& state = CalcStateText();
   if (d->key_date == state.Date && !state.Text.empty()) titles.push_back({state.Text + "  ", p.DataColor});
 }
@@ -114,7 +114,7 @@ void TStockCalculateBS::GetLineTitles(int bar, TDataTitles& titles) {
   const TLineSet<20>& set = IndicatorParams().ZjlxLines;
   for (int i = 0; i < 20; ++i) {
     if (!IsValidLineDays(set.Days[i])) continue;
-    const std::string text = delphi::Format("MA%d %s", {set.Days[i], FlowAmountText(GetLineValue(bar, i + 1))});
+    const std::string text = conv::Format("MA%d %s", {set.Days[i], FlowAmountText(GetLineValue(bar, i + 1))});
     titles.push_back({PadRight(text, 15), set.Colors[i]});
   }
 }
@@ -246,7 +246,7 @@ void TStockCalculateBSLJ::GetDataTitles(int bar, TDataTitles& titles) {
   titles.push_back({FlowDateText(d->key_date), p.DataColor});
   for (int k = 0; k < 4; ++k) {
     const double v = lines_[static_cast<size_t>(k)][static_cast<size_t>(bar)];
-    titles.push_back({delphi::Format("%s: %s", {kSizeNames[k], FlowAmountText(v)}) + "  ", kSizeLineColors[k]});
+    titles.push_back({conv::Format("%s: %s", {kSizeNames[k], FlowAmountText(v)}) + "  ", kSizeLineColors[k]});
   }
   const RCalcStateText& state = CalcStateText();
   if (d->key_date == state.Date && !state.Text.empty()) titles.push_back({state.Text + "  ", p.DataColor});

@@ -6,7 +6,7 @@
 #include "chart/DxSignalMath.h"
 #include "chart/DrawItemZB.h"
 #include "chart/SignalSubsystem.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/RequestCommandSet.h"
 #include "quote/RequestCommands.h"
 #include "platform/gfx/Canvas.h"
@@ -41,7 +41,7 @@ const RDataRecord_ZBZ* LineRecordAt(const TStockCalculateEx& pane, int bar) {
 
 int BandY(int y0, int y1, int x, int x0, int x1) {
   if (x1 == x0) return y0;
-  return static_cast<int>(delphi::Round(y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0)));
+  return static_cast<int>(conv::Round(y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0)));
 }
 
 // The plot in device coordinates of the pane's canvas, within its clip.
@@ -109,8 +109,8 @@ void TStockCalculateRainbow::GetDataTitles(int bar, TDataTitles& titles) {
   if (r == nullptr) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   const std::string_view f = PriceFormat();
-  titles.push_back({PadRight("UP " + delphi::Format(f, {r->BollUp / 1000}), 14), p.BollUpColor});
-  titles.push_back({PadRight("DOWN " + delphi::Format(f, {r->BollDown / 1000}), 16), p.BollDownColor});
+  titles.push_back({PadRight("UP " + conv::Format(f, {r->BollUp / 1000}), 14), p.BollUpColor});
+  titles.push_back({PadRight("DOWN " + conv::Format(f, {r->BollDown / 1000}), 16), p.BollDownColor});
 }
 
 void TStockCalculateRainbow::DrawCurves() {
@@ -174,7 +174,7 @@ void TStockCalculateZhuLiSanHu::GetDataTitles(int bar, TDataTitles& titles) {
   const char* names[4] = {"主流多空 ", "游资多空 ", "总量 ", "平均 "};
   const TColor colors[4] = {kMainForceColor, kHotMoneyColor, kTotalColor, kAverageColor};
   for (int i = 0; i < 4; ++i)
-    titles.push_back({PadRight(std::string(names[i]) + delphi::Format("%.2f", {r->Rsi[i]}), 16), colors[i]});
+    titles.push_back({PadRight(std::string(names[i]) + conv::Format("%.2f", {r->Rsi[i]}), 16), colors[i]});
 }
 
 void TStockCalculateZhuLiSanHu::DrawCurves() {
@@ -250,13 +250,13 @@ void TStockCalculate_BGX::GetDataTitles(int bar, TDataTitles& titles) {
   const RDataRecord_STK_DAY* d = LineBarAt(*this, bar);
   if (d == nullptr) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  titles.push_back({PadRight(delphi::Format("%.8d", {d->key_date}), 10), p.DataColor});
+  titles.push_back({PadRight(conv::Format("%.8d", {d->key_date}), 10), p.DataColor});
   const std::string_view f = PriceFormat();
   for (int k = 0; k < 7; ++k) {
     const int32_t days = p.BgxLines.Days[k];
     if (days <= 0) continue;
-    const std::string value = delphi::Format(f, {LineValue(k, bar) / 1000});
-    titles.push_back({PadRight(delphi::Format("P%d %s", {days, value}), 10), p.BgxLines.Colors[k]});
+    const std::string value = conv::Format(f, {LineValue(k, bar) / 1000});
+    titles.push_back({PadRight(conv::Format("P%d %s", {days, value}), 10), p.BgxLines.Colors[k]});
   }
 }
 

@@ -10,7 +10,7 @@
 #include "chart/SignalSubsystem.h"
 #include "chart/StockFunction.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "signals/NineCount.h"
 #include "signals/SignalPanes.h"
@@ -137,7 +137,7 @@ void TStockCalculateMutiJ::GetDataTitles(int bar, TDataTitles& titles) {
   if (bar < 0 || bar >= DisplayedCount() || bar >= static_cast<int>(Output1().size())) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   for (int i = 0; i < 7; ++i) {
-    titles.push_back({PadRight(delphi::Format("Q%d %.3f", {i + 1, GetLineValue(bar, i)}), 12), p.QkxLines.Colors[i]});
+    titles.push_back({PadRight(conv::Format("Q%d %.3f", {i + 1, GetLineValue(bar, i)}), 12), p.QkxLines.Colors[i]});
   }
 }
 
@@ -196,7 +196,7 @@ void TStockCalculate_QAQSTD::GetDataTitles(int bar, TDataTitles& titles) {
   if (d == nullptr || bar >= static_cast<int>(channel_.size())) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
   const RDataRecord_QAQSTD& v = channel_[static_cast<size_t>(bar)];
-  titles.push_back({PadRight(delphi::Format("%.8d", {d->key_date}), 12), p.DataColor});
+  titles.push_back({PadRight(conv::Format("%.8d", {d->key_date}), 12), p.DataColor});
   titles.push_back(
       {PadRight("UP " + FormatScaledValue(PriceFormat(), std::llround(v.Upper)), 14), p.BollUpColor});
   titles.push_back(

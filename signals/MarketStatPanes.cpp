@@ -15,7 +15,7 @@
 #include "core/settings/LineSections.h"
 #include "core/settings/SignalSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/DataManager.h"
 #include "quote/DywqRecords.h"
@@ -66,8 +66,8 @@ const RDataRecord_STK_DAY* StatBarOf(const TDayList* bars, int index) {
   return (*bars)[static_cast<size_t>(index)].get();
 }
 
-std::string StatFormat(std::string_view format, std::initializer_list<delphi::FormatArg> args) {
-  return delphi::Format(format, args);
+std::string StatFormat(std::string_view format, std::initializer_list<conv::FormatArg> args) {
+  return conv::Format(format, args);
 }
 
 // The state caption when the bar's key date is the state's date.

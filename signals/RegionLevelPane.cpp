@@ -8,7 +8,7 @@
 #include "chart/DrawItemZB.h"
 #include "chart/SignalSubsystem.h"
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/DataManager.h"
 #include "quote/RequestCommands.h"
@@ -19,7 +19,7 @@ namespace {
 std::string RegionPercentText(double start_close, double value, bool rise) {
   if (!(start_close > 0)) return "0";
   const double pct = rise ? (value - start_close) / start_close * 100 : (start_close - value) / start_close * 100;
-  return delphi::Format("%.2f", {pct});
+  return conv::Format("%.2f", {pct});
 }
 
 std::string RegionStarText(int32_t stars) {
@@ -94,7 +94,7 @@ std::string RegionHintText(int32_t level, int32_t prev_level, int32_t stars, con
       } else {
         t += "该股正在展开波段性调整行情，目前正处于安全状态，短线风险" + l + "级，支持度为" + s +
              "星度，此轮上涨开始时间为" + when + "，已经产生最大跌幅" + fall + "%,现在股价为" +
-             delphi::Format("%.2f", {close / 1000.0}) +
+             conv::Format("%.2f", {close / 1000.0}) +
              "元，建议观望；不过请您注意，该股中短线机会依然存在，请继续跟踪本系统，下一次买入机会出现时，系统会及时给出买入提示。";
       }
       break;
@@ -234,7 +234,7 @@ bool TStockCalculateRegionLevel::HitRegionMark(int x, int y, int& bar) {
     return x >= cx - 5 && x < cx + 6 && y >= top + 1 && y < top + 12;
   };
   const double pitch = BarPitch();
-  const int n = pitch > 0 ? static_cast<int>(delphi::Round(10 / pitch / 2)) : 0;
+  const int n = pitch > 0 ? static_cast<int>(conv::Round(10 / pitch / 2)) : 0;
   std::vector<int32_t> tries{under};
   for (int k = 1; k <= n; ++k) tries.push_back(under + k);
   for (int k = 1; k <= n; ++k) tries.push_back(under - k);

@@ -18,7 +18,7 @@
 #include "core/StockCode.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/StdControls.h"
@@ -73,7 +73,7 @@ bool UpdateToday(std::string_view code, const TCalcStateRecord& state, const TDa
   try {
     if (!CalculateStockSections(CodeOfText(code), &copy, flags, 0)) return false;
   } catch (const std::exception& e) {
-    WriteLog(delphi::Format("%s出现错误：%s", {zx ? "UpdateTodayZx" : "UpdateTodayDx", e.what()}));
+    WriteLog(conv::Format("%s出现错误：%s", {zx ? "UpdateTodayZx" : "UpdateTodayDx", e.what()}));
     return false;
   }
   if (copy.empty()) return false;
@@ -464,8 +464,8 @@ void TStockTrendPane<Base>::GetDataTitles(int bar, TDataTitles& titles) {
   const RDataRecord_STK_DAY* b = this->GetBar(bar, false);
   if (b == nullptr) return;
   const std::string_view format = this->PriceFormat();
-  auto price = [&](int32_t v) { return delphi::Format(format, {v / 1000.0}); };
-  std::string text = PadRight(delphi::Format("%.8d", {b->key_date}), 10);
+  auto price = [&](int32_t v) { return conv::Format(format, {v / 1000.0}); };
+  std::string text = PadRight(conv::Format("%.8d", {b->key_date}), 10);
   const int32_t* s = this->Section(*b);
   if (this->ShowsSignals() && s[signal_field::kState] != 0) {
     text += PadRight("状态:" + std::to_string(s[signal_field::kState]), 14);

@@ -12,7 +12,7 @@
 #include "chart/StockFunction.h"
 #include "core/Period.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "signals/MarkGeometry.h"
 #include "signals/calc/StockCalc.h"
@@ -477,17 +477,17 @@ void TStockCalculateWash::GetDataTitles(int bar, TDataTitles& titles) {
   const RDataRecord_ZBCS& p = IndicatorParams();
   const RBaseSection& b = d->base;
   const std::string_view fmt = PriceFormat();
-  std::string first = PadRight(delphi::Format("%.8d", {d->key_date}), 12);
+  std::string first = PadRight(conv::Format("%.8d", {d->key_date}), 12);
   first += PadRight("开:" + FormatScaledValue(fmt, b.open), 12);
   first += PadRight("高:" + FormatScaledValue(fmt, b.high), 12);
   first += PadRight("低:" + FormatScaledValue(fmt, b.low), 12);
   first += PadRight("收:" + FormatScaledValue(fmt, b.close), 12);
   const double pct = b.prev_close != 0 ? (b.close - b.prev_close) * 100.0 / b.prev_close : 0;
-  first += PadRight("涨:" + FormatScaledValue(fmt, b.close - b.prev_close) + "(" + delphi::Format("%.2f", {pct}) + "%)",
+  first += PadRight("涨:" + FormatScaledValue(fmt, b.close - b.prev_close) + "(" + conv::Format("%.2f", {pct}) + "%)",
                     20);
   titles.push_back({first, p.DataColor});
   const TWashBar& w = wash_[static_cast<size_t>(bar)];
-  titles.push_back({PadRight("值: " + delphi::Format("%.2f  %.2f", {w.fall * 2 / 1000, w.rise * 2 / 1000}), 16),
+  titles.push_back({PadRight("值: " + conv::Format("%.2f  %.2f", {w.fall * 2 / 1000, w.rise * 2 / 1000}), 16),
                     p.DataColor});
 }
 

@@ -12,7 +12,7 @@
 #include "core/UpdateNames.h"
 #include "core/UpdaterSwap.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -329,7 +329,7 @@ void TMainFrm::PingTimedOut() {
   tmr2_->SetEnabled(false);
   if (stage_ != TStage::kPinging) return;
   ping_timed_out_ = true;
-  time_out_->SetCaption(delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", GetClock().MarketNow()));
+  time_out_->SetCaption(conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", GetClock().MarketNow()));
   ChooseAndConnect();
 }
 
@@ -452,7 +452,7 @@ void TMainFrm::WMLoggedIn() {
   stage_ = TStage::kLoggedIn;
   const std::string host = client_->Host();
   steps_[1]->SetEnabled(true);
-  steps_[1]->SetCaption(delphi::Format("%s : %s  %s", {steps_[1]->Caption(), FindServerName(g_.servers, host), host}));
+  steps_[1]->SetCaption(conv::Format("%s : %s  %s", {steps_[1]->Caption(), FindServerName(g_.servers, host), host}));
   AddMemo(steps_[1]->Caption());
   client_->QueueVersionCheck(Handle(), g_.main_version);
   ArmReplyTimer();
@@ -541,14 +541,14 @@ void TMainFrm::OnFileList(Message& m) {
 }
 
 void TMainFrm::ShowProgress(const std::string& name, int32_t size, int32_t received) {
-  file_len_->SetCaption(delphi::Format("%.0n", {static_cast<double>(size)}));
-  rec_len_->SetCaption(delphi::Format("%.0n", {static_cast<double>(received)}));
+  file_len_->SetCaption(conv::Format("%.0n", {static_cast<double>(size)}));
+  rec_len_->SetCaption(conv::Format("%.0n", {static_cast<double>(received)}));
   bar_->SetRange(0, size + 4);
   bar_->SetPosition(received);
   percent_->SetCaption(size < 1 ? std::string()
-                                : delphi::Format("%.0f", {static_cast<double>(received) / size * 100}) + "%");
+                                : conv::Format("%.0f", {static_cast<double>(received) / size * 100}) + "%");
   const double elapsed = static_cast<double>(GetClock().SteadyMs() - start_ms_) / 1000.0;
-  speed_->SetCaption(elapsed > 0 ? delphi::Format("%.0n", {received / elapsed}) + " Byte/s" : std::string("0"));
+  speed_->SetCaption(elapsed > 0 ? conv::Format("%.0n", {received / elapsed}) + " Byte/s" : std::string("0"));
   file_name_->SetCaption(ShownName(name));
   file_count_->SetCaption(std::to_string(finished_count_ + 1) + "/" + std::to_string(g_.wanted.size()));
 }

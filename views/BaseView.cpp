@@ -257,7 +257,7 @@ void TStockView_GP_SJ::RefreshTick() {
   const int32_t time = rt.Time();
   if (date > 0 && time > 0) {
     RDataRecords_STK_FJXX_A record{};
-    const int32_t icode = delphi::StrToIntDef(code, 0);
+    const int32_t icode = conv::StrToIntDef(code, 0);
     TData_STK_FJXX* cache = DataManager().GetData_STK_FJXX();
     const bool found = cache != nullptr && FindFjxx(*cache, icode, date, record);
     if (found && record.time < time) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/settings/ColorSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
@@ -62,9 +62,9 @@ TCustomDaysFrm::TCustomDaysFrm(TScreen* screen) : TForm(screen) {
 }
 
 void TCustomDaysFrm::OkClicked() {
-  const int days = delphi::StrToIntDef(edit_->Text(), -1);
+  const int days = conv::StrToIntDef(edit_->Text(), -1);
   if (days < kMinCustomDays || days > kMaxCustomDays) {
-    (void)MessageBox(delphi::Format("自定义周期必须在%d-%d天之间。", {kMinCustomDays, kMaxCustomDays}), ProgramTitle(),
+    (void)MessageBox(conv::Format("自定义周期必须在%d-%d天之间。", {kMinCustomDays, kMaxCustomDays}), ProgramTitle(),
                      kMbOk | kMbIconError);
     (void)edit_->SetFocus();
     return;
@@ -76,7 +76,7 @@ bool AskCustomDaysDialog(int& days) {
   TCustomDaysFrm form;
   form.yCustomDays().SetText(std::to_string(days));
   if (form.ShowModal() != kMrOk) return false;
-  days = ClampCustomDays(delphi::StrToIntDef(form.yCustomDays().Text(), days));
+  days = ClampCustomDays(conv::StrToIntDef(form.yCustomDays().Text(), days));
   return true;
 }
 

@@ -8,7 +8,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/HqData.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/QuoteStores.h"
@@ -184,7 +184,7 @@ int32_t TStockMultiSortGrid::RowCodeValue(int grid_row) const {
   const TCellData* cell = GetCellData(grid_row, 0);
   if (cell == nullptr) return 0;
   if (cell->Value > 0 && cell->Value < 2147483648.0) return static_cast<int32_t>(cell->Value);
-  return delphi::StrToIntDef(cell->Text, 0);
+  return conv::StrToIntDef(cell->Text, 0);
 }
 
 std::string TStockMultiSortGrid::RowCode(int grid_row) const {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 
@@ -252,7 +252,7 @@ void TGridData::SortRows(int col, uint8_t direction) {
     if (VisitColumn(rows_, col, [&entries, kind](const TCellData& cell, int r) {
           if (cell.SortKind != kind) return false;
           // Kind 1 compares both texts as numbers: each text converted once.
-          entries[r] = {kind == 1 ? delphi::StrToFloatDef(cell.Text, 0) : cell.Value, r};
+          entries[r] = {kind == 1 ? conv::StrToFloatDef(cell.Text, 0) : cell.Value, r};
           return true;
         })) {
       SortEntries(entries, direction, CompareNumbers{});
@@ -269,7 +269,7 @@ void TGridData::SortRows(int col, uint8_t direction) {
   });
   // Kind 1 compares both texts as numbers: convert each text once.
   if (numbers) {
-    for (SortEntry& e : entries) e.number = delphi::StrToFloatDef(*e.text, 0);
+    for (SortEntry& e : entries) e.number = conv::StrToFloatDef(*e.text, 0);
   }
   SortEntries(entries, direction, CompareMixed{});
   TakeOrder(rows_, entries);

@@ -5,7 +5,7 @@
 
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
 #include "quote/FrmImage.h"
@@ -236,20 +236,20 @@ void THighLowImage::PaintLabels(Canvas& c) {
     const std::string& label = column_labels_[static_cast<size_t>(k)];
     const int left = cells_rect_.left + k * column_width_;
     const int x = left + (column_width_ - c.TextWidth(label)) / 2;
-    const std::string hint = label == "成功率" ? std::string(kHintSuccessRate) : delphi::Format(kHintRangeFormat, {label});
+    const std::string hint = label == "成功率" ? std::string(kHintSuccessRate) : conv::Format(kHintRangeFormat, {label});
     LabelWithHelp(c, x, label_y, label, left + column_width_, hint);
   }
   for (int row = 0; row < row_count_ && row < static_cast<int>(row_labels_.size()); ++row) {
     const std::string& label = row_labels_[static_cast<size_t>(row)];
     LabelWithHelp(c, grid_.left + 3, RowBottom(row) - text_height, label, cells_rect_.left,
-                  delphi::Format(kHintDaysFormat, {label}));
+                  conv::Format(kHintDaysFormat, {label}));
   }
   LabelWithHelp(c, grid_.left + 3, label_y, "涨跌", cells_rect_.left, kHintRiseFall);
 }
 
 void THighLowImage::PaintBars(Canvas& c) {
   const int area = row_height_ - LabelHeight() - 1;
-  const int bar_width = std::max<int>(1, static_cast<int>(delphi::Trunc((column_width_ / 2) * 0.6)));
+  const int bar_width = std::max<int>(1, static_cast<int>(conv::Trunc((column_width_ / 2) * 0.6)));
   for (int row = 0; row < row_count_; ++row) {
     const int bottom = RowBottom(row);
     for (int k = 0; k < column_count_; ++k) {
@@ -261,12 +261,12 @@ void THighLowImage::PaintBars(Canvas& c) {
         int left;
       } bars[] = {{cell.RiseProbability, Bar1Color, x - bar_width}, {cell.FallProbability, Bar2Color, x + 1}};
       for (const auto& bar : bars) {
-        const int h = static_cast<int>(delphi::Round(area / 1000.0 * bar.p));
+        const int h = static_cast<int>(conv::Round(area / 1000.0 * bar.p));
         if (bar_width > 1) {
           const TRect r{bar.left, bottom - h, bar.left + bar_width, bottom};
           c.SetBrush(Brush{bar.color, BrushStyle::kSolid});
           c.FillRect(r);
-          hints_.push_back({r, 0, delphi::Format("%.2f%%", {bar.p / 10.0})});
+          hints_.push_back({r, 0, conv::Format("%.2f%%", {bar.p / 10.0})});
         } else {
           c.SetPen(Pen{bar.color, 1, PenStyle::kSolid, PenMode::kCopy});
           c.MoveTo(bar.left, bottom);
@@ -288,9 +288,9 @@ void THighLowImage::PaintConfidence(Canvas& c) {
   const int bar_left = b.left + left_label_width_;
   const int full = b.right - bar_left - 5;
   if (full <= 0) return;
-  const int bar_height = static_cast<int>(delphi::Trunc(b.Height() * 0.6));
+  const int bar_height = static_cast<int>(conv::Trunc(b.Height() * 0.6));
   const int top = b.top + (b.Height() - bar_height) / 2;
-  const int filled = static_cast<int>(delphi::Round(full / 100.0 * std::clamp(confidence_, 0, 100)));
+  const int filled = static_cast<int>(conv::Round(full / 100.0 * std::clamp(confidence_, 0, 100)));
   c.SetBrush(Brush{StarColor, BrushStyle::kSolid});
   c.FillRect({bar_left, top, bar_left + filled, top + bar_height});
   c.SetBrush(Brush{ConfidenceFrameColor, BrushStyle::kSolid});

@@ -13,7 +13,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/gfx/ComCtrls.h"
 #include "quote/DywqProtocols.h"
@@ -260,7 +260,7 @@ void THistoryDayPanel::RequestDay() {
   IHistoryDayService* svc = Service();
   if (svc == nullptr || !svc->Connected()) return;
   if (code_ <= 0 || date_ <= 0 || date_ == Today() || DayCached()) return;
-  status_->SetSimpleText(delphi::Format("正在请求%d数据", {date_}));
+  status_->SetSimpleText(conv::Format("正在请求%d数据", {date_}));
   svc->RequestDayTicks(reply_window_, code_, date_);
   svc->RequestDaySignals(reply_window_, code_, date_);
   svc->RequestDayHighLow(reply_window_, code_, date_);
@@ -272,9 +272,9 @@ void THistoryDayPanel::HandleReply(uint32_t msg, bool visible) {
     case kMsgHistoryTicks:
       LoadDay();
       if (DayCached()) {
-        status_->SetSimpleText(delphi::Format("%d数据接收完毕", {date_}));
+        status_->SetSimpleText(conv::Format("%d数据接收完毕", {date_}));
       } else {
-        status_->SetSimpleText(delphi::Format("%d无历史数据", {date_}));
+        status_->SetSimpleText(conv::Format("%d无历史数据", {date_}));
         SetCaptionFor("无数据");
       }
       break;

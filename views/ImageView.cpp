@@ -23,7 +23,7 @@
 #include "core/settings/ColorSections.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -762,7 +762,7 @@ TImageDisplayBaseView::TImageDisplayBaseView(TWinControl* owner, int panes) : TB
   arrival_observer_ = std::make_unique<TObserver>(&GetHistoryArrivals());
   arrival_observer_->on_update_ = [this](TObserver*) {
     const int32_t code = GetHistoryArrivals().Code();
-    if (IsVisible() && DomesticCode(StockCode()) && (code == 0 || code == delphi::StrToIntDef(StockCode(), 0))) {
+    if (IsVisible() && DomesticCode(StockCode()) && (code == 0 || code == conv::StrToIntDef(StockCode(), 0))) {
       arrival_refresh_->Kick();
     }
   };

@@ -10,7 +10,7 @@
 #include "core/files/RecordFile.h"
 #include "core/StockCode.h"
 #include "core/TradeTime.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Event.h"
 #include "quote/HqData.h"
@@ -28,8 +28,8 @@ namespace {
 constexpr TColor kYellow = 0x00FFFF;
 constexpr uint32_t kLabelFlags = kDtSingleLine | kDtVCenter | kDtNoPrefix;
 
-int RoundI(double x) { return static_cast<int>(delphi::Round(x)); }
-int TruncI(double x) { return static_cast<int>(delphi::Trunc(x)); }
+int RoundI(double x) { return static_cast<int>(conv::Round(x)); }
+int TruncI(double x) { return static_cast<int>(conv::Trunc(x)); }
 
 }  // namespace
 
@@ -315,8 +315,8 @@ void TMinuteLineStockGraph::ComputeRanges() {
   if (pc == 0) {
     PriceHigh = PriceLow = 0;
   } else {
-    PriceHigh = static_cast<double>(delphi::Round(pc * (1 + m)));
-    PriceLow = static_cast<double>(delphi::Round(pc * (1 - m)));
+    PriceHigh = static_cast<double>(conv::Round(pc * (1 + m)));
+    PriceLow = static_cast<double>(conv::Round(pc * (1 - m)));
     auto widen = [&](double v) {
       PriceHigh = std::max(PriceHigh, v);
       PriceLow = std::min(PriceLow, v);
@@ -341,8 +341,8 @@ void TMinuteLineStockGraph::ComputeRanges() {
       const double r = PriceHigh / pc - 1;
       if (r < 0.01) {
         const double m2 = r < 0.001 ? 0.001 : r < 0.002 ? 0.002 : r < 0.005 ? 0.005 : 0.01;
-        PriceHigh = static_cast<double>(delphi::Round(pc * (1 + m2)));
-        PriceLow = static_cast<double>(delphi::Round(pc * (1 - m2)));
+        PriceHigh = static_cast<double>(conv::Round(pc * (1 + m2)));
+        PriceLow = static_cast<double>(conv::Round(pc * (1 - m2)));
         symmetric();
       }
     }
@@ -485,8 +485,8 @@ void TMinuteLineStockGraph::DrawPriceGrid() {
     c.SetPenWidth(i == rows / 2 ? 2 : 1);
     c.MoveTo(PriceRect.left, y);
     c.LineTo(PriceRect.left + PlotWidth, y);
-    std::string left = FormatFloatWith(index_whole ? "%.0f" : minutes_.PriceFormat, UnscaleBy1000(delphi::Round(v)));
-    if (c.TextWidth(left) > PriceRect.left) left = FormatFloatWith("%.0f", UnscaleBy1000(delphi::Round(v)));
+    std::string left = FormatFloatWith(index_whole ? "%.0f" : minutes_.PriceFormat, UnscaleBy1000(conv::Round(v)));
+    if (c.TextWidth(left) > PriceRect.left) left = FormatFloatWith("%.0f", UnscaleBy1000(conv::Round(v)));
     c.SetFontColor(color);
     FitLabelFont(c, left, PriceRect.left - 5, label_size);
     int th = c.TextHeight("0");
@@ -513,7 +513,7 @@ void TMinuteLineStockGraph::DrawVolumeGrid() {
     const int y = VolumeRect.top + RoundI(static_cast<double>(i) * GridRowHeight);
     c.MoveTo(VolumeRect.left, y);
     c.LineTo(VolumeRect.left + PlotWidth, y);
-    const std::string label = FormatVolumeOfCode(minutes_.StockCode, true, 0, static_cast<double>(delphi::Trunc(VolumeHigh - i * s)));
+    const std::string label = FormatVolumeOfCode(minutes_.StockCode, true, 0, static_cast<double>(conv::Trunc(VolumeHigh - i * s)));
     FitLabelFont(c, label, VolumeRect.left - 5, label_size);
     const int th = c.TextHeight("0");
     c.DrawText(label, TRect{0, y - th, VolumeRect.left - 5, y + th}, kLabelFlags | kDtRight);

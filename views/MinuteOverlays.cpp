@@ -278,7 +278,7 @@ std::vector<TMinuteSignalMarks::Marker> TMinuteSignalMarks::Markers() const {
   }
   if (chart_.HqData().TickCount() == 0) return out;
   for (const RDataRecord_STK_XX* m : store.ListOfDate(code, tick_date)) {
-    const int32_t t = delphi::TimeToHns(m->DateTime);
+    const int32_t t = conv::TimeToHns(m->DateTime);
     const int i = chart_.TimeToIndex(tick_date, t, true);
     if (i >= 0) out.push_back({chart_.IndexToX(i), tick_date, t});
   }

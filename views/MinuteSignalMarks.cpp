@@ -14,7 +14,7 @@
 #include "core/SignalList.h"
 #include "core/SignalTypeSets.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"

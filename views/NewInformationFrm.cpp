@@ -8,7 +8,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/Application.h"
@@ -199,7 +199,7 @@ void TNewInformationFrm::ResetInputs() {
 }
 
 void TNewInformationFrm::UpdateStockName() {
-  int32_t code = delphi::StrToIntDef(Trim(code_->Text()), 0);
+  int32_t code = conv::StrToIntDef(Trim(code_->Text()), 0);
   if (market_->ItemIndex() == 1) code = ToBjCode(code);
   name_->SetText(code > 0 ? GetStockManager().GetStockNameByIntCode(code) : std::string());
 }
@@ -227,7 +227,7 @@ bool TNewInformationFrm::AddMessage() {
   }
   auto r = std::make_unique<RDataRecord_STK_XX>();
   r->Id = next_id_++;
-  int32_t code = delphi::StrToIntDef(Trim(code_->Text()), 0);
+  int32_t code = conv::StrToIntDef(Trim(code_->Text()), 0);
   if (code > 0 && market_->ItemIndex() == 1) code = ToBjCode(code);
   r->StockCode = code;
   r->Kind = type_->ItemIndex();
@@ -235,8 +235,8 @@ bool TNewInformationFrm::AddMessage() {
   r->Content = content_->Text();
   r->Source = author_->Text();
   int h = 0, mi = 0, s = 0, ms = 0;
-  delphi::DecodeTime(time_->DateTime(), h, mi, s, ms);
-  r->DateTime = std::floor(date_->DateTime()) + delphi::TryEncodeTime(h, mi, s, 0).value_or(0);
+  conv::DecodeTime(time_->DateTime(), h, mi, s, ms);
+  r->DateTime = std::floor(date_->DateTime()) + conv::TryEncodeTime(h, mi, s, 0).value_or(0);
   r->TitleLength = static_cast<int32_t>(Utf8ToGbk(r->Title).size());
   r->ContentLength = static_cast<int32_t>(Utf8ToGbk(r->Content).size());
   r->SourceLength = static_cast<int32_t>(Utf8ToGbk(r->Source).size());
@@ -252,8 +252,8 @@ void TNewInformationFrm::AddRow(const RDataRecord_STK_XX& r) {
   const std::string kind = r.Kind >= 0 && r.Kind < static_cast<int>(ComposeCategories().size())
                                ? ComposeCategories()[static_cast<size_t>(r.Kind)]
                                : std::string();
-  list_->AddItem(std::to_string(r.Id), {code, name, kind, r.Title, delphi::FormatDateTime("yyyy年mm月dd日", r.DateTime),
-                                        delphi::FormatDateTime("hh:nn:ss", r.DateTime), r.Source, kUnsent});
+  list_->AddItem(std::to_string(r.Id), {code, name, kind, r.Title, conv::FormatDateTime("yyyy年mm月dd日", r.DateTime),
+                                        conv::FormatDateTime("hh:nn:ss", r.DateTime), r.Source, kUnsent});
 }
 
 int TNewInformationFrm::ImportFile(const std::string& path) {
@@ -289,21 +289,21 @@ bool TNewInformationFrm::DeleteSelected() {
     (void)MessageBox("请选择未发送的行", "提示", kMbOk);
     return false;
   }
-  (void)queue_->RemoveId(delphi::StrToIntDef(item->Caption(), 0));
+  (void)queue_->RemoveId(conv::StrToIntDef(item->Caption(), 0));
   list_->DeleteItem(item->Index());
   return true;
 }
 
 void TNewInformationFrm::ClearQueue() {
   for (int i = list_->ItemCount() - 1; i >= 0; --i) {
-    if (queue_->IndexOfId(delphi::StrToIntDef(list_->Item(i)->Caption(), 0)) >= 0) list_->DeleteItem(i);
+    if (queue_->IndexOfId(conv::StrToIntDef(list_->Item(i)->Caption(), 0)) >= 0) list_->DeleteItem(i);
   }
   queue_->Clear();
 }
 
 void TNewInformationFrm::SetRowKind(TListItem* item, int kind) {
   if (item->SubItems().size() <= kStatusColumn || item->SubItems()[kStatusColumn] != kUnsent) return;
-  const int i = queue_->IndexOfId(delphi::StrToIntDef(item->Caption(), 0));
+  const int i = queue_->IndexOfId(conv::StrToIntDef(item->Caption(), 0));
   if (i >= 0) queue_->Items(i).Kind = kind;
   item->SubItems()[kKindColumn] = ComposeCategories()[static_cast<size_t>(kind)];
   item->Changed();

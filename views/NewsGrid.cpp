@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/RecordTypes.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/DataManager.h"
@@ -52,8 +52,8 @@ TNewsMessage DecodeNewsMessage(const RStockInfos_STKZX& record) {
   const char* title = reinterpret_cast<const char*>(record.data);
   m.Title = Trim(GbkToUtf8(std::string_view(title, strnlen(title, sizeof record.data))));
   if (record.date_time > 0) {
-    m.Date = delphi::DateToYmd(record.date_time);
-    m.Time = delphi::TimeToHns(record.date_time);
+    m.Date = conv::DateToYmd(record.date_time);
+    m.Time = conv::TimeToHns(record.date_time);
   }
   int32_t category = 0;
   std::memcpy(&category, record.tail, sizeof category);

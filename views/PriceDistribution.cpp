@@ -6,7 +6,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Image.h"
 #include "quote/HqData.h"
@@ -63,7 +63,7 @@ void TStockGraph_FJTJ::PaintFrame() {
 }
 
 std::string TStockGraph_FJTJ::PriceText(uint32_t price) const {
-  return delphi::Format(price_format_, {static_cast<double>(price) / 1000.0});
+  return conv::Format(price_format_, {static_cast<double>(price) / 1000.0});
 }
 
 void TStockGraph_FJTJ::DrawLevelBar(Canvas& c, const TRect& r, const RDataRecords_FJTJ& level,
@@ -74,12 +74,12 @@ void TStockGraph_FJTJ::DrawLevelBar(Canvas& c, const TRect& r, const RDataRecord
   c.Rectangle(r);
   const double total = static_cast<double>(level.volume1) + level.volume2;
   if (level.volume2 > 0) {
-    const int len = static_cast<int>(delphi::Trunc(total / max_volume * r.Width()));
+    const int len = static_cast<int>(conv::Trunc(total / max_volume * r.Width()));
     c.SetBrush(Brush{style_.DownFontColor, BrushStyle::kSolid});
     c.FillRect({r.left, r.top, r.left + std::min(len, r.Width()), r.bottom});
   }
   if (level.volume1 > 0) {
-    const int len = static_cast<int>(delphi::Trunc(static_cast<double>(level.volume1) / max_volume * r.Width()));
+    const int len = static_cast<int>(conv::Trunc(static_cast<double>(level.volume1) / max_volume * r.Width()));
     c.SetBrush(Brush{style_.UpFontColor, BrushStyle::kSolid});
     c.FillRect({r.left, r.top, r.left + std::min(len, r.Width()), r.bottom});
   }
@@ -112,7 +112,7 @@ void TStockGraph_FJTJ_XT::Paint() {
                     GetUpDownColor(style_, static_cast<int32_t>(level.price), PrevClose()));
     DrawAlignedText(c, {q + 1, top, 2 * q - 1, bottom}, FormatVolumeOfCode(StockCode(), true, 0, volume),
                     kTextAlignRight, style_.ContentFontColor1);
-    DrawAlignedText(c, {width - 34, top, width, bottom}, delphi::Format("%.0f", {volume / total * 100}) + "%",
+    DrawAlignedText(c, {width - 34, top, width, bottom}, conv::Format("%.0f", {volume / total * 100}) + "%",
                     kTextAlignRight, style_.TitleFontColor1);
     DrawLevelBar(c, {2 * q + 1, top + 2, width - 36, bottom - 2}, level, max_volume);
   }
@@ -231,11 +231,11 @@ void TStockGraph_FJTJ_DT::DrawLevelRow(Canvas& c, const TRect& r, const RDataRec
                    : FormatAmountFine(0, static_cast<double>(level.price) / 1000.0 * VolumeToShares(StockCode(), volume));
   DrawAlignedText(c, {r.left + q, r.top, r.left + 2 * q, r.bottom}, amount, kTextAlignRight, style_.ContentFontColor1);
   DrawAlignedText(c, {r.right - 50, r.top, r.right, r.bottom},
-                  delphi::Format("%.0f", {PercentOf(volume, level.volume1)}) + "%", kTextAlignRight,
+                  conv::Format("%.0f", {PercentOf(volume, level.volume1)}) + "%", kTextAlignRight,
                   style_.TitleFontColor1);
   c.SetFontSize(9);
   DrawAlignedText(c, {r.right - 70, r.top + 5, r.right - 50, r.bottom - 5},
-                  delphi::Format("%.0f", {volume / total * 100}) + "%", kTextAlignRight, style_.TitleFontColor1);
+                  conv::Format("%.0f", {volume / total * 100}) + "%", kTextAlignRight, style_.TitleFontColor1);
   DrawLevelBar(c, {r.left + 2 * q, r.top + 5, r.right - 70, r.bottom - 5}, level, max_volume);
 }
 

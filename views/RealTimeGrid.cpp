@@ -7,7 +7,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -185,7 +185,7 @@ void TStockRealTimeGrid::FillData() {
     if (stock == nullptr) continue;
     WriteRow(row, *stock);
     // The store is looked up by the code text read as a number.
-    const int32_t key = delphi::StrToIntDef(stock->CodeText(), -1);
+    const int32_t key = conv::StrToIntDef(stock->CodeText(), -1);
     if (key >= 0 && !IsPrefixedCode(stock->CodeText())) {
       code_rows_.emplace_back(key, row);
     } else {

@@ -19,7 +19,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Event.h"
@@ -462,7 +462,7 @@ void TGraphItem_FXTX_HQSX::HistoryArrived() {
   const std::string shown = panel_.StockItem().GetStockCode();
   if (!IsRequestableCode(shown)) return;
   const int32_t code = GetHistoryArrivals().Code();
-  if (code == 0 || code == delphi::StrToIntDef(shown, 0)) {
+  if (code == 0 || code == conv::StrToIntDef(shown, 0)) {
     if (code != 0) reread_files_ = true;
     arrival_refresh_.Kick();
   }

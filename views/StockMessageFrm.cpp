@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/StdControls.h"
@@ -25,7 +25,7 @@ std::unique_ptr<TStockMessageFrm>& MessageFrmInstance() {
 }  // namespace
 
 std::string StockMessageDateLine(const RDataRecord_STK_XX& record) {
-  return delphi::FormatDateTime("yyyy年mm月dd日 hh:nn", record.DateTime) + "  " + record.Source;
+  return conv::FormatDateTime("yyyy年mm月dd日 hh:nn", record.DateTime) + "  " + record.Source;
 }
 
 TStockMessageFrm::TStockMessageFrm() {

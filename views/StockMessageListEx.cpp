@@ -139,8 +139,8 @@ std::optional<TDateTime> ParseImportDateTime(std::string_view line) {
       return std::nullopt;
     }
   }
-  const auto date = delphi::TryEncodeDate(y, mo, d);
-  const auto time = delphi::TryEncodeTime(h, mi, s, 0);
+  const auto date = conv::TryEncodeDate(y, mo, d);
+  const auto time = conv::TryEncodeTime(h, mi, s, 0);
   if (!date || !time) return std::nullopt;
   return *date + *time;
 }
@@ -152,7 +152,7 @@ bool ImportMessageLines(const std::vector<std::string>& lines, int32_t& next_id,
   if (!when) return false;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const int32_t code = line.size() > 1 ? delphi::StrToIntDef(std::string_view(line).substr(1, 6), 0) : 0;
+    const int32_t code = line.size() > 1 ? conv::StrToIntDef(std::string_view(line).substr(1, 6), 0) : 0;
     if (code <= 0) continue;
     RDataRecord_STK_XX r;
     r.Id = next_id++;

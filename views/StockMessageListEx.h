@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 
 namespace qa {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/StdControls.h"
@@ -174,7 +174,7 @@ void TStockMessageManageFrm::ShowRecord(const RDataRecord_STK_XX& record) {
   TTextListItem& title = pane.Items().Add(record.Title);
   title.TextAlign = 1;
   title.TitleText = record.Title;
-  const std::string time_line = delphi::FormatDateTime("hh:nn", record.DateTime) + "  " + record.Source;
+  const std::string time_line = conv::FormatDateTime("hh:nn", record.DateTime) + "  " + record.Source;
   pane.Items().Add(time_line).TextAlign = 1;
   pane.Items().Add(record.Content).TextAlign = 0;
   copy_text_ = record.Title + "\r\n" + time_line + "\r\n" + record.Content + "\r\n";

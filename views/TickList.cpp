@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Event.h"
 #include "quote/HqData.h"
@@ -32,8 +32,8 @@ void TStockGraph_FBHQ::DrawTickRow(int row, const std::string& time, const std::
   c.SetBrushStyle(BrushStyle::kClear);
   c.SetFontColor(style_.TitleFontColor1);
   const double p = row_pitch_ > 0 ? row_pitch_ : RowHeight();
-  const int top = static_cast<int>(delphi::Trunc(row * p));
-  const int bottom = static_cast<int>(delphi::Trunc((row + 1) * p));
+  const int top = static_cast<int>(conv::Trunc(row * p));
+  const int bottom = static_cast<int>(conv::Trunc((row + 1) * p));
   const int w = Image().Width();
   const int t = (w - 15) / 3;
   c.SetFontColor(colors.time);
@@ -52,8 +52,8 @@ void TStockGraph_FBHQ::DrawIndexTickRow(int row, const std::string& time, const 
   c.SetFontSize(12);
   c.SetBrushStyle(BrushStyle::kClear);
   const double p = row_pitch_ > 0 ? row_pitch_ : RowHeight();
-  const int top = static_cast<int>(delphi::Trunc(row * p));
-  const int bottom = static_cast<int>(delphi::Trunc((row + 1) * p));
+  const int top = static_cast<int>(conv::Trunc(row * p));
+  const int bottom = static_cast<int>(conv::Trunc((row + 1) * p));
   const int w = Image().Width();
   const int t = w / 3;
   c.SetFontColor(colors.time);

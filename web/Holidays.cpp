@@ -55,7 +55,7 @@ bool HolidayDateOf(std::string_view year, std::string_view month_day, int32_t& y
   if (year.size() != 4 || month_day.size() != 4 || !AllDigits(year) || !AllDigits(month_day)) return false;
   const int y = std::stoi(std::string(year));
   const int md = std::stoi(std::string(month_day));
-  if (!delphi::IsValidDate(y, md / 100, md % 100)) return false;
+  if (!conv::IsValidDate(y, md / 100, md % 100)) return false;
   ymd = y * 10000 + md;
   return true;
 }
@@ -181,9 +181,9 @@ TQaHolidays& Holidays() {
 bool IsOpenDate(int32_t ymd) { return Holidays().IsOpenDay(ymd); }
 
 bool IsTradeDay(TDateTime day) {
-  const int dow = delphi::DayOfWeek(day);
+  const int dow = conv::DayOfWeek(day);
   if (dow == 1 || dow == 7) return false;
-  return IsOpenDate(delphi::DateToYmd(day));
+  return IsOpenDate(conv::DateToYmd(day));
 }
 
 TDateTime IncTradeDay(int n, TDateTime day) {
@@ -194,7 +194,7 @@ TDateTime IncTradeDay(int n, TDateTime day) {
   // A calendar that closed every day for years is damaged: stop there.
   int steps = 0;
   do {
-    d = delphi::IncDay(d, step);
+    d = conv::IncDay(d, step);
     if (IsTradeDay(d)) ++counted;
   } while (counted < want && ++steps < 3660 + 2 * want);
   return d;
@@ -202,11 +202,11 @@ TDateTime IncTradeDay(int n, TDateTime day) {
 
 TDateTime LatestTradeDay(TDateTime now) {
   int hh = 0, nn = 0, ss = 0, ms = 0;
-  delphi::DecodeTime(now, hh, nn, ss, ms);
+  conv::DecodeTime(now, hh, nn, ss, ms);
   TDateTime start = now;
-  if (hh * 100 + nn <= 900) start = delphi::IncDay(start, -1);
+  if (hh * 100 + nn <= 900) start = conv::IncDay(start, -1);
   for (int i = 0; i < 180; ++i) {
-    const TDateTime d = delphi::IncDay(start, -i);
+    const TDateTime d = conv::IncDay(start, -i);
     if (IsTradeDay(d)) return d;
   }
   return start;

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa::web {
 

@@ -8,7 +8,7 @@
 #include "core/Period.h"
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Http.h"
 #include "platform/Text.h"
 #include "web/HttpPool.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "core/files/RecordFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Image.h"
@@ -209,7 +209,7 @@ void QaDrawNameCellText(Canvas& canvas, std::string_view code_text, std::string_
 std::string QaChangeText(double change) {
   std::string s = "(";
   if (change >= 0) s += "+";
-  s += delphi::FormatFixed(change * 100, 2);
+  s += conv::FormatFixed(change * 100, 2);
   s += "%)";
   return s;
 }
@@ -227,7 +227,7 @@ void QaDrawPriceCell(Canvas& canvas, const TRect& r, std::string_view font, TCol
                      double change, double price) {
   const TColor c = change >= 0 ? up : down;
   const int mid = r.top + r.Height() / 2;
-  QaDrawText(canvas, delphi::FormatFixed(price, 2), {r.left, r.top, r.right, mid}, kQaHCenter, kQaBottom, points, font, c);
+  QaDrawText(canvas, conv::FormatFixed(price, 2), {r.left, r.top, r.right, mid}, kQaHCenter, kQaBottom, points, font, c);
   QaDrawText(canvas, QaChangeText(change), {r.left, mid, r.right, r.bottom}, kQaHCenter, kQaTop, points, font, c);
 }
 

@@ -1,14 +1,14 @@
 #include "web/QaMiscFuncs.h"
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/VirtualDrawTree.h"
 
 namespace qa::web {
 
 TRect RectPart(const TRect& r, TRectSide side, double fraction) {
-  const int w = static_cast<int>(delphi::Trunc(fraction * RectWidth(r)));
-  const int h = static_cast<int>(delphi::Trunc(fraction * RectHeight(r)));
+  const int w = static_cast<int>(conv::Trunc(fraction * RectWidth(r)));
+  const int h = static_cast<int>(conv::Trunc(fraction * RectHeight(r)));
   switch (side) {
     case TRectSide::kLeft: return {r.left, r.top, r.left + w, r.bottom};
     case TRectSide::kRight: return {r.right - w, r.top, r.right, r.bottom};

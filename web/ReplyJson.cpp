@@ -91,8 +91,8 @@ bool ParseJsonDateTime(std::string_view text, TDateTime& out) {
     if (pos < text.size() && (!Expect(text, pos, ':') || !ReadNumber(text, pos, 2, ss))) return false;
     if (pos != text.size()) return false;
   }
-  const auto date = delphi::TryEncodeDate(y, m, d);
-  const auto time = delphi::TryEncodeTime(hh, nn, ss, 0);
+  const auto date = conv::TryEncodeDate(y, m, d);
+  const auto time = conv::TryEncodeTime(hh, nn, ss, 0);
   if (!date || !time) return false;
   out = *date + *time;
   return true;

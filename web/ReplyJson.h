@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "web/HttpPool.h"
 
 namespace qa::web {

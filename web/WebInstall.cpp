@@ -13,7 +13,7 @@
 #include "core/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Http.h"
 #include "platform/Loop.h"
 #include "quote/GlobalAccessors.h"
@@ -27,7 +27,7 @@
 namespace qa::web {
 namespace {
 
-int32_t Ymd(TDateTime t) { return t > 0 ? delphi::DateToYmd(t) : 0; }
+int32_t Ymd(TDateTime t) { return t > 0 ? conv::DateToYmd(t) : 0; }
 
 // Token requests asked and not yet posted (PendingTokenRequests).
 std::atomic<int> g_pending_tokens{0};

@@ -13,7 +13,7 @@
 #include "core/files/RecordFile.h"
 #include "core/TextLines.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -28,13 +28,13 @@ bool WriteRecords(const std::string& path, std::span<const T> records) {
 
 // A trimmed field read as an integer; false when it is none.
 bool FieldInt(std::string_view field, int64_t& v) {
-  auto r = delphi::TryStrToInt64(Trim(field));
+  auto r = conv::TryStrToInt64(Trim(field));
   if (!r) return false;
   v = *r;
   return true;
 }
 
-int32_t FieldInt32Def(std::string_view field, int32_t def) { return delphi::StrToIntDef(Trim(field), def); }
+int32_t FieldInt32Def(std::string_view field, int32_t def) { return conv::StrToIntDef(Trim(field), def); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ std::string PickFeatureFile(const std::string& stk_path, const std::string& temp
 bool IsFileOfToday(const std::string& path) {
   TDateTime written = 0;
   if (!GetFileDateTime(path, written)) return false;
-  return delphi::DateToYmd(written) >= TodayYmd();
+  return conv::DateToYmd(written) >= TodayYmd();
 }
 
 bool LoadJhjjFile(const std::string& path, TDataList_JHJJ& list, bool replace) {
@@ -262,7 +262,7 @@ bool ReadDywqXxVersion(const std::string& path, int32_t& version) {
   std::vector<std::string> lines;
   if (!ReadTextLines(path, lines)) return false;
   std::string v;
-  version = IniValue(lines, "DYWQ", "Version", v) ? delphi::StrToIntDef(v, 0) : 0;
+  version = IniValue(lines, "DYWQ", "Version", v) ? conv::StrToIntDef(v, 0) : 0;
   return true;
 }
 
@@ -272,7 +272,7 @@ bool ReadDywqXxText(const std::string& path, int32_t& version, std::vector<RData
   std::vector<std::string> lines;
   if (!ReadTextLines(path, lines)) return false;
   std::string v;
-  version = IniValue(lines, "DYWQ", "Version", v) ? delphi::StrToIntDef(v, 0) : 0;
+  version = IniValue(lines, "DYWQ", "Version", v) ? conv::StrToIntDef(v, 0) : 0;
   if (version <= 0 || lines.empty()) return false;
   for (uint8_t type : kDywqXxTypes) {
     const std::string head = "[" + std::string(SignalTypeCode(type)) + "]";
@@ -286,7 +286,7 @@ bool ReadDywqXxText(const std::string& path, int32_t& version, std::vector<RData
       std::string_view key = Trim(line.substr(0, eq));
       std::string_view value = eq == std::string_view::npos ? std::string_view() : Trim(line.substr(eq + 1));
       if (key.empty() || value.empty()) continue;
-      const int32_t number = delphi::StrToIntDef(key, 0);
+      const int32_t number = conv::StrToIntDef(key, 0);
       // Entry numbers are 16-bit in the record; larger keys cannot be stored.
       if (number <= 0 || number > 0xFFFF) continue;
       out.push_back(MakeXx(type, static_cast<uint16_t>(number), value));

@@ -18,7 +18,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -302,7 +302,7 @@ std::string SetAside(const std::string& path) {
 
 bool IsHistoryDate(int32_t ymd) {
   return ymd >= kFirstHistoryDate && ymd <= kLastHistoryDate &&
-         delphi::IsValidDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
+         conv::IsValidDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
 }
 
 namespace {

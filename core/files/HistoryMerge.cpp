@@ -13,7 +13,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/HistoryFiles.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -242,7 +242,7 @@ TMergeReport MergeDownloadedHistory(CriticalSection& lock, const TMergeOptions& 
     std::vector<ConsumedLine> consumed;
     FailedSet failed;
     const size_t batch_size = static_cast<size_t>(std::max(1, options.batch_dates));
-    const int32_t cut_off = delphi::DateToYmd(delphi::IncDay(Now(), -options.keep_days));
+    const int32_t cut_off = conv::DateToYmd(conv::IncDay(Now(), -options.keep_days));
 
     for (int kind : kMergeKinds) {
       if (lines.empty()) break;
@@ -259,7 +259,7 @@ TMergeReport MergeDownloadedHistory(CriticalSection& lock, const TMergeOptions& 
         }
         if (line_kind == kind) {
           const std::string stem = ChangeFileExt(*it, "");
-          const int32_t date = delphi::StrToIntDef(stem, 0);
+          const int32_t date = conv::StrToIntDef(stem, 0);
           if (date > 0) {
             date_set.insert(date);
             consumed.push_back({std::move(*it), kind, date});

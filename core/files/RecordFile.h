@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 
 namespace qa {

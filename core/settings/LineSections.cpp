@@ -5,7 +5,7 @@
 
 #include "core/settings/SectionKeys.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 
 namespace qa {
@@ -40,7 +40,7 @@ std::vector<int32_t> PositiveParts(std::string_view text) {
     const size_t comma = text.find(',', start);
     const std::string_view part =
         text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    const int32_t v = delphi::StrToIntDef(part, 0);
+    const int32_t v = conv::StrToIntDef(part, 0);
     if (v > 0) out.push_back(v);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -327,7 +327,7 @@ std::string TConfigItem_ZWX_ZDY_DLYSS::DefaultDaysText(int n) {
 
 int32_t TConfigItem_ZWX_ZDY_DLYSS::ParsePrefixedNumber(std::string_view text, char letter) {
   if (text.size() < 2 || text[0] != letter) return 0;
-  return delphi::StrToIntDef(text.substr(1), 0);
+  return conv::StrToIntDef(text.substr(1), 0);
 }
 
 }  // namespace qa

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 
 namespace qa {
@@ -50,7 +50,7 @@ int32_t ParseSyncInt(std::string_view s) {
   } else if (s.starts_with("0x") || s.starts_with("0X")) {
     hex = s.substr(2);
   } else {
-    return delphi::StrToIntDef(s, 0);
+    return conv::StrToIntDef(s, 0);
   }
   if (hex.empty() || hex.size() > 8) return 0;
   uint32_t v = 0;
@@ -164,7 +164,7 @@ void AddSyncIntSetting(TSyncRecords& records, std::string_view section, std::str
 
 void AddSyncFloatSetting(TSyncRecords& records, std::string_view section, std::string_view key,
                          double v) {
-  records.push_back(MakeSyncRecord(section, key, delphi::FloatToStr(v)));
+  records.push_back(MakeSyncRecord(section, key, conv::FloatToStr(v)));
 }
 
 void AddSyncStringSetting(TSyncRecords& records, std::string_view section, std::string_view key,
@@ -184,7 +184,7 @@ int32_t ReadSyncIntSetting(const TSyncRecords& records, std::string_view section
 
 double ReadSyncFloatSetting(const TSyncRecords& records, std::string_view section,
                             std::string_view key, double def) {
-  return delphi::StrToFloatDef(FindSettingValue(records, section, key, delphi::FloatToStr(def)), def);
+  return conv::StrToFloatDef(FindSettingValue(records, section, key, conv::FloatToStr(def)), def);
 }
 
 std::string ReadSyncStringSetting(const TSyncRecords& records, std::string_view section,

@@ -71,7 +71,7 @@ std::optional<TDateTime> ParseTimeAt(std::string_view text, size_t pos) {
     s = *sec;
   }
   if (pos != text.size()) return std::nullopt;
-  return delphi::TryEncodeTime(*h, *n, s, 0);
+  return conv::TryEncodeTime(*h, *n, s, 0);
 }
 
 // Times are kept in one fixed format whatever the host's locale:
@@ -93,7 +93,7 @@ std::optional<TDateTime> ParseDateTime(std::string_view text) {
   if (!m || !TakeChar(text, pos, sep)) return std::nullopt;
   const auto d = TakeNumber(text, pos, 2);
   if (!d) return std::nullopt;
-  const auto date = delphi::TryEncodeDate(*y, *m, *d);
+  const auto date = conv::TryEncodeDate(*y, *m, *d);
   if (!date) return std::nullopt;
   if (pos == text.size()) return *date;
   if (!TakeChar(text, pos, ' ')) return std::nullopt;
@@ -139,7 +139,7 @@ void TConfigItem_XTZT::SetHXX(std::string_view v) { IniFile().WriteString(kSetti
 
 TConfigItem_QT::TConfigItem_QT(TConfigFile_XM& owner) : TConfigItem(owner) {
   const double file_time = FileAge(ProgramPath("StockCode.dat"));
-  const int32_t file_ymd = file_time > 0 ? delphi::DateToYmd(file_time) : 0;
+  const int32_t file_ymd = file_time > 0 ? conv::DateToYmd(file_time) : 0;
   stock_list_date_ = std::min(file_ymd, IniFile().ReadInteger(kSetting, "GPDMXZRQ", 0));
   djdp_ = IniFile().ReadBool(kSetting, "DJDP", true);
 }
@@ -340,7 +340,7 @@ void TConfigItem_JSZT::SetState(bool v) {
 
 void TConfigItem_JSZT::SetCheckTime(TDateTime t) {
   check_time_ = t;
-  IniFile().WriteString(kJszt, "CheckTime", delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", t));
+  IniFile().WriteString(kJszt, "CheckTime", conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", t));
 }
 
 void TConfigItem_JSZT::SetItems(const std::vector<RDataRecords_JSZT_BJ>& items) {
@@ -356,13 +356,13 @@ std::vector<RDataRecords_JSZT_BJ> TConfigItem_JSZT::ParseItems(std::string_view 
     if (fields.size() < 4) continue;
     const std::optional<TDateTime> time = ParseTimeOfDay(fields[0]);
     if (!time || *time <= 0) continue;
-    const int32_t minutes = delphi::StrToIntDef(fields[2], 0);
+    const int32_t minutes = conv::StrToIntDef(fields[2], 0);
     if (minutes <= 0) continue;
     // The text may itself hold commas: everything from the fourth field on.
     const size_t text_start = static_cast<size_t>(fields[3].data() - item.data());
     std::string_view rest = item.substr(text_start);
     if (rest.empty()) continue;
-    out.push_back({*time, delphi::StrToIntDef(fields[1], 0), minutes, std::string(rest)});
+    out.push_back({*time, conv::StrToIntDef(fields[1], 0), minutes, std::string(rest)});
   }
   return out;
 }
@@ -375,7 +375,7 @@ std::string TConfigItem_JSZT::FormatItems(const std::vector<RDataRecords_JSZT_BJ
     std::string text = e.text;
     // A semicolon would split the item when read back.
     std::replace(text.begin(), text.end(), ';', ',');
-    out += delphi::FormatDateTime("hh:nn:ss", e.time);
+    out += conv::FormatDateTime("hh:nn:ss", e.time);
     out += ',';
     out += std::to_string(e.kind);
     out += ',';
@@ -394,8 +394,8 @@ RDataRecords_JSZT TConfigItem_JSZT::GetTaskState(uint8_t kind) const {
   const std::string text = IniFile().ReadString(kJszt, code, "");
   const std::vector<std::string_view> fields = SplitAt(text, ',');
   if (fields.size() >= 2) {
-    r.value2 = delphi::StrToIntDef(fields[0], 0);
-    r.state = static_cast<uint8_t>(delphi::StrToIntDef(fields[1], 0));
+    r.value2 = conv::StrToIntDef(fields[0], 0);
+    r.state = static_cast<uint8_t>(conv::StrToIntDef(fields[1], 0));
   }
   return r;
 }

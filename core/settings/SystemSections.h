@@ -16,7 +16,7 @@
 #include "core/settings/ConfigItem.h"
 #include "core/settings/SyncRecords.h"
 #include "core/RecordTypes.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 

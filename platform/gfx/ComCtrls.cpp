@@ -10,12 +10,12 @@
 
 namespace qa {
 
-using delphi::DecodeDate;
-using delphi::DecodeTime;
-using delphi::EncodeDate;
-using delphi::FormatDateTime;
-using delphi::TryEncodeDate;
-using delphi::TryEncodeTime;
+using conv::DecodeDate;
+using conv::DecodeTime;
+using conv::EncodeDate;
+using conv::FormatDateTime;
+using conv::TryEncodeDate;
+using conv::TryEncodeTime;
 
 // ============================================================================
 // TProgressBar

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Control.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/StdControls.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Fonts.h"
 
@@ -172,7 +172,7 @@ std::string TLineChart::BottomLabel(int index) const {
                                                                          : std::string();
     }
   }
-  return delphi::FormatFloat(bottom_.format, index);
+  return conv::FormatFloat(bottom_.format, index);
 }
 
 int TLineChart::LeftLabelWidth() const {
@@ -182,7 +182,7 @@ int TLineChart::LeftLabelWidth() const {
   const int h = LineChartFontHeight(left_);
   int w = 0;
   for (double v : {low, high, (low + high) / 2}) {
-    w = std::max(w, StableTextExtent(delphi::FormatFloat(left_.format, v), h).cx);
+    w = std::max(w, StableTextExtent(conv::FormatFloat(left_.format, v), h).cx);
   }
   return w + left_.tick_length + kLineChartLabelGap;
 }
@@ -337,7 +337,7 @@ void TLineChart::PaintAxes(Canvas& canvas) {
         const int mid = ValueToY((ticks[i] + ticks[i + 1]) / 2);
         LineChartLine(canvas, {r.left - 1 - left_.minor_tick_length, mid}, {r.left - 1, mid});
       }
-      const std::string text = delphi::FormatFloat(left_.format, ticks[i]);
+      const std::string text = conv::FormatFloat(left_.format, ticks[i]);
       TRect tr{margins_.left, y - 10, r.left - 1 - left_.tick_length - 2, y + 10};
       canvas.DrawText(text, tr, kDtRight | kDtVCenter | kDtSingleLine | kDtNoClip);
     }

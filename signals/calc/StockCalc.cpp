@@ -6,7 +6,7 @@
 #include "core/Period.h"
 #include "core/SignalHooks.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "signals/calc/DywqSection.h"
 
 namespace qa::signals {
@@ -22,7 +22,7 @@ constexpr int kDayCount = 5;
 
 constexpr int32_t kTwoDigitCap = 99;
 
-int32_t RoundI(double x) { return static_cast<int32_t>(delphi::Round(x)); }
+int32_t RoundI(double x) { return static_cast<int32_t>(conv::Round(x)); }
 
 // The selected price of a bar with the fall-backs of the price series.
 int32_t FieldValue(const RBaseSection& b, uint8_t field) {
@@ -225,7 +225,7 @@ void TStockCalc::CalculateUpShares(const int32_t (&table)[7], int mode) {
       }
       const double total = up + down;
       bytes[i * 7 + static_cast<size_t>(p)] =
-          total != 0 ? static_cast<uint8_t>(delphi::Trunc(up / total * 100)) : 50;
+          total != 0 ? static_cast<uint8_t>(conv::Trunc(up / total * 100)) : 50;
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -349,7 +349,7 @@ void TStockCalc::CalculateDx() {
 
     // The close at which the next bar's DIF equals today's DEA.
     const double cross_macd =
-        delphi::Round((bar.macd[1] - (e15 * 14.0 / 16 - e20 * 19.0 / 21)) / (2.0 / 16 - 2.0 / 21));
+        conv::Round((bar.macd[1] - (e15 * 14.0 / 16 - e20 * 19.0 / 21)) / (2.0 / 16 - 2.0 / 21));
     // The close at which the next bar's K equals its D.
     const size_t from = i >= 9 ? i - 9 : 0;
     int32_t hh = h[from], ll = l[from];
@@ -358,11 +358,11 @@ void TStockCalc::CalculateDx() {
       ll = std::min(ll, l[j]);
     }
     const double cross_kdj =
-        delphi::Round((7 * bar.kdj[2] - 6 * bar.kdj[1]) * (static_cast<double>(hh) - ll) / 100 + ll);
+        conv::Round((7 * bar.kdj[2] - 6 * bar.kdj[1]) * (static_cast<double>(hh) - ll) / 100 + ll);
 
     const double buy_cap = static_cast<double>(buy_high - buy_low) > static_cast<double>(buy_low) * 0.08
                                ? 0.0
-                               : static_cast<double>(delphi::Round(buy_low + buy_low * 0.08));
+                               : static_cast<double>(conv::Round(buy_low + buy_low * 0.08));
     const double sell_cap =
         static_cast<double>(sell_high - sell_low) > static_cast<double>(sell_high) * 0.1045 ? 0.0 : 100000000.0;
 
@@ -372,7 +372,7 @@ void TStockCalc::CalculateDx() {
     if (i >= 20) {
       int64_t sum = 0;
       for (size_t j = i - 18; j <= i; ++j) sum += p[j];
-      g = std::min(g, static_cast<double>(delphi::Round(static_cast<double>(sum) / 19)));
+      g = std::min(g, static_cast<double>(conv::Round(static_cast<double>(sum) / 19)));
     }
     const double e = ma20[i] != 0 ? ma20[i] : p[i];
     const double upper = std::max({cross_macd, cross_kdj, g});
@@ -421,7 +421,7 @@ void CalculateStockSections(int32_t code, TDayList* list, uint8_t flags, bool on
 }
 
 void CalculateStockSectionsByCode(std::string_view code, TDayList* list, uint8_t flags, bool only_new) {
-  CalculateStockSections(delphi::StrToIntDef(code, 0), list, flags, only_new);
+  CalculateStockSections(conv::StrToIntDef(code, 0), list, flags, only_new);
 }
 
 void CalculateDxOfList(int32_t code, TDayList& list) { TStockCalc(code, list).CalculateDx(); }

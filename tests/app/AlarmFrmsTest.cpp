@@ -9,7 +9,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "quote/GlobalAccessors.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -80,7 +80,7 @@ TEST_F(AlarmFrmsTest, ItemDialogDefaultsAndNumbersWithoutSemicolons) {
   dialog.NumbersEdit().SetText("138;139,140");
   EXPECT_EQ(dialog.NumbersEdit().Text(), "138139,140");
   dialog.KindBox().SetItemIndex(6);
-  dialog.TimePicker().SetDateTime(delphi::EncodeDate(2024, 6, 28) + 0.5);
+  dialog.TimePicker().SetDateTime(conv::EncodeDate(2024, 6, 28) + 0.5);
   const RDataRecords_JSZT_BJ item = dialog.Item();
   EXPECT_EQ(item.kind, 5);
   EXPECT_NEAR(item.time, 0.5, 1e-9);

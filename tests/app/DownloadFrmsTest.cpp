@@ -10,7 +10,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
@@ -29,7 +29,7 @@ class DownloadFrmsTest : public test::GuiTest {
   DownloadFrmsTest() {
     FreeGlobalConfigs();
     GetStockManager().ClearStocks();
-    clock_.SetMarketNow(delphi::EncodeDate(2026, 3, 10) + 0.5);
+    clock_.SetMarketNow(conv::EncodeDate(2026, 3, 10) + 0.5);
   }
   ~DownloadFrmsTest() override {
     SetDownloadStatusSink(nullptr);
@@ -40,7 +40,7 @@ class DownloadFrmsTest : public test::GuiTest {
 };
 
 TEST_F(DownloadFrmsTest, DateRangesAreCheckedAsWholeDays) {
-  const TDateTime today = delphi::EncodeDate(2026, 3, 10);
+  const TDateTime today = conv::EncodeDate(2026, 3, 10);
   struct Case {
     TDateTime start, end;
     std::string error;

@@ -27,7 +27,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -795,7 +795,7 @@ TEST_F(FeatureItemsTest, BrowserFocusReturnsAfterAClickOutsideTheWebView) {
 
 class FeatureItemsServerTest : public test::QuoteServerTest {
  protected:
-  FeatureItemsServerTest() : QuoteServerTest(delphi::EncodeDate(2024, 6, 28) + 0.625) {}
+  FeatureItemsServerTest() : QuoteServerTest(conv::EncodeDate(2024, 6, 28) + 0.625) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     thread_.SetDefaultWindow(rec_.window);

@@ -14,7 +14,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
@@ -65,7 +65,7 @@ class MainBarsTest : public ::testing::Test {
   bool Run(const char* action) const { return frm_->Actions().Find(action)->Execute(); }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -23,7 +23,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Screen.h"
@@ -80,7 +80,7 @@ class MainChartHooksTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(kToday) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kToday) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1680, 1050};

@@ -23,7 +23,7 @@
 #include "core/settings/ConfigFile.h"
 #include "platform/IniFile.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Dialogs.h"
@@ -55,7 +55,7 @@ namespace {
 using test::PumpUntil;
 
 TDateTime MarketTime(int y, int m, int d, int hh, int nn) {
-  return delphi::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
+  return conv::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
 }
 
 int32_t Int32At(const std::string& body, size_t at) {

@@ -27,7 +27,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
@@ -71,7 +71,7 @@ test::SyntheticQuotes::Options Market() {
 
 class MainHooksTest : public test::QuoteServerTest {
  protected:
-  MainHooksTest() : QuoteServerTest(delphi::EncodeDate(2024, 6, 28) + 10.0 / 24) {}
+  MainHooksTest() : QuoteServerTest(conv::EncodeDate(2024, 6, 28) + 10.0 / 24) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());

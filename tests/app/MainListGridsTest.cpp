@@ -21,7 +21,7 @@
 #include "core/IndicatorBlocks.h"
 #include "chart/IndicatorParams.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Dialogs.h"
@@ -162,7 +162,7 @@ class MainListGridsTest : public ::testing::Test {
 
   test::TempDir dir_{true};
   test::SyntheticMarket market_{kStocks};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   DialogScript script_;

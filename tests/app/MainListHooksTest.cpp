@@ -28,7 +28,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/gfx/ComCtrls.h"
@@ -63,7 +63,7 @@ RDataRecord_STK_XX MainListHooksMessage(int32_t id, int32_t ymd, int32_t kind, c
   RDataRecord_STK_XX r;
   r.Id = id;
   r.StockCode = 600000;
-  r.DateTime = *delphi::YmdToDate(ymd) + 9.5 / 24;
+  r.DateTime = *conv::YmdToDate(ymd) + 9.5 / 24;
   r.Kind = kind;
   r.Title = title;
   r.Content = std::string("内容") + title;
@@ -110,7 +110,7 @@ class MainListHooksTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(kMainListHooksDate) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kMainListHooksDate) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
@@ -284,7 +284,7 @@ class RecordingUpdateService final : public IImageViewService {
 
 class MainListHooksServerTest : public test::QuoteServerTest {
  protected:
-  MainListHooksServerTest() : QuoteServerTest(*delphi::YmdToDate(kMainListHooksDate) + 10.0 / 24) {}
+  MainListHooksServerTest() : QuoteServerTest(*conv::YmdToDate(kMainListHooksDate) + 10.0 / 24) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
@@ -365,8 +365,8 @@ TEST_F(MainListHooksServerTest, HistoryDownloadAsksTheWholeMarketOfTheChosenKind
     auto* dialog = dynamic_cast<TFrmGPSJXZRQ*>(&form);
     ASSERT_NE(dialog, nullptr);
     dialog->cbbDataType().SetItemIndex(3);  // 短线
-    dialog->dtpStartDate().SetDateTime(*delphi::YmdToDate(20240603));
-    dialog->dtpEndDate().SetDateTime(*delphi::YmdToDate(20240628));
+    dialog->dtpStartDate().SetDateTime(*conv::YmdToDate(20240603));
+    dialog->dtpEndDate().SetDateTime(*conv::YmdToDate(20240628));
     form.SetModalResult(kMrOk);
   });
   // As the user picks it: 数据 › 下载历史数据.

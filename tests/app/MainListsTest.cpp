@@ -26,7 +26,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
@@ -109,7 +109,7 @@ class MainListsTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(kMainListsDate) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kMainListsDate) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

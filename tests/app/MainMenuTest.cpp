@@ -23,7 +23,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
@@ -149,7 +149,7 @@ class MainMenuTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
@@ -396,8 +396,8 @@ TEST_F(MainMenuTest, TabStripFollowsTheMinuteView) {
 }
 
 TEST(NoticeTasksTest, DueTicks) {
-  const double monday = *delphi::YmdToDate(20240624);  // a Monday
-  const double saturday = *delphi::YmdToDate(20240629);
+  const double monday = *conv::YmdToDate(20240624);  // a Monday
+  const double saturday = *conv::YmdToDate(20240629);
   auto at = [](double day, int h, int m, int s) { return day + (h * 3600 + m * 60 + s) / 86400.0; };
   struct Case {
     const char* what;
@@ -432,7 +432,7 @@ TEST_F(MainMenuTest, NoticeTimerIntervalFollowsTheFirstDueTick) {
   TTimer& timer = frm_->Timer("tmrNoticeTasks");
   EXPECT_TRUE(timer.Enabled());
   EXPECT_EQ(timer.Interval(), kNoticeFirstMs);
-  clock_.SetMarketNow(*delphi::YmdToDate(20240629) + 22.0 / 24);  // Saturday night
+  clock_.SetMarketNow(*conv::YmdToDate(20240629) + 22.0 / 24);  // Saturday night
   frm_->NoticeTick();
   EXPECT_EQ(timer.Interval(), kNoticeFirstMs);
   EXPECT_EQ(frm_->LastNoticeTime(), 0);
@@ -441,10 +441,10 @@ TEST_F(MainMenuTest, NoticeTimerIntervalFollowsTheFirstDueTick) {
   EXPECT_EQ(timer.Interval(), kNoticeTickMs);
   const double first = frm_->LastNoticeTime();
   EXPECT_NE(first, 0);
-  clock_.SetMarketNow(*delphi::YmdToDate(20240701) + (9 * 3600 + 29 * 60 + 59) / 86400.0);  // Monday 09:29:59
+  clock_.SetMarketNow(*conv::YmdToDate(20240701) + (9 * 3600 + 29 * 60 + 59) / 86400.0);  // Monday 09:29:59
   frm_->NoticeTick();
   EXPECT_EQ(frm_->LastNoticeTime(), first);
-  clock_.SetMarketNow(*delphi::YmdToDate(20240701) + 9.5 / 24);
+  clock_.SetMarketNow(*conv::YmdToDate(20240701) + 9.5 / 24);
   frm_->NoticeTick();
   EXPECT_GT(frm_->LastNoticeTime(), first);
 }

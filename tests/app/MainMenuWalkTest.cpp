@@ -33,7 +33,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
@@ -131,7 +131,7 @@ class MainMenuWalkTest : public ::testing::Test {
 
   test::TempDir dir_{true};
   std::filesystem::path saved_cwd_;
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -25,7 +25,7 @@
 #include "platform/Files.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
@@ -155,7 +155,7 @@ class MainMessagesTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -22,7 +22,7 @@
 #include "core/files/HistoryMerge.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
@@ -48,7 +48,7 @@ constexpr int64_t kTimer2Ms = 30000;
 
 class MainProbeTest : public test::QuoteServerTest {
  protected:
-  MainProbeTest() : QuoteServerTest(delphi::EncodeDate(2024, 6, 28) + 10.0 / 24) {}
+  MainProbeTest() : QuoteServerTest(conv::EncodeDate(2024, 6, 28) + 10.0 / 24) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     server_.SetHandler(161, [this](test::Session&, const test::ReceivedFrame&) {
@@ -156,7 +156,7 @@ class MainSaveThreadTest : public ::testing::Test {
   bool Busy() const { return ShutdownHooks().save_thread_busy && ShutdownHooks().save_thread_busy(); }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -27,7 +27,7 @@
 #include "core/files/HistoryFiles.h"
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -87,7 +87,7 @@ class QaStockStartupTest : public ::testing::Test {
     GetStockManager().ClearStocks();
   }
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
 };
 

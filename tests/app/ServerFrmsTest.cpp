@@ -54,7 +54,7 @@ TEST(ServerTextsTest, SpeedAndLoadColumns) {
 
 class ServerFrmsTest : public test::QuoteServerTest {
  protected:
-  ServerFrmsTest() : QuoteServerTest(delphi::EncodeDate(2024, 1, 2) + 0.5) {}
+  ServerFrmsTest() : QuoteServerTest(conv::EncodeDate(2024, 1, 2) + 0.5) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     server_.SetHandler(6, [this](test::Session&, const test::ReceivedFrame&) {

@@ -9,7 +9,7 @@
 
 #include "core/StockType.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Display.h"

@@ -16,7 +16,7 @@
 #include "core/VersionFile.h"
 #include "core/settings/ConfigFile.h"
 #include "quote/GlobalAccessors.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/Screen.h"
@@ -32,7 +32,7 @@ using test::PumpUntil;
 
 class UpdateFileFrmTest : public test::QuoteServerTest {
  protected:
-  UpdateFileFrmTest() : QuoteServerTest(delphi::EncodeDate(2024, 6, 28) + 0.5) {}
+  UpdateFileFrmTest() : QuoteServerTest(conv::EncodeDate(2024, 6, 28) + 0.5) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     dir_.Write("VersionFile.Ini", "[Setting]\nVersion=3\n[VersionFile]\na.wav=1\nb.wav=1\n");

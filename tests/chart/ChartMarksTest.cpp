@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/MessageManage.h"
 #include "tests/chart/ChartFormFixture.h"
 
@@ -17,7 +17,7 @@ using testing_chart::ProbePane;
 
 // A date-time of a key date yyyymmdd at 10:30.
 TDateTime DateTimeOf(int32_t key) {
-  return delphi::EncodeDate(key / 10000, key / 100 % 100, key % 100) + 10.5 / 24;
+  return conv::EncodeDate(key / 10000, key / 100 % 100, key % 100) + 10.5 / 24;
 }
 
 class ChartMarksTest : public ChartFormTest {

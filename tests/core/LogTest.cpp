@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr char kHeader[] = "澜岳丰盈软件日志文件\n";
 
 TDateTime MarketTime() {
-  return delphi::EncodeDate(2024, 1, 5) + (9 * 3600 + 30 * 60 + 5.25) / 86400.0;
+  return conv::EncodeDate(2024, 1, 5) + (9 * 3600 + 30 * 60 + 5.25) / 86400.0;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -160,7 +160,7 @@ TEST_F(LogTest, DebugLogLinesWithMarker) {
                                  time + "【TStock】【a】【b】【c】\n");
 
   // A new day starts a new file; WriteLine adds no time.
-  clock_.SetMarketNow(delphi::EncodeDate(2024, 1, 6));
+  clock_.SetMarketNow(conv::EncodeDate(2024, 1, 6));
   log.WriteLine("raw");
   EXPECT_EQ(dir_.Read("Log/Debug/" + ChangeFileExt(ProgramFileName(), "_20240106.log")), "raw\n");
 }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa {
 namespace {
@@ -111,12 +111,12 @@ TEST(Period, WeekNumbers) {
 
   // Over a long run of days the number grows by one exactly on Sundays, on
   // both sides of the origin, and agrees with the TDateTime form.
-  TDateTime dt = delphi::EncodeDate(1979, 6, 1);
-  int32_t prev = WeekNumberOfYmd(delphi::DateToYmd(dt));
+  TDateTime dt = conv::EncodeDate(1979, 6, 1);
+  int32_t prev = WeekNumberOfYmd(conv::DateToYmd(dt));
   for (int i = 0; i < 4000; ++i) {
-    dt = delphi::IncDay(dt, 1);
-    const int32_t week = WeekNumberOfYmd(delphi::DateToYmd(dt));
-    EXPECT_EQ(week - prev, delphi::DayOfWeek(dt) == 1 ? 1 : 0) << delphi::DateToYmd(dt);
+    dt = conv::IncDay(dt, 1);
+    const int32_t week = WeekNumberOfYmd(conv::DateToYmd(dt));
+    EXPECT_EQ(week - prev, conv::DayOfWeek(dt) == 1 ? 1 : 0) << conv::DateToYmd(dt);
     EXPECT_EQ(WeekNumberOfDate(dt + 0.75), week);
     prev = week;
   }

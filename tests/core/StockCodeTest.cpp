@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Version.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Process.h"
 
 namespace qa {
@@ -479,7 +479,7 @@ TEST(StockCodeTest, DatesAndTimes) {
   EXPECT_EQ(FormatMonthDay(20240105), "01/05");
   EXPECT_EQ(FormatHourMinute(93005), "09:30");
 
-  const TDateTime dt = delphi::EncodeDate(2024, 1, 5) + (9 * 3600 + 30 * 60 + 5) / 86400.0;
+  const TDateTime dt = conv::EncodeDate(2024, 1, 5) + (9 * 3600 + 30 * 60 + 5) / 86400.0;
   EXPECT_EQ(DateToYmd(dt), 20240105);
   EXPECT_EQ(DateToYmdText(dt), "20240105");
   EXPECT_EQ(DateToDashText(dt), "2024-01-05");
@@ -499,14 +499,14 @@ TEST(StockCodeTest, DatesAndTimes) {
   }
   EXPECT_DOUBLE_EQ(*YmdHmsToDateTime(20240105, 93005), dt);
 
-  EXPECT_DOUBLE_EQ(YmdToDateOr(20240105, -1), delphi::EncodeDate(2024, 1, 5));
+  EXPECT_DOUBLE_EQ(YmdToDateOr(20240105, -1), conv::EncodeDate(2024, 1, 5));
   EXPECT_EQ(YmdToDateOr(0, -1), -1);
   EXPECT_EQ(YmdToDateOr(20240230, -1), -1);
   EXPECT_EQ(SecondsOfDay(93005), 9 * 3600 + 30 * 60 + 5);
 
-  const TDateTime saturday = delphi::EncodeDate(2024, 1, 6);
-  EXPECT_EQ(SkipToWeekday(saturday, 1), delphi::EncodeDate(2024, 1, 8));
-  EXPECT_EQ(SkipToWeekday(saturday, -1), delphi::EncodeDate(2024, 1, 5));
+  const TDateTime saturday = conv::EncodeDate(2024, 1, 6);
+  EXPECT_EQ(SkipToWeekday(saturday, 1), conv::EncodeDate(2024, 1, 8));
+  EXPECT_EQ(SkipToWeekday(saturday, -1), conv::EncodeDate(2024, 1, 5));
   EXPECT_EQ(SkipToWeekday(saturday - 1, 1), saturday - 1);
   EXPECT_EQ(SkipToWeekday(saturday, 0), saturday);  // gives up after 7 steps
 }

@@ -17,7 +17,7 @@
 #include "core/StockCode.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> CodesAndNames(const TStockManag
 class StockManagerTest : public ::testing::Test {
  protected:
   test::TempDir dir_{true};  // program folder: files and the program log land here
-  FakeClock clock_{delphi::EncodeDate(2024, 1, 10) + 10 / 24.0};
+  FakeClock clock_{conv::EncodeDate(2024, 1, 10) + 10 / 24.0};
   ScopedClock scoped_{clock_};
   TStockManager m_;
 

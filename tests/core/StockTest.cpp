@@ -16,7 +16,7 @@
 #include "core/StockDataStore.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -28,7 +28,7 @@ namespace dk = day_kind;
 constexpr int32_t kCode = 600519;
 constexpr int32_t kToday = 20240110;
 
-TDateTime At(int y, int m, int d, int hour = 10) { return delphi::EncodeDate(y, m, d) + hour / 24.0; }
+TDateTime At(int y, int m, int d, int hour = 10) { return conv::EncodeDate(y, m, d) + hour / 24.0; }
 
 RDataRecords_STK_ORG_K Org(int32_t date, int32_t close, int64_t volume = 100,
                            int32_t code = kCode) {
@@ -692,7 +692,7 @@ TEST_F(StockTest, BasicValues) {
   EXPECT_EQ(stock_.DynamicPERatio(10000), 0);
   EXPECT_EQ(stock_.TurnoverRate(100), 0);
 
-  stock_.SetBasicData(Basic(50000, 20000, 3.0f, delphi::EncodeDate(2023, 8, 31), 0.5f));
+  stock_.SetBasicData(Basic(50000, 20000, 3.0f, conv::EncodeDate(2023, 8, 31), 0.5f));
   EXPECT_EQ(stock_.BasicData()[71], 0xAB);
   EXPECT_DOUBLE_EQ(stock_.TotalShares(), 5000000);
   EXPECT_DOUBLE_EQ(stock_.FloatShares(), 2000000);
@@ -707,8 +707,8 @@ TEST_F(StockTest, BasicValues) {
     TDateTime report;
     int quarter;
   };
-  for (const Case& c : {Case{delphi::EncodeDate(2023, 3, 31), 1}, Case{delphi::EncodeDate(2023, 6, 30), 2},
-                        Case{delphi::EncodeDate(2023, 12, 31), 4}, Case{-1e9, 1}}) {
+  for (const Case& c : {Case{conv::EncodeDate(2023, 3, 31), 1}, Case{conv::EncodeDate(2023, 6, 30), 2},
+                        Case{conv::EncodeDate(2023, 12, 31), 4}, Case{-1e9, 1}}) {
     stock_.SetBasicData(Basic(1, 1, 2.0f, c.report, 0));
     EXPECT_DOUBLE_EQ(stock_.DynamicPERatio(8000), 8.0 / (2.0 / c.quarter * 4)) << c.report;
     EXPECT_EQ(stock_.PERatio(8000), 0);

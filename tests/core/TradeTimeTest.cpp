@@ -57,8 +57,8 @@ const char* OpName(Op op) {
 }
 
 TDateTime At(int ymd, int hms) {
-  return *delphi::YmdToDate(ymd) +
-         *delphi::TryEncodeTime(hms / 10000, hms / 100 % 100, hms % 100, 0);
+  return *conv::YmdToDate(ymd) +
+         *conv::TryEncodeTime(hms / 10000, hms / 100 % 100, hms % 100, 0);
 }
 
 struct Case {

@@ -84,7 +84,7 @@ TEST(ClockTest, ScopedClocksNestAndPutBackTheClockTheyFound) {
 // Around midnight, Beijing time: the market's date turns at 00:00 UTC+8
 // (16:00 UTC), a month's end too, and the hour of day follows.
 TEST(ClockTest, TheMarketDateTurnsAtBeijingMidnight) {
-  const TDateTime april30 = delphi::EncodeDate(2024, 4, 30);
+  const TDateTime april30 = conv::EncodeDate(2024, 4, 30);
   FakeClock clock(april30 + 23.5 / 24);
   ScopedClock scoped(clock);
   EXPECT_EQ(TodayYmd(), 20240430);
@@ -146,7 +146,7 @@ TEST(SystemClockTest, AShiftedClockRunsFromTheMomentItWasSetTo) {
   for (const char* tz : {"UTC", "Asia/Shanghai"}) {
     setenv("TZ", tz, 1);
     tzset();
-    for (const double at : {delphi::EncodeDate(2024, 4, 30) + 23.5 / 24, delphi::EncodeDate(2024, 5, 1) + 0.5 / 24}) {
+    for (const double at : {conv::EncodeDate(2024, 4, 30) + 23.5 / 24, conv::EncodeDate(2024, 5, 1) + 0.5 / 24}) {
       SCOPED_TRACE(std::string(tz) + " " + std::to_string(at));
       SystemClock clock = SystemClock::At(at);
       const double now = clock.MarketNow();
@@ -154,7 +154,7 @@ TEST(SystemClockTest, AShiftedClockRunsFromTheMomentItWasSetTo) {
       EXPECT_LE(now, at + 60.0 / 86400);  // a minute at most
       EXPECT_NEAR(clock.Shift(), at - SystemClock().MarketNow(), 60.0 / 86400);
       ScopedClock scoped(clock);
-      EXPECT_EQ(TodayYmd(), at < delphi::EncodeDate(2024, 5, 1) ? 20240430 : 20240501);
+      EXPECT_EQ(TodayYmd(), at < conv::EncodeDate(2024, 5, 1) ? 20240430 : 20240501);
     }
   }
   EXPECT_EQ(SystemClock().Shift(), 0);

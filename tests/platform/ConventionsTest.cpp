@@ -1,4 +1,4 @@
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qa::delphi {
+namespace qa::conv {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -455,4 +455,4 @@ TEST(CommaTextTest, ReadsLikeTheOriginal) {
 }
 
 }  // namespace
-}  // namespace qa::delphi
+}  // namespace qa::conv

@@ -10,7 +10,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/GlobalAccessors.h"
 #include "tests/support/TempDir.h"
 
@@ -80,7 +80,7 @@ class FakePane : public IChartPaneData {
 
 class ChartRequestsTest : public ::testing::Test {
  protected:
-  ChartRequestsTest() : clock_(delphi::EncodeDate(2024, 1, 10) + 0.6), scoped_(clock_) {
+  ChartRequestsTest() : clock_(conv::EncodeDate(2024, 1, 10) + 0.6), scoped_(clock_) {
     stock_ = GetStockManager().AddStockByCode(600000, "S", 0);
   }
   ~ChartRequestsTest() override {

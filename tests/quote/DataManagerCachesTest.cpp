@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/HqData.h"
@@ -26,7 +26,7 @@ class DataManagerCachesTest : public ::testing::Test {
   }
 
   test::TempDir dir_{/*as_program_dir=*/true};
-  FakeClock clock_{delphi::EncodeDate(2024, 1, 2) + 10.0 / 24};
+  FakeClock clock_{conv::EncodeDate(2024, 1, 2) + 10.0 / 24};
   ScopedClock use_{clock_};
   MessageLoop loop_;
 };

@@ -11,7 +11,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "quote/GlobalAccessors.h"
@@ -30,7 +30,7 @@ class RecordingSms : public TTelMessageSender {
   }
 };
 
-const TDateTime kTuesday = delphi::EncodeDate(2024, 1, 2);
+const TDateTime kTuesday = conv::EncodeDate(2024, 1, 2);
 
 class DataManagerTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/DataBlocks.h"
 #include "quote/GlobalAccessors.h"
@@ -132,7 +132,7 @@ TEST(DataBlocksTest, MessageBlocks) {
   const std::string one = WireMessage(5, 600000, 20240102, 93005, 4, title, "body", "src");
   const std::vector<TDataBlock> blocks = BuildMessageBlocks(103, B(LeI32(1) + one));
   ASSERT_EQ(blocks.size(), 1u);
-  const double when = delphi::EncodeDate(2024, 1, 2) + (9 * 3600 + 30 * 60 + 5) / 86400.0;
+  const double when = conv::EncodeDate(2024, 1, 2) + (9 * 3600 + 30 * 60 + 5) / 86400.0;
   const std::string expected = Head(static_cast<int32_t>(title.size() + 7), 1, 41) + std::string(1, '\1') +
                                LeI32(1) + LeI32(0) + LeI32(5) + LeI32(600000) + F64(when) + LeI32(4) +
                                LeI32(static_cast<int32_t>(title.size())) + LeI32(4) + LeI32(3) + title + "body" + "src";
@@ -188,9 +188,9 @@ TEST(DataBlocksTest, MessageBlocks) {
 }
 
 TEST(DataBlocksTest, MessageDateTimeTakesTheWireFieldsModulo) {
-  EXPECT_DOUBLE_EQ(MessageDateTime(20240102, 93005), delphi::EncodeDate(2024, 1, 2) + (9 * 3600 + 30 * 60 + 5) / 86400.0);
+  EXPECT_DOUBLE_EQ(MessageDateTime(20240102, 93005), conv::EncodeDate(2024, 1, 2) + (9 * 3600 + 30 * 60 + 5) / 86400.0);
   // Month 14 mod 13 = 1; day 33 mod 32 = 1; minute 61 mod 61 = 0.
-  EXPECT_DOUBLE_EQ(MessageDateTime(20241433, 96100), delphi::EncodeDate(2024, 1, 1) + 9 / 24.0);
+  EXPECT_DOUBLE_EQ(MessageDateTime(20241433, 96100), conv::EncodeDate(2024, 1, 1) + 9 / 24.0);
   // Month 13 mod 13 = 0: no such date; the time part stays.
   EXPECT_DOUBLE_EQ(MessageDateTime(20241301, 120000), 0.5);
 }
@@ -373,7 +373,7 @@ TEST_F(DataProcessingTest, MessageRepliesFillTheStoresAndFireTheirEvents) {
   ASSERT_EQ(day.Count(), 2);  // the day of the 3rd: 9 and 10
   EXPECT_EQ(day.Items(0).Id, 9);
   EXPECT_EQ(day.Last()->Id, 10);
-  EXPECT_EQ(delphi::DateToYmd(day.ListDate()), 20240103);
+  EXPECT_EQ(conv::DateToYmd(day.ListDate()), 20240103);
   EXPECT_EQ(GetDayMessages(kMessageChannelHints).Last()->Id, 11);
 
   // With [Setting] "AutoShowMessage" off, new messages stay quiet; hints do not.

@@ -39,8 +39,8 @@ using test::RecordBodyOf;
 
 // Weekdays from 2024-06-03 on.
 int32_t Day(int i) {
-  const TDateTime first = *delphi::YmdToDate(20240603);
-  return delphi::DateToYmd(delphi::IncDay(first, i / 5 * 7 + i % 5));
+  const TDateTime first = *conv::YmdToDate(20240603);
+  return conv::DateToYmd(conv::IncDay(first, i / 5 * 7 + i % 5));
 }
 // n base bars of a code from Day(0), each previous close the close before,
 // except at `split` (0: none), where it is half of it.
@@ -73,7 +73,7 @@ class HistoryProtocolsTest : public test::ReplyFixture {
     hooks.is_code_shown = [](int32_t code) { return code == 600000; };
     SetReplyHooks(hooks);
   }
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 0.5};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 0.5};
   ScopedClock scoped_{clock_};
   // The ex-rights cache's records, emptied for the next step.
   static std::vector<RDataRecords_CQCX> TakeExRights() {
@@ -86,7 +86,7 @@ class HistoryProtocolsTest : public test::ReplyFixture {
 
 TEST_F(HistoryProtocolsTest, OneStockBarsUpdateTheShownStockAndAlwaysItsFile) {
   // Today after the last of the 300 bars (bars dated after today are dropped).
-  clock_.SetMarketNow(*delphi::YmdToDate(20250901) + 0.5);
+  clock_.SetMarketNow(*conv::YmdToDate(20250901) + 0.5);
   for (int32_t code : {600000, 600001}) {
     ASSERT_TRUE(Registry().STKDATA().OfferBody(Bytes(HistoryBody(1, 300, 48, Bars(code, 300)))));
     EXPECT_EQ(StkFile(code).size(), 300u);

@@ -9,7 +9,7 @@
 
 #include "core/RegionLevelSignals.h"
 #include "core/VersionFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataManager.h"
 #include "quote/DataProcessing.h"
 #include "quote/GlobalAccessors.h"
@@ -31,7 +31,7 @@ using test::PumpUntil;
 
 class InfoEndToEndTest : public test::QuoteServerTest {
  protected:
-  InfoEndToEndTest() : QuoteServerTest(*delphi::YmdToDate(20240102) + 10.0 / 24, {.tcp = true, .udp = false}) {}
+  InfoEndToEndTest() : QuoteServerTest(*conv::YmdToDate(20240102) + 10.0 / 24, {.tcp = true, .udp = false}) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());

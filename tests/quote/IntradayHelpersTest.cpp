@@ -189,7 +189,7 @@ class AfterHoursTest : public ::testing::Test {
     SetAfterHoursTickStore(nullptr);
     FreeQuoteStores();
   }
-  FakeClock clock_{*delphi::YmdToDate(kDate) + 15.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kDate) + 15.0 / 24};
   ScopedClock scoped_{clock_};
   THqData regular_, after_;
 };
@@ -268,7 +268,7 @@ TEST(MinuteLineTest, NearestTickDayAndTheLineOfPastDays) {
     return true;
   };
   SetTickHistorySource(source);
-  const TDateTime saturday = *delphi::YmdToDate(20240106);
+  const TDateTime saturday = *conv::YmdToDate(20240106);
   // Code 0 never asks the cache: the nearest weekday in the step's direction.
   EXPECT_EQ(DateToYmd(NearestTickDay(0, -1, saturday)), 20240105);
   EXPECT_EQ(DateToYmd(NearestTickDay(0, 1, saturday)), 20240108);
@@ -276,7 +276,7 @@ TEST(MinuteLineTest, NearestTickDayAndTheLineOfPastDays) {
   EXPECT_EQ(DateToYmd(NearestTickDay(kShanghai, -1, saturday)), 20240102);
   EXPECT_EQ(asked, 5);
   // Nothing within 30 tries: the weekday rule from the first date.
-  EXPECT_EQ(DateToYmd(NearestTickDay(kShanghai, -1, *delphi::YmdToDate(20230101))), 20221230);
+  EXPECT_EQ(DateToYmd(NearestTickDay(kShanghai, -1, *conv::YmdToDate(20230101))), 20221230);
   EXPECT_EQ(asked, 35);
 
   std::vector<int32_t> dates;

@@ -15,7 +15,7 @@
 #include "core/files/FeatureFiles.h"
 #include "core/files/RecordFile.h"
 #include "core/Globals.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "core/files/HistoryFiles.h"
 #include "core/files/LocalDataStore.h"
@@ -333,7 +333,7 @@ TEST_F(StockListHelpersTest, ShortTermListsOfAllPeriodsAtOnceEqualEachPeriodAlon
   SetStockDataStore(&local);
   // Weekdays from Monday 2024-01-01: the exchanges' bars never fall on a
   // weekend.
-  const TDateTime first = *delphi::YmdToDate(20240101);
+  const TDateTime first = *conv::YmdToDate(20240101);
   constexpr int kBars = 160;
   int32_t last_date = 0;
   std::vector<TShortTermStock> stocks;
@@ -343,7 +343,7 @@ TEST_F(StockListHelpersTest, ShortTermListsOfAllPeriodsAtOnceEqualEachPeriodAlon
     for (int b = 0; b < kBars; ++b) {
       RDataRecords_STK_ORG_K r{};
       r.code = code;
-      r.date = delphi::DateToYmd(first + b / 5 * 7 + b % 5);
+      r.date = conv::DateToYmd(first + b / 5 * 7 + b % 5);
       close += (b * 7 + code) % 11 - 5;
       r.base.open = r.base.high = r.base.low = r.base.close = close;
       r.base.volume = 1000;

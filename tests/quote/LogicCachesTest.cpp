@@ -13,7 +13,7 @@
 #include "core/files/DataPaths.h"
 #include "core/files/FeatureFiles.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/DataManager.h"
 #include "quote/HqData.h"
@@ -35,7 +35,7 @@ class LogicCachesTest : public test::ReplyFixture {
     SetSignalLabelsSource({});
     GetRegionLevelSignalManager().Clear();
   }
-  FakeClock clock_{*delphi::YmdToDate(20240102) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240102) + 10.0 / 24};
   ScopedClock scoped_{clock_};
 };
 
@@ -200,7 +200,7 @@ TEST_F(LogicCachesTest, ComputationStatesSearchModes) {
 
 TEST_F(LogicCachesTest, RadarKeepsOneDayAndHintCodesByKind) {
   TStockData_SCLD radar;
-  const TDateTime day1 = *delphi::YmdToDate(20240102) + 0.4;
+  const TDateTime day1 = *conv::YmdToDate(20240102) + 0.4;
   RDataRecords_SCLD r{};
   r.date_time = day1;
   r.code = 600000;

@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/MessageManage.h"
 
 namespace qa {
 namespace {
 
 TDateTime At(int ymd, int h, int n, int s) {
-  return delphi::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100) + *delphi::TryEncodeTime(h, n, s, 0);
+  return conv::EncodeDate(ymd / 10000, ymd / 100 % 100, ymd % 100) + *conv::TryEncodeTime(h, n, s, 0);
 }
 
 std::vector<int32_t> Ids(const TMessageManage::RecordList& list) {

@@ -10,7 +10,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/LogicCaches.h"
@@ -62,7 +62,7 @@ class NoticeProtocolTest : public test::ReplyFixture {
   TStockProtocol_SJTZ& Sjtz() { return Registry().SJTZ(); }
   void Offer(const std::string& body) { ASSERT_TRUE(Sjtz().OfferBody(Bytes(body))); }
 
-  FakeClock clock_{*delphi::YmdToDate(20240105) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240105) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   HWND other_ = 0;
   std::vector<test::PostedMessage> other_got_;

@@ -17,7 +17,7 @@
 #include "core/files/FeatureFiles.h"
 #include "tests/support/SyntheticSections.h"
 #include "platform/Files.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataManager.h"
 #include "quote/DataProcessing.h"
 #include "quote/DywqProtocols.h"
@@ -59,7 +59,7 @@ test::SyntheticQuotes::Options OverlayMarketOptions() {
 class OverlayScriptTest : public test::QuoteServerTest {
  protected:
   OverlayScriptTest()
-      : QuoteServerTest(*delphi::YmdToDate(kOverlayMarketDate) + 15.5 / 24, {.tcp = true, .udp = false}) {}
+      : QuoteServerTest(*conv::YmdToDate(kOverlayMarketDate) + 15.5 / 24, {.tcp = true, .udp = false}) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     thread_.SetHost("127.0.0.1");
@@ -220,7 +220,7 @@ TEST_F(OverlayScriptTest, IntradayHighsAndLows) {
   }
 
   // A Saturday: the answer has no rows, so the file is empty.
-  const int32_t saturday = delphi::DateToYmd(*delphi::YmdToDate(market_.MarketDate()) + 1);
+  const int32_t saturday = conv::DateToYmd(*conv::YmdToDate(market_.MarketDate()) + 1);
   EXPECT_TRUE(script_.HighsLows(600000, saturday).empty());
   const std::string empty_path = GetGddFileName(600000, saturday);
   Protocols().GDD_FST().Request(rec_.window, "600000", saturday, true, 0);
@@ -269,7 +269,7 @@ TEST_F(OverlayScriptTest, PastDayAndADayWithoutData) {
   EXPECT_EQ(ticks.size(), market_.DayTicks(600000, day, 150000).size());
 
   int32_t sunday = day;  // the weekend day before it
-  while (market_.DayIndex(sunday) >= 0) sunday = delphi::DateToYmd(*delphi::YmdToDate(sunday) - 1);
+  while (market_.DayIndex(sunday) >= 0) sunday = conv::DateToYmd(*conv::YmdToDate(sunday) - 1);
   Protocols().HQ_STK().RequestForWindow(rec_.window, 600000, sunday);
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(kMsgPastTicks, 600000) == 2; }));
   ticks.clear();
@@ -309,7 +309,7 @@ TEST(OverlayScriptModel, MarketTimeAndDatesWithoutData) {
   EXPECT_TRUE(script.HighsLows(600000, market.MarketDate()).empty());
 
   // Frame 212 for a date without signals: a body with no items.
-  const int32_t saturday = delphi::DateToYmd(*delphi::YmdToDate(market.MarketDate()) + 1);
+  const int32_t saturday = conv::DateToYmd(*conv::YmdToDate(market.MarketDate()) + 1);
   const std::string ask = test::Le16(1) + test::Le16(1) + test::Le32(0) + test::Le16(0) + test::Le16(26) +
                           std::string(1, '\x72') + std::string(1, '\0') + test::LeI32(0) + test::LeI32(600000) +
                           test::LeI32(saturday) + test::LeI32(saturday) + test::Le16(0) + test::LeI32(0) +

@@ -8,7 +8,7 @@
 
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -61,7 +61,7 @@ class PickProtocolsTest : public test::ReplyFixture {
     asked_.clear();
   }
 
-  FakeClock clock_{*delphi::YmdToDate(kToday) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kToday) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   HWND asker_ = 0;
   std::vector<test::PostedMessage> asked_;
@@ -203,7 +203,7 @@ TEST_F(PickProtocolsTest, ComputationStatesFillTheFirstCache) {
 // is the fake one.
 class RadarEndToEndTest : public test::QuoteServerTest {
  protected:
-  RadarEndToEndTest() : QuoteServerTest(*delphi::YmdToDate(kYesterday) + 10.0 / 24, {.tcp = true, .udp = false}) {}
+  RadarEndToEndTest() : QuoteServerTest(*conv::YmdToDate(kYesterday) + 10.0 / 24, {.tcp = true, .udp = false}) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     thread_.SetHost("127.0.0.1");
@@ -238,7 +238,7 @@ class RadarEndToEndTest : public test::QuoteServerTest {
 
 TEST_F(RadarEndToEndTest, YesterdaysRadarDroppedAtTheFirstQuotesOfANewDay) {
   PushQuotes(kYesterday);
-  const TDateTime at = *delphi::YmdToDate(kYesterday) + 10.0 / 24;
+  const TDateTime at = *conv::YmdToDate(kYesterday) + 10.0 / 24;
   script_.SetRadar(at, {test::ScldRecord(at, 1, 600000), test::ScldRecord(at, 2, 600001)});
   ASSERT_TRUE(server_.Push(server_.sessions().at(0), {script_.Push(191)}));
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(1690) == 1; }));
@@ -249,7 +249,7 @@ TEST_F(RadarEndToEndTest, YesterdaysRadarDroppedAtTheFirstQuotesOfANewDay) {
   EXPECT_EQ(radar.List().Count(), 2);
   EXPECT_EQ(rec_.Count(1690), 1);
 
-  clock_->SetMarketNow(*delphi::YmdToDate(kToday) + 9.5 / 24);  // the next morning
+  clock_->SetMarketNow(*conv::YmdToDate(kToday) + 9.5 / 24);  // the next morning
   PushQuotes(kToday);
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return rec_.Count(1690) == 2; }));
   EXPECT_EQ(radar.List().Count(), 0);

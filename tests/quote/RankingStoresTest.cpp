@@ -7,7 +7,7 @@
 
 #include "core/Log.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "quote/QuoteStores.h"
 #include "tests/support/TempDir.h"
@@ -49,13 +49,13 @@ TEST_F(RankingStoresTest, GetDayAndGetNextDay) {
 }
 
 TEST_F(RankingStoresTest, RealTimeDateFallsBackToToday) {
-  FakeClock clock(delphi::EncodeDate(2024, 3, 5) + 0.5);
+  FakeClock clock(conv::EncodeDate(2024, 3, 5) + 0.5);
   ScopedClock use(clock);
-  EXPECT_EQ(RealTimeDate(), delphi::EncodeDate(2024, 3, 5));
+  EXPECT_EQ(RealTimeDate(), conv::EncodeDate(2024, 3, 5));
   GetRealTimeData().SetDate(20240301);
-  EXPECT_EQ(RealTimeDate(), delphi::EncodeDate(2024, 3, 1));
+  EXPECT_EQ(RealTimeDate(), conv::EncodeDate(2024, 3, 1));
   GetRealTimeData().SetDate(20241399);  // no date
-  EXPECT_EQ(RealTimeDate(), delphi::EncodeDate(2024, 3, 5));
+  EXPECT_EQ(RealTimeDate(), conv::EncodeDate(2024, 3, 5));
   FreeQuoteStores();
 }
 

@@ -33,7 +33,7 @@ using test::LeI64;
 using test::RecordBodyOf;
 
 // Friday 2024-06-28 at hh:mm market time.
-TDateTime MarketAt(int hh, int mm) { return *delphi::YmdToDate(20240628) + (hh * 60 + mm) / 1440.0; }
+TDateTime MarketAt(int hh, int mm) { return *conv::YmdToDate(20240628) + (hh * 60 + mm) / 1440.0; }
 
 // A 160-byte real-time record built by offsets.
 std::string RtRecord(int32_t code, int32_t last, int64_t volume, int64_t after_volume = 0, int32_t bid1 = 0) {

@@ -65,7 +65,7 @@ test::SyntheticQuotes::Options MarketOptions() {
 
 class RepliesEndToEndTest : public test::QuoteServerTest, public ::testing::WithParamInterface<Faults> {
  protected:
-  RepliesEndToEndTest() : QuoteServerTest(*delphi::YmdToDate(20240628) + 10.0 / 24, {.tcp = true, .udp = false}) {}
+  RepliesEndToEndTest() : QuoteServerTest(*conv::YmdToDate(20240628) + 10.0 / 24, {.tcp = true, .udp = false}) {}
 
   void SetUp() override {
     test::MarketScript::Options o;

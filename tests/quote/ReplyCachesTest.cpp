@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 
@@ -21,7 +21,7 @@ class ReplyCachesTest : public ::testing::Test {
   ReplyCachesTest() { GetRealTimeData().SetDate(kToday); }
   ~ReplyCachesTest() override { FreeQuoteStores(); }
 
-  FakeClock clock_{delphi::EncodeDate(2024, 1, 2) + 10.0 / 24};
+  FakeClock clock_{conv::EncodeDate(2024, 1, 2) + 10.0 / 24};
   ScopedClock use_{clock_};
 };
 

@@ -23,7 +23,7 @@ namespace qa {
 namespace {
 
 // 2024-01-10 10:00:00.
-TDateTime Start() { return delphi::EncodeDate(2024, 1, 10) + 10.0 / 24; }
+TDateTime Start() { return conv::EncodeDate(2024, 1, 10) + 10.0 / 24; }
 
 class Arg : public IRequestArgument {
  public:
@@ -178,7 +178,7 @@ class FakePools : public IStockPoolQueries {
     for (const auto& code : codes) {
       auto r = std::make_unique<TQaRegionBase>();
       r->StockCode = code;
-      r->BuyDate = delphi::EncodeDate(2024, 1, 5) + 0.5;
+      r->BuyDate = conv::EncodeDate(2024, 1, 5) + 0.5;
       r->SignalValue = 2;
       result.push_back(std::move(r));
     }

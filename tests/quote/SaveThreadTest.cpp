@@ -14,7 +14,7 @@
 #include "core/files/HistoryFiles.h"
 #include "core/files/HistoryMerge.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -145,7 +145,7 @@ TEST_F(SaveThreadTest, StopEventDuringAPassLetsItFinish) {
 TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
   using Org = RDataRecords_STK_ORG_K;
   test::TempDir dir(/*as_program_dir=*/true);
-  FakeClock clock(delphi::EncodeDate(2024, 6, 15));
+  FakeClock clock(conv::EncodeDate(2024, 6, 15));
   ScopedClock scoped(clock);
   const auto org = [](int32_t code, int32_t date) {
     Org r{};
@@ -171,9 +171,9 @@ TEST(SaveThreadConcurrencyTest, MergingBesideGuiMergeSavesLosesNothing) {
   // Weekday i counted from the year's first Monday (the exchanges' bars
   // never fall on a weekend).
   const auto day_of = [](int year, int i) {
-    TDateTime monday = delphi::EncodeDate(year, 1, 1);
-    while (delphi::DayOfWeek(monday) != 2) monday += 1;
-    return delphi::DateToYmd(monday + i / 5 * 7 + i % 5);
+    TDateTime monday = conv::EncodeDate(year, 1, 1);
+    while (conv::DayOfWeek(monday) != 2) monday += 1;
+    return conv::DateToYmd(monday + i / 5 * 7 + i % 5);
   };
   // Downloads waiting before the thread starts: 520 dates (two batches),
   // written as plain files.

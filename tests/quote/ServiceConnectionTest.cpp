@@ -34,7 +34,7 @@ using test::PumpUntil;
 using test::SpinUntil;
 
 TDateTime MarketTime(int y, int m, int d, int hh, int nn) {
-  return delphi::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
+  return conv::EncodeDate(y, m, d) + (hh * 3600.0 + nn * 60.0) / 86400.0;
 }
 
 std::vector<int> Commands(const std::vector<test::ReceivedFrame>& frames, int session = 0) {

@@ -29,7 +29,7 @@ using test::LeI32;
 using test::RecordBodyOf;
 
 // 2024-06-28 10:00 market time.
-TDateTime MarketMorning() { return *delphi::YmdToDate(20240628) + 10.0 / 24; }
+TDateTime MarketMorning() { return *conv::YmdToDate(20240628) + 10.0 / 24; }
 
 std::string StockList(int n, int first_code = 600000) {
   std::string body = LeI32(n);

@@ -154,7 +154,7 @@ TEST(ServiceBodiesTest, MessageUploadLayout) {
   TMessageUpload m;
   m.Id = 7;
   m.Code = 600000;
-  m.DateTime = delphi::EncodeDate(2024, 1, 2) + (13.0 * 3600 + 5 * 60 + 9) / 86400.0;
+  m.DateTime = conv::EncodeDate(2024, 1, 2) + (13.0 * 3600 + 5 * 60 + 9) / 86400.0;
   m.Kind = 3;
   m.Title = "标题";
   m.Content = "";
@@ -457,7 +457,7 @@ TEST_F(ServiceRequestTest, EveryRequestMethodSendsItsGoldenFrame) {
   TMessageUpload upload;
   upload.Id = 1;
   upload.Code = 2;
-  upload.DateTime = delphi::EncodeDate(2024, 3, 4);
+  upload.DateTime = conv::EncodeDate(2024, 3, 4);
   upload.Kind = 5;
   upload.Title = "t";
   const TMessageEntry entries[] = {{11, 100}, {12, 200}};

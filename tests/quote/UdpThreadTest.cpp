@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 #include "quote/ServerInfoList.h"
 #include "quote/Socket.h"
@@ -26,7 +26,7 @@ using test::SpinUntil;
 // loopback, with the fake clock driving trip times and the probe timer.
 class UdpThreadTest : public test::QuoteServerTest {
  protected:
-  UdpThreadTest() : QuoteServerTest(delphi::EncodeDate(2024, 1, 2) + 0.5) {}
+  UdpThreadTest() : QuoteServerTest(conv::EncodeDate(2024, 1, 2) + 0.5) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());

@@ -16,7 +16,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
@@ -62,7 +62,7 @@ class CloudSearchWindowsTest : public ResultWindowTest {
   static RDataRecords_SCLD Catch(int hh, int nn, int32_t code, float price, float rise_ref, float max_ref,
                                  float five_ref) {
     RDataRecords_SCLD r{};
-    r.date_time = *delphi::YmdToDate(kToday) + (hh * 60 + nn) / 1440.0;
+    r.date_time = *conv::YmdToDate(kToday) + (hh * 60 + nn) / 1440.0;
     r.kind = 1;
     r.code = code;
     SetRadarPrice(r, 0, price);
@@ -138,7 +138,7 @@ TEST_F(CloudSearchWindowsTest, PushesAndReloads) {
 
 TEST_F(CloudSearchWindowsTest, RadarRowsPerStock) {
   TStockData_SCLD& radar = *DataManager().GetStockData_SCLD();
-  const TDateTime day = *delphi::YmdToDate(kToday);
+  const TDateTime day = *conv::YmdToDate(kToday);
   // 600001 caught three times; 600002 at the newest time with a zero
   // reference for 涨幅; 600003 once earlier; 600004 at the newest time
   // with the same 5分钟涨幅 as 600001; 000001 (price format by code).
@@ -225,7 +225,7 @@ TEST_F(CloudSearchWindowsTest, RadarRequestsAndSave) {
   EXPECT_TRUE(form.RequestIfEmpty());
   EXPECT_EQ(line_.Requests(), 1u);
   DataManager().GetStockData_SCLD()->Put(Catch(9, 31, 600001, 10100, 10000, 10000, 10000),
-                                        *delphi::YmdToDate(kToday));
+                                        *conv::YmdToDate(kToday));
   EXPECT_FALSE(form.RequestIfEmpty()) << "the cache holds records";
   EXPECT_TRUE(form.btnUpdateClick());
   EXPECT_EQ(line_.Requests(), 2u);

@@ -33,7 +33,7 @@ class TypedWindow : public TFrmJG_B {
   int loads = 0;
 };
 
-int32_t DaysBefore(int32_t ymd, int days) { return delphi::DateToYmd(*delphi::YmdToDate(ymd) - days); }
+int32_t DaysBefore(int32_t ymd, int days) { return conv::DateToYmd(*conv::YmdToDate(ymd) - days); }
 
 using FrmJG_BTest = ResultWindowTest;
 

@@ -21,7 +21,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Fonts.h"
@@ -49,7 +49,7 @@
 namespace qa::results {
 namespace {
 
-TDateTime Day(int32_t ymd) { return *delphi::YmdToDate(ymd); }
+TDateTime Day(int32_t ymd) { return *conv::YmdToDate(ymd); }
 
 // The side that also records the my-stock additions.
 class PoolMainSide final : public IResultMainSide {
@@ -181,7 +181,7 @@ TEST_F(PoolWindowsTest, DateChoicesFollowTheTradingCalendar) {
   // 08:30 on Monday 2024-06-03: the data of that day cannot exist yet.
   clock_.SetMarketNow(Day(20240603) + 8.5 / 24);
   const TDateTime latest = web::LatestTradeDay();
-  EXPECT_EQ(delphi::DateToYmd(latest), 20240531);
+  EXPECT_EQ(conv::DateToYmd(latest), 20240531);
   struct Case {
     TPoolDateChoice choice;
     int32_t from, to;
@@ -193,8 +193,8 @@ TEST_F(PoolWindowsTest, DateChoicesFollowTheTradingCalendar) {
                         Case{TPoolDateChoice::kMonth, 20240430, 20240531}}) {
     TDateTime from = 0, to = 0;
     ASSERT_TRUE(PoolChoiceRange(c.choice, latest, from, to));
-    EXPECT_EQ(delphi::DateToYmd(from), c.from) << static_cast<int>(c.choice);
-    EXPECT_EQ(delphi::DateToYmd(to), c.to) << static_cast<int>(c.choice);
+    EXPECT_EQ(conv::DateToYmd(from), c.from) << static_cast<int>(c.choice);
+    EXPECT_EQ(conv::DateToYmd(to), c.to) << static_cast<int>(c.choice);
   }
   TfrmQaGPCA& w = Make<TfrmQaGPCA>();
   w.Show();

@@ -28,7 +28,7 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Process.h"
 #include "platform/Threads.h"
@@ -168,7 +168,7 @@ class InstalledProgramTest : public ::testing::Test {
 
   test::TempDir dir_{true};
   std::filesystem::path saved_cwd_;
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -67,7 +67,7 @@ class ResultWindowTest : public ::testing::Test {
   }
 
   qa::test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(kToday) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(kToday) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/LineChart.h"
@@ -173,10 +173,10 @@ TEST_F(StrategyChartFramesTest, SummaryColoursFollowTheValues) {
     TFrmCLGPC_JZ frame;
     frame.SetBounds(0, 0, 620, 150);
     frame.SetStrategy(4);
-    const std::string net = delphi::FormatFloat("#0.0000", c.net);
+    const std::string net = conv::FormatFloat("#0.0000", c.net);
     const std::vector<DrawCall> calls = Painted(frame.Graph());
     const DrawCall* net_text = FindText(calls, net);
-    const DrawCall* growth_text = FindText(calls, delphi::FormatFloat("#0.00%", c.growth * 100.0));
+    const DrawCall* growth_text = FindText(calls, conv::FormatFloat("#0.00%", c.growth * 100.0));
     ASSERT_NE(net_text, nullptr) << net;
     ASSERT_NE(growth_text, nullptr);
     EXPECT_EQ(net_text->font.color, c.net_color) << net;

@@ -11,7 +11,7 @@
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -124,7 +124,7 @@ TEST_F(SearchFramesTest, SystemAndOtherPages) {
 }
 
 TEST_F(SearchFramesTest, DateFrameReset) {
-  FakeClock clock(*delphi::YmdToDate(20261215) + 0.5, 1000);
+  FakeClock clock(*conv::YmdToDate(20261215) + 0.5, 1000);
   ScopedClock use(clock);
   struct Case {
     int32_t newest;
@@ -148,7 +148,7 @@ TEST_F(SearchFramesTest, DateFrameReset) {
     frame.Reset(c.show_note);
     EXPECT_TRUE(frame.IsNewest());
     EXPECT_FALSE(frame.Picker().Enabled());
-    EXPECT_EQ(delphi::DateToYmd(frame.Picker().DateTime()), c.picker) << c.newest;
+    EXPECT_EQ(conv::DateToYmd(frame.Picker().DateTime()), c.picker) << c.newest;
     EXPECT_EQ(frame.Note().Caption(), c.note) << c.newest;
     // The newest data: the program's date as it is, valid or not.
     EXPECT_EQ(frame.GetDate(), c.newest);

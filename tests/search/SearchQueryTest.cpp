@@ -14,7 +14,7 @@
 #include "core/DayList.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -33,10 +33,10 @@ namespace ref = reference;
 
 std::vector<int32_t> QueryWeekdays(size_t n) {
   std::vector<int32_t> out;
-  TDateTime d = *delphi::YmdToDate(20250106);
+  TDateTime d = *conv::YmdToDate(20250106);
   while (out.size() < n) {
     const int dow = static_cast<int>(static_cast<int64_t>(d) % 7);  // 0 Saturday .. 6 Friday
-    if (dow != 0 && dow != 1) out.push_back(delphi::DateToYmd(d));
+    if (dow != 0 && dow != 1) out.push_back(conv::DateToYmd(d));
     d += 1;
   }
   return out;

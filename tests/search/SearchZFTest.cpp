@@ -13,7 +13,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
@@ -28,10 +28,10 @@ namespace {
 // Weekday dates from Monday 2026-01-05 on.
 std::vector<int32_t> Weekdays(size_t n) {
   std::vector<int32_t> out;
-  TDateTime d = *delphi::YmdToDate(20260105);
+  TDateTime d = *conv::YmdToDate(20260105);
   while (out.size() < n) {
     const int dow = static_cast<int>(static_cast<int64_t>(d) % 7);  // 0 Saturday .. 6 Friday
-    if (dow != 0 && dow != 1) out.push_back(delphi::DateToYmd(d));
+    if (dow != 0 && dow != 1) out.push_back(conv::DateToYmd(d));
     d += 1;
   }
   return out;
@@ -253,7 +253,7 @@ TEST_F(SearchDialogsTest, RankingDialogMakesItsEngine) {
   TFrmSearch_ZFPH frm;
   EXPECT_EQ(frm.Caption(), "股票涨跌排行");
   frm.Show();
-  EXPECT_EQ(delphi::DateToYmd(frm.Picker().DateTime()), 20260320);
+  EXPECT_EQ(conv::DateToYmd(frm.Picker().DateTime()), 20260320);
   EXPECT_EQ(frm.Note().Caption(), "说明：本地数据截至2026-03-20");
   frm.Hide();
   struct Case {

@@ -16,7 +16,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -58,14 +58,14 @@ TControl* FindNamed(const TWinControl& parent, const std::string& name) {
 
 // 30 rising weekdays from Monday 2026-11-02 on, a buy signal on the first.
 bool ToolDays(const TSeekStockId& id, TDayList& out) {
-  TDateTime d = *delphi::YmdToDate(20261102);
+  TDateTime d = *conv::YmdToDate(20261102);
   int32_t close = 10000 + id.code % 100 * 10;
   for (int i = 0; i < 30;) {
     const int dow = static_cast<int>(static_cast<int64_t>(d) % 7);
     if (dow != 0 && dow != 1) {
       auto r = std::make_unique<RDataRecord_STK_DAY>();
       r->code = id.code;
-      r->key_date = delphi::DateToYmd(d);
+      r->key_date = conv::DateToYmd(d);
       r->base.prev_close = close;
       r->base.open = close;
       close += 100;
@@ -121,7 +121,7 @@ class StatToolWindowsTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20261211) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20261211) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};
@@ -164,8 +164,8 @@ TEST_F(StatToolWindowsTest, SwingPassOverTheRangeListsEveryStockInOrder) {
   auto* end = dynamic_cast<TDateTimePicker*>(FindNamed(frm, "dtpEnd"));
   ASSERT_NE(start, nullptr);
   ASSERT_NE(end, nullptr);
-  start->SetDateTime(*delphi::YmdToDate(20261109));
-  end->SetDateTime(*delphi::YmdToDate(20261115));  // a Sunday: Friday's bar ends it
+  start->SetDateTime(*conv::YmdToDate(20261109));
+  end->SetDateTime(*conv::YmdToDate(20261115));  // a Sunday: Friday's bar ends it
   auto* swing = dynamic_cast<TEdit*>(FindNamed(frm, "edtSwing"));
   ASSERT_NE(swing, nullptr);
   swing->SetText("abc");  // no number: the threshold stays 6
@@ -198,7 +198,7 @@ TEST_F(StatToolWindowsTest, YieldRunStopsMidMarketAndWritesNoFileWhileRunning) {
   frm.Show();
   auto* start = dynamic_cast<TDateTimePicker*>(FindNamed(frm, "dtpStart"));
   ASSERT_NE(start, nullptr);
-  start->SetDateTime(*delphi::YmdToDate(20261102));
+  start->SetDateTime(*conv::YmdToDate(20261102));
   ASSERT_TRUE(frm.Calculate());
   ASSERT_TRUE(loop_.RunUntil([&] { return held_.load(); }));
   const std::string path = dir_.Sub("yield");
@@ -238,7 +238,7 @@ TEST_F(StatToolWindowsTest, YieldRunOfOneCodeAndABadCode) {
   // 时间段 from a start after the last day: entry and exit on the last day.
   code->SetText("600003");
   type->SetItemIndex(3);
-  start->SetDateTime(*delphi::YmdToDate(20261212));
+  start->SetDateTime(*conv::YmdToDate(20261212));
   ASSERT_TRUE(frm.Calculate());
   ASSERT_TRUE(loop_.RunUntil([&] { return !frm.Running(); }));
   ASSERT_EQ(frm.Rows().size(), 1u);
@@ -384,11 +384,11 @@ namespace {
 // n rising closes, one a day.
 TSeekDayLoader LongHistory(size_t n) {
   return [n](const TSeekStockId& id, TDayList& out) {
-    TDateTime d = *delphi::YmdToDate(20150105);
+    TDateTime d = *conv::YmdToDate(20150105);
     for (size_t i = 0; i < n; ++i) {
       auto r = std::make_unique<RDataRecord_STK_DAY>();
       r->code = id.code;
-      r->key_date = delphi::DateToYmd(d + static_cast<double>(i));
+      r->key_date = conv::DateToYmd(d + static_cast<double>(i));
       r->base.close = 10000 + static_cast<int32_t>(i % 40) * 25;
       out.push_back(std::move(r));
     }
@@ -412,7 +412,7 @@ TEST_F(StatToolWindowsTest, FftToolFillsItsGridAndChartOrNothingWhenShort) {
   ASSERT_TRUE(frm.Run());
   // The last 2048 closes: bar 52 of the history is row 1.
   EXPECT_EQ(frm.Cell(0, 1), "0");
-  EXPECT_EQ(frm.Cell(1, 1), delphi::FormatFixed((10000 + 52 % 40 * 25) / 1000.0, 2));
+  EXPECT_EQ(frm.Cell(1, 1), conv::FormatFixed((10000 + 52 % 40 * 25) / 1000.0, 2));
   EXPECT_EQ(frm.Cell(2, 1), "0.00");
   EXPECT_NE(frm.Cell(7, 2048), "");
   EXPECT_EQ(frm.Chart().GetSeries(0).values.size(), 2048u);
@@ -420,7 +420,7 @@ TEST_F(StatToolWindowsTest, FftToolFillsItsGridAndChartOrNothingWhenShort) {
   // Row 1's modulus is the sum of the closes (frequency 0).
   double sum = 0;
   for (double v : frm.Chart().GetSeries(0).values) sum += v;
-  EXPECT_EQ(frm.Cell(3, 1), delphi::FormatFixed(sum, 2));
+  EXPECT_EQ(frm.Cell(3, 1), conv::FormatFixed(sum, 2));
 }
 
 }  // namespace

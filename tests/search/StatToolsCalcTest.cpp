@@ -11,7 +11,7 @@
 
 #include "core/DayList.h"
 #include "core/Period.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "search/AverageStatCalc.h"
 #include "search/AvgLineCalc.h"
 #include "search/CalCalc.h"
@@ -49,7 +49,7 @@ TDayList Days(const std::vector<Bar>& bars, int32_t code = 600000) {
   return out;
 }
 
-std::string F2(double v) { return delphi::FormatFixed(v, 2); }
+std::string F2(double v) { return conv::FormatFixed(v, 2); }
 
 // ---- swing ------------------------------------------------------------------------------------
 
@@ -554,11 +554,11 @@ TEST(SignalYieldTest, ExportTextAndPath) {
 
 TDayList Rising(int n, int32_t step, int32_t first_date = 20240101) {
   std::vector<Bar> bars;
-  TDateTime d = *delphi::YmdToDate(first_date);
+  TDateTime d = *conv::YmdToDate(first_date);
   for (int i = 0; i < n; ++i) {
     const int32_t c = 10000 + i * step;
     const int32_t prev = i == 0 ? c : c - step;
-    bars.push_back({delphi::DateToYmd(d), prev, c, c, c, c, 1000 + i * 10});
+    bars.push_back({conv::DateToYmd(d), prev, c, c, c, c, 1000 + i * 10});
     d += 1;
   }
   return Days(bars);

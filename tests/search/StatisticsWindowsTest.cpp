@@ -14,7 +14,7 @@
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Buttons.h"
@@ -86,7 +86,7 @@ class StatisticsWindowsTest : public ::testing::Test {
   }
 
   qa::test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
   TScreen screen_{1280, 800};

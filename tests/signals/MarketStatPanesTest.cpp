@@ -419,7 +419,7 @@ namespace {
 // clock, with the frames the service thread sends recorded.
 class MarketAskTest : public test::ReplyFixture, public IRequestCommandHost {
  protected:
-  MarketAskTest() : clock_(delphi::EncodeDate(2024, 1, 10) + 10.0 / 24), scoped_(clock_) {
+  MarketAskTest() : clock_(conv::EncodeDate(2024, 1, 10) + 10.0 / 24), scoped_(clock_) {
     host_.connected = true;
     SetRequestCommandHost(this);
   }

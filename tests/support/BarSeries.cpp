@@ -1,16 +1,16 @@
 #include "tests/support/BarSeries.h"
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 
 namespace qa::test {
 
 std::vector<int32_t> Weekdays(int32_t last, int count) {
   std::vector<int32_t> out;
-  TDateTime d = delphi::YmdToDate(last).value_or(0);
+  TDateTime d = conv::YmdToDate(last).value_or(0);
   while (static_cast<int>(out.size()) < count) {
-    const int wd = delphi::DayOfWeek(d);
-    if (wd != 1 && wd != 7) out.push_back(delphi::DateToYmd(d));
-    d = delphi::IncDay(d, -1);
+    const int wd = conv::DayOfWeek(d);
+    if (wd != 1 && wd != 7) out.push_back(conv::DateToYmd(d));
+    d = conv::IncDay(d, -1);
   }
   return {out.rbegin(), out.rend()};
 }

@@ -5,7 +5,7 @@
 
 #include "core/BasicValues.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteServerCodec.h"
@@ -47,7 +47,7 @@ std::string ListGridScript::CompanyDataAnswer() const {
   int32_t n = 0;
   for (const TSampleStock& s : stocks) n += market_.IsIndex(s.code) ? 0 : 1;
   w.PutI32(n);
-  const double report = delphi::YmdToDate(20240630).value_or(0);
+  const double report = conv::YmdToDate(20240630).value_or(0);
   for (size_t i = 0; i < stocks.size(); ++i) {
     if (market_.IsIndex(stocks[i].code)) continue;
     const double k = 1.0 + static_cast<double>(i % 17) / 4;
@@ -81,8 +81,8 @@ std::string ListGridScript::NewsAnswer(int32_t code, int32_t count, int32_t date
   ByteWriter w(records);
   int32_t n = 0;
   const TSampleStock* stock = market_.Find(code);
-  const auto market_day = delphi::YmdToDate(market_.MarketDate());
-  const auto after = delphi::YmdToDate(date);
+  const auto market_day = conv::YmdToDate(market_.MarketDate());
+  const auto after = conv::YmdToDate(date);
   const double since = after ? *after + (time / 10000 * 3600 + time / 100 % 100 * 60 + time % 100) / 86400.0 : 0;
   if (stock != nullptr && market_day && count > 0) {
     // Newest first, then written oldest first (the cache orders them).

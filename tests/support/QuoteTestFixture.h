@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "tests/support/QuoteTestServer.h"
 

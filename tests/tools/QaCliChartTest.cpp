@@ -16,7 +16,7 @@
 #include "chart/IndicatorArrays.h"
 #include "chart/StockFunction.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/MarketScript.h"
@@ -109,9 +109,9 @@ TEST_F(QaCliChartTest, ValuesOfMacdAndVolumeFromTheServersBars) {
     const std::vector<std::string> cells = Cells(lines[b + 1]);
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0], std::to_string(bars[b]->key_date));
-    EXPECT_EQ(cells[1], delphi::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
-    EXPECT_EQ(cells[2], delphi::FormatFixed(want[b].MacdDea / 1000, 3)) << b;
-    EXPECT_EQ(cells[3], delphi::FormatFixed(want[b].MacdBar / 1000, 3)) << b;
+    EXPECT_EQ(cells[1], conv::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
+    EXPECT_EQ(cells[2], conv::FormatFixed(want[b].MacdDea / 1000, 3)) << b;
+    EXPECT_EQ(cells[3], conv::FormatFixed(want[b].MacdBar / 1000, 3)) << b;
   }
 
   const CliRun volume = Run({"values", code_text_, "--pane", "2"});
@@ -121,7 +121,7 @@ TEST_F(QaCliChartTest, ValuesOfMacdAndVolumeFromTheServersBars) {
   EXPECT_EQ(vl[0], "日期\t量\tMA5\tMA30\tMA120");
   const std::vector<std::string> last = Cells(vl[300]);
   ASSERT_EQ(last.size(), 5u);
-  EXPECT_EQ(last[1], delphi::FormatFixed(static_cast<double>(bars[299]->base.volume) / 100, 0));
+  EXPECT_EQ(last[1], conv::FormatFixed(static_cast<double>(bars[299]->base.volume) / 100, 0));
 }
 
 // The array and formula panes print their lines as their titles name them.
@@ -150,7 +150,7 @@ TEST_F(QaCliChartTest, ValuesOfTheArrayAndFormulaPanes) {
       TDoubleArray cci;
       CalculateCCI(bars, 14, cci);
       for (size_t b : {size_t{5}, size_t{150}, size_t{299}}) {
-        EXPECT_EQ(Cells(lines[b + 1])[1], delphi::FormatFixed(cci[b], 2)) << b;
+        EXPECT_EQ(Cells(lines[b + 1])[1], conv::FormatFixed(cci[b], 2)) << b;
       }
     }
   }
@@ -374,8 +374,8 @@ TEST_F(QaCliChartTest, SettingsOfTheProgramFolderReachValuesAndPicture) {
   for (size_t b : {size_t{40}, size_t{299}}) {
     const std::vector<std::string> cells = Cells(lines[b + 1]);
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[1], delphi::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
-    EXPECT_NE(cells[1], delphi::FormatFixed(old[b].MacdDif / 1000, 3)) << b;
+    EXPECT_EQ(cells[1], conv::FormatFixed(want[b].MacdDif / 1000, 3)) << b;
+    EXPECT_NE(cells[1], conv::FormatFixed(old[b].MacdDif / 1000, 3)) << b;
   }
 
   const std::string png = dir_.Sub("settings.png");

@@ -10,7 +10,7 @@
 #include "core/files/HistoryFiles.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/QuoteStores.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -45,7 +45,7 @@ class QaCliIntradayTest : public ::testing::Test {
     GetStockManager().ClearStocks();
   }
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
 };
 

@@ -31,7 +31,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Loop.h"
@@ -149,7 +149,7 @@ class QaCliStartupTest : public ::testing::Test {
   }
 
   test::TempDir dir_{true};
-  FakeClock clock_{*delphi::YmdToDate(20240628) + 10.0 / 24};
+  FakeClock clock_{*conv::YmdToDate(20240628) + 10.0 / 24};
   ScopedClock scoped_{clock_};
 };
 

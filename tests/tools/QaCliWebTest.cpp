@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Vocabulary.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/TempDir.h"
@@ -108,7 +108,7 @@ TEST_F(QaCliWebTest, ListsPrintTheFixtureRows) {
     const double profit = (t.sell_amount + t.share_amount + t.security_asset - t.buy_amount - t.buy_fee - t.sell_fee) /
                           t.buy_amount;
     want += t.code + "\t" + std::to_string(t.buy_ymd) + "\t" + (t.sold ? "sold" : "open") + "\t" +
-            delphi::FormatFixed(profit, 4) + "\n";
+            conv::FormatFixed(profit, 4) + "\n";
   }
   r = Web({"advisor", "20240101", "20241231"});
   EXPECT_EQ(r.status, kExitOk) << r.err;

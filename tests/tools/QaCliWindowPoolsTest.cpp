@@ -13,7 +13,7 @@
 #include "core/SampleStockList.h"
 #include "core/StockCode.h"
 #include "core/files/RecordFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "tests/support/DumpLines.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -55,7 +55,7 @@ class QaCliWindowPoolsTest : public ::testing::Test {
     snapshots_ = market_.Snapshots(stocks_, 150000);
     ASSERT_EQ(snapshots_.size(), 3u);
     // The picks of the latest trading day (the window's 今天).
-    today_ = delphi::DateToYmd(web::LatestTradeDay());
+    today_ = conv::DateToYmd(web::LatestTradeDay());
     test::WebFixture f = test::WebFixture::Standard();
     f.regions.clear();
     for (size_t i = 0; i < snapshots_.size(); ++i) {
@@ -154,7 +154,7 @@ TEST_F(QaCliWindowPoolsTest, SteadyPoolRowsCarryPlatePriceAndChange) {
   for (const auto& s : snapshots_) {
     SCOPED_TRACE(s.code);
     const double change = s.prev_close > 0 ? (s.last - s.prev_close) / static_cast<double>(s.prev_close) : 0;
-    EXPECT_GE(count(delphi::FormatFixed(s.last / 1000.0, 2)), 1);
+    EXPECT_GE(count(conv::FormatFixed(s.last / 1000.0, 2)), 1);
     EXPECT_GE(count(web::QaChangeText(change)), 1);
   }
   // The comment under each pick and its advisor.

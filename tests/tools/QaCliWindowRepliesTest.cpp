@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/SampleStockList.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/DumpLines.h"
@@ -107,7 +107,7 @@ TEST_F(QaCliWindowRepliesTest, SlowAnswersAreAwaitedAndEveryRunDrawsTheSame) {
   server_.SetWritePlan({.chunk_bytes = 256, .delay_ms = 15});
   const std::vector<test::QuoteSnapshot> quote = market_.Snapshots(std::vector<int32_t>{kRepliesCode}, 150000);
   ASSERT_EQ(quote.size(), 1u);
-  const std::string last = delphi::FormatFixed(quote[0].last / 1000.0, 2);
+  const std::string last = conv::FormatFixed(quote[0].last / 1000.0, 2);
   std::vector<std::string> first_drawn;
   TBitmap first;
   for (int run = 0; run < 3; ++run) {

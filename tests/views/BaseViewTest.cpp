@@ -12,7 +12,7 @@
 
 #include "core/RegionLevelSignals.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -59,7 +59,7 @@ class ProbeView : public TStockView_GP_SJ {
 
 class ViewClockTest : public ::testing::Test {
  protected:
-  ViewClockTest() { clock.SetMarketNow(*delphi::YmdToDate(20240102) + 10.0 / 24); }
+  ViewClockTest() { clock.SetMarketNow(*conv::YmdToDate(20240102) + 10.0 / 24); }
   ~ViewClockTest() override {
     FreeDataManager();
     FreeQuoteStores();
@@ -169,7 +169,7 @@ TEST_F(ViewClockTest, RefreshFollowsTheAfterHoursRecordAndStops) {
 // The stock-message request over a service thread on loopback.
 class ViewMessagesTest : public test::QuoteServerTest {
  protected:
-  ViewMessagesTest() : QuoteServerTest(*delphi::YmdToDate(20240102) + 10.0 / 24, {.tcp = true, .udp = false}) {}
+  ViewMessagesTest() : QuoteServerTest(*conv::YmdToDate(20240102) + 10.0 / 24, {.tcp = true, .udp = false}) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
     thread_.SetHost("127.0.0.1");

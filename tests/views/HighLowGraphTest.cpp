@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "quote/DywqStatLists.h"
 #include "quote/FrmImage.h"
@@ -127,7 +127,7 @@ TEST_F(HighLowGraphTest, BarsScaleByPerMilleAndHoverShowsThePercentage) {
   ASSERT_EQ(bars.size(), 24u);  // two per cell
   const RHintRecord& rise = *bars[0];
   EXPECT_EQ(rise.Text, "65.50%");
-  EXPECT_EQ(rise.Rect.Height(), static_cast<int>(delphi::Round(area * 0.655)));
+  EXPECT_EQ(rise.Rect.Height(), static_cast<int>(conv::Round(area * 0.655)));
   EXPECT_EQ(rise.Rect.bottom, image.GridRect().bottom);  // row 0 at the bottom
   EXPECT_EQ(bars[1]->Text, "30.00%");
   EXPECT_EQ(CountColour(rise.Rect, image.Bar1Color), rise.Rect.Width() * rise.Rect.Height());

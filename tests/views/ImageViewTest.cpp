@@ -22,7 +22,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
@@ -135,7 +135,7 @@ class ImageViewTest : public ::testing::Test {
  protected:
   ImageViewTest() {
     FreeGlobalConfigs();  // the settings of this test's program folder
-    clock.SetMarketNow(*delphi::YmdToDate(20240102) + 10.0 / 24);
+    clock.SetMarketNow(*conv::YmdToDate(20240102) + 10.0 / 24);
     form.SetBounds(0, 0, 1280, 800);
     form.Show();
     AddStock(600000, "浦发银行", 400);

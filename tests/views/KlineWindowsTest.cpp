@@ -18,7 +18,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
@@ -96,7 +96,7 @@ class WindowsTest : public ::testing::Test {
  protected:
   WindowsTest() {
     FreeGlobalConfigs();  // the settings of this test's program folder
-    clock.SetMarketNow(*delphi::YmdToDate(20240105) + 10.0 / 24);
+    clock.SetMarketNow(*conv::YmdToDate(20240105) + 10.0 / 24);
     app.SetTitle(kTitle);
     owner.SetBounds(0, 0, 1000, 700);
     owner.Show();

@@ -9,7 +9,7 @@
 #include "chart/ChartServices.h"
 #include "core/TradeTime.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Canvas.h"
 #include "quote/DataManager.h"
@@ -168,7 +168,7 @@ TEST_F(IndexOverlayTest, NoLineWhenDisabledForTheIndexItselfOrASuspendedStock) {
 class DataCheckTest : public IndexOverlayTest {
  protected:
   DataCheckTest() {
-    clock_.SetMarketNow(*delphi::YmdToDate(kDay) + *delphi::TryEncodeTime(10, 15, 30, 0));
+    clock_.SetMarketNow(*conv::YmdToDate(kDay) + *conv::TryEncodeTime(10, 15, 30, 0));
     TChartServices s;
     s.QuoteConnected = [this] { return connected_; };
     SetChartServices(s);
@@ -232,7 +232,7 @@ TEST_F(IndexOverlayTest, MessageMarkersSitAtTheirMinuteAndListEachMessageOnce) {
     auto r = std::make_unique<RDataRecord_STK_XX>();
     r->Id = m.id;
     r->StockCode = 1;
-    r->DateTime = *delphi::YmdToDate(m.ymd) + *delphi::TryEncodeTime(m.h, m.n, m.s, 0);
+    r->DateTime = *conv::YmdToDate(m.ymd) + *conv::TryEncodeTime(m.h, m.n, m.s, 0);
     ASSERT_EQ(GetStockMessages(kMessageChannelInfo).AddMessage(std::move(r)).result, 1);
   }
   auto g = Chart("000001");

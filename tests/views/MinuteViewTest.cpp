@@ -12,7 +12,7 @@
 #include "core/TradeTime.h"
 #include "core/settings/ViewSections.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Grids.h"
@@ -36,7 +36,7 @@ namespace {
 class MinuteViewTest : public ::testing::Test {
  protected:
   MinuteViewTest() {
-    clock.SetMarketNow(*delphi::YmdToDate(20240110) + 10.0 / 24);
+    clock.SetMarketNow(*conv::YmdToDate(20240110) + 10.0 / 24);
     GetRealTimeData().SetDate(20240110);
     GetRealTimeData().SetTime(100000);
     MinuteDaysSetting().SetDays(1);

@@ -11,7 +11,7 @@
 
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Edits.h"
@@ -59,7 +59,7 @@ class ComposeTest : public ::testing::Test {
   std::string Status(int row) { return GetNewInformationFrm().List().Item(row)->SubItems()[7]; }
 
   test::TempDir dir{true};
-  FakeClock clock{*delphi::YmdToDate(20240102) + 10.0 / 24};
+  FakeClock clock{*conv::YmdToDate(20240102) + 10.0 / 24};
   ScopedClock scoped{clock};
   MessageLoop loop;
   TScreen screen{1024, 768};

@@ -13,7 +13,7 @@
 #include "core/StockCode.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "quote/DataManager.h"
@@ -56,7 +56,7 @@ test::SyntheticQuotes::Options RankingMarket() {
 class RankingViewsServerTest : public test::QuoteServerTest {
  protected:
   RankingViewsServerTest()
-      : QuoteServerTest(*delphi::YmdToDate(20240110) + 14.0 / 24, {.tcp = true, .udp = false}) {}
+      : QuoteServerTest(*conv::YmdToDate(20240110) + 14.0 / 24, {.tcp = true, .udp = false}) {}
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(QuoteServerTest::SetUp());
@@ -121,7 +121,7 @@ TEST_F(RankingViewsServerTest, SixListRankingFillsFiftyRowsWithTheTotal) {
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return grid.GetDataCellText(first, 6) != "---"; }));
   const test::QuoteSnapshot served = market_.Snapshots(std::vector<int32_t>{rankings_.RowCode(60, 0)}, 150000)[0];
   EXPECT_EQ(grid.GetRowCode(first), FormatCode6(served.code));
-  EXPECT_EQ(grid.GetDataCellText(first, 6), delphi::FormatFloat("0.00", served.last / 1000.0));
+  EXPECT_EQ(grid.GetDataCellText(first, 6), conv::FormatFloat("0.00", served.last / 1000.0));
 
   // Another kind binds the grid to its own store: its rows, its length.
   view.SetRankKind(63);

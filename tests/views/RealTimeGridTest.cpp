@@ -12,7 +12,7 @@
 
 #include "core/Stock.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -107,7 +107,7 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
     // An index among the stocks: it leaves its own columns out.
     stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
     list.push_back(stocks.back().get());
-    if (i % 5 != 0) GetRealTimeData().Update(quote(delphi::StrToIntDef(stocks.back()->CodeText(), 0)), false);
+    if (i % 5 != 0) GetRealTimeData().Update(quote(conv::StrToIntDef(stocks.back()->CodeText(), 0)), false);
   }
   GetRealTimeData().SetActive(true);
   TForm form;
@@ -145,7 +145,7 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
     GetRealTimeData().SetActive(false);
     for (int k = 0; k < count; ++k) {
       const TStock& s = *list[rng() % list.size()];
-      GetRealTimeData().Update(quote(delphi::StrToIntDef(s.CodeText(), 0)), false);
+      GetRealTimeData().Update(quote(conv::StrToIntDef(s.CodeText(), 0)), false);
     }
     GetRealTimeData().Update(quote(300001), false);  // a code not in the list
     GetRealTimeData().SetActive(true);
@@ -162,7 +162,7 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
 
   // One push of a code off screen: one row marked, nothing refilled.
   const int off_screen = grid.GetGridControl()->TopRow() + grid.GetGridControl()->VisibleRowCount() + 20;
-  GetRealTimeData().Update(quote(delphi::StrToIntDef(list[off_screen]->CodeText(), 0)), true);
+  GetRealTimeData().Update(quote(conv::StrToIntDef(list[off_screen]->CodeText(), 0)), true);
   EXPECT_EQ(grid.OutOfDateRowCount(), 1);
   shown("one push");
   EXPECT_EQ(grid.OutOfDateRowCount(), 1);  // not shown, not written

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Buttons.h"
@@ -36,7 +36,7 @@ RDataRecord_STK_XX Msg(int32_t id, int32_t kind, int32_t ymd, double hours, std:
   RDataRecord_STK_XX r;
   r.Id = id;
   r.Kind = kind;
-  r.DateTime = *delphi::YmdToDate(ymd) + hours / 24;
+  r.DateTime = *conv::YmdToDate(ymd) + hours / 24;
   r.Title = std::move(title);
   r.Content = "内容" + std::to_string(id);
   r.Source = "来源";

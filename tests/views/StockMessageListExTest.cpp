@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "quote/DataProcessing.h"
@@ -109,7 +109,7 @@ TEST_F(SendQueueTest, QueueFindsAndRemovesById) {
 }
 
 TEST(SendImportTest, FirstLineIsADateTimeInEitherForm) {
-  const TDateTime day = *delphi::YmdToDate(20240102);
+  const TDateTime day = *conv::YmdToDate(20240102);
   struct Case {
     const char* line;
     std::optional<TDateTime> when;

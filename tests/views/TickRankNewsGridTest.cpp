@@ -10,7 +10,7 @@
 #include "chart/IndicatorParams.h"
 #include "core/RecordTypes.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "quote/DataManager.h"
 #include "quote/HqData.h"
@@ -153,7 +153,7 @@ RStockInfos_STKZX Message(int32_t id, int day, const std::string& title, int32_t
   r.id = id;
   const std::string gbk = Utf8ToGbk(title);
   std::memcpy(r.data, gbk.data(), std::min(gbk.size(), sizeof r.data));
-  r.date_time = *delphi::YmdToDate(20240600 + day) + 0.5;
+  r.date_time = *conv::YmdToDate(20240600 + day) + 0.5;
   std::memcpy(r.tail, &category, sizeof category);
   return r;
 }

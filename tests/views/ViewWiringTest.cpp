@@ -14,7 +14,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -44,7 +44,7 @@ TStockGraph_HQYQ* FindOverview(TCompositeStockGraph& graph) {
 class ViewWiringTest : public ::testing::Test {
  protected:
   ViewWiringTest() {
-    clock_.SetMarketNow(*delphi::YmdToDate(20240110) + 10.0 / 24);
+    clock_.SetMarketNow(*conv::YmdToDate(20240110) + 10.0 / 24);
     GetRealTimeData().SetDate(20240110);
     form_.SetBounds(0, 0, 900, 600);
     form_.Show();

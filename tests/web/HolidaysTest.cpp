@@ -9,14 +9,14 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "tests/support/WebApiTestPeer.h"
 
 namespace qa::web {
 namespace {
 
 TDateTime Day(int ymd, int hh = 12, int nn = 0, int ss = 0) {
-  return *delphi::YmdToDate(ymd) + *delphi::TryEncodeTime(hh, nn, ss, 0);
+  return *conv::YmdToDate(ymd) + *conv::TryEncodeTime(hh, nn, ss, 0);
 }
 
 class HolidaysTest : public ::testing::Test {
@@ -46,8 +46,8 @@ TEST_F(HolidaysTest, DateQuestions) {
   for (const Step& s : {Step{-1, 20240603, 20240531}, Step{2, 20240607, 20240612}, Step{2, 20240531, 20240604},
                         Step{0, 20240603, 20240602}, Step{1, 20240617, 20240619}, Step{-1, 20240611, 20240607}}) {
     const TDateTime got = IncTradeDay(s.n, Day(s.from, 10, 30));
-    EXPECT_EQ(delphi::DateToYmd(got), s.to) << s.n << " from " << s.from;
-    EXPECT_EQ(delphi::TimeToHns(got), 103000);
+    EXPECT_EQ(conv::DateToYmd(got), s.to) << s.n << " from " << s.from;
+    EXPECT_EQ(conv::TimeToHns(got), 103000);
   }
   struct Latest {
     TDateTime now;
@@ -56,17 +56,17 @@ TEST_F(HolidaysTest, DateQuestions) {
   for (const Latest& l : {Latest{Day(20240604, 9, 0, 59), 20240603}, Latest{Day(20240604, 9, 1, 0), 20240604},
                           Latest{Day(20240609, 15, 0, 0), 20240607}, Latest{Day(20240611, 8, 0, 0), 20240607},
                           Latest{Day(20240619, 9, 0, 0), 20240617}}) {
-    EXPECT_EQ(delphi::DateToYmd(LatestTradeDay(l.now)), l.want) << l.want;
+    EXPECT_EQ(conv::DateToYmd(LatestTradeDay(l.now)), l.want) << l.want;
   }
 }
 
 TEST_F(HolidaysTest, CalendarThatClosesEveryDayFallsBack) {
   std::vector<TQaHolidayEntry> all;
-  for (TDateTime d = Day(20231201); d <= Day(20240620); d = delphi::IncDay(d, 1)) {
-    all.push_back({delphi::DateToYmd(d), 1});
+  for (TDateTime d = Day(20231201); d <= Day(20240620); d = conv::IncDay(d, 1)) {
+    all.push_back({conv::DateToYmd(d), 1});
   }
   Holidays().AddEntries(all);
-  EXPECT_EQ(delphi::DateToYmd(LatestTradeDay(Day(20240605, 15))), 20240605);
+  EXPECT_EQ(conv::DateToYmd(LatestTradeDay(Day(20240605, 15))), 20240605);
 }
 
 TEST(HolidayFileTest, ParseAndDates) {

@@ -11,7 +11,7 @@
 
 #include "core/Period.h"
 #include "core/Vocabulary.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "tests/support/WebApiTestPeer.h"
 #include "web/AdvisorApi.h"
@@ -194,7 +194,7 @@ TEST_F(PoolApiTest, ListsCarryTheFixtureRows) {
   EXPECT_EQ(open.Plate.KindCode, "880301");
   const auto& sold = static_cast<const TQaACPStockPool&>(*trades[1]);
   EXPECT_TRUE(sold.IsHistory);
-  EXPECT_EQ(delphi::DateToYmd(sold.SellDate), 20240605);
+  EXPECT_EQ(conv::DateToYmd(sold.SellDate), 20240605);
 }
 
 TEST_F(PoolApiTest, SignalListParsesTheEdgeCases) {

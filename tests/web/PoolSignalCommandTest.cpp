@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/settings/ConfigFile.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "quote/DataManager.h"
 #include "quote/ReplyCaches.h"

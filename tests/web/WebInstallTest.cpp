@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "chart/ResultWindowLaunchers.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/StockPools.h"
 #include "tests/support/WebApiTestPeer.h"
@@ -30,14 +30,14 @@ TEST(WebInstallTest, StockPoolQueriesGoThroughTheWebClients) {
   c.password_key = peer.Fixture().key;
   SetWebConfig(c);
   SetWebToken(peer.Fixture().token);
-  const TDateTime from = *delphi::YmdToDate(20240101), to = *delphi::YmdToDate(20241231);
+  const TDateTime from = *conv::YmdToDate(20240101), to = *conv::YmdToDate(20241231);
   TQaPoolObjects result;
   std::string error;
   ASSERT_TRUE(qa::RequestRegionPlusStock(2, from, to, error, result, "000001")) << error;
   ASSERT_EQ(result.size(), 1u);
   const auto& r = dynamic_cast<const TQaRegionBase&>(*result[0]);
   EXPECT_EQ(r.StockCode, "000001");
-  EXPECT_EQ(delphi::DateToYmd(r.BuyDate), 20240604);
+  EXPECT_EQ(conv::DateToYmd(r.BuyDate), 20240604);
   EXPECT_EQ(r.SignalValue, 3);
   ASSERT_TRUE(qa::RequestUserStockPoolStock(peer.Fixture().user_id, "EQNAO0", "600004", error, result, true, 0, to,
                                             from))

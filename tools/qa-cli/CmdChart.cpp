@@ -32,7 +32,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/gfx/Application.h"
@@ -87,7 +87,7 @@ int RunChartEvents(CliContext& ctx, TChartPictureOptions options, int32_t custom
     ctx.err << "qa-cli: cannot read " << events << '\n';
     return kExitFailure;
   }
-  FakeClock clock(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
+  FakeClock clock(conv::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   MessageLoop loop;
   // A handler that raises is stopped at the dispatch: the program log and

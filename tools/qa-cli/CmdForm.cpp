@@ -23,7 +23,7 @@
 
 #include "app/Forms.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
@@ -241,7 +241,7 @@ int CmdForm(CliContext& ctx, CliArgs args) {
     return kExitFailure;
   }
   app::RegisterAppForms();
-  FakeClock clock(delphi::EncodeDate(2026, 1, 5) + 9.5 / 24, 1000);
+  FakeClock clock(conv::EncodeDate(2026, 1, 5) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   MessageLoop loop;
   TScreen screen(1280, 800);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
@@ -46,7 +46,7 @@ int CmdGallery(CliContext& ctx, CliArgs args) {
     ctx.err << "qa-cli: gallery needs a process without a GUI loop\n";
     return kExitFailure;
   }
-  FakeClock clock(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
+  FakeClock clock(conv::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   ScopedStableFontMetrics fonts(stable);
   MessageLoop loop;

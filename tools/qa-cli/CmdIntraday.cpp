@@ -28,7 +28,7 @@
 #include "core/StockManager.h"
 #include "core/TradeTime.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Threads.h"
 #include "quote/IntradayHelpers.h"
 #include "quote/ListHelpers.h"
@@ -41,7 +41,7 @@ namespace qa::cli {
 namespace {
 
 
-bool ValidYmd(int32_t ymd) { return delphi::YmdToDate(ymd).has_value(); }
+bool ValidYmd(int32_t ymd) { return conv::YmdToDate(ymd).has_value(); }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ int CmdShortTermTop(CliContext& ctx, CliArgs args) {
     key.values[1] = date;
     if (choice <= 2 && lists[0].Find(key, index)) {
       const RShortTermEntry e = FromRecord(*lists[0].Items(index));
-      ctx.out << '\t' << e.count << '\t' << delphi::Format("%.4f", {e.ratio});
+      ctx.out << '\t' << e.count << '\t' << conv::Format("%.4f", {e.ratio});
     }
     ctx.out << '\n';
   }
@@ -105,8 +105,8 @@ int CmdMinuteLine(CliContext& ctx, CliArgs args) {
   line.code = code;
   BuildMultiDayMinuteLine(line, date, days, true, GetTradeTime(code));
   for (const RMinutePoint& p : line.points) {
-    ctx.out << p.date << '\t' << delphi::Format("%.6d", {p.time}) << '\t' << p.price << '\t' << p.average << '\t'
-            << p.volume << '\t' << delphi::Format("%.0f", {p.amount}) << '\n';
+    ctx.out << p.date << '\t' << conv::Format("%.6d", {p.time}) << '\t' << p.price << '\t' << p.average << '\t'
+            << p.volume << '\t' << conv::Format("%.0f", {p.amount}) << '\n';
   }
   if (!TickHistorySource().LoadInto) ctx.err << "qa-cli: no tick history is kept; past days are blank\n";
   return kExitOk;
@@ -155,7 +155,7 @@ int CmdVolumeEstimate(CliContext& ctx, CliArgs args) {
   rt.SetTime(time);
 
   const TTradeTime& tt = GetTradeTime(code);
-  ctx.out << "date\t" << date << "\ntime\t" << delphi::Format("%.6d", {time}) << "\nelapsed minutes\t"
+  ctx.out << "date\t" << date << "\ntime\t" << conv::Format("%.6d", {time}) << "\nelapsed minutes\t"
           << ElapsedSessionMinutes(tt) << "\npre-open volume\t" << PreOpenVolume(tt, last) << '\n';
   struct Row {
     const char* name;

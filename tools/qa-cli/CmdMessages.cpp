@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/DataProcessing.h"
 #include "quote/MessageManage.h"
 #include "quote/StockServiceThread.h"
@@ -33,7 +33,7 @@ int CmdMessages(CliContext& ctx, CliArgs args) {
   if (const TStockMessageManage* list = GetStockMessages(kMessageChannelInfo).Find(code)) {
     for (int i = 0; i < list->Count(); ++i) {
       const RDataRecord_STK_XX& m = list->Items(i);
-      ctx.out << m.Id << '\t' << delphi::FormatDateTime("yyyy-mm-dd hh:nn:ss", m.DateTime) << '\t' << m.Kind << '\t'
+      ctx.out << m.Id << '\t' << conv::FormatDateTime("yyyy-mm-dd hh:nn:ss", m.DateTime) << '\t' << m.Kind << '\t'
               << m.Title << '\n';
     }
     n = list->Count();

@@ -16,7 +16,7 @@
 #include "core/StockManager.h"
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/QuoteStores.h"
 #include "quote/outside/OtherMarket.h"
@@ -111,7 +111,7 @@ int CmdOtherMarket(CliContext& ctx, CliArgs args) {
     RDataRecord_RT_A rt;
     (void)GetRealTimeQuote(GetRealTimeData(), code, rt);
     ctx.out << rt.code_text << '\t' << rt.name << '\t' << rt.date << '\t' << rt.time << '\t'
-            << delphi::FormatFixed(rt.last / 1000.0, 2) << '\t' << delphi::FormatFixed(rt.prev_close / 1000.0, 2)
+            << conv::FormatFixed(rt.last / 1000.0, 2) << '\t' << conv::FormatFixed(rt.prev_close / 1000.0, 2)
             << '\t' << rt.volume << '\n';
     return kExitOk;
   }

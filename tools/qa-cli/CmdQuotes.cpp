@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/StockServiceThread.h"
@@ -44,7 +44,7 @@ int CmdQuotes(CliContext& ctx, CliArgs args) {
     RRealTimeRecord r;
     ctx.out << FormatCode6(code);
     if (store.GetRecord(code, r)) {
-      ctx.out << ' ' << delphi::FormatFixed(r.last / 1000.0, 2) << ' ' << r.volume << '\n';
+      ctx.out << ' ' << conv::FormatFixed(r.last / 1000.0, 2) << ' ' << r.volume << '\n';
     } else {
       ctx.out << " -\n";
     }

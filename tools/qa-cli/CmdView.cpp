@@ -22,7 +22,7 @@
 
 #include "chart/IndicatorParams.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/CairoCanvas.h"
@@ -180,7 +180,7 @@ void SetUpForm(TForm& form, const ViewOptions& o) {
 }
 
 int RunHeadless(CliContext& ctx, const ViewOptions& o) {
-  FakeClock clock(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
+  FakeClock clock(conv::EncodeDate(2024, 1, 2) + 9.5 / 24, 1000);
   ScopedClock scoped_clock(clock);
   ScopedStableFontMetrics fonts(o.stable_fonts);
   // --texts prints the texts of the paint: kept from the first paint on.

@@ -16,7 +16,7 @@
 #include "core/Vocabulary.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/GlobalAccessors.h"
 #include "tools/qa-cli/Cli.h"
 #include "web/AdvisorApi.h"
@@ -27,7 +27,7 @@
 namespace qa::cli {
 namespace {
 
-std::string Fixed(double v, int decimals) { return delphi::FormatFixed(v, decimals); }
+std::string Fixed(double v, int decimals) { return conv::FormatFixed(v, decimals); }
 
 bool Token(CliContext& ctx, bool print) {
   TConfigItem_ZH& account = GetSysConfig().GetZH();
@@ -80,10 +80,10 @@ int CmdWeb(CliContext& ctx, CliArgs args) {
   std::string error;
   if (what == "calendar") {
     if (auto sync = web::ReloadWebServices()) sync->WaitDone();
-    const auto first = delphi::YmdToDate(from);
+    const auto first = conv::YmdToDate(from);
     if (!first) return Usage(ctx);
-    for (TDateTime d = *first; delphi::DateToYmd(d) <= to; d = delphi::IncDay(d, 1)) {
-      ctx.out << delphi::DateToYmd(d) << '\t' << (web::IsTradeDay(d) ? "trade" : "closed") << '\n';
+    for (TDateTime d = *first; conv::DateToYmd(d) <= to; d = conv::IncDay(d, 1)) {
+      ctx.out << conv::DateToYmd(d) << '\t' << (web::IsTradeDay(d) ? "trade" : "closed") << '\n';
     }
     return kExitOk;
   }
@@ -94,7 +94,7 @@ int CmdWeb(CliContext& ctx, CliArgs args) {
     }
     for (const auto& obj : list) {
       const auto& t = static_cast<const TQaACPStockPool&>(*obj);
-      ctx.out << t.StockCode << '\t' << delphi::DateToYmd(t.BuyDate) << '\t' << (t.IsHistory ? "sold" : "open")
+      ctx.out << t.StockCode << '\t' << conv::DateToYmd(t.BuyDate) << '\t' << (t.IsHistory ? "sold" : "open")
               << '\t' << Fixed(t.CurrentProfit(), 4) << '\n';
     }
     return kExitOk;
@@ -108,7 +108,7 @@ int CmdWeb(CliContext& ctx, CliArgs args) {
     if (!ok) return Failed(ctx, error);
     for (const auto& obj : list) {
       const auto& r = static_cast<const web::TQaDYWQData&>(*obj);
-      ctx.out << r.StockCode << '\t' << delphi::DateToYmd(r.BuyDate) << '\t' << SignalTypeCode(r.SignalIndex)
+      ctx.out << r.StockCode << '\t' << conv::DateToYmd(r.BuyDate) << '\t' << SignalTypeCode(r.SignalIndex)
               << '\t' << r.SignalValue << '\t' << r.SignalInfo << '\t' << r.Plate.KindName << '\n';
     }
     return kExitOk;
@@ -131,7 +131,7 @@ int CmdWeb(CliContext& ctx, CliArgs args) {
     if (!ok) return Failed(ctx, error);
     for (const auto& obj : list) {
       const auto& r = static_cast<const TQaRegionBase&>(*obj);
-      ctx.out << r.StockCode << '\t' << delphi::DateToYmd(r.BuyDate) << '\t' << r.StarValue << '\t'
+      ctx.out << r.StockCode << '\t' << conv::DateToYmd(r.BuyDate) << '\t' << r.StarValue << '\t'
               << r.SignalValue;
       if (const auto* p = dynamic_cast<const TQaRegionBaseProfit*>(&r)) ctx.out << '\t' << Fixed(p->MaxProfit20, 2);
       ctx.out << '\n';

@@ -25,7 +25,7 @@
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
 #include "core/StockPlateTreeView.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
@@ -181,7 +181,7 @@ bool RunDialogStep(CliContext& ctx, TCustomForm& dialog, const WindowMainDialogS
     }
     int ymd = 0;
     (void)std::from_chars(digits.data(), digits.data() + digits.size(), ymd);
-    const auto date = delphi::YmdToDate(ymd);
+    const auto date = conv::YmdToDate(ymd);
     done = digits.size() == 8 && date.has_value();
     if (done) picker->SetDateTime(*date);
   } else if (auto* edit = dynamic_cast<TCustomEdit*>(c); edit != nullptr && step.set) {

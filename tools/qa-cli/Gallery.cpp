@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Buttons.h"
@@ -114,11 +114,11 @@ void BuildEdits(GalleryContext& ctx) {
   spin.SetValue(100);
   spin.SetOnChange([&ctx, &spin](TControl&) { Emit(ctx, "spin " + spin.Text()); });
   auto& date = Place<TDateTimePicker>(f, "date", 10, 318, 120, 21);
-  date.SetDateTime(delphi::EncodeDate(2024, 1, 2));
+  date.SetDateTime(conv::EncodeDate(2024, 1, 2));
   date.SetOnChange([&ctx, &date](TControl&) { Emit(ctx, "date " + date.DisplayText()); });
   auto& time = Place<TDateTimePicker>(f, "time", 10, 344, 120, 21);
   time.SetKind(TDateTimeKind::kTime);
-  time.SetDateTime(delphi::EncodeDate(2024, 1, 2) + 9.5 / 24);
+  time.SetDateTime(conv::EncodeDate(2024, 1, 2) + 9.5 / 24);
   time.SetOnChange([&ctx, &time](TControl&) { Emit(ctx, "time " + time.DisplayText()); });
 }
 

@@ -14,7 +14,7 @@
 #include "chart/StockCalculateKLineBase.h"
 #include "chart/VolumePanes.h"
 #include "core/StockCode.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "signals/DywqLabelPanes.h"
 #include "signals/DywqOverlayPanes.h"
 #include "signals/FormationPane.h"
@@ -37,7 +37,7 @@ struct Column {
   Cell cell;
 };
 
-std::string Fixed(double v, int decimals) { return delphi::FormatFixed(v, decimals); }
+std::string Fixed(double v, int decimals) { return conv::FormatFixed(v, decimals); }
 
 std::string Trimmed(std::string s) {
   const size_t first = s.find_first_not_of(' ');
@@ -152,7 +152,7 @@ std::string OneCell(std::string text) {
 // for their drawing.
 void AddMarkColumns(TStockCalculate& pane, std::vector<Column>& cols) {
   const std::string price_format(pane.PriceFormat());
-  auto price = [price_format](double thousandths) { return delphi::Format(price_format, {thousandths / 1000}); };
+  auto price = [price_format](double thousandths) { return conv::Format(price_format, {thousandths / 1000}); };
   if (auto* ssxh = dynamic_cast<TStockCalculate_SSXH*>(&pane)) {
     cols.push_back({"新生死信号", [ssxh](int b) {
                       return CellOf<TSignalType_SSXH>(ssxh->Signals(), b, [](const TSignalType_SSXH& k) { return KindText(k); });
@@ -291,7 +291,7 @@ bool PaneValueTable(TStockCalculate& pane, TPaneTable& table) {
   auto bar_of = [bars](int b) -> const RDataRecord_STK_DAY& { return *(*bars)[static_cast<size_t>(b)]; };
   auto line = [&pane](int n) { return [&pane, n](int b) { return pane.GetLineValue(b, n); }; };
   const std::string price_format(pane.PriceFormat());
-  auto price = [price_format](double thousandths) { return delphi::Format(price_format, {thousandths / 1000}); };
+  auto price = [price_format](double thousandths) { return conv::Format(price_format, {thousandths / 1000}); };
 
   auto volume_lines = [&](bool amount) {
     for (int i = 0; i < kMALineCount; ++i) {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/TreeView.h"
@@ -224,7 +224,7 @@ void PrepareCompose(CliContext& ctx, std::span<const std::string> args) {
     window.SetServiceThread(nullptr);
     for (int i = 0; i < list.ItemCount(); ++i) {
       const int result = ViewInfoResultOfStatus(status(i));
-      if (result >= 0) results.emplace_back(delphi::StrToIntDef(list.Item(i)->Caption(), 0), result);
+      if (result >= 0) results.emplace_back(conv::StrToIntDef(list.Item(i)->Caption(), 0), result);
     }
   }
   ViewInfoSentResults() = std::move(results);

@@ -13,7 +13,7 @@
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "core/StockManager.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
 #include "tools/qa-cli/ProgramViews.h"
 #include "tools/qa-cli/ViewKinds.h"
@@ -89,7 +89,7 @@ std::unique_ptr<CliView> BuildMultiStockView(ViewBuildContext& ctx, std::span<co
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--list" && i + 1 < args.size()) {
       have_list = true;
-      for (std::string c : delphi::FromCommaText(args[++i])) {
+      for (std::string c : conv::FromCommaText(args[++i])) {
         if (!MultiCodeText(c)) {
           error = "--list wants stock codes";
           return nullptr;

@@ -375,7 +375,7 @@ TEST_F(FeatureFilesTest, FileOfTodayComparesDatesOnly) {
   ASSERT_TRUE(ReplaceFileAtomic(p, std::string_view("x")));
   TDateTime written = 0;
   ASSERT_TRUE(GetFileDateTime(p, written));
-  const double day = static_cast<double>(delphi::Trunc(written));
+  const double day = static_cast<double>(conv::Trunc(written));
   clock_.SetMarketNow(day + 0.99);  // late on the same day
   EXPECT_TRUE(IsFileOfToday(p));
   clock_.SetMarketNow(day - 1);  // written "tomorrow" counts too

@@ -17,7 +17,7 @@
 #include "core/files/RecordFile.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -229,10 +229,10 @@ class Stocks {
 // Friday 2024-01-05).
 std::vector<RDataRecords_STK_ORG_K> ServerBars(int32_t code, int n) {
   std::vector<RDataRecords_STK_ORG_K> bars;
-  TDateTime day = delphi::EncodeDate(2023, 12, 20);
+  TDateTime day = conv::EncodeDate(2023, 12, 20);
   for (int i = 0; i < n; ++i, day += 1) {
-    while (delphi::DayOfWeek(day) == 1 || delphi::DayOfWeek(day) == 7) day += 1;
-    bars.push_back(Org(code, delphi::DateToYmd(day), 1000 + i));
+    while (conv::DayOfWeek(day) == 1 || conv::DayOfWeek(day) == 7) day += 1;
+    bars.push_back(Org(code, conv::DateToYmd(day), 1000 + i));
   }
   return bars;
 }

@@ -10,7 +10,7 @@
 #include "core/files/HistoryFiles.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "tests/support/TempDir.h"
@@ -67,7 +67,7 @@ class HistoryMergeTest : public ::testing::Test {
 
   test::TempDir dir_{/*as_program_dir=*/true};
   // Market "now": 2024-06-15 10:00.
-  FakeClock clock_{delphi::EncodeDate(2024, 6, 15) + 10.0 / 24};
+  FakeClock clock_{conv::EncodeDate(2024, 6, 15) + 10.0 / 24};
   ScopedClock scoped_{clock_};
 };
 
@@ -140,7 +140,7 @@ TEST_F(HistoryMergeTest, ManyDatesGoInBatchesOf500LowestFirst) {
   std::string list;
   // 1200 consecutive weekdays from Monday 2000-01-03 (the exchanges' bars
   // never fall on a weekend).
-  const auto date_of = [](int i) { return delphi::DateToYmd(delphi::EncodeDate(2000, 1, 3) + i / 5 * 7 + i % 5); };
+  const auto date_of = [](int i) { return conv::DateToYmd(conv::EncodeDate(2000, 1, 3) + i / 5 * 7 + i % 5); };
   for (int i = 1199; i >= 0; --i) {  // listed newest first
     const int32_t date = date_of(i);
     WriteDateFile<Org>(dir_, 1, date, {MakeOrg(600000, date, i + 1)});
@@ -161,8 +161,8 @@ TEST_F(HistoryMergeTest, ManyDatesGoInBatchesOf500LowestFirst) {
 }
 
 TEST_F(HistoryMergeTest, OnlyMergedFilesOlderThan100DaysAreDeleted) {
-  const int32_t old_date = delphi::DateToYmd(delphi::IncDay(Now(), -150));
-  const int32_t yesterday = delphi::DateToYmd(delphi::IncDay(Now(), -1));
+  const int32_t old_date = conv::DateToYmd(conv::IncDay(Now(), -150));
+  const int32_t yesterday = conv::DateToYmd(conv::IncDay(Now(), -1));
   WriteDateFile<Org>(dir_, 1, old_date, {MakeOrg(1, old_date, 1)});
   WriteDateFile<Org>(dir_, 1, yesterday, {MakeOrg(1, yesterday, 2)});
   SetList(std::to_string(old_date) + ".org\n" + std::to_string(yesterday) + ".org\n");
@@ -174,9 +174,9 @@ TEST_F(HistoryMergeTest, OnlyMergedFilesOlderThan100DaysAreDeleted) {
 }
 
 TEST_F(HistoryMergeTest, AFileThatCouldNotBeMergedEverywhereStaysListed) {
-  const int32_t old_date = delphi::DateToYmd(delphi::IncDay(Now(), -150));
+  const int32_t old_date = conv::DateToYmd(conv::IncDay(Now(), -150));
   // a second old file, merged fine
-  const int32_t other = delphi::DateToYmd(delphi::IncDay(Now(), -149));
+  const int32_t other = conv::DateToYmd(conv::IncDay(Now(), -149));
   WriteDateFile<Org>(dir_, 1, old_date, {MakeOrg(1, old_date, 1), MakeOrg(2, old_date, 2)});
   WriteDateFile<Org>(dir_, 1, other, {MakeOrg(1, other, 3)});
   const int32_t early = 20230103;  // already in stock 2's file

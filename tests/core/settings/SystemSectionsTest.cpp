@@ -164,14 +164,14 @@ TEST_F(SystemSectionsTest, CalculationStateSectionCachesAndTaskStates) {
     EXPECT_FALSE(js.GetState());
     EXPECT_EQ(js.GetCheckTime(), 0);
     js.SetState(true);
-    js.SetCheckTime(delphi::EncodeDate(2024, 5, 6) + 0.5);
+    js.SetCheckTime(conv::EncodeDate(2024, 5, 6) + 0.5);
     js.SetItems(TConfigItem_JSZT::ParseItems("09:30:00,1,2,abc"));
     EXPECT_EQ(cfg.IniFile().ReadString("QAJSZT", "CheckTime", ""), "2024-05-06 12:00:00");
   }
   TConfigFile_Sys cfg(IniPath());
   TConfigItem_JSZT& js = cfg.GetJSZT();
   EXPECT_TRUE(js.GetState());
-  EXPECT_DOUBLE_EQ(js.GetCheckTime(), delphi::EncodeDate(2024, 5, 6) + 0.5);
+  EXPECT_DOUBLE_EQ(js.GetCheckTime(), conv::EncodeDate(2024, 5, 6) + 0.5);
   ASSERT_EQ(js.GetItems().size(), 1u);
   EXPECT_EQ(js.GetItems()[0].text, "abc");
 

@@ -99,7 +99,7 @@ TEST_F(ComCtrlsTest, StatusBarReportsThePanelOfADoubleClick) {
 
 TEST_F(ComCtrlsTest, DateAndTimePickersStepAndTypeFields) {
   auto& date = form_.Add<TDateTimePicker>();
-  date.SetDateTime(delphi::EncodeDate(2024, 1, 31));
+  date.SetDateTime(conv::EncodeDate(2024, 1, 31));
   date.SetFocus();
   struct Step {
     uint16_t key;  // 0: type the digits
@@ -123,7 +123,7 @@ TEST_F(ComCtrlsTest, DateAndTimePickersStepAndTypeFields) {
   }
   auto& time = form_.Add<TDateTimePicker>();
   time.SetKind(TDateTimeKind::kTime);
-  time.SetDateTime(*delphi::TryEncodeTime(23, 59, 0, 0));
+  time.SetDateTime(*conv::TryEncodeTime(23, 59, 0, 0));
   time.SetFocus();
   screen_.PressKey(kVkUp);
   EXPECT_EQ(time.DisplayText(), "00:59:00");  // hours wrap

@@ -18,7 +18,7 @@
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
 #include "platform/Coding.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/ChartRequests.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
@@ -44,7 +44,7 @@ namespace {
 using Frames = std::vector<std::string>;
 
 // 2024-01-10 (a Wednesday) 14:24.
-TDateTime Start() { return *delphi::YmdToDate(20240110) + 0.6; }
+TDateTime Start() { return *conv::YmdToDate(20240110) + 0.6; }
 
 test::SyntheticQuotes::Options Market() {
   test::SyntheticQuotes::Options o;
@@ -219,11 +219,11 @@ TEST_F(ChartRequestsServerTest, RefreshAsksEachKindOncePerDayAndAgainAfterMidnig
   // The server's bars arrive and mark kind 1 as received today.
   ASSERT_TRUE(test::PumpUntil(loop_, [&] { return stock_->GetKindStatus(1).last_date > 0; }));
   Refresh(panes);
-  clock_->SetMarketNow(*delphi::YmdToDate(20240110) + 0.9999);  // 23:59:51
+  clock_->SetMarketNow(*conv::YmdToDate(20240110) + 0.9999);  // 23:59:51
   Refresh(panes);
   EXPECT_EQ(Sent(), Frames{});
 
-  clock_->SetMarketNow(*delphi::YmdToDate(20240111) + 0.0001);  // just past midnight
+  clock_->SetMarketNow(*conv::YmdToDate(20240111) + 0.0001);  // just past midnight
   Refresh(panes);
   EXPECT_EQ(Sent(), Frames{Day(1, 1, 20240111, 500)});
   EXPECT_EQ(stock_->StatusDate(), 20240111);

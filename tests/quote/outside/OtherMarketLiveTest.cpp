@@ -7,7 +7,7 @@
 #include "core/StockManager.h"
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
@@ -35,7 +35,7 @@ class OtherMarketLiveTest : public ::testing::Test {
   }
   bool Pump(const std::function<bool()>& done) { return test::PumpUntil(loop_, done); }
 
-  FakeClock clock_{delphi::EncodeDate(2024, 1, 5) + 14.0 / 24};
+  FakeClock clock_{conv::EncodeDate(2024, 1, 5) + 14.0 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
 };

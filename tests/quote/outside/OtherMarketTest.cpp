@@ -9,7 +9,7 @@
 #include "core/StockManager.h"
 #include "core/Vocabulary.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "quote/RequestCommands.h"
 #include "platform/Loop.h"
 #include "quote/HqData.h"
@@ -127,7 +127,7 @@ TEST(OtherMarketCompanionTest, AveragesAreKeptOnlyWithMoreThanHalfTrailingPositi
 }
 
 TEST(OtherMarketDateTest, CurrentDataDateTakesTheLaterOfTodayTheStoreAndTheProgram) {
-  FakeClock clock(delphi::EncodeDate(2024, 1, 5) + 10.0 / 24);
+  FakeClock clock(conv::EncodeDate(2024, 1, 5) + 10.0 / 24);
   ScopedClock scoped(clock);
   struct Case {
     int32_t store_date, store_time, newest;
@@ -290,7 +290,7 @@ TEST_F(OtherMarketRecorderTest, QuoteRequestsGoSimpleAboveNineCodesAndDropUnknow
 }
 
 TEST_F(OtherMarketRecorderTest, BarTickAndAgainRequestsCarryTheirFields) {
-  FakeClock clock(delphi::EncodeDate(2024, 1, 5) + 14.0 / 24);
+  FakeClock clock(conv::EncodeDate(2024, 1, 5) + 14.0 / 24);
   ScopedClock scoped(clock);
   EXPECT_TRUE(RequestOtherBars("hk00001", kPeriodMin5, 20240101, 20240105, 30, true, false, true));
   EXPECT_EQ(ParamSets(), (std::vector<std::string>{

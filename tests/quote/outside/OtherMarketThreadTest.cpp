@@ -8,7 +8,7 @@
 #include "core/Observer.h"
 #include "core/Period.h"
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "quote/HqData.h"
 #include "quote/QuoteStores.h"
@@ -36,7 +36,7 @@ class OtherMarketThreadTest : public ::testing::Test {
     FreeOtherMarketLibraries();
     FreeQuoteStores();
   }
-  FakeClock clock_{delphi::EncodeDate(2024, 1, 5) + 10.5 / 24};
+  FakeClock clock_{conv::EncodeDate(2024, 1, 5) + 10.5 / 24};
   ScopedClock scoped_{clock_};
   MessageLoop loop_;
 };

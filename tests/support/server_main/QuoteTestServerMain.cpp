@@ -87,7 +87,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/Delphi.h"
+#include "platform/Conventions.h"
 #include "signals/calc/CalcInstall.h"
 #include "tests/support/DywqLabelData.h"
 #include "tests/support/DywqOverlayData.h"
@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
     overlays = std::make_unique<qa::test::OverlayScript>(server, *quotes, qa::test::OverlayScript::Options{m.market_time});
     for (auto& message : overlays->StockMessages(2)) i.messages.push_back(std::move(message));
     // The general news lists (kinds 2-5), two items each on the last day.
-    const double news_day = qa::delphi::YmdToDate(static_cast<int32_t>(quotes->TradingDays().back())).value_or(0);
+    const double news_day = qa::conv::YmdToDate(static_cast<int32_t>(quotes->TradingDays().back())).value_or(0);
     static constexpr const char* kNewsTitles[4] = {"要闻", "市场", "行业", "公司"};
     for (int32_t kind = 2; kind <= 5; ++kind) {
       std::vector<qa::test::InfoNews> items;
@@ -474,7 +474,7 @@ int main(int argc, char** argv) {
     // cloud-search lists (after-close lists of the first code bytes, the
     // intraday picks by list title).
     {
-      const double radar_day = qa::delphi::YmdToDate(day).value_or(0);
+      const double radar_day = qa::conv::YmdToDate(day).value_or(0);
       std::vector<std::string> radar;
       static constexpr int kRadarMinutes[] = {9 * 60 + 35, 10 * 60 + 5, 10 * 60 + 40};
       for (int k = 0; k < 3; ++k) {
