@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -564,6 +565,176 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
         << std::hex << "row 2 is mostly " << DominantColor(screen, row2) << ", the chosen colour " << chosen;
   }
   mark("grid colour");
+  ExpectNoBox();
+}
+
+
+// The entries the headless menu lists under a group of the main menu (the
+// group's line "menu " and two blanks a level): those one level below it.
+std::vector<std::string> MenuEntries(const std::string& out, const std::string& group, int depth) {
+  std::vector<std::string> entries;
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  bool inside = false;
+  for (const std::string& line : LinesOf(out, "menu ")) {
+    if (line == indent + group) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || at <= indent.size()) break;
+    if (at == indent.size() + 2) entries.push_back(line.substr(at));
+  }
+  return entries;
+}
+
+// The share of the pixels inside r that differ between two pictures.
+double Changed(const TBitmap& a, const TBitmap& b, const Place& r) {
+  int total = 0, changed = 0;
+  for (int y = std::max(r.top, 0); y < std::min({r.bottom, a.Height(), b.Height()}); ++y) {
+    for (int x = std::max(r.left, 0); x < std::min({r.right, a.Width(), b.Width()}); ++x) {
+      ++total;
+      if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) ++changed;
+    }
+  }
+  return total == 0 ? 0.0 : static_cast<double>(changed) / total;
+}
+
+// After the login: 股票类别 › 系统板块 lists the server's plate groups, and
+// 行业板块 opens on its industries; the typed eight-list rankings 81 to 84
+// (上海A股, 上海B股, 深圳A股, 深圳B股) show as headless, each list led by
+// its own stock; 视图 › 显示数据下载信息 shows the download window.
+TEST_F(ScreenTourTest, UserSeesThePlatesTheMarketRankingsAndTheDownloadWindow) {
+  for (const char* tool : {"openbox", "xprop", "xwininfo"}) {
+    if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  test::TempDir live, reference, menu_home;
+  for (const test::TempDir* d : {&live, &reference, &menu_home}) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
+  }
+
+  // Headless: 2, 4, 6, 8 the rankings 81, 82, 83, 84 (each typed, then
+  // Enter); and apart the menu 股票类别 › 系统板块 with its places.
+  constexpr const char* kRankings[] = {"81", "82", "83", "84"};
+  std::vector<std::string> steps;
+  for (const char* r : kRankings) steps.insert(steps.end(), {"--type", r, "--keys", "Enter"});
+  std::unique_ptr<Child> headless = Headless(reference, steps);
+  Child menu_run({QA_CLI_PATH, "--home", menu_home.path(), "window", "main", "--size",
+                  std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--settle", "2000", "--menu",
+                  "股票类别/系统板块", "--dump", "--png", shots_ + "/ref-menu.png"},
+                 {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
+  ExpectNoBox();
+  mark("logged in");
+
+  const std::string menu_out = menu_run.ReadAll(kStepLimitMs);
+  ASSERT_NE(menu_out.find("\nstatus 登录成功\n"), std::string::npos) << menu_out;
+  const std::map<std::string, Place> places = ParsePlaces(menu_out);
+  const std::vector<std::string> groups = MenuEntries(menu_out, "系统板块", 1);
+  for (const char* group : {"上海指数板块", "深圳指数板块", "行业板块", "地区板块", "其他板块", "沪深300板块"}) {
+    EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << group << '\n' << menu_out;
+  }
+  const std::vector<std::string> industries = MenuEntries(menu_out, "行业板块", 2);
+  ASSERT_FALSE(industries.empty()) << "no industries under 行业板块\n" << menu_out;
+  const std::string headless_out = headless->ReadAll(kStepLimitMs * 2);
+  ASSERT_NE(headless_out.find("\nstatus 登录成功\n"), std::string::npos) << headless_out;
+  std::vector<Stop> stops(4);
+  for (size_t i = 0; i < stops.size(); ++i) {
+    ASSERT_TRUE(LoadStop(static_cast<int>(2 * i + 2), stops[i])) << kRankings[i] << '\n' << headless_out;
+  }
+  mark("headless runs");
+
+  // The plates come after the login; the program keeps them in "SysKS.dat".
+  const auto plates_limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  while (!std::filesystem::exists(live.path() + "/SysKS.dat") && std::chrono::steady_clock::now() < plates_limit) {
+  }
+  ASSERT_TRUE(std::filesystem::exists(live.path() + "/SysKS.dat")) << "no plates from the server";
+
+  // 股票类别, 系统板块, 行业板块: each drop-down shows where the headless
+  // menu has its entries; the industries' drop-down right of its group, a
+  // row an industry (five at most), each row drawn over.
+  {
+    for (const char* path : {"menu/股票类别", "menu/股票类别/系统板块", "menu/股票类别/系统板块/行业板块"}) {
+      ASSERT_EQ(places.count(path), 1u) << path << '\n' << menu_out;
+    }
+    const Place plates = places.at("menu/股票类别/系统板块");
+    const Place industry = places.at("menu/股票类别/系统板块/行业板块");
+    TBitmap before, groups_shown, shown;
+    ASSERT_TRUE(Shot(main_id, "before-plates", before));
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, places, "menu/股票类别"));
+    ASSERT_TRUE(PollScreen(main_id, "class-menu", [&](const TBitmap& b) { return Changed(b, before, plates) > 0; },
+                           shown))
+        << "no drop-down for 股票类别";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, places, "menu/股票类别/系统板块"));
+    ASSERT_TRUE(PollScreen(main_id, "plates-menu",
+                           [&](const TBitmap& b) { return Changed(b, before, industry) > 0.05; }, groups_shown))
+        << "no drop-down for 系统板块";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, places, "menu/股票类别/系统板块/行业板块"));
+    const int row = industry.bottom - industry.top;
+    const int rows = std::min<int>(static_cast<int>(industries.size()), 5);
+    auto drawn = [&](const TBitmap& b) {
+      double least = 1;
+      for (int i = 1; i < rows; ++i) {
+        const Place band{industry.right + 8, industry.top + i * row, industry.right + 72, industry.top + (i + 1) * row};
+        least = std::min(least, Changed(b, groups_shown, band));
+      }
+      return least;
+    };
+    EXPECT_TRUE(PollScreen(main_id, "industries", [&](const TBitmap& b) { return drawn(b) > 0.05; }, shown))
+        << "no industries right of 行业板块: " << drawn(shown);
+    // Escape closes the drop-downs.
+    ASSERT_EQ(Xdo({"key", "Escape", "Escape", "Escape"}).status, 0);
+    EXPECT_TRUE(PollScreen(main_id, "menu-closed",
+                           [&](const TBitmap& b) {
+                             return Changed(b, before, plates) == 0 && Changed(b, before, industry) == 0;
+                           },
+                           shown))
+        << "the drop-downs stayed";
+  }
+  mark("plates");
+
+  // 81 to 84 and Enter: each ranking's nine lists as headless (their titles
+  // and first rows); the four rankings' first lists start with four
+  // different stocks.
+  std::set<std::string> leaders;
+  for (size_t n = 0; n < stops.size(); ++n) {
+    const Stop& stop = stops[n];
+    SCOPED_TRACE(std::string("ranking ") + kRankings[n]);
+    std::vector<Place> rects;
+    for (int i = 0; i < static_cast<int>(std::size(kRank8Titles)); ++i) {
+      const std::string grid = "rank8/" + std::to_string(i);
+      ASSERT_EQ(stop.places.count(grid + "/row1"), 1u) << stop.dump;
+      ASSERT_EQ(stop.places.count(grid + "/title"), 1u) << stop.dump;
+      EXPECT_TRUE(DrawnIn(stop.dump, kRank8Titles[static_cast<size_t>(i)], stop.places.at(grid + "/title")));
+      rects.push_back(stop.places.at(grid + "/title"));
+      rects.push_back(RowBand(stop.places, grid));
+    }
+    // The first list's first row: its code (marks after a blank) a served stock's.
+    const std::vector<std::string> first = Cells(LineOf(stop.dump, "rank8 0 row1"));
+    ASSERT_GE(first.size(), 2u) << stop.dump;
+    const std::string code = first[0].substr(0, first[0].find(' '));
+    EXPECT_NE(demo.market->Find(CodeOfText(code)), nullptr) << code;
+    EXPECT_TRUE(leaders.insert(code).second) << code << " leads an earlier ranking too";
+    ASSERT_NO_FATAL_FAILURE(Type(main_id, kRankings[n]));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
+    TBitmap screen;
+    ExpectAgrees(main_id, std::string("ranking") + kRankings[n], stop.png, rects, screen);
+  }
+  mark("rankings");
+
+  // 视图 › 显示数据下载信息: the download window.
+  ASSERT_NO_FATAL_FAILURE(Menu(main_id, places, "menu/视图/显示数据下载信息"));
+  const std::string download = WaitWindow("数据下载情况");
+  EXPECT_FALSE(download.empty()) << "no download window";
+  EXPECT_NE(download, main_id);
+  mark("download window");
   ExpectNoBox();
 }
 
