@@ -32,6 +32,23 @@ using test::KuoLobbyServer;
 class KuoClientDesktopTest : public e2e::DesktopTest {
  protected:
   KuoClientDesktopTest() : e2e::DesktopTest("kuo-client") {}
+
+  // KuoClient.exe and its card libraries in the program folder `dir`.
+  static void CopyProgram(const test::TempDir& dir) {
+    std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
+    for (const char* f : {"KUO.so", "AvatarArt.so"}) {
+      std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+    }
+  }
+  // The demo room on loopback, and the lobby server that lists it.
+  static void StartDemoRoom(test::KuoRoomServer& room, KuoLobbyServer& peer) {
+    room.SetDemo(true);
+    ASSERT_TRUE(room.Start());
+    test::TKuoLobbyScript script;
+    script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1", room.Port())});
+    peer.SetScript(script);
+    ASSERT_TRUE(peer.Start());
+  }
 };
 
 // Dark (text) pixels inside r of the picture.
@@ -49,8 +66,7 @@ int Ink(const TBitmap& b, const TRect& r) {
 TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   ASSERT_TRUE(StartDisplay(true));
   test::TempDir dir;
-  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
-  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  CopyProgram(dir);
   KuoLobbyServer peer;
   test::TKuoLobbyScript script;
   script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1")});
@@ -167,16 +183,10 @@ TRect LayOutModel(TfrmMain& model, const TBitmap& shot) {
 TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDown) {
   ASSERT_TRUE(StartDisplay(true));
   test::TempDir dir;
-  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
-  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  CopyProgram(dir);
   test::KuoRoomServer room;
-  room.SetDemo(true);
-  ASSERT_TRUE(room.Start());
   KuoLobbyServer peer;
-  test::TKuoLobbyScript script;
-  script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1", room.Port())});
-  peer.SetScript(script);
-  ASSERT_TRUE(peer.Start());
+  ASSERT_NO_FATAL_FAILURE(StartDemoRoom(room, peer));
   dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
                               "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
 
@@ -274,16 +284,10 @@ TControl* Named(TControl& c, const std::string& name) {
 TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   ASSERT_TRUE(StartDisplay(true));
   test::TempDir dir;
-  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
-  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  CopyProgram(dir);
   test::KuoRoomServer room;
-  room.SetDemo(true);
-  ASSERT_TRUE(room.Start());
   KuoLobbyServer peer;
-  test::TKuoLobbyScript script;
-  script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1", room.Port())});
-  peer.SetScript(script);
-  ASSERT_TRUE(peer.Start());
+  ASSERT_NO_FATAL_FAILURE(StartDemoRoom(room, peer));
   // No guest login and no user name: "登录" answers with a box.
   dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) + "\nUserCountPort=" +
                               std::to_string(peer.UdpPort()) + "\n[User]\nGuestLogin=0\n");
@@ -386,8 +390,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
 TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {
   ASSERT_TRUE(StartDisplay(true));
   test::TempDir dir;
-  std::filesystem::copy_file(QA_KUOCLIENT_EXE, dir.Sub("KuoClient.exe"));
-  for (const char* f : {"KUO.so", "AvatarArt.so"}) std::filesystem::copy_file(std::string(QA_CARD_LIB_DIR) + "/" + f, dir.Sub(f));
+  CopyProgram(dir);
   KuoLobbyServer peer;
   test::TKuoLobbyScript script;
   script.version_state = '2';

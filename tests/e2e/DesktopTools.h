@@ -406,6 +406,29 @@ class DesktopTest : public ::testing::Test {
     if (RunCapture({"import", "-window", id, file}, XEnv(), kStepLimitMs).status != 0) return false;
     return out.LoadFromFile(file);
   }
+  // Opens a main menu entry "menu/TOP/ENTRY" of window `id` (places in the
+  // window's coordinates): the bar's item, then, once its drop-down shows on
+  // the screen (a window of its own, so read from the root), the entry.
+  void OpenMenuEntry(const std::string& id, const std::map<std::string, Place>& places, const std::string& path) {
+    ASSERT_EQ(places.count(path), 1u) << "no place " << path;
+    const Place entry = places.at(path);
+    const Place frame = Geometry(id);
+    TBitmap before, shown;
+    ASSERT_TRUE(Shot(id, "before-menu", before));
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path.substr(0, path.rfind('/'))));
+    ASSERT_TRUE(PollScreen("root", "menu",
+                           [&](const TBitmap& b) {
+                             for (int y = entry.top; y < entry.bottom; ++y) {
+                               for (int x = entry.left; x < entry.right; ++x) {
+                                 if (b.Pixel(frame.left + x, frame.top + y) != before.Pixel(x, y)) return true;
+                               }
+                             }
+                             return false;
+                           },
+                           shown))
+        << "no drop-down for " << path;
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path));
+  }
   // No box came that nobody asked for: the system-data update's failure
   // question ("系统提示") or a failed login. PollScreen checks it before
   // every screenshot.

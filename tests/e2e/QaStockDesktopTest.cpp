@@ -208,33 +208,10 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
       << "day candles " << day_runs << ", week candles " << week_runs;
 
   mark("week view");
-  // Opens a main menu entry: the bar's item, then (once its drop-down shows)
-  // the entry.
-  auto menu = [&](const std::string& path) {
-    const std::string top = path.substr(0, path.find('/', 5));
-    const Place entry = main_places.at(path);
-    TBitmap before;
-    ASSERT_TRUE(Shot(main_id, "before-menu", before));
-    ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, main_places, top));
-    TBitmap shown;
-    ASSERT_TRUE(Shot(main_id, "menu", shown));
-    ASSERT_TRUE(PollScreen("root", "menu",
-                           [&](const TBitmap& b) {
-                             // The entry's rectangle changed: its caption is drawn there.
-                             for (int y = entry.top; y < entry.bottom; ++y) {
-                               for (int x = entry.left; x < entry.right; ++x) {
-                                 if (b.Pixel(frame.left + x, frame.top + y) != before.Pixel(x, y)) return true;
-                               }
-                             }
-                             return false;
-                           },
-                           shown))
-        << "no drop-down for " << path;
-    ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, main_places, path));
-  };
+
 
   // 系统 › 系统设置: the K-line colour page shows the stored rising colour.
-  ASSERT_NO_FATAL_FAILURE(menu("menu/系统/系统设置"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, main_places, "menu/系统/系统设置"));
   const std::string settings_id = WaitWindow("系统设置");
   ASSERT_FALSE(settings_id.empty()) << "no settings dialog";
   ASSERT_NO_FATAL_FAILURE(ClickPlace(settings_id, settings, "node/K线图颜色设置"));
@@ -247,7 +224,7 @@ TEST_F(QaStockDesktopTest, UserLogsInChartsAStockSetsColoursAndExits) {
 
   mark("settings dialog");
   // 系统 › 退出系统, "继续退出"; "否" to the download question if it comes.
-  ASSERT_NO_FATAL_FAILURE(menu("menu/系统/退出系统"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, main_places, "menu/系统/退出系统"));
   const std::string exit_id = WaitWindow("提示");
   ASSERT_FALSE(exit_id.empty()) << "no exit confirmation";
   ASSERT_NO_FATAL_FAILURE(ClickPlace(exit_id, exit_places, "caption/继续退出"));

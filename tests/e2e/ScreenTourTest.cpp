@@ -225,28 +225,6 @@ class ScreenTourTest : public e2e::DesktopTest {
         << name << ": " << worst(screen) << " of the pixels agree with the headless picture";
   }
 
-  // Opens a main menu entry "menu/TOP/ENTRY": the bar's item, then (once
-  // its drop-down shows) the entry.
-  void Menu(const std::string& id, const std::map<std::string, Place>& places, const std::string& path) {
-    ASSERT_EQ(places.count(path), 1u) << "no place " << path;
-    const Place entry = places.at(path);
-    TBitmap before, shown;
-    ASSERT_TRUE(Shot(id, "before-menu", before));
-    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path.substr(0, path.rfind('/'))));
-    ASSERT_TRUE(PollScreen(id, "menu",
-                           [&](const TBitmap& b) {
-                             for (int y = entry.top; y < entry.bottom; ++y) {
-                               for (int x = entry.left; x < entry.right; ++x) {
-                                 if (b.Pixel(x, y) != before.Pixel(x, y)) return true;
-                               }
-                             }
-                             return false;
-                           },
-                           shown))
-        << "no drop-down for " << path;
-    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path));
-  }
-
   // The index strip of a stop: four indexes, each with its own name (the
   // first two characters of the served one) and an amount in 亿 or 万; their
   // places.
@@ -413,7 +391,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
   // 股票类别 › 全部股票: every stock of the server's list in the analysis
   // list, the list's first stock first.
   const std::vector<TSampleStock>& stocks = market.Stocks();
-  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/股票类别/全部股票"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[1].places, "menu/股票类别/全部股票"));
   CheckList(main_id, "list", stops[1], market, stocks.front().code_text, -1, true);
   mark("list");
 
@@ -440,7 +418,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
     }
   }
   ASSERT_GT(chinext, 0);
-  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[4].places, "menu/股票类别/创业板"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[4].places, "menu/股票类别/创业板"));
   CheckList(main_id, "board", stops[5], market, first_chinext, chinext, true);
   mark("board");
 
@@ -489,7 +467,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
   while (note_shown() && std::chrono::steady_clock::now() < gone_limit) {
   }
   ASSERT_FALSE(note_shown()) << "the note stayed";
-  ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[10].places, "menu/股票类别/自选股"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[10].places, "menu/股票类别/自选股"));
   CheckList(main_id, "my stocks", stops[11], market, "600000", 1, true);
   mark("my stocks");
 
@@ -506,7 +484,7 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
     ASSERT_EQ(param.count("caption/取消"), 1u) << param_out;
     TBitmap param_png;
     ASSERT_TRUE(param_png.LoadFromFile(shots_ + "/ref-param.png")) << param_out;
-    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[11].places, "menu/系统/技术指标参数设置..."));
+    ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[11].places, "menu/系统/技术指标参数设置..."));
     const std::string dialog = WaitWindow("技术指标参数设置");
     ASSERT_FALSE(dialog.empty()) << "no parameter dialog";
     const Place arrows = param.at("tabarrows/PageControl1");
@@ -539,8 +517,8 @@ TEST_F(ScreenTourTest, NewUserSeesTheListsTheRankingsAndTheIndexStrip) {
     for (const char* what : {"node/表格颜色设置", "control/pnlGridBackColor", "control/btnOk"}) {
       ASSERT_EQ(sys.count(what), 1u) << what << '\n' << sys_out;
     }
-    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/股票类别/全部股票"));
-    ASSERT_NO_FATAL_FAILURE(Menu(main_id, stops[1].places, "menu/系统/系统设置"));
+    ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[1].places, "menu/股票类别/全部股票"));
+    ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, stops[1].places, "menu/系统/系统设置"));
     const std::string dialog = WaitWindow("系统设置");
     ASSERT_FALSE(dialog.empty()) << "no settings dialog";
     ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog, sys, "node/表格颜色设置"));
@@ -730,7 +708,7 @@ TEST_F(ScreenTourTest, UserSeesThePlatesTheMarketRankingsAndTheDownloadWindow) {
   mark("rankings");
 
   // 视图 › 显示数据下载信息: the download window.
-  ASSERT_NO_FATAL_FAILURE(Menu(main_id, places, "menu/视图/显示数据下载信息"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, places, "menu/视图/显示数据下载信息"));
   const std::string download = WaitWindow("数据下载情况");
   EXPECT_FALSE(download.empty()) << "no download window";
   EXPECT_NE(download, main_id);

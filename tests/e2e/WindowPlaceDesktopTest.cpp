@@ -61,25 +61,8 @@ void WindowPlaceDesktopTest::StartAndEnd(const test::TempDir& live, const std::m
 
   // 系统 › 退出系统 once its drop-down shows, then "继续退出"; "否" to the
   // data-download question if it comes.
-  TBitmap before;
-  ASSERT_TRUE(Shot(main_id, "before-menu", before));
   Activate(main_id);
-  ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, main_places, "menu/系统"));
-  const Place entry = main_places.at("menu/系统/退出系统");
-  const Place frame = Geometry(main_id);
-  TBitmap shown;
-  ASSERT_TRUE(PollScreen("root", "menu",
-                         [&](const TBitmap& b) {
-                           for (int y = entry.top; y < entry.bottom; ++y) {
-                             for (int x = entry.left; x < entry.right; ++x) {
-                               if (b.Pixel(frame.left + x, frame.top + y) != before.Pixel(x, y)) return true;
-                             }
-                           }
-                           return false;
-                         },
-                         shown))
-      << "no drop-down under 系统";
-  ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, main_places, "menu/系统/退出系统"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, main_places, "menu/系统/退出系统"));
   const std::string exit_id = WaitWindow("提示");
   ASSERT_FALSE(exit_id.empty()) << "no exit confirmation";
   ASSERT_NO_FATAL_FAILURE(ClickPlace(exit_id, exit_places, "caption/继续退出"));
