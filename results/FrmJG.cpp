@@ -19,6 +19,7 @@
 #include "quote/GlobalAccessors.h"
 #include "quote/RequestCommands.h"
 #include "quote/StockServiceThread.h"
+#include "results/PlainResultParts.h"
 #include "results/ResultMainSide.h"
 #include "views/StockGrid.h"
 
@@ -50,20 +51,6 @@ IResultQuoteLine*& LineSlot() {
 
 constexpr const char* kBaseColumns[] = {"序号", "股票代码", "股票名称", "日期", "周期"};
 
-TPanel& AddPanel(TWinControl& parent, const char* name, TAlign align, int size) {
-  TPanel& p = parent.Add<TPanel>();
-  p.SetName(name);
-  p.SetCaption("");
-  p.SetBevelOuter(TBevelCut::kNone);
-  if (align == TAlign::kLeft || align == TAlign::kRight) {
-    p.SetBounds(0, 0, size, parent.Height());
-  } else if (align != TAlign::kClient) {
-    p.SetBounds(0, 0, parent.Width(), size);
-  }
-  p.SetAlign(align);
-  return p;
-}
-
 }  // namespace
 
 IResultQuoteLine& ResultQuoteLine() {
@@ -94,7 +81,7 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   f.height = 12;
   SetFont(f);
 
-  pnl_bar_ = &AddPanel(*this, "pnlBar", TAlign::kBottom, 20);
+  pnl_bar_ = &AddPlainResultPanel(*this, "pnlBar", TAlign::kBottom, 20);
   chk_auto_show_ = &pnl_bar_->Add<TCheckBox>();
   chk_auto_show_->SetName("chkAutoShow");
   chk_auto_show_->SetCaption("自动弹出");
@@ -103,28 +90,16 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   chk_auto_show_->SetChecked(true);
   chk_auto_show_->SetOnClick([this](TControl&) { chkAutoShowClick(); });
 
-  pnl_page_ = &AddPanel(*this, "pnlPage", TAlign::kClient, 0);
-  pnl_view_ = &AddPanel(*pnl_page_, "pnlView", TAlign::kClient, 0);
+  pnl_page_ = &AddPlainResultPanel(*this, "pnlPage", TAlign::kClient, 0);
+  pnl_view_ = &AddPlainResultPanel(*pnl_page_, "pnlView", TAlign::kClient, 0);
 
   // The disclaimer at the bottom edge; a later bottom panel goes above it.
   // Three lines of the 12 px face (the first one empty); our text lines
   // are 14 px apart, so the frame's 36 px grow to 42.
-  frm_jsxx_ = &AddPanel(*pnl_view_, "FrmJSXX1", TAlign::kBottom, 42);
-  TLabel& disclaimer = frm_jsxx_->Add<TLabel>();
-  disclaimer.SetName("lblInfo");
-  disclaimer.SetWordWrap(true);
-  disclaimer.SetAutoSize(false);
-  Font red;
-  red.name = "宋体";
-  red.height = 12;
-  red.color = kColorRed;
-  disclaimer.SetParentFont(false);
-  disclaimer.SetFont(red);
-  disclaimer.SetCaption(kDisclaimerText);
-  disclaimer.SetAlign(TAlign::kClient);
+  frm_jsxx_ = &AddResultDisclaimer(*pnl_view_);
 
-  pnl_option_ = &AddPanel(*pnl_view_, "pnlOption", TAlign::kBottom, 66);
-  pnl_button_ = &AddPanel(*pnl_option_, "pnlButton", TAlign::kRight, 207);
+  pnl_option_ = &AddPlainResultPanel(*pnl_view_, "pnlOption", TAlign::kBottom, 66);
+  pnl_button_ = &AddPlainResultPanel(*pnl_option_, "pnlButton", TAlign::kRight, 207);
   page_control_ = &pnl_option_->Add<TPageControl>();
   page_control_->SetName("PageControl1");
   page_control_->SetBounds(0, 0, 344, 66);
@@ -158,27 +133,15 @@ TFrmJG::TFrmJG(TScreen* screen) : TForm(screen) {
   bt_close_->SetBounds(116, 20, 80, 25);
   bt_close_->SetOnClick([this](TControl&) { btCloseClick(); });
 
-  pnl_grid_ = &AddPanel(*pnl_view_, "pnlGrid", TAlign::kClient, 0);
+  pnl_grid_ = &AddPlainResultPanel(*pnl_view_, "pnlGrid", TAlign::kClient, 0);
 
-  pnl_hint_ = &pnl_view_->Add<TPanel>();
-  pnl_hint_->SetName("pnlHint");
-  pnl_hint_->SetBevelOuter(TBevelCut::kNone);
-  pnl_hint_->SetColor(kColorBlack);
-  Font hint;
-  hint.name = "楷体";
-  hint.height = 35;
-  hint.color = kColorSilver;
-  pnl_hint_->SetParentFont(false);
-  pnl_hint_->SetFont(hint);
-  pnl_hint_->SetBounds(0, 0, 160, 55);
-  pnl_hint_->SetCaption(kHintNoData);
-  pnl_hint_->SetVisible(false);
+  pnl_hint_ = &AddResultHint(*pnl_view_);
 
 }
 
 TFrmJG::~TFrmJG() {
   if (on_destroyed_) on_destroyed_();
-  pause_.reset();
+  pause_.Cancel();
   // The grid's control lives on pnlGrid: the grid goes before the panels.
   grid_.reset();
 }
@@ -379,19 +342,6 @@ void TFrmJG::DoShow() {
 void TFrmJG::BoundsChanged(const TRect& old_bounds) {
   TForm::BoundsChanged(old_bounds);
   if (pnl_hint_ != nullptr) CenterHint();
-}
-
-void TFrmJG::AfterPause(int64_t ms, std::function<void()> then) {
-  after_pause_ = std::move(then);
-  // The timer lives only while the pause runs: no timer outlasts its loop.
-  pause_ = std::make_unique<TTimer>();
-  pause_->SetInterval(ms);
-  pause_->SetOnTimer([this] {
-    std::function<void()> done = std::move(after_pause_);
-    after_pause_ = nullptr;
-    pause_.reset();
-    if (done) done();
-  });
 }
 
 void TFrmJG::StartLoadingWait() {

@@ -28,6 +28,7 @@
 
 #include "core/RecordTypes.h"
 #include "platform/Conventions.h"
+#include "platform/Pause.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 
@@ -153,7 +154,7 @@ class TFrmJG : public TForm {
   void BoundsChanged(const TRect& old_bounds) override;
   // Runs `then` after `ms` milliseconds of the loop's clock (the pauses
   // after a query: the button stays disabled meanwhile).
-  void AfterPause(int64_t ms, std::function<void()> then);
+  void AfterPause(int64_t ms, std::function<void()> then) { pause_.Start(ms, std::move(then)); }
   // "正在加载" waits kLoadingTimeoutMs for its answer; a data-arrived
   // message, hiding the hint or showing the window ends the wait.
   void StartLoadingWait();
@@ -182,10 +183,9 @@ class TFrmJG : public TForm {
   TButton* btn_export_ = nullptr;
   TButton* bt_close_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
-  std::unique_ptr<TTimer> pause_;  // only while a pause runs
+  TPause pause_;
   std::unique_ptr<TTimer> loading_;  // only while "正在加载" waits
   std::function<void()> on_destroyed_;
-  std::function<void()> after_pause_;
   TDateTime last_picker_date_ = 0;
   TDateTime today_stamp_ = 0;
   bool created_ = false;

@@ -22,24 +22,11 @@
 #include "quote/RequestCommands.h"
 #include "results/FrmDJGZ_ZFPM.h"
 #include "results/FrmJG.h"
+#include "results/PlainResultParts.h"
 #include "results/ResultMainSide.h"
 
 namespace qa::results {
 namespace {
-
-TPanel& JgaAddPanel(TWinControl& parent, const char* name, TAlign align, int size) {
-  TPanel& p = parent.Add<TPanel>();
-  p.SetName(name);
-  p.SetCaption("");
-  p.SetBevelOuter(TBevelCut::kNone);
-  if (align == TAlign::kLeft || align == TAlign::kRight) {
-    p.SetBounds(0, 0, size, parent.Height());
-  } else {
-    p.SetBounds(0, 0, parent.Width(), size);
-  }
-  p.SetAlign(align);
-  return p;
-}
 
 TButton& JgaAddButton(TWinControl& parent, const char* name, const char* caption, int x, int y, int w) {
   TButton& b = parent.Add<TButton>();
@@ -100,7 +87,7 @@ TFrmJG_A::TFrmJG_A(TScreen* screen) : TForm(screen) {
   SetFont(f);
 
   // The bottom rows, the lowest first.
-  panel4_ = &JgaAddPanel(*this, "Panel4", TAlign::kBottom, kJgaPanel4Height);
+  panel4_ = &AddPlainResultPanel(*this, "Panel4", TAlign::kBottom, kJgaPanel4Height);
   TLabel& label1 = panel4_->Add<TLabel>();
   label1.SetName("Label1");
   label1.SetCaption("说明：通过键盘上的上、下翻页或箭头按键滚动股票列表。");
@@ -113,21 +100,9 @@ TFrmJG_A::TFrmJG_A(TScreen* screen) : TForm(screen) {
   chk_auto_show_->SetChecked(true);
   chk_auto_show_->SetOnClick([this](TControl&) { chkAutoShowClick(); });
 
-  frm_jsxx_ = &JgaAddPanel(*this, "FrmJSXX1", TAlign::kBottom, kJgaDisclaimerHeight);
-  TLabel& disclaimer = frm_jsxx_->Add<TLabel>();
-  disclaimer.SetName("lblInfo");
-  disclaimer.SetWordWrap(true);
-  disclaimer.SetAutoSize(false);
-  Font red;
-  red.name = "宋体";
-  red.height = 12;
-  red.color = kColorRed;
-  disclaimer.SetParentFont(false);
-  disclaimer.SetFont(red);
-  disclaimer.SetCaption(kDisclaimerText);
-  disclaimer.SetAlign(TAlign::kClient);
+  frm_jsxx_ = &AddResultDisclaimer(*this, kJgaDisclaimerHeight);
 
-  panel3_ = &JgaAddPanel(*this, "Panel3", TAlign::kBottom, kJgaPanel3Height);
+  panel3_ = &AddPlainResultPanel(*this, "Panel3", TAlign::kBottom, kJgaPanel3Height);
   pages_ = &panel3_->Add<TPageControl>();
   pages_->SetName("PageControl1");
   pages_->SetBounds(0, 0, 376, kJgaPanel3Height);
@@ -209,7 +184,7 @@ TFrmJG_A::TFrmJG_A(TScreen* screen) : TForm(screen) {
 
 TFrmJG_A::~TFrmJG_A() {
   if (on_destroyed_) on_destroyed_();
-  pause_.reset();
+  pause_.Cancel();
   view_.reset();
 }
 
@@ -400,7 +375,7 @@ void TFrmJG_A::rbDateClick() {
   if (rb_new_->Checked()) PickNewestDate();
   if (options_ready_) {
     Query();
-    AfterPause(100, nullptr);
+    pause_.Start(100, nullptr);
   }
 }
 
@@ -409,7 +384,7 @@ void TFrmJG_A::dtpDateChange() {
   if (date == last_picker_date_ || !options_ready_ || !chk_auto_query_->Checked()) return;
   last_picker_date_ = date;
   Query();
-  AfterPause(100, nullptr);
+  pause_.Start(100, nullptr);
 }
 
 void TFrmJG_A::btnHistoryClick() {
@@ -419,7 +394,7 @@ void TFrmJG_A::btnHistoryClick() {
   } catch (const std::exception& e) {
     WriteLog(std::string("TFrmJG_A.btnHistoryClick出现错误：") + e.what());
   }
-  AfterPause(200, [this] { btn_history_->SetEnabled(true); });
+  pause_.Start(200, [this] { btn_history_->SetEnabled(true); });
 }
 
 void TFrmJG_A::rgGPFWClick() {
@@ -498,18 +473,6 @@ void TFrmJG_A::DoShow() {
 void TFrmJG_A::BoundsChanged(const TRect& old_bounds) {
   TForm::BoundsChanged(old_bounds);
   PlaceHint();
-}
-
-void TFrmJG_A::AfterPause(int64_t ms, std::function<void()> then) {
-  after_pause_ = std::move(then);
-  pause_ = std::make_unique<TTimer>();
-  pause_->SetInterval(ms);
-  pause_->SetOnTimer([this] {
-    std::function<void()> done = std::move(after_pause_);
-    after_pause_ = nullptr;
-    pause_.reset();
-    if (done) done();
-  });
 }
 
 }  // namespace qa::results

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/RecordTypes.h"
+#include "platform/Pause.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/LogicCaches.h"
@@ -38,7 +39,6 @@ class TPopupMenu;
 class TRadioButton;
 class TRadioGroup;
 class TTabSheet;
-class TTimer;
 }  // namespace qa
 
 namespace qa::results {
@@ -147,7 +147,6 @@ class TFrmJG_A : public TForm {
   void Fill();
   void ResetDate();
   void UpdateDateControls();
-  void AfterPause(int64_t ms, std::function<void()> then);
 
   std::unique_ptr<TStockView_PZYG> view_;
   TStockData_PZYG_PL resonance_;
@@ -173,8 +172,7 @@ class TFrmJG_A : public TForm {
   TButton* btn_export_d_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
   std::unique_ptr<TPopupMenu> popup_;
-  std::unique_ptr<TTimer> pause_;
-  std::function<void()> after_pause_;
+  TPause pause_;  // the pauses after a query
   std::function<void()> on_destroyed_;
   int32_t last_picker_date_ = 0;
   bool options_ready_ = false;

@@ -116,7 +116,7 @@ TFrmKPL::TFrmKPL(TScreen* screen) : TForm(screen) {
 
 TFrmKPL::~TFrmKPL() {
   if (on_destroyed_) on_destroyed_();
-  pause_.reset();
+  pause_.Cancel();
   grid_.reset();
 }
 
@@ -199,12 +199,7 @@ void TFrmKPL::btnHistoryClick() {
   } else {
     HideHint();
   }
-  pause_ = std::make_unique<TTimer>();
-  pause_->SetInterval(200);
-  pause_->SetOnTimer([this] {
-    btn_history_->SetEnabled(true);
-    pause_.reset();
-  });
+  pause_.Start(200, [this] { btn_history_->SetEnabled(true); });
 }
 
 void TFrmKPL::btnExportListClick() {

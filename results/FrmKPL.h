@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Pause.h"
 #include "platform/gfx/Form.h"
 
 namespace qa {
@@ -27,7 +28,6 @@ class TCheckBox;
 class TComboBox;
 class TPanel;
 class TStockGrid;
-class TTimer;
 }  // namespace qa
 
 namespace qa::results {
@@ -72,7 +72,7 @@ class TFrmKPL : public TForm {
   TComboBox* cbb_kind_ = nullptr;
   TButton* btn_history_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
-  std::unique_ptr<TTimer> pause_;
+  TPause pause_;  // the pause after a query
   std::function<void()> on_destroyed_;
   std::set<int32_t> asked_;  // codes whose opening volumes were asked for
   bool quiet_ = false;

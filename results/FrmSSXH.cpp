@@ -167,7 +167,7 @@ TFrmSSXH::~TFrmSSXH() {
   if (on_destroyed_) on_destroyed_();
   // The period flags go back to [Setting] "SSXHBGZT".
   GetSysConfig().GetSSXH_JG().SetFlags(std::vector<bool>(flags_.begin(), flags_.end()));
-  pause_.reset();
+  pause_.Cancel();
   grid_.reset();
 }
 
@@ -316,13 +316,13 @@ void TFrmSSXH::rbDateClick() {
   chk_auto_query_->SetEnabled(custom);
   if (!ready_ || quiet_) return;
   Query();
-  Pause(100, nullptr);
+  pause_.Start(100, nullptr);
 }
 
 void TFrmSSXH::btnHistoryClick() {
   btn_history_->SetEnabled(false);
   Query();
-  Pause(200, [this] { btn_history_->SetEnabled(rb_date_->Checked()); });
+  pause_.Start(200, [this] { btn_history_->SetEnabled(rb_date_->Checked()); });
 }
 
 void TFrmSSXH::btnExportListClick() {
@@ -332,18 +332,6 @@ void TFrmSSXH::btnExportListClick() {
   }
   ResultMainSide().ShowCodeList(codes);
   Close();
-}
-
-void TFrmSSXH::Pause(int64_t ms, std::function<void()> then) {
-  after_pause_ = std::move(then);
-  pause_ = std::make_unique<TTimer>();
-  pause_->SetInterval(ms);
-  pause_->SetOnTimer([this] {
-    std::function<void()> done = std::move(after_pause_);
-    after_pause_ = nullptr;
-    pause_.reset();
-    if (done) done();
-  });
 }
 
 int64_t TFrmSSXH::WndProc(Message& m) {

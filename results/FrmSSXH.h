@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Pause.h"
 #include "platform/gfx/Form.h"
 #include "results/OnlineSearchRules.h"
 
@@ -34,7 +35,6 @@ class TRadioButton;
 class TRadioGroup;
 class TStockGrid;
 class TSpeedButton;
-class TTimer;
 }  // namespace qa
 
 namespace qa::results {
@@ -82,7 +82,6 @@ class TFrmSSXH : public TForm {
   void BoundsChanged(const TRect& old_bounds) override;
 
  private:
-  void Pause(int64_t ms, std::function<void()> then);
   std::unique_ptr<TStockGrid> grid_;
   TPanel* panel1_ = nullptr;
   TPanel* pnl_hint_ = nullptr;
@@ -96,8 +95,7 @@ class TFrmSSXH : public TForm {
   TButton* btn_history_ = nullptr;
   TCheckBox* chk_auto_query_ = nullptr;
   TCheckBox* chk_auto_show_ = nullptr;
-  std::unique_ptr<TTimer> pause_;
-  std::function<void()> after_pause_;
+  TPause pause_;  // the pauses after a query
   std::function<void()> on_destroyed_;
   std::array<bool, kSsxhShownPeriods> flags_{true, true, true};
   int tab_ = 0;

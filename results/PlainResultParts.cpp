@@ -29,8 +29,8 @@ TLabel& AddResultDescription(TWinControl& parent, const std::string& text) {
   return label;
 }
 
-TPanel& AddResultDisclaimer(TWinControl& parent) {
-  TPanel& frame = AddPlainResultPanel(parent, "FrmJSXX1", TAlign::kBottom, 42);
+TPanel& AddResultDisclaimer(TWinControl& parent, int height) {
+  TPanel& frame = AddPlainResultPanel(parent, "FrmJSXX1", TAlign::kBottom, height);
   TLabel& text = frame.Add<TLabel>();
   text.SetName("lblInfo");
   text.SetWordWrap(true);

@@ -21,8 +21,9 @@ namespace qa::results {
 TPanel& AddPlainResultPanel(TWinControl& parent, const char* name, TAlign align, int size);
 // The description line at the top of the form.
 TLabel& AddResultDescription(TWinControl& parent, const std::string& text);
-// The disclaimer frame at the bottom of `parent`.
-TPanel& AddResultDisclaimer(TWinControl& parent);
+// The disclaimer frame at the bottom of `parent`, `height` high (three
+// lines of its 12 px face, the first one empty, at our line spacing).
+TPanel& AddResultDisclaimer(TWinControl& parent, int height = 42);
 // The hint panel (hidden) on `parent`, over the grid panel.
 TPanel& AddResultHint(TWinControl& parent);
 // Centres the hint on its parent (integer halves).

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/SearchServices.h"
@@ -41,5 +42,19 @@ using TMakeSeek = std::function<std::unique_ptr<TCustomStockSeek>()>;
 using TFinishSeek = std::function<std::vector<TStock*>(TCustomStockSeek& seek, std::vector<TStock*> hits)>;
 std::unique_ptr<TResultSearchFrm> MakeSeekResultFrm(std::unique_ptr<TForm> form, TMakeSeek make_seek,
                                                     TFinishSeek finish);
+
+// Registers the search dialog Frm (a form with `MakeSeek() const` returning
+// its engine) under name; without finish the result list is the engine's
+// hits as they come.
+template <class Frm>
+void RegisterSeekDialog(std::string name, TFinishSeek finish = nullptr) {
+  if (!finish) finish = [](TCustomStockSeek&, std::vector<TStock*> hits) { return hits; };
+  RegisterResultSearchMaker(std::move(name), [finish = std::move(finish)] {
+    auto frm = std::make_unique<Frm>();
+    Frm* f = frm.get();
+    return MakeSeekResultFrm(
+        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); }, finish);
+  });
+}
 
 }  // namespace qa::search

@@ -281,13 +281,7 @@ void TFrmWR_ZDYSS::RunSearch(std::vector<TStock*>& list) {
 }
 
 void InstallWrSearch() {
-  RegisterResultSearchMaker("TFrmWR_ZDYSS", [] {
-    auto frm = std::make_unique<TFrmWR_ZDYSS>();
-    TFrmWR_ZDYSS* f = frm.get();
-    return MakeSeekResultFrm(
-        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); },
-        [](TCustomStockSeek&, std::vector<TStock*> hits) { return hits; });
-  });
+  RegisterSeekDialog<TFrmWR_ZDYSS>("TFrmWR_ZDYSS");
 }
 
 }  // namespace qa::search

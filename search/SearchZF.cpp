@@ -335,21 +335,9 @@ void TFrmSearch_ZFPH::RunSearch(std::vector<TStock*>& list) {
 // ---- makers -----------------------------------------------------------------------------------
 
 void InstallRiseSearches() {
-  RegisterResultSearchMaker("TSearchFrm_ZF", [] {
-    auto frm = std::make_unique<TSearchFrm_ZF>();
-    TSearchFrm_ZF* f = frm.get();
-    return MakeSeekResultFrm(
-        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); },
-        [](TCustomStockSeek&, std::vector<TStock*> hits) { return hits; });
-  });
-  RegisterResultSearchMaker("TFrmSearch_ZFPH", [] {
-    auto frm = std::make_unique<TFrmSearch_ZFPH>();
-    TFrmSearch_ZFPH* f = frm.get();
-    return MakeSeekResultFrm(
-        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); },
-        [](TCustomStockSeek& seek, std::vector<TStock*>) {
-          return static_cast<TStockSeek_ZFPH&>(seek).RankedStocks();
-        });
+  RegisterSeekDialog<TSearchFrm_ZF>("TSearchFrm_ZF");
+  RegisterSeekDialog<TFrmSearch_ZFPH>("TFrmSearch_ZFPH", [](TCustomStockSeek& seek, std::vector<TStock*>) {
+    return static_cast<TStockSeek_ZFPH&>(seek).RankedStocks();
   });
 }
 

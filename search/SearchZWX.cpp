@@ -429,19 +429,6 @@ void TFrmZWX_JZZ::RunSearch(std::vector<TStock*>& list) { ZwxRunHere("子午线�
 
 // ---- makers -----------------------------------------------------------------------------------
 
-namespace {
-template <class Frm>
-void RegisterSeekDialog(const char* name) {
-  RegisterResultSearchMaker(name, [] {
-    auto frm = std::make_unique<Frm>();
-    Frm* f = frm.get();
-    return MakeSeekResultFrm(
-        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); },
-        [](TCustomStockSeek&, std::vector<TStock*> hits) { return hits; });
-  });
-}
-}  // namespace
-
 void InstallZwxSearches() {
   RegisterSeekDialog<TFrmZWX_YSS>("TFrmZWX_YSS");
   RegisterSeekDialog<TFrmZWX_JCTG>("TFrmZWX_JCTG");

@@ -359,13 +359,7 @@ void TFrmZWX_DLYSS::RunSearch(std::vector<TStock*>& list) {
 }
 
 void InstallZwxQueueSearch() {
-  RegisterResultSearchMaker("TFrmZWX_DLYSS", [] {
-    auto frm = std::make_unique<TFrmZWX_DLYSS>();
-    TFrmZWX_DLYSS* f = frm.get();
-    return MakeSeekResultFrm(
-        std::move(frm), [f]() -> std::unique_ptr<TCustomStockSeek> { return f->MakeSeek(); },
-        [](TCustomStockSeek&, std::vector<TStock*> hits) { return hits; });
-  });
+  RegisterSeekDialog<TFrmZWX_DLYSS>("TFrmZWX_DLYSS");
 }
 
 }  // namespace qa::search

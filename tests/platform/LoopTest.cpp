@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Pause.h"
 #include "platform/QuietTimer.h"
 #include "platform/Threads.h"
 
@@ -562,6 +563,63 @@ TEST_F(LoopTest, WorkCountCountsWhatMayChangeDataOnly) {
     c.act();
     EXPECT_EQ(loop_.WorkCount() - before, c.counted);
   }
+}
+
+// --- Pauses ------------------------------------------------------------------
+
+TEST_F(LoopTest, APauseRunsItsCallOnceAndANewStartReplacesAPendingOne) {
+  std::vector<std::string> runs;
+  TPause pause(&loop_);
+  pause.Start(300, [&] { runs.push_back("a"); });
+  loop_.AdvanceClock(299);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(pause.Running());
+  loop_.AdvanceClock(1);
+  EXPECT_EQ(runs, std::vector<std::string>{"a"});
+  EXPECT_FALSE(pause.Running());
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);  // its timer is gone
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(runs.size(), 1u);
+
+  runs.clear();
+  pause.Start(300, [&] { runs.push_back("first"); });
+  loop_.AdvanceClock(200);
+  pause.Start(300, [&] { runs.push_back("second"); });  // due 300 from now
+  loop_.AdvanceClock(100);
+  EXPECT_TRUE(runs.empty());
+  loop_.AdvanceClock(200);
+  EXPECT_EQ(runs, std::vector<std::string>{"second"});
+
+  // An empty call only ends the pause.
+  pause.Start(100, nullptr);
+  loop_.AdvanceClock(100);
+  EXPECT_FALSE(pause.Running());
+}
+
+TEST_F(LoopTest, APauseCancelledOrDestroyedDropsItsCallAndItsCallMayStartItAgain) {
+  int dropped = 0;
+  {
+    TPause pause(&loop_);
+    pause.Start(100, [&] { ++dropped; });
+    pause.Cancel();
+    EXPECT_FALSE(pause.Running());
+    pause.Start(100, [&] { ++dropped; });
+  }
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(loop_.NextTimerDueMs(), -1);
+
+  std::vector<int64_t> at;
+  TPause pause(&loop_);
+  std::function<void()> again = [&] {
+    at.push_back(clock_.SteadyMs());
+    if (at.size() < 3) pause.Start(100, again);
+  };
+  const int64_t start = clock_.SteadyMs();
+  pause.Start(100, again);
+  loop_.AdvanceClock(1000);
+  EXPECT_EQ(at, (std::vector<int64_t>{start + 100, start + 200, start + 300}));
+  EXPECT_FALSE(pause.Running());
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 // tests/tools/interval_expect.py over the served bars.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/DayBarFolder.h"
 #include "tests/tools/ChartWindowFixture.h"
 
 namespace qa::cli {
@@ -41,14 +40,9 @@ class QaCliWindowIntervalTest : public test::ChartWindowFixture {
             << ' ' << b.volume << ' ' << b.amount << '\n';
       }
     }
-    const std::string cmd = "python3 '" + std::string(QA_TEST_DATA_DIR) + "/../tools/interval_expect.py' '" + file +
-                            "' " + std::to_string(start) + ' ' + std::to_string(end);
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
     std::map<std::string, std::string> out;
-    char buf[512];
-    while (pipe && fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-      std::string l = buf;
-      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    for (const std::string& l : test::ReferenceScriptLines("interval_expect.py",
+                                                           {file, std::to_string(start), std::to_string(end)})) {
       const size_t blank = l.find(' ');
       out[l.substr(0, blank)] = blank == std::string::npos ? std::string() : l.substr(blank + 1);
     }

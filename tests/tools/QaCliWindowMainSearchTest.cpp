@@ -7,16 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/StockType.h"
-#include "core/files/DataPaths.h"
-#include "core/files/HistoryFiles.h"
 #include "tests/support/BarSeries.h"
+#include "tests/support/DayBarFolder.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -58,39 +55,13 @@ std::vector<RDataRecords_STK_ORG_K> History(int32_t code, const std::vector<int3
   return out;
 }
 
-std::string RunScript(const std::string& folder, const std::string& what, const std::string& arg) {
-  const std::string cmd = "python3 '" + std::string(QA_TEST_DATA_DIR) + "/../tools/search_expect.py' '" + folder +
-                          "' " + what + " " + arg;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return "?";
-  std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe.get()) != nullptr) out += buf;
-  return out;
-}
-
 class QaCliWindowMainSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const test::SyntheticMarket market(kStocks);
-    ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
-    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
-    const std::vector<int32_t> dates = test::Weekdays(kLastDate, kBars);
-    ASSERT_EQ(dates.back(), kLastDate);
-    std::vector<RDataRecords_STK_ORG_K> last_day;
-    for (const auto& s : market.Stocks()) {
-      const auto bars = History(s.code, dates);
-      ASSERT_TRUE(WriteStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, s.code), bars, false));
-      if (bars.back().date == kLastDate) last_day.push_back(bars.back());
-    }
-    // The whole market's newest day, as a download leaves it.
-    ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), last_day, false));
+    ASSERT_TRUE(test::WriteDayBarFolder(dir_, test::SyntheticMarket(kStocks), test::Weekdays(kLastDate, kBars), History));
   }
   std::vector<std::string> Expected(const std::string& what, const std::string& arg) {
-    std::vector<std::string> codes;
-    std::istringstream in(RunScript(dir_.path(), what, arg));
-    for (std::string l; std::getline(in, l);) codes.push_back(l);
-    return codes;
+    return test::ReferenceScriptLines("search_expect.py", {dir_.path(), what, arg});
   }
   static std::vector<std::string> Listed(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) {

@@ -8,18 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/StockType.h"
-#include "core/files/DataPaths.h"
-#include "core/files/HistoryFiles.h"
 #include "tests/support/BarSeries.h"
+#include "tests/support/DayBarFolder.h"
 #include "tests/support/SyntheticMarket.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
@@ -66,32 +63,15 @@ std::vector<RDataRecords_STK_ORG_K> StatHistory(int32_t code, const std::vector<
 class QaCliWindowStatToolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const test::SyntheticMarket market(kStatStocks);
-    ASSERT_FALSE(market.WriteStockCodeFile(dir_.path()).empty());
-    dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n[Setting]\nDisplayLicense=0\n");
-    const std::vector<int32_t> dates = test::Weekdays(kStatLastDate, kStatBars);
-    ASSERT_EQ(dates.back(), kStatLastDate);
-    std::vector<RDataRecords_STK_ORG_K> last_day;
-    for (const auto& s : market.Stocks()) {
-      const auto bars = StatHistory(s.code, dates);
-      ASSERT_TRUE(WriteStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, s.code), bars, false));
-      last_day.push_back(bars.back());
-    }
-    ASSERT_TRUE(WriteHistoryKFile<RDataRecords_STK_ORG_K>(GetNewestHistoryFileName(1), last_day, false));
+    ASSERT_TRUE(test::WriteDayBarFolder(dir_, test::SyntheticMarket(kStatStocks),
+                                        test::Weekdays(kStatLastDate, kStatBars), StatHistory));
   }
+  // The reference script's lines for its arguments (blank-separated).
   std::vector<std::string> Script(const std::string& args) {
-    const std::string cmd = "python3 '" + std::string(QA_TEST_DATA_DIR) + "/../tools/stat_tools_expect.py' '" +
-                            dir_.path() + "' " + args;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::vector<std::string> out;
-    if (!pipe) return out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-      std::string l = buf;
-      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-      if (!l.empty()) out.push_back(l);
-    }
-    return out;
+    std::vector<std::string> words{dir_.path()};
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    return test::ReferenceScriptLines("stat_tools_expect.py", words);
   }
   CliRun RunMenu(const std::string& menu, const std::string& events, const std::string& png) {
     const std::string file = dir_.Write("events.txt", events);
