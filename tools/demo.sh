@@ -48,6 +48,9 @@ stop_server() {
 trap stop_server EXIT
 
 # The quote test server with a synthetic market on a free loopback port.
+# The file exists before the server starts: the loop below may read it
+# before the background shell has opened it.
+: > "$HOME_DIR/server.txt"
 "$SERVER" --market 7 --stocks 300 --port 0 --history "$HOME_DIR" --push-signals 4000 > "$HOME_DIR/server.txt" 2>&1 &
 SERVER_PID=$!
 PORT=""
@@ -69,6 +72,7 @@ head -3 "$HOME_DIR/server.txt"
 # file) on another free port, when built: the [Web] keys name it.
 WEB_INI=""
 if [ -x "$WEB_SERVER" ]; then
+  : > "$HOME_DIR/web-server.txt"
   "$WEB_SERVER" > "$HOME_DIR/web-server.txt" 2>&1 &
   WEB_PID=$!
   WEB_PORT=""

@@ -67,6 +67,7 @@ start_session() {
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$d ] && break; sleep 0.1; done
   export DISPLAY=":$d"
   openbox >/dev/null 2>&1 & WPID=$!
+  : >"$WORK/server.txt"  # read below before the server may have opened it
   "$SRV" --market 7 --stocks "$STOCKS" --time 093000 --port 0 "$@" >"$WORK/server.txt" 2>&1 & SPID=$!
   local port=
   for _ in $(seq 200); do port=$(awk '/^tcp port /{print $3; exit}' "$WORK/server.txt"); [ -n "$port" ] && break; sleep 0.1; done

@@ -32,6 +32,7 @@ cleanup() {
   rm -rf "$SHIM"
 }
 trap cleanup EXIT
+: > "$SHIM/web-server.txt"  # read below before the server may have opened it
 "$WEB_SERVER" > "$SHIM/web-server.txt" 2>&1 &
 WEB_PID=$!
 WEB_PORT=""

@@ -68,6 +68,10 @@ wait_line() {  # file, awk program (a minute at most: the servers read and sign 
   done
   return 1
 }
+# Each server's output file exists before it starts: wait_line may read it
+# before the background shell has opened it.
+: > "$HOME_DIR/update-server.txt"
+: > "$HOME_DIR/quote-server.txt"
 "$UPDATE_SERVER" --dir "$FIXTURE" --version "$VERSION" --host 127.0.0.2 > "$HOME_DIR/update-server.txt" 2>&1 &
 PIDS+=($!)
 UPDATE_PORT=$(wait_line "$HOME_DIR/update-server.txt" '/^port /{print $2; exit}') || { echo "no update server" >&2; exit 1; }

@@ -61,6 +61,36 @@ class QaCliMarketTest : public ::testing::Test {
   int32_t code_ = 0;
 };
 
+// A list of up to a thousand codes comes unannounced: `stocks` still sees
+// it arrive when the program already holds the same list (the folder a
+// download left, or a second run).
+TEST(QaCliStocksTest, AnUnannouncedListIsTakenAlsoWhenTheProgramHoldsIt) {
+  test::SyntheticQuotes::Options o = Market();
+  o.stock_count = 300;
+  o.day_count = 30;
+  test::TempDir dir(true);
+  test::SyntheticQuotes market(o);
+  test::QuoteTestServer server({.tcp = true, .udp = false});
+  test::QuoteLoginScript login(server);
+  test::MarketScript script(server, market);
+  ASSERT_TRUE(server.Start());
+  dir.Write("QaStock.ini", TestServerSettings(server.tcp_port()));
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const CliRun r = RunArgs({"--home", dir.path(), "stocks"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out.find("msg 1128 4"), std::string::npos) << r.out;
+    const size_t at = r.out.rfind("stocks ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    if (run == 0) first = r.out.substr(at);
+    EXPECT_EQ(r.out.substr(at), first);
+  }
+  EXPECT_NE(first, "stocks 0\n");
+  EXPECT_EQ(FileSize(ProgramPath("StockCode.dat")) % 20, 0);
+  server.Stop();
+}
+
 TEST_F(QaCliMarketTest, MainRoadCommands) {
   const CliRun stocks = Run({"stocks"});
   ASSERT_EQ(stocks.status, kExitOk) << stocks.err;
