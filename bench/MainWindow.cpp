@@ -510,8 +510,9 @@ void BM_IdlePass(benchmark::State& state) {
 BENCHMARK(BM_IdlePass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // F1 from the K-line: the list of every stock (5,000 rows of the 58 style
-// columns) shown, its rows filled and its page painted. The way back to the
-// K-line is outside the timing.
+// columns) shown, its rows filled and its page painted by the window's paint
+// (the loop's), then the whole window painted once more (Compose, as the
+// floor paints it). The way back to the K-line is outside the timing.
 void BM_ListShowF1(benchmark::State& state) {
   Window w(kKline);
   for (auto _ : state) {

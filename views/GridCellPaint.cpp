@@ -184,6 +184,13 @@ void TGrid::Redraw() {
   TGrid_Cell::Redraw();
 }
 
+void TGrid::RedrawLater() {
+  TDrawGridEx* g = GetGridControl();
+  if (g == nullptr) return;
+  g->SetColor(style_.GridBackColor);
+  if (g->Visible()) g->Invalidate();
+}
+
 void TGrid::RowSelected(int grid_row) {
   if (grid_row == 0 && header_rows_ > 0) return;
   TGrid_Cell::RowSelected(grid_row);

@@ -23,14 +23,17 @@ void TGridData::ForgetDeferredRows() {
   deferred_.clear();
   deferred_count_ = 0;
   fill_ = nullptr;
+  written_ahead_.clear();
 }
 
-void TGridData::DeferRows(std::function<void(int row)> fill) {
+void TGridData::DeferRows(std::function<void(int row)> fill, std::vector<int> written_ahead) {
   ForgetDeferredRows();
   if (!fill || rows_.empty()) return;
   fill_ = std::move(fill);
   deferred_.assign(rows_.size(), 1);
   deferred_count_ = RowCount();
+  std::erase_if(written_ahead, [this](int c) { return c < 0 || c >= col_count_; });
+  written_ahead_ = std::move(written_ahead);
 }
 
 void TGridData::WriteDeferredRow(int row) const {
@@ -58,17 +61,40 @@ void TGridData::ResetCell(TCellData& cell) const {
 }
 
 void TGridData::Resize(int rows) {
-  ForgetDeferredRows();
   if (rows < 0) rows = 0;
-  if (rows < RowCount()) rows_.resize(rows);
-  for (auto& row : rows_) {
-    row->resize(col_count_);
-    for (TCellData& cell : *row) ResetCell(cell);
+  // A row still deferred holds its last reset but for the cells written
+  // ahead: a list shown and left again (most rows never read) is reset by
+  // a few columns instead of every cell.
+  const bool keep_deferred = deferred_count_ > 0 && reset_alike_ && reset_font_color_ == DefaultFontColor &&
+                             reset_alignment_ == DefaultAlignment;
+  std::vector<uint8_t> untouched;
+  std::vector<int> ahead;
+  if (keep_deferred) {
+    untouched.swap(deferred_);
+    ahead.swap(written_ahead_);
   }
+  ForgetDeferredRows();
+  if (rows < RowCount()) rows_.resize(rows);
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    TRowData& row = *rows_[r];
+    if (r < untouched.size() && untouched[r] != 0) {
+      for (int c : ahead) ResetCell(row[static_cast<size_t>(c)]);
+      continue;
+    }
+    row.resize(col_count_);
+    for (TCellData& cell : row) ResetCell(cell);
+  }
+  reset_alike_ = true;
+  reset_font_color_ = DefaultFontColor;
+  reset_alignment_ = DefaultAlignment;
+  // The flags' room serves the next DeferRows.
+  untouched.clear();
+  if (deferred_.capacity() < untouched.capacity()) deferred_.swap(untouched);
   while (RowCount() < rows) AddRow();
 }
 
 int TGridData::AddRow() {
+  if (DefaultFontColor != reset_font_color_ || DefaultAlignment != reset_alignment_) reset_alike_ = false;
   auto row = std::make_unique<TRowData>(col_count_);
   for (TCellData& cell : *row) ResetCell(cell);
   rows_.push_back(std::move(row));

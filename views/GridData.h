@@ -8,7 +8,9 @@
 // the table's filler when something first reads it (Row, Cell: painting,
 // export, a code look-up) and every deferred row is written before a sort,
 // so a fill formats what is shown and readers see the same cells as if the
-// fill had written every row.
+// fill had written every row. A refill (Resize) resets of a row still
+// deferred only the cells its fill wrote ahead of deferring: the rest are
+// still as the last reset left them.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +58,8 @@ class TGridData {
   TColor DefaultFontColor = 0xFFFF;  // yellow until the grid sets its content colour
 
   // Resets every kept row and makes the table `rows` rows long; deferred
-  // rows are forgotten.
+  // rows are forgotten. A row still deferred is reset by its columns
+  // written ahead (DeferRows), when the defaults are those of its reset.
   void Resize(int rows);
   // Appends one reset row; returns its index.
   int AddRow();
@@ -67,7 +70,9 @@ class TGridData {
   // fill(row) when it is first read, sorted or WriteDeferredRows runs; the
   // filler writes through the table (a reading of the row it writes does
   // not call it again). Resize, Clear and SetColCount forget the filler.
-  void DeferRows(std::function<void(int row)> fill);
+  // written_ahead: the columns the caller wrote since the Resize (every
+  // other cell of a deferred row must be as Resize left it).
+  void DeferRows(std::function<void(int row)> fill, std::vector<int> written_ahead = {});
   // Writes every row still deferred, in row order.
   void WriteDeferredRows() const;
   int DeferredRowCount() const { return deferred_count_; }
@@ -110,6 +115,11 @@ class TGridData {
   mutable std::vector<uint8_t> deferred_;
   mutable int deferred_count_ = 0;
   std::function<void(int row)> fill_;
+  std::vector<int> written_ahead_;
+  // The defaults every row was last reset with (false: rows differ).
+  bool reset_alike_ = true;
+  TColor reset_font_color_ = 0;
+  int32_t reset_alignment_ = 0;
 };
 
 }  // namespace qa

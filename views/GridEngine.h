@@ -318,6 +318,9 @@ class TGrid : public TGrid_Cell, public TGridCells {
   void Update() override;
   // The control's colour becomes GridBackColor, then the control repaints.
   void Redraw() override;
+  // The same, painted by the window's next paint: changes made in a row
+  // (a view switch shows, refreshes and raises the list) paint it once.
+  void RedrawLater();
   // Nothing for a header row 0.
   void RowSelected(int grid_row) override;
   // Writes the captions and every data row (data column order) as

@@ -254,7 +254,7 @@ void TStockColligateGrid::FillData() {
   }
   fill_short_term_ = short_term;
   fill_error_shown_ = false;
-  Cells.DeferRows([this](int row) { FillDeferredRow(row); });
+  Cells.DeferRows([this](int row) { FillDeferredRow(row); }, {1, 2});
 }
 
 void TStockColligateGrid::FillDeferredRow(int row) {

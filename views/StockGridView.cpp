@@ -82,7 +82,9 @@ void TStockGridView::GridRowDragged(int from, int to) {
 }
 
 void TStockGridView::Refresh() {
-  if (IsVisible()) grid_->Redraw();
+  // The cells paint from the table: the window's next paint shows them, once
+  // for the several refreshes of a view switch.
+  if (IsVisible()) grid_->RedrawLater();
 }
 
 void TStockGridView::ApplyStyle() {

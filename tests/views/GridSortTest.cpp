@@ -242,5 +242,82 @@ TEST(GridSortTest, ResizeResetsEveryCellAndColumnChangeEmpties) {
   EXPECT_EQ(t.RowCount(), 0);
 }
 
+// Every field of a cell, as one text.
+std::string CellDump(const TCellData& c) {
+  return c.Text + "|" + std::to_string(c.Value) + "|" + std::to_string(c.SortKind) + "|" + std::to_string(c.Flags) +
+         "|" + std::to_string(c.Alignment) + "|" + std::to_string(c.BackColor) + "|" + std::to_string(c.FontColor) +
+         "|" + c.Key;
+}
+
+// Sets every field of a cell to something no reset leaves.
+void Scribble(TCellData& c, int seed) {
+  c.Text = "t" + std::to_string(seed);
+  c.Value = seed + 0.5;
+  c.SortKind = 2;
+  c.Flags = kCellOwnBackColor;
+  c.Alignment = 1;
+  c.BackColor = 0x010101u * static_cast<TColor>(seed % 200 + 1);
+  c.FontColor = 0x00FF00;
+  c.Key = "k" + std::to_string(seed);
+}
+
+// A refill resets of a row its deferred fill never wrote only the columns
+// written ahead. Over a table of what happened between the fill and the
+// refill, every cell afterwards is as a reset with the refill's defaults
+// leaves it.
+TEST(GridSortTest, ResizeAfterADeferredFillResetsEveryWrittenCell) {
+  constexpr TColor kColor = 0x123456;
+  struct Case {
+    const char* name;
+    std::vector<int> read;  // rows read (their fill runs) before the refill
+    bool sorted;            // every row written by a sort before the refill
+    TColor font_color;      // the defaults at the refill
+    int32_t alignment;
+    int added;              // rows appended, with other defaults, before the deferral
+    int rows;               // rows after the refill
+  };
+  const Case cases[] = {
+      {"no row read", {}, false, kColor, 2, 0, 6},
+      {"rows read", {0, 3, 5}, false, kColor, 2, 0, 6},
+      {"sorted", {}, true, kColor, 2, 0, 6},
+      {"another font colour", {1}, false, 0xABCDEF, 2, 0, 6},
+      {"another alignment", {}, false, kColor, 0, 0, 6},
+      {"fewer rows", {4}, false, kColor, 2, 0, 3},
+      {"more rows", {}, false, kColor, 2, 0, 9},
+      {"rows added with other defaults", {}, false, kColor, 2, 2, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGridData t;
+    t.SetColCount(4);
+    t.DefaultFontColor = kColor;
+    t.Resize(6);
+    t.DefaultFontColor = 0x777777;
+    for (int i = 0; i < c.added; ++i) t.AddRow();
+    t.DefaultFontColor = kColor;
+    // Column 1 written ahead of the deferral, the others by the fill.
+    for (int r = 0; r < t.RowCount(); ++r) Scribble(*t.Cell(r, 1), r);
+    t.DeferRows(
+        [&t](int r) {
+          for (int col : {0, 2, 3}) Scribble(*t.Cell(r, col), 100 + r * 4 + col);
+        },
+        {1});
+    for (int r : c.read) ASSERT_NE(t.Row(r), nullptr);
+    if (c.sorted) t.SortRows(2, kSortDescending);
+    t.DefaultFontColor = c.font_color;
+    t.DefaultAlignment = c.alignment;
+    t.Resize(c.rows);
+    EXPECT_EQ(t.DeferredRowCount(), 0);
+    ASSERT_EQ(t.RowCount(), c.rows);
+    TCellData reset;
+    t.ResetCell(reset);
+    for (int r = 0; r < t.RowCount(); ++r) {
+      for (int col = 0; col < t.ColCount(); ++col) {
+        EXPECT_EQ(CellDump(*t.Cell(r, col)), CellDump(reset)) << "row " << r << " column " << col;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qa

@@ -282,5 +282,64 @@ TEST_F(StockDataGridTest, DeferredRowsHoldWhatAWholeFillWrites) {
   }
 }
 
+// A refill resets of the rows nothing read only the code and name the fill
+// wrote ahead. Over a table of changes between two fills, with some rows
+// read in between or none, the refilled list holds what a fresh fill of the
+// new list holds.
+TEST_F(StockDataGridTest, RefilledListHoldsWhatAFreshFillHolds) {
+  std::vector<std::unique_ptr<TStock>> stocks;
+  TStockPtrList first;
+  for (int i = 0; i < 15; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "6%05d", 200 + i * 11);
+    stocks.push_back(std::make_unique<TStock>(code, 0));
+    TStock& s = *stocks.back();
+    s.SetName("股票" + std::to_string(i));
+    if (i % 5 != 2) Bar(s, 20240628, 10000 + i * 41, 9800 + (i * 7919) % 700);
+    if (i < 12) first.push_back(&s);
+  }
+  TStockPtrList gone = first;
+  gone[3] = nullptr;
+  TStockPtrList reversed(first.rbegin(), first.rend());
+  TStockPtrList shorter(first.begin(), first.begin() + 5);
+  TStockPtrList longer = first;
+  for (int i = 12; i < 15; ++i) longer.push_back(stocks[static_cast<size_t>(i)].get());
+  RDataRecord_ZBCS recoloured = test::GridColours();
+  recoloured.GridContentColor = 0xC0C0C0;
+  struct Case {
+    const char* name;
+    const TStockPtrList* second;
+    std::vector<int> read;  // rows read between the fills
+    RDataRecord_ZBCS colours;
+  };
+  const Case cases[] = {
+      {"the same list, no row read", &first, {}, test::GridColours()},
+      {"the same list, rows read", &first, {0, 6, 11}, test::GridColours()},
+      {"a stock gone", &gone, {}, test::GridColours()},
+      {"reversed", &reversed, {2}, test::GridColours()},
+      {"shorter", &shorter, {}, test::GridColours()},
+      {"longer", &longer, {}, test::GridColours()},
+      {"another content colour", &first, {}, recoloured},
+  };
+  const int style = AddStyle({0, 1, 2, 3, 7, 8, 9, 10, 36, 56});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStockColligateGrid refilled;
+    refilled.SetStyle(test::GridColours());
+    refilled.SetGridStyle(style);
+    refilled.SetStockList(&first);
+    for (int r : c.read) ASSERT_NE(refilled.GetGridCell(r, 3), nullptr);
+    refilled.SetStyle(c.colours);
+    refilled.SetStockList(c.second);
+    TStockColligateGrid fresh;
+    fresh.SetStyle(c.colours);
+    fresh.SetGridStyle(style);
+    fresh.SetStockList(c.second);
+    ASSERT_EQ(refilled.GetDataRowCount(), static_cast<int>(c.second->size()));
+    ASSERT_EQ(fresh.GetDataRowCount(), refilled.GetDataRowCount());
+    for (int r = 0; r < fresh.GetDataRowCount(); ++r) EXPECT_EQ(RowDump(refilled, r), RowDump(fresh, r)) << r;
+  }
+}
+
 }  // namespace
 }  // namespace qa

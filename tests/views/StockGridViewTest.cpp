@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/Loop.h"
 #include "platform/Text.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/GlobalAccessors.h"
@@ -25,6 +27,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/views/ViewRequestsFake.h"
 #include "views/DpPanel.h"
+#include "views/GridEngine.h"
 #include "views/StockGraph.h"
 #include "views/StockGrid.h"
 
@@ -103,6 +106,47 @@ TEST_F(ListViewTest, RankKindsBindTheirStoresAndAskFiftyRows) {
   for (int kind : {31, 60, 62, 63, 64}) {
     view.SetRankKind(kind);
     EXPECT_EQ(view.Grid().Subject(), GetStockUpSortData(kind)) << kind;
+  }
+}
+
+// A view switch shows the list, refreshes it and refreshes it again as its
+// update ends: nothing paints until the window's paint, which paints the
+// list once, as a whole repaint of the window paints it. A hidden list
+// paints nothing.
+TEST_F(ListViewTest, RefreshedListPaintsOnceAtTheWindowsPaint) {
+  struct Case {
+    const char* name;
+    bool shown;
+    int refreshes;
+  };
+  const Case cases[] = {{"shown, refreshed once", true, 1}, {"shown, refreshed twice", true, 2}, {"hidden", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStockAnalyseDataListView view(&form);
+    TStockGrid& grid = view.Grid();
+    grid.SetColCount(4);
+    grid.SetRowCount(6);
+    for (int r = 0; r < grid.GetDataRowCount(); ++r) {
+      for (int col = 1; col < 4; ++col) grid.GetGridCell(r, col)->Text = std::to_string(r * 10 + col);
+    }
+    int painted = 0;  // data cells painted
+    grid.SetOnDrawCellText([&painted](TDrawCellTextArgs&) { ++painted; });
+    loop.PumpUntilIdle();
+    painted = 0;
+    view.SetVisible(c.shown);
+    for (int i = 0; i < c.refreshes; ++i) view.Refresh();
+    EXPECT_EQ(painted, 0);
+    loop.PumpUntilIdle();
+    const int at_paint = painted;
+    const TBitmap& surface = form.Surface();
+    const std::vector<uint32_t> shown(surface.Bits(), surface.Bits() + surface.Width() * surface.Height());
+    painted = 0;
+    form.Invalidate();
+    form.UpdateSurface();
+    EXPECT_EQ(at_paint, painted);
+    EXPECT_EQ(painted > 0, c.shown);
+    const std::vector<uint32_t> repainted(surface.Bits(), surface.Bits() + surface.Width() * surface.Height());
+    EXPECT_TRUE(shown == repainted);
   }
 }
 
