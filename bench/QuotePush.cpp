@@ -27,8 +27,9 @@
 // Counters: push_us is the mean wall time of one push; first_hour_us and
 // last_hour_us the mean over the pushes of the day's first and last hour
 // (the same when a push costs the same through the day); max_push_us the
-// slowest push (a bar period's first push walks the whole market in the
-// caches whose period ends there).
+// slowest push of all the days run; median_push_us the median push of all
+// the days and day_max_push_us the slowest push of a day, the mean over the
+// days run.
 //
 // Floor: BM_PushDayFloor, the plain work of the same bytes over the same
 // day: each pushed record copied into its stock's slot, its 40-byte tick
@@ -134,8 +135,10 @@ void RunDay(benchmark::State& state, const DayShape shape) {
   std::vector<const RRealTimeRecord*> sent;
   sent.reserve(kMarket);
   const int pushes = kDaySeconds / shape.every;
-  double first_hour = 0, last_hour = 0, all = 0, slowest = 0;
-  int first_n = 0, last_n = 0, all_n = 0;
+  double first_hour = 0, last_hour = 0, all = 0, slowest = 0, day_max_sum = 0;
+  int first_n = 0, last_n = 0, all_n = 0, days = 0;
+  std::vector<double> times;  // every push of every day, for the median
+  times.reserve(static_cast<size_t>(pushes) * 4);
   for (auto _ : state) {
     state.PauseTiming();
     auto stores = std::make_unique<Stores>();
@@ -149,6 +152,7 @@ void RunDay(benchmark::State& state, const DayShape shape) {
     stores->Push(TimeOf(0), sent.data(), sent.size());  // the open fills the stores
     state.ResumeTiming();
     size_t turn = 0;
+    double day_max = 0;
     for (int p = 1; p < pushes; ++p) {
       const int second = p * shape.every;
       sent.clear();
@@ -176,6 +180,8 @@ void RunDay(benchmark::State& state, const DayShape shape) {
       all += us;
       ++all_n;
       slowest = std::max(slowest, us);
+      day_max = std::max(day_max, us);
+      times.push_back(us);
       if (second < 3600) {
         first_hour += us;
         ++first_n;
@@ -185,6 +191,8 @@ void RunDay(benchmark::State& state, const DayShape shape) {
       }
     }
     state.PauseTiming();
+    day_max_sum += day_max;
+    ++days;
     benchmark::DoNotOptimize(stores->repaints);
     stores.reset();
     state.ResumeTiming();
@@ -194,6 +202,12 @@ void RunDay(benchmark::State& state, const DayShape shape) {
   state.counters["first_hour_us"] = first_hour / std::max(first_n, 1);
   state.counters["last_hour_us"] = last_hour / std::max(last_n, 1);
   state.counters["max_push_us"] = slowest;
+  state.counters["day_max_push_us"] = day_max_sum / std::max(days, 1);
+  if (!times.empty()) {
+    auto mid = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), mid, times.end());
+    state.counters["median_push_us"] = *mid;
+  }
   state.SetItemsProcessed(state.iterations() * (pushes - 1));
 }
 

@@ -65,21 +65,32 @@ void CopyWirePart(RStockMinData& dst, const RStockMinData& src) {
   dst.amount = src.amount;
 }
 
+// The run key of the minute caches' logs: the bar of the time.
+int BarPeriodKey(const TTradeTime& clock, int32_t time, int minutes) {
+  int t = time;
+  clock.ClampToBarTime(t);
+  return clock.BarNumber(clock.MinuteIndex(t), minutes);
+}
+
 }  // namespace
+
+TMinPasses::TMinPasses(int minutes) : log(&BarPeriodKey, minutes) {}
 
 // ---- TStockMinData ------------------------------------------------------------
 
-TStockMinData::TStockMinData(int minutes) : clock_(&GetTradeTime(0)), minutes_(minutes) {}
+TStockMinData::TStockMinData(int minutes) : minutes_(minutes), clock_(&GetTradeTime(0)) {}
 
 TStockMinData::~TStockMinData() = default;
 
 int TStockMinData::Count() const {
   std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();
   return static_cast<int>(bars_.size());
 }
 
 bool TStockMinData::GetBar(int i, RStockMinData& out) const {
   std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();
   if (i < 0 || static_cast<size_t>(i) >= bars_.size()) return false;
   out = bars_[static_cast<size_t>(i)];
   return true;
@@ -87,11 +98,14 @@ bool TStockMinData::GetBar(int i, RStockMinData& out) const {
 
 void TStockMinData::GetBars(RStockMinDatas& out) const {
   std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();
   out.assign(bars_.begin(), bars_.end());
 }
 
 void TStockMinData::Clear() {
   std::lock_guard<CriticalSection> guard(lock_);
+  // What it owed is dropped with the bars; later notifications fold again.
+  if (passes_ != nullptr && owes_) caught_ = std::max(caught_, passes_->Published());
   bars_.clear();
   if (ext_) ext_->Reset();
 }
@@ -148,9 +162,63 @@ void TStockMinData::CarryBefore(size_t i) {
   }
 }
 
-bool TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
-  if (tick.price == 0 || tick.volume == 0 || tick.amount == 0) return true;
+void TStockMinData::Settle(uint64_t upto) {
+  if (!owes_ || caught_ >= upto) return;
+  THqDataRecord tick;
+  tick.code = quote_.code;
+  tick.price = quote_.price;
+  tick.volume = quote_.volume;
+  tick.amount = quote_.amount;
+  {
+    std::lock_guard<CriticalSection> guard(passes_->lock);
+    tick.date = passes_->log.Date();
+    passes_->log.Replay(*clock_, caught_, upto, [&](int32_t time) {
+      tick.time = time;
+      (void)AddTickLocked(tick, quote_.prev_close);
+    });
+  }
+  caught_ = upto;
+}
+
+void TStockMinData::SettleForRead() const {
+  // Stores are made by their cache, never const: folding what a store owes
+  // changes no value a reader can tell from folding at the notification.
+  if (passes_ != nullptr && owes_) const_cast<TStockMinData*>(this)->Settle(passes_->Published());
+}
+
+void TStockMinData::FoldPass(const RQuote& quote, uint64_t pass, int32_t date, int32_t time) {
   std::lock_guard<CriticalSection> guard(lock_);
+  // A quote written again as it was stays owed (a fold would only move the
+  // bar's time); so does a code written twice.
+  if (owes_ && (caught_ >= pass || quote == quote_)) return;
+  Settle(pass - 1);
+  THqDataRecord tick;
+  tick.code = quote.code;
+  tick.date = date;
+  tick.time = time;
+  tick.price = quote.price;
+  tick.volume = quote.volume;
+  tick.amount = quote.amount;
+  (void)AddTickLocked(tick, quote.prev_close);
+  quote_ = quote;
+  owes_ = true;
+  caught_ = pass;
+}
+
+void TStockMinData::Retire() {
+  std::lock_guard<CriticalSection> guard(lock_);
+  if (passes_ != nullptr) Settle(passes_->Published());
+  owes_ = false;
+}
+
+bool TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
+  std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();
+  return AddTickLocked(tick, prev_close);
+}
+
+bool TStockMinData::AddTickLocked(const THqDataRecord& tick, int32_t prev_close) {
+  if (tick.price == 0 || tick.volume == 0 || tick.amount == 0) return true;
   int t = tick.time;
   clock_->ClampToBarTime(t);
   const int m = clock_->MinuteIndex(t);
@@ -206,6 +274,7 @@ bool TStockMinData::AddTick(const THqDataRecord& tick, int32_t prev_close) {
 
 void TStockMinData::PutBar(const RStockMinData& in) {
   std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();  // the bar lands on what the notifications so far left
   int t = in.time;
   clock_->ClampToBarTime(t);
   int i = Locate(in.date, t, clock_->MinuteIndex(t));
@@ -225,6 +294,7 @@ void TStockMinData::PutBar(const RStockMinData& in) {
 
 void TStockMinData::AddBar(const RStockMinData& in) {
   std::lock_guard<CriticalSection> guard(lock_);
+  SettleForRead();
   int t = in.time;
   clock_->ClampToBarTime(t);
   int i = Locate(in.date, t, clock_->MinuteIndex(t));
@@ -260,9 +330,15 @@ void TStockMinData::AddBar(const RStockMinData& in) {
 // ---- TMinData -------------------------------------------------------------------
 
 TMinData::TMinData(TRealTimeData* real_time, int minutes)
-    : TObserver(real_time), real_time_(real_time), minutes_(minutes) {}
+    : TObserver(real_time), real_time_(real_time), minutes_(minutes), passes_(minutes) {}
 
 TMinData::~TMinData() = default;
+
+void TMinData::SetMinutes(int minutes) {
+  minutes_ = minutes;
+  std::lock_guard<CriticalSection> guard(passes_.lock);
+  passes_.log.SetParam(minutes);
+}
 
 int TMinData::Locate(std::string_view text) const {
   const int n = static_cast<int>(list_.size());
@@ -295,6 +371,7 @@ int TMinData::Locate(std::string_view text) const {
 TStockMinData* TMinData::Insert(int place, std::string_view text) {
   auto made = std::make_unique<TStockMinData>(minutes_);
   made->SetCodeText(text);
+  made->passes_ = &passes_;
   TStockMinData* p = made.get();
   list_.insert(list_.begin() + place, std::move(made));
   hint_ = static_cast<size_t>(place) + 1;
@@ -342,8 +419,6 @@ void TMinData::Clear() {
   hint_ = 0;
   folded_.clear();
   folded_hint_ = 0;
-  merged_.clear();
-  held_.clear();
   walk_all_ = true;
 }
 
@@ -372,103 +447,68 @@ TMinData::RFolded& TMinData::FoldedOf(int32_t code) {
   return *folded_.insert(at, entry);
 }
 
-void TMinData::Fold(RFolded& entry, const RRealTimeRecord& record, int32_t date, int32_t time) {
-  entry.price = record.last;
-  entry.prev_close = record.prev_close;
-  entry.volume = record.volume;
-  entry.amount = record.amount;
-  entry.pass = pass_;
-  entry.in_store = true;
-  if (!entry.store->AddTick(RealTimeToTick(record, date, time), record.prev_close) && !entry.held) {
-    entry.held = true;
-    held_.push_back(static_cast<int32_t>(entry.code));
-  }
+namespace {
+
+TStockMinData::RQuote MinQuoteOf(const RRealTimeRecord& record) {
+  return {record.code, record.last, record.prev_close, record.volume, record.amount};
 }
 
-void TMinData::CatchUp(RFolded& entry) {
-  if (pass_ == 0 || !entry.in_store || entry.pass == pass_) return;
-  THqDataRecord tick;
-  tick.code = static_cast<int32_t>(entry.code);
-  tick.date = pass_date_;
-  tick.time = pass_time_;
-  tick.price = entry.price;
-  tick.volume = entry.volume;
-  tick.amount = entry.amount;
-  entry.pass = pass_;
-  (void)entry.store->AddTick(tick, entry.prev_close);  // the pass after folds it again
-}
-
-bool TMinData::InLastPeriod(int32_t date, int32_t time) const {
-  if (walk_all_ || date != pass_date_) return false;
-  for (const TTradeTime* clock : {&TradeTimeShSz(), &TradeTimeHk()}) {
-    int a = pass_time_;
-    int b = time;
-    clock->ClampToBarTime(a);
-    clock->ClampToBarTime(b);
-    if (b < a || !clock->IsSamePeriodBar(clock->MinuteIndex(a), clock->MinuteIndex(b), minutes_)) {
-      return false;
-    }
-  }
-  return true;
-}
+}  // namespace
 
 void TMinData::FullPass(int32_t date, int32_t time) {
-  // Bring the stocks left out since the last full pass to the last pass's
-  // time first, then fold every record.
+  // Every store folds what it owes up to the last pass; then every record
+  // folds, and the log starts over.
   for (RFolded& e : folded_) {
-    CatchUp(e);
-    e.in_store = false;
-    e.held = false;
+    e.store->Retire();
+    e.owes = false;
   }
-  merged_.clear();
-  held_.clear();
   walk_all_ = false;
   pass_date_ = date;
   pass_time_ = time;
   ++pass_;
+  {
+    std::lock_guard<CriticalSection> guard(passes_.lock);
+    passes_.log.Reset(date, pass_, time);
+  }
   folded_hint_ = 0;
-  for (const auto& record : real_time_->Records()) Fold(FoldedOf(record->code), *record, date, time);
+  for (const auto& record : real_time_->Records()) {
+    RFolded& e = FoldedOf(record->code);
+    e.quote = MinQuoteOf(*record);
+    e.owes = true;
+    e.store->FoldPass(e.quote, pass_, date, time);
+  }
+  passes_.Publish(pass_);
 }
 
-void TMinData::ChangedPass(int32_t date, int32_t time) {
+bool TMinData::ChangedPass(int32_t date, int32_t time) {
+  {
+    std::lock_guard<CriticalSection> guard(passes_.lock);
+    if (!passes_.log.Append(time)) return false;
+  }
   pass_date_ = date;
   pass_time_ = time;
   ++pass_;
   const auto& records = real_time_->Records();
   size_t at = 0;  // the written codes come mostly in code order
-  auto fold = [&](int32_t code, bool written) {
+  folded_hint_ = 0;
+  for (int32_t code : real_time_->ChangedCodes()) {
     const uint32_t key = static_cast<uint32_t>(code);
     if (at >= records.size() || static_cast<uint32_t>(records[at]->code) != key) {
       auto it = std::lower_bound(records.begin(), records.end(), key, [](const auto& r, uint32_t c) {
         return static_cast<uint32_t>(r->code) < c;
       });
-      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) return;  // no quote
+      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) continue;  // no quote
       at = static_cast<size_t>(it - records.begin());
     }
-    const RRealTimeRecord* record = records[at++].get();
+    const TStockMinData::RQuote quote = MinQuoteOf(*records[at++]);
     RFolded& e = FoldedOf(code);
-    if (e.pass == pass_) return;  // a code may repeat
-    // A quote written again as it was is a stock left out: its fold would
-    // move the bar's time only.
-    if (written && e.in_store && e.price == record->last && e.volume == record->volume &&
-        e.amount == record->amount && e.prev_close == record->prev_close) {
-      return;
-    }
-    Fold(e, *record, date, time);
-  };
-  // The held stocks are held again by this pass's folds while their bar
-  // stays ahead of it.
-  scratch_.swap(held_);
-  held_.clear();
-  for (int32_t code : scratch_) {
-    if (RFolded* e = FindFolded(static_cast<uint32_t>(code))) e->held = false;
+    if (e.owes && e.quote == quote) continue;  // owed as it is (or a code written twice)
+    e.quote = quote;
+    e.owes = true;
+    e.store->FoldPass(quote, pass_, date, time);
   }
-  folded_hint_ = 0;
-  for (int32_t code : real_time_->ChangedCodes()) fold(code, true);
-  for (int32_t code : merged_) fold(code, false);
-  for (int32_t code : scratch_) fold(code, false);
-  merged_.clear();
-  scratch_.clear();
+  passes_.Publish(pass_);
+  return true;
 }
 
 void TMinData::Update() {
@@ -476,32 +516,23 @@ void TMinData::Update() {
   try {
     const int32_t date = real_time_->Date();
     const int32_t time = real_time_->Time();
-    if (real_time_->ChangedAll() || !InLastPeriod(date, time)) {
+    // The log's runs hold for times that do not go back within a date.
+    if (real_time_->ChangedAll() || walk_all_ || date != pass_date_ || time < pass_time_ ||
+        !ChangedPass(date, time)) {
       FullPass(date, time);
-    } else {
-      ChangedPass(date, time);
     }
   } catch (const std::exception& e) {
     walk_all_ = true;  // a broken pass: fold every record next time
+    passes_.Publish(pass_);
     WriteLog(Format("TMinData.Update错误信息：%s ; Minutes = %d", {e.what(), minutes_}));
   }
   TObserver::Update();
 }
 
 void TMinData::MergeBar(const RStockMinData& bar, bool aggregate) {
+  // The store folds what it owes first: the bar lands on what the last pass
+  // would have left, and the passes after fold the stock's quote over it.
   TStockMinData* stock = GetOrCreate(bar.code);
-  // The bar lands on what the last pass would have left; the next pass
-  // folds the stock's quote over it.
-  char buf[16];
-  if (real_time_ != nullptr && CodeTextOf(bar.code, buf) == stock->CodeText()) {
-    if (RFolded* e = FindFolded(static_cast<uint32_t>(bar.code))) CatchUp(*e);
-    if (merged_.empty() || merged_.back() != bar.code) merged_.push_back(bar.code);
-    // Bars that no notification follows must not pile up.
-    if (merged_.size() > kMaxMerged) {
-      merged_.clear();
-      walk_all_ = true;
-    }
-  }
   if (aggregate) {
     stock->AddBar(bar);
   } else {

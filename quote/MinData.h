@@ -3,31 +3,30 @@
 // observes the real-time store and folds every real-time record into its bars
 // on each notification; the minute-bar reply puts downloaded bars into them.
 //
-// Cost of a notification: folding a quote that did not change again, at a
-// later time of the same bar, moves only the bar's time (the same quote
-// folded at several times of one bar ends as if folded at the first and the
-// last of them). So a notification inside the
-// bar period of the one before folds the written records only (ChangedCodes
-// of the real-time store), and of those only the ones whose quote differs
-// from the one last folded; the records left out are folded at the time of the
-// last notification when the period ends (the first notification of the next
-// period walks every record), and before a downloaded bar is merged into
-// their store. A stock whose bar is stamped after the time of its fold (a
-// downloaded bar, a clock that went back) folds on every notification until
-// the time reaches its bar. Between those points the open bar of a stock
-// left out shows the time of the notification that last folded it (the
-// period's first, or the last that changed its quote), not of the newest
-// one; every other field is the same.
+// Cost of a notification: a stock whose quote a notification did not change
+// is not folded then. Its store owes the notifications after the one that
+// last folded it (their times are in the cache's log, quote/PassLog.h) and
+// folds its quote at those times before anything else touches its bars: a
+// read (Count, GetBar, GetBars), a downloaded bar, the next change of its
+// quote. Readers therefore see the bars of folding every record at every
+// notification, to the last notification that ended. A notification folds
+// the written records (ChangedCodes of the real-time store) whose quote
+// differs from the one their store owes, also when it starts bar periods; one
+// after a clear, a new date, a clock that went back or a notification that
+// wrote nothing brings every store up to date and walks every record.
 //
 // Threads: writes come from the GUI thread. Each TStockMinData has one
-// critical section held for every read and write of its bars, so GetBars may
-// be called from any thread on a store pointer the GUI thread keeps alive.
-// TMinData has no lock: its list of stocks belongs to the GUI thread.
+// critical section held for every read and write of its bars (and while it
+// folds what it owes, taking the cache's log lock inside its own), so GetBars
+// may be called from any thread on a store pointer the GUI thread keeps
+// alive. TMinData has no lock for its list of stocks: it belongs to the GUI
+// thread.
 //
-// Ownership: a cache owns its per-stock stores; a store owns its bars and
-// its extension.
+// Ownership: a cache owns its per-stock stores and its log; a store owns its
+// bars and its extension.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +36,7 @@
 
 #include "core/Observer.h"
 #include "platform/Threads.h"
+#include "quote/PassLog.h"
 
 namespace qa {
 
@@ -47,6 +47,22 @@ class TRealTimeData;
 struct THqDataRecord;
 struct RRealTimeRecord;
 class TStockMinData;
+
+// A cache's notifications since its last walk over every record, shared with
+// its stores. Published() is the last notification that ended: readers fold
+// what a store owes up to it, never into a notification still running.
+class TMinPasses {
+ public:
+  explicit TMinPasses(int minutes);
+  uint64_t Published() const { return published_.load(std::memory_order_acquire); }
+  void Publish(uint64_t pass) { published_.store(pass, std::memory_order_release); }
+
+  CriticalSection lock;  // guards log; taken inside a store's lock, never around one
+  TPassLog log;
+
+ private:
+  std::atomic<uint64_t> published_{0};
+};
 
 // One minute bar. The first ten fields (48 bytes) are the layout of a
 // downloaded bar.
@@ -92,6 +108,16 @@ class TStockMinDataEx {
 // The minute bars of one stock for one bar length, ordered by date and time.
 class TStockMinData {
  public:
+  // The part of a real-time record the bars take.
+  struct RQuote {
+    int32_t code = 0;
+    int32_t price = 0;
+    int32_t prev_close = 0;
+    int64_t volume = 0;
+    int64_t amount = 0;
+    bool operator==(const RQuote&) const = default;
+  };
+
   explicit TStockMinData(int minutes = 1);
   ~TStockMinData();
   TStockMinData(const TStockMinData&) = delete;
@@ -123,6 +149,20 @@ class TStockMinData {
   int Minutes() const { return minutes_; }
 
  private:
+  friend class TMinData;
+  // Folds the quote at the notifications it owes after caught_ up to `upto`.
+  // REQUIRES: lock_ held.
+  void Settle(uint64_t upto);
+  // As Settle to the last notification that ended, for the readers.
+  // REQUIRES: lock_ held.
+  void SettleForRead() const;
+  // Notification `pass` at (date, time) with its record's quote: folds what
+  // the store owes before it, then the quote when it differs from the owed
+  // one (an equal quote stays owed).
+  void FoldPass(const RQuote& quote, uint64_t pass, int32_t date, int32_t time);
+  // Folds what it owes; owes nothing more (the cache walks every record next).
+  void Retire();
+  bool AddTickLocked(const THqDataRecord& tick, int32_t prev_close);
   // Index of the bar of `date` whose period holds minute index m, or
   // -(insert place) - 1. REQUIRES: lock_ held.
   int Locate(int32_t date, int32_t t, int m) const;
@@ -130,13 +170,18 @@ class TStockMinData {
   // date (else 0). REQUIRES: lock_ held.
   void CarryBefore(size_t i);
 
+  // What a fold touches first, together.
   mutable CriticalSection lock_;
+  TMinPasses* passes_ = nullptr;  // the cache's notifications; null without a cache
+  uint64_t caught_ = 0;           // the last notification folded in
+  bool owes_ = false;             // quote_ is folded at every notification after caught_
+  int minutes_;
+  const TTradeTime* clock_;
+  RStockMinDatas bars_;
+  RQuote quote_;
+  int32_t code_ = 0;
   std::string code_text_;
   std::unique_ptr<TStockMinDataEx> ext_;
-  const TTradeTime* clock_;
-  int32_t code_ = 0;
-  int minutes_;
-  RStockMinDatas bars_;
 };
 
 // One cache of minute bars of one length for every stock.
@@ -147,7 +192,7 @@ class TMinData : public TObserver {
   ~TMinData() override;
 
   // Set right after creation.
-  void SetMinutes(int minutes) { minutes_ = minutes; }
+  void SetMinutes(int minutes);
   int Minutes() const { return minutes_; }
 
   TStockMinData* GetOrCreate(std::string_view code_text);
@@ -159,10 +204,10 @@ class TMinData : public TObserver {
   void Clear();
 
   // The real-time store notified: every record becomes a tick of the store's
-  // date and time folded into its stock's bars (the written ones only inside
-  // the bar period of the previous notification; see the top of this file).
-  // An error ends the pass and is logged ("TMinData.Update错误信息：%s ;
-  // Minutes = %d"); the next notification then walks every record.
+  // date and time folded into its stock's bars (the changed ones at once, the
+  // others when their store is next touched; see the top of this file). An
+  // error ends the pass and is logged ("TMinData.Update错误信息：%s ; Minutes =
+  // %d"); the next notification then walks every record.
   void Update() override;
   // The stock's store (made when missing) takes a downloaded bar: AddBar
   // when `aggregate`, else PutBar.
@@ -175,18 +220,15 @@ class TMinData : public TObserver {
                            int32_t& last);
 
  private:
-  // What the cache last folded for a stock of a numeric code (whose code
-  // text is the six-digit text of the code): the tick less its date and time.
+  // The store of a numeric code (whose code text is the six-digit text of
+  // the code), found by the code as a number, with the quote it owes (a copy
+  // of its own, which only the GUI thread writes: a quote written again as it
+  // was is passed over without taking the store's lock).
   struct RFolded {
     uint32_t code = 0;  // the key, compared as unsigned like the real-time store
     TStockMinData* store = nullptr;
-    int32_t price = 0;
-    int32_t prev_close = 0;
-    int64_t volume = 0;
-    int64_t amount = 0;
-    uint64_t pass = 0;      // the pass that last folded it; 0: never
-    bool in_store = false;  // its record was in the real-time store then
-    bool held = false;      // its bar's time is after that pass's: in held_
+    TStockMinData::RQuote quote;
+    bool owes = false;
   };
 
   int Locate(std::string_view text) const;
@@ -196,18 +238,13 @@ class TMinData : public TObserver {
   RFolded* FindFolded(uint32_t code);
   // The entry of a real-time record's code, its store made when missing.
   RFolded& FoldedOf(int32_t code);
-  void Fold(RFolded& entry, const RRealTimeRecord& record, int32_t date, int32_t time);
-  // Folds an entry not folded by the last pass at the last pass's date and
-  // time, as that pass would have.
-  void CatchUp(RFolded& entry);
-  // True when a notification at (date, time) falls in the bar period of the
-  // last pass, on every clock, not earlier than it.
-  bool InLastPeriod(int32_t date, int32_t time) const;
   void FullPass(int32_t date, int32_t time);
-  void ChangedPass(int32_t date, int32_t time);
+  // False (nothing done) when the log takes no more notifications.
+  bool ChangedPass(int32_t date, int32_t time);
 
   TRealTimeData* real_time_;
   int minutes_;
+  TMinPasses passes_;  // before list_: the stores point to it
   std::vector<std::unique_ptr<TStockMinData>> list_;
   size_t hint_ = 0;  // index after the last store found by code
   std::vector<RFolded> folded_;  // sorted by code; GUI thread
@@ -216,12 +253,6 @@ class TMinData : public TObserver {
   bool walk_all_ = true;     // the next pass folds every record
   int32_t pass_date_ = 0;    // the store's date and time at the last pass
   int32_t pass_time_ = 0;
-  static constexpr size_t kMaxMerged = 1 << 16;
-  std::vector<int32_t> merged_;  // codes given downloaded bars since the last pass
-  // Codes whose bar kept its close at their last fold (AddTick false): a
-  // later time may still take it, so every pass folds them.
-  std::vector<int32_t> held_;
-  std::vector<int32_t> scratch_;  // kept storage for a pass over held_
 };
 
 }  // namespace qa

@@ -1,5 +1,6 @@
 #include "quote/RankingStores.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -148,13 +149,50 @@ void TStockLastFiveMinuteHqData::AddTick(const THqDataRecord& in, int32_t prev) 
   slots = fresh;
 }
 
+namespace {
+
+// The run key of the five-minute store's log: the minute of the day the
+// stock's slots take the time as.
+int SessionMinuteKey(const TTradeTime& clock, int32_t time, int) {
+  int t = time;
+  clock.ClampToSession(t);
+  return MinutesOfDay(t);
+}
+
+bool SameFiveMinuteQuote(const THqDataRecord& a, const THqDataRecord& b) {
+  return a.price == b.price && a.volume == b.volume && a.amount == b.amount && a.bid == b.bid &&
+         a.ask == b.ask;
+}
+
+}  // namespace
+
 TLastFiveMinuteHqData::TLastFiveMinuteHqData(TRealTimeData* real_time)
-    : TObserver(real_time), real_time_(real_time) {}
+    : TObserver(real_time), real_time_(real_time), log_(&SessionMinuteKey, 0) {}
 
 TLastFiveMinuteHqData::~TLastFiveMinuteHqData() = default;
 
 void TLastFiveMinuteHqData::Update() {
-  if (real_time_ != nullptr) SortData6x(TQuickUpDownSortUpdateDataSource_RealTime(*real_time_));
+  if (real_time_ != nullptr) {
+    std::lock_guard<CriticalSection> guard(lock_);
+    try {
+      const int32_t date = real_time_->Date();
+      const int32_t time = real_time_->Time();
+      if (date != date_) {
+        list_.clear();
+        hint_ = 0;
+        walk_all_ = true;
+      }
+      date_ = date;
+      if (walk_all_ || real_time_->ChangedAll() || !log_.Append(time)) {
+        WalkAll(date, time);
+      } else {
+        FoldChanged(date, time);
+      }
+    } catch (const std::exception& e) {
+      walk_all_ = true;
+      WriteLog(std::string("TLastFiveMinuteHqData.SortData6x出现错误：") + e.what());
+    }
+  }
   TObserver::Update();
 }
 
@@ -162,17 +200,17 @@ int TLastFiveMinuteHqData::Locate(int32_t code) const {
   const int n = static_cast<int>(list_.size());
   // Feeds come in code order: try the place after the last stock first.
   if (hint_ < list_.size()) {
-    const int32_t c = list_[hint_]->code;
+    const int32_t c = list_[hint_]->data.code;
     if (c == code) return static_cast<int>(hint_);
-    if (c > code && (hint_ == 0 || list_[hint_ - 1]->code < code)) return -static_cast<int>(hint_) - 1;
-  } else if (n > 0 && list_.back()->code < code) {
+    if (c > code && (hint_ == 0 || list_[hint_ - 1]->data.code < code)) return -static_cast<int>(hint_) - 1;
+  } else if (n > 0 && list_.back()->data.code < code) {
     return -n - 1;
   }
   int lo = 0;
   int hi = n - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    int32_t c = list_[static_cast<size_t>(mid)]->code;
+    int32_t c = list_[static_cast<size_t>(mid)]->data.code;
     if (c == code) return mid;
     if (c < code) {
       lo = mid + 1;
@@ -183,29 +221,93 @@ int TLastFiveMinuteHqData::Locate(int32_t code) const {
   return -lo - 1;
 }
 
+TLastFiveMinuteHqData::RItem& TLastFiveMinuteHqData::Place(int32_t code) {
+  int at = Locate(code);
+  if (at < 0) {
+    at = -at - 1;
+    auto made = std::make_unique<RItem>();
+    made->data.code = code;
+    list_.insert(list_.begin() + at, std::move(made));
+  }
+  hint_ = static_cast<size_t>(at) + 1;
+  return *list_[static_cast<size_t>(at)];
+}
+
+void TLastFiveMinuteHqData::Settle(RItem& item, uint64_t upto) const {
+  if (!item.owes || item.caught >= upto) return;
+  THqDataRecord tick = item.quote;
+  tick.date = log_.Date();
+  log_.Replay(GetTradeTime(tick.code), item.caught, upto, [&](int32_t time) {
+    tick.time = time;
+    item.data.AddTick(tick, item.quote_prev);
+  });
+  item.caught = upto;
+}
+
+void TLastFiveMinuteHqData::FoldRecord(RItem& item, const RRealTimeRecord& record, int32_t date,
+                                       int32_t time) {
+  const THqDataRecord tick = RealTimeToTick(record, date, time);
+  // A quote written again as it was stays owed (a fold would only move its
+  // times); so does a code written twice.
+  if (item.owes && (item.caught >= pass_ || (item.quote_prev == record.prev_close &&
+                                             SameFiveMinuteQuote(item.quote, tick)))) {
+    return;
+  }
+  Settle(item, pass_ - 1);
+  item.data.AddTick(tick, record.prev_close);
+  item.quote = tick;
+  item.quote_prev = record.prev_close;
+  item.owes = true;
+  item.caught = pass_;
+}
+
+void TLastFiveMinuteHqData::WalkAll(int32_t date, int32_t time) {
+  for (auto& item : list_) {
+    Settle(*item, pass_);
+    item->owes = false;
+  }
+  ++pass_;
+  log_.Reset(date, pass_, time);
+  walk_all_ = false;
+  for (const auto& record : real_time_->Records()) FoldRecord(Place(record->code), *record, date, time);
+}
+
+void TLastFiveMinuteHqData::FoldChanged(int32_t date, int32_t time) {
+  ++pass_;  // the log's Last()
+  const auto& records = real_time_->Records();
+  size_t at = 0;  // the written codes come mostly in code order
+  for (int32_t code : real_time_->ChangedCodes()) {
+    const uint32_t key = static_cast<uint32_t>(code);
+    if (at >= records.size() || static_cast<uint32_t>(records[at]->code) != key) {
+      auto it = std::lower_bound(records.begin(), records.end(), key, [](const auto& r, uint32_t c) {
+        return static_cast<uint32_t>(r->code) < c;
+      });
+      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) continue;  // no quote
+      at = static_cast<size_t>(it - records.begin());
+    }
+    const RRealTimeRecord& record = *records[at++];
+    FoldRecord(Place(record.code), record, date, time);
+  }
+}
+
 void TLastFiveMinuteHqData::SortData6x(const TQuickUpDownSortUpdateDataSource& feed) {
   std::lock_guard<CriticalSection> guard(lock_);
   try {
     if (feed.Date() != date_) {
       list_.clear();
       hint_ = 0;
+      walk_all_ = true;
     }
     date_ = feed.Date();
+    // The feed's ticks land on what the notifications so far left.
+    for (auto& item : list_) Settle(*item, pass_);
     const int n = feed.Count();
     THqDataRecord tick;
     for (int i = 0; i < n; ++i) {
       const int ticks = feed.TickCount(i);
       if (ticks < 1) continue;
       feed.GetTick(i, tick);
-      int at = Locate(tick.code);
-      if (at < 0) {
-        at = -at - 1;
-        auto made = std::make_unique<TStockLastFiveMinuteHqData>();
-        made->code = tick.code;
-        list_.insert(list_.begin() + at, std::move(made));
-      }
-      hint_ = static_cast<size_t>(at) + 1;
-      TStockLastFiveMinuteHqData& stock = *list_[static_cast<size_t>(at)];
+      TStockLastFiveMinuteHqData& stock = Place(tick.code).data;
       const int32_t prev = feed.PrevClose(i);
       if (ticks == 1) {
         stock.AddTick(tick, prev);
@@ -229,7 +331,9 @@ int TLastFiveMinuteHqData::Count() const {
 const TStockLastFiveMinuteHqData* TLastFiveMinuteHqData::Items(int i) const {
   std::lock_guard<CriticalSection> guard(lock_);
   if (i < 0 || static_cast<size_t>(i) >= list_.size()) return nullptr;
-  return list_[static_cast<size_t>(i)].get();
+  RItem& item = *list_[static_cast<size_t>(i)];
+  Settle(item, pass_);
+  return &item.data;
 }
 
 bool TLastFiveMinuteHqData::GetItem(int32_t code, TStockLastFiveMinuteHqData& out) const {
@@ -238,9 +342,11 @@ bool TLastFiveMinuteHqData::GetItem(int32_t code, TStockLastFiveMinuteHqData& ou
   int hi = static_cast<int>(list_.size()) - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    int32_t c = list_[static_cast<size_t>(mid)]->code;
+    RItem& item = *list_[static_cast<size_t>(mid)];
+    const int32_t c = item.data.code;
     if (c == code) {
-      out = *list_[static_cast<size_t>(mid)];
+      Settle(item, pass_);
+      out = item.data;
       return true;
     }
     if (c < code) {
@@ -256,6 +362,7 @@ void TLastFiveMinuteHqData::Clear() {
   std::lock_guard<CriticalSection> guard(lock_);
   list_.clear();
   hint_ = 0;
+  walk_all_ = true;
 }
 
 int32_t TLastFiveMinuteHqData::Date() const {

@@ -6,8 +6,8 @@
 // Threads: the ranking, up/down and sign stores have no lock and belong to
 // the GUI thread (the replies fill them there, the grids and charts read them
 // there). TLastFiveMinuteHqData has one critical section held during a
-// rebuild, while it is emptied and by its copying reader (GetItem), which any
-// thread may call.
+// notification's folds, while it is emptied and by its readers (GetItem, which
+// any thread may call, and Items), which fold what the stock owes first.
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "core/Observer.h"
 #include "platform/Conventions.h"
 #include "platform/Threads.h"
+#include "quote/PassLog.h"
 #include "quote/RealTimeData.h"
 
 namespace qa {
@@ -149,13 +150,27 @@ struct TStockLastFiveMinuteHqData {
   void AddTick(const THqDataRecord& tick, int32_t prev_close);
 };
 
+// The last five minutes of every stock of the real-time store.
+//
+// Each notification folds every record of the real-time store as a tick of
+// the store's date and time, as SortData6x over the real-time feed would; but
+// a stock whose quote the notification did not change is not folded then: it
+// owes the notifications since the one that last folded it (their times are
+// in the store's log, quote/PassLog.h) and folds its quote at their times when
+// it is read (Items, GetItem), changed, or before another feed is folded in.
+// Readers see the stocks of a whole walk at every notification. A
+// notification after a clear, a new date or one that wrote nothing walks
+// every record.
 class TLastFiveMinuteHqData : public TObserver {
  public:
   // Observes the real-time store (may be null: then Update does nothing).
   explicit TLastFiveMinuteHqData(TRealTimeData* real_time);
   ~TLastFiveMinuteHqData() override;
 
-  // The real-time store notified: SortData6x over it.
+  // The real-time store notified: its records folded in (see above); a
+  // store of another date empties the store first. Errors are logged
+  // ("TLastFiveMinuteHqData.SortData6x出现错误：") and the next notification
+  // walks every record.
   void Update() override;
   // Folds the feed's ticks in; a feed of another date empties the store
   // first. Errors are logged ("TLastFiveMinuteHqData.SortData6x出现错误：").
@@ -169,13 +184,33 @@ class TLastFiveMinuteHqData : public TObserver {
   int32_t Date() const;
 
  private:
+  // A stock and the real-time quote it owes.
+  struct RItem {
+    TStockLastFiveMinuteHqData data;
+    THqDataRecord quote;    // the tick last folded from the real-time store (its time aside)
+    int32_t quote_prev = 0; // and its previous close
+    uint64_t caught = 0;    // the last notification folded in
+    bool owes = false;      // quote is folded at every notification after caught
+  };
+
   int Locate(int32_t code) const;  // REQUIRES: lock_ held
+  // The stock's place, made when missing. REQUIRES: lock_ held.
+  RItem& Place(int32_t code);
+  // Folds what the stock owes up to notification `upto`. REQUIRES: lock_ held.
+  void Settle(RItem& item, uint64_t upto) const;
+  // Folds record's tick at notification pass_ (date, time). REQUIRES: lock_ held.
+  void FoldRecord(RItem& item, const RRealTimeRecord& record, int32_t date, int32_t time);
+  void WalkAll(int32_t date, int32_t time);     // REQUIRES: lock_ held
+  void FoldChanged(int32_t date, int32_t time);  // REQUIRES: lock_ held
 
   TRealTimeData* real_time_;
   mutable CriticalSection lock_;
   int32_t date_ = 0;
-  std::vector<std::unique_ptr<TStockLastFiveMinuteHqData>> list_;
+  std::vector<std::unique_ptr<RItem>> list_;
   size_t hint_ = 0;
+  TPassLog log_;
+  uint64_t pass_ = 0;     // notifications folded so far
+  bool walk_all_ = true;  // the next notification walks every record
 };
 
 // A minute sign of the intraday chart.

@@ -267,21 +267,25 @@ TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {
 }
 
 // The caches fold only the records a notification changed (written, with a
-// quote other than the one last folded), yet end where folding every record
-// of the store on every notification ends, which the reference caches here
-// do. Pushes of a random part of the market (traded, sent again unchanged or
-// not sent), whole-market pushes, downloaded bars merged between pushes,
-// notifications that write nothing, a clock going back, the sessions' edges
-// and a new day. After each push every bar matches the reference, but for
-// the time of the open bar of a stock whose quote the push did not change
-// (it shows the time of the push that last folded it); after a notification
-// that writes nothing, every bar matches.
+// quote other than the one last folded); the other stocks fold their quote at
+// the notifications they missed when they are read or changed, or take a
+// downloaded bar. Their bars are those of folding every record of the store
+// on every notification, which the reference caches here do. Pushes of a
+// random part of the market (traded, sent again unchanged or not sent),
+// whole-market pushes, pushes at the times where several bar periods start
+// at once (10:30 starts the 1, 5, 10, 15, 30 and 60-minute bars), downloaded
+// bars merged between pushes, notifications that write nothing, a clock going
+// back, the sessions' edges and a new day. One set of caches is read after
+// every push; the other only now and then, so that its stores owe many
+// pushes, across many bar periods, when they are read.
 TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
   TRealTimeData rt;
   std::vector<std::unique_ptr<TMinData>> caches;
+  std::vector<std::unique_ptr<TMinData>> quiet;
   std::vector<std::unique_ptr<TMinData>> refs;
   for (int minutes : kMinDataMinutes) {
     caches.push_back(std::make_unique<TMinData>(&rt, minutes));
+    quiet.push_back(std::make_unique<TMinData>(&rt, minutes));
     refs.push_back(std::make_unique<TMinData>(nullptr, minutes));
   }
   const int32_t codes[] = {1, 2, 300001, 300750, 600000, 600519, 688001, 77000700};
@@ -297,29 +301,17 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  std::vector<int32_t> traded;  // by the push
-  // Compares every bar; `exact` false lets the open bar's times of stocks
-  // the push did not trade differ.
-  auto compare = [&](bool exact, const std::string& when) {
-    for (size_t k = 0; k < caches.size(); ++k) {
-      ASSERT_EQ(caches[k]->Count(), refs[k]->Count()) << when;
+  // Compares every bar of every store of the caches with the reference.
+  auto compare = [&](const std::vector<std::unique_ptr<TMinData>>& set, const std::string& when) {
+    for (size_t k = 0; k < set.size(); ++k) {
+      ASSERT_EQ(set[k]->Count(), refs[k]->Count()) << when;
       for (int i = 0; i < refs[k]->Count(); ++i) {
         const TStockMinData* ref = refs[k]->Items(i);
-        const TStockMinData* got = caches[k]->FindByIntCode(ref->Code());
+        const TStockMinData* got = set[k]->FindByIntCode(ref->Code());
         ASSERT_NE(got, nullptr) << when;
         RStockMinDatas want, have;
         ref->GetBars(want);
         got->GetBars(have);
-        const bool changed = std::find(traded.begin(), traded.end(), ref->Code()) != traded.end();
-        if (!exact && !changed && want.size() == have.size()) {
-          int t = rt.Time();
-          GetTradeTime(ref->Code()).ClampToBarTime(t);
-          for (size_t b = 0; b < want.size(); ++b) {
-            if (want[b].date != rt.Date() || want[b].time != t) continue;  // not the bar folded now
-            have[b].time = want[b].time;
-            have[b].last_time = want[b].last_time;
-          }
-        }
         if (have != want) {
           ASSERT_EQ(BarsText(have), BarsText(want))
               << when << " code " << ref->Code() << " minutes " << refs[k]->Minutes();
@@ -339,7 +331,6 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     if (date != rt.Date()) rt.Clear();  // as the real-time reply does on a new day
     rt.SetDate(date);
     rt.SetTime(time);
-    traded.clear();
     rt.SetActive(false);
     for (RRealTimeRecord& r : recs) {
       if (!whole_market && next(3) != 0) continue;
@@ -347,13 +338,13 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
         r.last = 990 + static_cast<int32_t>(next(40));
         r.volume += 1 + next(500);
         r.amount += (r.volume % 97 + 1) * r.last;
-        traded.push_back(r.code);
       }
       rt.Update(r, false);
     }
     rt.SetActive(true);
     fold_all();
-    compare(false, when);
+    compare(caches, when);
+    if (next(15) == 0) compare(quiet, "now and then at " + when);
   };
   auto merge = [&](int32_t date, int32_t before) {
     const RRealTimeRecord& r = recs[next(static_cast<uint32_t>(recs.size()))];
@@ -366,17 +357,22 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     const bool aggregate = next(2) == 0;
     for (size_t k = 0; k < caches.size(); ++k) {
       caches[k]->MergeBar(bar, aggregate);
+      quiet[k]->MergeBar(bar, aggregate);
       TStockMinData* ref = refs[k]->GetOrCreate(bar.code);
       aggregate ? ref->AddBar(bar) : ref->PutBar(bar);
     }
   };
   auto notify_alone = [&](const std::string& when) {
-    traded.clear();
     rt.SetActive(false);
     rt.SetActive(true);
     fold_all();
-    compare(true, "nothing written at " + when);
+    compare(caches, "nothing written at " + when);
+    compare(quiet, "nothing written at " + when);
   };
+  // Times where bars of several lengths start together; each is pushed when
+  // the random steps pass it.
+  const int32_t period_starts[] = {100000, 102959, 103000, 103001, 112959, 113000,
+                                   130000, 130001, 140000, 145959, 150000};
   for (int32_t date : {kDate, kDate + 1}) {
     int32_t time = 91500;  // before the open
     bool went_back = false;
@@ -391,7 +387,14 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
       } else {
         s += next(8) == 0 ? 60 * static_cast<int>(1 + next(25)) : static_cast<int>(1 + next(75));
       }
-      time = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+      const int32_t after = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+      for (int32_t start : period_starts) {
+        if (start > time && start < after && !HasFatalFailure()) {
+          push(date, start, next(4) == 0);
+          time = start;
+        }
+      }
+      time = after;
     }
     if (date == kDate) notify_alone("the close");
   }

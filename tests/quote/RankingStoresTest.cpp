@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "platform/Clock.h"
@@ -185,6 +186,122 @@ TEST_F(RankingStoresTest, FiveMinuteStoreFollowsTheRealTimeStore) {
   rt.Changed();  // a new date empties the store
   EXPECT_EQ(store.Count(), 0);
   EXPECT_EQ(store.Date(), 20240103);
+}
+
+// Every field a reader sees, one line a stock.
+std::string FiveMinuteText(const TStockLastFiveMinuteHqData& s) {
+  std::string out = std::to_string(s.code) + ' ' + std::to_string(s.prev_close) + ' ' +
+                    std::to_string(s.last_price) + ':';
+  for (const THqDataRecord& t : s.slots) {
+    for (int64_t v : {int64_t{t.code}, int64_t{t.date}, int64_t{t.time}, int64_t{t.price}, t.volume,
+                      t.amount, int64_t{t.bid}, int64_t{t.ask}}) {
+      out += ' ' + std::to_string(v);
+    }
+    out += ';';
+  }
+  return out;
+}
+
+// The store folds only the records a notification changed; the other stocks
+// fold their quote at the notifications they missed when they are read or
+// changed. What readers see is what folding every record on every
+// notification gives, as the reference store here does (SortData6x over the
+// real-time store after each push). Legs of pushes through two days: before
+// the open, a few seconds apart, a minute apart, longer apart than the five
+// minutes, over the lunch break and the close, a clock going back,
+// whole-market pushes, notifications that write nothing, a store cleared and
+// refilled on the same date, a new day. One store is read after every push
+// (Items), the other now and then (GetItem), so that it owes many pushes.
+TEST_F(RankingStoresTest, FiveMinuteStoreFoldsWhatChangedAsIfEveryRecordWereFolded) {
+  enum class Sent { kSome, kWhole, kNothing, kRefilled };
+  struct Leg {
+    int32_t date;
+    int32_t start;  // hhnnss of the first push
+    int every;      // seconds between pushes
+    int pushes;
+    Sent sent;
+  };
+  constexpr int32_t kDay = 20240102;
+  const Leg legs[] = {
+      {kDay, 91500, 20, 50, Sent::kSome},         // before the open and into it
+      {kDay, 93500, 3, 100, Sent::kSome},         // seconds apart
+      {kDay, 94000, 60, 12, Sent::kSome},         // a minute apart
+      {kDay, 95500, 61, 6, Sent::kWhole},         // the whole market
+      {kDay, 100500, 400, 5, Sent::kSome},        // longer apart than the five minutes
+      {kDay, 101000, 30, 6, Sent::kNothing},      // notifications that write nothing
+      {kDay, 101300, 7, 30, Sent::kSome},
+      {kDay, 101000, 13, 20, Sent::kSome},        // the clock went back
+      {kDay, 112700, 40, 12, Sent::kSome},        // over the lunch break
+      {kDay, 130100, 9, 20, Sent::kRefilled},     // cleared and refilled in part
+      {kDay, 131000, 45, 10, Sent::kSome},
+      {kDay, 145600, 50, 12, Sent::kSome},        // over the close
+      {kDay + 1, 93000, 11, 40, Sent::kSome},     // a new day
+      {kDay + 1, 93800, 170, 10, Sent::kWhole},
+  };
+  TRealTimeData rt;
+  TLastFiveMinuteHqData store(&rt);
+  TLastFiveMinuteHqData quiet(&rt);
+  TLastFiveMinuteHqData ref(nullptr);
+  const int32_t codes[] = {1, 2, 300001, 600000, 600519, 688001, 77000700};
+  std::vector<RRealTimeRecord> recs;
+  for (int32_t code : codes) {
+    RRealTimeRecord r;
+    r.code = code;
+    r.prev_close = 1000;
+    recs.push_back(r);
+  }
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto compare = [&](const TLastFiveMinuteHqData& got, bool by_code, const std::string& when) {
+    ASSERT_EQ(got.Count(), ref.Count()) << when;
+    for (int i = 0; i < ref.Count(); ++i) {
+      const TStockLastFiveMinuteHqData& want = *ref.Items(i);
+      TStockLastFiveMinuteHqData have;
+      if (by_code) {
+        ASSERT_TRUE(got.GetItem(want.code, have)) << when;
+      } else {
+        have = *got.Items(i);
+      }
+      ASSERT_EQ(FiveMinuteText(have), FiveMinuteText(want)) << when;
+    }
+  };
+  for (const Leg& leg : legs) {
+    int s = leg.start / 10000 * 3600 + leg.start / 100 % 100 * 60 + leg.start % 100;
+    for (int p = 0; p < leg.pushes && !HasFatalFailure(); ++p, s += leg.every) {
+      const int32_t time = s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60;
+      const std::string when = std::to_string(leg.date) + " " + std::to_string(time);
+      rt.SetActive(false);
+      if (leg.date != rt.Date() || (leg.sent == Sent::kRefilled && p == 0)) rt.Clear();
+      rt.SetDate(leg.date);
+      rt.SetTime(time);
+      for (RRealTimeRecord& r : recs) {
+        if (leg.sent == Sent::kNothing) break;
+        if (leg.sent != Sent::kWhole && next(3) != 0) continue;
+        switch (next(4)) {
+          case 0:  // a trade
+            r.last = 990 + static_cast<int32_t>(next(40));
+            r.volume += 1 + next(500);
+            r.amount += (r.volume % 97 + 1) * r.last;
+            break;
+          case 1:  // the book moved alone
+            r.bids[0].price = r.last - 1 - static_cast<int32_t>(next(3));
+            break;
+          default:  // sent again as it was
+            break;
+        }
+        rt.Update(r, false);
+      }
+      rt.SetActive(true);
+      ref.SortData6x(TQuickUpDownSortUpdateDataSource_RealTime(rt));
+      compare(store, false, when);
+      if (next(12) == 0) compare(quiet, true, "now and then at " + when);
+    }
+    compare(quiet, true, "the end of the leg at " + std::to_string(leg.start));
+  }
+  EXPECT_EQ(store.Date(), kDay + 1);
 }
 
 }  // namespace
