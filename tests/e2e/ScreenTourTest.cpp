@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +25,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StockCode.h"
 #include "platform/Clock.h"
 #include "tests/e2e/DesktopTools.h"
 #include "tests/support/FlatBand.h"
+#include "tests/support/OverlayScript.h"
 #include "tests/support/RankingScript.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
@@ -193,17 +196,22 @@ class ScreenTourTest : public e2e::DesktopTest {
   // window at its design size, the state after each step in
   // shots_/ref-N.txt and .png; started at once.
   std::unique_ptr<Child> Headless(const test::TempDir& home, std::vector<std::string> steps) {
-    std::vector<std::string> args{QA_CLI_PATH, "--home", home.path(), "window", "main", "--size",
-                                  std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "--settle", "2000"};
+    return Headless(home, std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight), "ref", std::move(steps));
+  }
+  // The same at the window size `size` ("1024x1000"), the states in
+  // shots_/PREFIX-N.txt and .png, the end in shots_/PREFIX-end.png.
+  std::unique_ptr<Child> Headless(const test::TempDir& home, const std::string& size, const std::string& prefix,
+                                  std::vector<std::string> steps) {
+    std::vector<std::string> args{QA_CLI_PATH, "--home", home.path(), "window", "main", "--size", size, "--settle", "2000"};
     args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--step-dump", shots_ + "/ref", "--png", shots_ + "/ref-end.png"});
+    args.insert(args.end(), {"--step-dump", shots_ + "/" + prefix, "--png", shots_ + "/" + prefix + "-end.png"});
     return std::make_unique<Child>(args, std::map<std::string, std::string>{{"QA_HEADLESS", "1"},
                                                                             {"ASAN_OPTIONS", "detect_leaks=0"}});
   }
 
-  // The headless state after step n.
-  bool LoadStop(int n, Stop& stop) {
-    const std::string base = shots_ + "/ref-" + std::to_string(n);
+  // The headless state after step n (of the run with that prefix).
+  bool LoadStop(int n, Stop& stop, const std::string& prefix = "ref") {
+    const std::string base = shots_ + "/" + prefix + "-" + std::to_string(n);
     std::ifstream in(base + ".txt", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -713,6 +721,256 @@ TEST_F(ScreenTourTest, UserSeesThePlatesTheMarketRankingsAndTheDownloadWindow) {
   EXPECT_FALSE(download.empty()) << "no download window";
   EXPECT_NE(download, main_id);
   mark("download window");
+  ExpectNoBox();
+}
+
+// The rise/fall distribution's rows as a dump lists them ("distribution
+// ROW COUNT LABEL"): label and count, top down.
+std::vector<std::pair<std::string, int>> DistributionRows(const std::string& dump) {
+  std::vector<std::pair<std::string, int>> rows;
+  for (const std::string& line : LinesOf(dump, "distribution ")) {
+    std::istringstream in(line);
+    int row = -1, count = -1;
+    if (!(in >> row >> count)) continue;
+    std::string label;
+    std::getline(in, label);
+    if (!label.empty() && label.front() == ' ') label.erase(0, 1);
+    rows.emplace_back(label, count);
+  }
+  return rows;
+}
+
+// The served range (the server's numbering: 0 limit up, 1 limit down, then
+// rises and falls by size, 8 and 9 under 3%) a row's label names; -1 for
+// none.
+int RangeOfLabel(const std::string& label) {
+  static const std::pair<const char*, int> kRanges[] = {
+      {"沪深 涨停", 0}, {"沪深 跌停", 1}, {"涨幅 > 7%", 2}, {"跌幅 > 7%", 3}, {"涨幅 5-7%", 4},
+      {"跌幅 5-7%", 5}, {"涨幅 3-5%", 6}, {"跌幅 3-5%", 7}, {"涨幅 0-3%", 8}, {"跌幅 0-3%", 9}};
+  for (const auto& [text, range] : kRanges) {
+    if (label == text) return range;
+  }
+  return -1;
+}
+
+// Whether a step line ("step key Enter: mode 6 period 0 code 490001 box
+// ...") ends in view mode `mode` on `code`.
+bool StepShows(const std::string& line, int mode, const std::string& code) {
+  return line.find(": mode " + std::to_string(mode) + " ") != std::string::npos &&
+         line.find(" code " + code + " ") != std::string::npos;
+}
+
+// The point "X,Y" of qa-cli's --click and --dclick: a place's centre.
+std::string PointText(const Place& p) { return std::to_string(p.CenterX()) + "," + std::to_string(p.CenterY()); }
+
+// After the login, with the main window 1024x1000 (room for the quote
+// overview's small graph under a stock's quote table): the code of an index
+// and Enter open its intraday view, whose side column shows the rise/fall
+// distribution of the served market (490001, then 399001) at once, before
+// any K-line view was shown. Then a stock's intraday view: its overview's
+// tab "价" shows the small price distribution; a double-click on it opens
+// the price table (view mode 11), a double-click on the table goes back,
+// and the small graph's popup entry "放大" opens the table again. Each
+// state as qa-cli's headless run of the same keys and clicks draws it.
+TEST_F(ScreenTourTest, IndexDistributionAndThePriceTableFromAClick) {
+  for (const char* tool : {"openbox", "xprop", "xwininfo"}) {
+    if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  const test::SyntheticQuotes& market = *demo.market;
+  test::TempDir live, index_ref, table_ref;
+  for (const test::TempDir* d : {&live, &index_ref, &table_ref}) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, &market, "DisplayLicense=0\n"));
+  }
+
+  // What the server serves as the counts by change range, and apart from
+  // its model the stocks' own changes: each quoted stock (no index) in
+  // one range, a rise or none (under 0.01%) in the upper five.
+  constexpr int32_t kMarketTime = 150000;
+  test::QuoteTestServer unused;  // the model of the counts, without serving them
+  const test::OverlayScript overlays(unused, market, test::OverlayScript::Options{kMarketTime});
+  const std::array<uint16_t, 10> served = overlays.RangeCounts();
+  int quoted = 0, rising = 0;
+  for (const TSampleStock& s : market.Stocks()) {
+    test::QuoteSnapshot q;
+    if (market.IsIndex(s.code) || !market.Snapshot(s.code, kMarketTime, q) || q.prev_close <= 0 || q.last <= 0) {
+      continue;
+    }
+    ++quoted;
+    if ((static_cast<int64_t>(q.last) - q.prev_close) * 10000 / q.prev_close >= 0) ++rising;
+  }
+  ASSERT_GT(quoted, 0);
+
+  // A tall screen, the window made taller by the window manager.
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id, "1280x1200x24"));
+  ExpectNoBox();
+  ASSERT_EQ(Xdo({"windowsize", "--sync", main_id, "1024", "1000"}).status, 0);
+  const std::string size = WindowSizeText(main_id);
+  ASSERT_EQ(size, "1024x1000");
+  mark("logged in");
+
+  // Headless: 2 490001 and Enter, 4 399001 and Enter, 6 600000 and Enter.
+  std::unique_ptr<Child> index_run = Headless(
+      index_ref, size, "index",
+      {"--type", "490001", "--keys", "Enter", "--type", "399001", "--keys", "Enter", "--type", "600000", "--keys", "Enter"});
+  const std::string index_out = index_run->ReadAll(kStepLimitMs * 2);
+  ASSERT_NE(index_out.find("\nstatus 登录成功\n"), std::string::npos) << index_out;
+  const std::vector<std::string> index_steps = LinesOf(index_out, "step ");
+  ASSERT_GE(index_steps.size(), 6u) << index_out;
+  EXPECT_TRUE(StepShows(index_steps[1], 6, "490001")) << index_steps[1];
+  EXPECT_TRUE(StepShows(index_steps[3], 6, "399001")) << index_steps[3];
+  EXPECT_TRUE(StepShows(index_steps[5], 6, "600000")) << index_steps[5];
+  std::vector<Stop> index_stops(7);
+  for (int n : {2, 4, 6}) {
+    ASSERT_TRUE(LoadStop(n, index_stops[static_cast<size_t>(n)], "index")) << n << '\n' << index_out;
+  }
+  const Stop& stock = index_stops[6];
+  for (const char* what : {"view", "minute", "side", "overview/tab/价", "overview/graph"}) {
+    ASSERT_EQ(stock.places.count(what), 1u) << what << '\n' << stock.dump;
+  }
+  const Place view = stock.places.at("view"), small_graph = stock.places.at("overview/graph");
+  const Place price_tab = stock.places.at("overview/tab/价");
+  ASSERT_GE(small_graph.bottom - small_graph.top, 20) << "no room for the small graph";
+  const Place view_middle{view.CenterX() - 1, view.CenterY() - 1, view.CenterX() + 1, view.CenterY() + 1};
+
+  // Headless: 600000 and Enter, 3 the tab "价", 4 a double-click on the
+  // small graph, 5 a double-click on the table, then the small graph's
+  // popup entry "放大" (its place in the dump).
+  std::unique_ptr<Child> table_run =
+      Headless(table_ref, size, "table",
+               {"--type", "600000", "--keys", "Enter", "--click", PointText(price_tab), "--dclick",
+                PointText(small_graph), "--dclick", PointText(view_middle), "--popup", "pmSmallGraph_FJTJ/放大", "--dump"});
+  mark("headless index run");
+
+  // 490001, then 399001, and Enter: the intraday view with the
+  // distribution as headless: ten rows, the served counts, every quoted
+  // stock counted once, the rises in the upper five rows; the screen shows
+  // the rows (their bars) and the chart as headless.
+  std::vector<int> first_counts;
+  for (const auto& [code, n] : {std::pair<const char*, int>{"490001", 2}, {"399001", 4}}) {
+    SCOPED_TRACE(code);
+    const Stop& stop = index_stops[static_cast<size_t>(n)];
+    ASSERT_EQ(stop.places.count("distribution"), 1u) << stop.dump;
+    ASSERT_EQ(stop.places.count("minute"), 1u) << stop.dump;
+    const std::vector<std::pair<std::string, int>> rows = DistributionRows(stop.dump);
+    ASSERT_EQ(rows.size(), 10u) << stop.dump;
+    int total = 0, upper = 0;
+    std::vector<int> counts;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const int range = RangeOfLabel(rows[r].first);
+      ASSERT_GE(range, 0) << rows[r].first;
+      EXPECT_EQ(rows[r].second, served[static_cast<size_t>(range)]) << rows[r].first;
+      total += rows[r].second;
+      if (r < 5) upper += rows[r].second;
+      counts.push_back(rows[r].second);
+    }
+    EXPECT_EQ(total, quoted);
+    EXPECT_EQ(upper, rising);
+    if (first_counts.empty()) {
+      first_counts = counts;
+    } else {
+      EXPECT_EQ(counts, first_counts) << "both benchmark indexes count the whole market";
+    }
+    ASSERT_NO_FATAL_FAILURE(Type(main_id, code));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
+    // The panel row by row: a row whose bar is missing disagrees.
+    const Place panel = stop.places.at("distribution");
+    std::vector<Place> rects{stop.places.at("minute"), panel};
+    const int row_height = (panel.bottom - panel.top) / 10;
+    ASSERT_GT(row_height, 0);
+    for (int r = 0; r < 10; ++r) {
+      rects.push_back({panel.left, panel.top + r * row_height, panel.right, panel.top + (r + 1) * row_height});
+    }
+    TBitmap screen;
+    ExpectAgrees(main_id, std::string("distribution-") + code, stop.png, rects, screen);
+  }
+  mark("index distribution");
+
+  // 600000 and Enter: the stock's intraday view, its overview's tabs as
+  // headless.
+  ASSERT_NO_FATAL_FAILURE(Type(main_id, "600000"));
+  ASSERT_NO_FATAL_FAILURE(Keys(main_id, {"Return"}));
+  {
+    TBitmap screen;
+    const Place side = stock.places.at("side");
+    ExpectAgrees(main_id, "stock", stock.png,
+                 {stock.places.at("minute"), Place{side.left, price_tab.top, side.right, price_tab.bottom}}, screen);
+  }
+  const std::string table_out = table_run->ReadAll(kStepLimitMs * 2);
+  ASSERT_NE(table_out.find("\nstatus 登录成功\n"), std::string::npos) << table_out;
+  const std::vector<std::string> table_steps = LinesOf(table_out, "step ");
+  ASSERT_GE(table_steps.size(), 5u) << table_out;
+  EXPECT_TRUE(StepShows(table_steps[2], 6, "600000")) << table_steps[2];
+  EXPECT_TRUE(StepShows(table_steps[3], 11, "600000")) << "the double-click on the small graph: " << table_steps[3];
+  EXPECT_TRUE(StepShows(table_steps[4], 6, "600000")) << "the double-click on the table: " << table_steps[4];
+  EXPECT_NE(table_out.find("\nmode 11 "), std::string::npos) << "放大: " << table_out;
+  std::vector<Stop> table_stops(6);
+  for (int n : {3, 4, 5}) {
+    ASSERT_TRUE(LoadStop(n, table_stops[static_cast<size_t>(n)], "table")) << n << '\n' << table_out;
+  }
+  ASSERT_EQ(table_stops[3].places.count("overview/graph"), 1u) << table_stops[3].dump;
+  {
+    const Place shown = table_stops[3].places.at("overview/graph");
+    ASSERT_TRUE(shown.left == small_graph.left && shown.top == small_graph.top && shown.right == small_graph.right &&
+                shown.bottom == small_graph.bottom)
+        << "the small price graph is not where the double-click went";
+  }
+  const std::map<std::string, Place> table_places = ParsePlaces(table_out);
+  ASSERT_EQ(table_places.count("popup/放大"), 1u) << table_out;
+  TBitmap enlarged_png;
+  ASSERT_TRUE(enlarged_png.LoadFromFile(shots_ + "/table-end.png")) << table_out;
+  mark("headless table run");
+
+  // The tab "价": the small price distribution as headless.
+  ASSERT_NO_FATAL_FAILURE(ClickPlace(main_id, stock.places, "overview/tab/价"));
+  TBitmap screen;
+  ExpectAgrees(main_id, "small-graph", table_stops[3].png, {small_graph}, screen);
+  // A double-click on it (two clicks of the left button): the price table
+  // over the display area.
+  ASSERT_EQ(Xdo({"mousemove", "--window", main_id, std::to_string(small_graph.CenterX()),
+                 std::to_string(small_graph.CenterY()), "click", "--repeat", "2", "1"})
+                .status,
+            0);
+  ExpectAgrees(main_id, "price-table", table_stops[4].png, {view}, screen);
+  mark("double-click");
+
+  // A double-click on the table: the intraday view again, the small graph
+  // still shown.
+  ASSERT_EQ(Xdo({"mousemove", "--window", main_id, std::to_string(view_middle.CenterX()),
+                 std::to_string(view_middle.CenterY()), "click", "--repeat", "2", "1"})
+                .status,
+            0);
+  ExpectAgrees(main_id, "back", table_stops[5].png, {stock.places.at("minute"), small_graph}, screen);
+
+  // The right button on the small graph: its popup at the pointer; the
+  // entry "放大": the price table again.
+  const Place entry = table_places.at("popup/放大");
+  const int px = small_graph.CenterX(), py = small_graph.CenterY();
+  const Place frame = Geometry(main_id);
+  TBitmap before_popup;
+  ASSERT_TRUE(Shot(main_id, "before-popup", before_popup));
+  Activate(main_id);
+  ASSERT_EQ(Xdo({"mousemove", "--window", main_id, std::to_string(px), std::to_string(py), "click", "3"}).status, 0);
+  const Place entry_on_main{px + entry.left, py + entry.top, px + entry.right, py + entry.bottom};
+  EXPECT_TRUE(PollScreen("root", "popup",
+                         [&](const TBitmap& b) {
+                           for (int y = entry_on_main.top; y < entry_on_main.bottom; ++y) {
+                             for (int x = entry_on_main.left; x < entry_on_main.right; ++x) {
+                               if (b.Pixel(frame.left + x, frame.top + y) != before_popup.Pixel(x, y)) return true;
+                             }
+                           }
+                           return false;
+                         },
+                         screen))
+      << "no popup menu";
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, entry_on_main.CenterX(), entry_on_main.CenterY()));
+  ExpectAgrees(main_id, "price-table-again", enlarged_png, {view}, screen);
+  mark("popup");
   ExpectNoBox();
 }
 

@@ -205,6 +205,18 @@ TEST_F(QaCliWindowStartTest, IndexIntradayViewShowsTheCountsOnFirstOpen) {
     }
     EXPECT_TRUE(found) << test::JoinLines(lines);
   }
+  // The dump's own account of the panel: its place and one line a row,
+  // top down, with the count the row drew.
+  EXPECT_FALSE(test::LineStarting(lines, "place distribution ").empty()) << test::JoinLines(lines);
+  std::vector<std::string> listed;
+  for (const std::string& l : lines) {
+    if (l.rfind("distribution ", 0) == 0) listed.push_back(l);
+  }
+  ASSERT_EQ(listed.size(), kRows.size()) << test::JoinLines(lines);
+  for (size_t r = 0; r < kRows.size(); ++r) {
+    EXPECT_EQ(listed[r], "distribution " + std::to_string(r) + " " +
+                             std::to_string(served[static_cast<size_t>(kRows[r].second)]) + " " + kRows[r].first);
+  }
 }
 
 // The side panel's title of a stock that signals list carries the red

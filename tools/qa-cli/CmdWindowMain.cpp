@@ -13,7 +13,9 @@
 // menus and "place WHAT L T R B" lines (rectangles in the PNG's coordinates:
 // the menu bar's items and their drop-down entries, the status bar's
 // panels, the quote overview's tabs and shown graph ("overview/tab/CAPTION",
-// "overview/graph"), the index strip's lines (with the parts they draw), a list's grid
+// "overview/graph"), an index column's rise/fall distribution
+// ("distribution", with a line "distribution ROW COUNT LABEL" a row), the
+// index strip's lines (with the parts they draw), a list's grid
 // and first row (with its cells), the view, its chart area and its period
 // bar's captions; with --menu the dialog and its named
 // controls and tree nodes in the dialog's own coordinates) and the paint's

@@ -48,6 +48,7 @@
 #include "views/MultiStockView.h"
 #include "views/NavBar.h"
 #include "views/Overview.h"
+#include "views/SidePanel.h"
 #include "views/StockGrid.h"
 #include "views/StockGraph.h"
 #include "views/StockGraphFxtx.h"
@@ -172,6 +173,19 @@ TStockGraph_HQYQ* WindowMainOverviewIn(TCompositeStockGraph* graph) {
   return nullptr;
 }
 
+// The shown rise/fall distribution in a side column, or nullptr.
+TStockGraph_SLTJ_ZDF* WindowMainDistributionIn(TCompositeStockGraph* graph) {
+  if (graph == nullptr) return nullptr;
+  for (TBaseStockGraph* child : graph->Children()) {
+    if (!child->GetVisible()) continue;
+    if (auto* distribution = dynamic_cast<TStockGraph_SLTJ_ZDF*>(child)) return distribution;
+    if (TStockGraph_SLTJ_ZDF* found = WindowMainDistributionIn(dynamic_cast<TCompositeStockGraph*>(child))) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void DumpWindowMainTree(std::ostream& out, const TControl& c, int depth) {
@@ -272,6 +286,14 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
         graph = composite->GetControl();
       }
       if (graph != nullptr) PrintControlPlace(out, frm, "overview/graph", *graph);
+    }
+    // An index's rise/fall distribution ("place distribution") and the
+    // rows its last paint drew: "distribution ROW COUNT LABEL", top down.
+    if (TStockGraph_SLTJ_ZDF* distribution = WindowMainDistributionIn(side)) {
+      PrintControlPlace(out, frm, "distribution", distribution->Image());
+      for (const TSidePanelRow& row : distribution->Rows()) {
+        out << "distribution " << row.row << ' ' << row.value2 << ' ' << row.label1 << '\n';
+      }
     }
   }
   if (auto* bar = dynamic_cast<TNavBarStockGraph*>(stock_view->PeriodBar())) {
