@@ -21,6 +21,7 @@
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
 #                  then the live program's idle CPU, CPU per quote push and
 #                  memory under pushes on a virtual X server (tools/live-bench.sh)
+#                  and its start-up to the login dialog (tools/start-bench.sh)
 #   ./qa.sh tsan   install what is missing, build with ThreadSanitizer, run every
 #                  test (the live ones on a virtual X server when Xvfb is there)
 set -euo pipefail
@@ -197,11 +198,16 @@ case "$cmd" in
       "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "${@:2}"
     done
     # The live program under a virtual display: idle CPU, CPU per quote
-    # push, memory under pushes (tools/live-bench.sh).
+    # push, memory under pushes (tools/live-bench.sh); its start-up to the
+    # login dialog (tools/start-bench.sh).
     if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
       release_build QaStock qa-cli quote-test-server web-test-server
       echo "== live QaStock.exe"
       "$ROOT/tools/live-bench.sh" "$ROOT/build/release"
+      # Start-up: exec to the login dialog mapped, wall and CPU, beside a
+      # trivial GTK window's (tools/start-bench.sh).
+      echo "== QaStock.exe start-up"
+      "$ROOT/tools/start-bench.sh" "$ROOT/build/release"
     else
       echo "== live QaStock.exe: skipped (needs Xvfb and openbox)"
     fi

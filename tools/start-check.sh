@@ -2,7 +2,9 @@
 # Starts each of the three programs of a build on a virtual desktop (Xvfb
 # with openbox), as a user starts them from a program folder, and checks
 # that its first window is mapped: the live module "QaLive.so" loaded into
-# it and GTK showed the window. A program that ends first, or shows nothing
+# it and GTK showed the window. The modules ("QaLive.so", and "QaWeb.so"
+# that it loads with the first web page) are copied beside each program,
+# as an installed folder has them. A program that ends first, or shows nothing
 # within the wait, fails the check with its standard error.
 #
 #   tools/start-check.sh BUILD [SECONDS]
@@ -70,6 +72,7 @@ check() {
 mkdir -p "$WORK/qastock"
 cp "$BUILD/app/QaStock.exe" "$WORK/qastock/"
 [ -f "$BUILD/app/QaLive.so" ] && cp "$BUILD/app/QaLive.so" "$WORK/qastock/"
+[ -f "$BUILD/app/QaWeb.so" ] && cp "$BUILD/app/QaWeb.so" "$WORK/qastock/"
 printf '[Setting]\nGPSJXZ=2\n' >"$WORK/qastock/QaStock.ini"
 chmod 600 "$WORK/qastock/QaStock.ini"
 check qastock "$WORK/qastock" QaStock.exe
@@ -78,12 +81,14 @@ check qastock "$WORK/qastock" QaStock.exe
 mkdir -p "$WORK/qaupdate"
 cp "$BUILD/updater/QaUpdate.exe" "$WORK/qaupdate/"
 [ -f "$BUILD/app/QaLive.so" ] && cp "$BUILD/app/QaLive.so" "$WORK/qaupdate/"
+[ -f "$BUILD/app/QaWeb.so" ] && cp "$BUILD/app/QaWeb.so" "$WORK/qaupdate/"
 check qaupdate "$WORK/qaupdate" QaUpdate.exe
 
 # KuoClient.exe: the login dialog.
 mkdir -p "$WORK/kuoclient"
 cp "$BUILD/cardroom/KuoClient.exe" "$WORK/kuoclient/"
 [ -f "$BUILD/app/QaLive.so" ] && cp "$BUILD/app/QaLive.so" "$WORK/kuoclient/"
+[ -f "$BUILD/app/QaWeb.so" ] && cp "$BUILD/app/QaWeb.so" "$WORK/kuoclient/"
 check kuoclient "$WORK/kuoclient" KuoClient.exe
 
 exit $failed

@@ -6,9 +6,10 @@
 // GTK and WebKit are not linked into the programs: the backend is the module
 // "QaLive.so" (platform/live/gtk), loaded by the first Open. A headless run
 // (qa-cli chart, the main window to PNG, the tests without a window) never
-// loads it, nor the 180-odd libraries GTK and WebKit bring. The module
-// resolves our own functions against the program (the programs export the
-// qa namespace, LiveExports.list).
+// loads it, nor the 180-odd libraries GTK and WebKit bring. WebKit is a
+// module of its own, "QaWeb.so", that QaLive.so loads with the first web
+// page. The modules resolve our own functions against the program (the
+// programs export the qa namespace, LiveExports.list).
 //
 // GUI thread only (the thread of the loop).
 #pragma once

@@ -3,7 +3,8 @@
 // address, reports the element a desktop click pressed, and refuses a
 // page's own navigation to a file. The company-profile view loads the test
 // server's page of its code; a click on a code link of the stock-pool page
-// chooses that stock.
+// chooses that stock. WebKit's module (QaWeb.so) is loaded by the first page
+// other than the blank one: a blank navigation is answered without it.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ProcessMaps.h"
 #include "views/WebView.h"
 
 namespace qa {
@@ -103,6 +107,9 @@ class LoopbackHttp {
   std::thread thread_;
 };
 
+// The page engine's module, as it is mapped.
+constexpr char kWebModuleFile[] = "/QaWeb.so";
+
 // Runs the loop until done() or the time-out; done()'s last answer.
 bool RunFor(MessageLoop& loop, const std::function<bool()>& done, int timeout_ms = test::kLineTimeoutMs) {
   test::Deadline deadline(std::chrono::milliseconds(timeout_ms), [&loop] { loop.Wake(); });
@@ -172,6 +179,68 @@ TEST(LiveWebViewTest, LoopbackPageDocumentCompleteAndPressedLink) {
   // With the display closed, browsers are headless again.
   TWebBrowser after;
   EXPECT_NE(after.Fake(), nullptr);
+}
+
+bool WebModuleMapped() {
+  for (const std::string& path : test::MappedLibraries()) {
+    if (path.find(kWebModuleFile) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(LiveWebViewTest, BlankPageAnsweredBeforeWebKitThenThePageLoadsIt) {
+  const std::string display = test::SharedDisplay();
+  if (display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+  LoopbackHttp http({{"/", "<html><body>page</body></html>"}});
+  ASSERT_TRUE(http.Started());
+  const std::string base = http.Base();
+  // An earlier test of this process may have shown a page already.
+  const bool loaded_before = WebModuleMapped();
+
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> live = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(live) << why;
+  TScreen screen(800, 600);
+  live->Attach(screen);
+  std::vector<std::string> events;
+  {
+    TForm form(&screen);
+    form.SetBounds(0, 0, 400, 300);
+    TWebBrowser& web = form.Add<TWebBrowser>();
+    web.SetBounds(20, 20, 360, 260);
+    ASSERT_EQ(web.Fake(), nullptr) << "the live display gives its own engine";
+    web.SetOnNavigateComplete([&](TWebBrowser&, const std::string& url) { events.push_back("navigate " + url); });
+    web.SetOnDocumentComplete([&](TWebBrowser&, const std::string& url) { events.push_back("document " + url); });
+    web.SetOnNavigateError([&](TWebBrowser&, const std::string& url, int code) {
+      events.push_back("error " + url + " " + std::to_string(code));
+    });
+    form.Show();
+
+    // The blank page: both events, later, in order; WebKit stays unloaded.
+    ASSERT_TRUE(web.Navigate("about:blank"));
+    EXPECT_TRUE(events.empty()) << "the events come from the loop, not inside Navigate";
+    ASSERT_TRUE(RunFor(loop, [&] { return events.size() >= 2; })) << events.size() << " events";
+    EXPECT_EQ(events, (std::vector<std::string>{"navigate about:blank", "document about:blank"}));
+    if (!loaded_before) EXPECT_FALSE(WebModuleMapped()) << "a blank page loaded " << kWebModuleFile;
+
+    // A page asked for right after a blank one: the blank one's document
+    // event is dropped once the page's engine exists; the page loads in
+    // WebKit, which the module brought.
+    events.clear();
+    ASSERT_TRUE(web.Navigate("about:blank"));
+    ASSERT_TRUE(web.Navigate(base + "/"));
+    ASSERT_TRUE(RunFor(loop, [&] {
+      return std::find(events.begin(), events.end(), "document " + base + "/") != events.end();
+    })) << events.size() << " events";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "document about:blank"), 0);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("error", 0) == 0; }),
+              0);
+    EXPECT_TRUE(WebModuleMapped());
+  }
+  live.reset();
+  loop.PumpUntilIdle();
 }
 
 TEST(LiveWebViewTest, CompanyPageLoadsAndAStockPoolCodeLinkChoosesTheStock) {

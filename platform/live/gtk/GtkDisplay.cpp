@@ -1032,7 +1032,7 @@ LiveDisplay* OpenGtkDisplay(MessageLoop& loop, std::string* error) {
   g_source_attach(s, nullptr);
   GtkDisplayImpl* raw = impl.get();
   impl->web_link->host = raw;
-  SetWebEngineFactory([link = impl->web_link](TWebBrowser& browser) { return MakeWebKitEngine(browser, link); });
+  SetWebEngineFactory([link = impl->web_link](TWebBrowser& browser) { return MakeLazyWebEngine(browser, link); });
   SetClipboard(&impl->clipboard);
   SetSoundPlayer(&impl->sound);
   impl->saved_dialogs = GetDialogProvider();

@@ -31,7 +31,18 @@ struct WebHostLink {
 };
 
 // A WebKitGTK engine for browser (its view is placed over the control's
-// bounds in the form's window).
+// bounds in the form's window). It lives in the module QaWeb.so
+// (WebKitEngine.cpp), whose entry kWebEngineEntry makes one.
 std::unique_ptr<WebEngine> MakeWebKitEngine(TWebBrowser& browser, std::shared_ptr<WebHostLink> link);
+
+// The entry of QaWeb.so: a new engine (the caller owns it) for browser.
+inline constexpr char kWebModuleName[] = "QaWeb.so";
+inline constexpr char kWebEngineEntry[] = "QaWebEngineMake";
+using WebEngineMakeFn = WebEngine* (*)(TWebBrowser* browser, const std::shared_ptr<WebHostLink>* link);
+
+// The live display's engine for browser (WebModule.cpp): it answers the
+// blank page itself, and loads QaWeb.so and makes the WebKit engine with
+// the first other page asked for.
+std::unique_ptr<WebEngine> MakeLazyWebEngine(TWebBrowser& browser, std::shared_ptr<WebHostLink> link);
 
 }  // namespace qa

@@ -10,6 +10,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "platform/Loop.h"
 #include "platform/gfx/Form.h"
@@ -337,3 +338,9 @@ std::unique_ptr<WebEngine> MakeWebKitEngine(TWebBrowser& browser, std::shared_pt
 }
 
 }  // namespace qa
+
+extern "C" __attribute__((visibility("default"))) qa::WebEngine* QaWebEngineMake(
+    qa::TWebBrowser* browser, const std::shared_ptr<qa::WebHostLink>* link) {
+  static_assert(std::is_same_v<decltype(&QaWebEngineMake), qa::WebEngineMakeFn>);
+  return qa::MakeWebKitEngine(*browser, *link).release();
+}
