@@ -6,6 +6,7 @@
 
 #include "app/Features.h"
 #include "app/Globals.h"
+#include "app/Shutdown.h"
 #include "app/UpdateRestart.h"
 #include "core/CanonicalFile.h"
 #include "core/Log.h"
@@ -147,14 +148,19 @@ bool TMainFormItem_RJSJ::StartUpdater(const std::vector<std::string>& args) {
   return true;
 }
 
+void TMainFormItem_RJSJ::CloseForUpdater() {
+  // The user's Yes to the update was the Yes to the program's end: the
+  // updater waits for it, so no exit confirmation asks again.
+  ShutdownCloseAgreed(close_);
+}
+
 void TMainFormItem_RJSJ::SoftwareVersionReply(uint32_t server_version) {
   const bool newer_pending = std::exchange(newer_pending_, false);
   const std::optional<uint32_t> recorded = RecordedUpdaterVersion();
   // An updater without a recorded version counts as older than any.
   if (!recorded || *recorded < server_version) {
-    if (MessageBox(kRunUpdaterQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes &&
-        StartUpdater({}) && close_) {
-      close_();
+    if (MessageBox(kRunUpdaterQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes && StartUpdater({})) {
+      CloseForUpdater();
     }
     return;
   }
@@ -162,15 +168,15 @@ void TMainFormItem_RJSJ::SoftwareVersionReply(uint32_t server_version) {
     // The server has a newer program while the updater records its own
     // version as current: the updater fetches every file without asking.
     if (MessageBox(kNewerVersionQuestion, kProgramTitle, kMbYesNo | kMbIconQuestion) == kIdYes &&
-        StartUpdater({kUpdateSoftwareArg}) && close_) {
-      close_();
+        StartUpdater({kUpdateSoftwareArg})) {
+      CloseForUpdater();
     }
     return;
   }
   if (!asked_by_user_) return;
   if (MessageBox("当前版本已经是最新版本，是否需要再次更新？！", kProgramTitle, kMbYesNo | kMbIconInformation) ==
       kIdYes) {
-    if (StartUpdater({kUpdateSoftwareArg}) && close_) close_();
+    if (StartUpdater({kUpdateSoftwareArg})) CloseForUpdater();
   } else {
     asked_by_user_ = false;
   }

@@ -103,6 +103,9 @@ class TMainFormItem_RJSJ final : public TMainFormItem {
   // Starts the updater with args; false (logged) when not trusted or it
   // failed to start.
   bool StartUpdater(const std::vector<std::string>& args);
+  // Closes the main window once the updater started: an end the user
+  // agreed to with the update (no exit confirmation).
+  void CloseForUpdater();
 
   std::string version_text_;
   uint32_t packed_ = 0;

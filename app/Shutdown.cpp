@@ -40,6 +40,8 @@ TShutdownHooks& ShutdownHooksOfApp() {
 // confirmation, and a second "提示" over the first was one exit asked twice.
 enum class TExitStage : uint8_t { kRunning, kConfirming, kClosing };
 TExitStage g_exit_stage = TExitStage::kRunning;
+// A close the user already agreed to runs (ShutdownCloseAgreed).
+bool g_exit_agreed = false;
 
 // Sets the stage for one scope and puts the old one back.
 class TExitStageScope {
@@ -76,12 +78,25 @@ bool ShutdownCloseQuery() {
                                                      : "程序正在退出，关闭请求已忽略");
     return false;
   }
+  if (g_exit_agreed) return true;
   const TShutdownHooks& h = ShutdownHooksOfApp();
   if (h.exit_check_started && h.exit_check_started()) return true;
   const TExitStageScope confirming(TExitStage::kConfirming);
   if (h.confirm_exit) return h.confirm_exit();
   TfrmQaAdClose confirm;
   return confirm.ShowModal() == kMrOk;
+}
+
+void ShutdownCloseAgreed(const std::function<void()>& close) {
+  if (!close) return;
+  const bool before = std::exchange(g_exit_agreed, true);
+  try {
+    close();
+  } catch (...) {
+    g_exit_agreed = before;
+    throw;
+  }
+  g_exit_agreed = before;
 }
 
 void CloseOtherVisibleForms(TCustomForm& main_form) {

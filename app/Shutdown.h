@@ -48,6 +48,13 @@ TShutdownHooks& ShutdownHooks();
 // request is refused without asking (logged): the exit under way decides.
 bool ShutdownCloseQuery();
 bool ShutdownExitUnderWay();
+// Runs `close` (the main window's close) as an end the user has already
+// agreed to: its close request passes without the exit confirmation. The
+// software update's Yes ("升级要关闭软件，是否关闭软件？") has started the
+// updater, which waits for this program to end: the confirmation asked the
+// same question a second time, under the updater's window, and the
+// updater's own close requests are refused while it is open.
+void ShutdownCloseAgreed(const std::function<void()>& close);
 // The close of the main window; false when the data-download item held it
 // back (nothing else done then). ini: the main INI (MainIniFile() when null).
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini = nullptr);

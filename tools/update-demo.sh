@@ -15,8 +15,9 @@
 #
 # With a display QaStock.exe starts; once logged in, the server's newer
 # version brings the one question whether to run the online update (系统(H)/
-# 在线自动升级 asks it as well); Yes closes it and starts QaUpdate.exe ("澜岳在线升级"),
-# which pings the servers, fetches the files, installs them and starts the
+# 在线自动升级 asks it as well); Yes starts QaUpdate.exe ("澜岳在线升级") and closes it
+# at once (the Yes agreed to its end: no exit confirmation); the updater
+# pings the servers, fetches the files, installs them and starts the
 # new QaStock.exe. Without a display QaUpdate.exe runs the same update
 # headless, started as QaStock.exe starts it once the user said Yes
 # ("UpdateSoftware"): its steps and box texts are printed as they come, the
@@ -134,8 +135,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 0
 fi
 echo "starting QaStock.exe: log in (连接); the server's newer version brings one question,"
-echo "\"当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？\"; Yes closes QaStock.exe"
-echo "(\"继续退出\") and starts QaUpdate.exe, which installs the files and starts the new QaStock.exe"
+echo "\"当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？\"; Yes starts QaUpdate.exe"
+echo "and closes QaStock.exe at once (no exit confirmation); the updater installs the files and starts the new QaStock.exe"
 QA_HOME="$HOME_DIR" "$HOME_DIR/QaStock.exe" || true
 # QaStock.exe handed over to QaUpdate.exe, which starts the new QaStock.exe:
 # the demo ends when the last of them ends.
