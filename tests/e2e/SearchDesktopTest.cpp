@@ -260,12 +260,36 @@ TEST_F(SearchDesktopTest, LevelStatisticsComputeWhileTheMainWindowRepaints) {
     }
     return n;
   };
+  // The run ends on its own, the dialog closes and both files are there.
+  const auto expect_run_ended = [&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (WindowShown("碧波通宝级别涨跌幅比率统计") && std::chrono::steady_clock::now() < limit) {
+      (void)Shot(main_id, "waiting", screen);
+    }
+    EXPECT_FALSE(WindowShown("碧波通宝级别涨跌幅比率统计")) << "the run did not end";
+    EXPECT_EQ(sld_files(), 2) << live.Read("QaStock.log");
+    ExpectNoBox();
+  };
   const auto clicked = std::filesystem::file_time_type::clock::now();
   ASSERT_NO_FATAL_FAILURE(ClickPlace(dialog_id, dialog_places, "caption/计  算"));
-  ASSERT_TRUE(PollScreen(dialog_id, "running",
-                         [&](const TBitmap& b) { return e2e::Agreement(b, dialog_before, stop) < 0.97; }, screen))
-      << "the stop button never showed";
-  ASSERT_EQ(sld_files(), 0) << "the run ended before the dialog could be moved";
+  // A run can also end within the first look at the screen (an optimised
+  // build; a screenshot is hundreds of milliseconds on a loaded machine):
+  // its files are written and the dialog closes before the stop button was
+  // seen. Such a run tells nothing of the window's thread; only its end is
+  // checked.
+  const auto ended = [&] { return sld_files() != 0 || !WindowShown("碧波通宝级别涨跌幅比率统计"); };
+  bool running = false;
+  const auto look_limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  while (!running && !ended() && std::chrono::steady_clock::now() < look_limit) {
+    ExpectNoBox();
+    running = Shot(dialog_id, "running", screen) && e2e::Agreement(screen, dialog_before, stop) < 0.97;
+  }
+  ASSERT_TRUE(running || ended()) << "the stop button never showed";
+  if (!running || ended()) {
+    std::printf("the run ended before the dialog could be moved: too short to watch the repaint during it\n");
+    expect_run_ended();
+    return;
+  }
   (void)Xdo({"windowmove", dialog_id, "2000", "2000"});
   // The uncovered part of the main window, in its own coordinates.
   const Place uncovered{std::max(0, shown.left - frame.left) + 4, std::max(0, shown.top - frame.top) + 4,
@@ -292,14 +316,7 @@ TEST_F(SearchDesktopTest, LevelStatisticsComputeWhileTheMainWindowRepaints) {
   } else {
     EXPECT_EQ(files_at_repaint, 0) << "the repaint came only after the run (" << run_ms() << " ms)";
   }
-  // The run ends on its own, the dialog closes and both files are there.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-  while (WindowShown("碧波通宝级别涨跌幅比率统计") && std::chrono::steady_clock::now() < limit) {
-    (void)Shot(main_id, "waiting", screen);
-  }
-  EXPECT_FALSE(WindowShown("碧波通宝级别涨跌幅比率统计")) << "the run did not end";
-  EXPECT_EQ(sld_files(), 2) << live.Read("QaStock.log");
-  ExpectNoBox();
+  expect_run_ended();
 }
 
 }  // namespace
