@@ -77,15 +77,29 @@ class LiveStackingTest : public ::testing::Test {
 
   std::string Id(const TCustomForm& form) const { return std::to_string(display_->WindowId(form)); }
   // Serves the loop (the desktop's events and GLib's idle calls among
-  // them) until `holds`, asked at every pass and at least every 20 ms, a
-  // time limit at most.
+  // them) until `holds`, asked at once and then 20 ms after its last
+  // answer, a time limit at most. The question runs the desktop's tools (a
+  // child process each, tens of milliseconds on a busy machine): asked at
+  // every pass, with a tick due at every pass, the loop would never wait
+  // on the desktop, and so never read its events nor send it the requests
+  // GTK holds back until then.
   bool Until(const std::function<bool()>& holds) {
     test::Deadline deadline(std::chrono::milliseconds(test::kLineTimeoutMs), [this] { loop_.Wake(); });
+    bool ask = true;
     TTimer ask_again(&loop_);
     ask_again.SetInterval(20);
-    ask_again.SetOnTimer([] {});
+    ask_again.SetOnTimer([&ask] { ask = true; });
     ask_again.SetEnabled(true);
-    return loop_.RunUntil([&] { return deadline.Expired() || holds(); }) && !deadline.Expired();
+    return loop_.RunUntil([&] {
+      if (deadline.Expired()) return true;
+      if (!ask) return false;
+      ask = false;
+      const bool held = holds();
+      // The next question a full interval after this answer.
+      ask_again.SetEnabled(false);
+      ask_again.SetEnabled(true);
+      return held;
+    }) && !deadline.Expired();
   }
 
   MessageLoop loop_;

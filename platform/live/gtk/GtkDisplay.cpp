@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Loop.h"
@@ -132,6 +133,10 @@ bool ButtonOf(guint b, TMouseButton* out) {
 struct GtkDisplayImpl : FormDisplay, WebHost {
   // GiveKeyboardBack's second request, after the first.
   static constexpr guint kKeyboardBackAgainMs = 300;
+  // GiveKeyboardBack's second request while it waits (0: none), and the
+  // form it is for.
+  guint keyboard_again = 0;
+  const TCustomForm* keyboard_again_form = nullptr;
   struct Win {
     TCustomForm* form = nullptr;
     GtkWidget* window = nullptr;
@@ -180,6 +185,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   gulong monitor_signal = 0;
 
   ~GtkDisplayImpl() override {
+    DropKeyboardAgain();
     SetFormDisplay(nullptr);
     SetClipboard(nullptr);
     SetSoundPlayer(nullptr);
@@ -411,6 +417,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup && !keeps_away);
     gtk_widget_show_all(w->window);
     if (!popup && !keeps_away) {
+      KeyboardGoesTo(f);
       gtk_widget_grab_focus(w->area);
       // The keyboard comes with it: a window manager hands it over on
       // request, without one the window takes it itself.
@@ -508,6 +515,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
       FormShown(f);
       return;
     }
+    KeyboardGoesTo(f);
     if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
     gtk_widget_grab_focus(w->area);
     TakeKeyboard(w, GDK_CURRENT_TIME);
@@ -555,22 +563,35 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
 
   void GiveKeyboardBack(TCustomForm& f) override {
     FormShown(f);
-    struct Again {
-      GtkDisplayImpl* self;
-      const TCustomForm* form;
-    };
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, kKeyboardBackAgainMs,
+    // One second request at a time: the latest form's.
+    DropKeyboardAgain();
+    keyboard_again_form = &f;
+    keyboard_again = g_timeout_add(
+        kKeyboardBackAgainMs,
         [](gpointer p) -> gboolean {
-          auto* a = static_cast<Again*>(p);
-          // Only on a display still open, for a form that still lives and
-          // shows.
-          if (std::find(Alive().begin(), Alive().end(), a->self) == Alive().end()) return G_SOURCE_REMOVE;
-          Win* w = a->self->Find(a->form);
-          if (w != nullptr && w->form->Visible()) a->self->Guard("focus", [&] { a->self->FormShown(*w->form); });
+          auto* self = static_cast<GtkDisplayImpl*>(p);
+          // (Dropped when the display closes, when the form goes and when
+          // the keyboard is given to another window first.)
+          self->keyboard_again = 0;
+          const TCustomForm* form = std::exchange(self->keyboard_again_form, nullptr);
+          Win* w = self->Find(form);
+          if (w != nullptr && w->form->Visible()) self->Guard("focus", [&] { self->FormShown(*w->form); });
           return G_SOURCE_REMOVE;
         },
-        new Again{this, &f}, [](gpointer p) { delete static_cast<Again*>(p); });
+        this);
+  }
+
+  // The program (or a click) gives the keyboard to `f` now: a second
+  // request of GiveKeyboardBack's for another form, still to come, would
+  // take it away again and raise that form's window over this one.
+  void KeyboardGoesTo(const TCustomForm& f) {
+    if (keyboard_again_form != &f) DropKeyboardAgain();
+  }
+
+  void DropKeyboardAgain() {
+    if (keyboard_again != 0) g_source_remove(keyboard_again);
+    keyboard_again = 0;
+    keyboard_again_form = nullptr;
   }
 
   void SetShownBeside(TCustomForm& f, TCustomForm* keeper, bool stay_above) override {
@@ -585,6 +606,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // (GTK lets the windows kept above a window go when it goes.)
     beside.erase(&f);
     std::erase_if(beside, [&f](const auto& b) { return b.second.keeper == &f; });
+    if (keyboard_again_form == &f) DropKeyboardAgain();
     auto it = wins.find(&f);
     if (it == wins.end()) return;
     if (it->second.get() == im_win) {
@@ -787,6 +809,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     const TCustomForm* form = w->form;  // w dies with the form
     if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form)) {
       if (!gtk_widget_has_focus(w->area)) gtk_widget_grab_focus(w->area);  // back from a page view
+      self->KeyboardGoesTo(*w->form);
       self->TakeKeyboard(w, e->time);  // a click gives the window the keyboard
     }
     self->Guard("mouse", [&] {
