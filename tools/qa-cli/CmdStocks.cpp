@@ -7,6 +7,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Files.h"
+#include "quote/GlobalAccessors.h"
 #include "quote/StockProtocol.h"
 #include "quote/StockServiceThread.h"
 #include "tools/qa-cli/Cli.h"
