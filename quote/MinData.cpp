@@ -488,25 +488,15 @@ bool TMinData::ChangedPass(int32_t date, int32_t time) {
   pass_date_ = date;
   pass_time_ = time;
   ++pass_;
-  const auto& records = real_time_->Records();
-  size_t at = 0;  // the written codes come mostly in code order
   folded_hint_ = 0;
-  for (int32_t code : real_time_->ChangedCodes()) {
-    const uint32_t key = static_cast<uint32_t>(code);
-    if (at >= records.size() || static_cast<uint32_t>(records[at]->code) != key) {
-      auto it = std::lower_bound(records.begin(), records.end(), key, [](const auto& r, uint32_t c) {
-        return static_cast<uint32_t>(r->code) < c;
-      });
-      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) continue;  // no quote
-      at = static_cast<size_t>(it - records.begin());
-    }
-    const TStockMinData::RQuote quote = MinQuoteOf(*records[at++]);
-    RFolded& e = FoldedOf(code);
-    if (e.owes && e.quote == quote) continue;  // owed as it is (or a code written twice)
+  real_time_->ForEachChangedRecord([&](const RRealTimeRecord& record) {
+    const TStockMinData::RQuote quote = MinQuoteOf(record);
+    RFolded& e = FoldedOf(record.code);
+    if (e.owes && e.quote == quote) return;  // owed as it is (or a code written twice)
     e.quote = quote;
     e.owes = true;
     e.store->FoldPass(quote, pass_, date, time);
-  }
+  });
   passes_.Publish(pass_);
   return true;
 }

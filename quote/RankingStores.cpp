@@ -274,20 +274,8 @@ void TLastFiveMinuteHqData::WalkAll(int32_t date, int32_t time) {
 
 void TLastFiveMinuteHqData::FoldChanged(int32_t date, int32_t time) {
   ++pass_;  // the log's Last()
-  const auto& records = real_time_->Records();
-  size_t at = 0;  // the written codes come mostly in code order
-  for (int32_t code : real_time_->ChangedCodes()) {
-    const uint32_t key = static_cast<uint32_t>(code);
-    if (at >= records.size() || static_cast<uint32_t>(records[at]->code) != key) {
-      auto it = std::lower_bound(records.begin(), records.end(), key, [](const auto& r, uint32_t c) {
-        return static_cast<uint32_t>(r->code) < c;
-      });
-      if (it == records.end() || static_cast<uint32_t>((*it)->code) != key) continue;  // no quote
-      at = static_cast<size_t>(it - records.begin());
-    }
-    const RRealTimeRecord& record = *records[at++];
-    FoldRecord(Place(record.code), record, date, time);
-  }
+  real_time_->ForEachChangedRecord(
+      [&](const RRealTimeRecord& record) { FoldRecord(Place(record.code), record, date, time); });
 }
 
 void TLastFiveMinuteHqData::SortData6x(const TQuickUpDownSortUpdateDataSource& feed) {

@@ -142,6 +142,24 @@ class TRealTimeData : public TSubjectData {
   // notification; both are reset after it.
   bool ChangedAll() const { return changed_all_ || changed_codes_.empty(); }
   const std::vector<int32_t>& ChangedCodes() const { return changed_codes_; }
+  // Calls fn(record) for the record of each code in ChangedCodes (a code
+  // without a record is passed over; a repeated code comes again). The
+  // written codes come mostly in code order: each is looked for after the
+  // last one found before a search. GUI thread only, during the
+  // notification.
+  template <class Fn>
+  void ForEachChangedRecord(Fn&& fn) const {
+    size_t at = 0;
+    for (int32_t code : changed_codes_) {
+      const uint32_t key = static_cast<uint32_t>(code);
+      if (at >= list_.size() || static_cast<uint32_t>(list_[at]->code) != key) {
+        const int i = Locate(key);
+        if (i < 0) continue;  // no quote
+        at = static_cast<size_t>(i);
+      }
+      fn(*list_[at++]);
+    }
+  }
   void Notify() override;
 
   // Date (yyyymmdd) and time (hhnnss) of the last real-time reply. The reply
