@@ -372,10 +372,16 @@ void TMainFrm::InitMainMessages() {
   Timer("Timer2").SetOnTimer([this] { Timer2Tick(); });
   Timer("tmrWindowState").SetInterval(6000);
   Timer("tmrWindowState").SetOnTimer([this] { WindowStateTick(); });
-  // It only looks whether the minimised window is to come back: quiet.
+  // These only look whether something is due (the minimised window to come
+  // back, the servers' time check switched on, the day's good-news page):
+  // quiet, so that an idle program's tick runs no idle pass. A tick that
+  // acts wakes the loop for one (GoodNewsTick); the probes' answers come as
+  // messages.
   SetTimerQuiet(Timer("tmrWindowState"), true);
+  SetTimerQuiet(Timer("Timer2"), true);
   Timer("tmrHXX").SetInterval(kGoodNewsTickMs);
   Timer("tmrHXX").SetOnTimer([this] { GoodNewsTick(); });
+  SetTimerQuiet(Timer("tmrHXX"), true);
   Timer("tmrDownloadWait").SetInterval(kDownloadWaitMs);
   Timer("tmrDownloadWait").SetOnTimer([this] { DownloadWaitTick(); });
   idle_day_ = TodayYmd();
@@ -806,6 +812,7 @@ void TMainFrm::GoodNewsTick() {
   TScreen* screen = Screen();
   if (screen != nullptr && screen->ModalForm() != nullptr) return;
   good_news_day_ = today;
+  if (MessageLoop* loop = MessageLoop::Current()) loop->Wake();  // the idle pass after the quiet tick
   // Without the maker's site there is no page to show.
   if (SoftwareSite().empty()) {
     WriteLog("好消息：未设置网站地址 [Web] SoftwareSite");

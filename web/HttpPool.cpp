@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 
 namespace qa::web {
 
@@ -119,6 +120,9 @@ void TQaHttpConnPool::CleanConnections() {
 void TQaHttpConnPool::StartCleanTimer(MessageLoop* loop) {
   clean_timer_ = std::make_unique<TTimer>(loop);
   clean_timer_->SetInterval(kCleanIntervalMs);
+  // Dropping pooled connections changes nothing a window shows: the tick
+  // calls for no idle pass.
+  SetTimerQuiet(*clean_timer_, true);
   clean_timer_->SetOnTimer([this] {
     clean_timer_->SetEnabled(false);
     try {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/Conventions.h"
 #include "platform/IniFile.h"
 #include "platform/Loop.h"
+#include "platform/QuietTimer.h"
 #include "platform/Sinks.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
@@ -561,6 +563,36 @@ TEST_F(MainMessagesTest, NewDaySwitchesToTheListAndTimers) {
   frm_->SetWindowState(TWindowState::kMinimized);
   frm_->WindowStateTick();
   EXPECT_EQ(frm_->WindowState(), TWindowState::kMinimized);
+}
+
+// With nothing arriving, the shown window's timers (the servers' time
+// check, the minimised-window look, the day's good-news look) tick without
+// an idle pass after them: only the start and the good-news tick that acts
+// (once a day) bring one.
+TEST_F(MainMessagesTest, AnIdleWindowsTimersRunNoIdlePass) {
+  frm_->Show();
+  const int64_t start = clock_.SteadyMs();
+  std::vector<int64_t> passes;  // ms after the start
+  const int counter = loop_.AddIdleHandler([&] { passes.push_back(clock_.SteadyMs() - start); });
+  loop_.SetWaitHooks(
+      [&](int64_t max_wait_ms) {
+        if (clock_.SteadyMs() - start >= 180000 || max_wait_ms < 0) {
+          loop_.Quit(0);
+          return;
+        }
+        clock_.Advance(max_wait_ms);
+      },
+      [] {});
+  loop_.Run();
+  loop_.SetWaitHooks(nullptr, nullptr);
+  loop_.RemoveIdleHandler(counter);
+  EXPECT_GE(clock_.SteadyMs() - start, 180000);
+  // The passes of the start settle within its first second.
+  std::vector<int64_t> later;
+  std::copy_if(passes.begin(), passes.end(), std::back_inserter(later), [](int64_t ms) { return ms >= 1000; });
+  ASSERT_EQ(later.size(), 1u) << ::testing::PrintToString(passes);
+  EXPECT_GE(later[0], TMainFrm::kGoodNewsTickMs);
+  EXPECT_LT(later[0], TMainFrm::kGoodNewsTickMs + kQuietSlackMs);
 }
 
 TEST_F(MainMessagesTest, CloseRequestRunsTheShutdown) {
