@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "chart/CreateStockCalculate.h"
@@ -277,9 +277,17 @@ TEST(SSXHForecast, DestroyedAtRandomPoints) {
         [&](TCalcParam_SSXH_DZQ& state) { state.CopyFrom(base, false); }, [&] { ++shown; });
     forecast->StartForecast(0);
     const int steps = static_cast<int>(rng() % 400);
+    // Random points of the worker's run: a little work of our own between
+    // looks at the loop. Work, not yields: on a loaded machine a yield
+    // gives the core away for a whole time slice, and a thousand rounds of
+    // them took minutes.
     for (int i = 0; i < steps; ++i) {
-      if (i % 7 == 0) (void)ProcessMessages();
-      else std::this_thread::yield();
+      if (i % 7 == 0) {
+        (void)ProcessMessages();
+      } else {
+        volatile uint32_t work = 0;
+        for (uint32_t k = 0; k < 256; ++k) work = work + k;
+      }
     }
     forecast.reset();
     if (round % 3 == 0) (void)ProcessMessages();  // results of gone owners are dropped
