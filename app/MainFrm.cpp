@@ -624,7 +624,8 @@ void TMainFrm::FormShow() {
   SetWindowState(TWindowState::kNormal);
   // The window opens at that size (a resize also when it keeps its size).
   HideCoolBarInHiddenMode();
-  Timer("tmrWindowState").SetEnabled(true);
+  watch_window_state_ = true;
+  Timer("tmrWindowState").SetEnabled(WindowState() == TWindowState::kMinimized);
   Timer("tmrHXX").SetEnabled(true);
 }
 

@@ -326,6 +326,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // The application's idle event.
   void IdlePass();
   void Timer2Tick();
+  // tmrWindowState: runs only while the shown window is minimised.
   void WindowStateTick();
   // tmrHXX: the good-news page of the maker's site, once a day.
   void GoodNewsTick();
@@ -596,6 +597,7 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int64_t WndProc(Message& m) override;
   void DoShow() override;
   void Resize() override;
+  void WindowStateChanged(TWindowState old) override;
 
  private:
   void BuildControls();
@@ -669,6 +671,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int32_t date_shown_ = 0;
   int32_t newest_date_ = 0;
   bool shown_once_ = false;
+  // The minimised-window look is on (from the first show).
+  bool watch_window_state_ = false;
   bool stop_requested_ = false;
 
   // Members of the parts kept in their own files (see the blocks above).

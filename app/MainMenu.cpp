@@ -502,10 +502,11 @@ void TMainFrm::MainMenuRunOwn(const std::string& name, TMenuItem* sender) {
 void TMainFrm::NoticeTick() {
   const bool connected = notice_connected_ ? notice_connected_() : thread_ != nullptr && thread_->IsConnected();
   const double now = Now();
-  const bool trading = GetTradeTime(490001).IsTradingNow();
-  if (!NoticeTickDue(connected, last_notice_time_, now, trading)) return;
-  last_notice_time_ = now;
-  Timer("tmrNoticeTasks").SetInterval(kNoticeTickMs);
+  const TTradeTime& sessions = GetTradeTime(490001);
+  if (NoticeTickDue(connected, last_notice_time_, now, sessions.InSessionAt(now))) last_notice_time_ = now;
+  Timer("tmrNoticeTasks")
+      .SetInterval(NoticeNextTickMs(connected, last_notice_time_, now,
+                                    [&sessions](double t) { return sessions.InSessionAt(t); }));
 }
 
 IMinuteViewControl* TMainFrm::CurrentMinuteView() {

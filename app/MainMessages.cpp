@@ -821,6 +821,14 @@ void TMainFrm::GoodNewsTick() {
   SignalResultLaunchers().ShowGoodNewsPage();
 }
 
+// A window shown normal or maximised has nothing for the look to find: its
+// timer runs only while the window is minimised, so that an idle program
+// does not wake for it.
+void TMainFrm::WindowStateChanged(TWindowState old) {
+  TForm::WindowStateChanged(old);
+  if (watch_window_state_) Timer("tmrWindowState").SetEnabled(WindowState() == TWindowState::kMinimized);
+}
+
 void TMainFrm::WindowStateTick() {
   if (WindowState() != TWindowState::kMinimized) return;
   TScreen* screen = Screen();

@@ -186,10 +186,11 @@ int TTradeTime_TwoSessions::PointIndexClamped(int t) const {
   return MinutesOfDay(t) - (kAfternoonOpenMinutes - morning_minutes_ - 1);
 }
 
-bool TTradeTime_TwoSessions::IsTradingNow() const {
-  const TDateTime now = Now();
-  if (!IsWeekday(now)) return false;
-  const int t = conv::TimeToHns(now);
+bool TTradeTime::IsTradingNow() const { return InSessionAt(Now()); }
+
+bool TTradeTime_TwoSessions::InSessionAt(TDateTime at) const {
+  if (!IsWeekday(at)) return false;
+  const int t = conv::TimeToHns(at);
   return (t >= kMorningOpen && t <= morning_close_) ||
          (t >= kAfternoonOpen && t <= afternoon_close_);
 }

@@ -72,8 +72,9 @@ class TTradeTime {
   // point in the lunch break, the last point after the close.
   virtual int PointIndexClamped(int t) const = 0;
   // Market date Monday to Friday and market time inside a session (ends
-  // included), on the installed clock.
-  virtual bool IsTradingNow() const = 0;
+  // included): at the market time t, and now on the installed clock.
+  virtual bool InSessionAt(TDateTime t) const = 0;
+  bool IsTradingNow() const;
   // Monday to Friday and 093000 <= time <= the close; the lunch break counts
   // as trading.
   virtual bool IsTradingTime(TDateTime date_time) const = 0;
@@ -122,7 +123,7 @@ class TTradeTime_TwoSessions : public TTradeTime {
   int PointIndexOfMinutes(int t) const override;
   int PointToMinutes(int i) const override;
   int PointIndexClamped(int t) const override;
-  bool IsTradingNow() const override;
+  bool InSessionAt(TDateTime t) const override;
   bool IsTradingTime(TDateTime date_time) const override;
   int MinuteIndexToTime(int i) const override;
 

@@ -189,6 +189,7 @@ void TCustomForm::ChangeWindowState(TWindowState s, bool tell_display) {
   if (old == TWindowState::kMinimized && screen_ != nullptr && screen_->MainForm() == this) {
     if (TApplication* app = TApplication::Current()) app->Restored();
   }
+  WindowStateChanged(old);
 }
 
 void TCustomForm::ApplyPosition() {

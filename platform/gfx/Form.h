@@ -175,6 +175,9 @@ class TCustomForm : public TWinControl {
   virtual void DoHide();
   virtual void Activate();
   virtual void Deactivate();
+  // After the window state changed (SetWindowState or the desktop), old
+  // being the state before.
+  virtual void WindowStateChanged(TWindowState old) { (void)old; }
   // Runs OnClose; returns the action.
   virtual TCloseAction DoClose(TCloseAction action);
   void ConstrainSize(int& width, int& height) const override;

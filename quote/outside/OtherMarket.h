@@ -98,7 +98,7 @@ class TTradeTime_QTSC : public TTradeTime {
   int PointIndexOfMinutes(int) const override { return -1; }
   int PointToMinutes(int) const override { return info_.open1_minute; }
   int PointIndexClamped(int) const override { return -1; }
-  bool IsTradingNow() const override { return true; }
+  bool InSessionAt(TDateTime) const override { return true; }
   bool IsTradingTime(TDateTime) const override { return true; }
   int MinuteIndexToTime(int) const override { return 0; }
 

@@ -3,6 +3,7 @@
 // timer on the fake clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -426,27 +427,89 @@ TEST(NoticeTasksTest, DueTicks) {
   }
 }
 
-TEST_F(MainMenuTest, NoticeTimerIntervalFollowsTheFirstDueTick) {
+// Between due ticks the timer sleeps to the next moment one can fall due.
+TEST(NoticeTasksTest, SleepsToTheNextPossibleDueTick) {
+  const double monday = *conv::YmdToDate(20240624);
+  const double friday = *conv::YmdToDate(20240628);
+  auto at = [](double day, int h, int m, int s) { return day + (h * 3600 + m * 60 + s) / 86400.0; };
+  const TTradeTime& sessions = GetTradeTime(490001);
+  auto in_session = [&sessions](double t) { return sessions.InSessionAt(t); };
+  struct Case {
+    const char* what;
+    bool connected;
+    double last;
+    double now;
+    int ms;
+  } cases[] = {
+      {"never due", true, 0, at(monday, 10, 0, 0), kNoticeFirstMs},
+      {"never due, disconnected", false, 0, at(monday, 10, 0, 0), kNoticeFirstMs},
+      {"disconnected after a due tick", false, at(monday, 10, 0, 0), at(monday, 10, 0, 0), kNoticeTickMs},
+      {"due in the morning session", true, at(monday, 10, 0, 0), at(monday, 10, 0, 0), 240000},
+      {"woken a little early", true, at(monday, 10, 0, 0), at(monday, 10, 3, 59), kNoticeTickMs},
+      {"four minutes reach the morning close", true, at(monday, 11, 26, 0), at(monday, 11, 26, 0), 240000},
+      {"past the morning close: the longest sleep", true, at(monday, 11, 28, 0), at(monday, 11, 28, 0),
+       kNoticeLongestMs},
+      {"lunch: to the afternoon's open", true, at(monday, 11, 30, 0), at(monday, 12, 50, 0), 600000},
+      {"lunch, between whole minutes", true, at(monday, 11, 30, 0), at(monday, 12, 59, 30), 30000},
+      {"before the open", true, at(monday - 3, 15, 0, 0), at(monday, 9, 20, 0), 600000},
+      {"after the close", true, at(monday, 14, 58, 0), at(monday, 14, 58, 0), kNoticeLongestMs},
+      {"Friday night", true, at(friday, 15, 0, 0), at(friday, 22, 0, 0), kNoticeLongestMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NoticeNextTickMs(c.connected, c.last, c.now, in_session), c.ms);
+  }
+}
+
+// The timer as it runs: the first 60 s tick at which the service is up is
+// due, then every four minutes of the sessions, and the session opens; it
+// wakes no more than that, where a tick every 3 s would wake tens of
+// thousands of times over a weekend.
+TEST_F(MainMenuTest, NoticeTimerFallsDueInTheSessionsAndSleepsBetween) {
   bool connected = false;
   frm_->SetNoticeConnected([&connected] { return connected; });
   TTimer& timer = frm_->Timer("tmrNoticeTasks");
   EXPECT_TRUE(timer.Enabled());
   EXPECT_EQ(timer.Interval(), kNoticeFirstMs);
-  clock_.SetMarketNow(*conv::YmdToDate(20240629) + 22.0 / 24);  // Saturday night
-  frm_->NoticeTick();
-  EXPECT_EQ(timer.Interval(), kNoticeFirstMs);
-  EXPECT_EQ(frm_->LastNoticeTime(), 0);
+  // The window's other timers stay off: three days of the pointer look
+  // would take minutes.
+  for (const char* other : {"yHideCoolBarTimer", "tmrHXX", "Timer2", "tmrWindowState", "tmrDownloadWait"}) {
+    frm_->Timer(other).SetEnabled(false);
+  }
+  int ticks = 0;
+  std::vector<std::string> due;
+  double last = 0;
+  timer.SetOnTimer([&] {
+    ++ticks;
+    frm_->NoticeTick();
+    if (frm_->LastNoticeTime() != last) {
+      last = frm_->LastNoticeTime();
+      due.push_back(conv::FormatDateTime("mmdd hh:nn:ss", last));
+    }
+  });
+  // Friday 10:00: the service comes up within the first minute.
+  loop_.AdvanceClock(kNoticeFirstMs);
+  EXPECT_TRUE(due.empty());
+  EXPECT_EQ(timer.Interval(), kNoticeFirstMs) << "nothing happens while disconnected";
   connected = true;
-  frm_->NoticeTick();
-  EXPECT_EQ(timer.Interval(), kNoticeTickMs);
-  const double first = frm_->LastNoticeTime();
-  EXPECT_NE(first, 0);
-  clock_.SetMarketNow(*conv::YmdToDate(20240701) + (9 * 3600 + 29 * 60 + 59) / 86400.0);  // Monday 09:29:59
-  frm_->NoticeTick();
-  EXPECT_EQ(frm_->LastNoticeTime(), first);
-  clock_.SetMarketNow(*conv::YmdToDate(20240701) + 9.5 / 24);
-  frm_->NoticeTick();
-  EXPECT_GT(frm_->LastNoticeTime(), first);
+  // To Monday 10:00.
+  const int64_t days = 3LL * 86400 * 1000;
+  loop_.AdvanceClock(days - kNoticeFirstMs);
+  std::vector<std::string> expected;
+  auto every_four = [&](const char* day, int from, int to) {  // minutes of the day
+    for (int m = from; m <= to; m += 4) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%s %02d:%02d:00", day, m / 60, m % 60);
+      expected.push_back(text);
+    }
+  };
+  every_four("0628", 10 * 60 + 2, 11 * 60 + 30);  // 10:02 is the first 60 s tick
+  every_four("0628", 13 * 60, 15 * 60);
+  every_four("0701", 9 * 60 + 30, 9 * 60 + 58);
+  EXPECT_EQ(due, expected);
+  // 23 + 31 due ticks on Friday, 8 on Monday; outside the sessions sleeps
+  // of 15 minutes, 4 an hour for about 68 hours.
+  EXPECT_LE(ticks, 62 + 4 * 70) << "a tick every 3 s would be 86,000";
 }
 
 }  // namespace

@@ -549,20 +549,33 @@ TEST_F(MainMessagesTest, NewDaySwitchesToTheListAndTimers) {
   frm_->IdlePass();
   EXPECT_EQ(frm_->ViewMode(), kModeKline) << "once a day";
 
-  // tmrWindowState: a minimised main window comes back when another form is
-  // active.
-  EXPECT_EQ(frm_->Timer("tmrWindowState").Interval(), 6000);
+  // tmrWindowState: a minimised main window comes back within 6 s when
+  // another form is active; the timer runs only while the shown window is
+  // minimised, however it got there.
+  TTimer& look = frm_->Timer("tmrWindowState");
+  EXPECT_EQ(look.Interval(), 6000);
   EXPECT_EQ(frm_->Timer("Timer2").Interval(), 30000);
+  frm_->SetWindowState(TWindowState::kMinimized);
+  EXPECT_FALSE(look.Enabled()) << "not shown yet";
+  frm_->SetWindowState(TWindowState::kNormal);
   frm_->Show();
+  EXPECT_FALSE(look.Enabled());
   TForm other(&screen_);
   other.Show();
-  frm_->SetWindowState(TWindowState::kMinimized);
-  frm_->WindowStateTick();
+  frm_->WindowStateFromDesktop(TWindowState::kMinimized);  // the user iconified it
+  EXPECT_TRUE(look.Enabled());
+  loop_.AdvanceClock(5999);
+  EXPECT_EQ(frm_->WindowState(), TWindowState::kMinimized);
+  loop_.AdvanceClock(1);
   EXPECT_EQ(frm_->WindowState(), TWindowState::kNormal);
+  EXPECT_FALSE(look.Enabled());
   other.SetWindowState(TWindowState::kMinimized);
   frm_->SetWindowState(TWindowState::kMinimized);
-  frm_->WindowStateTick();
-  EXPECT_EQ(frm_->WindowState(), TWindowState::kMinimized);
+  loop_.AdvanceClock(12000);
+  EXPECT_EQ(frm_->WindowState(), TWindowState::kMinimized) << "no other form is active";
+  EXPECT_TRUE(look.Enabled());
+  frm_->SetWindowState(TWindowState::kMaximized);
+  EXPECT_FALSE(look.Enabled());
 }
 
 // With nothing arriving, the shown window's timers (the servers' time
