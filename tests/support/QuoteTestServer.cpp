@@ -515,12 +515,30 @@ void QuoteTestServer::SetWritePlan(const WritePlan& plan) {
 
 // ---------------------------------------------------------------- recording
 
+void QuoteTestServer::CatchUp() const {
+  if (std::this_thread::get_id() == thread_.get_id()) return;  // a handler: already reading
+  auto* self = const_cast<QuoteTestServer*>(this);
+  (void)self->RunOnServer([self] {
+    std::vector<int> ids;
+    for (auto& [id, s] : self->sessions_) {
+      if (s->transport_ == Transport::kTcp) ids.push_back(id);
+    }
+    for (int id : ids) {
+      auto it = self->sessions_.find(id);
+      if (it != self->sessions_.end()) self->ReadTcp(*it->second);
+    }
+    if (self->udp_fd_ >= 0) self->ReadUdp();
+  });
+}
+
 std::vector<ReceivedFrame> QuoteTestServer::frames() const {
+  CatchUp();
   std::lock_guard<std::mutex> lock(mu_);
   return frames_;
 }
 
 std::vector<ReceivedFrame> QuoteTestServer::FramesWithCommand(uint8_t command) const {
+  CatchUp();
   std::lock_guard<std::mutex> lock(mu_);
   std::vector<ReceivedFrame> out;
   for (const auto& f : frames_) {
@@ -530,11 +548,13 @@ std::vector<ReceivedFrame> QuoteTestServer::FramesWithCommand(uint8_t command) c
 }
 
 size_t QuoteTestServer::frame_count() const {
+  CatchUp();
   std::lock_guard<std::mutex> lock(mu_);
   return frames_.size();
 }
 
 void QuoteTestServer::ClearFrames() {
+  CatchUp();
   std::lock_guard<std::mutex> lock(mu_);
   frames_.clear();
 }

@@ -144,6 +144,9 @@ class QuoteTestServer {
   void SetWritePlan(const WritePlan& plan);
 
   // --- Recording ---
+  // Called from another thread than the server's, these first read what the
+  // sessions' sockets hold: a frame a client sent before the call (one that
+  // has exited too) is recorded, or cleared, with the frames before it.
   std::vector<ReceivedFrame> frames() const;
   std::vector<ReceivedFrame> FramesWithCommand(uint8_t command) const;
   size_t frame_count() const;
@@ -203,6 +206,9 @@ class QuoteTestServer {
   // Runs fn on the server thread and waits for it; false (fn not run) when
   // the server is not running.
   bool RunOnServer(std::function<void()> fn);
+  // Reads every session's socket on the server thread and waits for it
+  // (nothing when called on the server thread or when not running).
+  void CatchUp() const;
   WritePlan CurrentPlan() const;
   void Wake();
   void RunTasks();
