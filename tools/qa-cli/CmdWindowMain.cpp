@@ -110,6 +110,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
+#include "core/ThreadManager.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
@@ -370,6 +371,19 @@ class WindowMainSettle {
     return c.requested - c.received;
   }
 
+  // Work items queued or running on the program's worker threads (the
+  // life/death pane's forecast, a region list's caches): their results come
+  // back as messages.
+  static bool WorkersBusy() {
+    const TThreadManager_XM& workers = GetThreadManager();
+    for (int i = 0; i < workers.ThreadCount(); ++i) {
+      const TThreadEx_XM* worker = workers.GetThread(i);
+      // Queued, then running: an item taken between the two looks is running.
+      if (worker != nullptr && (worker->QueueCount() > 0 || worker->Busy())) return true;
+    }
+    return false;
+  }
+
   // The web services' requests whose answers are not handled yet: the
   // login's token request and the stock-pool requests.
   static bool WebPending() { return web::PendingTokenRequests() != 0 || results::PendingPoolRequests() != 0; }
@@ -412,8 +426,17 @@ class WindowMainSettle {
       return Expired(now - start, now - heard);
     };
     bool quiet = false;
+    std::string traced;  // the reasons last traced
     while (!quiet && !expired()) {
       (void)WindowMainRunUntil(loop_, kWindowMainSettleCapMs, [&] {
+        if (trace_) {
+          std::string why = Busy();
+          if (why != traced) {
+            std::fprintf(stderr, "settle %lld ms: waiting for%s\n",
+                         static_cast<long long>(GetClock().SteadyMs() - start), why.empty() ? " nothing" : why.c_str());
+            traced = std::move(why);
+          }
+        }
         if (Quiet() || expired()) return true;
         SkipToTheNextTick();
         return false;
@@ -493,6 +516,9 @@ class WindowMainSettle {
       why += reason;
       return which != Reasons::kAll;
     };
+    // The workers before the loop: an item that ends between the two looks
+    // has posted its result by then.
+    if (WorkersBusy() && add("workers")) return why;
     if (loop_.PendingCount() != 0 && add("loop")) return why;
     if (web::PendingTokenRequests() != 0 && add("web-token")) return why;
     if (results::PendingPoolRequests() != 0 && add("pool")) return why;
