@@ -191,6 +191,15 @@ bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& o
       });
       out.online = session.WaitFor([&] { return stock->GetKindStatus(1).update_time != before; },
                                    QuoteSession::kAnswerTimeoutMs, "no day bars from the server");
+      // Every kind the panes asked for (a weekly or monthly chart's bars
+      // too) is sent before the session ends: the line drops what it still
+      // holds then, and on a busy machine the day bars can come before the
+      // line has sent the rest.
+      if (out.online) {
+        TStockServiceThread& line = session.Thread();
+        (void)session.WaitFor([&line] { return line.OpenCommandCount() == 0; }, QuoteSession::kAnswerTimeoutMs,
+                              "the line did not send the charts' requests");
+      }
     }
     SetReplyHooks({});
   }
