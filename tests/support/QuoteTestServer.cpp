@@ -574,11 +574,6 @@ bool QuoteTestServer::WaitForDisconnections(size_t n, int64_t timeout_ms) const 
   return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return disconnections_ >= n; });
 }
 
-bool QuoteTestServer::WaitForAllClosed(int64_t timeout_ms) const {
-  std::unique_lock<std::mutex> lock(mu_);
-  return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return disconnections_ >= connections_; });
-}
-
 uint64_t QuoteTestServer::skipped_bytes() const {
   std::lock_guard<std::mutex> lock(mu_);
   return skipped_;

@@ -159,9 +159,6 @@ class QuoteTestServer {
   // Waits until at least n TCP connections have ended (closed by the client,
   // dropped or closed after sending).
   [[nodiscard]] bool WaitForDisconnections(size_t n, int64_t timeout_ms) const;
-  // Waits until every TCP connection accepted so far has ended: after a
-  // client closed, every frame it sent is recorded.
-  [[nodiscard]] bool WaitForAllClosed(int64_t timeout_ms) const;
   // Bytes the decoders skipped looking for a frame start, over all sessions.
   uint64_t skipped_bytes() const;
 

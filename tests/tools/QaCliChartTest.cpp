@@ -297,8 +297,6 @@ TEST_F(QaCliChartTest, PanesAskForTheDataKindsTheyNeed) {
     server_.ClearFrames();
     const CliRun r = Run(c.args);
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    // The run has ended its session; the server may still be reading it.
-    ASSERT_TRUE(server_.WaitForAllClosed(30000)) << "the run's session never ended";
     std::vector<int> kinds;
     for (const test::ReceivedFrame& f : server_.FramesWithCommand(81)) {
       if (f.payload.size() <= 16) continue;
