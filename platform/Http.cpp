@@ -88,6 +88,7 @@ bool HttpConnected(CURL* curl) {
 struct HttpTransfer {
   CURLcode code = CURLE_OK;
   bool read_timeout = false;
+  bool over_limit = false;  // the read time-out came from the whole request's limit
   bool aborted = false;
   bool too_large = false;
   bool connected = false;
@@ -98,9 +99,10 @@ struct HttpTransfer {
 
 // Runs one GET of url through a multi handle, so that the wait is ours: the
 // abort flags are looked at every 100 ms at most, and the read time-out is a
-// silence of read_timeout_ms once connected, not a limit on the whole answer.
+// silence of read_timeout_ms once connected, not a limit on the whole answer;
+// that limit is the deadline (time_point::max(): none).
 HttpTransfer HttpRunGet(const THttpGetRequest& request, const std::string& url, curl_slist* headers,
-                        std::string& body) {
+                        std::string& body, std::chrono::steady_clock::time_point deadline) {
   HttpTransfer t;
   CURL* curl = curl_easy_init();
   CURLM* multi = curl == nullptr ? nullptr : curl_multi_init();
@@ -146,6 +148,11 @@ HttpTransfer HttpRunGet(const THttpGetRequest& request, const std::string& url, 
       break;
     }
     const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      t.read_timeout = true;
+      t.over_limit = true;
+      break;
+    }
     if (!t.connected && HttpConnected(curl)) {
       t.connected = true;
       // The silence counts from the connect on.
@@ -159,6 +166,10 @@ HttpTransfer HttpRunGet(const THttpGetRequest& request, const std::string& url, 
         break;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(read_limit - quiet).count() + 1;
+      wait_ms = std::min<int64_t>(wait_ms, left);
+    }
+    if (deadline != std::chrono::steady_clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
       wait_ms = std::min<int64_t>(wait_ms, left);
     }
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait_ms), nullptr);
@@ -203,15 +214,19 @@ THttpGetResult HttpGet(const THttpGetRequest& request) {
   std::string url = request.url;
   std::string origin;
   const bool has_origin = HttpOriginOf(url, origin);
+  const auto deadline = request.total_timeout_ms > 0
+                            ? std::chrono::steady_clock::now() + std::chrono::milliseconds(request.total_timeout_ms)
+                            : std::chrono::steady_clock::time_point::max();
   for (int redirects = 0;; ++redirects) {
     if (HttpFlagRaised(request.abort) || HttpFlagRaised(request.cancel)) break;
     result.body.clear();
-    const HttpTransfer t = HttpRunGet(request, url, headers, result.body);
+    const HttpTransfer t = HttpRunGet(request, url, headers, result.body, deadline);
     result.status = t.status;
     if (t.aborted) break;
     if (t.read_timeout) {
       curl_slist_free_all(headers);
-      return fail(THttpFailure::kReadTimeout, "no data from the server within the read time-out");
+      return fail(THttpFailure::kReadTimeout, t.over_limit ? "the whole request took longer than its limit"
+                                                           : "no data from the server within the read time-out");
     }
     if (t.code != CURLE_OK) {
       curl_slist_free_all(headers);

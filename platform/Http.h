@@ -78,6 +78,9 @@ struct THttpGetRequest {
   // nothing (header or body bytes) has arrived for this long. An answer that
   // keeps coming, however slowly, is never cut by time.
   int64_t read_timeout_ms = 60000;
+  // The longest the whole request may take (redirects included), however
+  // steadily its answer comes; ends it with kReadTimeout. 0: no limit.
+  int64_t total_timeout_ms = 0;
   // Redirects are followed (at most five) only to the same scheme, host and
   // port as the URL asked; one to anywhere else fails with kStatus.
   bool follow_redirects = false;

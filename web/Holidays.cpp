@@ -103,7 +103,7 @@ size_t TQaHolidays::Count() const {
 bool TQaHolidays::ParseHolidays(std::string_view json, std::vector<TQaHolidayEntry>& out) {
   nlohmann::json doc;
   std::string why;
-  if (!ParseReplyJson(json, doc, why)) {
+  if (!ParseReplyJson(json, kCalendarReplyCaps, doc, why)) {
     WriteLog("holiday file: " + why);
     return false;
   }
@@ -135,7 +135,7 @@ std::shared_ptr<TQaSyncData> TQaHolidays::StartSync(const std::string& host, int
   request.read_timeout_ms = read_timeout_ms;
   request.connect_timeout_ms = connect_timeout_ms;
   request.follow_redirects = true;  // within the holiday host only
-  request.max_body_bytes = kMaxWebReplyBytes;
+  request.max_body_bytes = kCalendarReplyCaps.max_bytes;
   std::thread([sync, request]() mutable {
     request.abort = &sync->cancel_;
     THttpGetResult got;

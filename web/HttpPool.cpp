@@ -13,6 +13,7 @@ namespace qa::web {
 struct TQaHttpConn::Shared {
   std::atomic<int64_t> connect_timeout_ms{60000};
   std::atomic<int64_t> read_timeout_ms{60000};
+  std::atomic<int64_t> request_limit_ms{180000};
   std::atomic<bool> abort{false};
 };
 
@@ -36,6 +37,7 @@ TQaHttpConnPool::TQaHttpConnPool(TQaHttpPoolOptions options) : options_(options)
   shared_ = std::make_shared<TQaHttpConn::Shared>();
   shared_->connect_timeout_ms.store(options_.connect_timeout_ms);
   shared_->read_timeout_ms.store(options_.read_timeout_ms);
+  shared_->request_limit_ms.store(options_.request_limit_ms);
   std::lock_guard<std::mutex> hold(mu_);
   const int64_t now = GetClock().SteadyMs();
   for (int32_t i = 0; i < options_.initial; ++i) NewConnection(now);
@@ -146,6 +148,12 @@ void TQaHttpConnPool::SetTimeouts(int64_t connect_timeout_ms, int64_t read_timeo
   options_.read_timeout_ms = read_timeout_ms;
 }
 
+void TQaHttpConnPool::SetRequestLimit(int64_t request_limit_ms) {
+  shared_->request_limit_ms.store(request_limit_ms);
+  std::lock_guard<std::mutex> hold(mu_);
+  options_.request_limit_ms = request_limit_ms;
+}
+
 size_t TQaHttpConnPool::Count() const {
   std::lock_guard<std::mutex> hold(mu_);
   return list_.size();
@@ -157,14 +165,15 @@ size_t TQaHttpConnPool::BusyCount() const {
 }
 
 bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
-                 const std::atomic<bool>* cancel) {
+                 const std::atomic<bool>* cancel, size_t max_body_bytes) {
   error.clear();
   THttpGetRequest request;
   request.url = url;
   request.headers = TQaHttpConnPool::RequestHeaders();
   request.connect_timeout_ms = conn.shared_->connect_timeout_ms.load();
   request.read_timeout_ms = conn.shared_->read_timeout_ms.load();
-  request.max_body_bytes = kMaxWebReplyBytes;
+  request.total_timeout_ms = conn.shared_->request_limit_ms.load();
+  request.max_body_bytes = max_body_bytes;
   request.abort = &conn.shared_->abort;
   request.cancel = cancel;
   THttpGetResult result = HttpGet(request);

@@ -43,6 +43,9 @@ struct TQaHttpPoolOptions {
   // The longest silence once connected; also how long a connection may stay
   // busy before the clean pass drops it.
   int64_t read_timeout_ms = 60000;
+  // The longest a whole GET may take, however steadily its answer comes
+  // (a reply trickling a byte a second never ends at the read time-out).
+  int64_t request_limit_ms = 180000;
 };
 
 class TQaHttpConn {
@@ -52,7 +55,7 @@ class TQaHttpConn {
  private:
   friend class TQaHttpConnPool;
   friend bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
-                          const std::atomic<bool>* cancel);
+                          const std::atomic<bool>* cancel, size_t max_body_bytes);
   struct Shared;
   explicit TQaHttpConn(std::shared_ptr<const Shared> shared) : shared_(std::move(shared)) {}
 
@@ -84,6 +87,8 @@ class TQaHttpConnPool {
   void Abort();
   // The time-outs of the GETs started from now on (a changed [Web] section).
   void SetTimeouts(int64_t connect_timeout_ms, int64_t read_timeout_ms);
+  // The whole-request limit of the GETs started from now on.
+  void SetRequestLimit(int64_t request_limit_ms);
 
   size_t Count() const;
   size_t BusyCount() const;
@@ -101,14 +106,18 @@ class TQaHttpConnPool {
   std::unique_ptr<TTimer> clean_timer_;
 };
 
-// GETs url on the connection into body (at most kMaxWebReplyBytes). On
+// The largest reply body a web request takes (and a reply parse reads).
+inline constexpr size_t kMaxWebReplyBytes = size_t{16} << 20;
+
+// GETs url on the connection into body (at most max_body_bytes). On
 // failure false with a text for the user: "请求数据超时" (connected, then
-// nothing arrived for the read time-out), "连接服务器超时" (no connection
+// nothing arrived for the read time-out, or the whole request took longer
+// than the pool's request limit), "连接服务器超时" (no connection
 // in time), "连接服务器失败" (refused, unreachable, unknown host), else
 // "请求数据失败"; the technical reason goes to the log. The URL is never
 // logged or put in the text. Raising `cancel` ends this request early.
 bool HttpGetText(TQaHttpConn& conn, const std::string& url, std::string& body, std::string& error,
-                 const std::atomic<bool>* cancel = nullptr);
+                 const std::atomic<bool>* cancel = nullptr, size_t max_body_bytes = kMaxWebReplyBytes);
 
 inline constexpr const char* kTextReadTimeout = "请求数据超时";
 inline constexpr const char* kTextConnectTimeout = "连接服务器超时";
@@ -117,9 +126,6 @@ inline constexpr const char* kTextRequestFailed = "请求数据失败";
 inline constexpr const char* kTextUnknownError = "未知错误";
 // A list request asked before the login gave a token is not sent.
 inline constexpr const char* kTextNoToken = "获取认证信息失败, 请稍后再试";
-
-// The largest reply body a web request takes (and a reply parse reads).
-inline constexpr size_t kMaxWebReplyBytes = size_t{16} << 20;
 
 // The process-wide pool, made on first use with the options set before
 // (SetHttpPoolOptions; defaults otherwise); it lives to the end of the run.

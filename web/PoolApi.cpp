@@ -291,7 +291,8 @@ std::string BuildQueryUrl(const std::string& base, std::string_view path, const 
   return url;
 }
 
-bool RunPooledGet(const std::string& url, std::string& body, std::string& error, const std::atomic<bool>* cancel) {
+bool RunPooledGet(const std::string& url, std::string& body, std::string& error, const std::atomic<bool>* cancel,
+                  size_t max_body_bytes) {
   TQaHttpConnPool& pool = HttpPool();
   TQaHttpConn* conn = pool.Acquire();
   if (conn == nullptr) {
@@ -301,7 +302,7 @@ bool RunPooledGet(const std::string& url, std::string& body, std::string& error,
   }
   bool ok = false;
   try {
-    ok = HttpGetText(*conn, url, body, error, cancel);
+    ok = HttpGetText(*conn, url, body, error, cancel, max_body_bytes);
   } catch (...) {
     (void)pool.Release(conn);
     throw;
@@ -313,12 +314,55 @@ bool RunPooledGet(const std::string& url, std::string& body, std::string& error,
 
 bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjects& list, std::string& error) {
   error.clear();
-  nlohmann::json doc;
   std::string why;
+  TJsonDates dates;
+  TQaPoolObjects parsed;
+  nlohmann::json doc;
   if (gbk_body.size() > kMaxWebReplyBytes) {
     why = "the reply is too large (" + std::to_string(gbk_body.size()) + " bytes)";
-  } else if (ParseReplyJson(GbkToUtf8(gbk_body), doc, why) && !doc.is_object()) {
-    why = "the reply is not a JSON object";
+  } else {
+    const std::string utf8 = GbkToUtf8(gbk_body);
+    if (CheckReplyJson(utf8, kListReplyCaps, why)) {
+      // The entries of "DataValue" are read one at a time as the parser
+      // closes each, and the tree drops them: it never holds the list.
+      using Event = nlohmann::json::parse_event_t;
+      bool data_key = false;  // the value being parsed at the top is "DataValue"'s
+      bool in_list = false;   // inside "DataValue"'s array
+      bool too_many = false;
+      const nlohmann::json::parser_callback_t entries = [&](int depth, Event event, nlohmann::json& value) {
+        if (depth == 1) {
+          if (event == Event::key) {
+            data_key = value.is_string() && value.get_ref<const std::string&>() == "DataValue";
+          } else if (data_key && (event == Event::array_start || event == Event::object_start ||
+                                  event == Event::value)) {
+            // A repeated key: the last list counts, as the tree keeps it.
+            in_list = event == Event::array_start;
+            parsed.clear();
+            dates = {};
+          }
+          return true;
+        }
+        if (depth != 2 || !in_list) return true;
+        if (event == Event::object_end) {
+          if (parsed.size() >= kMaxPoolEntries) {
+            too_many = true;
+          } else if (dates.bad_text.empty()) {
+            parsed.push_back(ParseEntry(value, kind, dates));
+          }
+          return false;
+        }
+        // Entries that are no objects are skipped.
+        return event != Event::value && event != Event::array_end;
+      };
+      doc = nlohmann::json::parse(utf8, entries, false);
+      if (doc.is_discarded()) {
+        why = "the reply is not JSON";
+      } else if (!doc.is_object()) {
+        why = "the reply is not a JSON object";
+      } else if (too_many) {
+        why = "the reply lists more than " + std::to_string(kMaxPoolEntries) + " entries";
+      }
+    }
   }
   if (!why.empty()) {
     WriteLog("web reply: " + why);
@@ -330,15 +374,9 @@ bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjec
     if (error.empty()) error = kTextUnknownError;
     return false;
   }
-  TJsonDates dates;
-  TQaPoolObjects parsed;
-  for (const nlohmann::json& e : JsonArray(doc, "DataValue")) {
-    if (!e.is_object()) continue;
-    parsed.push_back(ParseEntry(e, kind, dates));
-    if (!dates.bad_text.empty()) {
-      error = "'" + dates.bad_text + "' is not a valid date and time";
-      return false;
-    }
+  if (!dates.bad_text.empty()) {
+    error = "'" + dates.bad_text + "' is not a valid date and time";
+    return false;
   }
   for (auto& r : parsed) list.push_back(std::move(r));
   return true;
@@ -347,9 +385,11 @@ bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjec
 bool ParseTokenReply(std::string_view gbk_body, std::string& token, std::string& error) {
   token.clear();
   error.clear();
-  const nlohmann::json doc = nlohmann::json::parse(GbkToUtf8(gbk_body), nullptr, false);
-  if (!doc.is_object()) {
-    WriteLog("Token: not a JSON reply");
+  nlohmann::json doc;
+  std::string why;
+  if (gbk_body.size() > kTokenReplyCaps.max_bytes || !ParseReplyJson(GbkToUtf8(gbk_body), kTokenReplyCaps, doc, why) ||
+      !doc.is_object()) {
+    WriteLog("Token: " + (why.empty() ? std::string("not a JSON reply") : why));
     return false;
   }
   if (!JsonBool(doc, "Result")) {
@@ -381,15 +421,13 @@ bool RequestWebToken(const std::string& user_id, const std::string& password, st
   const std::string url = BuildQueryUrl(
       base, "/Token", {{"UserID", user_id}, {"Password", EncryptWebPassword(config.password_key, password)}});
   std::string body;
-  if (!RunPooledGet(url, body, error, cancel)) {
+  // A token reply is a few hundred bytes: a longer one is refused as it
+  // arrives.
+  if (!RunPooledGet(url, body, error, cancel, kTokenReplyCaps.max_bytes)) {
     WriteLog("Token: " + error);
     return false;
   }
-  // The reply's size and depth are looked at before any parse.
-  if (std::string why; body.size() > kMaxWebReplyBytes || !CheckReplyJson(GbkToUtf8(body), why)) {
-    WriteLog("Token: " + (why.empty() ? std::string("the reply is too large") : why));
-    return false;
-  }
+  // Its size, depth and count of values are looked at before any parse.
   return ParseTokenReply(body, token, error);  // its failures are logged
 }
 

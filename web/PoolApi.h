@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "quote/StockPools.h"
+#include "web/HttpPool.h"
 
 namespace qa::web {
 
@@ -79,15 +81,23 @@ bool RequestRegionPlusHistory(int32_t pool, int32_t from, int32_t to, TQaPoolObj
 
 enum class TPoolReplyKind : uint8_t { kSignalPool, kSignalPoolProfit, kRegionPool, kRegionProfit, kUserStockPool };
 
-// Parses a list reply and appends its records. False with `Message` (or
-// "未知错误") for Result false, "请求数据失败" for a body that is not a JSON
-// object or is refused unparsed (larger than kMaxWebReplyBytes, nested
-// deeper than kMaxReplyJsonDepth; the reason is logged), and
+// The most entries a list reply may hold: a pool lists hundreds of stocks,
+// a history page a thousand.
+inline constexpr size_t kMaxPoolEntries = 10000;
+
+// Parses a list reply and appends its records. The entries are read one
+// at a time as the parser meets them, so memory stays near the reply's
+// size. False with `Message` (or "未知错误") for Result false, "请求数据失败"
+// for a body that is not a JSON object or is refused (larger than
+// kMaxWebReplyBytes, more values than kListReplyCaps allows, nested deeper
+// than kMaxReplyJsonDepth, more than kMaxPoolEntries entries; the reason is
+// logged), and
 // "'%s' is not a valid date and time" for a bad date text; the records of a
 // failed reply are not appended.
 bool ParsePoolReply(std::string_view gbk_body, TPoolReplyKind kind, TQaPoolObjects& list, std::string& error);
 // The token reply: true with a non-empty DataValue.Token; false with
-// Message or "" (not JSON, Result false, or no token: logged).
+// Message or "" (not JSON, beyond kTokenReplyCaps, Result false, or no
+// token: logged).
 bool ParseTokenReply(std::string_view gbk_body, std::string& token, std::string& error);
 
 // The signal index of a code (exact, case-sensitive, first match); 1 when
@@ -102,7 +112,8 @@ std::string BuildQueryUrl(const std::string& base, std::string_view path,
 
 // The common request steps: a pooled connection (or "请求数据失败"), the GET,
 // then `parse` on the body; the connection goes back in every case.
+// A body longer than max_body_bytes fails the GET.
 bool RunPooledGet(const std::string& url, std::string& body, std::string& error,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const std::atomic<bool>* cancel = nullptr, size_t max_body_bytes = kMaxWebReplyBytes);
 
 }  // namespace qa::web

@@ -26,13 +26,19 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 
 }  // namespace
 
-bool CheckReplyJson(std::string_view utf8, std::string& why) {
-  if (utf8.size() > kMaxReplyJsonBytes) {
+bool CheckReplyJson(std::string_view utf8, const TReplyCaps& caps, std::string& why) {
+  if (utf8.size() > caps.max_bytes) {
     why = "the reply is too large (" + std::to_string(utf8.size()) + " bytes)";
     return false;
   }
   int depth = 0;
+  size_t values = 0;
   bool in_string = false;
+  bool in_scalar = false;  // inside a number or a literal
+  const auto too_many = [&] {
+    why = "the reply holds more than " + std::to_string(caps.max_values) + " values";
+    return false;
+  };
   for (size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
     if (in_string) {
@@ -44,9 +50,15 @@ bool CheckReplyJson(std::string_view utf8, std::string& why) {
       continue;
     }
     switch (c) {
-      case '"': in_string = true; break;
+      case '"':
+        in_string = true;
+        in_scalar = false;
+        if (++values > caps.max_values) return too_many();
+        break;
       case '[':
       case '{':
+        in_scalar = false;
+        if (++values > caps.max_values) return too_many();
         if (++depth > kMaxReplyJsonDepth) {
           why = "the reply nests deeper than " + std::to_string(kMaxReplyJsonDepth) + " levels";
           return false;
@@ -54,16 +66,31 @@ bool CheckReplyJson(std::string_view utf8, std::string& why) {
         break;
       case ']':
       case '}':
+        in_scalar = false;
         if (depth > 0) --depth;  // unbalanced text is the parser's to refuse
         break;
-      default: break;
+      case ',':
+      case ':':
+      case ' ':
+      case '\t':
+      case '\r':
+      case '\n':
+        in_scalar = false;
+        break;
+      default:
+        // The first character of a number or a literal.
+        if (!in_scalar) {
+          in_scalar = true;
+          if (++values > caps.max_values) return too_many();
+        }
+        break;
     }
   }
   return true;
 }
 
-bool ParseReplyJson(std::string_view utf8, nlohmann::json& out, std::string& why) {
-  if (!CheckReplyJson(utf8, why)) {
+bool ParseReplyJson(std::string_view utf8, const TReplyCaps& caps, nlohmann::json& out, std::string& why) {
+  if (!CheckReplyJson(utf8, caps, why)) {
     out = nullptr;
     return false;
   }

@@ -73,14 +73,31 @@ inline constexpr int kMaxReplyJsonDepth = 32;
 // at most as UTF-8.
 inline constexpr size_t kMaxReplyJsonBytes = kMaxWebReplyBytes / 2 * 3;
 
+// What one kind of reply may hold, looked at before anything is built:
+// its length and its count of values (every object, array, string, key,
+// number and literal counts one). A tree of small values takes many times
+// the text's size, so the count keeps the tree near the reply's size.
+struct TReplyCaps {
+  size_t max_bytes = kMaxReplyJsonBytes;
+  size_t max_values = 0;
+};
+// The access token: a few hundred bytes.
+inline constexpr TReplyCaps kTokenReplyCaps{8u << 10, 64};
+// A stock list: its entries are read one at a time (ParsePoolReply), so
+// the count only bounds the work; see kMaxPoolEntries of web/PoolApi.h.
+inline constexpr TReplyCaps kListReplyCaps{kMaxReplyJsonBytes, 4u << 20};
+// The trading-day calendar: a few hundred dates a year.
+inline constexpr TReplyCaps kCalendarReplyCaps{1u << 20, 200000};
+
 // Looks at a reply's JSON text (UTF-8) before anything is built from it:
 // false with the reason (for the log) when it is longer than
-// kMaxReplyJsonBytes or nests deeper than kMaxReplyJsonDepth. Brackets inside
-// strings do not count. Nothing is allocated.
-bool CheckReplyJson(std::string_view utf8, std::string& why);
+// caps.max_bytes, holds more than caps.max_values values or nests deeper
+// than kMaxReplyJsonDepth. Brackets inside strings do not count. Nothing is
+// allocated.
+bool CheckReplyJson(std::string_view utf8, const TReplyCaps& caps, std::string& why);
 // CheckReplyJson, then the parse. False with the reason when the text is
 // refused or is no JSON; `out` is then discarded.
-bool ParseReplyJson(std::string_view utf8, nlohmann::json& out, std::string& why);
+bool ParseReplyJson(std::string_view utf8, const TReplyCaps& caps, nlohmann::json& out, std::string& why);
 
 // "yyyy-mm-dd" with an optional " hh:nn[:ss]"; month and day of one or two
 // digits. False for anything else.

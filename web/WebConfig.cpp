@@ -28,6 +28,7 @@ TWebConfig ReadWebConfig() {
   c.password_key = ini.ReadString("Web", "PasswordKey", "");
   c.connect_timeout_s = std::max(1, ini.ReadInteger("Web", "ConnectTimeout", c.connect_timeout_s));
   c.read_timeout_s = std::max(1, ini.ReadInteger("Web", "ReadTimeout", c.read_timeout_s));
+  c.request_limit_s = std::max(1, ini.ReadInteger("Web", "RequestLimit", c.request_limit_s));
   return c;
 }
 

@@ -7,7 +7,10 @@
 //   AdvisorApiHost  the advisor web API, port AdvisorApiPort (8490; 0 as above)
 //   HolidayHost     the holiday file server ("/data/holiday.json" below it)
 //   PasswordKey     the 16-character key of the password cipher
-//   ConnectTimeout, ReadTimeout   seconds (60 each)
+//   ConnectTimeout, ReadTimeout   seconds (60 each; the read time-out is a
+//                   silence once connected)
+//   RequestLimit    seconds (180): the longest a whole request may take,
+//                   however steadily its answer comes
 //
 // Thread-safe: readers get copies.
 #pragma once
@@ -26,6 +29,7 @@ struct TWebConfig {
   std::string password_key;
   int32_t connect_timeout_s = 60;
   int32_t read_timeout_s = 60;
+  int32_t request_limit_s = 180;
 };
 
 // The [Web] keys of "QaStock.ini" of the program folder (defaults without

@@ -220,8 +220,10 @@ void InstallWebServices() {
     TQaHttpPoolOptions options;
     options.connect_timeout_ms = int64_t{config.connect_timeout_s} * 1000;
     options.read_timeout_ms = int64_t{config.read_timeout_s} * 1000;
+    options.request_limit_ms = int64_t{config.request_limit_s} * 1000;
     SetHttpPoolOptions(options);
     HttpPool().SetTimeouts(options.connect_timeout_ms, options.read_timeout_ms);  // when made before
+    HttpPool().SetRequestLimit(options.request_limit_ms);
     static TWebStockPoolQueries queries;
     SetStockPoolQueries(&queries);
     SetWebPoolLaunchers(std::make_unique<TWebTokenLaunchers>());
@@ -240,6 +242,7 @@ std::shared_ptr<TQaSyncData> ReloadWebServices() {
   ApplyConfig();
   const TWebConfig config = WebConfig();
   HttpPool().SetTimeouts(int64_t{config.connect_timeout_s} * 1000, int64_t{config.read_timeout_s} * 1000);
+  HttpPool().SetRequestLimit(int64_t{config.request_limit_s} * 1000);
   return StartHolidays(config.holiday_host, int64_t{config.connect_timeout_s} * 1000,
                        int64_t{config.read_timeout_s} * 1000);
 }

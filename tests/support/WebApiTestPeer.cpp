@@ -146,6 +146,12 @@ HttpTestResponse WebApiTestPeer::Answer(const std::string& path, const HttpTestR
       r.delay_ms = spec.delay_ms;
       return r;
     }
+    case WebFault::kTrickle: {
+      r = Normal(path, QueryOf(req.target));
+      r.chunk_bytes = 1;
+      r.chunk_gap_ms = spec.delay_ms;
+      return r;
+    }
     case WebFault::kSilence: r.silent = true; return r;
     case WebFault::kClose: r.close_only = true; return r;
     case WebFault::kStatus500:

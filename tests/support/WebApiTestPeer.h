@@ -82,6 +82,7 @@ enum class WebFault : uint8_t {
   kHugeBody,       // a body larger than the client takes
   kFailThenServe,  // `count` times a 500, then the normal answer
   kRedirect,       // a 302 to `location`
+  kTrickle,        // the normal answer, one byte every delay_ms
 };
 
 struct WebFaultSpec {

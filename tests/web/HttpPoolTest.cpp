@@ -223,6 +223,45 @@ TEST(HttpPoolTest, ReadTimeOutIsASilenceNotALimitOnTheAnswer) {
   server.ReleaseHeld();
 }
 
+// A peer that trickles its answer a byte at a time is never silent for the
+// read time-out; the whole-request limit ends it with "请求数据超时" (and a
+// request within the limit is not cut).
+TEST(HttpPoolTest, AWholeRequestLimitEndsATricklingAnswer) {
+  constexpr int64_t kLimitMs = 400;
+  constexpr int64_t kReadMs = 5000;
+  test::HttpTestServer server;
+  server.SetPage("/trickle", [](const test::HttpTestRequest&) {
+    test::HttpTestResponse r;
+    r.body = std::string(400, 'x');  // some 20 s at a byte each 50 ms
+    r.chunk_bytes = 1;
+    r.chunk_gap_ms = 50;
+    return r;
+  });
+  server.SetPage("/quick", [](const test::HttpTestRequest&) {
+    test::HttpTestResponse r;
+    r.body = "quick";
+    return r;
+  });
+  ASSERT_TRUE(server.Start());
+  TQaHttpPoolOptions o;
+  o.read_timeout_ms = kReadMs;
+  o.request_limit_ms = kLimitMs;
+  TQaHttpConnPool pool(o);
+  TQaHttpConn* conn = pool.Acquire();
+  ASSERT_NE(conn, nullptr);
+  std::string got, error;
+  EXPECT_TRUE(HttpGetText(*conn, server.BaseUrl() + "/quick", got, error));
+  EXPECT_EQ(got, "quick");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpGetText(*conn, server.BaseUrl() + "/trickle", got, error));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error, kTextReadTimeout);
+  EXPECT_GE(took, std::chrono::milliseconds(kLimitMs));
+  EXPECT_LT(took, std::chrono::milliseconds(kReadMs));
+  EXPECT_TRUE(pool.Release(conn));
+  server.Stop();
+}
+
 TEST(HttpPoolTest, FiftyFirstConcurrentRequestFails) {
   test::HttpTestServer server;
   server.SetPage("/hold", [](const test::HttpTestRequest&) {

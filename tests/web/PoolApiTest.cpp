@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Period.h"
 #include "core/Vocabulary.h"
@@ -279,6 +282,69 @@ TEST(PoolReplyTest, ParseTable) {
   }
 }
 
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when missing.
+int64_t StatusKb(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+// A list reply of millions of tiny entries is refused with a clear reason,
+// and the process's peak memory while it is looked at stays under four
+// times the reply's size; a reply over the entry bound, but within the
+// count of values, is read one entry at a time and refused too; a reply at
+// the bound is read whole.
+TEST(PoolReplyTest, MillionsOfEntriesAreRefusedWithinFourTimesTheReplysSize) {
+  // n entries, built a thousand at a time.
+  auto reply = [](const std::string& entry, size_t n) {
+    std::string block;
+    for (size_t i = 0; i < 1000; ++i) block += entry + ",";
+    std::string out = R"({"Result":true,"DataValue":[)";
+    out.reserve(out.size() + n * (entry.size() + 1) + 2);
+    size_t left = n;
+    for (; left >= 1000; left -= 1000) out += block;
+    for (; left > 0; --left) out += entry + ",";
+    out.pop_back();
+    return out + "]}";
+  };
+  {
+    const std::string body = reply("{}", 5000000);
+    ASSERT_GT(body.size(), size_t{14000000});
+    // The peak is measured from here (the reply itself already resident).
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const int64_t before_kb = StatusKb("VmRSS");
+    TQaPoolObjects list;
+    std::string error;
+    EXPECT_FALSE(ParsePoolReply(body, TPoolReplyKind::kRegionPool, list, error));
+    const int64_t peak_kb = StatusKb("VmHWM");
+    EXPECT_EQ(error, kTextRequestFailed);
+    EXPECT_TRUE(list.empty());
+    ASSERT_GT(before_kb, 0);
+    const int64_t grown = (peak_kb - before_kb) * 1024;
+    std::printf("5 million entries, %zu bytes: peak grew by %lld bytes\n", body.size(),
+                static_cast<long long>(grown));
+    EXPECT_LT(grown, static_cast<int64_t>(body.size()) * 4);
+  }
+  {
+    const std::string body = reply(R"({"StockCode":"600000"})", kMaxPoolEntries + 1);
+    TQaPoolObjects list;
+    std::string error;
+    EXPECT_FALSE(ParsePoolReply(body, TPoolReplyKind::kRegionPool, list, error));
+    EXPECT_EQ(error, kTextRequestFailed);
+    EXPECT_TRUE(list.empty());
+  }
+  {
+    const std::string body = reply(R"({"StockCode":"600000","BuyDate":"2024-06-03"})", kMaxPoolEntries);
+    TQaPoolObjects list;
+    std::string error;
+    EXPECT_TRUE(ParsePoolReply(body, TPoolReplyKind::kRegionPool, list, error)) << error;
+    EXPECT_EQ(list.size(), kMaxPoolEntries);
+  }
+}
+
 TEST(AdvisorRecordTest, CurrentProfitAndRealPrice) {
   TQaACPStockPool t;
   EXPECT_EQ(t.CurrentProfit(), 0);  // nothing paid
@@ -362,7 +428,8 @@ TEST_F(PoolApiTest, DeeplyNestedRepliesAreRefusedUnparsed) {
   });
   std::string token, error = "stale";
   EXPECT_FALSE(RequestWebToken(peer_.Fixture().user_id, peer_.Fixture().password, token, error));
-  EXPECT_EQ(error, "");
+  // A token reply of kilobytes at most: a longer one fails as it arrives.
+  EXPECT_EQ(error, kTextRequestFailed);
   EXPECT_EQ(token, "");
   SetWebToken(peer_.Fixture().token);
   peer_.Server().SetPage("/RegionStock/Base", [&](const test::HttpTestRequest&) {

@@ -1,6 +1,7 @@
 // The look at a reply before its parse: nesting counted outside strings
 // only (escaped quotes and brackets inside texts do not count), the depth
-// bound and the size bound, each refusal with its reason.
+// bound, the size bound and the count of values of each reply kind, each
+// refusal with its reason.
 #include "web/ReplyJson.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(ReplyJsonTest, DepthAndSizeAreBoundBeforeTheParse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string why;
-    EXPECT_EQ(CheckReplyJson(c.text, why), c.ok);
+    EXPECT_EQ(CheckReplyJson(c.text, kListReplyCaps, why), c.ok);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     if (c.ok) EXPECT_TRUE(why.empty()) << why;
   }
@@ -48,14 +49,61 @@ TEST(ReplyJsonTest, DepthAndSizeAreBoundBeforeTheParse) {
 TEST(ReplyJsonTest, ParseGivesTheTreeOrTheReason) {
   nlohmann::json doc;
   std::string why;
-  ASSERT_TRUE(ParseReplyJson(R"({"Result":true})", doc, why));
+  ASSERT_TRUE(ParseReplyJson(R"({"Result":true})", kTokenReplyCaps, doc, why));
   EXPECT_TRUE(doc.at("Result").get<bool>());
-  EXPECT_FALSE(ParseReplyJson("not json", doc, why));
+  EXPECT_FALSE(ParseReplyJson("not json", kTokenReplyCaps, doc, why));
   EXPECT_EQ(why, "the reply is not JSON");
   EXPECT_TRUE(doc.is_null());
-  EXPECT_FALSE(ParseReplyJson(ReplyJsonNested(1000), doc, why));
+  EXPECT_FALSE(ParseReplyJson(ReplyJsonNested(1000), kListReplyCaps, doc, why));
   EXPECT_EQ(why, "the reply nests deeper than 32 levels");
   EXPECT_TRUE(doc.is_null());
+}
+
+// Each reply kind has its caps: a token reply of kilobytes, a calendar of
+// a megabyte; and every kind a count of values, taken before any tree is
+// built: millions of tiny values in a few megabytes are refused unparsed.
+TEST(ReplyJsonTest, EachReplyKindHasItsCapsAndValuesAreCountedBeforeTheParse) {
+  // head, n items joined by ',', tail (built a thousand items at a time).
+  auto repeat = [](const std::string& head, const std::string& item, size_t n, const std::string& tail) {
+    std::string block;
+    for (size_t i = 0; i < 1000; ++i) block += item + ",";
+    std::string out = head;
+    out.reserve(head.size() + n * (item.size() + 1) + tail.size());
+    size_t left = n;
+    for (; left >= 1000; left -= 1000) out += block;
+    for (; left > 0; --left) out += item + ",";
+    if (n > 0) out.pop_back();
+    return out + tail;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    TReplyCaps caps;
+    bool ok;
+    const char* why;
+  };
+  const std::string token = R"({"Result":true,"DataValue":{"Token":")" + std::string(40, 'a') + R"("}})";
+  const Case cases[] = {
+      {"a token reply", token, kTokenReplyCaps, true, ""},
+      {"a token reply of 9 KiB", R"({"Result":true,"Message":")" + std::string(9 << 10, 'a') + R"("})",
+       kTokenReplyCaps, false, "too large"},
+      {"a token reply of 65 values", repeat("[", "0", 64, "]"), kTokenReplyCaps, false, "more than 64 values"},
+      {"64 values: keys, texts, numbers and literals count one each",
+       repeat(R"({"a":[)", R"(true,-1.5e3,"x",null)", 15, R"(]})"), kTokenReplyCaps, true, ""},
+      {"a calendar of 16 MB of empty entries", repeat(R"({"Data":[)", "{}", 5u << 20, "]}"), kCalendarReplyCaps,
+       false, "too large"},
+      {"a calendar of many small values", repeat(R"({"Data":[)", "0", 300000, "]}"), kCalendarReplyCaps, false,
+       "more than 200000 values"},
+      {"a list of 16 MB of zeros", repeat("[", "0", 8u << 20, "]"), kListReplyCaps, false, "more than 4194304 values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    nlohmann::json doc;
+    EXPECT_EQ(ParseReplyJson(c.text, c.caps, doc, why), c.ok);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    if (!c.ok) EXPECT_TRUE(doc.is_null());
+  }
 }
 
 }  // namespace
