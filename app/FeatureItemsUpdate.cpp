@@ -138,11 +138,18 @@ std::optional<uint32_t> TMainFormItem_RJSJ::RecordedUpdaterVersion() {
   return static_cast<uint32_t>(v);
 }
 
-bool TMainFormItem_RJSJ::StartUpdater(const std::vector<std::string>& args) {
+bool TMainFormItem_RJSJ::StartUpdater(std::vector<std::string> args) {
   const std::string path = UpdaterPath();
   const auto& start = SoftwareUpdateHooks().start_updater;
-  if (!start || start(path, args) < 0) {
-    WriteLog(std::string(kUpdaterName) + " not started: its signature does not check, or it cannot be run");
+  // The program ends as the updater starts: an update that does not install
+  // starts it again.
+  args.emplace_back(kMainEndedArgument);
+  std::string why;
+  if (!start || start(path, args, &why) < 0) {
+    if (why.empty()) why = kProgramNotStarted;
+    WriteLog(std::string(kUpdaterName) + " not started: " + why);
+    // The user said Yes to the update: the box says why nothing follows.
+    (void)MessageBox(kUpdaterNotStartedHead + why + kUpdaterNotStartedTail, kProgramTitle, kMbOk | kMbIconError);
     return false;
   }
   return true;

@@ -38,6 +38,9 @@ inline constexpr int64_t kExitDownloadWaitMs = 1500;
 inline constexpr uint32_t kNoProgramVersion = 0xFFFFFFFFu;
 inline constexpr const char* kUpdateSoftwareArg = "UpdateSoftware";
 inline constexpr const char* kNewerVersionQuestion = "当前已有最新版本，是否运行在线自动升级到最新版本？";
+// The updater could not be started (the cause between the two parts).
+inline constexpr const char* kUpdaterNotStartedHead = "升级程序QaUpdate.exe";
+inline constexpr const char* kUpdaterNotStartedTail = "，不能开始升级。";
 inline constexpr const char* kRunUpdaterQuestion = "当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？";
 
 // ((a*256+b)*256+c)*256+d of the four parts (each taken modulo 256).
@@ -52,8 +55,10 @@ struct TSoftwareUpdateHooks {
   // with).
   std::function<std::optional<FileVersion>()> program_version;
   // Starts this "QaUpdate.exe" only when its signature checks, from the
-  // checked bytes (a pid, or -1 when refused or not started).
-  std::function<int(const std::string& updater_path, const std::vector<std::string>& args)> start_updater;
+  // checked bytes (a pid, or -1 when refused or not started, with why:
+  // kProgramNotVerified of app/UpdateRestart.h and the like).
+  std::function<int(const std::string& updater_path, const std::vector<std::string>& args, std::string* why)>
+      start_updater;
   // TUpdateFileFrm starts its version-file check.
   std::function<void()> start_version_file_check;
   // TAutoUpdateFrm shown modally; true when it downloaded an update.
@@ -100,9 +105,9 @@ class TMainFormItem_RJSJ final : public TMainFormItem {
   std::string UpdaterPath() const;
   bool UpdaterExists() const;
   void QueueVersionQuery();
-  // Starts the updater with args; false (logged) when not trusted or it
-  // failed to start.
-  bool StartUpdater(const std::vector<std::string>& args);
+  // Starts the updater with args and kMainEndedArgument; false (logged, and
+  // the box says why) when not trusted or it failed to start.
+  bool StartUpdater(std::vector<std::string> args);
   // Closes the main window once the updater started: an end the user
   // agreed to with the update (no exit confirmation).
   void CloseForUpdater();

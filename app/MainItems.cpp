@@ -383,8 +383,8 @@ void RegisterFeatureItemHooks() {
   // checked bytes; without it the update window fetches the updater or runs
   // the self-update.
   TSoftwareUpdateHooks update = SoftwareUpdateHooks();
-  update.start_updater = [](const std::string& path, const std::vector<std::string>& args) {
-    return StartCheckedProgram(path, args);
+  update.start_updater = [](const std::string& path, const std::vector<std::string>& args, std::string* why) {
+    return StartCheckedProgram(path, args, {}, why);
   };
   update.start_version_file_check = [] {
     if (const TVersionFileUpdater& fetch = VersionFileUpdater()) fetch(kUpdateFileUpdater);

@@ -41,15 +41,24 @@ bool InstallProgramBytes(std::string_view bytes, const std::string& to) {
   return !to.empty() && InstallFileBytes(to, bytes, 0755);
 }
 
-int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args, const TProgramStarter& start) {
+int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args, const TProgramStarter& start,
+                        std::string* why) {
+  auto refuse = [why](const char* text) {
+    if (why) *why = text;
+    return -1;
+  };
   std::string bytes;
-  if (path.empty() || !FileExists(path) || !Verified(path, bytes)) return -1;
+  if (path.empty() || !FileExists(path)) return refuse(kProgramMissing);
+  if (!Verified(path, bytes)) return refuse(kProgramNotVerified);
   if (!InstallProgramBytes(bytes, path)) {
     WriteLog("升级程序不能写入：" + ExtractFileName(path));
-    return -1;
+    return refuse(kProgramNotWritable);
   }
   const int pid = start ? start(path, args) : StartProgram(path, args);
-  if (pid < 0) WriteLog(ExtractFileName(path) + " 不能启动");
+  if (pid < 0) {
+    WriteLog(ExtractFileName(path) + " 不能启动");
+    return refuse(kProgramNotStarted);
+  }
   return pid;
 }
 

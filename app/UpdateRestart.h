@@ -35,10 +35,14 @@ bool InstallProgramBytes(std::string_view bytes, const std::string& to);
 // Starts the program at path by argument vector only when it passes the
 // check: the checked bytes are first written back in its place, so a file
 // swapped after the check is never the one started. A pid, or -1 (logged)
-// when refused or not started.
+// when refused or not started; why then gets one of the texts below.
 using TProgramStarter = std::function<int(const std::string& program, const std::vector<std::string>& args)>;
 int StartCheckedProgram(const std::string& path, const std::vector<std::string>& args,
-                        const TProgramStarter& start = {});
+                        const TProgramStarter& start = {}, std::string* why = nullptr);
+inline constexpr const char* kProgramMissing = "不存在";
+inline constexpr const char* kProgramNotVerified = "没有通过签名校验";
+inline constexpr const char* kProgramNotWritable = "不能写入";
+inline constexpr const char* kProgramNotStarted = "不能启动";
 
 // What the hand-off needs of the system (tests pass fakes).
 struct TUpdateRestartEnv {

@@ -26,6 +26,18 @@ bool IsProtectedSettingsName(std::string_view name) {
         kSecretKeyFileName}) {
     if (SameText(key, settings)) return true;
   }
+  // How the programs know each other: the single-run locks, the sockets a
+  // second start or the updater talks to, and the hand-over copies of a
+  // downloaded program or updater (with their signatures).
+  for (std::string_view own :
+       {kInstanceLockFileName, kCloseRequestSocketName, kUpdaterLockFileName, kCardRoomLockFileName,
+        kCardRoomActivateSocketName, kStagedMainProgramFile, kStagedUpdaterProgramFile}) {
+    if (SameText(key, own)) return true;
+    if (key.size() > own.size() && SameText(std::string_view(key).substr(0, own.size()), own) &&
+        SameText(std::string_view(key).substr(own.size()), kSignatureSuffix)) {
+      return true;
+    }
+  }
   return false;
 }
 

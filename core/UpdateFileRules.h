@@ -19,7 +19,8 @@
 namespace qa {
 
 // A server file name (folders with '/' or '\', surrounding blanks ignored)
-// that names one of the user's settings or key files in the program folder.
+// that names one of the user's settings or key files in the program folder,
+// or a file by which the programs know each other (see above).
 bool IsProtectedSettingsName(std::string_view name);
 
 // A file name (folders allowed) that names a program, a library of any

@@ -24,6 +24,10 @@ inline constexpr const char* kUpdaterVersionKey = "Version";
 // The main program starts the updater with this argument for a software
 // update, or with none.
 inline constexpr const char* kUpdateSoftwareArgument = "UpdateSoftware";
+// The main program adds this argument when it ends for the updater it
+// starts (the user's Yes): an update that does not install starts the main
+// program again. It does not count as a request for a software update.
+inline constexpr const char* kMainEndedArgument = "MainEnded";
 
 // The updater finds the running main program by its top-level window, whose
 // title is exactly this (trailing blank included), and closes it with the
@@ -35,5 +39,11 @@ inline constexpr uint32_t kMainProgramCloseMessage = 0x0010;  // the window-clos
 // it runs and listens for close requests on the socket beside it.
 inline constexpr const char* kInstanceLockFileName = "QA_STOCKCLIENT_EXE";
 inline constexpr const char* kCloseRequestSocketName = "QA_STOCKCLIENT_EXE.sock";
+// One updater per program folder holds this lock file while it runs.
+inline constexpr const char* kUpdaterLockFileName = "QaUpdate.lock";
+// The card room's single-run lock and the socket a second start asks the
+// running one to come forward on.
+inline constexpr const char* kCardRoomLockFileName = "KuoClient.lock";
+inline constexpr const char* kCardRoomActivateSocketName = "KuoClient.sock";
 
 }  // namespace qa

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/UpdateNames.h"
 #include "platform/Files.h"
@@ -42,21 +43,48 @@ class TFolderLock {
 
 }  // namespace
 
-bool InstallFileBytes(const std::string& path, std::string_view bytes, uint32_t mode) {
-  if (path.empty() || !ForceDirectories(ExtractFileDir(path))) return false;
-  const std::string temp = JoinPath(ExtractFileDir(path), OwnTempFileName(ExtractFileName(path)));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return false;
+bool PrepareFileBytes(const std::string& path, std::string_view bytes, uint32_t mode, std::string* temp,
+                      std::string* why) {
+  auto fail = [why](int err) {
+    if (why) *why = std::strerror(err);
+    return false;
+  };
+  if (path.empty()) return fail(ENOENT);
+  // A folder under the file's name is never replaced by a rename: said now,
+  // before anything is put in place.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
+  const std::string dir = ExtractFileDir(path);
+  if (!ForceDirectories(dir)) return fail(errno != 0 ? errno : EIO);
+  const std::string own = JoinPath(dir, OwnTempFileName(ExtractFileName(path)));
+  const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return fail(errno);
   size_t done = 0;
+  int err = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<size_t>(n);
   }
-  const bool ok = done == bytes.size() && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || !RenameFileAt(temp, path)) {
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    (void)DeleteFileAt(own);
+    return fail(err);
+  }
+  *temp = own;
+  return true;
+}
+
+bool InstallFileBytes(const std::string& path, std::string_view bytes, uint32_t mode) {
+  std::string temp;
+  if (!PrepareFileBytes(path, bytes, mode, &temp)) return false;
+  if (!RenameFileAt(temp, path)) {
     (void)DeleteFileAt(temp);
     return false;
   }

@@ -36,6 +36,14 @@ enum class TUpdaterSwap : uint8_t {
 TUpdaterSwap SwapStagedUpdater(const std::string& folder, const TProgramFileCheck& check,
                                std::string* error = nullptr);
 
+// The first half of InstallFileBytes: bytes written and synced to a
+// temporary file beside path (temp gets its name), so that several files
+// can be put in place together by renames that do not fail for want of
+// room. False with the system's cause in why (its text, no path) (the target untouched, no
+// temporary left) when it cannot be written or path is a folder.
+[[nodiscard]] bool PrepareFileBytes(const std::string& path, std::string_view bytes, uint32_t mode, std::string* temp,
+                                    std::string* why = nullptr);
+
 // bytes to path through a temporary file beside it, synced and renamed into
 // place, with mode; the target is unchanged on failure.
 [[nodiscard]] bool InstallFileBytes(const std::string& path, std::string_view bytes, uint32_t mode);

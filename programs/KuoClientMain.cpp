@@ -27,6 +27,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Form.h"
+#include "core/UpdateNames.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/TreeView.h"
@@ -37,8 +38,8 @@ namespace {
 using namespace qa;
 using namespace qa::cardroom;
 
-constexpr const char* kLockFile = "KuoClient.lock";
-constexpr const char* kActivateSocket = "KuoClient.sock";
+constexpr const char* kLockFile = kCardRoomLockFileName;
+constexpr const char* kActivateSocket = kCardRoomActivateSocketName;
 
 const char* StateName(int state) {
   switch (state) {

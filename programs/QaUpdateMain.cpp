@@ -1,7 +1,10 @@
 // "QaUpdate.exe": the updater. Started by the main program (with the program
 // folder as current folder, with or without "UpdateSoftware") or by the user
-// in the program folder. One runs per program folder: a second one, while
-// the first holds "QaUpdate.lock", ends at once (exit 1) with a log line.
+// in the program folder ("MainEnded" among the arguments: the main program
+// ended for it, and a run that does not install starts it again). One runs
+// per program folder: a second one, while the first holds "QaUpdate.lock",
+// says so in a box and ends (exit 1); so does a run whose lock cannot be
+// used, with the cause.
 //
 // "--png FILE" runs the update headless, as it runs on a desktop: every memo
 // line (the steps, the release notes, the box texts) goes to standard output
@@ -29,6 +32,7 @@
 #include "platform/Files.h"
 #include "platform/Loop.h"
 #include "platform/SingleInstance.h"
+#include "platform/Text.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Image.h"
@@ -64,7 +68,8 @@ std::string HeadlessAnswer(const TMessageForm& box) {
 }
 
 // The run without a display (see the top of the file).
-int RunHeadless(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, bool forced, const std::string& png) {
+int RunHeadless(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, bool forced, bool main_ended,
+                const std::string& png) {
   TMainFrm* frm = nullptr;
   std::vector<TBitmap> shots;
   int steps_shown = 0;
@@ -73,6 +78,7 @@ int RunHeadless(MessageLoop& loop, TScreen& screen, TUpdaterGlobals& globals, bo
     shots.push_back(frm->Surface());
   };
   TUpdaterEnv env = SystemUpdaterEnv(globals);
+  env.main_ended_for_update = main_ended;
   env.start = [](const std::string& program, const std::vector<std::string>&) {
     PrintLine("QaUpdate.exe: headless, not started: " + program);
     return 0;
@@ -113,9 +119,12 @@ int RunQaUpdate(int argc, char** argv) {
   const std::string folder = InitProgramDir(argv[0]);
   std::string png;
   std::vector<std::string> args;
+  bool main_ended = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       png = argv[++i];
+    } else if (SameText(argv[i], kMainEndedArgument)) {
+      main_ended = true;
     } else {
       args.emplace_back(argv[i]);
     }
@@ -155,21 +164,28 @@ int RunQaUpdate(int argc, char** argv) {
   };
   start.check = SignedProgramCheck(folder);
   // One updater per folder: a second one would remove the staging folder
-  // and "QaUpdate$.exe" under the first. A lock file that cannot be made
-  // (an unwritable folder) is no other updater: the window says what is wrong.
+  // and "QaUpdate$.exe" under the first. A lock that cannot be used (a
+  // folder under its name, an unwritable folder) could not keep a second
+  // one out: the run ends with the cause.
   std::unique_ptr<TSingleInstanceLock> lock;
-  bool folder_taken = false;
-  start.claim_folder = [&] {
+  bool folder_refused = false;
+  start.claim_folder = [&](std::string* why) {
     lock = std::make_unique<TSingleInstanceLock>(JoinPath(folder, kUpdaterLockFile));
-    folder_taken = !lock->Owned() && lock->Error().empty();
-    return !folder_taken;
+    if (lock->Owned()) return true;
+    folder_refused = true;
+    if (!lock->Error().empty()) {
+      *why = FolderWritable(folder) ? kLockUnusable + lock->Error() : kFolderNotWritable + folder;
+    }
+    return false;
   };
-  if (!StartUpdater(start)) return folder_taken ? 1 : 0;
+  if (!StartUpdater(start)) return folder_refused ? 1 : 0;
   TUpdaterGlobals globals(folder);
   globals.Load();
   application.SetTitle(kBoxCaption);
-  if (!png.empty()) return RunHeadless(loop, screen, globals, !args.empty(), png);
-  TMainFrm frm(&screen, loop, globals, SystemUpdaterEnv(globals), !args.empty());
+  if (!png.empty()) return RunHeadless(loop, screen, globals, !args.empty(), main_ended, png);
+  TUpdaterEnv env = SystemUpdaterEnv(globals);
+  env.main_ended_for_update = main_ended;
+  TMainFrm frm(&screen, loop, globals, std::move(env), !args.empty());
   screen.SetMainForm(&frm);
   frm.Show();
   if (!frm.Finished()) (void)loop.Run();

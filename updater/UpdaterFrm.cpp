@@ -1,6 +1,12 @@
 #include "updater/UpdaterFrm.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -32,6 +38,8 @@ namespace {
 
 constexpr const char* kLine = "------------------------";
 constexpr const char* kNotDownloaded = "没有下载成功";
+// A file that could not be written, followed by the system's cause.
+constexpr const char* kCannotWrite = "不能写入：";
 
 // Why a file failed its signature check, as the outcome says it.
 std::string SignatureCause(TSignatureCheck check) {
@@ -93,6 +101,28 @@ TSignatureCheck CheckLoneSignature(const std::string& program, const std::string
   }
   return VerifyEd25519(*public_key, program_bytes, signature_bytes) ? TSignatureCheck::kGood
                                                                      : TSignatureCheck::kBadSignature;
+}
+
+// The version file can take the versions: not a folder, and opened for
+// writing when it exists (a missing one is made in the writable folder).
+bool VersionFileWritable(const std::string& path, std::string* why) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    *why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *why = std::strerror(EISDIR);
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -284,6 +314,7 @@ void TMainFrm::Begin() {
     return;
   }
   // A previous run staged files and did not install them.
+  resuming_ = true;
   g_.wanted.clear();
   for (const auto& [key, value] : g_.StagingIni().ReadSectionValues(kFilesSection)) {
     if (!SafeRelativeName(key)) {
@@ -635,8 +666,9 @@ void TMainFrm::EndFailed(const char* text) {
   for (const TFileFailure& f : failures_) shown += "\r\n" + f.name + "：" + f.cause;
   (void)Box(shown, kMbOk | kMbIconError);
   may_close_ = true;
-  // The main program closed for the update runs again, as it was.
-  StartPrograms(main_closed_);
+  // The new updater that passed its check goes in place all the same; the
+  // main program runs again as the run ends.
+  StartPrograms(false);
   Finish();
 }
 
@@ -652,7 +684,9 @@ void TMainFrm::StartChecked(const std::string& path) {
 
 void TMainFrm::StartPrograms(bool main_program) {
   if (updater_ready_) StartChecked(g_.ProgramPath(kStagedUpdaterProgramFile));
-  if (!main_program) return;
+  updater_ready_ = false;
+  if (!main_program || main_started_) return;
+  main_started_ = true;
   const std::string main = g_.ProgramPath(kMainProgramFile);
   if (main_replaced_) {
     StartChecked(main);
@@ -683,11 +717,31 @@ bool TMainFrm::CloseMainProgram() {
 
 bool TMainFrm::InstallFiles() {
   stage_ = TStage::kInstalling;
+  // A file that passed its checks, on its way into place: written beside
+  // its target first, then renamed into place together with the files of
+  // its group (a program and its signature).
+  struct TPlacement {
+    std::string name;    // the wanted name
+    std::string shown;   // the outcome's name
+    std::string target;  // empty: it stays where it was staged (the updater)
+    std::string group;   // the program's wanted name (a program's own)
+    std::string bytes;
+    uint32_t mode = 0644;
+    std::string temp;    // the written copy beside the target
+    bool signature = false;
+  };
+  std::vector<TPlacement> placements;
+  auto drop_temps = [&placements] {
+    for (TPlacement& p : placements) {
+      if (!p.temp.empty()) (void)DeleteFileAt(p.temp);
+      p.temp.clear();
+    }
+  };
   try {
     if (!CloseMainProgram()) return false;
     const std::string key = g_.PublicKey();
     // Programs first: a signature follows its program only when the program
-    // was put in place (by the program's wanted name).
+    // passed (by the program's wanted name).
     std::map<std::string, bool> programs;
     std::vector<std::string> order;
     for (const std::string& n : g_.wanted) {
@@ -718,6 +772,14 @@ bool TMainFrm::InstallFiles() {
           signature ? name.substr(0, name.size() - std::string_view(kSignatureSuffix).size()) : std::string();
       const auto it = signature ? programs.find(program) : programs.end();
       bool ok = !Failed(shown) && (it == programs.end() || it->second);
+      if (ok && resuming_ && updater && !FileExists(source)) {
+        // Staged by the earlier run (its [Files] says so) and gone since: the
+        // main program's start, or the copy itself, put it in place.
+        WriteLogNotify(std::string(kUpdaterProgramFile) + " 已经换上新版本");
+        if (!signature) programs[name] = true;
+        placements.push_back({name, shown, {}, signature ? program : name, {}, 0644, {}, signature});
+        continue;
+      }
       if (ok && !FileExists(source)) {
         NoteFailure(shown, kNotDownloaded);
         ok = false;
@@ -748,37 +810,86 @@ bool TMainFrm::InstallFiles() {
       }
       // The new updater waits as "QaUpdate$.exe" with its signature and puts
       // itself in place once started; refused, it goes.
-      bool installed = ok && target.empty();
       if (updater && !signature) updater_ready_ = ok;
       if (updater && !ok) (void)DeleteFileAt(source);
-      while (ok && !target.empty()) {
-        const uint32_t mode = !signature && NeedsSignature(shown, bytes) ? 0755 : 0644;
-        if (InstallFileBytes(target, bytes, mode)) {
-          installed = true;
-          break;
-        }
-        if (Box("文件" + target + "升级失败，可能当前文件正在使用，请关闭文件！", kMbOkCancel | kMbIconQuestion) !=
-            kIdOk) {
-          NoteFailure(shown, "文件正在使用");
-          return false;
-        }
-      }
-      if (!signature) programs[name] = installed;
-      if (installed && !signature && SameText(shown, kMainProgramFile)) main_replaced_ = true;
-      if (installed) {
-        g_.VersionIni().WriteInteger(kFilesSection, name, g_.StagingIni().ReadInteger(kFilesSection, name, -1));
+      if (!signature) programs[name] = ok;
+      if (!ok) continue;
+      const uint32_t mode = !signature && NeedsSignature(shown, bytes) ? 0755 : 0644;
+      placements.push_back(
+          {name, shown, target, it != programs.end() ? program : name, std::move(bytes), mode, {}, signature});
+    }
+    // Every new file is written beside its target before any is put in
+    // place: a full disk or a folder under a file's name ends the install
+    // with the old files as they were, and the outcome names the file and
+    // the cause. (A file in use is no cause here: the rename replaces it
+    // all the same, so no one is asked to close it.)
+    for (TPlacement& p : placements) {
+      if (p.target.empty()) continue;
+      std::string why;
+      const bool written = env_.prepare_file ? env_.prepare_file(p.target, p.bytes, p.mode, &p.temp, &why)
+                                             : PrepareFileBytes(p.target, p.bytes, p.mode, &p.temp, &why);
+      if (!written) {
+        NoteFailure(p.shown, kCannotWrite + why);
+        drop_temps();
+        return false;
       }
     }
+    // The versions are recorded after the files: a version file that
+    // cannot be written ends the install before any file is in place.
+    if (std::string why; !VersionFileWritable(g_.VersionIni().FileName(), &why)) {
+      NoteFailure(ExtractFileName(g_.VersionIni().FileName()), kCannotWrite + why);
+      drop_temps();
+      return false;
+    }
+    // Into place: each program with its signature right after it.
+    std::vector<size_t> commit;
+    for (size_t i = 0; i < placements.size(); ++i) {
+      if (placements[i].signature) continue;
+      commit.push_back(i);
+      for (size_t j = 0; j < placements.size(); ++j) {
+        if (placements[j].signature && placements[j].group == placements[i].name) commit.push_back(j);
+      }
+    }
+    for (size_t j = 0; j < placements.size(); ++j) {
+      if (placements[j].signature && std::find(commit.begin(), commit.end(), j) == commit.end()) commit.push_back(j);
+    }
+    std::vector<std::string> installed;
+    for (const size_t i : commit) {
+      TPlacement& p = placements[i];
+      if (!p.target.empty()) {
+        if (!RenameFileAt(p.temp, p.target)) {
+          const int err = errno;
+          NoteFailure(p.shown, kCannotWrite + std::string(std::strerror(err)));
+          (void)DeleteFileAt(p.temp);
+          p.temp.clear();
+          continue;
+        }
+        p.temp.clear();
+        if (!p.signature && SameText(p.shown, kMainProgramFile)) main_replaced_ = true;
+      }
+      installed.push_back(p.name);
+    }
     const int32_t version = g_.StagingIni().ReadInteger(kSettingSection, kUpdaterVersionKey, -1);
-    g_.StagingIni().DeleteKey(kSettingSection, kDownloadedKey);
-    std::string why;
-    if (!DeleteUpdateFolder(g_.StagingFolder(), &why)) WriteLogNotify("升级失败:" + why);
     // A file that did not make it keeps the installed version as it was:
     // the update is offered again. So does a staged update whose download
     // never completed (it has no server version).
     if (version == -1) WriteLogNotify("升级失败:上次的下载没有完成");
+    try {
+      TIniFile& versions = g_.VersionIni();
+      versions.BeginUpdate();
+      for (const std::string& name : installed) {
+        versions.WriteInteger(kFilesSection, name, g_.StagingIni().ReadInteger(kFilesSection, name, -1));
+      }
+      if (failures_.empty() && version != -1) versions.WriteInteger(kSettingSection, kUpdaterVersionKey, version);
+      versions.EndUpdate();
+    } catch (const EIniFileException& e) {
+      WriteLogNotify(std::string("升级失败:") + e.what());
+      NoteFailure(ExtractFileName(g_.VersionIni().FileName()), kCannotWrite + std::string(e.what()));
+    }
+    g_.StagingIni().DeleteKey(kSettingSection, kDownloadedKey);
+    std::string why;
+    if (!DeleteUpdateFolder(g_.StagingFolder(), &why)) WriteLogNotify("升级失败:" + why);
     if (!failures_.empty() || version == -1) return false;
-    g_.VersionIni().WriteInteger(kSettingSection, kUpdaterVersionKey, version);
     std::string dotted;
     (void)TUpdaterGlobals::GetPackedFileVersion(g_.ProgramPath(kMainProgramFile), &dotted);
     installed_ = true;
@@ -789,11 +900,26 @@ bool TMainFrm::InstallFiles() {
     return true;
   } catch (const std::exception& e) {
     WriteLogNotify(std::string("升级失败:") + e.what());
+    drop_temps();
+    NoteFailure(kUpdaterProgramFile, e.what());
     return false;
   }
 }
 
+void TMainFrm::RestartMainProgram() {
+  if (installed_ || main_started_ || (!main_closed_ && !env_.main_ended_for_update)) return;
+  auto running = [this] { return env_.main_program_running && env_.main_program_running(); };
+  // A main program that ended for the update may still be on its way out;
+  // one that still runs after that is the user's.
+  for (int i = 0; i < kMainProgramLooks && running(); ++i) {
+    if (env_.wait) env_.wait(kLookIntervalMs);
+  }
+  if (running()) return;
+  StartPrograms(true);
+}
+
 void TMainFrm::Finish() {
+  RestartMainProgram();
   stage_ = TStage::kDone;
   may_close_ = true;
   finished_ = true;
@@ -813,6 +939,7 @@ bool TMainFrm::CloseQuery() {
     (void)Box(why, kMbOk | kMbIconError);
     return false;
   }
+  RestartMainProgram();
   stage_ = TStage::kDone;
   may_close_ = true;
   finished_ = true;

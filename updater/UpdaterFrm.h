@@ -19,9 +19,12 @@
 // record the versions, "升级成功，您当前的版本是…", start the new updater and
 // the main program. Otherwise the failure text with one line per file that
 // did not make it and why; the installed version stays what it was, so the
-// update is offered again, and the main program closed for the update is
-// started again. A run that staged files and did not install them installs
-// them at the next start.
+// update is offered again, and the main program closed for the update (or
+// that ended for it at the user's Yes) is started again. A program and its
+// signature are put in place together, and only after every new file has
+// been written beside its target; the versions are recorded after every
+// file. A run that staged files and did not install them installs them at
+// the next start.
 //
 // GUI thread only; the client threads post their replies here.
 #pragma once
@@ -30,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/Form.h"
@@ -94,6 +98,16 @@ struct TUpdaterEnv {
   // Each memo line as the window adds it (steps, release notes, box texts);
   // unset: none. A headless run prints them.
   std::function<void(const std::string& line)> memo_line;
+  // The main program ended for this update as it started the updater (it
+  // passes kMainEndedArgument): a run that ends without the install starts
+  // it again, as a run that closed it does.
+  bool main_ended_for_update = false;
+  // Writes a file's new bytes beside it (its temporary name into temp)
+  // before the install puts the file in place; false with the cause in why.
+  // Unset: PrepareFileBytes of core/UpdaterSwap.h (tests inject failures).
+  std::function<bool(const std::string& path, std::string_view bytes, uint32_t mode, std::string* temp,
+                     std::string* why)>
+      prepare_file;
   int32_t ping_port = 5805;
   int64_t max_frame = int64_t{64} << 20;
   int64_t reply_timeout_ms = kReplyTimeoutMs;
@@ -176,6 +190,9 @@ class TMainFrm : public TForm {
   // one, then, when main_program, the main program (checked when replaced).
   void StartPrograms(bool main_program);
   void StartChecked(const std::string& path);
+  // A run that ends without the install: the main program it closed, or
+  // that ended for it, runs again (once it has ended, when it was ending).
+  void RestartMainProgram();
   void Finish();
   bool CloseMainProgram();
   void StopThreads();
@@ -219,6 +236,8 @@ class TMainFrm : public TForm {
   bool main_closed_ = false;    // the run closed a running main program
   bool main_replaced_ = false;  // the install put a new main program in place
   bool updater_ready_ = false;  // the install checked the new updater beside the old one
+  bool main_started_ = false;   // the run started the main program
+  bool resuming_ = false;       // the run installs what an earlier run staged
   std::vector<TFileFailure> failures_;
 };
 

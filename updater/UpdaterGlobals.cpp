@@ -277,6 +277,17 @@ bool DeleteUpdateFolder(const std::string& folder, std::string* error) {
 
 // ---- the start check ----------------------------------------------------------------------
 
+bool StagedUpdateListsUpdater(const std::string& folder) {
+  const std::string staging_ini = JoinPath(JoinPath(folder, kStagingFolderName), kUpdaterIniFile);
+  if (!FileExists(staging_ini)) return false;
+  const TIniFile ini(staging_ini);
+  if (!ini.ReadBool(kSettingSection, kDownloadedKey, false)) return false;
+  for (const std::string& key : ini.ReadSection(kFilesSection)) {
+    if (IsUpdaterName(key)) return true;
+  }
+  return false;
+}
+
 TProgramFileCheck SignedProgramCheck(const std::string& folder) {
   const std::string key = TIniFile(FindCaseInsensitive(folder, kMainIniFile)).ReadString("Update", "PublicKey", "");
   return [key](const std::string& path, std::string& bytes) {
@@ -308,11 +319,22 @@ bool StartUpdater(const TStartEnv& env) {
       }
       return false;
     }
-    if (env.claim_folder && !env.claim_folder()) {
-      WriteLogNotify("升级程序已经在此目录运行，本次不再启动：" + env.folder);
-      return false;
+    if (env.claim_folder) {
+      std::string why;
+      if (!env.claim_folder(&why)) {
+        if (why.empty()) {
+          WriteLogNotify("升级程序已经在此目录运行，本次不再启动：" + env.folder);
+          if (env.error_box) env.error_box(kAlreadyRunning, kRunningCaption);
+        } else {
+          WriteLogNotify("升级失败:" + why);
+          if (env.error_box) env.error_box(why, kRunningCaption);
+        }
+        return false;
+      }
     }
-    (void)DeleteFileAt(JoinPath(env.folder, kStagedUpdaterProgramFile));
+    // A staged update that brought a new updater installs it at this start:
+    // its copy stays. Any other is a leftover of an earlier run.
+    if (!StagedUpdateListsUpdater(env.folder)) (void)DeleteFileAt(JoinPath(env.folder, kStagedUpdaterProgramFile));
     return true;
   } catch (const std::exception& e) {
     WriteLogNotify(std::string("升级失败:") + e.what());

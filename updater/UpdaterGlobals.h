@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/UpdateNames.h"
 #include "core/UpdaterSwap.h"
 #include "core/VersionNote.h"
 
@@ -41,9 +42,15 @@ inline constexpr const char* kBuiltInHostDefault = "update.lanyue.example";
 inline constexpr int32_t kBuiltInServerPort = 23;
 // One updater per program folder holds this lock file while it runs (the
 // staging folder and "QaUpdate$.exe" are its alone).
-inline constexpr const char* kUpdaterLockFile = "QaUpdate.lock";
+inline constexpr const char* kUpdaterLockFile = kUpdaterLockFileName;
 inline constexpr const char* kHandOverFailed = "升级失败，请重启计算机后重新升级或直接从网上升级。";
 inline constexpr const char* kHandOverFailedCaption = "升级错误";
+// A second updater started in the folder says so and ends.
+inline constexpr const char* kAlreadyRunning = "升级程序已经在运行，请在已打开的升级窗口中等待升级完成。";
+inline constexpr const char* kRunningCaption = "澜岳软件在线升级";
+// The folder's updater lock cannot be used (followed by the cause): the
+// run ends, since it could not keep a second updater out.
+inline constexpr const char* kLockUnusable = "升级程序的锁文件不能使用，无法升级：";
 
 // The updater's log lines: a debug sink (standard error), no log file.
 void WriteLogNotify(std::string_view text);
@@ -175,16 +182,24 @@ struct TStartEnv {
   // Checks the running copy before it is put in place; unset: nothing passes.
   TProgramFileCheck check;
   // Takes the folder's updater lock for the run; false when another updater
-  // holds it (unset: no lock).
-  std::function<bool()> claim_folder;
+  // holds it (why stays empty) or the lock cannot be used (why: the text
+  // that says so).
+  // Unset: no lock.
+  std::function<bool(std::string* why)> claim_folder;
 };
 // False: the program ends without a window. Under the temporary name
 // (any letter case) it waits 2 s, then puts itself and its signature in
 // place of "QaUpdate.exe" when it passes the check (SwapStagedUpdater of
 // core/UpdaterSwap.h) and ends. The main program, started by the same
 // update, may have swapped it first: then nothing is left to do and nothing
-// is reported. Otherwise it claims the folder (another updater there: it
-// ends) and removes a leftover "QaUpdate$.exe".
+// is reported. Otherwise it claims the folder (another updater there, or a
+// lock that cannot be used: it says so in a box and ends) and removes a
+// leftover "QaUpdate$.exe": one that a staged update lists is kept for
+// that update's install.
 bool StartUpdater(const TStartEnv& env);
+
+// The staging folder holds an update waiting to be installed
+// ([Setting] "IsDownLoadFile") whose [Files] lists the updater.
+bool StagedUpdateListsUpdater(const std::string& folder);
 
 }  // namespace qa::updater

@@ -226,11 +226,11 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
       // A newer program asks once: with the updater, when its version is known.
       {"higher, older updater, No", 0xC8020000, true, 5, {kIdNo}, 6u, true, false, {kQClose}, true},
       {"higher, older updater, Yes", 0xC8020000, true, 5, {kIdYes}, 6u, true, false, {kQClose}, true, false,
-       std::vector<std::string>{"QaUpdate.exe"}, true},
+       std::vector<std::string>{"QaUpdate.exe", "MainEnded"}, true},
       {"higher, no updater version recorded, Yes", 0xC8020000, true, -1, {kIdYes}, 6u, true, false, {kQClose},
-       true, false, std::vector<std::string>{"QaUpdate.exe"}, true},
+       true, false, std::vector<std::string>{"QaUpdate.exe", "MainEnded"}, true},
       {"higher, updater current, Yes: every file", 0xC8020000, true, 6, {kIdYes}, 6u, true, false, {kQNewer},
-       true, false, std::vector<std::string>{"QaUpdate.exe", "UpdateSoftware"}, true},
+       true, false, std::vector<std::string>{"QaUpdate.exe", "UpdateSoftware", "MainEnded"}, true},
       {"higher, updater current, No", 0xC8020000, true, 6, {kIdNo}, 6u, true, false, {kQNewer}, true},
       {"higher, the updater's version not yet known: no question", 0xC8020000, true, 5, {}, {}, true, false, {},
        true},
@@ -238,11 +238,12 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
       {"higher, Yes, no updater: the update window downloads", 0xC8020000, false, -1, {kIdYes}, {}, true, true,
        {kQNewer}, false, false, {}, true},
       {"automatic check, no recorded version: newer", -1, true, -1, {kIdYes}, 1u, true, false, {kQClose}, true,
-       false, std::vector<std::string>{"QaUpdate.exe"}, true},
+       false, std::vector<std::string>{"QaUpdate.exe", "MainEnded"}, true},
       {"automatic check, updater current: not asked", -1, true, 6, {}, 6u, true, false, {}, true},
       {"versions compare unsigned", -1, true, 0x7FFFFFFF, {kIdYes}, 0x80000000u, true, false, {kQClose}, true,
-       false, std::vector<std::string>{"QaUpdate.exe"}, true},
-      {"an unverified updater is not started", -1, true, 5, {kIdYes}, 6u, false, false, {kQClose}, true},
+       false, std::vector<std::string>{"QaUpdate.exe", "MainEnded"}, true},
+      {"an unverified updater is not started, and the box says why", -1, true, 5, {kIdYes, kIdOk}, 6u, false, false,
+       {kQClose, "升级程序QaUpdate.exe没有通过签名校验，不能开始升级。"}, true},
   };
   SetProcessStarter(&RecordLaunch);
   for (const RjsjCase& c : cases) {
@@ -258,8 +259,10 @@ TEST_F(FeatureItemsTest, SoftwareUpdateDecisionsTable) {
     Launched().clear();
     bool file_check = false;
     SetSoftwareUpdateHooks({[] { return std::optional(FileVersion{200, 1, 0, 0}); },
-                            [&](const std::string& path, const std::vector<std::string>& args) {
-                              return c.trusted && path.ends_with(kUpdaterName) ? RecordLaunch(path, args) : -1;
+                            [&](const std::string& path, const std::vector<std::string>& args, std::string* why) {
+                              if (c.trusted && path.ends_with(kUpdaterName)) return RecordLaunch(path, args);
+                              *why = kProgramNotVerified;
+                              return -1;
                             },
                             [&] { file_check = true; }, [&] { return c.window_downloads; }});
     FakeHost host;

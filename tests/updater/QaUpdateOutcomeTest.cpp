@@ -139,20 +139,23 @@ class QaUpdateOutcomeTest : public ::testing::Test {
   std::unique_ptr<test::Child> server_;
 };
 
-// Each row: a hostile or broken update. The folder keeps every byte (the
-// settings and the key, the old main program and its old signature), the
-// run shows one box, the failure text naming the file and why, keeps the
-// old version so that the update is offered again, and starts the main
-// program it closed again.
-TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndSaysWhichFileFailedAndWhy) {
+// Each row: a hostile or broken update, on both roads to the updater: the
+// updater closes the running main program, or the main program ended at
+// the user's Yes and started the updater ("MainEnded"). The folder keeps
+// every byte (the settings and the key, the old main program and its old
+// signature), the run shows one box, the failure text naming the file and
+// why, keeps the old version so that the update is offered again, and
+// afterwards the main program runs: still, or started again.
+TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndTheMainProgramRunsAgainOnBothRoads) {
   const std::string hostile_main = "\x7f" "ELF hostile main program";
   struct Row {
     const char* what;
     std::map<std::string, std::string> served;
     std::vector<std::string> faults;
     bool with_key;
-    std::string box;       // the one box's text
-    bool main_restarted;   // the main program closed for the update runs again
+    std::string box;   // the one box's text
+    bool install;      // the run reached the install (and so closed a running main program)
+    std::function<void(const std::string& prog)> damage = {};  // the user's folder before the run
   };
   const std::vector<Row> rows = {
       {"the server's settings, key file and version file, and a program signed with the server's own key",
@@ -162,6 +165,16 @@ TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndSaysWhichFile
         {"qastockdefault.INI", "[Servers]\nServer0=假站\n"},
         {"QAUPDATE.ini", "[Setting]\nVersion=2130706432\n"},
         {"QaStock.key", "server's key"}},
+       {},
+       true,
+       std::string(kDownloadFailed) + "\r\nQaStock.exe：签名不符",
+       true},
+      {"the programs' locks and hand-over copies",
+       {{"QaUpdate.lock", "server's lock"},
+        {"QA_STOCKCLIENT_EXE", "server's lock"},
+        {"QaUpdate$.exe", "\x7f" "ELF hostile updater"},
+        {"QaStock2.exe", hostile_main},
+        {"QaStock2.exe.sig", std::string(128, '0')}},
        {},
        true,
        std::string(kDownloadFailed) + "\r\nQaStock.exe：签名不符",
@@ -196,6 +209,16 @@ TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndSaysWhichFile
        true,
        std::string(kDownloadFailed) + "\r\nlibquote.so.1：没有签名\r\nstart.sh：没有签名\r\ntool.dat：没有签名",
        true},
+      {"a good program whose signature cannot be written (a folder holds its name)",
+       {{"QaStock2.exe", hostile_main}},
+       {},
+       true,
+       std::string(kDownloadFailed) + "\r\nQaStock.exe.sig：不能写入：Is a directory",
+       true,
+       [](const std::string& prog) {
+         ASSERT_TRUE(DeleteFileAt(JoinPath(prog, "QaStock.exe.sig")));
+         ASSERT_TRUE(ForceDirectories(JoinPath(prog, "QaStock.exe.sig/kept")));
+       }},
       {"the line breaks off in the new main program",
        {{"QaStock2.exe", hostile_main + std::string(4000, 'x')}},
        {"--cut-in", "QaStock2.exe"},
@@ -203,33 +226,93 @@ TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndSaysWhichFile
        kConnectionLost,
        false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::filesystem::remove_all(dir_.Sub("served"));
-    ASSERT_TRUE(ForceDirectories(dir_.Sub("served")));
-    for (const auto& [name, bytes] : row.served) dir_.Write("served/" + name, bytes);
-    StartServer(row.faults);
-    MakeProgramFolder(row.with_key);
-    test::FakeMainProgram main(prog_, false);
-    ASSERT_TRUE(main.Started());
-    const std::map<std::string, std::string> before = Contents(prog_);
+  for (const bool main_ended : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (main_ended ? ", the main program ended at the user's Yes"
+                                                       : ", the updater closes the running main program"));
+      std::filesystem::remove_all(dir_.Sub("served"));
+      ASSERT_TRUE(ForceDirectories(dir_.Sub("served")));
+      for (const auto& [name, bytes] : row.served) dir_.Write("served/" + name, bytes);
+      StartServer(row.faults);
+      MakeProgramFolder(row.with_key);
+      if (row.damage) row.damage(prog_);
+      std::unique_ptr<test::FakeMainProgram> main;
+      if (!main_ended) {
+        main = std::make_unique<test::FakeMainProgram>(prog_, false);
+        ASSERT_TRUE(main->Started());
+      }
+      const std::map<std::string, std::string> before = Contents(prog_);
 
-    std::string out;
-    EXPECT_EQ(Run(QA_QAUPDATE_EXE, {"UpdateSoftware"}, &out), 1) << out;
+      std::string out;
+      std::vector<std::string> args{"UpdateSoftware"};
+      if (main_ended) args.push_back(kMainEndedArgument);
+      EXPECT_EQ(Run(QA_QAUPDATE_EXE, args, &out), 1) << out;
 
-    EXPECT_EQ(Contents(prog_), before) << out;
-    EXPECT_EQ(Count(out, kBoxLine), 1u) << out;
-    EXPECT_NE(out.find(kBoxLine + Printed(row.box) + " [确定]\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find(kSuccess), std::string::npos) << out;
-    EXPECT_EQ(TIniFile(JoinPath(prog_, "QaUpdate.ini")).ReadInteger("Setting", "Version", 0), kOldVersion);
-    EXPECT_EQ(main.Running(), !row.main_restarted) << "asked to close only for an install";
-    EXPECT_EQ(Count(out, kNotStarted), row.main_restarted ? 1u : 0u) << out;
-    if (row.main_restarted) {
-      EXPECT_NE(out.find(kNotStarted + JoinPath(prog_, kMainProgramFile) + "\n"), std::string::npos) << out;
-      EXPECT_FALSE(DirectoryExists(JoinPath(prog_, "Update")));
+      EXPECT_EQ(Contents(prog_), before) << out;
+      for (const char* lock : {"QaUpdate.lock", kInstanceLockFileName}) {
+        if (FileExists(JoinPath(prog_, lock))) EXPECT_NE(dir_.Read(std::string("prog/") + lock), "server's lock");
+      }
+      EXPECT_TRUE(DirectoryExists(JoinPath(prog_, "QaStock.exe.sig")) == static_cast<bool>(row.damage));
+      EXPECT_EQ(Count(out, kBoxLine), 1u) << out;
+      EXPECT_NE(out.find(kBoxLine + Printed(row.box) + " [确定]\n"), std::string::npos) << out;
+      EXPECT_EQ(out.find(kSuccess), std::string::npos) << out;
+      EXPECT_EQ(TIniFile(JoinPath(prog_, "QaUpdate.ini")).ReadInteger("Setting", "Version", 0), kOldVersion);
+      // The main program runs afterwards: the one the run never closed, or
+      // the one started again (once).
+      const bool restarted = main_ended || row.install;
+      if (main) EXPECT_EQ(main->Running(), !restarted) << "asked to close only for an install";
+      EXPECT_EQ(Count(out, kNotStarted), restarted ? 1u : 0u) << out;
+      if (restarted) {
+        EXPECT_NE(out.find(kNotStarted + JoinPath(prog_, kMainProgramFile) + "\n"), std::string::npos) << out;
+      }
+      // A file that could not be written leaves the checked files staged:
+      // the next start installs them once the cause is gone. Refused files
+      // are gone with the staging folder.
+      if (row.install && row.damage) {
+        EXPECT_TRUE(TIniFile(JoinPath(prog_, "Update/QaUpdate.ini")).ReadBool("Setting", "IsDownLoadFile", false));
+      } else if (row.install) {
+        EXPECT_FALSE(DirectoryExists(JoinPath(prog_, "Update")));
+      }
+      server_.reset();
     }
-    server_.reset();
   }
+}
+
+// An update staged by an earlier run with a new updater (the run ended
+// before its install) is installed at the next start: the staged updater is
+// kept for it, the run ends in success, records the version and starts the
+// new updater under its temporary name and the main program.
+TEST_F(QaUpdateOutcomeTest, AStagedUpdateWithANewUpdaterResumesToSuccess) {
+  ASSERT_TRUE(ForceDirectories(dir_.Sub("served")));
+  StartServer({});
+  MakeProgramFolder(true);
+  const std::string new_main = "\x7f" "ELF staged main program";
+  const std::string new_updater = "\x7f" "ELF staged updater";
+  const std::string key = test::UpdateTestPrivateKey();
+  dir_.Write("prog/Update/QaStock.exe", new_main);
+  dir_.Write("prog/Update/QaStock.exe.sig", Hex(SignEd25519(key, new_main)));
+  dir_.Write("prog/QaUpdate$.exe", new_updater);
+  dir_.Write("prog/QaUpdate$.exe.sig", Hex(SignEd25519(key, new_updater)));
+  dir_.Write("prog/Update/QaUpdate.ini", "[Setting]\nIsDownLoadFile=1\nVersion=" + std::to_string(kNewVersion) +
+                                             "\n[Files]\nQaStock2.exe=7\nQaStock2.exe.sig=7\nQaUpdate.Exe=8\n"
+                                             "QaUpdate.Exe.sig=8\n");
+
+  std::string out;
+  ASSERT_EQ(Run(QA_QAUPDATE_EXE, {}, &out), 0) << out;
+  EXPECT_EQ(Count(out, kBoxLine), 1u) << out;
+  EXPECT_NE(out.find(kBoxLine + std::string(kSuccess) + "0.0.0.0." + std::to_string(kNewVersion) + " [确定]\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(dir_.Read("prog/QaStock.exe"), new_main);
+  EXPECT_EQ(dir_.Read("prog/QaStock.exe.sig"), Hex(SignEd25519(key, new_main)));
+  EXPECT_EQ(dir_.Read("prog/QaUpdate$.exe"), new_updater) << "kept for its hand-over";
+  EXPECT_NE(out.find(kNotStarted + JoinPath(prog_, kStagedUpdaterProgramFile) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(kNotStarted + JoinPath(prog_, kMainProgramFile) + "\n"), std::string::npos) << out;
+  TIniFile versions(JoinPath(prog_, "QaUpdate.ini"));
+  EXPECT_EQ(versions.ReadInteger("Setting", "Version", 0), kNewVersion);
+  EXPECT_EQ(versions.ReadInteger("Files", "QaUpdate.Exe", 0), 8);
+  EXPECT_EQ(versions.ReadInteger("Files", "QaStock2.exe", 0), 7);
+  EXPECT_FALSE(DirectoryExists(JoinPath(prog_, "Update")));
 }
 
 // A good update that also brings a new updater ends in success; then the new

@@ -264,6 +264,7 @@ TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
     std::vector<std::string> lines = {};   // printed, in this order
     std::vector<std::string> absent = {};  // never printed
     bool new_main = false;                 // the new QaStock.exe is in place afterwards
+    bool lock_folder = false;              // a folder holds the lock file's name
   };
   const std::string prog = prog_;
   // Small files: what is checked here does not need a real program.
@@ -283,7 +284,11 @@ TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
       {"a program folder that cannot be written", {}, "", "QaUpdate.ini", {"UpdateSoftware"}, true, false, 1,
        {box + kFolderNotWritable + prog + " [确定]"}, {"检测网络配置"}},
       {"a second updater in the folder", {}, "", "QaUpdate.ini", {"UpdateSoftware"}, false, true, 1,
-       {"QaUpdate: 升级程序已经在此目录运行，本次不再启动：" + prog}, {"检测网络配置", "QaUpdate.exe: the window is in"}},
+       {"QaUpdate: 升级程序已经在此目录运行，本次不再启动：" + prog, box + kAlreadyRunning + " [确定]"},
+       {"检测网络配置", "QaUpdate.exe: the window is in"}},
+      {"a lock that is a folder", {}, "", "QaUpdate.ini", {"UpdateSoftware"}, false, false, 1,
+       {box + kLockUnusable + JoinPath(prog, "QaUpdate.lock") + ": Is a directory [确定]"},
+       {"检测网络配置", "QaUpdate.exe: the window is in"}, false, true},
       {"release notes in GBK", {"--notes", "本次更新：修正分时图的成交量"}, "", "QaUpdate.ini", {"UpdateSoftware"},
        false, false, 0, {"获取版本信息", "本次更新：修正分时图的成交量", "获取升级程序", std::string(kSuccess) + "0.0.0.0." + std::to_string(kPackedNewVersion)},
        {}, true},
@@ -304,6 +309,7 @@ TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
       first = std::make_unique<TSingleInstanceLock>(JoinPath(prog_, kUpdaterLockFile));
       ASSERT_TRUE(first->Owned());
     }
+    if (c.lock_folder) ASSERT_TRUE(ForceDirectories(JoinPath(prog_, "QaUpdate.lock/x")));
     std::string out;
     EXPECT_EQ(Run(c.args, &out, c.read_only), c.exit) << out;
     EXPECT_EQ(MissingInOrder(out, c.lines), "") << out;
@@ -313,7 +319,7 @@ TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
     } else {
       EXPECT_EQ(dir_.Read("prog/QaStock.exe"), kOldMainProgram);
     }
-    if (c.second) {
+    if (c.second || c.lock_folder) {
       EXPECT_EQ(dir_.Read("prog/Update/Help.txt"), "staged by the first");
       EXPECT_EQ(dir_.Read("prog/QaUpdate$.exe"), "staged by the first");
     }

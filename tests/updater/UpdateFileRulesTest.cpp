@@ -20,7 +20,7 @@ namespace {
 
 using test::TempDir;
 
-TEST(UpdateFileRulesTest, TheUsersSettingsAndKeyFileAreNeverAnUpdatesToReplace) {
+TEST(UpdateFileRulesTest, TheUsersSettingsKeyFileAndTheProgramsLocksAreNeverAnUpdatesToReplace) {
   struct Case {
     const char* name;
     bool protected_name;
@@ -29,9 +29,16 @@ TEST(UpdateFileRulesTest, TheUsersSettingsAndKeyFileAreNeverAnUpdatesToReplace) 
       {"QaStock.ini", true},         {"qastock.INI", true},        {" QaStockDefault.ini ", true},
       {"QASTOCKDEFAULT.INI", true},  {"QaUpdate.ini", true},       {"qaupdate.Ini", true},
       {"QaStock.key", true},         {"QAStock.KEY", true},
+      // The files by which the programs know each other: single-run locks,
+      // their sockets, the hand-over copies and their signatures.
+      {"QaUpdate.lock", true},       {"qaupdate.LOCK", true},      {"QA_STOCKCLIENT_EXE", true},
+      {"qa_stockclient_exe.sock", true}, {"KuoClient.lock", true}, {"KuoClient.sock", true},
+      {"QaUpdate$.exe", true},       {"QaUpdate$.exe.sig", true},  {"qastock$.EXE", true},
+      {"QaStock$.exe.SIG", true},
       // Not the program folder's settings: other files that merely look alike.
       {"Voice/QaStock.ini", false},  {"QaStock.ini.txt", false},   {"QaStock.ini.sig", false},
-      {"Help.txt", false},           {"QaStock.exe", false},
+      {"Help.txt", false},           {"QaStock.exe", false},       {"QaUpdate.Exe", false},
+      {"QaUpdate.lock.txt", false},  {"Voice/QaUpdate.lock", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsProtectedSettingsName(c.name), c.protected_name) << c.name;
 }

@@ -266,43 +266,85 @@ TEST(UpdaterVersionFileTest, TheVersionFileIsFoundUnderAnyLetterCase) {
 }
 
 // A second updater in a folder ends before it touches anything of the first
-// (the staging folder, the staged "QaUpdate$.exe"); the hand-over copy, which
-// the first starts as it ends, needs no claim.
-TEST(UpdaterStartClaimTest, ASecondUpdaterInTheFolderEndsAndTouchesNothing) {
+// (the staging folder, the staged "QaUpdate$.exe") and says that one runs; a
+// lock that cannot be used ends the run with its cause; the hand-over copy,
+// which the first starts as it ends, needs no claim.
+TEST(UpdaterStartClaimTest, ASecondUpdaterInTheFolderSaysOneRunsAndTouchesNothing) {
   struct Case {
+    const char* what;
     const char* own;
-    bool claimed;  // the folder was free
+    bool claimed;      // the folder was free
+    std::string why;   // the lock's refusal (empty: another updater holds it)
     bool runs;
-    bool asked;    // the claim was tried
+    bool asked;        // the claim was tried
+    std::vector<std::string> boxes;
   };
-  const Case cases[] = {
-      {"QaUpdate.exe", true, true, true},
-      {"QaUpdate.exe", false, false, true},
-      {"QaUpdate$.exe", false, false, false},
+  const std::string unusable = std::string(kLockUnusable) + "QaUpdate.lock: Is a directory";
+  const std::vector<Case> cases = {
+      {"free", "QaUpdate.exe", true, "", true, true, {}},
+      {"another updater", "QaUpdate.exe", false, "", false, true,
+       {std::string(kRunningCaption) + ":" + kAlreadyRunning}},
+      {"an unusable lock", "QaUpdate.exe", false, unusable, false, true,
+       {std::string(kRunningCaption) + ":" + unusable}},
+      // (refused by its check here: the hand-over's own box)
+      {"the hand-over copy", "QaUpdate$.exe", false, "", false, false,
+       {std::string(kHandOverFailedCaption) + ":" + kHandOverFailed}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.own) + (c.claimed ? " free" : " taken"));
+    SCOPED_TRACE(c.what);
     TempDir dir;
     dir.Write("QaUpdate$.exe", "staged by the first");
     dir.Write("QaUpdate.exe", "updater");
     dir.Write("Update/Help.txt", "staged by the first");
     bool asked = false;
+    std::vector<std::string> boxes;
     TStartEnv env;
     env.folder = dir.path();
     env.own_path = dir.Sub(c.own);
     env.wait = [](int64_t) {};
-    env.error_box = [](const std::string&, const std::string&) {};
+    env.error_box = [&](const std::string& text, const std::string& caption) { boxes.push_back(caption + ":" + text); };
     env.check = [](const std::string&, std::string&) { return false; };
-    env.claim_folder = [&] {
+    env.claim_folder = [&](std::string* why) {
       asked = true;
+      *why = c.why;
       return c.claimed;
     };
     EXPECT_EQ(StartUpdater(env), c.runs);
     EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(dir.Read("Update/Help.txt"), "staged by the first");
     // The first's staged updater stays; a free folder's is a leftover of an
     // earlier run and goes.
     EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe")), !c.runs);
+  }
+}
+
+// The staged copy of a new updater stays for the staged update that lists
+// it (the install at this start puts it in place); any other is a leftover.
+TEST(UpdaterStartClaimTest, AStagedUpdateKeepsItsNewUpdater) {
+  struct Case {
+    const char* what;
+    std::string staging_ini;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"staged with the updater", "[Setting]\nIsDownLoadFile=1\nVersion=5\n[Files]\nQaStock2.exe=5\nQaUpdate.Exe=5\n", true},
+      {"the updater's name in another case", "[Setting]\nIsDownLoadFile=1\n[Files]\nqaupdate.exe=5\n", true},
+      {"staged without the updater", "[Setting]\nIsDownLoadFile=1\n[Files]\nQaStock2.exe=5\n", false},
+      {"nothing waits to be installed", "[Setting]\nIsDownLoadFile=0\n[Files]\nQaUpdate.Exe=5\n", false},
+      {"no staging folder", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("QaUpdate$.exe", "staged new updater");
+    if (!c.staging_ini.empty()) dir.Write("Update/QaUpdate.ini", c.staging_ini);
+    TStartEnv env;
+    env.folder = dir.path();
+    env.own_path = dir.Sub("QaUpdate.exe");
+    env.claim_folder = [](std::string*) { return true; };
+    EXPECT_TRUE(StartUpdater(env));
+    EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe")), c.kept);
   }
 }
 

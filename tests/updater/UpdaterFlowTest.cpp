@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "core/UpdateNames.h"
+#include "core/UpdaterSwap.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -109,6 +113,7 @@ class UpdaterFlowTest : public ::testing::Test {
     globals_ = std::make_unique<TUpdaterGlobals>(prog_);
     globals_->Load();
     TUpdaterEnv env = SystemUpdaterEnv(*globals_);
+    env.prepare_file = prepare_;
     env.start = [this](const std::string& program, const std::vector<std::string>& args) {
       EXPECT_TRUE(args.empty());
       started_.push_back(ExtractFileName(program));
@@ -165,6 +170,8 @@ class UpdaterFlowTest : public ::testing::Test {
   std::unique_ptr<TUpdaterGlobals> globals_;
   std::unique_ptr<TMainFrm> frm_;
   std::vector<std::string> started_;
+  // The install's writes (unset: the real ones).
+  std::function<bool(const std::string&, std::string_view, uint32_t, std::string*, std::string*)> prepare_;
 };
 
 TEST_F(UpdaterFlowTest, TheFasterServerUpdatesEveryFileAndTheMainProgramRestarts) {
@@ -265,6 +272,65 @@ TEST_F(UpdaterFlowTest, ATamperedMainProgramIsNotInstalledAndTheOldOneRunsAgain)
   EXPECT_EQ(started_, (std::vector<std::string>{"QaUpdate$.exe", "QaStock.exe"}));
   EXPECT_EQ(Read("Help.txt"), Served("Help.txt").bytes);
   EXPECT_EQ(TIniFile(JoinPath(prog_, "QaUpdate.ini")).ReadInteger("Setting", "Version", 0), 16777217);
+}
+
+// A write that fails inside the install (a full disk, here on the new main
+// program's signature) puts nothing in place: the new program is never
+// installed beside the old signature, the versions stay as they were, the
+// outcome names the file and the cause, the main program closed for the
+// update runs again, and the checked files stay staged for the next start.
+TEST_F(UpdaterFlowTest, AWriteThatFailsInTheInstallPutsNothingInPlaceAndSaysWhichFileAndWhy) {
+  StartServers();
+  WriteOld("QaStock.exe.sig", "old signature");
+  FakeMainProgram main(prog_, false);
+  ASSERT_TRUE(main.Started());
+  std::vector<std::string> written;
+  prepare_ = [&](const std::string& path, std::string_view bytes, uint32_t mode, std::string* temp, std::string* why) {
+    if (ExtractFileName(path) == "QaStock.exe.sig") {
+      *why = std::strerror(ENOSPC);
+      return false;
+    }
+    const bool ok = PrepareFileBytes(path, bytes, mode, temp, why);
+    if (ok) written.push_back(*temp);
+    return ok;
+  };
+  script_.AnswerBox(kIdOk);  // the outcome
+  Open();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kDownloadFailed) +
+                                              "\r\nQaStock.exe.sig：不能写入：No space left on device"});
+  EXPECT_EQ(script_.Unscripted(), 0);
+  EXPECT_FALSE(frm_->Installed());
+  EXPECT_EQ(Read("QaStock.exe"), "old main program");
+  EXPECT_EQ(Read("QaStock.exe.sig"), "old signature");
+  EXPECT_EQ(Read("Voice/alert.wav"), "old voice");
+  EXPECT_FALSE(FileExists(JoinPath(prog_, "Help.txt")));
+  EXPECT_FALSE(written.empty());
+  for (const std::string& temp : written) EXPECT_FALSE(FileExists(temp)) << temp;
+  TIniFile versions(JoinPath(prog_, "QaUpdate.ini"));
+  EXPECT_EQ(versions.ReadInteger("Setting", "Version", 0), 16777217);
+  EXPECT_EQ(versions.ReadSectionValues("Files").size(), 1u);
+  EXPECT_EQ(versions.ReadInteger("Files", "Help.txt", 0), 1);
+  EXPECT_FALSE(main.Running());
+  EXPECT_EQ(started_, (std::vector<std::string>{"QaUpdate$.exe", "QaStock.exe"}));
+  EXPECT_TRUE(TIniFile(JoinPath(prog_, "Update/QaUpdate.ini")).ReadBool("Setting", "IsDownLoadFile", false));
+  EXPECT_EQ(Read("Update/QaStock.exe"), Served("QaStock2.exe").bytes);
+}
+
+// A version file that cannot be written (a folder holds its name) ends the
+// install before any file is in place, and says so.
+TEST_F(UpdaterFlowTest, AnUnwritableVersionFileEndsTheInstallBeforeAnyFileIsInPlace) {
+  StartServers();
+  ASSERT_TRUE(DeleteFileAt(JoinPath(prog_, "QaUpdate.ini")));
+  ASSERT_TRUE(ForceDirectories(JoinPath(prog_, "QaUpdate.ini/kept")));
+  script_.AnswerBox(kIdOk);  // the outcome
+  Open();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(kDownloadFailed) + "\r\nQaUpdate.ini：不能写入：Is a directory"});
+  EXPECT_EQ(Read("QaStock.exe"), "old main program");
+  EXPECT_FALSE(FileExists(JoinPath(prog_, "QaStock.exe.sig")));
+  EXPECT_EQ(Read("Voice/alert.wav"), "old voice");
+  EXPECT_TRUE(DirectoryExists(JoinPath(prog_, "QaUpdate.ini/kept")));
 }
 
 TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignaturesAndACompleteDownload) {
