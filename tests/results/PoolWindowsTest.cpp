@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,31 @@ TEST_F(PoolWindowsTest, ASilentServiceShowsTheWaitThenTheTimeOut) {
   EXPECT_FALSE(w.S1().Busy());
   EXPECT_TRUE(Has(PaintedTexts(w.S1().List()), kPoolTextEmpty));
   EXPECT_FALSE(Has(PaintedTexts(w.S1().List()), kPoolTextWaiting));
+}
+
+// A web service that answers a byte at a time never falls silent for the
+// read time-out: the whole-request limit ends the wait, the window says
+// "请求数据超时" and its search button is live again.
+TEST_F(PoolWindowsTest, ATricklingServiceEndsAtTheRequestLimitAndTheSearchIsLiveAgain) {
+  const web::TQaHttpPoolOptions before = web::HttpPool().Options();
+  web::HttpPool().SetTimeouts(5000, 5000);
+  web::HttpPool().SetRequestLimit(400);
+  peer_.SetFault("/RegionStock/Base", {qa::test::WebFault::kTrickle, 50});
+  TfrmQaGPCA& w = Make<TfrmQaGPCA>();
+  script_.AnswerBox(kIdOk);
+  w.Show();
+  ASSERT_TRUE(w.S1().Busy());
+  EXPECT_FALSE(w.S1().SearchButton().Enabled());
+  const auto start = std::chrono::steady_clock::now();
+  Settle();  // the request ends at the whole-request limit
+  const auto took = std::chrono::steady_clock::now() - start;
+  web::HttpPool().SetTimeouts(before.connect_timeout_ms, before.read_timeout_ms);
+  web::HttpPool().SetRequestLimit(before.request_limit_ms);
+  EXPECT_LT(took, std::chrono::milliseconds(5000)) << "ended by the limit, not by a silence";
+  ASSERT_EQ(script_.Log().size(), 1u);
+  EXPECT_EQ(script_.Log()[0].text, web::kTextReadTimeout);
+  EXPECT_FALSE(w.S1().Busy());
+  EXPECT_TRUE(w.S1().SearchButton().Enabled());
 }
 
 TEST_F(PoolWindowsTest, ARequestErrorIsShownInAnErrorBox) {
