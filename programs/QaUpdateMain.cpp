@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Loop.h"
+#include "platform/Process.h"
 #include "platform/SingleInstance.h"
 #include "platform/Text.h"
 #include "platform/gfx/Application.h"
@@ -178,7 +179,19 @@ int RunQaUpdate(int argc, char** argv) {
     }
     return false;
   };
-  if (!StartUpdater(start)) return folder_refused ? 1 : 0;
+  if (!StartUpdater(start)) {
+    if (main_ended && lock && !lock->Owned() && !lock->Error().empty()) {
+      // The main program ended for this run, which cannot go on: it runs
+      // again (another updater, holding the folder, starts it itself).
+      const std::string main = JoinPath(folder, kMainProgramFile);
+      if (!png.empty()) {
+        PrintLine("QaUpdate.exe: headless, not started: " + main);
+      } else if (FileExists(main) && StartProgram(main, {}) < 0) {
+        WriteLogNotify("升级失败:" + std::string(kMainProgramFile) + " 不能启动");
+      }
+    }
+    return folder_refused ? 1 : 0;
+  }
   TUpdaterGlobals globals(folder);
   globals.Load();
   application.SetTitle(kBoxCaption);

@@ -9,6 +9,7 @@
 #include "platform/Http.h"
 #include "web/HttpPool.h"
 #include "web/ReplyJson.h"
+#include "web/WebConfig.h"
 
 namespace qa::web {
 namespace {
@@ -136,6 +137,7 @@ std::shared_ptr<TQaSyncData> TQaHolidays::StartSync(const std::string& host, int
   request.connect_timeout_ms = connect_timeout_ms;
   request.follow_redirects = true;  // within the holiday host only
   request.max_body_bytes = kCalendarReplyCaps.max_bytes;
+  request.total_timeout_ms = int64_t{WebConfig().request_limit_s} * 1000;
   std::thread([sync, request]() mutable {
     request.abort = &sync->cancel_;
     THttpGetResult got;

@@ -61,9 +61,10 @@ class TQaHolidays {
 
   // Starts the download of host + "/data/holiday.json": 3 tries 100 ms
   // apart, each failing after connect_timeout_ms without a connection or
-  // read_timeout_ms without data; redirects followed only within the same
-  // scheme, host and port (at most five); at most kMaxWebReplyBytes.
-  // Nothing starts without a host.
+  // read_timeout_ms without data, or after [Web] "RequestLimit" in all;
+  // redirects followed only within the same scheme, host and port (at most
+  // five); at most kCalendarReplyCaps.max_bytes. Nothing starts without a
+  // host.
   std::shared_ptr<TQaSyncData> StartSync(const std::string& host, int64_t read_timeout_ms = 30000,
                                          int64_t connect_timeout_ms = 30000);
   // False when the first entry of the date has Flag 1 or 2.
