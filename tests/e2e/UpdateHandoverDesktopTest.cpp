@@ -9,7 +9,11 @@
 // "软件升级要关闭…是否关闭" over and over).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -37,12 +41,31 @@ class UpdateHandoverDesktopTest : public e2e::DesktopTest {
  protected:
   UpdateHandoverDesktopTest() : DesktopTest("update-handover") {}
   void TearDown() override {
-    // The updater QaStock.exe started is no child of the test: it ends by
-    // its window's process (the display's end would end it too).
-    if (updater_pid_ > 0) ::kill(updater_pid_, SIGTERM);
+    // The updater QaStock.exe started, and the QaStock.exe the updater
+    // started again, are no children of the test: they end by their
+    // windows' processes (the display's end would end them too).
+    for (pid_t pid : {updater_pid_, restarted_pid_}) {
+      if (pid > 0) ::kill(pid, SIGTERM);
+    }
+    if (quiet_fd_ >= 0) ::close(quiet_fd_);
     DesktopTest::TearDown();
   }
+  // A loopback UDP port that takes the updater's pings and never answers.
+  int QuietPingPort() {
+    quiet_fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (quiet_fd_ < 0 || ::bind(quiet_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(quiet_fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      return -1;
+    }
+    return ntohs(a.sin_port);
+  }
   pid_t updater_pid_ = -1;
+  pid_t restarted_pid_ = -1;
+  int quiet_fd_ = -1;
 };
 
 TEST_F(UpdateHandoverDesktopTest, YesToTheUpdateEndsTheProgramWithoutTheExitConfirmation) {
@@ -99,6 +122,60 @@ TEST_F(UpdateHandoverDesktopTest, YesToTheUpdateEndsTheProgramWithoutTheExitConf
   const ToolRun pid = Xdo({"getwindowpid", updater_window});
   if (pid.status == 0) updater_pid_ = static_cast<pid_t>(std::atoi(pid.out.c_str()));
   ASSERT_TRUE(Shot("root", "updater", shot));
+}
+
+// The user's Yes ends QaStock.exe and starts the updater; when the update
+// then fails (no update server answers its pings), the updater's box says
+// so and, once it is answered, QaStock.exe runs again: its login dialog
+// comes up.
+TEST_F(UpdateHandoverDesktopTest, AFailedUpdateAfterTheYesStartsTheProgramAgain) {
+  test::TempDir live;
+  test::TempDir served;
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(
+      demo, {"--update-dir", served.path(), "--software-version", std::to_string(kServerVersion)}));
+  const int quiet = QuietPingPort();
+  ASSERT_GT(quiet, 0);
+  MakeProgramFolder(live, demo.tcp, demo.udp, demo.market.get(),
+                    "DisplayLicense=0\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() +
+                        "\nPingPort=" + std::to_string(quiet) + "\n");
+  const std::string updater = live.Sub("QaUpdate.exe");
+  std::filesystem::copy_file(QA_UPDATE_PATH, updater);
+  Child sign({QA_UPDATE_SERVER_PATH, "--sign", updater}, {});
+  ASSERT_EQ(sign.Wait(kStepLimitMs), 0) << "the updater could not be signed";
+  // The program the updater starts again is the folder's, as installed.
+  std::filesystem::create_symlink(QA_STOCK_PATH, live.Sub("QaStock.exe"));
+
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
+  std::string question;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  while (question.empty() && std::chrono::steady_clock::now() < limit) {
+    for (const std::string& id : ShownWindows("^澜岳丰盈大趋势炒股软件 V1.0 2026 $")) {
+      if (id != main_id) question = id;
+    }
+  }
+  ASSERT_FALSE(question.empty()) << "no update question; the program log:\n" << live.Read("QaStock.log");
+  ASSERT_NO_FATAL_FAILURE(Keys(question, {"y"}));
+  ASSERT_EQ(program->Wait(kStepLimitMs), 0) << "QaStock.exe did not end after the Yes to the update";
+
+  const std::string updater_window = WaitWindow("^澜岳在线升级$");
+  ASSERT_FALSE(updater_window.empty()) << "QaUpdate.exe did not come up";
+  const ToolRun pid = Xdo({"getwindowpid", updater_window});
+  if (pid.status == 0) updater_pid_ = static_cast<pid_t>(std::atoi(pid.out.c_str()));
+  // The pings go unanswered: after their time limit the updater says so.
+  const std::string box = WaitWindow("^澜岳软件在线升级$");
+  ASSERT_FALSE(box.empty()) << "the updater's failure box did not come";
+  TBitmap shot;
+  ASSERT_TRUE(Shot("root", "failure-box", shot));
+  ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
+  const std::string login = WaitWindow("连接服务器");
+  ASSERT_FALSE(login.empty()) << "QaStock.exe did not run again after the failed update";
+  const ToolRun again = Xdo({"getwindowpid", login});
+  if (again.status == 0) restarted_pid_ = static_cast<pid_t>(std::atoi(again.out.c_str()));
+  EXPECT_NE(restarted_pid_, updater_pid_);
+  ASSERT_TRUE(Shot("root", "restarted", shot));
 }
 
 }  // namespace
