@@ -383,6 +383,43 @@ TEST_F(UpdaterFlowTest, AStagedUpdateInstallsAtTheNextStartOnlyWithGoodSignature
   }
 }
 
+// A staged update that brought a new updater resumes at the next start:
+// the staged copy is installed by its hand-over, or, when the main
+// program's start put it in place already, counts as installed.
+TEST_F(UpdaterFlowTest, AStagedNewUpdaterIsHandedOverOrFoundInPlaceAndTheResumeSucceeds) {
+  for (const bool swapped_by_main : {false, true}) {
+    SCOPED_TRACE(swapped_by_main ? "put in place by the main program's start" : "still staged");
+    TempDir local;
+    prog_ = local.Sub("prog");
+    ASSERT_TRUE(ForceDirectories(prog_));
+    local.Write("prog/QaStock.exe", "old main program");
+    local.Write("prog/QaStock.ini", "[Servers]\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() + "\n");
+    local.Write("prog/Update/QaStock.exe", Served("QaStock2.exe").bytes);
+    local.Write("prog/Update/QaStock.exe.sig", Served("QaStock2.exe.sig").bytes);
+    const std::string updater = swapped_by_main ? "QaUpdate.exe" : "QaUpdate$.exe";
+    local.Write("prog/" + updater, Served("QaUpdate.Exe").bytes);
+    local.Write("prog/" + updater + ".sig", Served("QaUpdate.Exe.sig").bytes);
+    local.Write("prog/Update/QaUpdate.ini", "[Setting]\nIsDownLoadFile=1\nVersion=9\n[Files]\nQaStock2.exe=9\n"
+                                            "QaStock2.exe.sig=9\nQaUpdate.Exe=9\nQaUpdate.Exe.sig=9\n");
+    started_.clear();
+    const size_t boxes_before = Boxes().size();
+    script_.AnswerBox(kIdOk);  // the outcome
+    Open();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(Boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Boxes().back(), "升级成功，您当前的版本是0.0.0.0.9");
+    EXPECT_TRUE(frm_->Installed());
+    EXPECT_EQ(local.Read("prog/QaStock.exe"), Served("QaStock2.exe").bytes);
+    const std::vector<std::string> started =
+        swapped_by_main ? std::vector<std::string>{"QaStock.exe"} : std::vector<std::string>{"QaUpdate$.exe", "QaStock.exe"};
+    EXPECT_EQ(started_, started);
+    TIniFile versions(local.Sub("prog/QaUpdate.ini"));
+    EXPECT_EQ(versions.ReadInteger("Setting", "Version", 0), 9);
+    EXPECT_EQ(versions.ReadInteger("Files", "QaUpdate.Exe", 0), 9);
+    frm_.reset();
+  }
+}
+
 // A signature that comes without its program lands beside the program in
 // place only when it is that program's good signature.
 TEST_F(UpdaterFlowTest, ASignatureAloneIsInstalledOnlyWhenItSignsTheProgramInPlace) {
