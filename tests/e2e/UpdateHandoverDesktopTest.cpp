@@ -178,5 +178,52 @@ TEST_F(UpdateHandoverDesktopTest, AFailedUpdateAfterTheYesStartsTheProgramAgain)
   ASSERT_TRUE(Shot("root", "restarted", shot));
 }
 
+// An updater in the folder whose signature does not check is not started:
+// the Yes to the question brings a box that says why (captioned with the
+// program's title, the log names the cause), and QaStock.exe stays.
+TEST_F(UpdateHandoverDesktopTest, AnUnsignedUpdaterIsRefusedInABoxAndTheProgramStays) {
+  test::TempDir live;
+  test::TempDir served;
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(
+      demo, {"--update-dir", served.path(), "--software-version", std::to_string(kServerVersion)}));
+  MakeProgramFolder(live, demo.tcp, demo.udp, demo.market.get(),
+                    "DisplayLicense=0\n[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() + "\n");
+  std::filesystem::copy_file(QA_UPDATE_PATH, live.Sub("QaUpdate.exe"));  // no signature
+
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id));
+  auto other_box = [&] {
+    std::string box;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+    while (box.empty() && std::chrono::steady_clock::now() < limit) {
+      for (const std::string& id : ShownWindows("^澜岳丰盈大趋势炒股软件 V1.0 2026 $")) {
+        if (id != main_id) box = id;
+      }
+    }
+    return box;
+  };
+  const std::string question = other_box();
+  ASSERT_FALSE(question.empty()) << "no update question; the program log:\n" << live.Read("QaStock.log");
+  ASSERT_NO_FATAL_FAILURE(Keys(question, {"y"}));
+  // The refusal's box comes in the question's place.
+  std::string refusal;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepLimitMs);
+  while (refusal.empty() && std::chrono::steady_clock::now() < limit) {
+    const std::string box = other_box();
+    if (box != question) refusal = box;
+  }
+  ASSERT_FALSE(refusal.empty()) << "no box after the Yes; the program log:\n" << live.Read("QaStock.log");
+  TBitmap shot;
+  ASSERT_TRUE(Shot("root", "refusal", shot));
+  EXPECT_NE(live.Read("QaStock.log").find("QaUpdate.exe not started: 没有通过签名校验"), std::string::npos)
+      << live.Read("QaStock.log");
+  ASSERT_NO_FATAL_FAILURE(Keys(refusal, {"Return"}));
+  EXPECT_FALSE(WindowShown("^澜岳在线升级$")) << "the unsigned updater ran";
+  EXPECT_EQ(program->Wait(0), -1) << "QaStock.exe ended after a refused update";
+  EXPECT_TRUE(WindowShown("当前主站："));
+}
+
 }  // namespace
 }  // namespace qa
