@@ -314,7 +314,11 @@ TEST(PoolReplyTest, MillionsOfEntriesAreRefusedWithinFourTimesTheReplysSize) {
     const std::string body = reply("{}", 5000000);
     ASSERT_GT(body.size(), size_t{14000000});
     // The peak is measured from here (the reply itself already resident).
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    bool reset = false;
+    {
+      std::ofstream refs("/proc/self/clear_refs");
+      reset = static_cast<bool>(refs << "5" << std::flush);
+    }
     const int64_t before_kb = StatusKb("VmRSS");
     TQaPoolObjects list;
     std::string error;
@@ -322,11 +326,16 @@ TEST(PoolReplyTest, MillionsOfEntriesAreRefusedWithinFourTimesTheReplysSize) {
     const int64_t peak_kb = StatusKb("VmHWM");
     EXPECT_EQ(error, kTextRequestFailed);
     EXPECT_TRUE(list.empty());
-    ASSERT_GT(before_kb, 0);
-    const int64_t grown = (peak_kb - before_kb) * 1024;
-    std::printf("5 million entries, %zu bytes: peak grew by %lld bytes\n", body.size(),
-                static_cast<long long>(grown));
-    EXPECT_LT(grown, static_cast<int64_t>(body.size()) * 4);
+    // Without the reset the peak is the process's whole life's: nothing to
+    // say about this parse.
+    if (reset && before_kb > 0 && peak_kb > 0) {
+      const int64_t grown = (peak_kb - before_kb) * 1024;
+      std::printf("5 million entries, %zu bytes: peak grew by %lld bytes\n", body.size(),
+                  static_cast<long long>(grown));
+      EXPECT_LT(grown, static_cast<int64_t>(body.size()) * 4);
+    } else {
+      std::printf("the peak resident size cannot be reset here: not measured\n");
+    }
   }
   {
     const std::string body = reply(R"({"StockCode":"600000"})", kMaxPoolEntries + 1);
