@@ -8,7 +8,10 @@
 //  - BM_ListPush100Shown: the worst case, all 100 pushed stocks on screen
 //    (the 30-odd rows shown, each pushed three times in the batch);
 //  - BM_ListPush100WholeRefill: what a push cost before, every row written
-//    again and the whole grid repainted.
+//    again and the whole grid repainted;
+//  - BM_ListPushMarket: a push of every one of the 5,000 stocks, as the
+//    whole market's push at the open or a busy minute brings it, and the
+//    window's one repaint of every shown row.
 // Floor: formatting 100 rows (32 number formats each into a ready row).
 #include <benchmark/benchmark.h>
 
@@ -89,6 +92,15 @@ struct PushBench {
   }
   ~PushBench() { FreeQuoteStores(); }
 
+  // One batch of every stock's record.
+  void PushAll() {
+    ++n;
+    TRealTimeData& store = GetRealTimeData();
+    store.SetActive(false);
+    for (int i = 0; i < kStocks; ++i) store.Update(QuoteOf(600000 + i, n), false);
+    store.SetActive(true);
+  }
+
   // One batch of 100 records: random stocks, or the shown ones.
   void Push(bool shown_only) {
     ++n;
@@ -135,6 +147,16 @@ void BM_ListPush100WholeRefill(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPushed);
 }
 BENCHMARK(BM_ListPush100WholeRefill)->Unit(benchmark::kMicrosecond);
+
+void BM_ListPushMarket(benchmark::State& state) {
+  PushBench b;
+  for (auto _ : state) {
+    b.PushAll();
+    b.form.UpdateSurface();
+  }
+  state.SetItemsProcessed(state.iterations() * kStocks);
+}
+BENCHMARK(BM_ListPushMarket)->Unit(benchmark::kMicrosecond);
 
 // Floor: 100 rows of 32 number formats into a ready row.
 void BM_ListPush100Floor(benchmark::State& state) {

@@ -223,8 +223,37 @@ void TStockRealTimeGrid::MarkOutOfDate(int row) {
   // Only the row's shown cells are repainted.
   if (TDrawGridEx* g = GetGridControl()) {
     const TRect cell = g->CellRect(0, row + header_rows_);
-    if (!cell.IsEmpty()) g->InvalidateRect(TRect{0, cell.top, g->ClientWidth(), cell.bottom + 1});
+    if (cell.IsEmpty() || RewriteShownRow(*g, row)) return;
+    g->InvalidateRect(TRect{0, cell.top, g->ClientWidth(), cell.bottom + 1});
   }
+}
+
+namespace {
+
+// What a cell's paint reads.
+bool SameLook(const TCellData& a, const TCellData& b) {
+  return a.Text == b.Text && a.FontColor == b.FontColor && a.Flags == b.Flags && a.BackColor == b.BackColor &&
+         a.Alignment == b.Alignment;
+}
+
+}  // namespace
+
+bool TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row) {
+  const size_t i = static_cast<size_t>(row);
+  const TRowData* cells = Cells.Row(row);
+  if (cells == nullptr || cells != filled_rows_[i] || filled_stocks_[i] == nullptr) return false;
+  before_.resize(cells->size());
+  std::copy(cells->begin(), cells->end(), before_.begin());  // strings keep their room
+  RefreshRow(row);
+  const int grid_row = row + header_rows_;
+  const int n = static_cast<int>(cells->size());
+  for (int col = 0; col < grid.ColCount(); ++col) {
+    const int c = DataColumn(col);  // the user may have moved columns
+    if (c < 0 || c >= n || SameLook(before_[static_cast<size_t>(c)], (*cells)[static_cast<size_t>(c)])) continue;
+    const TRect r = grid.CellRect(col, grid_row);
+    if (!r.IsEmpty()) grid.InvalidateRect(TRect{r.left, r.top, r.right + 1, r.bottom + 1});
+  }
+  return true;
 }
 
 void TStockRealTimeGrid::RefreshRow(int row) {

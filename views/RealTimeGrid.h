@@ -77,10 +77,11 @@ class TRealTimeBaseGrid : public TStockGrid_GPSJ {
 //
 // A notification of the store names the codes it wrote: while the table is
 // still the one the last refill wrote (same list, same row order, same
-// columns), only the rows of those codes are marked out of date and their
-// shown cells repainted; a row is written again when it is painted (or
-// before a sort), so a push of a hundred stocks into a list of thousands
-// formats the hundred at most, and only those on screen. Rows whose quotes
+// columns), only the rows of those codes are marked out of date; a row off
+// screen is written again when it is painted (or before a sort), so a push
+// of a hundred stocks into a list of thousands formats the hundred at most,
+// and only those on screen. A row on screen is written at once and only its
+// cells whose look changed (text, colours, alignment) are repainted. Rows whose quotes
 // come from elsewhere (prefixed codes of other markets) are marked on every
 // notification. Anything else (a cleared store, another list, a sort, new
 // columns) refills the whole table as before. The cells read are always
@@ -113,6 +114,9 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   bool TableAsFilled() const;
   void MarkOutOfDate(int row);
   void RefreshRow(int row);
+  // Writes a shown, filled row now and marks its changed cells for the
+  // form's next paint; false when the row is not one the refill wrote.
+  bool RewriteShownRow(TDrawGridEx& grid, int row);
 
   const TStockPtrList* filled_list_ = nullptr;
   std::vector<const TStock*> filled_stocks_;      // stock of each data row
@@ -121,6 +125,7 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   std::vector<int> other_rows_;                   // rows quoted from elsewhere
   std::vector<uint8_t> out_of_date_;
   int out_of_date_count_ = 0;
+  TRowData before_;  // a shown row's cells before it is written again
   int filled_cols_ = -1;
   TColor filled_color_ = 0;
 };

@@ -116,7 +116,9 @@ void TBaseStockGraph::MouseDown(TMouseButton, TShiftState, int, int) {}
 void TBaseStockGraph::KeyDown(uint16_t, TShiftState) {}
 
 void TBaseStockGraph::Paint() {
-  if (control_ != nullptr && control_->Visible()) control_->Refresh();
+  // The form paints what is damaged at the loop's next pass: a quote push
+  // notifies many graphs, and the window is painted once for all of them.
+  if (control_ != nullptr && control_->Visible()) control_->Invalidate();
 }
 
 void TBaseStockGraph::SetVisible(bool visible) {
@@ -352,7 +354,7 @@ void TStockGraph::Redraw() {
     Resized();
   }
   TBaseStockGraph::Redraw();
-  image_->Refresh();
+  image_->Invalidate();  // shown at the loop's next pass, with the rest of the push
 }
 
 void TStockGraph::SetCode(const std::string& code) {

@@ -109,7 +109,8 @@ class TBaseStockGraph : public TObserver {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void KeyDown(uint16_t key, TShiftState shift);
 
-  // Repaints the control now when it is visible.
+  // Marks the visible control for the form's next paint (the loop's next
+  // pass, or an explicit Update of the form).
   virtual void Paint();
   virtual void SetVisible(bool visible);
   // The control's visibility; false without a control.
@@ -267,7 +268,7 @@ class TStockGraph : public TBaseStockGraph {
   // Subclasses draw their content after calling it.
   void Paint() override;
   // Resizes the picture to the control (Resized when it changed), Paint,
-  // then shows the picture.
+  // then marks the picture for the form's next paint.
   void Redraw() override;
 
   // Stores the code and calls Update when it differs from Code.

@@ -4,10 +4,13 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +73,119 @@ TRect Normalized(const TRect& r) {
 
 }  // namespace
 
+// ---- numbers without shaping ------------------------------------------------------
+
+namespace {
+
+// The characters numbers are written with. A text of these alone (the most
+// of what lists and quote panels draw) is laid out by adding the advances
+// Pango gives each of them in the face: no itemizing, line breaking or
+// shaping per text.
+constexpr std::string_view kNumberChars = "0123456789.,+-%:/ ";
+
+// One face's glyphs for kNumberChars, as Pango shapes them. Usable only when
+// Pango shapes every pair of them (and runs of three alike) as the single
+// characters, at offset 0 and in the same font: then a text of them laid
+// out by Pango is exactly the glyphs side by side.
+struct NumberFace {
+  bool usable = false;
+  PangoFont* font = nullptr;                // referenced
+  cairo_scaled_font_t* scaled = nullptr;    // referenced
+  int height = 0;                           // the line's height, pixels
+  double baseline = 0;                      // from the line's top, pixels
+  std::array<int32_t, 128> glyph{};         // -1: not drawn this way
+  std::array<int32_t, 128> advance{};       // Pango units
+
+  NumberFace() { glyph.fill(-1); }
+  NumberFace(const NumberFace&) = delete;
+  NumberFace& operator=(const NumberFace&) = delete;
+  ~NumberFace() {
+    if (scaled) cairo_scaled_font_destroy(scaled);
+    if (font) g_object_unref(font);
+  }
+};
+
+// The one run of a one-line layout, or null.
+const PangoGlyphItem* SingleRun(PangoLayout* layout) {
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  if (line == nullptr || line->runs == nullptr || line->runs->next != nullptr) return nullptr;
+  return static_cast<const PangoGlyphItem*>(line->runs->data);
+}
+
+// Measures kNumberChars in probe's font and checks Pango lays pairs of them
+// out as the single characters.
+void BuildNumberFace(PangoLayout* probe, NumberFace& face) {
+  pango_layout_set_text(probe, "0", 1);
+  const PangoGlyphItem* zero = SingleRun(probe);
+  if (zero == nullptr || zero->item->analysis.font == nullptr) return;
+  PangoFont* font = zero->item->analysis.font;
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(probe, &w, &h);
+  face.height = h;
+  face.baseline = pango_layout_get_baseline(probe) / double(PANGO_SCALE);
+  face.font = PANGO_FONT(g_object_ref(font));
+  for (char ch : kNumberChars) {
+    pango_layout_set_text(probe, &ch, 1);
+    const PangoGlyphItem* run = SingleRun(probe);
+    if (run == nullptr || run->item->analysis.font != face.font || run->glyphs->num_glyphs != 1) continue;
+    const PangoGlyphInfo& g = run->glyphs->glyphs[0];
+    if ((g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 || g.glyph == PANGO_GLYPH_EMPTY || g.geometry.x_offset != 0 ||
+        g.geometry.y_offset != 0 || g.geometry.width < 0) {
+      continue;
+    }
+    pango_layout_get_pixel_size(probe, &w, &h);
+    if (h != face.height || pango_layout_get_baseline(probe) / double(PANGO_SCALE) != face.baseline) continue;
+    const auto c = static_cast<unsigned char>(ch);
+    face.glyph[c] = static_cast<int32_t>(g.glyph);
+    face.advance[c] = g.geometry.width;
+  }
+  // Every ordered pair, and runs of three alike: kerning or a ligature
+  // among them leaves the face unusable.
+  std::string all;
+  for (char a : kNumberChars) {
+    if (face.glyph[static_cast<unsigned char>(a)] < 0) continue;
+    for (char b : kNumberChars) {
+      if (face.glyph[static_cast<unsigned char>(b)] < 0) continue;
+      all += a;
+      all += b;
+    }
+    all.append(3, a);
+  }
+  if (all.empty()) return;
+  pango_layout_set_text(probe, all.data(), static_cast<int>(all.size()));
+  PangoLayoutLine* line = pango_layout_get_line_readonly(probe, 0);
+  if (line == nullptr || pango_layout_get_line_count(probe) != 1) return;
+  int64_t sum = 0;
+  for (GSList* r = line->runs; r != nullptr; r = r->next) {
+    const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+    if (run->item->analysis.font != face.font) return;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+      const size_t at = static_cast<size_t>(run->item->offset + run->glyphs->log_clusters[i]);
+      const auto c = static_cast<unsigned char>(all[at]);
+      if (static_cast<int32_t>(g.glyph) != face.glyph[c] || g.geometry.width != face.advance[c] ||
+          g.geometry.x_offset != 0 || g.geometry.y_offset != 0) {
+        return;
+      }
+    }
+  }
+  for (char ch : all) sum += face.advance[static_cast<unsigned char>(ch)];
+  int glyphs = 0;
+  for (GSList* r = line->runs; r != nullptr; r = r->next) {
+    glyphs += static_cast<const PangoGlyphItem*>(r->data)->glyphs->num_glyphs;
+  }
+  if (glyphs != static_cast<int>(all.size())) return;
+  PangoRectangle logical;
+  pango_layout_get_extents(probe, nullptr, &logical);
+  if (logical.x != 0 || logical.width != sum) return;
+  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(face.font));
+  if (scaled == nullptr || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return;
+  face.scaled = cairo_scaled_font_reference(scaled);
+  face.usable = true;
+}
+
+}  // namespace
+
 struct CairoCanvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -84,6 +200,11 @@ struct CairoCanvas::Impl {
   // it: the second time the layout keeps its lines).
   std::string text_now;
   bool text_set = false;
+  // The number face of the applied font (null: not looked up yet for it),
+  // and whether the last measured text is drawn from it.
+  const NumberFace* number_face = nullptr;
+  uint32_t number_face_font = 0;
+  bool measured_number = false;
 
   ~Impl() { Release(); }
 
@@ -126,6 +247,9 @@ struct CairoCanvas::Impl {
     applied_font = 0;
     custom_attrs = false;
     text_set = false;
+    number_face = nullptr;
+    number_face_font = 0;
+    measured_number = false;
   }
 
   uint32_t* Row(int y) { return bits + size_t(y) * size_t(w); }
@@ -265,6 +389,83 @@ struct CairoCanvas::Impl {
     SetSource(cr, c.GetFont().color);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    cairo_surface_flush(surface);
+  }
+
+  // The number face of the canvas's font, built once per font and thread
+  // (fonts and their maps are the thread's own); null when the font is
+  // underlined or Pango lays numbers out otherwise.
+  const NumberFace* NumberFaceOf(const Canvas& c) {
+    SyncFont(c);
+    if (number_face_font == c.FontSerial()) return number_face;
+    number_face_font = c.FontSerial();
+    number_face = nullptr;
+    const Font& f = c.GetFont();
+    if (f.underline) return nullptr;
+    thread_local std::unordered_map<std::string, std::unique_ptr<NumberFace>> faces;
+    std::string key = f.name;
+    key += '|';
+    key += std::to_string(f.height);
+    key += f.bold ? "|b" : "|";
+    key += f.italic ? "i" : "";
+    auto& face = faces[key];
+    if (face == nullptr) {
+      face = std::make_unique<NumberFace>();
+      PangoLayout* probe = pango_layout_new(pango_layout_get_context(layout));
+      pango_layout_set_font_description(probe, pango_layout_get_font_description(layout));
+      pango_layout_set_single_paragraph_mode(probe, true);
+      BuildNumberFace(probe, *face);
+      g_object_unref(probe);
+    }
+    if (face->usable) number_face = face.get();
+    return number_face;
+  }
+
+  // The extent of text when it is a number the face lays out alone.
+  bool MeasureNumber(const Canvas& c, std::string_view text, TSize& ext) {
+    measured_number = false;
+    if (text.empty() || text.size() > 64) return false;
+    for (char ch : text) {
+      if (static_cast<unsigned char>(ch) >= 128) return false;
+    }
+    const NumberFace* face = NumberFaceOf(c);
+    if (face == nullptr) return false;
+    int64_t sum = 0;
+    for (char ch : text) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (face->glyph[u] < 0) return false;
+      sum += face->advance[u];
+    }
+    ext = {static_cast<int>((sum + PANGO_SCALE - 1) / PANGO_SCALE), face->height};
+    measured_number = true;
+    return true;
+  }
+
+  // Draws text, the number last measured, with its top-left at (x, y),
+  // clipped to clip: the glyphs Pango would draw, where it would draw them.
+  void ShowNumber(const Canvas& c, std::string_view text, int x, int y, const TRect& clip) {
+    if (clip.IsEmpty() || !bits) return;
+    SyncClip(c);
+    std::array<cairo_glyph_t, 64> glyphs;
+    const double base = y + number_face->baseline;
+    int64_t pen = 0;
+    int n = 0;
+    for (char ch : text) {
+      const auto u = static_cast<unsigned char>(ch);
+      glyphs[static_cast<size_t>(n++)] = {static_cast<unsigned long>(number_face->glyph[u]),
+                                          x + static_cast<double>(pen) / PANGO_SCALE, base};
+      pen += number_face->advance[u];
+    }
+    cairo_save(cr);
+    if (clip != c.DeviceClip()) {
+      cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+      cairo_clip(cr);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    SetSource(cr, c.GetFont().color);
+    cairo_set_scaled_font(cr, number_face->scaled);
+    cairo_show_glyphs(cr, glyphs.data(), n);
     cairo_restore(cr);
     cairo_surface_flush(surface);
   }
@@ -567,6 +768,8 @@ void CairoCanvas::DoSetPixel(int x, int y, TColor c) {
 TSize CairoCanvas::DoTextExtent(std::string_view text) const {
   const Font& f = GetFont();
   if (StableFontMetrics()) return StableTextExtent(text, f.height);
+  TSize number;
+  if (impl_->MeasureNumber(*this, text, number)) return number;
   impl_->SyncFont(*this);
   impl_->SetText(text, true);
   int w = 0, h = 0;
@@ -576,13 +779,15 @@ TSize CairoCanvas::DoTextExtent(std::string_view text) const {
 
 int CairoCanvas::DoTextOut(int x, int y, std::string_view text) {
   TPoint o = Origin();
-  TSize ext = DoTextExtent(text);  // also leaves the text in the layout
+  TSize ext = DoTextExtent(text);  // also leaves the text in the layout, or the number measured
   TRect cell = Bounds(x + o.x, y + o.y, ext.cx, ext.cy);
   const Brush& brush = GetBrush();
   if (brush.style == BrushStyle::kSolid) impl_->Fill(cell, DeviceClip(), PixelOp::Copy(brush.color));
   if (!impl_->bits) return ext.cx;
   if (StableFontMetrics()) {
     impl_->StableLine(text, cell.left, cell.top, GetFont().height, DeviceClip(), PixelOp::Copy(GetFont().color));
+  } else if (impl_->measured_number) {
+    impl_->ShowNumber(*this, text, cell.left, cell.top, DeviceClip());
   } else {
     impl_->ShowLayout(*this, cell.left, cell.top, DeviceClip());
   }
@@ -605,7 +810,11 @@ void CairoCanvas::DoTextRect(const TRect& r, int x, int y, std::string_view text
     return;
   }
   DoTextExtent(text);
-  impl_->ShowLayout(*this, x + o.x, y + o.y, clip);
+  if (impl_->measured_number) {
+    impl_->ShowNumber(*this, text, x + o.x, y + o.y, clip);
+  } else {
+    impl_->ShowLayout(*this, x + o.x, y + o.y, clip);
+  }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/StockManager.h"
 #include "platform/Conventions.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Image.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
@@ -190,6 +191,76 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
   GetRealTimeData().SetActive(true);
   EXPECT_EQ(grid.OutOfDateRowCount(), 0);
   check("cleared", 0, kStocks - 1);
+}
+
+// A push into a shown row repaints the row's cells whose look changed, not
+// the row: what the form paints then is what a whole repaint paints.
+TEST_F(RealTimeGridTest, APushRepaintsOnlyTheCellsWhoseLookChanged) {
+  std::vector<std::unique_ptr<TStock>> stocks;
+  TStockPtrList list;
+  GetRealTimeData().SetActive(false);
+  for (int i = 0; i < 40; ++i) {
+    stocks.push_back(std::make_unique<TStock>(std::to_string(600100 + i), 0));
+    list.push_back(stocks.back().get());
+    GetRealTimeData().Update(Quote(600100 + i, 10500), false);
+  }
+  GetRealTimeData().SetActive(true);
+  TForm form;
+  form.SetBounds(0, 0, 800, 300);
+  TStockRealTimeGrid grid;
+  grid.SetParent(&form);
+  grid.SetAlign(TAlign::kClient);
+  form.Show();
+  grid.SetStockList(&list);
+  form.Repaint();
+  const TDrawGridEx& g = *grid.GetGridControl();
+  const int row = 2;  // data row, on screen
+  auto in_form = [&](int col) {
+    const TRect r = g.CellRect(col, row + 1);
+    return r.Offset(g.Left(), g.Top());
+  };
+  auto damaged = [&](const TRect& cell) {
+    return std::any_of(form.PendingDamage().begin(), form.PendingDamage().end(),
+                       [&](const TRect& d) { return !d.Intersect(cell).IsEmpty(); });
+  };
+  auto whole_repaint_agrees = [&](const char* step) {
+    form.UpdateSurface();
+    const TBitmap partial = form.Surface();
+    form.Repaint();
+    int differ = 0;
+    for (int y = 0; y < partial.Height(); ++y) {
+      for (int x = 0; x < partial.Width(); ++x) differ += partial.Pixel(x, y) != form.Surface().Pixel(x, y);
+    }
+    EXPECT_EQ(differ, 0) << step;
+  };
+  ASSERT_FALSE(in_form(6).IsEmpty());
+  ASSERT_TRUE(form.PendingDamage().empty());
+
+  // A new price: the price and what follows from it, not the code or the
+  // volume.
+  GetRealTimeData().Update(Quote(600102, 10600), true);
+  EXPECT_EQ(grid.GetGridCell(row, 6)->Text, "10.60");
+  EXPECT_TRUE(damaged(in_form(6)));
+  EXPECT_FALSE(damaged(in_form(1)));   // code
+  EXPECT_FALSE(damaged(in_form(10)));  // volume
+  // The next row, below the grid line the changed cell's damage takes in.
+  TRect next = g.CellRect(6, row + 2).Offset(g.Left(), g.Top());
+  next.top += 1;
+  EXPECT_FALSE(damaged(next));
+  whole_repaint_agrees("new price");
+
+  // The same quote again: nothing to repaint.
+  GetRealTimeData().Update(Quote(600102, 10600), true);
+  EXPECT_TRUE(form.PendingDamage().empty());
+
+  // A price under the previous close: the colours change too.
+  GetRealTimeData().Update(Quote(600102, 9950), true);
+  EXPECT_TRUE(damaged(in_form(6)));
+  whole_repaint_agrees("price down");
+  // A shown row is written at once: nothing is left for the paint.
+  GetRealTimeData().Update(Quote(600102, 10700), true);
+  EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+  whole_repaint_agrees("price up");
 }
 
 TEST_F(RealTimeGridTest, RequestsAreThrottled) {

@@ -225,6 +225,70 @@ TEST(CairoCanvasTest, TextWithSolidBrushFillsItsCell) {
   EXPECT_EQ(b.Pixel(59, 19), kBack);
 }
 
+// Numbers are measured and drawn from their glyphs' advances, without
+// Pango shaping each text (TextExtent, TextOut, TextRect); DrawText lays
+// every text out through Pango. Both must give the same extent and the
+// same pixels, in every face the program's lists use, for number texts and
+// for texts that leave the short way.
+TEST(CairoCanvasTest, NumbersDrawAsPangoLaysThemOut) {
+  struct Face {
+    const char* name;
+    int height;
+    bool bold;
+    bool underline;
+  };
+  const Face faces[] = {{"宋体", 12, false, false}, {"宋体", 16, true, false}, {"Arial", 13, false, false},
+                        {"微软雅黑", 20, false, false}, {"宋体", 12, false, true}};
+  const char* texts[] = {"0", "12.34", "-0.05%", "+1,234,567", "10:30", "2024/01/02", " 9 ", "1.1.1",
+                         "--", "5%", "11111111", "12.34万", "ABC 12", "3.14e5"};
+  for (const Face& f : faces) {
+    for (const char* text : texts) {
+      auto setup = [&](Canvas& cv) {
+        cv.SetFontName(f.name);
+        cv.SetFontHeight(f.height);
+        cv.SetFontBold(f.bold);
+        cv.SetFontUnderline(f.underline);
+        cv.SetFontColor(kColorBlack);
+        cv.SetBrushStyle(BrushStyle::kClear);
+      };
+      TSize ext, drawn;
+      TBitmap by_glyphs(200, 40, kBack), by_pango(200, 40, kBack), in_rect(200, 40, kBack);
+      {
+        Canvas& cv = by_glyphs.GetCanvas();
+        setup(cv);
+        ext = cv.TextExtent(text);
+        cv.TextOut(7, 5, text);
+      }
+      {
+        Canvas& cv = by_pango.GetCanvas();
+        setup(cv);
+        TRect r{7, 5, 7, 5};
+        cv.DrawText(text, r, kDtSingleLine | kDtNoPrefix | kDtCalcRect);
+        drawn = {r.Width(), r.Height()};
+        TRect place{7, 5, 199, 39};
+        cv.DrawText(text, place, kDtSingleLine | kDtNoPrefix | kDtNoClip);
+      }
+      {
+        Canvas& cv = in_rect.GetCanvas();
+        setup(cv);
+        cv.TextRect({0, 0, 200, 40}, 7, 5, text);
+      }
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.height) + " \"" + text + "\"");
+      EXPECT_EQ(ext.cx, drawn.cx);
+      EXPECT_EQ(ext.cy, drawn.cy);
+      EXPECT_GT(CountNot(by_glyphs, kBack, {0, 0, 200, 40}), 0);
+      int differ = 0;
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          differ += by_glyphs.Pixel(x, y) != by_pango.Pixel(x, y);
+          differ += in_rect.Pixel(x, y) != by_pango.Pixel(x, y);
+        }
+      }
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 TEST(CairoCanvasTest, DrawTextAlignsInItsRectangle) {
   ScopedStableFontMetrics stable;
   // 20-pixel font: "AB" is 20 wide, a line 24 high.
