@@ -364,6 +364,7 @@ TEST_F(MainListsTest, MacdSelectionStopsAndKeepsItsHits) {
 class MainListsFakeSelect : public TQaSelectFrm {
  public:
   std::function<void(TSearchResultList&)> run;
+  bool AskConditions() override { return true; }
   bool Search(TSearchResultList& list, int) override {
     run(list);
     return true;
@@ -393,6 +394,7 @@ TEST_F(MainListsTest, ScansAreGuardedAndAlwaysCleanUp) {
   };
   frm_->RunTrendCombination(0);
   EXPECT_EQ(Codes(), std::vector<std::string>{"000002"});
+  EXPECT_EQ(frm_->StatusPanelText(3), "") << "the percentage goes with the bar";
   // The memory of every stock but the current one is released.
   for (const auto& s : GetStockManager().Stocks()) {
     if (s->CodeText() == "600000") {
