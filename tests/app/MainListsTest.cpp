@@ -324,6 +324,20 @@ TEST_F(MainListsTest, SignalListTakesTheRecordOfTheDate) {
   EXPECT_EQ(frm_->ViewMode(), kModeList);
 }
 
+// 智能选股 passes over the other markets' entries: they have no code to list.
+TEST_F(MainListsTest, MacdSelectionListsOnlyStocksWithACode) {
+  TSearchServices services;
+  services.SmartSelectStock = [] { return TSmartSelectConditions{1, 1, 1}; };
+  SetSearchServices(services);
+  (void)GetStockManager().AddOrUpdate("hk00700", "外盘", 5);
+  for (const auto& s : GetStockManager().Stocks()) {
+    s->ClearAllData();
+    AddDays(*s, 60);
+  }
+  frm_->RunMacdSelection();
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"000001", "000002", "600000", "600036"}));
+}
+
 TEST_F(MainListsTest, MacdSelectionStopsAndKeepsItsHits) {
   TSearchServices services;
   services.SmartSelectStock = [] { return TSmartSelectConditions{1, 1, 1}; };
