@@ -313,7 +313,10 @@ void TMainFrm::BuildCoolBar() {
     }
     TToolBar& bar = cool_bar_->Add<TToolBar>();
     bar.SetName(band.control);
-    bar.SetWrapable(false);
+    // Buttons that do not fit the band's width go to a further row of the
+    // bar: every one stays within the window's reach.
+    bar.SetWrapable(true);
+    bar.SetAutoSize(true);
     bar.SetFlat(look->flat);
     if (look->large) {
       bar.SetImages(large_images_.get());
