@@ -279,7 +279,9 @@ TEST_F(MainMenuWalkTest, EveryActionAndToolButtonRuns) {
 // views; none answers with the not-available box.
 TEST_F(MainMenuWalkTest, ListIndexAndViewButtonsDoTheMenusJobs) {
   // The bar stays shown: 自动隐藏 off, as the user sets it.
-  if (GetSysConfig().GetGJL().GetAutoHideToolBar()) ASSERT_TRUE(frm_->RunCommand("actAutoHideToolBar"));
+  if (GetSysConfig().GetGJL().GetAutoHideToolBar()) {
+    ASSERT_TRUE(frm_->RunCommand("actAutoHideToolBar"));
+  }
   frm_->Show();
   ASSERT_TRUE(frm_->CoolBar().Visible());
   const size_t shown = script_.Log().size();
@@ -325,7 +327,9 @@ TEST_F(MainMenuWalkTest, ListIndexAndViewButtonsDoTheMenusJobs) {
     EXPECT_TRUE(screen_.Click(at.x, at.y));
     loop_.PumpUntilIdle();
     EXPECT_EQ(frm_->ViewMode(), c.mode);
-    if (c.code[0] != '\0') EXPECT_EQ(frm_->CurrentCode(), c.code);
+    if (c.code[0] != '\0') {
+      EXPECT_EQ(frm_->CurrentCode(), c.code);
+    }
   }
   EXPECT_EQ(script_.Log().size(), shown) << script_.Log().back().text;
   frm_->Hide();
