@@ -313,10 +313,7 @@ void TMainFrm::BuildCoolBar() {
     }
     TToolBar& bar = cool_bar_->Add<TToolBar>();
     bar.SetName(band.control);
-    // Buttons that do not fit the band's width go to a further row of the
-    // bar: every one stays within the window's reach.
-    bar.SetWrapable(true);
-    bar.SetAutoSize(true);
+    bar.SetWrapable(false);
     bar.SetFlat(look->flat);
     if (look->large) {
       bar.SetImages(large_images_.get());

@@ -281,19 +281,15 @@ void TToolBar::SetIndent(int px) {
 
 void TToolBar::AlignControls(TControl* changed, TRect rect) {
   TCustomControl::AlignControls(changed, rect);
-  // Every non-aligned control, in bar order (rows, then Left). A wrapping
-  // bar keeps the order the controls were added in: the rows it flows them
-  // into change with its width.
+  // Every non-aligned control, in bar order (rows, then Left).
   std::vector<TControl*> items;
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Align() == TAlign::kNone && c->Visible()) items.push_back(c);
   }
-  if (!wrapable_) {
-    std::stable_sort(items.begin(), items.end(), [](TControl* a, TControl* b) {
-      return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
-    });
-  }
+  std::stable_sort(items.begin(), items.end(), [](TControl* a, TControl* b) {
+    return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+  });
   int x = indent_;
   int y = 0;
   int row_h = 0;
@@ -473,80 +469,57 @@ void TCoolBar::ChildVisibleChanged(TControl& child) {
 void TCoolBar::LayoutBands() {
   if (laying_out_) return;
   laying_out_ = true;
-  const int full = ClientWidth();
-  int y = 0;
-  // A tool bar that wraps its buttons to the width it is given changes its
-  // height: the rows are laid out again with it (a few passes at most).
-  for (int pass = 0; pass < 3; ++pass) {
-    bool grew = false;
-    // Rows of visible bands. A band starts a row at its break, and where the
-    // bands before it at their minimum widths leave it no room: a band past
-    // the bar's right end could not be reached.
-    std::vector<std::vector<TCoolBand*>> rows;
-    int row_min = 0;
-    auto min_width = [&](const TCoolBand& b) {
-      const int min_w = b.min_width_ + BandLeftOverhead(b);
-      return full > 0 ? std::min(min_w, full) : min_w;
-    };
-    for (auto& b : bands_) {
-      if (!b->visible_ || (b->control_ != nullptr && (b->control_->Parent() != this || !b->control_->Visible()))) {
-        b->rect_ = {};
-        continue;
-      }
-      const int min_w = min_width(*b);
-      if (rows.empty() || b->break_ || (full > 0 && row_min + min_w > full)) {
-        rows.emplace_back();
-        row_min = 0;
-      }
-      rows.back().push_back(b.get());
-      row_min += min_w;
+  int full = ClientWidth();
+  // Rows of visible bands.
+  std::vector<std::vector<TCoolBand*>> rows;
+  for (auto& b : bands_) {
+    if (!b->visible_ || (b->control_ != nullptr && (b->control_->Parent() != this || !b->control_->Visible()))) {
+      b->rect_ = {};
+      continue;
     }
-    y = 0;
-    for (auto& row : rows) {
-      int content_h = 0;
-      for (TCoolBand* b : row) {
-        int ch = b->min_height_;
-        if (b->control_ != nullptr) ch = std::max(ch, b->control_->Height());
-        content_h = std::max(content_h, ch);
-      }
-      int row_h = content_h + 2 * kBandBorder;
-      // Widths: asked (at least the minimum, at most the bar), the last band
-      // takes the rest; when the row is too narrow earlier bands give way
-      // down to their minimum.
-      std::vector<int> w(row.size());
-      int total = 0;
-      for (size_t i = 0; i < row.size(); ++i) {
-        const int min_w = min_width(*row[i]);
-        w[i] = std::max(row[i]->width_, min_w);
-        if (full > 0) w[i] = std::min(w[i], full);
-        total += w[i];
-      }
-      for (size_t i = row.size(); i-- > 0 && total > full;) {
-        const int min_w = min_width(*row[i]);
-        int give = std::min(total - full, w[i] - min_w);
-        if (give > 0) {
-          w[i] -= give;
-          total -= give;
-        }
-      }
-      if (total < full) w.back() += full - total;
-      int x = 0;
-      for (size_t i = 0; i < row.size(); ++i) {
-        TCoolBand* b = row[i];
-        b->rect_ = Bounds(x, y, w[i], row_h);
-        if (b->control_ != nullptr) {
-          int left = x + BandLeftOverhead(*b);
-          const int before = b->control_->Height();
-          b->control_->SetBounds(left, y + kBandBorder, std::max(w[i] - (left - x) - 2, 0), b->control_->Height());
-          if (b->control_->Height() != before) grew = true;
-        }
-        x += w[i];
-      }
-      y += row_h;
-    }
-    rows_ = static_cast<int>(rows.size());
-    if (!grew) break;
+    if (rows.empty() || b->break_) rows.emplace_back();
+    rows.back().push_back(b.get());
   }
+  int y = 0;
+  for (auto& row : rows) {
+    int content_h = 0;
+    for (TCoolBand* b : row) {
+      int ch = b->min_height_;
+      if (b->control_ != nullptr) ch = std::max(ch, b->control_->Height());
+      content_h = std::max(content_h, ch);
+    }
+    int row_h = content_h + 2 * kBandBorder;
+    // Widths: asked (at least the minimum), the last band takes the rest;
+    // when the row is too narrow earlier bands give way down to their minimum.
+    std::vector<int> w(row.size());
+    int total = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      int min_w = row[i]->min_width_ + BandLeftOverhead(*row[i]);
+      w[i] = std::max(row[i]->width_, min_w);
+      total += w[i];
+    }
+    for (size_t i = row.size(); i-- > 0 && total > full;) {
+      int min_w = row[i]->min_width_ + BandLeftOverhead(*row[i]);
+      int give = std::min(total - full, w[i] - min_w);
+      if (give > 0) {
+        w[i] -= give;
+        total -= give;
+      }
+    }
+    if (total < full) w.back() += full - total;
+    int x = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+      TCoolBand* b = row[i];
+      b->rect_ = Bounds(x, y, w[i], row_h);
+      if (b->control_ != nullptr) {
+        int left = x + BandLeftOverhead(*b);
+        b->control_->SetBounds(left, y + kBandBorder, std::max(w[i] - (left - x) - 2, 0), b->control_->Height());
+      }
+      x += w[i];
+    }
+    y += row_h;
+  }
+  rows_ = static_cast<int>(rows.size());
   laying_out_ = false;
   if (auto_size_ && Height() != y) SetHeight(y);
   Invalidate();

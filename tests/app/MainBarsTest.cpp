@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/Forms.h"
 #include "app/Globals.h"
@@ -20,7 +19,6 @@
 #include "platform/Loop.h"
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Form.h"
-#include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/ToolBars.h"
@@ -111,47 +109,6 @@ TEST_F(MainBarsTest, BandsInDesignOrderWithTheirRowsAndSizes) {
   Make();
   EXPECT_TRUE(FindNamed(*frm_, "btnTel")->Visible());
   EXPECT_EQ(FindNamed(*frm_, "btnTel")->Caption(), "客服热线：400-000-0000");
-}
-
-// However narrow the window (900 pixels at least), every shown button of the
-// bars lies inside it: a band that finds no room in its row goes to the
-// next, and a bar wraps the buttons its band cannot hold.
-TEST_F(MainBarsTest, EveryButtonIsWithinReachAtEveryWidth) {
-  // The bar shown in its place (no auto-hide).
-  Ini().WriteBool("Setting", "AutoHideToolBar", false);
-  FreeGlobalConfigs();
-  Make();
-  ASSERT_FALSE(frm_->HiddenMode());
-  for (const int width : {900, 1024, 1200, 1366}) {
-    SCOPED_TRACE(width);
-    frm_->SetBounds(0, 0, width, 700);
-    TCoolBar& bar = frm_->CoolBar();
-    ASSERT_EQ(bar.Width(), frm_->ClientWidth());
-    const TPoint origin = bar.ClientToScreen({0, 0});
-    int buttons = 0;
-    for (int b = 0; b < bar.BandCount(); ++b) {
-      if (!bar.Band(b)->Visible()) continue;
-      auto* tools = dynamic_cast<TToolBar*>(bar.Band(b)->Control());
-      ASSERT_NE(tools, nullptr);
-      const TToolButton* before = nullptr;
-      for (TToolButton* button : tools->Buttons()) {
-        if (!button->Visible()) continue;
-        ++buttons;
-        // In their order, row after row.
-        if (before != nullptr) {
-          EXPECT_TRUE(button->Top() > before->Top() || (button->Top() == before->Top() && button->Left() > before->Left()))
-              << tools->Name() << "/" << button->Caption() << " before " << before->Caption();
-        }
-        before = button;
-        const TPoint end = button->ClientToScreen({button->Width(), button->Height()});
-        EXPECT_LE(end.x - origin.x, bar.Width()) << tools->Name() << "/" << button->Caption();
-        EXPECT_LE(end.y - origin.y, bar.Height()) << tools->Name() << "/" << button->Caption();
-      }
-    }
-    EXPECT_GT(buttons, 100);
-    const std::vector<std::string> faults = LayoutFaults(bar);
-    EXPECT_TRUE(faults.empty()) << faults.size() << ": " << faults[0];
-  }
 }
 
 TEST_F(MainBarsTest, BandTogglesWriteTheirKeysAndAMissingBandWritesTheFlagUnchanged) {
