@@ -305,12 +305,14 @@ const std::vector<TReleaseNote>& ReleaseNotes() {
 }
 
 std::string ReleaseNotesText(const std::vector<TReleaseNote>& notes) {
+  // Lines end with the memo's own line break (a carriage return would be
+  // drawn as a box).
   std::string text;
   for (const TReleaseNote& note : notes) {
-    if (!text.empty()) text += "\r\n";
-    text += note.date + " 更新版本为" + note.version + "，与前版本比较\r\n";
+    if (!text.empty()) text += "\n";
+    text += note.date + " 更新版本为" + note.version + "，与前版本比较\n";
     for (size_t i = 0; i < note.changes.size(); ++i) {
-      text += std::to_string(i + 1) + "、" + note.changes[i] + "\r\n";
+      text += std::to_string(i + 1) + "、" + note.changes[i] + "\n";
     }
   }
   return text;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/DownloadStatus.h"
@@ -48,6 +49,17 @@ TButton& DownloadFrmsButton(TWinControl& parent, const char* caption, int x, int
   b.SetCaption(caption);
   b.SetBounds(x, y, 75, 25);
   return b;
+}
+
+// The range dialogs' "确认" (Enter, runs `ok`) and "取消" (Escape) in a row
+// at y.
+void DownloadFrmsOkCancel(TWinControl& parent, int y, std::function<void()> ok) {
+  TButton& confirm = DownloadFrmsButton(parent, "确认", 120, y);
+  confirm.SetDefault(true);
+  confirm.SetOnClick([ok = std::move(ok)](TControl&) { ok(); });
+  TButton& cancel = DownloadFrmsButton(parent, "取消", 210, y);
+  cancel.SetModalResult(kMrCancel);
+  cancel.SetCancel(true);
 }
 
 TLabel& DownloadFrmsLabel(TWinControl& parent, const char* caption, int x, int y, int w = 90) {
@@ -193,8 +205,7 @@ TFrmGPSJXZRQ::TFrmGPSJXZRQ(TScreen* screen) : TForm(screen) {
   kinds_->SetBounds(86, 20, 150, 22);
   for (const TDownloadDataKind& k : kDownloadDataKinds) kinds_->AddItem(k.name);
   DownloadFrmsRange(*this, 70, start_, end_);
-  DownloadFrmsButton(*this, "确认", 120, 170).SetOnClick([this](TControl&) { OkClicked(); });
-  DownloadFrmsButton(*this, "取消", 210, 170).SetModalResult(kMrCancel);
+  DownloadFrmsOkCancel(*this, 170, [this] { OkClicked(); });
   SetOnShow([this](TControl&) {
     start_->SetDateTime(std::floor(Now()));
     end_->SetDateTime(std::floor(Now()));
@@ -218,8 +229,7 @@ TDownLoadHistoryFrm::TDownLoadHistoryFrm(TScreen* screen) : TForm(screen) {
   SetPosition(TPosition::kScreenCenter);
   SetClientSize(300, 140);
   DownloadFrmsRange(*this, 8, start_, end_);
-  DownloadFrmsButton(*this, "确认", 120, 104).SetOnClick([this](TControl&) { OkClicked(); });
-  DownloadFrmsButton(*this, "取消", 210, 104).SetModalResult(kMrCancel);
+  DownloadFrmsOkCancel(*this, 104, [this] { OkClicked(); });
 }
 
 void TDownLoadHistoryFrm::OkClicked() {
@@ -235,8 +245,12 @@ TSelectDataDateFrm::TSelectDataDateFrm(TScreen* screen) : TForm(screen) {
   SetClientSize(260, 100);
   date_ = &Add<TDateTimePicker>();
   date_->SetBounds(40, 16, 180, 22);
-  DownloadFrmsButton(*this, "确定", 50, 60).SetModalResult(kMrOk);
-  DownloadFrmsButton(*this, "取消", 140, 60).SetModalResult(kMrCancel);
+  TButton& ok = DownloadFrmsButton(*this, "确定", 50, 60);
+  ok.SetModalResult(kMrOk);
+  ok.SetDefault(true);
+  TButton& cancel = DownloadFrmsButton(*this, "取消", 140, 60);
+  cancel.SetModalResult(kMrCancel);
+  cancel.SetCancel(true);
   SetOnShow([this](TControl&) { date_->SetDateTime(Now()); });
 }
 
@@ -274,8 +288,12 @@ TSetStockDataFrm::TSetStockDataFrm(TScreen* screen) : TForm(screen) {
   }
   volume_ = &DownloadFrmsEdit(group, "当日成交量：", 210, 132, 10, DownloadFrmsDigit);
   amount_ = &DownloadFrmsEdit(group, "当日成交额：", 10, 160, 10, DownloadFrmsDigit);
-  DownloadFrmsButton(*this, "添加", 260, 216).SetOnClick([this](TControl&) { (void)AddClicked(); });
-  DownloadFrmsButton(*this, "关闭", 350, 216).SetModalResult(kMrCancel);
+  TButton& add = DownloadFrmsButton(*this, "添加", 260, 216);
+  add.SetDefault(true);
+  add.SetOnClick([this](TControl&) { (void)AddClicked(); });
+  TButton& close = DownloadFrmsButton(*this, "关闭", 350, 216);
+  close.SetModalResult(kMrCancel);
+  close.SetCancel(true);
   code_->SetOnChange([this](TControl&) { CodeChanged(); });
   market_->SetOnSelect([this](TControl&) { CodeChanged(); });
   SetOnShow([this](TControl&) {

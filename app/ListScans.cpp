@@ -120,6 +120,12 @@ std::vector<TStock*> RunMacdScan(TStockManager& manager, const TMacdSelectCondit
   for (int i = 0; i < count; ++i) {
     TStock* s = manager.Items(i);
     if (s == nullptr) break;
+    // The other markets' entries (Hong Kong, US, global indexes) have no
+    // code of their own: not a stock the list can show.
+    if (s->Code() <= 0) {
+      if (step && !step(i + 1)) break;
+      continue;
+    }
     {
       std::lock_guard lock(GlobalDataLock());
       (void)s->LoadAllData();

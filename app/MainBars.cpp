@@ -6,8 +6,10 @@
 // user-plate band's auto-hide are the idle pass's (MainIdleRules.cpp).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/DownloadFrms.h"
 #include "app/Features.h"
@@ -15,6 +17,8 @@
 #include "app/Globals.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
+#include "app/MainKeys.h"
+#include "app/MainMenuTable.h"
 #include "app/Shutdown.h"
 #include "app/Settings.h"
 #include "core/Log.h"
@@ -78,8 +82,9 @@ constexpr TMainBarsLook kMainBarsLooks[] = {
     {"tlbGPTJ", false, 91, false},      {"tlbXTBK", false, 0, true},       {"MyStockKindBar", false, 79, true},
 };
 
-// The buttons: tool bar, caption, action run by name, Tag (board and
-// index codes), check group (0 none), hint, hidden.
+// The buttons: tool bar, caption, command run by name (an action, a main
+// command or a main-menu entry: the menus' own jobs), Tag (board and index
+// codes, passed to the main command), check group (0 none), hint, hidden.
 struct TMainBarsButton {
   const char* bar;
   const char* caption;
@@ -143,32 +148,32 @@ constexpr TMainBarsButton kMainBarsButtons[] = {
     {"tlbTSLM", "免费索股", "actMFSG", 0, 0, "", false},
     {"tlbTSLM", "软件讲解", "actRJJJSP", 0, 0, "", false},
     {"tlbTSLM", "股票定制", "actGPDZ", 0, 0, "", true},
-    {"ZxListBar", "买入信号", "ActionZxBuyList", 0, 0, "澜岳中线买入信号股票列表", false},
-    {"ZxListBar", "卖出信号", "ActionZxSellList", 0, 0, "澜岳中线卖出信号股票列表", false},
-    {"ZxListBar", "买入排行", "ActionZxUpList", 0, 0, "澜岳中线上升趋势股票列表", false},
-    {"ZxListBar", "卖出排行", "ActionZxDownList", 0, 0, "澜岳中线下降趋势股票列表", false},
-    {"ZxListBar", "买入预览", "ActionZxBuyForecast", 0, 0, "澜岳中线买入信号预览", false},
-    {"ZxListBar", "卖出预览", "ActionZxSellForecast", 0, 0, "澜岳中线卖出信号预览", false},
-    {"ZxListBar", "组合查询", "ActionZxTrendQuery", 0, 0, "澜岳中线趋势组合查询", false},
-    {"DxListBar", "买入信号", "ActionDxBuyList", 0, 0, "澜岳短线买入信号股票列表", false},
-    {"DxListBar", "卖出信号", "ActionDxSellList", 0, 0, "澜岳短线卖出信号股票列表", false},
-    {"DxListBar", "买入排行", "ActionDxUpList", 0, 0, "澜岳短线上升趋势股票列表", false},
-    {"DxListBar", "卖出排行", "ActionDxDownList", 0, 0, "澜岳短线下降趋势股票列表", false},
-    {"DxListBar", "买入预览", "ActionDxBuyForecast", 0, 0, "澜岳短线买入信号预览", false},
-    {"DxListBar", "卖出预览", "ActionDxSellForecast", 0, 0, "澜岳短线卖出信号预览", false},
-    {"DxListBar", "组合查询", "ActionDxTrendQuery", 0, 0, "澜岳短趋势组合查询", false},
-    {"StockClassBar", "上海指数", "ActionBoardList", 51, 0, "", false},
-    {"StockClassBar", "深圳指数", "ActionBoardList", 52, 0, "", false},
-    {"StockClassBar", "全部指数", "ActionBoardList", 50, 0, "", false},
-    {"StockClassBar", "上证指数", "ActionIndexChart", 490001, 0, "", false},
-    {"StockClassBar", "上证180", "ActionIndexChart", 490010, 0, "", false},
-    {"StockClassBar", "深圳综指", "ActionIndexChart", 399106, 0, "", false},
-    {"StockClassBar", "深圳成指", "ActionIndexChart", 399001, 0, "", false},
-    {"StockClassBar", "上证Ｂ股", "ActionIndexChart", 490003, 0, "", false},
-    {"StockClassBar", "深圳Ｂ股", "ActionIndexChart", 399108, 0, "", false},
-    {"ViewBar", "全部股票", "ActionBoardList", 100, 0, "", false},
-    {"ViewBar", "4股同列", "ActionFourCharts", 0, 0, "", false},
-    {"ViewBar", "9股同列", "ActionNineCharts", 0, 0, "", false},
+    {"ZxListBar", "买入信号", "mZxBuySignal", 0, 0, "澜岳中线买入信号股票列表", false},
+    {"ZxListBar", "卖出信号", "mZxSaleSignal", 0, 0, "澜岳中线卖出信号股票列表", false},
+    {"ZxListBar", "买入排行", "mZxUpList", 0, 0, "澜岳中线上升趋势股票列表", false},
+    {"ZxListBar", "卖出排行", "mZxDownList", 0, 0, "澜岳中线下降趋势股票列表", false},
+    {"ZxListBar", "买入预览", "mZxForecastBuySignal", 0, 0, "澜岳中线买入信号预览", false},
+    {"ZxListBar", "卖出预览", "mZxForecastSaleSignal", 0, 0, "澜岳中线卖出信号预览", false},
+    {"ZxListBar", "组合查询", "mZxTrendQuery", 0, 0, "澜岳中线趋势组合查询", false},
+    {"DxListBar", "买入信号", "mDxBuySignal", 0, 0, "澜岳短线买入信号股票列表", false},
+    {"DxListBar", "卖出信号", "mDxSaleSignal", 0, 0, "澜岳短线卖出信号股票列表", false},
+    {"DxListBar", "买入排行", "mDxUpList", 0, 0, "澜岳短线上升趋势股票列表", false},
+    {"DxListBar", "卖出排行", "mDxDownList", 0, 0, "澜岳短线下降趋势股票列表", false},
+    {"DxListBar", "买入预览", "mDxForecastBuySignal", 0, 0, "澜岳短线买入信号预览", false},
+    {"DxListBar", "卖出预览", "mDxForecastSaleSignal", 0, 0, "澜岳短线卖出信号预览", false},
+    {"DxListBar", "组合查询", "mDxTrendQuery", 0, 0, "澜岳短趋势组合查询", false},
+    {"StockClassBar", "上海指数", "BoardList", 51, 0, "", false},
+    {"StockClassBar", "深圳指数", "BoardList", 52, 0, "", false},
+    {"StockClassBar", "全部指数", "BoardList", 50, 0, "", false},
+    {"StockClassBar", "上证指数", "IndexChart", 490001, 0, "", false},
+    {"StockClassBar", "上证180", "IndexChart", 490010, 0, "", false},
+    {"StockClassBar", "深圳综指", "IndexChart", 399106, 0, "", false},
+    {"StockClassBar", "深圳成指", "IndexChart", 399001, 0, "", false},
+    {"StockClassBar", "上证Ｂ股", "IndexChart", 490003, 0, "", false},
+    {"StockClassBar", "深圳Ｂ股", "IndexChart", 399108, 0, "", false},
+    {"ViewBar", "全部股票", "BoardList", 100, 0, "", false},
+    {"ViewBar", "4股同列", "mMultiImage4", 0, 0, "", false},
+    {"ViewBar", "9股同列", "mMultiImage9", 0, 0, "", false},
     {"tlbJBGJ", "盈亏计算", "actYKJS", 0, 0, "", false},
     {"tlbJBGJ", "计算器", "actJSQ", 0, 0, "", false},
     {"tlbRODO", "设置dozu图", "actRODO_SZ", 0, 0, "", false},
@@ -297,6 +302,10 @@ void TMainFrm::BuildCoolBar() {
   large_images_ = std::make_shared<TImageList>(32, 32);
   int picture = 0;
 
+  // The index buttons show the chart of the index in their Tag.
+  SetMainCommand("IndexChart", [](TMainFrm& frm, int64_t code) {
+    frm.ShowStockChart(std::to_string(code));
+  });
   for (const TMainBarsBand& band : kMainBarsBands) {
     const TMainBarsLook* look = nullptr;
     for (const TMainBarsLook& l : kMainBarsLooks) {
@@ -330,7 +339,10 @@ void TMainFrm::BuildCoolBar() {
       TButton& tel = bar.Add<TButton>();
       tel.SetName("btnTel");
       tel.SetBounds(262, 0, 200, 22);
-      tel.SetCaption("客服热线：" + ini.ReadString("Setting", "ServiceTel", ""));
+      // Without a number there is no hotline to show.
+      const std::string number = ini.ReadString("Setting", "ServiceTel", "");
+      tel.SetCaption("客服热线：" + number);
+      tel.SetVisible(!number.empty());
     }
     if (std::string_view(band.control) == "ZxListBar" || std::string_view(band.control) == "DxListBar") {
       TLabel& label = bar.Add<TLabel>();
@@ -349,9 +361,10 @@ void TMainFrm::BuildCoolBar() {
       if (def.hidden) button.SetVisible(false);
       const std::string action = def.action;
       const std::string caption = def.caption;
-      button.SetOnClick([this, action, caption](TControl& sender) {
+      const int64_t tag = def.tag;
+      button.SetOnClick([this, action, tag, caption](TControl& sender) {
         if (static_cast<TToolButton&>(sender).Action() != nullptr) return;  // the action runs
-        (void)RunActionOrNotAvailable(action, caption);
+        (void)RunToolButtonCommand(action, tag, caption);
       });
     }
   }
@@ -457,8 +470,10 @@ void TMainFrm::BindToolButtonActions() {
       if (button->Action() != nullptr) continue;
       for (const TMainBarsButton& def : kMainBarsButtons) {
         if (MainBarsButtonName(def) != button->Name()) continue;
-        // Buttons with a Tag run their command with it: they keep their click.
-        if (def.tag != 0) break;
+        // Buttons with a Tag run their command with it, and buttons with a
+        // hint of their own keep it (an action's caption and hint would
+        // replace theirs): they keep their click.
+        if (def.tag != 0 || def.hint[0] != '\0') break;
         if (TAction* a = actions_->Find(def.action)) {
           const bool hidden = !button->Visible();
           const std::string caption = def.caption;
@@ -472,6 +487,56 @@ void TMainFrm::BindToolButtonActions() {
       }
     }
   }
+}
+
+bool TMainFrm::RunToolButtonCommand(const std::string& name, int64_t tag, const std::string& caption) {
+  if (tag == 0) {
+    TAction* a = actions_->Find(name);
+    if (a != nullptr && a->HasOnExecute()) return a->Execute();
+  }
+  if (MainMenuRunByName(name, tag)) return true;
+  if (tag == 0) {
+    const auto rows = MainMenuRows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      if (rows[i].name == name && rows[i].cmd != TMenuCmd::kSubmenu) {
+        RunMainMenuRow(i);
+        return true;
+      }
+    }
+  }
+  ShowFeatureNotAvailable(caption, TFeatureCaller::kUser);
+  return false;
+}
+
+bool TMainFrm::CommandRuns(std::string_view name) const {
+  if (const TAction* a = actions_->Find(std::string(name)); a != nullptr && a->HasOnExecute()) return true;
+  if (FindMainCommand(name) != nullptr) return true;
+  for (const TMainMenuRow& r : MainMenuRows()) {
+    if (r.name != name) continue;
+    // An entry that hands over to another part's command runs only when
+    // that part registered it (above); a menu of the bar runs nothing.
+    return r.cmd != TMenuCmd::kSubmenu && r.cmd != TMenuCmd::kByName && r.cmd != TMenuCmd::kNone;
+  }
+  return false;
+}
+
+std::vector<std::string> TMainFrm::CommandsNotRegistered() const {
+  std::vector<std::string> missing;
+  auto need = [&](std::string_view where, std::string_view name) {
+    if (!CommandRuns(name)) missing.push_back(std::string(where) + " " + std::string(name));
+  };
+  for (const TMainBarsButton& def : kMainBarsButtons) {
+    if (!def.hidden) need(std::string("button ") + def.bar + "/" + def.caption, def.action);
+  }
+  for (const TMainMenuRow& r : MainMenuRows()) {
+    // An entry with an action runs it; one without runs by its own name.
+    if (r.cmd == TMenuCmd::kByName && (r.flags & kMenuRowHidden) == 0) {
+      need(std::string("menu ") + r.name, r.action != nullptr ? r.action : r.name);
+    }
+    if (r.cmd == TMenuCmd::kBoardList) need(std::string("menu ") + r.name, "BoardList");
+  }
+  for (std::string_view name : KeyCommandNames()) need("key", name);
+  return missing;
 }
 
 TToolBar* TMainFrm::ToolBarByName(std::string_view name) const {

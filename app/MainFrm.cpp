@@ -823,6 +823,13 @@ void TMainFrm::StepProgress(int position) {
 void TMainFrm::EndProgress() {
   progress_->SetVisible(false);
   stop_button_->SetVisible(false);
+  // A search's percentage goes with its bar; other texts of the panel stay.
+  if (status_bar_->PanelCount() > 3) {
+    const std::string& text = status_bar_->Panel(3).text;
+    const bool percent = text.size() > 1 && text.back() == '%' &&
+                         std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+    if (percent) status_bar_->SetPanelText(3, {});
+  }
 }
 
 std::string TMainFrm::DateButtonText() const { return date_button_->Caption(); }

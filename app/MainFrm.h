@@ -491,6 +491,16 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
 
   // The cool bar (CoolBar1) and its tool bars by name (null when none).
   TCoolBar& CoolBar() const { return *cool_bar_; }
+  // A tool button's click when no action is bound to it: the action of the
+  // name, else the main command of the name (with the Tag), else the
+  // main-menu entry of the name; the not-available box when none runs.
+  bool RunToolButtonCommand(const std::string& name, int64_t tag, const std::string& caption);
+  // True when a command of that name runs: an action with a handler, a
+  // registered main command or a main-menu entry with a command of its own.
+  bool CommandRuns(std::string_view name) const;
+  // The commands the tool buttons, the main-menu entries and the keys name
+  // that nothing runs ("where name" each); empty when every one runs.
+  std::vector<std::string> CommandsNotRegistered() const;
   TToolBar* ToolBarByName(std::string_view name) const;
   TToolButton* ToolButtonByName(std::string_view name) const;
   TPopupMenu& ToolbarPopup() const { return *toolbar_popup_; }

@@ -93,6 +93,16 @@ std::string_view TypedCodeBoardAction(std::string_view code) {
   return {};
 }
 
+std::span<const std::string_view> KeyCommandNames() {
+  // The boards of the typed codes 1..8, then the names FormShortCut,
+  // ExecuteTypedCode and the Esc step run.
+  static constexpr std::string_view kNames[] = {
+      kMainKeysBoards[0].action, kMainKeysBoards[1].action, kMainKeysBoards[2].action, kMainKeysBoards[3].action,
+      kMainKeysBoards[4].action, kMainKeysBoards[5].action, kMainKeysBoards[6].action, kMainKeysBoards[7].action,
+      "MyStock", "Back", "actZXG_DEL", "SetMyStock", "actZXG_ADD"};
+  return kNames;
+}
+
 int EscTargetMode(int mode, int price_table_from, int last_list) {
   switch (mode) {
     case kModeFourCharts:

@@ -44,6 +44,9 @@ std::optional<uint8_t> TypedCodePeriod(std::string_view code);
 // The board list action a typed code 1..8 runs (empty for others).
 std::string_view TypedCodeBoardAction(std::string_view code);
 
+// Every command the keys and typed codes run by name.
+std::span<const std::string_view> KeyCommandNames();
+
 // The mode the Esc step goes to from `mode` (-1: stays). price_table_from is
 // the mode the price-distribution view was entered from; last_list the last
 // list mode.

@@ -999,6 +999,8 @@ void TMainFrm::RunTrendCombination(int line_kind) {
   const auto& make = SearchServices().QaSelectFrm;
   TQaSelectFrm* frm = make ? make() : nullptr;
   if (frm == nullptr) return MainListsNotAvailable(line_kind == 0 ? "澜岳中线趋势组合查询列表" : "澜岳短线趋势组合查询列表");
+  // Cancel keeps the user's list: it is cleared after OK.
+  if (!frm->AskConditions()) return;
   int32_t date = 0;
   (void)RunScan(
       "RunTrendCombination",
@@ -1022,6 +1024,7 @@ void TMainFrm::RunRsiSearch() {
   const auto& make = SearchServices().QaRsiSelectConditionFrm;
   TQaRsiSelectConditionFrm* frm = make ? make() : nullptr;
   if (frm == nullptr) return MainListsNotAvailable("dozu图搜索");
+  if (!frm->AskConditions()) return;  // Cancel keeps the user's list
   int32_t date = 0;
   (void)RunScan(
       "RunRsiSearch",
@@ -1044,6 +1047,7 @@ void TMainFrm::RunRegionLevelSearch() {
   const auto& make = SearchServices().RegionLevelSeekFrm;
   TRegionLevelSeekFrm* frm = make ? make() : nullptr;
   if (frm == nullptr) return MainListsNotAvailable("搜一");
+  if (!frm->AskConditions()) return;  // Cancel keeps the user's list
   (void)RunScan(
       "RunRegionLevelSearch",
       [&] {

@@ -138,8 +138,12 @@ TSetKLineNumberFrm::TSetKLineNumberFrm(int current, TScreen* screen) : TForm(scr
   days_->SetKeyFilter([](char32_t c) { return (c >= '0' && c <= '9') || c == 8; });
   days_->SetText(std::to_string(current));
   OptionFrmsLabel(*this, "（50根K线到1000根K线）", 130, 42, 160);
-  OptionFrmsButton(*this, "确定", 110, 100).SetOnClick([this](TControl&) { OkClicked(); });
-  OptionFrmsButton(*this, "取消", 200, 100).SetModalResult(kMrCancel);
+  TButton& ok = OptionFrmsButton(*this, "确定", 110, 100);
+  ok.SetDefault(true);
+  ok.SetOnClick([this](TControl&) { OkClicked(); });
+  TButton& cancel = OptionFrmsButton(*this, "取消", 200, 100);
+  cancel.SetModalResult(kMrCancel);
+  cancel.SetCancel(true);
   SetOnShow([this](TControl&) { (void)days_->SetFocus(); });
 }
 
@@ -194,8 +198,12 @@ TColorOptionFrm::TColorOptionFrm(TScreen* screen) : TForm(screen) {
   line_bold_ = &Add<TCheckBox>();
   line_bold_->SetCaption("所有线条加粗");
   line_bold_->SetBounds(184, 186, 150, 20);
-  OptionFrmsButton(*this, "确定", 180, 224).SetModalResult(kMrOk);
-  OptionFrmsButton(*this, "取消", 270, 224).SetModalResult(kMrCancel);
+  TButton& ok = OptionFrmsButton(*this, "确定", 180, 224);
+  ok.SetModalResult(kMrOk);
+  ok.SetDefault(true);
+  TButton& cancel = OptionFrmsButton(*this, "取消", 270, 224);
+  cancel.SetModalResult(kMrCancel);
+  cancel.SetCancel(true);
 }
 
 void TColorOptionFrm::SetPanelColor(int i, TColor c) {

@@ -142,7 +142,11 @@ TLicenseFrm::TLicenseFrm(TScreen* screen) : TForm(screen) {
   check_ = &Add<TCheckBox>();
   check_->SetCaption("下次启动时不再显示该声明");
   check_->SetBounds(10, 240, 240, 20);
-  SmallFrmsButton(*this, "关闭", 375, 265).SetOnClick([this](TControl&) { CloseClicked(); });
+  // Its one button is both Enter and Escape.
+  TButton& close = SmallFrmsButton(*this, "关闭", 375, 265);
+  close.SetDefault(true);
+  close.SetCancel(true);
+  close.SetOnClick([this](TControl&) { CloseClicked(); });
   SetOnShow([this](TControl&) {
     check_->SetChecked(!GetSysConfig().IniFile().ReadBool("Setting", "DisplayLicense", true));
   });
@@ -288,7 +292,9 @@ TFrmGXHSJTB::TFrmGXHSJTB(TPersonalDataSender* sender, TScreen* screen)
   hint.SetBounds(8, 126, 404, 60);
   upload_ = &SmallFrmsButton(*this, "上传数据", 90, 200);
   download_ = &SmallFrmsButton(*this, "下载数据", 180, 200);
-  SmallFrmsButton(*this, "关    闭", 270, 200).SetModalResult(kMrCancel);
+  TButton& close = SmallFrmsButton(*this, "关    闭", 270, 200);
+  close.SetModalResult(kMrCancel);
+  close.SetCancel(true);
   status_ = &Add<TStatusBar>();
   status_->AddPanel({}, 200);
   upload_->SetOnClick([this](TControl&) { UploadClicked(); });

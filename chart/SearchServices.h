@@ -49,8 +49,11 @@ class TFrmKXQJTJ {
 class TQaSelectFrm {
  public:
   virtual ~TQaSelectFrm() = default;
-  // line_kind 0 mid-line, 1 short-line. True when it cleared the list and
-  // put its hits into it.
+  // Modal: the conditions; true on OK (the user's list is not touched
+  // before).
+  virtual bool AskConditions() = 0;
+  // Runs the conditions asked (no dialog). line_kind 0 mid-line, 1
+  // short-line. True when it cleared the list and put its hits into it.
   virtual bool Search(TSearchResultList& list, int line_kind) = 0;
   virtual void SetOnProgress(TSearchProgressEvent handler) = 0;
   // Its "最新数据" option is checked.
@@ -64,6 +67,9 @@ class TQaSelectFrm {
 class TRegionLevelSeekFrm {
  public:
   virtual ~TRegionLevelSeekFrm() = default;
+  // Modal: the conditions; true on OK.
+  virtual bool AskConditions() = 0;
+  // Runs the conditions asked (no dialog): clears the list, puts the hits.
   virtual bool Search(TSearchResultList& list) = 0;
   virtual bool NewestChosen() const = 0;
 };
@@ -72,6 +78,9 @@ class TRegionLevelSeekFrm {
 class TQaRsiSelectConditionFrm {
  public:
   virtual ~TQaRsiSelectConditionFrm() = default;
+  // Modal: the conditions; true on OK.
+  virtual bool AskConditions() = 0;
+  // Runs the conditions asked (no dialog): clears the list, puts the hits.
   virtual bool Search(TSearchResultList& list) = 0;
   virtual void SetOnProgress(TSearchProgressEvent handler) = 0;
   virtual bool NewestChosen() const = 0;

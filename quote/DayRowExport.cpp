@@ -103,7 +103,7 @@ void ExportDayRow(const TStock& stock, int32_t date, std::span<const int32_t> ma
   const std::string_view format = stock.PriceFormat();
 
   row.reserve(512);
-  row += DisplayCodeText(stock.CodeText(), true);
+  row += DisplayCodeText(stock.CodeText(), false);
   row += '\t';
   row += stock.Name();
   // The day part, unadjusted.

@@ -146,6 +146,8 @@ void TFrmJG_B::ResetDate() {
 void TFrmJG_B::UpdateHint() {
   const std::string_view text = app::GetStrategyDescription(signal_type_);
   lbl_hint_->SetCaption(text.empty() ? std::string() : "说明：" + std::string(text));
+  // Without a description the line leaves no blank band.
+  lbl_hint_->SetVisible(!text.empty());
 }
 
 void TFrmJG_B::LoadPeriods() {

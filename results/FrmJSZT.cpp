@@ -81,7 +81,8 @@ std::unique_ptr<TStockGrid> TFrmJSZT::CreateResultGrid(TWinControl* parent) {
   grid->SetIniFile(&GetSysConfig().IniFile());
   grid->SetIniSection(GetGridStyleName());
   // After the layout: the name column is no fixed column here.
-  grid->SetColWidth(1, 150);
+  // Wide enough for the longest name ("碧波通宝高低点涨跌幅概率统计").
+  grid->SetColWidth(1, 184);
   return grid;
 }
 

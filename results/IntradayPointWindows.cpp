@@ -123,7 +123,7 @@ void TFrmGDD_FST::FillGrid(int32_t) {
     grid->SetValueCellC(row, 1, kCellCentre, p.code, code_text);
     grid->SetTextCellC(row, 2, kCellCentre, name);
     grid->SetNumberCellC(row, 3, kCellCentre, std::to_string(p.date));
-    grid->SetNumberCellC(row, 4, kCellCentre, std::to_string(p.time));
+    grid->SetNumberCellC(row, 4, kCellCentre, HmsText(p.time));
     grid->SetTextCellC(row, 5, kCellCentre, PeriodName(p.period, p.days));
     grid->SetTextCellC(row, 6, kCellCentre, std::string(GetSignalName(p.signal_type, true)));
     grid->SetTextCellC(row, 7, kCellCentre, IndexToLetterCode(p.signal_value));

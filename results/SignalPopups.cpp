@@ -32,6 +32,7 @@
 #include "results/FrmJG.h"
 #include "results/ResultLaunchers.h"
 #include "results/ResultMainSide.h"
+#include "results/SignalRecordCells.h"
 
 namespace qa::results {
 namespace popups_detail {
@@ -516,7 +517,7 @@ void TDisplyaSignFrm::Fill() {
   list_->Clear();
   for (int i = 0; i < signs.Count(); ++i) {
     const TMinSignItem& s = signs.Items(i);
-    list_->AddItem(std::to_string(i), {std::to_string(s.time), std::to_string(s.code), SignFlagText(s.bits)});
+    list_->AddItem(std::to_string(i), {HmsText(s.time), std::to_string(s.code), SignFlagText(s.bits)});
   }
   list_->EndUpdate();
 }

@@ -186,7 +186,7 @@ std::vector<std::string_view> SplitDailyProfits(std::string_view text) {
 void DywqProfitCells(const RDataRecord_DYWQ_ZB& record, int sort_day, TProfitCells& out) {
   out = TProfitCells{};
   if (!record.SellProfit.empty()) {
-    out.final_text = Printf("%d %d ", record.SellDate, record.SellTime) + PadLeft6(record.SellProfit) + "%";
+    out.final_text = Printf("%d %.6d ", record.SellDate, record.SellTime) + PadLeft6(record.SellProfit) + "%";
     out.final_value = ParseProfitText(record.SellProfit);
   }
   const std::vector<std::string_view> days = SplitDailyProfits(record.DayProfit);
@@ -294,6 +294,12 @@ std::vector<RDataRecords_DYWQ_ZB_C> SelectIntradayPoints(const TDataList_DYWQ_ZB
   }
   std::stable_sort(out.begin(), out.end(), CompareIntradayPoints);
   return out;
+}
+
+std::string HmsText(int32_t hms) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.6d", hms);
+  return buf;
 }
 
 std::string LimitUpReasonText(const RDataRecords_ZTB& record) {

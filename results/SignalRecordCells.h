@@ -125,6 +125,8 @@ void DrawProfitText(Canvas& canvas, const TRect& rect, std::string_view text, TC
 bool CompareIntradayPoints(const RDataRecords_DYWQ_ZB_C& a, const RDataRecords_DYWQ_ZB_C& b);
 // The points of [begin, end], sorted for the window.
 std::vector<RDataRecords_DYWQ_ZB_C> SelectIntradayPoints(const TDataList_DYWQ_ZB_C& list, int32_t begin, int32_t end);
+// A time of day (hhmmss) as six digits: 93500 reads "093500".
+std::string HmsText(int32_t hms);
 // 推荐理由: the reason text (read up to its zero or its size, a cut last
 // character tolerated), "无" when empty.
 std::string LimitUpReasonText(const RDataRecords_ZTB& record);

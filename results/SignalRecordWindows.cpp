@@ -56,7 +56,7 @@ void SetCommonCells(TStockGrid& grid, int row, const RDataRecord_DYWQ_ZB& r) {
   grid.SetValueCellC(row, 1, kCellCentre, r.StockCode, code_text);
   grid.SetTextCellC(row, 2, kCellCentre, name);
   grid.SetNumberCellC(row, 3, kCellCentre, std::to_string(r.ReportDate));
-  grid.SetNumberCellC(row, 4, kCellCentre, std::to_string(r.ReportTime));
+  grid.SetNumberCellC(row, 4, kCellCentre, HmsText(r.ReportTime));
   grid.SetTextCellC(row, 5, kCellCentre, PeriodName(r.DateType, r.DateDays));
 }
 
@@ -488,7 +488,7 @@ void TFrmBWSS::FillGrid(int32_t) {
       grid->SetTextCellC(row, col++, kCellLeft, std::string());
     }
     grid->SetTextCellC(row, col++, kCellLeft, DywqRemarkText(r, head));
-    grid->SetNumberCellC(row, col++, kCellCentre, std::to_string(r.FirstTime));
+    grid->SetNumberCellC(row, col++, kCellCentre, HmsText(r.FirstTime));
     DywqProfitCells(r, sort_day, profit);
     grid->SetValueCellC(row, col++, kCellLeft, profit.final_value, profit.final_text);
     grid->SetValueCellC(row, col++, kCellLeft, profit.total_value, profit.total_text);

@@ -23,6 +23,7 @@
 #include "quote/StockProtocols.h"
 #include "results/FrmXSZQSZ.h"
 #include "results/ResultLaunchers.h"
+#include "results/SignalRecordCells.h"
 #include "views/StockGrid.h"
 
 namespace qa::results {
@@ -123,7 +124,7 @@ void TFrmXYJG::FillGrid(int32_t) {
     grid->SetValueCellC(row, 1, kCellCentre, r.code, code_text);
     grid->SetTextCellC(row, 2, kCellCentre, name);
     grid->SetNumberCellC(row, 3, kCellCentre, std::to_string(r.date));
-    grid->SetNumberCellC(row, 4, kCellCentre, std::to_string(r.time));
+    grid->SetNumberCellC(row, 4, kCellCentre, HmsText(r.time));
     grid->SetTextCellC(row, 5, kCellLeft, XyPeriodDescription(r.kind1, r.kind2));
     grid->SetTextCellC(row, 6, kCellLeft, XyProfitPeriodText(r.flag));
   }
@@ -251,11 +252,11 @@ void TFrmXYJG_SY::FillGrid(int32_t date) {
     grid->SetTextCellC(row, 3, kCellCentre, XyPeriodText(r.period, r.days));
     grid->SetNumberCellC(row, 4, kCellCentre, std::to_string(r.profit_period));
     grid->SetNumberCellC(row, 5, kCellCentre, std::to_string(r.buy_date));
-    grid->SetNumberCellC(row, 6, kCellCentre, std::to_string(r.buy_time));
+    grid->SetNumberCellC(row, 6, kCellCentre, HmsText(r.buy_time));
     grid->SetValueCellC(row, 7, kCellCentre, r.buy_price / 1000.0, XyPriceText(r.buy_price));
     if (r.Sold()) {
       grid->SetNumberCellC(row, 8, kCellCentre, std::to_string(r.sell_date));
-      grid->SetNumberCellC(row, 9, kCellCentre, std::to_string(r.sell_time));
+      grid->SetNumberCellC(row, 9, kCellCentre, HmsText(r.sell_time));
       grid->SetValueCellC(row, 10, kCellCentre, r.sell_price / 1000.0, XyPriceText(r.sell_price));
       char rate[32];
       std::snprintf(rate, sizeof rate, "%.3f", static_cast<double>(r.rate));

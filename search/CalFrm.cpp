@@ -120,6 +120,7 @@ void TCalFrm::Build() {
   close.SetName("BitBtn1");
   close.SetCaption("关闭");
   close.SetBounds(230, 362, 80, 27);
+  close.SetCancel(true);  // Escape; Enter steps through the fields
   close.SetOnClick([this](TControl&) { Close(); });
   TButton& save = Add<TButton>();
   save.SetName("BitBtn2");

@@ -180,9 +180,10 @@ void TQaRsiSelectConditionFrm::RunEngine(std::unique_ptr<TQaFangYuanCalc> engine
   if (MessageLoop* loop = MessageLoop::Current()) (void)loop->RunUntil([&] { return finished; });
 }
 
+bool TQaRsiSelectConditionFrm::AskConditions() { return TForm::ShowModal() == kMrOk; }
+
 bool TQaRsiSelectConditionFrm::Search(TSearchResultList& list) {
   list.clear();
-  if (TForm::ShowModal() != kMrOk) return false;
   RunEngine(MakeEngine(), list);
   return true;
 }

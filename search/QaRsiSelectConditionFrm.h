@@ -35,6 +35,7 @@ class TQaRsiSelectConditionFrm : public TForm, public qa::TQaRsiSelectConditionF
   explicit TQaRsiSelectConditionFrm(TScreen* screen = nullptr);
   ~TQaRsiSelectConditionFrm() override;
 
+  bool AskConditions() override;
   bool Search(TSearchResultList& list) override;
   void SetOnProgress(TSearchProgressEvent handler) override { on_progress_ = std::move(handler); }
   bool NewestChosen() const override;

@@ -487,10 +487,9 @@ bool TQaSelectFrm::RunSearch(std::vector<TStock*>* list, int line_kind) {
   return seek->ExecuteFor(Handle(), list);
 }
 
-bool TQaSelectFrm::Search(TSearchResultList& list, int line_kind) {
-  if (ShowModal() != kMrOk) return false;
-  return RunSearch(&list, line_kind);
-}
+bool TQaSelectFrm::AskConditions() { return ShowModal() == kMrOk; }
+
+bool TQaSelectFrm::Search(TSearchResultList& list, int line_kind) { return RunSearch(&list, line_kind); }
 
 int64_t TQaSelectFrm::WndProc(Message& m) {
   if (m.msg == kWmSeekProgress) {
@@ -732,10 +731,9 @@ bool TRegionLevelSeekFrm::RunSearch(std::vector<TStock*>* list) {
   return seek->Execute(list);
 }
 
-bool TRegionLevelSeekFrm::Search(TSearchResultList& list) {
-  if (ShowModal() != kMrOk) return false;
-  return RunSearch(&list);
-}
+bool TRegionLevelSeekFrm::AskConditions() { return ShowModal() == kMrOk; }
+
+bool TRegionLevelSeekFrm::Search(TSearchResultList& list) { return RunSearch(&list); }
 
 // ---- accessors ----------------------------------------------------------------------------------------
 

@@ -235,7 +235,9 @@ class TQaSelectFrm : public TForm, public qa::TQaSelectFrm {
   explicit TQaSelectFrm(TScreen* screen = nullptr);
   ~TQaSelectFrm() override;
 
-  // The interface of the main window: modal; on OK the search runs.
+  // The interface of the main window: the modal dialog, then the search
+  // of its conditions.
+  bool AskConditions() override;
   bool Search(TSearchResultList& list, int line_kind) override;
   void SetOnProgress(TSearchProgressEvent handler) override { on_progress_ = std::move(handler); }
   bool NewestChosen() const override { return IsNewest(); }
@@ -280,6 +282,7 @@ class TRegionLevelSeekFrm : public TForm, public qa::TRegionLevelSeekFrm {
   explicit TRegionLevelSeekFrm(TScreen* screen = nullptr);
   ~TRegionLevelSeekFrm() override;
 
+  bool AskConditions() override;
   bool Search(TSearchResultList& list) override;
   bool NewestChosen() const override { return IsNewest(); }
 

@@ -27,6 +27,10 @@ TLabel& AddLabel(TWinControl& parent, const std::string& name, const std::string
 TLabel& AddNote(TWinControl& parent, const std::string& name, const std::string& caption, int x, int y, int w,
                 int h) {
   TLabel& l = AddLabel(parent, name, caption, x, y, w, h);
+  // A note keeps its box: sizing itself to an empty caption would leave
+  // one blank's width for a text set later.
+  l.SetAutoSize(false);
+  l.SetBounds(x, y, w, h);
   l.SetWordWrap(true);
   Font f = l.GetFont();
   f.color = kColorRed;

@@ -293,6 +293,9 @@ void TStockSwingFrm::Finished(std::vector<TStock*> hits) {
   std::vector<TStockSwingRow> rows;
   rows.reserve(hits.size());
   for (TStock* s : hits) {
+    // Only stocks with a code of their own: the other markets' entries
+    // (Hong Kong, US, global indexes) have none to list or hand over.
+    if (s->Code() <= 0) continue;
     const auto it = results_.find(s);
     if (it != results_.end()) rows.push_back({s, it->second});
   }

@@ -22,6 +22,17 @@ constexpr int kFixedRows = 30;
 const std::vector<std::string> kDirectionItems = {"不限", "向上", "向上或走平", "向下", "向下或走平", "走平"};
 const std::vector<std::string> kComparisonItems = {"不限", "大于", "大于或等于", "小于", "小于或等于", "等于"};
 
+// Header columns of the rows: the name (a label, or an edit of the custom
+// rows), the order box under "检查顺序", the two lists and the value edit,
+// all left of the rows' scroll bar (a box 336 wide keeps 315 beside it).
+constexpr int kNameX = 4, kNameWidth = 36;
+constexpr int kOrderHeaderX = 44;
+constexpr int kOrderX = 50;
+constexpr int kDirectionX = 96;
+constexpr int kValueX = 180;
+constexpr int kListWidth = 80;
+constexpr int kValueEditX = kValueX + kListWidth + 4, kValueEditWidth = 44;
+
 TLabel& QueueLabel(TWinControl& parent, const std::string& name, const std::string& caption, int x, int y, int w) {
   TLabel& l = parent.Add<TLabel>();
   l.SetName(name);
@@ -38,15 +49,10 @@ TComboBox& QueueCombo(TWinControl& parent, const std::string& name, const std::v
   c.SetItems(items);
   c.SetItemIndex(0);
   c.SetTag(tag);
-  c.SetBounds(x, y, 86, 21);
+  c.SetBounds(x, y, kListWidth, 21);
   return c;
 }
 
-// Header columns of the rows.
-constexpr int kNameX = 8;
-constexpr int kOrderX = 60;
-constexpr int kDirectionX = 110;
-constexpr int kValueX = 206;
 // The rows scroll in a box under the column headers (y 40, 14 high) and
 // "检查本日" beside them; the fixed rows lie 24 px apart in it.
 constexpr int kRowsTop = 58;
@@ -101,8 +107,8 @@ void TFrmZWX_DLYSS_CS::BuildCommon(bool custom) {
   check_->SetOnClick([this](TControl&) {
     if (!showing_) UpdateCaption();
   });
-  (void)QueueLabel(*group_, "lblName", "名称", kNameX, 40, 40);
-  (void)QueueLabel(*group_, "lblOrder", "检查顺序", kOrderX, 40, 50);
+  (void)QueueLabel(*group_, "lblName", "名称", kNameX, 40, kNameWidth);
+  (void)QueueLabel(*group_, "lblOrder", "检查顺序", kOrderHeaderX, 40, 50);
   (void)QueueLabel(*group_, "lblDirection", "方向", kDirectionX, 40, 40);
   (void)QueueLabel(*group_, "lblValue", "数值", kValueX, 40, 40);
   scroll_ = &group_->Add<TScrollBox>();
@@ -125,10 +131,10 @@ void TFrmZWX_DLYSS_CS::AddRow(TWinControl& parent, int i, int top, bool custom, 
     e.SetName("edtZB" + n);
     e.SetText("Z" + std::to_string(count));
     e.SetTag(i);
-    e.SetBounds(kNameX, i * 25 - 15, 38, 14);
+    e.SetBounds(kNameX, i * 25 - 15, kNameWidth, 21);
     row.name = &e;
   } else {
-    row.label = &QueueLabel(parent, "lblZB" + n, "指标" + n, kNameX, top + 3, 48);
+    row.label = &QueueLabel(parent, "lblZB" + n, "指标" + n, kNameX, top + 3, kNameWidth);
     row.label->SetTag(i);
   }
   const int y = custom ? i * 25 - 13 : top;
@@ -145,7 +151,7 @@ void TFrmZWX_DLYSS_CS::AddRow(TWinControl& parent, int i, int top, bool custom, 
   TEdit& v = parent.Add<TEdit>();
   v.SetName("edtSZ" + n);
   v.SetTag(i);
-  v.SetBounds(kValueX + 90, y - 2, 49, 21);
+  v.SetBounds(kValueEditX, y - 2, kValueEditWidth, 21);
   row.value = &v;
   rows_.push_back(row);
 }

@@ -76,9 +76,9 @@ RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width
   for (int size = kDpFontSize; size > kDpSmallestFontSize; --size) {
     if (place(size, -1)) return fit;
   }
-  // The smallest size: a blank, then the narrow gap; whole parts only.
-  if (place(kDpSmallestFontSize, -1)) return fit;
-  place(kDpSmallestFontSize, kDpNarrowGap);
+  // The smallest size: whole parts with a blank between them; the parts
+  // that do not fit are left out (run together they could not be read).
+  (void)place(kDpSmallestFontSize, -1);
   return fit;
 }
 

@@ -45,11 +45,10 @@ struct RDpLineFit {
 
 inline constexpr int kDpFontSize = 12;
 inline constexpr int kDpSmallestFontSize = 8;
-inline constexpr int kDpNarrowGap = 2;  // pixels between parts, when a blank is too wide
 
 // The fit of parts into a line `width` pixels wide, measured on c (its font
 // name set). The first that fits of: 12 pt down to 8 pt with a blank after
-// each part, then 8 pt with the narrow gap, whole parts only.
+// each part; else 8 pt with the whole parts that fit, a blank apart.
 RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width);
 
 class TStockGraph_ZSHQ : public TStockGraph {

@@ -96,8 +96,19 @@ void CheckCaption(const TControl& c, const std::string& path, std::vector<std::s
   } else {
     return;
   }
-  const TSize need = TextNeed(c, wrap, room_w);
-  if ((!wrap && need.cx > room_w) || need.cy > room_h) {
+  TSize need = TextNeed(c, wrap, room_w);
+  bool fits = need.cx <= room_w && need.cy <= room_h;
+  if (fits && wrap) {
+    // A wrapped label narrower than two characters breaks its text one
+    // character a line (an auto-sized label made with an empty caption
+    // shrinks to one blank, and a caption set later wraps so).
+    const TSize unwrapped = TextNeed(c, false, 0);
+    if (unwrapped.cx > room_w && room_w < MeasureText(c.GetFont(), "中中").cx) {
+      need = unwrapped;
+      fits = false;
+    }
+  }
+  if (!fits) {
     out.push_back(path + ": caption \"" + c.Caption() + "\" needs " + std::to_string(need.cx) + "x" +
                   std::to_string(need.cy) + ", has " + std::to_string(std::max(room_w, 0)) + "x" +
                   std::to_string(room_h));
@@ -125,6 +136,14 @@ void CheckTree(const TControl& c, const std::string& path, std::vector<std::stri
     if (!scrolls && (r.left < 0 || r.top < 0 || r.right > c.Width() || r.bottom > c.Height())) {
       out.push_back(child_path + " " + BoundsText(r) + " lies outside its parent " + std::to_string(c.Width()) +
                     "x" + std::to_string(c.Height()));
+    }
+    if (scrolls) {
+      // They scroll up and down, never under the box's scroll bar.
+      const int room = static_cast<const TScrollBox&>(c).AlignRect().right;
+      if (r.left < 0 || r.right > room) {
+        out.push_back(child_path + " " + BoundsText(r) + " lies under the scroll bar of its box (" +
+                      std::to_string(room) + " wide)");
+      }
     }
     if (!caption_band.IsEmpty() && Overlap(r, caption_band)) {
       out.push_back(child_path + " " + BoundsText(r) + " covers the caption of its group box");

@@ -8,10 +8,15 @@
 //     other);
 //   - a caption that does not fit its control: a label that does not size
 //     itself, a button, a check box or radio button whose text is wider or
-//     taller than the control.
+//     taller than the control; a word-wrapped label too narrow for two
+//     characters, which breaks its text one character a line (whenever its
+//     caption was set, before or after the form's layout).
+//
+//   - a child of a scroll box under the box's scroll bar.
 //
 // Allowed, because they are made to lie so:
-//   - the children of a scroll box (they scroll inside it);
+//   - the children of a scroll box below its bottom (they scroll inside
+//     it);
 //   - the pages of a page control (one shows at a time) and a panel's
 //     caption under its own children (a caption is a placeholder text);
 //   - a control on the blank lines of a multi-line label (the gap the

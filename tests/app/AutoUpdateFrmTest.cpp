@@ -231,8 +231,8 @@ TEST_F(AutoUpdateFrmTest, ProgressShowsOnlyAboveTheFloor) {
 TEST_F(AutoUpdateFrmTest, ReleaseNotesNewestFirstWithTheCaretAtTheStart) {
   const std::vector<TReleaseNote> notes = {{"2026-12-14", "1.0.0.1", {"甲", "乙"}}, {"2026-11-01", "1.0.0.0", {"丙"}}};
   EXPECT_EQ(ReleaseNotesText(notes),
-            "2026-12-14 更新版本为1.0.0.1，与前版本比较\r\n1、甲\r\n2、乙\r\n\r\n"
-            "2026-11-01 更新版本为1.0.0.0，与前版本比较\r\n1、丙\r\n");
+            "2026-12-14 更新版本为1.0.0.1，与前版本比较\n1、甲\n2、乙\n\n"
+            "2026-11-01 更新版本为1.0.0.0，与前版本比较\n1、丙\n");
   TUpdateHistoryFrm frm(&screen_, notes);
   EXPECT_EQ(frm.Caption(), "版本升级记录");
   frm.Notes().SetSelStart(20);

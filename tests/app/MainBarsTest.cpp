@@ -102,8 +102,13 @@ TEST_F(MainBarsTest, BandsInDesignOrderWithTheirRowsAndSizes) {
   // The date button and the hotline sit on ToolBar2; large buttons carry
   // pictures of our own.
   EXPECT_EQ(FindNamed(*frm_, "DatePanel")->Parent(), frm_->ToolBarByName("ToolBar2"));
-  EXPECT_EQ(FindNamed(*frm_, "btnTel")->Caption(), "客服热线：");
   EXPECT_TRUE(SaveControlToPng(bar, dir_.Sub("coolbar.png")));
+  // Without a number the hotline is left out.
+  EXPECT_FALSE(FindNamed(*frm_, "btnTel")->Visible());
+  Ini().WriteString("Setting", "ServiceTel", "400-000-0000");
+  Make();
+  EXPECT_TRUE(FindNamed(*frm_, "btnTel")->Visible());
+  EXPECT_EQ(FindNamed(*frm_, "btnTel")->Caption(), "客服热线：400-000-0000");
 }
 
 TEST_F(MainBarsTest, BandTogglesWriteTheirKeysAndAMissingBandWritesTheFlagUnchanged) {
@@ -349,7 +354,7 @@ TEST_F(MainBarsTest, ButtonsRunTheirActionsAndTheSignalButtonsAreNamed) {
   EXPECT_EQ(fuquan->Action(), frm_->Actions().Find("ActionFuQuan"));
   EXPECT_TRUE(IsSignalToolButton(frm_->ToolButtonByName("tbtn_actZNM")));
   EXPECT_FALSE(IsSignalToolButton(fuquan));
-  EXPECT_EQ(frm_->ToolButtonByName("tbtn_ActionIndexChart_399001")->Tag(), 399001);
+  EXPECT_EQ(frm_->ToolButtonByName("tbtn_IndexChart_399001")->Tag(), 399001);
   // The cool bar's popup lists the toggles in order.
   TPopupMenu& popup = frm_->ToolbarPopup();
   EXPECT_EQ(popup.Items().Items(0)->Caption(), "常用工具");

@@ -324,6 +324,20 @@ TEST_F(MainListsTest, SignalListTakesTheRecordOfTheDate) {
   EXPECT_EQ(frm_->ViewMode(), kModeList);
 }
 
+// 智能选股 passes over the other markets' entries: they have no code to list.
+TEST_F(MainListsTest, MacdSelectionListsOnlyStocksWithACode) {
+  TSearchServices services;
+  services.SmartSelectStock = [] { return TSmartSelectConditions{1, 1, 1}; };
+  SetSearchServices(services);
+  (void)GetStockManager().AddOrUpdate("hk00700", "外盘", 5);
+  for (const auto& s : GetStockManager().Stocks()) {
+    s->ClearAllData();
+    AddDays(*s, 60);
+  }
+  frm_->RunMacdSelection();
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"000001", "000002", "600000", "600036"}));
+}
+
 TEST_F(MainListsTest, MacdSelectionStopsAndKeepsItsHits) {
   TSearchServices services;
   services.SmartSelectStock = [] { return TSmartSelectConditions{1, 1, 1}; };
@@ -364,6 +378,7 @@ TEST_F(MainListsTest, MacdSelectionStopsAndKeepsItsHits) {
 class MainListsFakeSelect : public TQaSelectFrm {
  public:
   std::function<void(TSearchResultList&)> run;
+  bool AskConditions() override { return true; }
   bool Search(TSearchResultList& list, int) override {
     run(list);
     return true;
@@ -393,6 +408,7 @@ TEST_F(MainListsTest, ScansAreGuardedAndAlwaysCleanUp) {
   };
   frm_->RunTrendCombination(0);
   EXPECT_EQ(Codes(), std::vector<std::string>{"000002"});
+  EXPECT_EQ(frm_->StatusPanelText(3), "") << "the percentage goes with the bar";
   // The memory of every stock but the current one is released.
   for (const auto& s : GetStockManager().Stocks()) {
     if (s->CodeText() == "600000") {

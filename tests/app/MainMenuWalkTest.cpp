@@ -274,6 +274,71 @@ TEST_F(MainMenuWalkTest, EveryActionAndToolButtonRuns) {
   }
 }
 
+// The buttons of the list, index and view bars do the menus' jobs when
+// clicked: a list in the list view, the index's chart, the multi-chart
+// views; none answers with the not-available box.
+TEST_F(MainMenuWalkTest, ListIndexAndViewButtonsDoTheMenusJobs) {
+  // The bar stays shown: 自动隐藏 off, as the user sets it.
+  if (GetSysConfig().GetGJL().GetAutoHideToolBar()) {
+    ASSERT_TRUE(frm_->RunCommand("actAutoHideToolBar"));
+  }
+  frm_->Show();
+  ASSERT_TRUE(frm_->CoolBar().Visible());
+  const size_t shown = script_.Log().size();
+  struct Case {
+    const char* bar;
+    const char* caption;
+    int mode;          // the view mode after the click
+    const char* code;  // the stock shown after the click ("" not checked)
+  } cases[] = {
+      {"ViewBar", "全部股票", kModeList, ""},
+      {"StockClassBar", "上证指数", kModeKline, "490001"},
+      {"StockClassBar", "上证180", kModeKline, "490010"},
+      {"StockClassBar", "深圳综指", kModeKline, "399106"},
+      {"StockClassBar", "深圳成指", kModeKline, "399001"},
+      {"StockClassBar", "上证Ｂ股", kModeKline, "490003"},
+      {"StockClassBar", "深圳Ｂ股", kModeKline, "399108"},
+      {"StockClassBar", "上海指数", kModeList, ""},
+      {"StockClassBar", "深圳指数", kModeList, ""},
+      {"StockClassBar", "全部指数", kModeList, ""},
+      {"ZxListBar", "买入信号", kModeList, ""},
+      {"ZxListBar", "卖出信号", kModeList, ""},
+      {"ZxListBar", "买入排行", kModeList, ""},
+      {"ZxListBar", "卖出排行", kModeList, ""},
+      {"DxListBar", "买入信号", kModeList, ""},
+      {"DxListBar", "卖出信号", kModeList, ""},
+      {"DxListBar", "买入排行", kModeList, ""},
+      {"DxListBar", "卖出排行", kModeList, ""},
+      // Last: a list shows in the multi-chart mode chosen last.
+      {"ViewBar", "4股同列", kModeFourCharts, ""},
+      {"ViewBar", "9股同列", kModeNineCharts, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bar) + "/" + c.caption);
+    frm_->SetViewMode(c.mode == kModeKline ? kModeList : kModeKline);
+    TToolButton* button = nullptr;
+    for (TToolButton* b : frm_->ToolBarByName(c.bar)->Buttons()) {
+      if (b->Caption() == c.caption) button = b;
+    }
+    ASSERT_NE(button, nullptr);
+    // The user's click at the button's middle.
+    const TPoint at = button->ClientToScreen({button->Width() / 2, button->Height() / 2});
+    ASSERT_LT(at.x, frm_->Left() + frm_->Width()) << "out of reach";
+    EXPECT_TRUE(screen_.Click(at.x, at.y));
+    loop_.PumpUntilIdle();
+    EXPECT_EQ(frm_->ViewMode(), c.mode);
+    if (c.code[0] != '\0') {
+      EXPECT_EQ(frm_->CurrentCode(), c.code);
+    }
+  }
+  EXPECT_EQ(script_.Log().size(), shown) << script_.Log().back().text;
+  frm_->Hide();
+  // The hints of the list buttons stay theirs.
+  for (TToolButton* b : frm_->ToolBarByName("ZxListBar")->Buttons()) {
+    EXPECT_TRUE(b->Hint().starts_with("澜岳中线")) << b->Caption() << " " << b->Hint();
+  }
+}
+
 TEST_F(MainMenuWalkTest, LineStyleCommandsChooseTheirGridStyle) {
   struct Case {
     const char* command;  // an entry's name or an action's

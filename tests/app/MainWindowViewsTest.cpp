@@ -396,11 +396,13 @@ TEST_F(MainWindowViewsTest, IndexStripLinesFitTheirQuarterAtEachWindowWidth) {
       SCOPED_TRACE(i);
       const TStockGraph_ZSHQ& line = strip->Line(i);
       const RDpLineFit& fit = line.LastFit();
-      // Every part shows whole, inside the line's quarter.
-      EXPECT_EQ(fit.shown, 5u);
+      // The parts show whole, inside the line's quarter, a blank apart: at
+      // the narrowest window the amount may go, the price and its changes
+      // stay.
+      EXPECT_GE(fit.shown, width >= 1024 ? 5u : 4u);
       EXPECT_LE(fit.right, line.Image().Width());
       EXPECT_GE(fit.font_size, kDpSmallestFontSize);
-      for (size_t k = 1; k < fit.shown; ++k) EXPECT_GT(fit.left[k], fit.left[k - 1]);
+      for (size_t k = 1; k < fit.shown; ++k) EXPECT_GT(fit.left[k], fit.left[k - 1] + 2);
       // Nothing drawn in the line's last pixels: no text runs into the next line.
       const TBitmap& drawn = line.Image().Bitmap();
       const int last = drawn.Width() - 1;

@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/StdControls.h"
@@ -30,6 +31,7 @@
 #include "results/SignalRecordWindows.h"
 #include "quote/ResultWindows.h"
 #include "tests/results/ResultTestKit.h"
+#include "views/GridEngine.h"
 #include "views/StockGrid.h"
 
 namespace qa::results::test {
@@ -158,7 +160,8 @@ TEST_F(PickWindowsTest, StateTimesAndRows) {
   EXPECT_EQ(form.ExportButton().Caption(), "刷 新");
   EXPECT_EQ(form.AutoShowBox().Caption(), "启动报警监测");
   EXPECT_EQ(form.Grid()->Captions(), (std::vector<std::string>{"序号", "名称", "计数", "时间"}));
-  EXPECT_EQ(form.Grid()->GetColWidth(1), 150);
+  // 名称 holds the longest name (no name is cut).
+  EXPECT_GE(form.Grid()->GetColWidth(1), MeasureText(TGrid_Cell::CellFont(), "碧波通宝高低点涨跌幅概率统计").cx + 4);
   form.Show();
   const RDataRecords_JSZT states[] = {State(5, 93000, 12), State(2, 0, 0)};
   DataManager().GetStockData_JSZT()->Update(states, true, 0);

@@ -27,6 +27,7 @@
 #include "chart/ResultWindowLaunchers.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/StockManager.h"
 #include "platform/Clock.h"
 #include "platform/Conventions.h"
 #include "platform/Loop.h"
@@ -35,6 +36,7 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
@@ -141,10 +143,11 @@ class InstalledProgramTest : public ::testing::Test {
     for (int b = 0; b < bar.BandCount(); ++b) {
       auto* tools = dynamic_cast<TToolBar*>(bar.Band(b)->Control());
       if (tools == nullptr) continue;
+      // Every button a user can click, as the user clicks it (bound to an
+      // action or running its own command with its Tag).
       for (TToolButton* button : tools->Buttons()) {
-        TAction* a = button->Action();
-        if (a == nullptr || !button->Visible() || !button->Enabled()) continue;
-        visit("button " + tools->Name() + "/" + button->Caption(), [&] { (void)frm_->RunCommand(a->Name()); });
+        if (!button->Visible() || !button->Enabled()) continue;
+        visit("button " + tools->Name() + "/" + button->Caption(), [&] { ClickButton(*button); });
       }
     }
     std::vector<std::pair<std::string, TPopupMenu*>> popups = {
@@ -164,6 +167,16 @@ class InstalledProgramTest : public ::testing::Test {
       }
     };
     for (auto& [where, popup] : popups) walk(where, popup->Items());
+  }
+
+  // A tool button's click as the tool bar gives it (the press and the
+  // release on the button; the window need not be on the screen).
+  static void ClickButton(TToolButton& button) {
+    Event down{EventType::kMouseDown, button.Width() / 2, button.Height() / 2};
+    Event up = down;
+    up.type = EventType::kMouseUp;
+    (void)button.HandleEvent(down);
+    (void)button.HandleEvent(up);
   }
 
   test::TempDir dir_{true};
@@ -189,6 +202,119 @@ TEST_F(InstalledProgramTest, NoEntryOfTheInstalledProgramShowsTheBox) {
     if (ShowsTheBox(run)) boxes.insert(what);
   });
   EXPECT_TRUE(boxes.empty()) << "entries on the not-available box:" << Joined(boxes);
+}
+
+// Every command a tool button, a main-menu entry or a key names is one the
+// installed program runs.
+TEST_F(InstalledProgramTest, EveryCommandNamedByAButtonEntryOrKeyIsRegistered) {
+  std::string missing;
+  for (const std::string& m : frm_->CommandsNotRegistered()) missing += "\n  " + m;
+  EXPECT_TRUE(missing.empty()) << "commands nothing runs:" << missing;
+}
+
+TControl* FindControl(const TWinControl& parent, const std::function<bool(const TControl&)>& is) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (is(*c)) return c;
+    if (const auto* w = dynamic_cast<const TWinControl*>(c)) {
+      if (TControl* found = FindControl(*w, is)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// 取消 or Escape on the three search dialogs whose hits become the list
+// keeps the user's list, and nothing of a running search shows meanwhile.
+TEST_F(InstalledProgramTest, CancelOrEscapeOnASearchDialogKeepsTheList) {
+  for (const char* code : {"600000", "000001", "600036"}) {
+    (void)GetStockManager().AddOrUpdate(code, std::string("S") + code, 0);
+  }
+  frm_->Show();
+  frm_->ShowBoardList(100);
+  const std::vector<std::string> list = frm_->GetListCodes();
+  ASSERT_EQ(list.size(), 3u);
+  struct Case {
+    const char* command;
+    const char* dialog;
+  } cases[] = {{"mZxTrendQuery", "澜岳趋势状态组合列表"},
+               {"mDxTrendQuery", "澜岳趋势状态组合列表"},
+               {"actRODO_SS", "搜索dozu图条件"},
+               {"ActionSearch1", "域加级别搜索"}};
+  for (const Case& c : cases) {
+    for (const bool escape : {false, true}) {
+      SCOPED_TRACE(std::string(c.command) + (escape ? " Escape" : " 取消"));
+      const uint64_t answer = script_.AnswerForm([&](TCustomForm& form) {
+        EXPECT_EQ(form.Caption(), c.dialog);
+        TControl* stop = FindControl(*frm_, [](const TControl& x) { return x.Name() == "yStopSearch"; });
+        ASSERT_NE(stop, nullptr);
+        EXPECT_FALSE(stop->Visible()) << "停止 shows before OK";
+        EXPECT_EQ(frm_->GetListCodes(), list);
+        if (escape) {
+          EXPECT_TRUE(screen_.PressKey(kVkEscape));
+        } else {
+          auto* cancel = dynamic_cast<TButton*>(FindControl(form, [](const TControl& x) {
+            const auto* b = dynamic_cast<const TButton*>(&x);
+            return b != nullptr && b->Visible() && b->Cancel();
+          }));
+          ASSERT_NE(cancel, nullptr) << "a cancel button";
+          EXPECT_EQ(cancel->Caption(), "取消");
+          const TPoint at = cancel->ClientToScreen({cancel->Width() / 2, cancel->Height() / 2});
+          EXPECT_TRUE(screen_.Click(at.x, at.y));
+        }
+        EXPECT_EQ(form.ModalResult(), kMrCancel);
+      });
+      EXPECT_TRUE(frm_->RunCommand(c.command));
+      loop_.PumpUntilIdle();
+      EXPECT_FALSE(script_.Withdraw(answer)) << "the dialog came";
+      EXPECT_EQ(frm_->GetListCodes(), list);
+      EXPECT_FALSE(frm_->ScanRunning());
+    }
+  }
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
+  GetStockManager().ClearStocks();
+}
+
+// Escape is each dialog's cancel button and Enter its default button, with
+// the focus where the dialog puts it.
+TEST_F(InstalledProgramTest, DialogsTakeEscapeAsCancelAndEnterAsTheirDefault) {
+  struct Case {
+    const char* cls;
+    const char* caption;
+    bool enter;            // Enter closes it with OK
+    int escape = kMrCancel;  // what Escape closes it with
+  } cases[] = {
+      {"TColorOptionFrm", "颜色设置", true},        {"TSetKLineNumberFrm", "K线数量设定", true},
+      {"TFrmGXHSJTB", "个性化数据同步", false},      {"TFrmGPSJXZRQ", "下载历史数据", true},
+      {"TDownLoadHistoryFrm", "下载历史数据", true}, {"TSelectDataDateFrm", "选择股票历史数据日期", true},
+      {"TSetStockDataFrm", "添加数据", false},
+      // Its one button, 关闭, is both: it closes having read the check box.
+      {"TLicenseFrm", "澜岳公司免责声明", true, kMrOk},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t key : {kVkEscape, kVkReturn}) {
+      if (key == kVkReturn && !c.enter) continue;
+      SCOPED_TRACE(std::string(c.cls) + (key == kVkEscape ? " Escape" : " Enter"));
+      std::unique_ptr<TCustomForm> form = app::MakeForm(c.cls);
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Caption(), c.caption);
+      const uint64_t answer = script_.AnswerForm([&](TCustomForm&) { EXPECT_TRUE(screen_.PressKey(key)); });
+      EXPECT_EQ(form->ShowModal(), key == kVkEscape ? c.escape : kMrOk);
+      EXPECT_FALSE(script_.Withdraw(answer));
+    }
+  }
+  // 盈亏计算 (Enter steps through its fields): Escape closes it.
+  frm_->Show();
+  const uint64_t calc = script_.AnswerForm([&](TCustomForm& f) {
+    EXPECT_EQ(f.Caption(), "盈亏计算");
+    EXPECT_TRUE(screen_.PressKey(kVkEscape));
+    EXPECT_NE(f.ModalResult(), kMrNone);
+  });
+  ASSERT_TRUE(frm_->RunCommand("actYKJS"));
+  loop_.PumpUntilIdle();
+  EXPECT_FALSE(script_.Withdraw(calc)) << "盈亏计算 came";
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
 }
 
 // Every form the installed program opens from an entry (its dialogs, result

@@ -6,6 +6,7 @@
 // reasons and the XY returns.
 #include "results/SignalRecordWindows.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,7 @@
 #include "quote/RealTimeData.h"
 #include "views/GridData.h"
 #include "quote/ReplyCaches.h"
+#include "results/FrmJG_B.h"
 #include "results/IntradayPointWindows.h"
 #include "results/SignalRecordCells.h"
 #include "results/XyPickWindows.h"
@@ -229,7 +231,7 @@ TEST_F(SignalRecordWindowsTest, ProfitColumnsSortDayAndExport) {
   EXPECT_EQ(Header(grid).back(), "每日累计收益");
   EXPECT_EQ(form->FirstProfitColumn(), 10);
   // Row of a (the older time sorts second).
-  EXPECT_EQ(grid.GetDataCellText(2, 9), "95500");
+  EXPECT_EQ(grid.GetDataCellText(2, 9), "095500") << "six digits";
   EXPECT_EQ(grid.GetDataCellText(2, 10), "");
   EXPECT_EQ(grid.GetDataCellText(2, 11), " 3日   0.70%");
   EXPECT_EQ(grid.GetDataCellText(2, 12), "当日    1.5%; 2日   -0.8%; 3日   0.00%");
@@ -284,6 +286,35 @@ TEST_F(SignalRecordWindowsTest, VizaWindowFitsTheScreen) {
     EXPECT_EQ(LayoutFaults(form), std::vector<std::string>{}) << c.width;
     form.Hide();
   }
+}
+
+// 加急电报 has no strategy description: its description line goes, and
+// no blank band is left between the grid, the options and the window's
+// edge; a type with a description shows it.
+TEST_F(SignalRecordWindowsTest, AWindowWithoutADescriptionLeavesNoBlankBand) {
+  auto* form = dynamic_cast<TFrmJG_B*>(GetSignalResultForm(114, true));
+  ASSERT_NE(form, nullptr);
+  form->Show();
+  loop_.PumpUntilIdle();
+  EXPECT_FALSE(form->HintLabel().Visible());
+  // What comes under the options starts where they end.
+  const TPanel& options = form->OptionPanel();
+  const int options_end = options.Top() + options.Height();
+  int next = form->ViewPanel().ClientHeight();
+  for (int i = 0; i < form->ViewPanel().ControlCount(); ++i) {
+    const TControl& c = *form->ViewPanel().Controls(i);
+    if (c.Visible() && c.Top() >= options_end) next = std::min(next, c.Top());
+  }
+  EXPECT_EQ(next, options_end) << "a band under the options";
+  EXPECT_EQ(LayoutFaults(*form), std::vector<std::string>{});
+  form->Hide();
+  auto* described = dynamic_cast<TFrmJG_B*>(GetSignalResultForm(54, true));
+  ASSERT_NE(described, nullptr);
+  described->Show();
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(described->HintLabel().Visible());
+  EXPECT_FALSE(described->HintLabel().Caption().empty());
+  described->Hide();
 }
 
 TEST_F(SignalRecordWindowsTest, DiduTabsAndCaseCells) {

@@ -191,6 +191,23 @@ TEST_F(StatToolWindowsTest, SwingPassOverTheRangeListsEveryStockInOrder) {
   frm.SetOnExport(nullptr);
 }
 
+// The other markets' entries (no code of their own) are no rows of the
+// table and nothing the main list gets.
+TEST_F(StatToolWindowsTest, SwingTableListsOnlyStocksWithACode) {
+  for (const char* code : {"hk00700", "usAAPL"}) (void)GetStockManager().AddOrUpdate(code, "外盘", 5);
+  TStockSwingFrm frm(&screen_);
+  frm.SetDayLoader(&ToolDays);
+  frm.Show();
+  ASSERT_TRUE(frm.Analyse());
+  ASSERT_TRUE(loop_.RunUntil([&] { return !frm.Running(); }));
+  TStockGrid& g = frm.SwingGrid().Grid();
+  ASSERT_EQ(g.GetRowCount(), 1 + kToolStocks);
+  for (int r = 1; r < g.GetRowCount(); ++r) EXPECT_FALSE(g.GetRowCode(r).empty()) << r;
+  std::vector<TStock*> listed;
+  frm.GetStocks(listed);
+  EXPECT_EQ(listed, stocks_);
+}
+
 TEST_F(StatToolWindowsTest, YieldRunStopsMidMarketAndWritesNoFileWhileRunning) {
   StartTimer();
   TShouYiFrm frm(&screen_);

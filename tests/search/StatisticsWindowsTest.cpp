@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "chart/SearchHost.h"
 #include "core/Stock.h"
@@ -21,6 +23,7 @@
 #include "platform/gfx/ComCtrls.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
+#include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
@@ -149,6 +152,9 @@ TEST_F(ProbabilityDialogTest, InvalidSettingsFailAtOnce) {
     frm.btnCalcClick();
     EXPECT_FALSE(frm.Running()) << c.what;
     EXPECT_EQ(frm.Hint().Caption(), "计算失败") << c.what;
+    // The note set after the layout reads on one line in its box.
+    EXPECT_EQ(LayoutFaults(frm), std::vector<std::string>{}) << c.what;
+    EXPECT_GT(frm.Hint().Width(), 100) << c.what;
     EXPECT_EQ(loads_, 0) << c.what;
     EXPECT_FALSE(DirectoryExists(dir_.Sub("out"))) << c.what;
   }

@@ -127,6 +127,21 @@ TEST_F(DayRowExportTest, GoldenFile) {
 
 // The hourglass shows while rows are computed and the default cursor comes
 // back also when the file cannot be written.
+// A Beijing stock's row carries its six digits, as every other export
+// writes codes (no market prefix).
+TEST_F(DayRowExportTest, BeijingCodesAreSixDigits) {
+  constexpr int32_t kBeijing = 80000000 + 830001;
+  ASSERT_TRUE(WriteStkKFile<RDataRecords_STK_ORG_K>(GetStkFileNameOfCode(1, kBeijing), Bars(kBeijing, kDates, 900, 7000),
+                                                    false));
+  const std::vector<const TStock*> stocks = {GetStockManager().AddStockByCode(kBeijing, "北证股", 0)};
+  ASSERT_NE(stocks[0], nullptr);
+  ASSERT_TRUE(ExportDayRows(&stocks, kDate, dir_.Sub("bj.txt"), DefaultIndicatorParams()));
+  std::vector<std::string> lines;
+  SplitTextLines(GbkToUtf8(dir_.Read("bj.txt")), lines);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].starts_with("830001\t北证股\t20240628\t")) << lines[1];
+}
+
 TEST_F(DayRowExportTest, HourglassWhileWorkingDefaultAfterFailure) {
   TScreen screen;
   static TCursor seen = kCrDefault;

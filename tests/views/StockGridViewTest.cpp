@@ -16,6 +16,8 @@
 #include "platform/Clock.h"
 #include "platform/Loop.h"
 #include "platform/Text.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Screen.h"
@@ -224,6 +226,28 @@ TEST_F(ListViewTest, IndexStripSplitsItsWidthAndLeavesUnquotedIndexesBlank) {
   const TPoint at = strip.Line(2).Image().ClientToScreen(TPoint{5, 5});
   screen.DoubleClick(at.x, at.y);
   EXPECT_EQ(chosen, std::vector<std::string>{"399005"});
+}
+
+// However narrow the window (900 pixels at least: a line of 220), the
+// parts shown keep a blank between them; the ones that do not fit go.
+TEST_F(ListViewTest, IndexStripPartsKeepABlankApart) {
+  const std::vector<RDpTextPart> parts = {{"深证", kDpNameColor},   {"10123.45", kColorRed}, {"123.45", kColorRed},
+                                          {"1.23%", kColorRed},    {"1234.57亿", kColorYellow}};
+  Canvas& c = MeasureCanvas();
+  Font f = c.GetFont();
+  f.name = "宋体";
+  c.SetFont(f);
+  for (const int width : {250, 220, 180, 120}) {
+    SCOPED_TRACE(width);
+    const RDpLineFit fit = FitDpLine(c, parts, width);
+    ASSERT_GE(fit.shown, 1u);
+    EXPECT_LE(fit.right, width);
+    c.SetFontSize(fit.font_size);
+    const int blank = c.TextWidth(" ");
+    for (size_t i = 1; i < fit.shown; ++i) {
+      EXPECT_GE(fit.left[i] - (fit.left[i - 1] + c.TextWidth(parts[i - 1].text)), blank) << parts[i].text;
+    }
+  }
 }
 
 TEST(LeadingGbkBytesTest, CutsOnACharacterBoundary) {
