@@ -25,6 +25,7 @@
 #include "tests/support/OverlayScript.h"
 #include "tests/support/ProcessMaps.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/SyntheticSections.h"
@@ -331,6 +332,29 @@ TEST_F(QaCliChartTest, DayOnlyPanesHaveNoDataOnAWeekChart) {
     EXPECT_NE(r.err.find("pane " + std::string(id) + " has no data for the period"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
   }
+}
+
+// The margin pane's answer (kind 48) coming half a second after the rest
+// is still the one its table prints: the command waits for every history
+// answer the panes asked for (a loaded server made it print "0元" for
+// every bar now and then).
+TEST_F(QaCliChartTest, ValuesWaitForALateAnswerOfTheirKind) {
+  const CliRun prompt = Run({"values", code_text_, "--pane", "63"});
+  ASSERT_EQ(prompt.status, kExitOk) << prompt.err;
+  ASSERT_NE(Lines(prompt.out).back().find("万元"), std::string::npos) << prompt.out;
+  server_.SetHandler(81, [this](test::Session& s, const test::ReceivedFrame& f) -> std::vector<std::string> {
+    const std::string body = script_.AnswerBody(81, f.payload);
+    if (body.empty()) return {};
+    std::string frame = test::EncodeFrame(test::MarketScript::ReplyCommand(81), body);
+    // The request text ("kind,code,first,last,count") follows 16 bytes.
+    if (f.payload.size() <= 16 || f.payload.compare(16, 3, "48,") != 0) return {frame};
+    const size_t half = frame.size() / 2 + 1;
+    s.Send(std::move(frame), test::WritePlan{half, 500, false});
+    return {};
+  });
+  const CliRun late = Run({"values", code_text_, "--pane", "63"});
+  ASSERT_EQ(late.status, kExitOk) << late.err;
+  EXPECT_EQ(late.out, prompt.out);
 }
 
 TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {
