@@ -426,10 +426,11 @@ void TDrawItem_JTFH::DrawAt(Canvas& canvas, int dx, int dy, int bar, TColor colo
   canvas.Save();
   canvas.SetPen(Pen{color, 1});
   canvas.SetBrushColor(pane.IndicatorParams().ImageBackColor);
+  const int cx = r.left + 2 * h + 1 + dx;  // the bar's centre, or where the arrow moved
   if (up) {
-    DrawArrowUp(canvas, r.top + dy, x + dx, r.bottom - 1 + dy, r.Height(), s);
+    DrawArrowUp(canvas, r.top + dy, cx, r.bottom - 1 + dy, r.Height(), s);
   } else {
-    DrawArrowDown(canvas, r.bottom - 1 + dy, x + dx, r.top + dy, r.Height(), s);
+    DrawArrowDown(canvas, r.bottom - 1 + dy, cx, r.top + dy, r.Height(), s);
   }
   canvas.Restore();
 }
