@@ -200,7 +200,9 @@ void TDrawItem_JXBT::UpdateRect(const TRect& pane_rect) {
 }
 
 void TDrawItem_JXBT::DrawFrame(Canvas& canvas) {
-  if (!Shown()) return;
+  // A strip of height 0 (the trend panes') has no frame: its one row would
+  // stand under the pane's title.
+  if (!Shown() || Height() <= 0) return;
   canvas.Save();
   canvas.SetBrushColor(Pane().IndicatorParams().TableLineColor);
   canvas.FrameRect(rect_);
@@ -210,7 +212,7 @@ void TDrawItem_JXBT::DrawFrame(Canvas& canvas) {
 void TDrawItem_JXBT::DrawTitles(int x) {
   TStockCalculate& pane = Pane();
   TPaneHost& chart = pane.Chart();
-  if (!Shown() || !chart.HasParent()) return;
+  if (!Shown() || Height() <= 0 || !chart.HasParent()) return;
   Canvas* canvas = chart.ParentCanvas();
   if (canvas == nullptr) return;
   const int bar = pane.BarIndexAtX(x);
@@ -334,7 +336,28 @@ int MarkSize(const TStockCalculate& pane) {
   return std::min(size, 20);
 }
 
+TRect MarkArea(const TStockCalculate& pane) {
+  // The pane's bottom edge is the next pane's; the plot's own bottom row is
+  // the lowest value's.
+  TRect r{pane.PlotLeft(), pane.PlotTop() - pane.TopMarginField(), pane.PlotRight() + 1,
+          std::max(pane.PlotBottom() + 1, pane.PlotBottom() + pane.BottomMargin())};
+  const TRect& own = pane.PaneRect();
+  r.top = std::max(r.top, own.top);
+  r.bottom = std::min(r.bottom, own.bottom);
+  if (r.bottom < r.top) r.bottom = r.top;
+  if (r.right < r.left) r.right = r.left;
+  return r;
+}
+
 namespace {
+
+bool Overlaps(const TRect& a, const TPlacedMark& m) {
+  return a.left < m.Right && m.Left < a.right && a.top < m.Bottom && m.Top < a.bottom;
+}
+
+bool Inside(const TRect& a, const TRect& area) {
+  return a.left >= area.left && a.right <= area.right && a.top >= area.top && a.bottom <= area.bottom;
+}
 
 void VLine(Canvas& canvas, int x, int y1, int y2) {
   canvas.MoveTo(x, y1);
@@ -381,16 +404,33 @@ int TDrawItem_JTFH::ArrowSize() const {
 
 void TDrawItem_JTFH::DrawAt(Canvas& canvas, int dx, int dy, int bar, TColor color, bool up, double value) {
   TStockCalculate& pane = Pane();
+  TPaneDrawItems* items = DrawItemsOf(pane);
+  const int s = ArrowSize();
+  const int h = s / 2;
+  const int x = pane.BarCenterX(bar - pane.FirstIndex());
+  const int y = pane.ValueToY(value);
+  // The arrow's columns and rows: its head 2h + 2 rows from the tip, the
+  // shaft 3s + 5 rows in all; a shaft that leaves the marks' room is
+  // shortened down to the head before the arrow moves.
+  const TRect area = MarkArea(pane);
+  const int head = 2 * h + 3;
+  TRect r{x - 2 * h - 1, 0, x + 2 * h + 2, 0};
+  if (up) {
+    r.top = y + 5;
+    r.bottom = std::max(std::min(r.top + 3 * s + 5, area.bottom), r.top + head);
+  } else {
+    r.bottom = y - 4;
+    r.top = std::min(std::max(r.bottom - 3 * s - 5, area.top), r.bottom - head);
+  }
+  if (items != nullptr && !items->SignalMarks.Fit(bar, r, up, this)) return;
   canvas.Save();
   canvas.SetPen(Pen{color, 1});
   canvas.SetBrushColor(pane.IndicatorParams().ImageBackColor);
-  const int s = ArrowSize();
-  const int x = pane.BarCenterX(bar - pane.FirstIndex()) + dx;
-  const int y = pane.ValueToY(value) + dy;
+  const int cx = r.left + 2 * h + 1 + dx;  // the bar's centre, or where the arrow moved
   if (up) {
-    DrawArrowUp(canvas, y + 5, x, pane.PaneRect().bottom + dy, 3 * s + 5, s);
+    DrawArrowUp(canvas, r.top + dy, cx, r.bottom - 1 + dy, r.Height(), s);
   } else {
-    DrawArrowDown(canvas, y - 5, x, pane.PaneRect().top + dy, 3 * s + 5, s);
+    DrawArrowDown(canvas, r.bottom - 1 + dy, cx, r.top + dy, r.Height(), s);
   }
   canvas.Restore();
 }
@@ -412,18 +452,22 @@ int TDrawItem_FYFH::Size() const { return static_cast<int>(conv::Round(HalfSize(
 
 void TDrawItem_FYFH::Draw(Canvas& canvas, int bar, TColor color, bool square, double value) {
   TStockCalculate& pane = Pane();
-  canvas.Save();
-  canvas.SetPen(Pen{color, 1});
-  canvas.SetBrushColor(pane.IndicatorParams().ImageBackColor);
   const int x = pane.BarCenterX(bar - pane.FirstIndex());
   const int y = pane.ValueToY(value);
   const int d = Size();
+  TRect r = square ? TRect{x - d, y + 5, x + d, y + 2 * d + 5} : TRect{x - d, y - 2 * d - 5, x + d, y - 5};
+  if (TPaneDrawItems* items = DrawItemsOf(pane); items != nullptr && !items->SignalMarks.Fit(bar, r, square, this)) {
+    return;
+  }
+  canvas.Save();
+  canvas.SetPen(Pen{color, 1});
+  canvas.SetBrushColor(pane.IndicatorParams().ImageBackColor);
   if (square) {
-    canvas.Rectangle(x - d, y + 5, x + d, y + 2 * d + 5);
-    canvas.Rectangle(x - d + 1, y + 6, x + d - 1, y + 2 * d + 4);
+    canvas.Rectangle(r.left, r.top, r.right, r.bottom);
+    canvas.Rectangle(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
   } else {
-    canvas.Ellipse(TRect{x - d, y - 2 * d - 5, x + d, y - 5});
-    canvas.Ellipse(TRect{x - d + 1, y - 2 * d - 4, x + d - 1, y - 6});
+    canvas.Ellipse(r);
+    canvas.Ellipse(TRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
   }
   canvas.Restore();
 }
@@ -438,12 +482,28 @@ void TDrawItem_TXFH::DrawPictures(Canvas& canvas, int bar, const TBitmap* pictur
   const int x = pane.BarCenterX(bar - pane.FirstIndex());
   const int y = pane.ValueToY(value);
   const int h1 = picture->Height();
+  const int h2 = second != nullptr ? second->Height() + 1 : 0;
+  const int w = std::max(picture->Width(), second != nullptr ? second->Width() : 0);
+  // The pictures as one mark: the first next to the value, the second
+  // beyond it.
+  TRect r{x - w / 2, 0, x - w / 2 + w, 0};
   if (below) {
-    canvas.Draw(x - picture->Width() / 2, y + gap + 10, *picture);
-    if (second != nullptr) canvas.Draw(x - second->Width() / 2, y + gap + h1 + 11, *second);
+    r.top = y + gap + 10;
+    r.bottom = r.top + h1 + h2;
   } else {
-    canvas.Draw(x - picture->Width() / 2, y - gap - h1 - 10, *picture);
-    if (second != nullptr) canvas.Draw(x - second->Width() / 2, y - gap - h1 - second->Height() - 11, *second);
+    r.bottom = y - gap - 10;
+    r.top = r.bottom - h1 - h2;
+  }
+  if (TPaneDrawItems* items = DrawItemsOf(pane); items != nullptr && !items->SignalMarks.Fit(bar, r, below, this)) {
+    return;
+  }
+  const int cx = r.left + w / 2;  // the bar's centre, or where the mark moved it
+  if (below) {
+    canvas.Draw(cx - picture->Width() / 2, r.top, *picture);
+    if (second != nullptr) canvas.Draw(cx - second->Width() / 2, r.top + h1 + 1, *second);
+  } else {
+    canvas.Draw(cx - picture->Width() / 2, r.bottom - h1, *picture);
+    if (second != nullptr) canvas.Draw(cx - second->Width() / 2, r.top, *second);
   }
 }
 
@@ -487,6 +547,55 @@ void TDrawItem_TXXH::Add(int bar, const TRect& rect, const void* item, int32_t v
   m.Value = value;
   if (signal != nullptr) m.Signal = *signal;
   placed_.push_back(std::move(m));
+}
+
+bool TDrawItem_TXXH::Fit(int bar, TRect& rect, bool below, const void* item) {
+  for (const TPlacedMark& m : placed_) {
+    if (m.Bar == bar && m.Item == item && m.Below == below && m.Value == 0) {
+      rect = TRect{m.Left, m.Top, m.Right, m.Bottom};
+      return true;
+    }
+  }
+  const TRect area = MarkArea(Pane());
+  if (rect.Width() > area.Width() || rect.Height() > area.Height()) return false;
+  // Back into the room: sideways at the plot's ends, towards the bar at its
+  // top and bottom.
+  if (rect.left < area.left) rect = rect.Offset(area.left - rect.left, 0);
+  if (rect.right > area.right) rect = rect.Offset(area.right - rect.right, 0);
+  if (rect.bottom > area.bottom) rect = rect.Offset(0, area.bottom - rect.bottom);
+  if (rect.top < area.top) rect = rect.Offset(0, area.top - rect.top);
+  auto first_hit = [&](const TRect& r) -> const TPlacedMark* {
+    for (const TPlacedMark& m : placed_) {
+      if (Overlaps(r, m)) return &m;
+    }
+    return nullptr;
+  };
+  // Past the marks in the way, one direction at a time; each step clears
+  // one mark, so a direction ends within as many steps as there are marks.
+  const TRect start = rect;
+  for (const bool away : {true, false}) {
+    const bool down = away == below;
+    TRect r = start;
+    for (size_t step = 0; step <= placed_.size(); ++step) {
+      const TPlacedMark* hit = first_hit(r);
+      if (hit == nullptr) {
+        rect = r;
+        TPlacedMark m;
+        m.Bar = bar;
+        m.Top = r.top;
+        m.Bottom = r.bottom;
+        m.Left = r.left;
+        m.Right = r.right;
+        m.Item = item;
+        m.Below = below;
+        placed_.push_back(m);
+        return true;
+      }
+      r = r.Offset(0, down ? hit->Bottom - r.top : hit->Top - r.bottom);
+      if (!Inside(r, area)) break;
+    }
+  }
+  return false;
 }
 
 bool TDrawItem_TXXH::FindMark(int bar, const void* item, TPlacedMark& out) const {

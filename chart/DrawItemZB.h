@@ -148,6 +148,12 @@ class TDrawItem_ZDYZQTS : public TDrawItem_ZB {
 // The size of arrow and square/circle marks, from the bar pitch.
 int MarkSize(const TStockCalculate& pane);
 
+// The rectangle a pane's marks stay in: the plot widened by the pane's top
+// and bottom margins (the room kept for the marks of the highest and lowest
+// bars); never the title or message strips above nor the next pane. Empty
+// when the pane has no room.
+TRect MarkArea(const TStockCalculate& pane);
+
 // Arrow shapes. Tip at y a, centre x b, bound c (negative: none), length L,
 // width w. A down arrow points down and grows upward; an up arrow mirrors
 // it.
@@ -202,6 +208,7 @@ struct TPlacedMark {
   int Right = 0;  // one bar can keep clear of its neighbours' marks
   const void* Item = nullptr;  // the item that placed it
   int32_t Value = 0;           // 0: not hit-testable
+  bool Below = false;          // under the bar (Fit's marks)
   RDataRecord_DYWQ_ZB Signal;
 };
 
@@ -212,6 +219,14 @@ class TDrawItem_TXXH : public TDrawItem_ZB {
   std::vector<TPlacedMark>& Placed() { return placed_; }
   const std::vector<TPlacedMark>& Placed() const { return placed_; }
   void Add(int bar, const TRect& rect, const void* item, int32_t value, const RDataRecord_DYWQ_ZB* signal);
+  // Places a mark of `item` under (below) or over a bar: `rect` is where it
+  // wants to stand; it is moved back into MarkArea when it sticks out, then
+  // past the marks placed before it that it would cover, away from the bar
+  // first, else towards it. True with rect where it stands (registered);
+  // false when it fits nowhere: the mark is left out. A mark of the same
+  // bar, item and side placed earlier in this paint (the flash redraw)
+  // keeps its place.
+  bool Fit(int bar, TRect& rect, bool below, const void* item);
 
   bool FindMark(int bar, const void* item, TPlacedMark& out) const;
   bool HitAt(int bar, int y, const void* item) const;

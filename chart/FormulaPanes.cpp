@@ -231,7 +231,11 @@ void TStockCalculate_GS::GetDataTitles(int bar, TDataTitles& titles) {
   for (int i = 0; i < static_cast<int>(outputs_.size()); ++i) {
     const RDataRecord_GS& o = outputs_[static_cast<size_t>(i)];
     if (o.Hidden) continue;
-    titles.push_back({PadRight(conv::Format("%s %.2f", {o.Name, GetLineValue(bar, i)}), 10), o.Color});
+    // Padded to 10 bytes, and one blank at least: a longer name and value
+    // ("分水岭 5.72") ran into the next title.
+    std::string text = PadRight(conv::Format("%s %.2f", {o.Name, GetLineValue(bar, i)}), 10);
+    if (text.back() != ' ') text += ' ';
+    titles.push_back({std::move(text), o.Color});
   }
 }
 

@@ -74,7 +74,14 @@ bool TDrawItem_DYWQ_ZB_A::PlaceMark(int bar, uint8_t side, int h, int w, Place& 
     }
   }
   place.anchor = y;
-  place.visible = Stacking ? Marks().FitsInPlot(side, y, h) : true;
+  if (Stacking) {
+    place.visible = Marks().FitsInPlot(side, y, h);
+  } else {
+    // A stack of marks (the 财富球 balls) may use the pane's margins; a mark
+    // pushed past them is left out, never drawn cut.
+    const TRect r = MarkRect(place.x, y, h, w, side), room = MarkArea(pane);
+    place.visible = r.left >= room.left && r.right <= room.right && r.top >= room.top && r.bottom <= room.bottom;
+  }
   return true;
 }
 

@@ -197,10 +197,11 @@ void TStockCalculate_QAQSTD::GetDataTitles(int bar, TDataTitles& titles) {
   const RDataRecord_ZBCS& p = IndicatorParams();
   const RDataRecord_QAQSTD& v = channel_[static_cast<size_t>(bar)];
   titles.push_back({PadRight(conv::Format("%.8d", {d->key_date}), 12), p.DataColor});
-  titles.push_back(
-      {PadRight("UP " + FormatScaledValue(PriceFormat(), std::llround(v.Upper)), 14), p.BollUpColor});
-  titles.push_back(
-      {PadRight("DOWN " + FormatScaledValue(PriceFormat(), std::llround(v.Lower)), 16), p.BollDownColor});
+  // The channel is in thousandths of a yuan with fractions: formatted once,
+  // never rounded to a whole thousandth first (that moved a value ending in
+  // ...x.4995 up a cent).
+  titles.push_back({PadRight("UP " + FormatFloatWith(PriceFormat(), v.Upper / 1000), 14), p.BollUpColor});
+  titles.push_back({PadRight("DOWN " + FormatFloatWith(PriceFormat(), v.Lower / 1000), 16), p.BollDownColor});
 }
 
 void TStockCalculate_QAQSTD::DrawCurves() {

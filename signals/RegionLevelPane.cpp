@@ -207,6 +207,7 @@ void TStockCalculateRegionLevel::DrawPriceBars() {
   if (!shown || !marks_fit_) return;
   Canvas& c = ImageCanvas();
   const int top = PlotTop();
+  TPaneDrawItems* items = Items();
   for (int32_t i = first; i < end; ++i) {
     const TRegionLevelOfBar l = RegionLevelOfBar(*(*bars)[static_cast<size_t>(i)]);
     if (!l.has_data) break;
@@ -214,10 +215,13 @@ void TStockCalculateRegionLevel::DrawPriceBars() {
     const uint8_t kind = LevelKind(l.level);
     if (kind != 1 && kind != 3) continue;
     const TColor color = kind == 1 ? p.UpFontColor : p.DownFontColor;
-    const int x = BarCenterX(i - FirstIndex());
+    // The triangle's cells, moved down past a neighbour's, or left out.
+    TRect r{BarCenterX(i - FirstIndex()) - 5, top + 1, BarCenterX(i - FirstIndex()) + 6, top + 12};
+    if (items != nullptr && !items->SignalMarks.Fit(i, r, true, this)) continue;
+    const int x = r.left + 5;
     c.SetPen({color, 1, PenStyle::kSolid, PenMode::kCopy});
     c.SetBrushColor(color);
-    c.Polygon({TPoint{x, top + 1}, TPoint{x - 5, top + 11}, TPoint{x + 5, top + 11}});
+    c.Polygon({TPoint{x, r.top}, TPoint{x - 5, r.top + 10}, TPoint{x + 5, r.top + 10}});
   }
   c.SetBrushColor(p.ImageBackColor);
 }
@@ -230,6 +234,12 @@ bool TStockCalculateRegionLevel::HitRegionMark(int x, int y, int& bar) {
   const int top = PlotTop();
   auto hit = [&](int32_t b) {
     if (b < 0 || b >= DisplayedCount() || !StartsRegion(b)) return false;
+    // Where the last paint placed the triangle (it may have moved down past
+    // a neighbour's), else its own place.
+    TPlacedMark placed;
+    if (TPaneDrawItems* items = Items(); items != nullptr && items->SignalMarks.FindMark(b, this, placed)) {
+      return x >= placed.Left && x < placed.Right && y >= placed.Top && y < placed.Bottom;
+    }
     const int cx = BarCenterX(b - FirstIndex());
     return x >= cx - 5 && x < cx + 6 && y >= top + 1 && y < top + 12;
   };

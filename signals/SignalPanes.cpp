@@ -50,12 +50,7 @@ TRect PlotClip(const TStockCalculate& pane) {
   return {pane.PlotLeft(), pane.PlotTop(), pane.PlotRight() + 1, pane.PlotBottom() + 1};
 }
 
-TRect MarkClip(const TStockCalculate& pane) {
-  // The pane's bottom edge is the next pane's; the plot's own bottom row is
-  // the lowest value's.
-  return {pane.PlotLeft(), pane.PlotTop() - pane.TopMarginField(), pane.PlotRight() + 1,
-          std::max(pane.PlotBottom() + 1, pane.PlotBottom() + pane.BottomMargin())};
-}
+TRect MarkClip(const TStockCalculate& pane) { return MarkArea(pane); }
 
 namespace {
 
@@ -112,7 +107,9 @@ TDrawItem_TSMG::~TDrawItem_TSMG() = default;
 
 TStockSignal& TDrawItem_TSMG::Owner() const { return static_cast<TStockSignal&>(Pane()); }
 
-bool TDrawItem_TSMG::IsActive() const { return Setting && Pane().HasBars() && Pane().IsShowing(); }
+bool TDrawItem_TSMG::Computes() const { return Setting && Pane().HasBars(); }
+
+bool TDrawItem_TSMG::IsActive() const { return Computes() && Pane().IsShowing(); }
 
 std::vector<uint8_t> TDrawItem_TSMG::MarksOf(std::span<const int32_t> states,
                                             std::span<const std::array<uint8_t, 7>> shares) {
@@ -144,7 +141,7 @@ void TDrawItem_TSMG::Compute() {
   marks_.clear();
   const TDayList* bars = Pane().DisplayedBars();
   if (bars == nullptr) return;
-  if (!IsActive()) {
+  if (!Computes()) {
     marks_.assign(bars->size(), 0);
     return;
   }
@@ -186,16 +183,16 @@ void TDrawItem_TSMG::Draw(Canvas& canvas) {
   canvas.Restore();
 }
 
-bool TDrawItem_TSMG_ZX::IsActive() const {
+bool TDrawItem_TSMG_ZX::Computes() const {
   return dynamic_cast<const TStockZxSignal*>(&Owner()) != nullptr && Owner().ShowsSignals() &&
-         TDrawItem_TSMG::IsActive();
+         TDrawItem_TSMG::Computes();
 }
 
 int32_t TDrawItem_TSMG_ZX::StateCode(const RDataRecord_STK_DAY& bar) const { return bar.zx[signal_field::kState]; }
 
-bool TDrawItem_TSMG_DX::IsActive() const {
+bool TDrawItem_TSMG_DX::Computes() const {
   return dynamic_cast<const TStockDxSignal*>(&Owner()) != nullptr && Owner().ShowsSignals() &&
-         TDrawItem_TSMG::IsActive();
+         TDrawItem_TSMG::Computes();
 }
 
 int32_t TDrawItem_TSMG_DX::StateCode(const RDataRecord_STK_DAY& bar) const { return bar.dx[signal_field::kState]; }
@@ -301,6 +298,21 @@ void TStockSignal::DrawSquareCircleOf(int bar, bool phase) {
   const int y_bottom = ValueToY(MarkValue(*b, false));
   const RDataRecord_ZBCS& p = IndicatorParams();
   const RDataRecord_XHCS& sp = SignalParams();
+  // Which of the five windows draw a circle over the bar and which a square
+  // under it: the circles of all windows share one place, the squares
+  // another; each place is fitted once.
+  bool circle = false, square = false;
+  for (int i = 0; i < 5; ++i) {
+    if (!sp.QaRsiVisible[i]) continue;
+    const uint8_t v = bytes[static_cast<size_t>(i)];
+    circle = circle || (v >= 100 && (i != 0 || s > kSignalStateUndecided));
+    square = square || (v == 0 && (i != 0 || s < kSignalStateUndecided));
+  }
+  TRect over{x - r, y_top - 2 * r - 5, x + r, y_top - 5};
+  TRect under{x - r, y_bottom + 5, x + r, y_bottom + 2 * r + 5};
+  const void* item = &items->SquareCircleMarks;
+  circle = circle && items->SignalMarks.Fit(bar, over, false, item);
+  square = square && items->SignalMarks.Fit(bar, under, true, item);
   Canvas& c = *target_;
   c.Save();
   c.SetBrushColor(p.ImageBackColor);
@@ -309,13 +321,13 @@ void TStockSignal::DrawSquareCircleOf(int bar, bool phase) {
     const uint8_t v = bytes[static_cast<size_t>(i)];
     const TColor color = phase ? kWhite : sp.QaRsiColor[i];
     c.SetPen(Pen{color, 1});
-    if (v >= 100 && (i != 0 || s > kSignalStateUndecided)) {
-      c.Ellipse(TRect{x - r, y_top - 2 * r - 5, x + r, y_top - 5});
-      c.Ellipse(TRect{x - r + 1, y_top - 2 * r - 4, x + r - 1, y_top - 6});
+    if (circle && v >= 100 && (i != 0 || s > kSignalStateUndecided)) {
+      c.Ellipse(over);
+      c.Ellipse(TRect{over.left + 1, over.top + 1, over.right - 1, over.bottom - 1});
     }
-    if (v == 0 && (i != 0 || s < kSignalStateUndecided)) {
-      c.Rectangle(x - r, y_bottom + 5, x + r, y_bottom + 2 * r + 5);
-      c.Rectangle(x - r + 1, y_bottom + 6, x + r - 1, y_bottom + 2 * r + 4);
+    if (square && v == 0 && (i != 0 || s < kSignalStateUndecided)) {
+      c.Rectangle(under.left, under.top, under.right, under.bottom);
+      c.Rectangle(under.left + 1, under.top + 1, under.right - 1, under.bottom - 1);
     }
   }
   c.Restore();

@@ -82,12 +82,15 @@ class TDrawItem_TSMG : public TDrawItem_ZB {
   bool Setting = true;
   const std::vector<uint8_t>& Marks() const { return marks_; }
 
-  // The setting is on, the pane has bars and its chart is showing.
-  virtual bool IsActive() const;
+  // The setting is on and the pane has bars (the marks are computed; the
+  // values table prints them whether or not the chart shows).
+  virtual bool Computes() const;
+  // Computes, and the pane's chart is showing (the marks are drawn).
+  bool IsActive() const;
   // The bar's state code of the pane's section.
   virtual int32_t StateCode(const RDataRecord_STK_DAY& bar) const = 0;
 
-  // One mark per displayed bar (all 0 while inactive).
+  // One mark per displayed bar (all 0 unless Computes).
   void Compute();
   void Clear() { marks_.clear(); }
   // The pictures of the visible bars, when active, drawing and complete.
@@ -109,14 +112,14 @@ class TDrawItem_TSMG : public TDrawItem_ZB {
 class TDrawItem_TSMG_ZX : public TDrawItem_TSMG {
  public:
   using TDrawItem_TSMG::TDrawItem_TSMG;
-  bool IsActive() const override;
+  bool Computes() const override;
   int32_t StateCode(const RDataRecord_STK_DAY& bar) const override;
 };
 
 class TDrawItem_TSMG_DX : public TDrawItem_TSMG {
  public:
   using TDrawItem_TSMG::TDrawItem_TSMG;
-  bool IsActive() const override;
+  bool Computes() const override;
   int32_t StateCode(const RDataRecord_STK_DAY& bar) const override;
 };
 

@@ -919,6 +919,16 @@ void TImageDisplayBaseView::RequestActivePaneData() {
   quote_refresh_->Kick();
 }
 
+void TImageDisplayBaseView::ReadLocalHistoryOnce(TStock& stock, const std::string& code) {
+  // The start-up holds only the newest dates of a stock (the whole-market
+  // files); the 100 ms tick below reads its files only while it holds fewer
+  // than 100 bars, which the server's first answer (300 bars) often passes
+  // before the tick. The charts then computed over those 300 bars and lost
+  // the signals that the longer local history gives.
+  if (!history_read_.insert(code).second) return;
+  (void)ReloadStockLocked(stock);
+}
+
 void TImageDisplayBaseView::RereadCheck(TStock& stock) {
   const int count = static_cast<int>(stock.DayCount());
   if (reread_count_ >= 0 && count < reread_count_) (void)ReloadStockLocked(stock);
@@ -945,6 +955,7 @@ void TImageDisplayBaseView::Load(const std::string& code) {
   if (IsDayBasedPeriod(Period())) {
     TStock* stock = GetStockManager().FindStockByCode(code);
     if (stock == nullptr) return;
+    ReadLocalHistoryOnce(*stock, code);
     RereadCheck(*stock);
     ShowStock(stock, code);
     PlayPrompts(code);

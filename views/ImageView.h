@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -321,6 +322,10 @@ class TImageDisplayBaseView : public TBaseImageView {
 
  private:
   void RunMode(int mode);
+  // The stock's local files are read before its first showing in this
+  // view: the charts compute over its whole local history from the first
+  // picture on, whatever of the server's answers came first.
+  void ReadLocalHistoryOnce(TStock& stock, const std::string& code);
   void RereadCheck(TStock& stock);
   void RereadTick();
   void ShowStock(TStock* stock, const std::string& code);
@@ -344,6 +349,7 @@ class TImageDisplayBaseView : public TBaseImageView {
   IImageViewService* service_ = nullptr;
   std::vector<int> modes_run_;
   int reread_count_ = -1;
+  std::set<std::string> history_read_;  // codes whose local files were read
   bool high_low_shown_ = false;
   TStockImage* high_low_chart_ = nullptr;
 };

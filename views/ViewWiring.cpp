@@ -89,6 +89,9 @@ struct WiringSideGraphs {
   TStockGraph_SLTJ_ZDF* distribution = nullptr;
 };
 
+// minute_mode: the overview's third tab is the stock's intraday trend ("势"),
+// as under the K-line chart; off, a one-pane K-line chart ("日"), as under
+// the intraday chart.
 WiringSideGraphs WiringFillStockColumn(TCompositeStockGraph& column, bool minute_mode) {
   WiringSideGraphs out;
   int top = 0;
@@ -139,7 +142,7 @@ class TWiredImageColumn final : public TCompositeStockGraph {
   explicit TWiredImageColumn(bool index) {
     SetOwnsChildren(true);
     Panel().SetEraseBackground(true);
-    graphs_ = index ? WiringFillIndexColumn(*this) : WiringFillStockColumn(*this, false);
+    graphs_ = index ? WiringFillIndexColumn(*this) : WiringFillStockColumn(*this, true);
   }
   void SetCodeAll(const std::string& code) override {
     WiringShowDistribution(graphs_, IsBenchmarkIndex(CodeOfText(code)));
@@ -159,7 +162,7 @@ class TWiredMinuteSide final : public IMinuteSidePanel {
     column_->Panel().SetEraseBackground(true);
     side.AddGraph(column_.get());
     column_->SetAlign(TAlign::kClient);
-    graphs_ = kind == MinuteSideKind::kIndex ? WiringFillIndexColumn(*column_) : WiringFillStockColumn(*column_, true);
+    graphs_ = kind == MinuteSideKind::kIndex ? WiringFillIndexColumn(*column_) : WiringFillStockColumn(*column_, false);
   }
   ~TWiredMinuteSide() override { side_.RemoveGraph(column_.get()); }
 

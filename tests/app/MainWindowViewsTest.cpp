@@ -176,7 +176,8 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   EXPECT_TRUE(up_down->GetVisible());
 
   // The minute views' side panels: the stock column ends with the overview
-  // in its minute form; the index column follows the benchmark state.
+  // in the intraday view's form (its third tab a K-line chart); the index
+  // column follows the benchmark state.
   auto* minute = dynamic_cast<TStockView_FS*>(frm_->View(TMainView::kMinuteStock));
   ASSERT_NE(minute, nullptr);
   const TCompositeStockGraph* side = minute->SidePanel();
@@ -187,7 +188,7 @@ TEST_F(MainWindowViewsTest, ViewsHoldTheirRealParts) {
   ASSERT_EQ(minute_column->ChildCount(), 6);
   const auto* overview = dynamic_cast<const TStockGraph_HQYQ*>(minute_column->Children()[5]);
   ASSERT_NE(overview, nullptr);
-  EXPECT_TRUE(overview->MinuteMode());
+  EXPECT_FALSE(overview->MinuteMode());
   auto* minute_index = dynamic_cast<TStockView_FS*>(frm_->View(TMainView::kMinuteIndex));
   ASSERT_NE(minute_index, nullptr);
   const auto* index_side = dynamic_cast<const TCompositeStockGraph*>(minute_index->SidePanel()->Children()[0]);
@@ -324,7 +325,9 @@ TEST_F(MainWindowViewsTest, IndexStripAtTheBottomAndTabStripInsideTheChartViews)
     EXPECT_EQ(tabs->Width(), kLeftStripWidth);
     EXPECT_GT(tabs->Height(), 200);
     EXPECT_EQ(DifferingPixels(picture, *tabs, *frm_), 0);
-    if (c.mode == kModeKline) ASSERT_TRUE(SaveControlToPng(*frm_, dir_.Sub("main-kline.png")));
+    if (c.mode == kModeKline) {
+      ASSERT_TRUE(SaveControlToPng(*frm_, dir_.Sub("main-kline.png")));
+    }
   }
   // The strip shows the quote in its first line; a double click shows the index.
   const std::vector<RDpTextPart> parts = strip->Line(0).Parts();

@@ -189,9 +189,13 @@ TEST(FormulaPanes, TitlesAndDataTitles) {
   nx.pane->GetDataTitles(39, titles);
   ASSERT_EQ(titles.size(), 4u);  // the date and the three shown outputs
   EXPECT_EQ(titles[0].Text, "20240140  ");
-  EXPECT_EQ(titles[1].Text, "持股 12.34");
+  // Each output's title ends in a blank, so the next one never runs into it.
+  EXPECT_EQ(titles[1].Text, "持股 12.34 ");
   EXPECT_EQ(titles[1].Color, 0xFFu);
+  EXPECT_TRUE(titles[2].Text.starts_with("分水岭 ")) << titles[2].Text;
+  EXPECT_EQ(titles[2].Text.back(), ' ') << titles[2].Text;
   EXPECT_EQ(titles[3].Text.substr(0, 12), "参考线 12");
+  EXPECT_EQ(titles[3].Text.back(), ' ');
   const TDayList none;
   Chart empty(&none, "", 79);
   empty.pane->GetDataTitles(0, titles);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -33,9 +34,11 @@
 #include "signals/SignalPanes.h"
 #include "signals/calc/CalcInstall.h"
 #include "tests/e2e/DesktopTools.h"
+#include "tests/support/SyntheticMarket.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/SyntheticSections.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/PaneMarks.h"
 #include "tests/tools/PaneProbe.h"
 
 namespace qa {
@@ -82,11 +85,21 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
   // The program logged in on the demo server, its main window's id in
   // main_id_; the headless reference folder made too. `settings`: further
   // [Setting] lines of both folders.
-  void StartProgram(const std::string& settings = "") {
+  // `local_history`: both folders first hold the market's local day
+  // history (600 bars a stock), as a finished download leaves it.
+  void StartProgram(const std::string& settings = "", bool local_history = false) {
     ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo_));
     for (const test::TempDir* d : {&live_, &ref_})
       ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo_.tcp, demo_.udp, demo_.market.get(),
                                                 "DisplayLicense=0\n" + settings + "[Signal]\nFlash=0\n"));
+    if (local_history) {
+      const test::SyntheticMarket history(demo_.market->options());
+      ASSERT_GT(history.WriteDayHistory(live_.path(), 5), 0);
+      for (const char* folder : {"STK", "History"}) {
+        std::filesystem::copy(live_.path() + "/" + folder, ref_.path() + "/" + folder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+      }
+    }
     // A tall screen: the chart's popup menu opens below the pointer.
     ASSERT_TRUE(StartDisplay(true, "1280x1600x24")) << "Xvfb did not start";
     program_ = std::make_unique<Child>(std::vector<std::string>{QA_STOCK_PATH}, QaStockEnv(live_.path()));
@@ -100,8 +113,8 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
     ExpectNoBox();
   }
 
-  // qa-cli's headless run of the code's K-line chart and the popup entry at
-  // the window's size: its dump, its picture in `png`.
+  // qa-cli's headless run of the code's K-line chart and the popup entry
+  // (none when empty) at the window's size: its dump, its picture in `png`.
   // `click`: a point of the window clicked after F5 ("X,Y"; empty: none).
   std::string Headless(int32_t code, const std::string& entry, const std::string& png, const std::string& click = "") {
     const Place frame = Geometry(main_id_);
@@ -110,7 +123,8 @@ class SignalPaneDesktopTest : public e2e::DesktopTest {
                                       std::to_string(frame.bottom - frame.top),
                                   "--settle", "3500", "--type", std::to_string(code), "--keys", "Enter,F5"};
     if (!click.empty()) args.insert(args.end(), {"--click", click});
-    args.insert(args.end(), {"--popup", "mImagePopupMenu/" + entry, "--dump", "--png", png});
+    if (!entry.empty()) args.insert(args.end(), {"--popup", "mImagePopupMenu/" + entry});
+    args.insert(args.end(), {"--dump", "--png", png});
     auto run = std::async(std::launch::async, [args] {
       Child c(args, {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
       return c.ReadAll(kStepLimitMs * 2);
@@ -367,6 +381,77 @@ TEST_F(SignalPaneDesktopTest, LifeDeathPicturesFromThePopup) {
       << shown(screen) << " of 3 computed pictures on the screen, " << matching(screen)
       << " of them as the headless run draws them";
   mark("life/death pane");
+  ExpectNoBox();
+}
+
+// A folder with more local history (600 bars a stock) than the K-line
+// view's first request (300) and the life/death pane as the saved first
+// pane: the first picture of each of three stocks' K-line charts on the
+// desktop stands every signal `qa-cli ssxh` lists in the range it shows, as
+// the headless run of the same steps draws it.
+TEST_F(SignalPaneDesktopTest, FirstPictureOfTheLocalHistoryShowsTheListedSignals) {
+  if (!test::OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  ASSERT_NO_FATAL_FAILURE(StartProgram(std::string(kTallWindow) + "[StockImageView3]\nImageType0=73\n", true));
+  mark("logged in");
+  const test::SyntheticQuotes& market = *demo_.market;
+  int stocks = 0, looked = 0;
+  for (const TSampleStock& stock : market.Stocks()) {
+    if (stocks == 3) break;
+    if (market.IsIndex(stock.code) || stock.code < 100000 || ++looked > 12) continue;  // typed as it is written
+    SCOPED_TRACE(stock.code_text);
+    const std::string png = shots_ + "/ref-first-" + stock.code_text + ".png";
+    const std::string out = Headless(stock.code, "", png);
+    PaneScale sc;
+    ASSERT_TRUE(test::ParsePaneScale(out, 0, sc)) << out;
+    ASSERT_NE(out.find(" 新生死信号 \n"), std::string::npos) << out;
+    const auto places = ParsePlaces(out);
+    ASSERT_EQ(places.count("pane/0"), 1u) << out;
+    const Place pane = places.at("pane/0");
+    std::string summary;
+    const std::map<int, Listed> listed = SignalList(stock.code, summary);
+    ASSERT_NE(summary.find(" bars " + std::to_string(sc.count) + " "), std::string::npos)
+        << "the list and the first picture read the same bars: " << summary;
+    ASSERT_EQ(sc.count, 600) << "the first picture holds the whole local history";
+    // Every listed signal of the shown range has its mark, and no other.
+    std::map<int, test::PlacedMark> marks;
+    for (const test::PlacedMark& m : test::ParsePaneMarks(out, 0)) marks[m.bar] = m;
+    std::vector<Place> pictures;
+    for (const auto& [i, signal] : listed) {
+      if (i < std::max(sc.first, 0) || i >= std::min(sc.end, sc.count)) continue;
+      ASSERT_EQ(marks.count(i), 1u) << signal.kind << " signal of bar " << i << " is not in the headless picture";
+      const test::DumpRect& r = marks.at(i).rect;
+      pictures.push_back({pane.left + r.left, pane.top + r.top, pane.left + r.right, pane.top + r.bottom});
+      marks.erase(i);
+    }
+    EXPECT_TRUE(marks.empty()) << marks.size() << " marks the list does not name";
+    if (pictures.empty()) continue;
+    TBitmap ref;
+    ASSERT_TRUE(ref.LoadFromFile(png)) << out;
+    auto matching = [&](const TBitmap& b) {
+      int n = 0;
+      for (const Place& p : pictures) {
+        bool same = true;
+        for (int y = p.top; same && y < p.bottom; ++y)
+          for (int x = p.left; same && x < p.right; ++x) same = (b.Pixel(x, y) & 0xFFFFFF) == (ref.Pixel(x, y) & 0xFFFFFF);
+        n += same;
+      }
+      return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(Type(main_id_, stock.code_text));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id_, {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id_, {"F5"}));
+    ASSERT_EQ(Xdo({"mousemove", "--window", main_id_, "5", "5"}).status, 0);
+    TBitmap screen;
+    EXPECT_TRUE(PollScreen(main_id_, "first-" + stock.code_text,
+                           [&](const TBitmap& b) { return matching(b) == static_cast<int>(pictures.size()); }, screen))
+        << matching(screen) << " of " << pictures.size() << " listed signals' pictures as the headless run draws them";
+    ASSERT_NO_FATAL_FAILURE(Keys(main_id_, {"F5"}));  // back to the intraday view for the next code
+    ++stocks;
+    mark("a stock's first picture");
+  }
+  EXPECT_EQ(stocks, 3) << "too few stocks with a life/death signal in the first picture";
   ExpectNoBox();
 }
 

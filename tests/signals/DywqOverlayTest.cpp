@@ -345,6 +345,35 @@ TEST(DywqOverlay, CfqThrottleOnTheSteadyClock) {
   EXPECT_EQ(record.Picture->Height(), 63);
 }
 
+// 财富球 balls stack away from their bars; a ball pushed past the pane's room
+// (the plot with its margins) is left out, never drawn cut.
+TEST(DywqOverlay, CfqBallsThatDoNotFitAreLeftOut) {
+  FakeClock clock;
+  ScopedClock use(clock);
+  TDayList bars = RisingBars();
+  Overlay o(&bars, 91, 300, 140);
+  auto& item = dynamic_cast<TDataItem_DYWQ_ZB_JS&>(o.pane->Data());
+  item.SetRunner([](TDayList& adjusted) {
+    for (size_t i = 20; i < adjusted.size(); ++i) adjusted[i]->gdd_day[0] = 712;
+  });
+  o.pane->Calculate();
+  o.Paint();
+  const TRect room = MarkArea(*o.pane);
+  int drawn = 0, left_out = 0;
+  for (const TPlacedMark& m : o.pane->Marks().Placed()) {
+    if (m.Item != &o.pane->Symbol()) continue;
+    if (m.Value != 1) {
+      ++left_out;
+      continue;
+    }
+    ++drawn;
+    EXPECT_TRUE(m.Left >= room.left && m.Right <= room.right && m.Top >= room.top && m.Bottom <= room.bottom)
+        << "the ball of bar " << m.Bar << " is drawn cut";
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(left_out, 0) << "the pane is not crowded";
+}
+
 // GD hover: nothing over the ring (no hint flag, label shown), the advice
 // over the small picture under the plot, in lines of ten characters.
 TEST(DywqOverlay, HoverHintsByFlags) {
@@ -423,7 +452,9 @@ TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
       return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.item == item; });
     };
     EXPECT_GT(count_of(&o.pane->HintBox()), 0) << c.what;
-    if (!c.period_hints.empty()) EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
+    if (!c.period_hints.empty()) {
+      EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
+    }
     for (int bar : c.marked) {
       TPlacedMark small;
       EXPECT_TRUE(o.MarkOf(bar, &o.pane->SmallPicture(), small)) << c.what << " " << bar;

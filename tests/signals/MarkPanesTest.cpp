@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/CreateStockCalculate.h"
+#include "chart/DrawItemZB.h"
 #include "core/Period.h"
 #include "platform/gfx/Fonts.h"
 #include "signals/NineCount.h"
@@ -118,8 +119,11 @@ TEST(MarkPanes, PushBackArrowsSitOnTheNineCountBars) {
   EXPECT_EQ(tbt.Signals(), want);
   TStockCalculate& p = *chart.pane;
   int checked = 0;
+  // The first arrow of a run stands at its bar; the later ones of the run
+  // would overprint it and stand apart or are left out (below).
   for (int b = std::max(p.FirstIndex(), 0); b < std::min(p.EndIndex(), int(bars.size())); ++b) {
     const int x = p.BarCenterX(b - p.FirstIndex());
+    if (b > 0 && want[b - 1] == want[b]) continue;
     if (want[b] == stmYUAN) {
       EXPECT_EQ(chart.At(x, p.ValueToY(bars[b]->base.high) - 8), kSell) << b;
       ++checked;
@@ -129,6 +133,18 @@ TEST(MarkPanes, PushBackArrowsSitOnTheNineCountBars) {
     }
   }
   EXPECT_GT(checked, 0);
+  const std::vector<TPlacedMark>& placed = DrawItemsOf(p)->SignalMarks.Placed();
+  const TRect room = MarkArea(p);
+  EXPECT_GE(placed.size(), static_cast<size_t>(checked));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const TPlacedMark& a = placed[i];
+    EXPECT_TRUE(a.Left >= room.left && a.Right <= room.right && a.Top >= room.top && a.Bottom <= room.bottom) << a.Bar;
+    for (size_t j = 0; j < i; ++j) {
+      const TPlacedMark& b = placed[j];
+      EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+          << "the arrows of bars " << b.Bar << " and " << a.Bar << " overprint";
+    }
+  }
   // Twelve bars: no arrows at all.
   const TDayList few = BarsFromCloses(std::vector<int32_t>(c.begin() + 14, c.begin() + 26));
   Chart small(&few, 74);

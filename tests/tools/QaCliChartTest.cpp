@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chart/CreateStockCalculate.h"
+#include "chart/DxSignalMath.h"
 #include "chart/IndicatorArrays.h"
 #include "chart/StockFunction.h"
 #include "core/StockCode.h"
@@ -24,6 +25,7 @@
 #include "tests/support/OverlayScript.h"
 #include "tests/support/ProcessMaps.h"
 #include "tests/support/QuoteLoginScript.h"
+#include "tests/support/QuoteServerCodec.h"
 #include "tests/support/QuoteTestServer.h"
 #include "tests/support/SyntheticQuotes.h"
 #include "tests/support/SyntheticSections.h"
@@ -265,6 +267,94 @@ TEST_F(QaCliChartTest, ValuesOfEveryPaneType) {
   }
   EXPECT_FALSE(want.empty());
   EXPECT_EQ(marked, want);
+}
+
+// The trend channel's UP and DOWN are formatted once from the channel's
+// thousandths (a value rounded to whole thousandths first came out a cent
+// high now and then), and the signal panes print the 天使组合 (1) and 魔鬼组合
+// (2) pictures their charts draw, whether or not a chart shows them.
+TEST_F(QaCliChartTest, ValuesOfTheChannelAndOfThePictureMarks) {
+  const CliRun channel = Run({"values", code_text_, "--pane", "78"});
+  ASSERT_EQ(channel.status, kExitOk) << channel.err;
+  const std::vector<std::string> lines = Lines(channel.out);
+  ASSERT_EQ(lines.size(), 301u);
+  const std::vector<std::string> header = Cells(lines[0]);
+  const auto up = std::find(header.begin(), header.end(), "UP");
+  const auto down = std::find(header.begin(), header.end(), "DOWN");
+  ASSERT_NE(up, header.end()) << lines[0];
+  ASSERT_NE(down, header.end()) << lines[0];
+  const TDayList bars = ServerBars();
+  RDataRecords_QAQSTD want;
+  CalculateQAQSTD(bars, 20, want);
+  ASSERT_EQ(want.size(), bars.size());
+  int differ = 0;
+  for (size_t b = 0; b < bars.size(); ++b) {
+    std::vector<std::string> cells = Cells(lines[b + 1]);
+    cells.resize(header.size());
+    const std::string up_text = FormatFloatWith("%.2f", want[b].Upper / 1000);
+    const std::string down_text = FormatFloatWith("%.2f", want[b].Lower / 1000);
+    differ += cells[static_cast<size_t>(up - header.begin())] != up_text;
+    differ += cells[static_cast<size_t>(down - header.begin())] != down_text;
+    EXPECT_EQ(cells[static_cast<size_t>(up - header.begin())], up_text) << "bar " << b;
+    EXPECT_EQ(cells[static_cast<size_t>(down - header.begin())], down_text) << "bar " << b;
+    if (differ > 5) break;
+  }
+  // Each pane's first run in the folder: the sections it marks from (kinds
+  // 2 and 3) are the server's answers of this run.
+  for (const char* id : {"1", "11", "4", "12", "34", "35"}) {
+    SCOPED_TRACE(id);
+    const CliRun r = Run({"values", code_text_, "--pane", id});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const std::vector<std::string> rows = Lines(r.out);
+    ASSERT_EQ(rows.size(), 301u);
+    const std::vector<std::string> names = Cells(rows[0]);
+    const auto column = std::find(names.begin(), names.end(), "图标");
+    ASSERT_NE(column, names.end()) << rows[0];
+    std::set<std::string> seen;
+    for (size_t b = 1; b < rows.size(); ++b) {
+      const std::vector<std::string> cells = Cells(rows[b]);
+      const size_t at = static_cast<size_t>(column - names.begin());
+      if (at < cells.size()) seen.insert(cells[at]);  // a row's empty last cells have no tab after them
+    }
+    seen.erase("");
+    EXPECT_FALSE(seen.empty()) << "no picture mark in 300 bars";
+    for (const std::string& v : seen) EXPECT_TRUE(v == "1" || v == "2") << v;
+  }
+}
+
+// A pane that computes on day charts only says so at once on a week chart,
+// instead of waiting for answers that cannot give it values.
+TEST_F(QaCliChartTest, DayOnlyPanesHaveNoDataOnAWeekChart) {
+  for (const char* id : {"62", "63", "55", "94"}) {
+    SCOPED_TRACE(id);
+    const CliRun r = Run({"values", code_text_, "--pane", id, "--period", "1"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("pane " + std::string(id) + " has no data for the period"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not arrive"), std::string::npos) << r.err;
+  }
+}
+
+// The margin pane's answer (kind 48) coming half a second after the rest
+// is still the one its table prints: the command waits for every history
+// answer the panes asked for (a loaded server made it print "0元" for
+// every bar now and then).
+TEST_F(QaCliChartTest, ValuesWaitForALateAnswerOfTheirKind) {
+  const CliRun prompt = Run({"values", code_text_, "--pane", "63"});
+  ASSERT_EQ(prompt.status, kExitOk) << prompt.err;
+  ASSERT_NE(Lines(prompt.out).back().find("万元"), std::string::npos) << prompt.out;
+  server_.SetHandler(81, [this](test::Session& s, const test::ReceivedFrame& f) -> std::vector<std::string> {
+    const std::string body = script_.AnswerBody(81, f.payload);
+    if (body.empty()) return {};
+    std::string frame = test::EncodeFrame(test::MarketScript::ReplyCommand(81), body);
+    // The request text ("kind,code,first,last,count") follows 16 bytes.
+    if (f.payload.size() <= 16 || f.payload.compare(16, 3, "48,") != 0) return {frame};
+    const size_t half = frame.size() / 2 + 1;
+    s.Send(std::move(frame), test::WritePlan{half, 500, false});
+    return {};
+  });
+  const CliRun late = Run({"values", code_text_, "--pane", "63"});
+  ASSERT_EQ(late.status, kExitOk) << late.err;
+  EXPECT_EQ(late.out, prompt.out);
 }
 
 TEST_F(QaCliChartTest, ChartWritesThePngAndPrintsItsPath) {

@@ -66,22 +66,32 @@ TEST_F(QaCliWindowAxisLabelsTest, CustomDaysDialogIsItsFaceBelowTheButtons) {
   EXPECT_EQ(other, 0) << "pixels below the buttons that are not the dialog's face";
 }
 
-// The side overview's 势 (the stock's trend) and 联 (its index's trend) tabs
-// of the intraday view: the right axis's labels end in "%", the left ones
-// (prices, then volumes) stand whole inside the side column, none with a
-// leading zero of a cut digit ("03.2万"), and differ from each other.
+// The side overview's 势 (the stock's trend, under the K-line chart) and 联
+// (its index's trend, under the intraday chart) tabs: the right axis's
+// labels end in "%", the left ones (prices, then volumes) stand whole inside
+// the side column, none with a leading zero of a cut digit ("03.2万"), and
+// differ from each other.
 TEST_F(QaCliWindowAxisLabelsTest, OverviewTrendTabsShowWholeLabels) {
   size_ = "1200x1300";
-  const WindowDump first = Window({"--keys", "Enter"});
-  ASSERT_EQ(first.places.count("minute"), 1u) << first.out;
-  const DumpRect chart = first.places.at("minute");
-  for (const char* tab : {"势", "联"}) {
+  struct Case {
+    const char* tab;
+    const char* keys;
+    const char* chart;  // the place of the view's chart, left of the side column
+    const char* third;  // the overview's third tab: the other view's chart
+  };
+  for (const Case& c : {Case{"势", "Enter,F5", "chart", "势"}, Case{"联", "Enter", "minute", "日"}}) {
+    const char* tab = c.tab;
     SCOPED_TRACE(tab);
+    const WindowDump first = Window({"--keys", c.keys});
+    ASSERT_EQ(first.places.count(c.chart), 1u) << first.out;
+    EXPECT_EQ(first.places.count(std::string("overview/tab/") + c.third), 1u) << first.out;
+    EXPECT_EQ(first.places.count(std::string("overview/tab/") + (c.third == std::string("势") ? "日" : "势")), 0u);
+    const DumpRect chart = first.places.at(c.chart);
     const auto it = std::find_if(first.texts.begin(), first.texts.end(),
                                  [&](const DumpText& t) { return t.text == tab && t.left >= chart.right; });
     ASSERT_NE(it, first.texts.end()) << first.out;
     const std::string click = std::to_string(it->left + 5) + "," + std::to_string(it->top + 6);
-    const WindowDump d = Window({"--keys", "Enter", "--click", click});
+    const WindowDump d = Window({"--keys", c.keys, "--click", click});
     ASSERT_EQ(d.places.count("view"), 1u) << d.out;
     const DumpRect view = d.places.at("view");
     // The overview lies under the quote table's last row ("总量").

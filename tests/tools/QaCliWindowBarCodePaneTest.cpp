@@ -31,6 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
+#include "tests/tools/PaneMarks.h"
 #include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -179,19 +180,33 @@ TEST_F(QaCliWindowBarCodePaneTest, RegionBandsAndMarksAtComputedBars) {
   };
   auto high_kind = [](int32_t l) { return l >= 5 && l <= 10 ? 1 : l >= 15 && l <= 20 ? 3 : 0; };
   const int top = s.sc.plot_top;
+  // A triangle that would overprint a neighbour's stands below it or is
+  // left out: the places the pane gave them.
+  const std::vector<test::PlacedMark> placed = test::ParsePaneMarks(run.out, 0);
+  auto placed_at = [&](int bar) {
+    return std::find_if(placed.begin(), placed.end(), [&](const test::PlacedMark& m) { return m.bar == bar; });
+  };
+  auto under_a_mark = [&](int x, int y) {
+    return std::any_of(placed.begin(), placed.end(), [&](const test::PlacedMark& m) {
+      return x >= m.rect.left && x < m.rect.right && y >= m.rect.top && y < m.rect.bottom;
+    });
+  };
   int bands = 0, marks = 0;
   for (int i = std::max(s.sc.first, 1); i < std::min(s.sc.end, s.sc.count); ++i) {
     const auto [flag, level] = level_of(i);
     const int x = s.sc.X(i);
     const bool starts = high_kind(level) != high_kind(level_of(i - 1).second);
     if (starts && high_kind(level) != 0) {
-      EXPECT_EQ(PixelOf(s, x, top + 8), (high_kind(level) == 1 ? colours.UpFontColor : colours.DownFontColor) & 0xFFFFFF)
+      const auto m = placed_at(i);
+      if (m == placed.end()) continue;
+      EXPECT_EQ(PixelOf(s, m->rect.left + 5, m->rect.top + 7),
+                (high_kind(level) == 1 ? colours.UpFontColor : colours.DownFontColor) & 0xFFFFFF)
           << "triangle at bar " << i;
       ++marks;
     }
     // The band below the marks, where no candle reaches (the top 13 px).
     const bool neighbour = (i + 1 < s.sc.count && high_kind(level_of(i + 1).second) != high_kind(level)) || starts;
-    if (!neighbour && bands < 12) {
+    if (!neighbour && bands < 12 && !under_a_mark(x, top + 12)) {
       EXPECT_EQ(PixelOf(s, x, top + 12), (flag >= 0 ? colours.RegionColor : colours.NotRegionColor) & 0xFFFFFF)
           << "band at bar " << i;
       ++bands;

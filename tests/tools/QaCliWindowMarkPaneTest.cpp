@@ -35,6 +35,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
+#include "tests/tools/PaneMarks.h"
 #include "tests/tools/PaneProbe.h"
 #include "tools/qa-cli/Cli.h"
 
@@ -175,6 +176,9 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
     for (int i = std::max(s.sc.first, 0); i < std::min(s.sc.end, s.sc.count); ++i) {
       const RDataRecord_STK_DAY& b = *days[static_cast<size_t>(i)];
       const int x = s.sc.X(i);
+      // The later arrows of a run would overprint the first: they stand
+      // apart or are left out.
+      if (i > 0 && nine[i - 1] == nine[i]) continue;
       if (nine[i] == stmFANG) {
         EXPECT_EQ(pixel(s, x, s.sc.Y(b.base.low) + 8), colours.BuyColor & 0xFFFFFF) << "bar " << i;
         ++marked;
@@ -183,7 +187,7 @@ TEST_F(QaCliWindowMarkPaneTest, PanesDrawAtTheComputedBars) {
         ++marked;
       }
     }
-    EXPECT_GE(marked, 3) << "the served market gives too few nine-count runs to look at";
+    EXPECT_GE(marked, 2) << "the served market gives too few nine-count runs to look at";
   }
   {  // The trend channel's band: background blended with white at 80/255.
     const Shown s = show("澜岳趋势通道", " 澜岳趋势通道 ");
@@ -423,6 +427,19 @@ TEST_F(QaCliWindowMarkPaneTest, PicturesStandAtTheBarsTheSignalListNames) {
       }
       return n;
     };
+    // A picture that would leave the pane or overprint stands where the
+    // pane placed it: painted pixels of its middle column there.
+    const std::vector<test::PlacedMark> marks = test::ParsePaneMarks(d.out, 0);
+    auto painted_placed = [&](int i) {
+      const auto m = std::find_if(marks.begin(), marks.end(), [&](const test::PlacedMark& p) { return p.bar == i; });
+      if (m == marks.end()) return 0;
+      const int x = (m->rect.left + m->rect.right) / 2;
+      int n = 0;
+      for (int y = m->rect.top; y < m->rect.bottom; ++y) {
+        n += (d.picture.Pixel(pane.left + x, pane.top + y) & 0xFFFFFF) != (colours.ImageBackColor & 0xFFFFFF);
+      }
+      return n;
+    };
     auto near_listed = [&](int i) {
       for (int k = i - 3; k <= i + 3; ++k)
         if (listed.count(k)) return true;
@@ -431,7 +448,7 @@ TEST_F(QaCliWindowMarkPaneTest, PicturesStandAtTheBarsTheSignalListNames) {
     for (int i = std::max(sc.first, 0); i < std::min(sc.end, sc.count); ++i) {
       const auto it = listed.find(i);
       if (it != listed.end()) {
-        EXPECT_GE(painted(i, it->second == "生"), 8) << "no picture at listed bar " << i;
+        EXPECT_GE(std::max(painted(i, it->second == "生"), painted_placed(i)), 8) << "no picture at listed bar " << i;
         ++pictures;
       } else if (!near_listed(i)) {
         // The average lines may cross the column: a few pixels, never a picture.

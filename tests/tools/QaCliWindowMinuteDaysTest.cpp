@@ -113,7 +113,7 @@ TEST_F(QaCliWindowMinuteDaysTest, TheOverviewTabsStayWholeUnderTheQuoteTable) {
     for (const DumpText& t : d.texts) {
       if (t.left < chart.right || t.top < view.top) continue;
       if (t.text == "总量" && (last_row == nullptr || t.top > last_row->top)) last_row = &t;
-      if (t.text == "笔" || t.text == "价" || t.text == "势" || t.text == "联" || t.text == "值") tabs.push_back(&t);
+      if (t.text == "笔" || t.text == "价" || t.text == "日" || t.text == "联" || t.text == "值") tabs.push_back(&t);
     }
     ASSERT_NE(last_row, nullptr) << d.out;
     ASSERT_EQ(tabs.size(), 5u) << d.out;

@@ -24,6 +24,7 @@
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/ViewRequestsFake.h"
+#include "views/ImageView.h"
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
 #include "views/Overview.h"
@@ -88,7 +89,6 @@ TEST_F(ViewWiringTest, OverviewTabsAskThroughTheHost) {
     const char* line;  // the request the tab's first showing sends
   } cases[] = {
       {kOverviewTabDistribution, "ticks 600000 -1"},
-      {kOverviewTabChart, "trend 600000"},
       {kOverviewTabIndex, "trend-if-stale 490001"},
   };
   // The view was made before the host was set: the host of the moment is asked.
@@ -99,6 +99,24 @@ TEST_F(ViewWiringTest, OverviewTabsAskThroughTheHost) {
     overview->Tabs().SetTabIndex(c.tab);
     EXPECT_NE(std::find(host_.lines.begin(), host_.lines.end(), c.line), host_.lines.end());
   }
+  // Under the intraday chart the third tab is a K-line chart ("日"), which
+  // asks for no intraday trend; under the K-line chart it is the stock's
+  // intraday trend ("势").
+  EXPECT_EQ(overview->Tabs().Tabs()[kOverviewTabChart], "日");
+  host_.lines.clear();
+  overview->Tabs().SetTabIndex(kOverviewTabChart);
+  EXPECT_NE(overview->KLineGraph(), nullptr);
+  EXPECT_EQ(std::find(host_.lines.begin(), host_.lines.end(), "trend 600000"), host_.lines.end());
+  auto kline = CreateView<TImageDisplayView>(&form_, 3);
+  kline->SetVisible(true);
+  ASSERT_NE(kline->SideContent(), nullptr);
+  TStockGraph_HQYQ* beside_kline = FindOverview(*kline->SideContent());
+  ASSERT_NE(beside_kline, nullptr);
+  EXPECT_EQ(beside_kline->Tabs().Tabs()[kOverviewTabChart], "势");
+  beside_kline->SetCodeAll("600000");
+  host_.lines.clear();
+  beside_kline->Tabs().SetTabIndex(kOverviewTabChart);
+  EXPECT_NE(std::find(host_.lines.begin(), host_.lines.end(), "trend 600000"), host_.lines.end());
   // Without a host nothing leaves (and nothing breaks).
   SetViewWiringHost(nullptr);
   host_.lines.clear();

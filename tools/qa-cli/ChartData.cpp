@@ -199,6 +199,11 @@ bool LoadChartStock(CliContext& ctx, int32_t code, const TChartPictureOptions& o
         TStockServiceThread& line = session.Thread();
         (void)session.WaitFor([&line] { return line.OpenCommandCount() == 0; }, QuoteSession::kAnswerTimeoutMs,
                               "the line did not send the charts' requests");
+        // The panes draw from the other kinds too (the signal panes' marks
+        // from the sections): their answers are merged before the panes
+        // compute, not left to whether they beat the day bars.
+        (void)session.WaitFor([&line] { return line.UnansweredFrames(81) == 0; }, QuoteSession::kAnswerTimeoutMs,
+                              "the server did not answer all of the charts' history requests");
       }
     }
     SetReplyHooks({});

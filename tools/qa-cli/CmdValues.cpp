@@ -10,7 +10,9 @@
 // read what they ask for themselves once they show a stock, and the market
 // statistics live only in the session's stores: when the stored data give
 // such a pane nothing, the command logs in again, shows the pane and waits
-// until the answers to its own asks let it compute.
+// until the answers to its own asks let it compute. A pane that computes in
+// other periods only (a day-only pane on a week chart) is said to have no
+// data for the period at once.
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -99,11 +101,17 @@ int CmdValues(CliContext& ctx, CliArgs args) {
     return picture;
   };
   TPaneTable table;
-  bool has_table = false;
+  bool has_table = false, period_data = true;
   {
     const std::unique_ptr<TChartPicture> picture = make();
     TStockCalculate* pane = picture->Chart(0).Pane();
     has_table = pane != nullptr && PaneValueTable(*pane, table);
+    period_data = pane == nullptr || PaneHasPeriodData(*pane);
+  }
+  if (!has_table && !period_data) {
+    ctx.err << "qa-cli: pane " << pane_id << " has no data for the period " << PeriodCode(options.Period, custom_days)
+            << '\n';
+    return kExitFailure;
   }
   if (!has_table && cs.online) has_table = OnlineTable(ctx, pane_id, make, table);
   if (!has_table) {

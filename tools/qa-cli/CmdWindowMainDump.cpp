@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/MainFrm.h"
+#include "chart/DrawItemZB.h"
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
@@ -215,7 +216,9 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
 // ("period/周线"); a minute view's chart ("minute") and tick list
 // ("ticks"); a K-line view's panes ("pane/0"...) with their scales
 // ("pane-scale I FIRST END COUNT PLOTLEFT PLOTTOP PLOTHEIGHT PITCH MIN
-// SCALE") and titles ("pane-title I TEXT"), a line "active-pane N", and its
+// SCALE"), titles ("pane-title I TEXT"), the room of their marks
+// ("pane-area I L T R B") and the marks placed there ("pane-mark I BAR L T R
+// B"), a line "active-pane N", and its
 // indicator tabs ("tab/VOL").
 void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& frm) {
   PrintWindowMainBars(out, frm);
@@ -335,6 +338,18 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
           << sc.MinValue() << ' ' << sc.Scale() << '\n';
       out.precision(precision);
       out << "pane-title " << i << ' ' << p->GetTitle() << '\n';
+      // The room of the pane's marks and every mark its paint placed there
+      // (chart coordinates; the overlay items' hidden places left out).
+      const TRect area = MarkArea(*p);
+      out << "pane-area " << i << ' ' << area.left << ' ' << area.top << ' ' << area.right << ' ' << area.bottom
+          << '\n';
+      if (TPaneDrawItems* items = DrawItemsOf(*p)) {
+        for (const TPlacedMark& m : items->SignalMarks.Placed()) {
+          if (m.Value > 1) continue;
+          out << "pane-mark " << i << ' ' << m.Bar << ' ' << m.Left << ' ' << m.Top << ' ' << m.Right << ' '
+              << m.Bottom << '\n';
+        }
+      }
     }
   }
   out << "active-pane " << kline->ActiveIndex() << '\n';

@@ -13,14 +13,17 @@
 #include "chart/OscillatorPanes.h"
 #include "chart/StockCalculateKLineBase.h"
 #include "chart/VolumePanes.h"
+#include "core/Period.h"
 #include "core/StockCode.h"
 #include "platform/Conventions.h"
 #include "signals/DywqLabelPanes.h"
 #include "signals/DywqOverlayPanes.h"
 #include "signals/FormationPane.h"
+#include "signals/FundFlowPanes.h"
 #include "signals/GradePanes.h"
 #include "signals/MacdKdjSignalPanes.h"
 #include "signals/MarkPanes.h"
+#include "signals/MarketStatPanes.h"
 #include "signals/PointPanes.h"
 #include "signals/RegionLevelPane.h"
 #include "signals/SSXHPanes.h"
@@ -282,6 +285,17 @@ void AddMarkColumns(TStockCalculate& pane, std::vector<Column>& cols) {
 }
 
 }  // namespace
+
+bool PaneHasPeriodData(TStockCalculate& pane) {
+  const uint8_t period = pane.Period();
+  if (dynamic_cast<TStockCalculate_DayStat*>(&pane) != nullptr || dynamic_cast<TStockCalculate_HLD*>(&pane) != nullptr ||
+      dynamic_cast<TStockCalculate_RZRQ*>(&pane) != nullptr || dynamic_cast<TStockCalculateBS*>(&pane) != nullptr ||
+      dynamic_cast<TStockCalculateBSLJ*>(&pane) != nullptr) {
+    return period == kPeriodDay;
+  }
+  if (dynamic_cast<TStockCalculate_JHJJ*>(&pane) != nullptr) return !IsMinutePeriod(period);
+  return true;
+}
 
 bool PaneValueTable(TStockCalculate& pane, TPaneTable& table) {
   table = {};

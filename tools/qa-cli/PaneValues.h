@@ -25,4 +25,10 @@ struct TPaneTable {
 // False when the pane shows no value at all (the table stays empty).
 bool PaneValueTable(qa::TStockCalculate& pane, TPaneTable& table);
 
+// False for a pane that computes only in other periods than its own (the
+// day-only statistics, margin, fund-flow and traffic-light panes on a week
+// chart, the call-auction volumes on a minute chart): no answer can give it
+// values.
+bool PaneHasPeriodData(qa::TStockCalculate& pane);
+
 }  // namespace qa::cli
