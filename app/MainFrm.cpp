@@ -879,7 +879,13 @@ void TMainFrm::Disconnect() {
 }
 
 void TMainFrm::ResetRealTimeData() {
-  CloseOtherVisibleForms(*this);
+  // The program is ending: the close shuts the forms and no list is shown
+  // again; the old connection's data goes with the program.
+  if (ShutdownClosing()) {
+    WriteLog("程序正在退出，重新登录不再重置行情数据");
+    return;
+  }
+  CloseOtherVisibleFormsButTheExit(*this);
   ResetQuoteData();
   // The data manager's keep-in-memory lists were emptied with the rest.
   for (std::string_view code : kKeptCodes) GetShownCodes().KeepCode(code);
