@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,6 +54,7 @@
 #include "views/DpPanel.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestResolver.h"
 #include "views/Overview.h"
 #include "views/ViewWiring.h"
 
@@ -378,6 +381,33 @@ TEST_F(MainFrmLoginTest, AReLoginDuringTheCloseLeavesTheWaitWindow) {
   EXPECT_TRUE(ProgramStopEvent().IsSet());
   EXPECT_EQ(script_.Unscripted(), 0);
   FreeQuoteStores();
+}
+
+// The server is named by a host name and the resolver never answers: the
+// program's end is not held by the lookup. The user's close goes through,
+// and the service thread ends at once, leaving the lookup behind.
+TEST_F(MainFrmLoginTest, AHangingResolverHoldsNoExit) {
+  test::ScopedTestResolver resolver(test::ScopedTestResolver::Mode::kHang);
+  std::string ini = dir_.Read("QaStock.ini");
+  ini.replace(ini.find("IP0=127.0.0.1"), 13, "IP0=quote.test");
+  dir_.Write("QaStock.ini", ini);
+  FreeGlobalConfigs();
+  (void)ReadServerList(GetSysConfig().IniFile(), servers_, nullptr);
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "");
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return resolver.Asked() >= 1; })) << "the connect asks for the name";
+  EXPECT_FALSE(frm_->Connection()->Online());
+  script_.AnswerForm([](TCustomForm& form) { dynamic_cast<TfrmQaAdClose&>(form).ExitButton().Press(); });
+  (void)loop_.SendMessage(frm_->Handle(), kWmClose);
+  EXPECT_FALSE(frm_->Visible());
+  auto stopped = std::async(std::launch::async, [&] { thread_->StopAndJoin(); });
+  EXPECT_TRUE(PumpUntil(loop_, [&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the service thread is held by the name lookup";
+  resolver.Release();  // a join that still waits ends here
+  stopped.wait();
+  EXPECT_EQ(script_.Unscripted(), 0);
 }
 
 // The server is gone for good: from the drop on the window's status bar
