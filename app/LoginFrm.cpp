@@ -2,6 +2,7 @@
 
 #include "app/ServerFrms.h"
 #include "app/Settings.h"
+#include "core/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/IniFile.h"
@@ -176,7 +177,13 @@ void TLoginFrm::StartServerClicked() {
 }
 
 void TLoginFrm::OkClicked() {
-  GetSysConfig().GetXTZT().SetXZZKZZ(fast_->Checked());
+  // Kept for the next login; a settings file that cannot be written costs
+  // that, never this login.
+  try {
+    GetSysConfig().GetXTZT().SetXZZKZZ(fast_->Checked());
+  } catch (const EIniFileException& e) {
+    WriteLog(std::string("登录设置不能保存：") + e.what());
+  }
   if (!fast_->Checked() || speed_test_) {
     SetModalResult(kMrOk);
     return;

@@ -223,7 +223,13 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
     connection_->SetServerList(servers_);
     connection_->SetOnStatus([this](std::string_view text) { SetStatusText(1, std::string(text), true); });
     connection_->SetOnServerChosen([](const std::string& name) {
-      GetSysConfig().IniFile().WriteString("Server", "ServerName", name);
+      // Remembered for the next start; a settings file that cannot be
+      // written costs that, never the connect.
+      try {
+        GetSysConfig().IniFile().WriteString("Server", "ServerName", name);
+      } catch (const EIniFileException& e) {
+        WriteLog(std::string("服务器设置不能保存：") + e.what());
+      }
     });
     connection_->SetNewestFigures([this] {
       TConnectionController::NewestFigures f;
@@ -246,7 +252,7 @@ TMainFrm::TMainFrm(TScreen* screen, TStockServiceThread* thread, TCustomServerIn
     SetPaneCount(config.IniFile().ReadInteger("Setting", "ViewType", 2));
     SetListSource(1);
   } catch (const std::exception& e) {
-    ShowBox(e.what(), "", kMbOk | kMbIconError);
+    ShowBox(std::string("程序运行出错：") + e.what(), kProgramTitle, kMbOk | kMbIconError);
   }
   fast_server_ = std::make_unique<TStartServerFrm>(screen, servers_);
   server_list_ = std::make_unique<TSetNetFrm>(screen, servers_);
@@ -772,7 +778,11 @@ void TMainFrm::SetPaneCount(int n) {
     n = 2;
   }
   pane_count_ = n;
-  GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", n);
+  try {
+    GetSysConfig().IniFile().WriteInteger("Setting", "ViewType", n);
+  } catch (const EIniFileException& e) {
+    WriteLog(std::string("画面设置不能保存：") + e.what());
+  }
   // The stock view shows n + 1 panes and the index view as many.
   for (TMainView slot : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
     if (auto* chart = dynamic_cast<TBaseImageView*>(View(slot))) chart->SetPaneCount(n + 1);
@@ -862,10 +872,16 @@ void TMainFrm::ShowLoginDialog() {
     dialog.SetValues(in);
     if (dialog.ShowModal() != kMrOk) return;
     const TLoginValues out = dialog.Values();
-    config.GetWLSZ().SetAutoConnect(out.auto_connect);
-    config.GetWLSZ().SetDisconnectAutoConnect(out.disconnect_auto_connect);
-    config.GetZH().SetUserID(out.user_id);
-    config.GetZH().SetPassword(out.password);
+    // Kept for the next start; a settings file that cannot be written costs
+    // that, never this login.
+    try {
+      config.GetWLSZ().SetAutoConnect(out.auto_connect);
+      config.GetWLSZ().SetDisconnectAutoConnect(out.disconnect_auto_connect);
+      config.GetZH().SetUserID(out.user_id);
+      config.GetZH().SetPassword(out.password);
+    } catch (const EIniFileException& e) {
+      WriteLog(std::string("登录设置不能保存：") + e.what());
+    }
     connection_->SetAccount(out.user_id, out.password);
     connection_->SetDisconnectAutoConnect(out.disconnect_auto_connect);
     connection_->StartUserConnect(dialog.ChosenServer());
@@ -886,7 +902,13 @@ void TMainFrm::Disconnect() {
 }
 
 void TMainFrm::ResetRealTimeData() {
-  CloseOtherVisibleForms(*this);
+  // The program is ending: the close shuts the forms and no list is shown
+  // again; the old connection's data goes with the program.
+  if (ShutdownClosing()) {
+    WriteLog("程序正在退出，重新登录不再重置行情数据");
+    return;
+  }
+  CloseOtherVisibleFormsButTheExit(*this);
   ResetQuoteData();
   // The data manager's keep-in-memory lists were emptied with the rest.
   for (std::string_view code : kKeptCodes) GetShownCodes().KeepCode(code);

@@ -281,9 +281,10 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   void Disconnect();
   void UpdateCaption();
   // After the service thread reconnected by itself (its kMsgReconnected,
-  // before the automatic login): the other forms close, the old
-  // connection's quote data go (ResetQuoteData), then the list in the
-  // real-time state.
+  // before the automatic login): the other forms close (the open exit
+  // confirmation stays), the old connection's quote data go
+  // (ResetQuoteData), then the list in the real-time state. Nothing while
+  // the program's close runs.
   void ResetRealTimeData();
   // Made for the run (null headless without a loop).
   TStartServerFrm* FastServerDialog() const { return fast_server_.get(); }

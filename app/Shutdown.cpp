@@ -42,6 +42,8 @@ enum class TExitStage : uint8_t { kRunning, kConfirming, kClosing };
 TExitStage g_exit_stage = TExitStage::kRunning;
 // A close the user already agreed to runs (ShutdownCloseAgreed).
 bool g_exit_agreed = false;
+// The exit confirmation while it is open.
+const TCustomForm* g_exit_question = nullptr;
 
 // Sets the stage for one scope and puts the old one back.
 class TExitStageScope {
@@ -70,6 +72,7 @@ void SetShutdownHooks(TShutdownHooks hooks) { ShutdownHooksOfApp() = std::move(h
 TShutdownHooks& ShutdownHooks() { return ShutdownHooksOfApp(); }
 
 bool ShutdownExitUnderWay() { return g_exit_stage != TExitStage::kRunning; }
+bool ShutdownClosing() { return g_exit_stage == TExitStage::kClosing; }
 
 bool ShutdownCloseQuery() {
   if (g_exit_stage != TExitStage::kRunning) {
@@ -84,7 +87,16 @@ bool ShutdownCloseQuery() {
   const TExitStageScope confirming(TExitStage::kConfirming);
   if (h.confirm_exit) return h.confirm_exit();
   TfrmQaAdClose confirm;
-  return confirm.ShowModal() == kMrOk;
+  const TCustomForm* const before = std::exchange(g_exit_question, &confirm);
+  TModalResult answer = kMrNone;
+  try {
+    answer = confirm.ShowModal();
+  } catch (...) {
+    g_exit_question = before;
+    throw;
+  }
+  g_exit_question = before;
+  return answer == kMrOk;
 }
 
 void ShutdownCloseAgreed(const std::function<void()>& close) {
@@ -99,13 +111,15 @@ void ShutdownCloseAgreed(const std::function<void()>& close) {
   g_exit_agreed = before;
 }
 
-void CloseOtherVisibleForms(TCustomForm& main_form) {
+namespace {
+
+void CloseVisibleFormsBut(TCustomForm& main_form, const TCustomForm* kept) {
   TScreen* screen = main_form.Screen();
   if (screen == nullptr) return;
   std::vector<TCustomForm*> others;
   for (int i = 0; i < screen->FormCount(); ++i) {
     TCustomForm* f = screen->Forms(i);
-    if (f != nullptr && f != &main_form && f->Visible()) others.push_back(f);
+    if (f != nullptr && f != &main_form && f != kept && f->Visible()) others.push_back(f);
   }
   for (TCustomForm* f : others) {
     try {
@@ -114,6 +128,15 @@ void CloseOtherVisibleForms(TCustomForm& main_form) {
       WriteLog(std::string("窗口关闭出错：") + e.what());
     }
   }
+}
+
+}  // namespace
+
+void CloseOtherVisibleForms(TCustomForm& main_form) { CloseVisibleFormsBut(main_form, nullptr); }
+
+void CloseOtherVisibleFormsButTheExit(TCustomForm& main_form) {
+  if (g_exit_stage == TExitStage::kClosing) return;
+  CloseVisibleFormsBut(main_form, g_exit_question);
 }
 
 bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini) {

@@ -48,6 +48,9 @@ TShutdownHooks& ShutdownHooks();
 // request is refused without asking (logged): the exit under way decides.
 bool ShutdownCloseQuery();
 bool ShutdownExitUnderWay();
+// The close itself runs (past the confirmation: the wait for the save
+// thread, the placement, the exit picture).
+bool ShutdownClosing();
 // Runs `close` (the main window's close) as an end the user has already
 // agreed to: its close request passes without the exit confirmation. The
 // software update's Yes ("升级要关闭软件，是否关闭软件？") has started the
@@ -61,6 +64,12 @@ bool ShutdownFormClose(TCustomForm& main_form, TIniFile* ini = nullptr);
 // Closes every visible form of the main form's screen but the main form (a
 // failing one is logged and skipped).
 void CloseOtherVisibleForms(TCustomForm& main_form);
+// The same pass for a login that replaced the old connection's data: the
+// open exit confirmation stays (closing it answered "keep running" for the
+// user and cancelled the exit), and while the close runs nothing is closed
+// (the close shuts the forms itself; its wait window holds the end back
+// until the save thread is idle).
+void CloseOtherVisibleFormsButTheExit(TCustomForm& main_form);
 // The destruction: the views, then a staged "QaStock$.exe" started when the
 // update is ready and the staged file passes the check (never otherwise,
 // logged). Returns whether it was started.

@@ -220,8 +220,14 @@ void TfrmMain::Build() {
     if (!sites_.home.empty() && env_.open_url) (void)env_.open_url(sites_.home);
   });
   room_button("BtnHelp", "帮助", 84)->SetOnClick([this](TControl&) {
+    // The room's help is the file beside the program; a missing one, or
+    // one that cannot be opened, is said rather than a click doing nothing.
     const std::string help = FindCaseInsensitive(folder_, "chm.chm");
-    if (FileExists(help) && env_.open_url) (void)env_.open_url(help);
+    if (help.empty() || !FileExists(help)) {
+      (void)Box("没有找到帮助文件 chm.chm", kMbOk | kMbIconWarning, nullptr, this);
+    } else if (!env_.open_url || !env_.open_url(help)) {
+      (void)Box("帮助文件 chm.chm 不能打开", kMbOk | kMbIconWarning, nullptr, this);
+    }
   });
   room_button("BtnSetting", "设置", 160)->SetOnClick([this](TControl&) {
     TJSetFrm set(Screen(), folder_);

@@ -513,12 +513,24 @@ bool ReadWholeFile(const std::string& path, std::string& out, RetryPolicy retry)
   return true;
 }
 
+namespace {
+std::atomic<FileReplaceFault> g_replace_fault{nullptr};
+}  // namespace
+
+void SetFileReplaceFault(FileReplaceFault fault) { g_replace_fault.store(fault); }
+
 bool ReplaceFileChecked(const std::string& path, std::span<const uint8_t> data, std::string& error,
                         bool private_file, RetryPolicy retry) {
   error.clear();
   if (path.empty()) {
     error = "empty path";
     return false;
+  }
+  if (const FileReplaceFault fault = g_replace_fault.load(); fault != nullptr) {
+    if (const int err = fault(path); err != 0) {
+      error = ErrnoText("cannot create a temporary file", err);
+      return false;
+    }
   }
   const std::string dir = ExtractFileDir(path);
   if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir)) {

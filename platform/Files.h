@@ -142,6 +142,12 @@ class LockedFile {
 // readable by others, not even while it is being written.
 [[nodiscard]] bool ReplaceFileChecked(const std::string& path, std::span<const uint8_t> data, std::string& error,
                                       bool private_file = false, RetryPolicy retry = {});
+// Tests only (as root, file modes stop nothing): a fault for whole-file
+// replacements. For each path it answers an errno value (0: none); a
+// replacement given one fails with that cause before anything is written,
+// as in a folder turned read-only. Null: no fault.
+using FileReplaceFault = int (*)(const std::string& path);
+void SetFileReplaceFault(FileReplaceFault fault);
 // Appends bytes under an exclusive lock, creating file and folders.
 [[nodiscard]] bool AppendToFile(const std::string& path, std::string_view data, RetryPolicy retry = {});
 

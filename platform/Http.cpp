@@ -14,11 +14,6 @@ void HttpGlobalInit() {
   std::call_once(once, [] { (void)curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t HttpAppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 int HttpHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -330,47 +325,96 @@ bool IsHttpUrl(std::string_view url) {
   return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
-THttpResult HttpPostForm(const std::string& url, const THttpFormFields& fields, const THttpOptions& options) {
-  THttpResult result;
-  if (!IsHttpUrl(url)) {
-    result.error = "not an http or https URL";
-    return result;
-  }
-  HttpGlobalInit();
+namespace {
+
+// One post of body to url, no redirect followed: the status, the body (up
+// to the cap) and where a redirect points.
+struct HttpPostTransfer {
+  CURLcode code = CURLE_OK;
+  bool too_large = false;
+  long status = 0;
+  std::string redirect_url;
+  std::string error;
+};
+
+HttpPostTransfer HttpRunPost(const std::string& url, const std::string& body, const THttpOptions& options,
+                             std::string& reply) {
+  HttpPostTransfer t;
   CURL* curl = curl_easy_init();
   if (curl == nullptr) {
-    result.error = "the HTTP client cannot be made";
-    return result;
+    t.code = CURLE_FAILED_INIT;
+    t.error = "the HTTP client cannot be made";
+    return t;
   }
-  const std::string body = EncodeFormFields(fields);
   char error[CURL_ERROR_SIZE] = {0};
+  HttpGetSink sink{&reply, options.max_body_bytes, false, std::chrono::steady_clock::now()};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  // A redirected post stays a post with its body.
-  curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  // Redirects are looked at here, one by one (HttpPostForm).
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout_ms));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    static_cast<long>(options.connect_timeout_ms + options.read_timeout_ms));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpAppendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
-  const CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_OK) {
-    result.ok = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpAppendLimited);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  t.code = curl_easy_perform(curl);
+  t.too_large = sink.too_large;
+  if (t.code == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.status);
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+      t.redirect_url = location;
+    }
   } else {
-    result.error = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(code));
-    result.body.clear();
+    t.error = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(t.code));
   }
   curl_easy_cleanup(curl);
-  return result;
+  return t;
+}
+
+}  // namespace
+
+THttpResult HttpPostForm(const std::string& url, const THttpFormFields& fields, const THttpOptions& options) {
+  THttpResult result;
+  auto fail = [&result](std::string text) {
+    result.ok = false;
+    result.error = std::move(text);
+    result.body.clear();
+    return result;
+  };
+  if (!IsHttpUrl(url)) return fail("not an http or https URL");
+  HttpGlobalInit();
+  const std::string body = EncodeFormFields(fields);
+  std::string origin;
+  const bool has_origin = HttpOriginOf(url, origin);
+  std::string at = url;
+  for (int redirects = 0;; ++redirects) {
+    result.body.clear();
+    const HttpPostTransfer t = HttpRunPost(at, body, options, result.body);
+    if (t.code != CURLE_OK) {
+      return fail(t.code == CURLE_WRITE_ERROR && t.too_large ? std::string("the reply is too large") : t.error);
+    }
+    result.status = t.status;
+    if (t.status >= 300 && t.status < 400 && options.follow_redirects && !t.redirect_url.empty()) {
+      // The fields go only where they were sent: a redirect to another
+      // host, port or scheme (https to http included) is not followed.
+      std::string next;
+      if (!has_origin || !HttpOriginOf(t.redirect_url, next) || next != origin) {
+        return fail("HTTP " + std::to_string(t.status) + ": a redirect to another host");
+      }
+      if (redirects >= 5) return fail("HTTP " + std::to_string(t.status) + ": too many redirects");
+      at = t.redirect_url;
+      continue;
+    }
+    result.ok = true;
+    return result;
+  }
 }
 
 }  // namespace qa

@@ -1,7 +1,9 @@
 // A small HTTP client over libcurl: form posts, GETs and the URL encoding of
-// form fields. Only http and https are spoken (redirects included); every
-// request has a connect and a read time-out. No curl header leaks out of
-// this one.
+// form fields. Only http and https are spoken; a redirect is followed only
+// to the origin (scheme, host and port) the request was sent to, so a post
+// never carries its fields to another host or from https to http. Every
+// request has a connect and a read time-out and a cap on the reply's body.
+// No curl header leaks out of this one.
 //
 // Thread-safe: each call makes its own transfer; the library is set up once.
 #pragma once
@@ -19,9 +21,13 @@ struct THttpOptions {
   int64_t connect_timeout_ms = 10000;
   // The whole transfer after the connect may take no longer than this.
   int64_t read_timeout_ms = 20000;
-  // Redirects are followed (at most five), keeping the method, the body and
-  // the request's protocol version.
+  // Redirects to the origin the post went to (same scheme, host and port)
+  // are followed, at most five, keeping the method, the body and the
+  // request's protocol version; one to anywhere else ends the post unsent
+  // there (an error naming the redirect). False: no redirect is followed.
   bool follow_redirects = true;
+  // A reply body longer than this ends the post with an error.
+  size_t max_body_bytes = 1u << 20;
 };
 
 struct THttpResult {

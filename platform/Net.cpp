@@ -1,9 +1,15 @@
 #include "platform/Net.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -60,8 +66,29 @@ int PortOf(const sockaddr* sa) {
   return 0;
 }
 
-// getaddrinfo for host:port; the caller frees the list.
-addrinfo* Lookup(const std::string& host, int port, bool datagram, bool passive, std::string* error) {
+std::atomic<NameResolver> g_resolver{nullptr};
+std::atomic<int> g_pending_lookups{0};
+
+// One lookup on its own thread. The thread and the waiter share it; whoever
+// lets go last frees it (and a list nobody took).
+struct PendingLookup {
+  std::mutex mu;
+  bool done = false;
+  bool abandoned = false;
+  int rc = EAI_AGAIN;
+  addrinfo* list = nullptr;
+  int event_fd = -1;  // readable once done
+  ~PendingLookup() {
+    if (list != nullptr) ::freeaddrinfo(list);
+    if (event_fd >= 0) ::close(event_fd);
+  }
+};
+
+// getaddrinfo for host:port through the resolver, waiting at most
+// timeout_ms (or until abort_fd, may be -1, is readable); the caller frees
+// the list. A numeric address is converted here and now.
+addrinfo* Lookup(const std::string& host, int port, bool datagram, bool passive, std::string* error,
+                 int timeout_ms = kNameLookupTimeoutMs, int abort_fd = -1) {
   if (port < 0 || port > 65535) {
     SetError(error, "port out of range: " + std::to_string(port));
     return nullptr;
@@ -72,8 +99,64 @@ addrinfo* Lookup(const std::string& host, int port, bool datagram, bool passive,
   hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
   addrinfo* list = nullptr;
   const std::string service = std::to_string(port);
-  int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list);
+  // A numeric address (or none, for a listener) asks no resolver.
+  addrinfo numeric = hints;
+  numeric.ai_flags |= AI_NUMERICHOST;
+  int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &numeric, &list);
+  if (rc == 0 && list != nullptr) return list;
+  if (rc != EAI_NONAME || host.empty()) {
+    SetError(error, "cannot resolve " + host + ": " + ::gai_strerror(rc));
+    return nullptr;
+  }
+  if (g_pending_lookups.load() >= kMaxPendingNameLookups) {
+    SetError(error, "cannot resolve " + host + ": earlier name lookups are still unanswered");
+    return nullptr;
+  }
+  auto state = std::make_shared<PendingLookup>();
+  state->event_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (state->event_fd < 0) {
+    SetError(error, ErrnoText("eventfd", errno));
+    return nullptr;
+  }
+  const NameResolver resolver = g_resolver.load();
+  ++g_pending_lookups;
+  try {
+    std::thread([state, host, service, hints, resolver] {
+      addrinfo* found = nullptr;
+      const int result = resolver != nullptr ? resolver(host.c_str(), service.c_str(), &hints, &found)
+                                             : ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+      {
+        std::lock_guard<std::mutex> hold(state->mu);
+        state->rc = result;
+        if (state->abandoned) {
+          if (found != nullptr) ::freeaddrinfo(found);
+        } else {
+          state->list = found;
+        }
+        state->done = true;
+      }
+      const uint64_t one = 1;
+      (void)!::write(state->event_fd, &one, sizeof(one));
+      --g_pending_lookups;
+    }).detach();
+  } catch (const std::system_error& e) {
+    --g_pending_lookups;
+    SetError(error, "cannot resolve " + host + ": " + e.what());
+    return nullptr;
+  }
+  pollfd p[2] = {{state->event_fd, POLLIN, 0}, {abort_fd, POLLIN, 0}};
+  (void)PollFor(p, abort_fd >= 0 ? 2 : 1, timeout_ms < 0 ? 0 : timeout_ms);
+  std::lock_guard<std::mutex> hold(state->mu);
+  if (!state->done) {
+    state->abandoned = true;
+    const bool cancelled = abort_fd >= 0 && (p[1].revents & POLLIN) != 0;
+    SetError(error, "cannot resolve " + host + (cancelled ? ": cancelled" : ": the name lookup timed out"));
+    return nullptr;
+  }
+  rc = state->rc;
+  list = std::exchange(state->list, nullptr);
   if (rc != 0 || list == nullptr) {
+    if (list != nullptr) ::freeaddrinfo(list);
     SetError(error, "cannot resolve " + host + ": " + ::gai_strerror(rc));
     return nullptr;
   }
@@ -88,6 +171,10 @@ bool Store(const addrinfo* ai, NetAddress* out) {
 }
 
 }  // namespace
+
+int PendingNameLookups() { return g_pending_lookups.load(); }
+
+void SetNameResolver(NameResolver resolver) { g_resolver.store(resolver); }
 
 bool ResolveAddress(const std::string& host, int port, bool datagram, NetAddress* out,
                     std::string* error) {
@@ -165,7 +252,8 @@ TcpClient TcpClient::Adopt(int fd) {
 bool TcpClient::Connect(const std::string& host, int port, int timeout_ms, std::string* error, int abort_fd) {
   Close();
   const int64_t deadline = RealMs() + (timeout_ms < 0 ? 0 : timeout_ms);
-  addrinfo* list = Lookup(host, port, false, false, error);
+  // The lookup shares the connect's time and its abort handle.
+  addrinfo* list = Lookup(host, port, false, false, error, timeout_ms, abort_fd);
   if (list == nullptr) return false;
   std::string last_error = "cannot connect to " + host;
   for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {

@@ -4,7 +4,9 @@
 // together so that a worker blocks on its socket and its stop signal at once.
 //
 // Every socket is non-blocking and close-on-exec; sends never raise SIGPIPE.
-// Host names are resolved with getaddrinfo (numeric addresses need no DNS).
+// Host names are resolved with getaddrinfo (numeric addresses need no DNS)
+// on a thread of their own, waited for at most the call's time and never
+// joined: a resolver that hangs holds neither the caller nor the exit.
 // All waits here use real time (poll): they are the only waits a worker
 // makes, and tests wait on them only with a bound.
 //
@@ -16,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct addrinfo;  // <netdb.h>
 
 namespace qa {
 
@@ -35,6 +39,21 @@ struct NetAddress {
   uint32_t length = 0;
   bool valid() const { return length != 0; }
 };
+
+// A name lookup waits at most this long where the call has no time of its
+// own (a connect's lookup shares the connect's time-out and ends early with
+// its abort handle). A lookup still running then is left to end by itself;
+// while kMaxPendingNameLookups of them run, a further one fails at once.
+inline constexpr int kNameLookupTimeoutMs = 10000;
+inline constexpr int kMaxPendingNameLookups = 8;
+// Lookups left running now.
+int PendingNameLookups();
+
+// The name lookup, with getaddrinfo's contract (the list it gives is freed
+// with freeaddrinfo). Null puts getaddrinfo back. Tests only: a resolver
+// that never answers, or one that answers for a test name.
+using NameResolver = int (*)(const char* host, const char* service, const ::addrinfo* hints, ::addrinfo** out);
+void SetNameResolver(NameResolver resolver);
 
 // Resolves host:port for the given socket type (the first address found).
 // False with a text when the name does not resolve or the port is out of range.

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/HookCensus.h"
 #include "core/TextLines.h"
+#include "core/files/FileSet.h"
 #include "platform/Text.h"
 #include "platform/Conventions.h"
 #include "platform/Coding.h"
@@ -32,6 +33,22 @@ void LogStatError(std::string_view operation, std::string_view what) {
 
 std::string FileOrOwn(const std::string& file, const TDataList_DYWQ_GLTJ_N& list) {
   return Trim(file).empty() ? list.FileName() : file;
+}
+
+// Whether bytes have the size a plain image of their own counts has (no
+// log: a scrambled file is asked this too).
+bool PlainImageSized(std::string_view bytes) {
+  ByteReader in(bytes);
+  int32_t spans = 0, ranges = 0, count = 0;
+  if (!in.GetI32(spans) || !in.GetI32(ranges) || !in.GetI32(count)) return false;
+  if (spans <= 0 || ranges <= 0 || count <= 0 || bytes.size() > kDywqStatImageLimit) return false;
+  // Each factor is bounded by the bytes present before it is multiplied.
+  const uint64_t size = bytes.size();
+  const uint64_t span_size = kCellSize * static_cast<uint64_t>(ranges) + 12;
+  if (span_size > size || static_cast<uint64_t>(spans) > size / span_size) return false;
+  const uint64_t record = 8 + static_cast<uint64_t>(spans) * span_size;
+  if (static_cast<uint64_t>(count) > size / record) return false;
+  return static_cast<uint64_t>(count) * record == size - kImageHeader;
 }
 
 
@@ -287,6 +304,12 @@ bool TDataList_DYWQ_GLTJ_N::LoadData(const std::string& file_name, std::string_v
     image = std::move(bytes);
   } else {
     unwrapped = UnwrapDywqStatImage(bytes, key_text, image);
+    // The statistics dialog's default output ("非加密数据") is the plain
+    // image in the program folder: the program's own file, read as such.
+    if (!unwrapped && PlainImageSized(bytes) && ImportData(bytes)) {
+      WriteLog("TDataList_DYWQ_GLTJ_N.LoadData: " + path + " is a plain statistics image; read as such");
+      return true;
+    }
   }
   if (unwrapped && ImportData(image)) return true;
   // Kept beside for a look; the next load does not meet it again, so the
@@ -359,11 +382,27 @@ bool TItemList_DYWQ_GLTJ::HasVersion(int32_t version) const {
 
 bool TItemList_DYWQ_GLTJ::SaveToFiles(const std::string& high_file, const std::string& low_file,
                                       std::string_view key_text) {
-  return high_.SaveData(high_file, key_text) && low_.SaveData(low_file, key_text);
+  // The pair is replaced as one set (an empty list keeps its file).
+  const std::string high = FileOrOwn(high_file, high_);
+  const std::string low = FileOrOwn(low_file, low_);
+  if (high.empty() || low.empty() || ExtractFileDir(high) != ExtractFileDir(low)) {
+    return high_.SaveData(high_file, key_text) && low_.SaveData(low_file, key_text);
+  }
+  std::vector<TFileSetMember> set;
+  if (high_.Count() > 0) set.push_back({high, [&](const std::string& f) { return high_.SaveData(f, key_text); }});
+  if (low_.Count() > 0) set.push_back({low, [&](const std::string& f) { return low_.SaveData(f, key_text); }});
+  std::string error;
+  if (ReplaceFileSet(set, error)) return true;
+  LogStatError("SaveData", error);
+  return false;
 }
 
 bool TItemList_DYWQ_GLTJ::LoadFromFiles(const std::string& high_file, const std::string& low_file,
                                         std::string_view key_text) {
+  // A replacing of the pair cut off by a kill is finished first, so the
+  // two tables read are of one write.
+  const std::string high = FileOrOwn(high_file, high_);
+  if (!high.empty()) (void)CompleteFileSet(high);
   return high_.LoadData(high_file, key_text) && low_.LoadData(low_file, key_text);
 }
 

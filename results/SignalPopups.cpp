@@ -12,9 +12,11 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
+#include "core/Log.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
 #include "platform/Conventions.h"
+#include "platform/IniFile.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/ListView.h"
 #include "platform/gfx/Screen.h"
@@ -122,6 +124,18 @@ TBitmap FxjnArtwork(std::string_view text, TColor plate, TColor ink) {
   c.SetBrushStyle(BrushStyle::kClear);
   c.TextOut((42 - c.TextWidth(text)) / 2, 4, text);
   return b;
+}
+
+// Keeps a radar's on/off for the next start. The login's refresh sets what
+// was read and writes nothing; a setting that cannot be written (a folder
+// turned read-only) costs that, never the radar's request.
+void KeepRadarSetting(bool on, bool (TConfigItem_XTZT::*get)() const, void (TConfigItem_XTZT::*set)(bool)) {
+  try {
+    TConfigItem_XTZT& state = GetSysConfig().GetXTZT();
+    if ((state.*get)() != on) (state.*set)(on);
+  } catch (const EIniFileException& e) {
+    WriteLog(std::string("雷达设置不能保存：") + e.what());
+  }
 }
 
 }  // namespace popups_detail
@@ -251,7 +265,7 @@ TFrmSCLD::TFrmSCLD(TScreen* screen) : TFrmRadar(screen, "FrmSCLD", "市场雷达
 
 void TFrmSCLD::SetActive(bool on) {
   TFrmRadar::SetActive(on);
-  GetSysConfig().GetXTZT().SetSCLD(on);
+  KeepRadarSetting(on, &TConfigItem_XTZT::GetSCLD, &TConfigItem_XTZT::SetSCLD);
   IResultQuoteLine& line = ResultQuoteLine();
   if (!line.IsConnected()) return;
   TCustomForm* main = MainOf(*this);
@@ -353,7 +367,7 @@ TFrmZXGLD::~TFrmZXGLD() = default;
 
 void TFrmZXGLD::SetActive(bool on) {
   TFrmRadar::SetActive(on);
-  GetSysConfig().GetXTZT().SetZXGLD(on);
+  KeepRadarSetting(on, &TConfigItem_XTZT::GetZXGLD, &TConfigItem_XTZT::SetZXGLD);
 }
 
 void TFrmZXGLD::Attach() {

@@ -13,6 +13,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/TextLines.h"
+#include "core/files/FileSet.h"
 #include "platform/Coding.h"
 #include "platform/Conventions.h"
 #include "platform/Files.h"
@@ -464,27 +465,13 @@ bool TQaCalc_DYWQ_GLTJ_Base::CalcTables(TItemList_DYWQ_GLTJ& pair, TDywqStatProg
 
 namespace {
 
-// Writes every (file, writer) to a temporary name first and renames them all
-// once each is written; on any failure none is left.
-bool WriteAllOrNone(const std::vector<std::pair<std::string, std::function<bool(const std::string&)>>>& files) {
-  std::vector<std::pair<std::string, std::string>> done;  // temp, target
-  bool ok = true;
-  for (const auto& [target, write] : files) {
-    const std::string temp = JoinPath(ExtractFileDir(target), OwnTempFileName(ExtractFileName(target)));
-    if (!write(temp)) {
-      ok = false;
-      break;
-    }
-    done.emplace_back(temp, target);
-  }
-  for (const auto& [temp, target] : done) {
-    if (ok && !RenameFileAt(temp, target)) {
-      WriteLog("CalcData出现错误：" + target + " cannot be replaced");
-      ok = false;
-    }
-    if (!ok) (void)DeleteFileAt(temp);
-  }
-  return ok;
+// The statistics files of one run are replaced as one set: a reader never
+// meets the new high table beside the old low table.
+bool WriteAllOrNone(const std::vector<TFileSetMember>& files) {
+  std::string error;
+  if (ReplaceFileSet(files, error)) return true;
+  WriteLog("CalcData出现错误：" + error);
+  return false;
 }
 
 }  // namespace
@@ -503,7 +490,7 @@ bool TQaCalc_DYWQ_GLTJ::CalcStatistics(std::string_view key_text, int flags, con
     const TDataList_DYWQ_GLTJ_N& low = *pair.FindByKind(kDywqStatKindLow);
     const std::string high_name = Trim(high_file).empty() ? high.FileName() : high_file;
     const std::string low_name = Trim(low_file).empty() ? low.FileName() : low_file;
-    std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> files;
+    std::vector<TFileSetMember> files;
     if ((flags & 2) != 0) {
       files.emplace_back(high_name, [&](const std::string& f) { return high.SaveData(f, key); });
       files.emplace_back(low_name, [&](const std::string& f) { return low.SaveData(f, key); });

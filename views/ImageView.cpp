@@ -699,7 +699,14 @@ void TBaseImageView::SaveSettings() {
     const TStockImage& c = *charts_[static_cast<size_t>(i)];
     layout.push_back({c.PaneType() & 0x7F, c.PaneClass(), positions_[static_cast<size_t>(i)]});
   }
-  GetSysConfig().GetFXST().SavePaneLayout(pane_count_, layout);
+  // Called on the way of a view switch, a key and a splitter drag: a
+  // settings file that cannot be written (a folder turned read-only) costs
+  // the layout, never the step the user took.
+  try {
+    GetSysConfig().GetFXST().SavePaneLayout(pane_count_, layout);
+  } catch (const EIniFileException& e) {
+    WriteLog(std::string("分析图设置不能保存：") + e.what());
+  }
 }
 
 void TBaseImageView::LoadSettings() {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,7 +17,10 @@
 #include "app/Features.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
+#include "app/Shutdown.h"
+#include "app/ShutdownFrms.h"
 #include "chart/ResultWindowLaunchers.h"
+#include "core/Globals.h"
 #include "core/Stock.h"
 #include "core/StockDataStore.h"
 #include "core/StockManager.h"
@@ -39,6 +44,9 @@
 #include "quote/StockServiceThread.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Clock.h"
+#include "platform/Threads.h"
+#include "platform/gfx/Buttons.h"
+#include "platform/gfx/WindowMessages.h"
 #include "quote/HqData.h"
 #include "tests/support/MarketScript.h"
 #include "tests/support/QuoteLoginScript.h"
@@ -46,6 +54,7 @@
 #include "views/DpPanel.h"
 #include "tests/support/QuoteTestFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestResolver.h"
 #include "views/Overview.h"
 #include "views/ViewWiring.h"
 
@@ -77,6 +86,8 @@ class MainFrmLoginTest : public test::QuoteServerTest {
       thread_->StopAndJoin();
     }
     server_.Stop();
+    SetShutdownHooks({});
+    ProgramStopEvent().Reset();
     GetStockManager().ClearStocks();
     FreeGlobalConfigs();
   }
@@ -291,6 +302,112 @@ TEST_F(MainFrmLoginTest, ReconnectionByTheThreadDropsTheOldQuoteData) {
   EXPECT_EQ(frm_->RealTimeState(), 1);
   EXPECT_EQ(frm_->ViewMode(), kModeList);
   FreeQuoteStores();
+}
+
+// The line drops while the user looks at the exit question: the thread's
+// reconnect closes the other forms but leaves the question open, and the
+// user's 继续退出 still ends the program.
+TEST_F(MainFrmLoginTest, AReLoginLeavesTheExitQuestionToTheUser) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "");
+  TForm other(&screen_);
+  other.Show();
+  script_.SetOnUnscripted([](const std::string& what) { ADD_FAILURE() << "unexpected window: " << what; });
+  bool asked = false;
+  script_.AnswerForm([&](TCustomForm& form) {
+    auto& question = dynamic_cast<TfrmQaAdClose&>(form);
+    asked = true;
+    server_.DropAll();
+    ASSERT_TRUE(PumpUntil(loop_, [&] {
+      return thread_->Reconnections() == 1 && login_script_.auto_logins() == 1 && frm_->Connection()->Online();
+    }));
+    EXPECT_FALSE(other.Visible()) << "the re-login closes the other forms";
+    EXPECT_TRUE(question.Visible()) << "the exit question stays for the user";
+    EXPECT_EQ(question.ModalResult(), kMrNone);
+    question.ExitButton().Press();
+  });
+  (void)loop_.SendMessage(frm_->Handle(), kWmClose);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(frm_->Visible()) << "继续退出 ends the program";
+  EXPECT_TRUE(ProgramStopEvent().IsSet());
+  EXPECT_FALSE(ShutdownExitUnderWay());
+  EXPECT_EQ(script_.Unscripted(), 0);
+  FreeQuoteStores();
+}
+
+// The line drops while the close waits for the save thread: the re-login
+// neither ends that wait nor resets the data under it; the close shuts the
+// other forms itself once the save thread is idle.
+TEST_F(MainFrmLoginTest, AReLoginDuringTheCloseLeavesTheWaitWindow) {
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return frm_->Connection()->Online(); }));
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "");
+  RRealTimeRecord quote;
+  quote.code = 600000;
+  GetRealTimeData().Update(quote, false);
+  bool busy = true;
+  TShutdownHooks hooks;
+  hooks.save_thread_busy = [&] { return busy; };
+  SetShutdownHooks(hooks);
+  TForm other(&screen_);
+  other.Show();
+  script_.SetOnUnscripted([](const std::string& what) { ADD_FAILURE() << "unexpected window: " << what; });
+  script_.AnswerForm([](TCustomForm& form) { dynamic_cast<TfrmQaAdClose&>(form).ExitButton().Press(); });
+  bool waited = false;
+  script_.AnswerForm([&](TCustomForm& form) {
+    auto& wait = dynamic_cast<TfrmInfo_DS&>(form);
+    waited = true;
+    server_.DropAll();
+    ASSERT_TRUE(PumpUntil(loop_, [&] { return thread_->Reconnections() == 1 && login_script_.auto_logins() == 1; }));
+    EXPECT_TRUE(wait.Visible());
+    EXPECT_EQ(wait.ModalResult(), kMrNone) << "the wait for the save thread goes on";
+    EXPECT_TRUE(other.Visible());
+    EXPECT_NE(GetRealTimeData().FindByCode(600000), nullptr);
+    busy = false;
+    ASSERT_TRUE(PumpUntil(loop_, [&] {
+      clock_->Advance(TfrmInfo_DS::kWaitTickMs);
+      return wait.ModalResult() != kMrNone;
+    }));
+  });
+  (void)loop_.SendMessage(frm_->Handle(), kWmClose);
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(frm_->Visible());
+  EXPECT_FALSE(other.Visible()) << "the close shuts the other forms";
+  EXPECT_TRUE(ProgramStopEvent().IsSet());
+  EXPECT_EQ(script_.Unscripted(), 0);
+  FreeQuoteStores();
+}
+
+// The server is named by a host name and the resolver never answers: the
+// program's end is not held by the lookup. The user's close goes through,
+// and the service thread ends at once, leaving the lookup behind.
+TEST_F(MainFrmLoginTest, AHangingResolverHoldsNoExit) {
+  test::ScopedTestResolver resolver(test::ScopedTestResolver::Mode::kHang);
+  std::string ini = dir_.Read("QaStock.ini");
+  ini.replace(ini.find("IP0=127.0.0.1"), 13, "IP0=quote.test");
+  dir_.Write("QaStock.ini", ini);
+  FreeGlobalConfigs();
+  (void)ReadServerList(GetSysConfig().IniFile(), servers_, nullptr);
+  GetSysConfig().IniFile().WriteString("Web", "SoftwareSite", "");
+  MakeWindow();
+  AnswerLoginOk();
+  frm_->Show();
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return resolver.Asked() >= 1; })) << "the connect asks for the name";
+  EXPECT_FALSE(frm_->Connection()->Online());
+  script_.AnswerForm([](TCustomForm& form) { dynamic_cast<TfrmQaAdClose&>(form).ExitButton().Press(); });
+  (void)loop_.SendMessage(frm_->Handle(), kWmClose);
+  EXPECT_FALSE(frm_->Visible());
+  auto stopped = std::async(std::launch::async, [&] { thread_->StopAndJoin(); });
+  EXPECT_TRUE(PumpUntil(loop_, [&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the service thread is held by the name lookup";
+  resolver.Release();  // a join that still waits ends here
+  stopped.wait();
+  EXPECT_EQ(script_.Unscripted(), 0);
 }
 
 // The server is gone for good: from the drop on the window's status bar

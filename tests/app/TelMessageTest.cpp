@@ -128,5 +128,49 @@ TEST_F(TelMessageTest, ThePasswordIsSealedAndTheWorkerReportsOnTheGuiThread) {
   FreeGlobalConfigs();
 }
 
+// The gateway's page moved: a redirect on the gateway's own host and port is
+// followed with the post; one to another host or port gets neither the
+// account nor the password, and the send fails.
+TEST_F(TelMessageTest, TheAccountGoesOnlyToTheGatewaysOwnOrigin) {
+  test::HttpTestServer other;
+  ASSERT_TRUE(other.Start());
+  other.ServeSmsGateway("result%3D0");
+  dir_.Write("QaStock.ini", "[SMS]\nHost=" + http_.BaseUrl() + "\nAccount=acct\nPassword=pw\n");
+  FreeGlobalConfigs();
+  struct Case {
+    std::string location;
+    bool sent;
+    size_t gateway_posts;
+  };
+  const Case cases[] = {
+      {"/plan/Api/Send2.aspx", true, 2},
+      {other.BaseUrl() + test::HttpTestServer::kSmsGatewayPath, false, 1},
+      {"https://127.0.0.1:" + std::to_string(http_.port()) + "/plan/Api/Send2.aspx", false, 1},
+  };
+  http_.SetPage("/plan/Api/Send2.aspx", [](const test::HttpTestRequest&) {
+    return test::HttpTestResponse{200, "result%3D0", {}};
+  });
+  MessageLoop loop;
+  for (const Case& c : cases) {
+    http_.ClearRequests();
+    http_.SetPage(test::HttpTestServer::kSmsGatewayPath, [&c](const test::HttpTestRequest&) {
+      return test::HttpTestResponse{307, "", {{"Location", c.location}}};
+    });
+    std::vector<bool> results;
+    {
+      TTelMessageWorker worker;
+      worker.SetOnResult([&](const std::string&, bool ok) { results.push_back(ok); });
+      worker.SendTelMessage("138", "x");
+      ASSERT_TRUE(test::PumpUntil(loop, [&] { return !results.empty(); }));
+    }
+    EXPECT_EQ(results.front(), c.sent) << c.location;
+    const auto requests = http_.Requests();
+    ASSERT_EQ(requests.size(), c.gateway_posts) << c.location;
+    for (const auto& r : requests) EXPECT_EQ(r.FormFields().at(1).second, "pw") << r.path;
+  }
+  EXPECT_TRUE(other.Requests().empty());
+  FreeGlobalConfigs();
+}
+
 }  // namespace
 }  // namespace qa::app

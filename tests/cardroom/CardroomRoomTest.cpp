@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "cardroom/KuoDesk.h"
 #include "cardroom/KuoForms.h"
@@ -81,7 +84,10 @@ class CardroomRoomTest : public ::testing::Test {
     TKuoEnv env;
     env.client_version = "1.2.3.4";
     env.start_program = [](const std::string&, const std::vector<std::string>&) { return 1; };
-    env.open_url = [](const std::string&) { return true; };
+    env.open_url = [this](const std::string& url) {
+      opened_.push_back(url);
+      return open_ok_;
+    };
     env.terminate = [this] { ++terminated_; };
     env.connect_timeout_ms = 5000;
     frm_ = std::make_unique<TfrmMain>(&screen_, loop_, dir_.path(), env);
@@ -176,6 +182,8 @@ class CardroomRoomTest : public ::testing::Test {
   KuoRoomServer room_;
   std::unique_ptr<TfrmMain> frm_;
   int terminated_ = 0;
+  std::vector<std::string> opened_;  // what the window asked to open
+  bool open_ok_ = true;
   int marks_ = 0;
   size_t log_read_ = 0;
   std::string extra_config_;  // more lines of [Site]
@@ -717,6 +725,57 @@ TEST_F(CardroomRoomTest, LeavingTheRoomReturnsToTheLobby) {
   // fails on any box) once the connection's end has been handled.
   ASSERT_TRUE(Until([&] { return frm_->RoomNumber() == -1; }));
   EXPECT_EQ(script_.Log().size(), 0u);
+}
+
+// The room's 帮助 opens "chm.chm" beside the program (any letter case);
+// without the file, or when it cannot be opened, a box says so instead of
+// the click doing nothing.
+TEST_F(CardroomRoomTest, HelpSaysWhenItsFileIsMissingOrCannotBeOpened) {
+  ASSERT_TRUE(Enter());
+  std::function<TButton*(TControl&)> find = [&](TControl& c) -> TButton* {
+    if (c.Name() == "BtnHelp") return dynamic_cast<TButton*>(&c);
+    if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+      for (int i = 0; i < w->ControlCount(); ++i) {
+        if (TButton* b = find(*w->Controls(i))) return b;
+      }
+    }
+    return nullptr;
+  };
+  TButton* help = find(*frm_);
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->Visible() && help->Caption() == "帮助");
+  struct Case {
+    const char* file;  // written beside the program, "" for none
+    bool opens;
+    const char* box;   // "" for none
+  };
+  const Case cases[] = {
+      {"", true, "没有找到帮助文件 chm.chm"},
+      {"CHM.chm", true, ""},
+      {"CHM.chm", false, "帮助文件 chm.chm 不能打开"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.opens ? " opens" : " fails"));
+    if (*c.file) dir_.Write(c.file, "help");
+    open_ok_ = c.opens;
+    opened_.clear();
+    const size_t boxes = script_.Log().size();
+    if (*c.box) script_.AnswerBox(kIdOk);
+    help->Press();
+    if (*c.box) {
+      ASSERT_EQ(script_.Log().size(), boxes + 1);
+      EXPECT_EQ(script_.Log().back().text, c.box);
+      EXPECT_EQ(script_.Log().back().caption, "澜岳弈趣提示");
+    } else {
+      EXPECT_EQ(script_.Log().size(), boxes);
+    }
+    if (*c.file) {
+      ASSERT_EQ(opened_.size(), 1u);
+      EXPECT_EQ(ExtractFileName(opened_[0]), c.file);
+    } else {
+      EXPECT_TRUE(opened_.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/Sinks.h"
 #include "platform/Threads.h"
 #include "platform/gfx/Application.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
 #include "platform/live/LiveDisplay.h"
@@ -174,6 +176,45 @@ TEST(LiveInProcessTest, MainWindowBackFromIconifiedRaisesTheRestoreEvent) {
   ASSERT_EQ(test::RunTool({"xdotool", "windowmap", id}, x), 0);
   EXPECT_TRUE(RunFor(loop, [&] { return restores == 1; }));
   EXPECT_EQ(form.WindowState(), TWindowState::kNormal);
+  display->SetOnPresented(nullptr);
+}
+
+// A key whose handler fails (here: a settings file that cannot be written)
+// ends nothing: the loop catches it and the user's box says so in the
+// program's language, captioned with the program's title.
+TEST(LiveInProcessTest, AFailingKeyShowsTheProgramsOwnErrorBox) {
+  const std::string x = test::SharedDisplay();
+  if (x.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(display) << why;
+  TScreen screen;
+  display->Attach(screen);
+  TApplication app(&screen, &loop);
+  app.SetTitle("澜岳测试程序");
+  DialogScript script;
+  script.AnswerBox(kIdOk);
+  TForm form(&screen);
+  screen.SetMainForm(&form);
+  form.SetBounds(40, 40, 240, 120);
+  form.SetKeyPreview(true);
+  int keys = 0;
+  form.SetOnKeyDown([&](TControl&, uint16_t&, TShiftState) {
+    ++keys;
+    throw std::runtime_error("Unable to write to /x/QaStock.ini");
+  });
+  bool presented = false;
+  display->SetOnPresented([&](TCustomForm& f) { presented = presented || &f == &form; });
+  form.Show();
+  ASSERT_TRUE(RunFor(loop, [&] { return presented; }));
+  const std::string id = std::to_string(display->WindowId(form));
+  ASSERT_EQ(test::RunTool({"xdotool", "windowfocus", "--sync", id}, x), 0);
+  ASSERT_EQ(test::RunTool({"xdotool", "key", "--window", id, "a"}, x), 0);
+  ASSERT_TRUE(RunFor(loop, [&] { return !script.Log().empty(); })) << "keys seen: " << keys;
+  EXPECT_EQ(script.Log()[0].caption, "澜岳测试程序");
+  EXPECT_EQ(script.Log()[0].text, "程序运行出错：Unable to write to /x/QaStock.ini");
+  EXPECT_TRUE(form.Visible()) << "the program goes on";
   display->SetOnPresented(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The HTTP client against the loopback HTTP test server: form encoding both
 // ways, a form post with its fields in order, a redirect that keeps the post
-// and the protocol version, a refused connection and a non-http URL.
+// and the protocol version, redirects off the post's origin refused, the
+// reply's cap, a refused connection and a non-http URL.
 #include "platform/Http.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,79 @@ TEST(HttpTest, PostsTheFormInOrderAndFollowsARedirectAsAPost) {
     EXPECT_EQ(r.FormFields(), fields) << r.path;
   }
   EXPECT_EQ(requests[1].path, "/new");
+}
+
+// A post follows a redirect only to where it was sent: another port, or the
+// same host and port under https, gets nothing and the post fails saying
+// why; the first server's redirect is the only request either side sees.
+TEST(HttpTest, APostFollowsOnlyRedirectsToItsOwnOrigin) {
+  test::HttpTestServer server;
+  test::HttpTestServer other;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(other.Start());
+  other.SetPage("/new", [](const test::HttpTestRequest&) { return test::HttpTestResponse{200, "taken", {}}; });
+  struct Case {
+    std::string location;
+    int status;
+  };
+  const std::string https_here = "https://127.0.0.1:" + std::to_string(server.port()) + "/new";
+  const Case cases[] = {
+      {other.BaseUrl() + "/new", 302},
+      {other.BaseUrl() + "/new", 307},
+      {"http://localhost:" + std::to_string(server.port()) + "/new", 302},
+      {https_here, 308},
+  };
+  for (const Case& c : cases) {
+    server.ClearRequests();
+    server.SetPage("/old", [&c](const test::HttpTestRequest&) {
+      return test::HttpTestResponse{c.status, "", {{"Location", c.location}}};
+    });
+    const THttpResult result = HttpPostForm(server.BaseUrl() + "/old", {{"password", "hidden"}});
+    EXPECT_FALSE(result.ok) << c.location;
+    EXPECT_NE(result.error.find("redirect to another host"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("hidden"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 1u) << c.location;
+  }
+  EXPECT_TRUE(other.Requests().empty());
+  // Without following, the redirect itself is the answer.
+  THttpOptions no_follow;
+  no_follow.follow_redirects = false;
+  const THttpResult kept = HttpPostForm(server.BaseUrl() + "/old", {{"a", "1"}}, no_follow);
+  ASSERT_TRUE(kept.ok) << kept.error;
+  EXPECT_EQ(kept.status, 308);
+  // A loop on the same origin ends after five redirects.
+  server.SetRedirect("/loop", "/loop");
+  server.ClearRequests();
+  const THttpResult looped = HttpPostForm(server.BaseUrl() + "/loop", {{"a", "1"}});
+  EXPECT_FALSE(looped.ok);
+  EXPECT_NE(looped.error.find("too many redirects"), std::string::npos) << looped.error;
+  EXPECT_EQ(server.Requests().size(), 6u);
+}
+
+// A post's reply is held to the cap: the cap itself passes, a byte more
+// fails and leaves no body.
+TEST(HttpTest, APostsReplyIsCapped) {
+  test::HttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  THttpOptions options;
+  EXPECT_EQ(options.max_body_bytes, size_t{1} << 20);
+  options.max_body_bytes = 4096;
+  for (const size_t size : {size_t{4096}, size_t{4097}, size_t{3} << 20}) {
+    server.SetPage("/big", [size](const test::HttpTestRequest&) {
+      return test::HttpTestResponse{200, std::string(size, 'x'), {}};
+    });
+    const THttpResult result = HttpPostForm(server.BaseUrl() + "/big", {{"a", "1"}}, options);
+    EXPECT_EQ(result.ok, size <= options.max_body_bytes) << size;
+    if (result.ok) {
+      EXPECT_EQ(result.body.size(), size);
+    } else {
+      EXPECT_EQ(result.error, "the reply is too large");
+      EXPECT_TRUE(result.body.empty());
+    }
+  }
+  // The default cap holds a reply of more than a megabyte back as well.
+  const THttpResult big = HttpPostForm(server.BaseUrl() + "/big", {{"a", "1"}});
+  EXPECT_FALSE(big.ok);
 }
 
 TEST(HttpTest, RefusedConnectionAndForeignSchemesFail) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
+
+#include "tests/support/TestResolver.h"
 
 namespace qa {
 namespace {
@@ -92,6 +95,49 @@ TEST(TcpClientTest, ConnectFailuresGiveAReason) {
     EXPECT_FALSE(client.IsOpen());
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A resolver that never answers holds no connect by name: it ends at its
+// time-out, or at once when its abort handle is raised, and leaves the
+// lookup running behind it; once as many lookups as allowed are left, a
+// further one fails at once without starting another. A numeric address
+// asks no resolver. When the resolver answers, the name connects.
+TEST(TcpClientTest, AHangingResolverHoldsNoConnect) {
+  TcpListener listener;
+  ASSERT_TRUE(listener.Listen("127.0.0.1", 0, nullptr));
+  const int port = listener.port();
+  test::ScopedTestResolver resolver(test::ScopedTestResolver::Mode::kHang);
+  auto ms_since = [](std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  };
+  TcpClient client;
+  std::string error;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.Connect("quote.test", port, 50, &error));
+  EXPECT_NE(error.find("the name lookup timed out"), std::string::npos) << error;
+  EXPECT_LT(ms_since(t0), kWaitMs);
+  WakeEvent abort;
+  abort.Signal();
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.Connect("quote.test", port, kWaitMs, &error, abort.fd()));
+  EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+  EXPECT_LT(ms_since(t0), kWaitMs);
+  while (PendingNameLookups() < kMaxPendingNameLookups) {
+    ASSERT_FALSE(client.Connect("quote.test", port, kWaitMs, &error, abort.fd()));
+  }
+  EXPECT_FALSE(client.Connect("quote.test", port, kWaitMs, &error));
+  EXPECT_NE(error.find("earlier name lookups are still unanswered"), std::string::npos) << error;
+  EXPECT_EQ(PendingNameLookups(), kMaxPendingNameLookups);
+  ASSERT_TRUE(client.Connect("127.0.0.1", port, kWaitMs, &error)) << error;
+  client.Close();
+
+  resolver.Release();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (PendingNameLookups() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(PendingNameLookups(), 0) << "the lookups left behind end when answered";
+  EXPECT_TRUE(client.Connect("quote.test", port, kWaitMs, &error)) << error;
+  TcpClient accepted;
+  EXPECT_TRUE(listener.Accept(&accepted, kWaitMs));
 }
 
 TEST(WaitReadableTest, TheWakeUpEndsAWaitAndWinsOverTheSocket) {

@@ -213,7 +213,8 @@ std::string WrappingImage() {
 }
 
 // What a load leaves: the list, the file and its set-aside copy. A file
-// that is no whole statistics file is set aside whole, never read again.
+// that is no whole statistics file is set aside whole, never read again; a
+// plain image is the program's own output, read with or without a key.
 TEST_F(DywqStatListsTest, FilesThatAreNoWholeImageAreSetAside) {
   test::TempDir dir(true);
   const std::string image = ImageOf({Level(4, 40), Level(9, 90)});
@@ -226,7 +227,8 @@ TEST_F(DywqStatListsTest, FilesThatAreNoWholeImageAreSetAside) {
   } cases[] = {
       {"one-character key", WrapDywqStatImage(image, "z"), "z", true, false},
       {"wrong key", WrapDywqStatImage(image, "k1"), "k2", false, true},
-      {"plain file read with a key", image, "k1", false, true},
+      // The statistics dialog's "非加密数据": the program's own plain output.
+      {"plain file read with a key", image, "k1", true, false},
       {"plain file read plain", image, "", true, false},
       {"one byte short", WrapDywqStatImage(image.substr(0, image.size() - 1), "k"), "k", false, true},
       {"counts that wrap 64 bits", WrapDywqStatImage(WrappingImage(), "k"), "k", false, true},

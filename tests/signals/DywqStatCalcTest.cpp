@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/TextLines.h"
+#include "core/files/FileSet.h"
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -327,6 +328,44 @@ TEST_F(DywqStatRunTest, FilesAreWrittenOnlyByARunThatEnds) {
   EXPECT_EQ(lines.size(), 1u + static_cast<size_t>(back.FindByKind(kDywqStatKindHigh)->Count()) * 20);
   EXPECT_TRUE(FileExists(dir.Sub("LowSignalData.xls")));
   EXPECT_EQ(ListFiles(dir.path(), "*").size(), 4u);  // no temporary file left
+}
+
+// A run killed right after its first file went into place (the probe
+// stands for the kill: nothing of the run goes on after it) leaves the new
+// high table beside the old low one on disk; the loader the start uses
+// finishes the set first and reads the run's pair whole, byte for byte
+// what an uncut run writes.
+TEST_F(DywqStatRunTest, APairCutOffAfterItsFirstRenameIsReadWhole) {
+  struct Killed {};
+  test::TempDir dir, whole;
+  TQaCalc_DYWQ_GLTJ calc;
+  Configure(calc, 2);
+  const std::string high = dir.Sub("HighSignalData.sld"), low = dir.Sub("LowSignalData.sld");
+  ASSERT_TRUE(calc.CalcStatistics("k", 2, whole.Sub("LowSignalData.sld"), whole.Sub("HighSignalData.sld")));
+  dir.Write("HighSignalData.sld", "old high");
+  dir.Write("LowSignalData.sld", "old low");
+  SetFileSetRenameProbe([](size_t index) {
+    if (index == 0) throw Killed{};
+  });
+  EXPECT_THROW((void)calc.CalcStatistics("k", 2, low, high), Killed);
+  SetFileSetRenameProbe(nullptr);
+  EXPECT_EQ(dir.Read("HighSignalData.sld"), whole.Read("HighSignalData.sld"));
+  EXPECT_EQ(dir.Read("LowSignalData.sld"), "old low") << "the cut-off state";
+
+  TItemList_DYWQ_GLTJ back;
+  ASSERT_TRUE(back.LoadFromFiles(high, low, "k"));
+  EXPECT_EQ(dir.Read("HighSignalData.sld"), whole.Read("HighSignalData.sld"));
+  EXPECT_EQ(dir.Read("LowSignalData.sld"), whole.Read("LowSignalData.sld"));
+  EXPECT_EQ(ListFiles(dir.path(), "*").size(), 2u) << "no staged file or list left";
+  EXPECT_GT(back.FindByKind(kDywqStatKindLow)->Count(), 0);
+
+  // A member that cannot be written leaves the old pair whole.
+  ASSERT_TRUE(ForceDirectories(dir.Sub("LowSignalData.sld.new/x")));
+  dir.Write("HighSignalData.sld", "old high");
+  EXPECT_FALSE(calc.CalcStatistics("k", 2, low, high));
+  EXPECT_EQ(dir.Read("HighSignalData.sld"), "old high");
+  EXPECT_FALSE(FileExists(dir.Sub("HighSignalData.sld.new")));
+  EXPECT_FALSE(FileExists(dir.Sub("HighSignalData.sld.set")));
 }
 
 }  // namespace

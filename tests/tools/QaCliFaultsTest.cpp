@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -302,6 +303,92 @@ TEST_F(QaCliFaultsTest, HostileInputIsToldKeptAsideAndEndsNothing) {
   }
   chmod(read_only.path().c_str(), 0755);
   web.Stop();
+}
+
+// The program's own level statistics are read at the next start: the plain
+// pair the statistics dialog writes by default ("非加密数据") is no damage,
+// and a pair whose replacing a kill cut off after the first rename is
+// finished before it is read (never the new high table beside the old low
+// one). A kill before the set's list was written leaves the old pair.
+TEST_F(QaCliFaultsTest, TheProgramsOwnStatisticsPairIsReadWholeAtTheNextStart) {
+  auto image = [](int32_t level) {
+    std::string bytes;
+    ByteWriter w(bytes);
+    for (int32_t v : {1, 1, 1, level, 90, 3, 0, 600, 400, 2, 5}) w.PutI32(v);
+    return bytes;
+  };
+  const std::string old_pair = WrapDywqStatImage(image(42), kDywqStatKeyText);
+  const std::string new_pair = WrapDywqStatImage(image(43), kDywqStatKeyText);
+  const std::string settings = dir_.Read("QaStock.ini") + "[Setting]\nHighLowDataVersion=7\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written before the start
+    std::string high, low;                                   // read back after it
+  };
+  const std::string list = "QaFileSet 1\r\nHighSignalData.sld\r\nLowSignalData.sld\r\n";
+  const Case cases[] = {
+      {"the dialog's plain pair",
+       {{"HighSignalData.sld", image(43)}, {"LowSignalData.sld", image(43)}}, image(43), image(43)},
+      {"killed after the first rename",
+       {{"HighSignalData.sld", new_pair},
+        {"LowSignalData.sld", old_pair},
+        {"LowSignalData.sld.new", new_pair},
+        {"HighSignalData.sld.set", list}},
+       new_pair, new_pair},
+      {"killed before the list was written",
+       {{"HighSignalData.sld", old_pair},
+        {"LowSignalData.sld", old_pair},
+        {"HighSignalData.sld.new", new_pair}},
+       old_pair, old_pair},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"HighSignalData.sld.set", "HighSignalData.sld.new", "LowSignalData.sld.new"}) {
+      (void)DeleteFileAt(dir_.Sub(f));
+    }
+    dir_.Write("QaStock.ini", settings);
+    for (const auto& [name, bytes] : c.files) dir_.Write(name, bytes);
+    const CliRun run = Run({"startup"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "HighLowDataVersion=7"), lines.end()) << run.out << run.err;
+    EXPECT_EQ(dir_.Read("HighSignalData.sld"), c.high);
+    EXPECT_EQ(dir_.Read("LowSignalData.sld"), c.low);
+    EXPECT_FALSE(FileExists(dir_.Sub("HighSignalData.sld.set")));
+    EXPECT_FALSE(FileExists(dir_.Sub("LowSignalData.sld.new")));
+    EXPECT_TRUE(ListFiles(dir_.path(), "*.bad").empty()) << run.err;
+  }
+}
+
+// The program folder turns read-only once the start has checked it (as
+// root file modes stop nothing, every whole-file write under it is refused
+// here): the settings writes of the show path (the pane count, the login
+// dialog's choices, the server's name, the radars' state, a chart's pane
+// layout when the view changes or a pane is chosen with a key) are refused
+// and logged; the program logs in and goes on with the user's keys to its
+// picture, and no handler fails.
+TEST_F(QaCliFaultsTest, AFolderTurnedReadOnlyDuringTheStartEndsNothing) {
+  static std::string home;
+  home = dir_.path() + "/";
+  SetFileReplaceFault(+[](const std::string& path) { return path.rfind(home, 0) == 0 ? EROFS : 0; });
+  test::TempDir out;
+  const CliRun run = Run({"window", "main", "--code", code_text_, "--keys", "F5,/,F5,F5,Escape", "--png",
+                          out.Sub("main.png")});
+  SetFileReplaceFault(nullptr);
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "png " + out.Sub("main.png")), lines.end()) << run.out;
+  const std::string log = dir_.Read("QaStock.log");
+  EXPECT_NE(log.find("分析图设置不能保存"), std::string::npos) << log;
+  EXPECT_EQ(run.err.find("no login answer"), std::string::npos) << run.err;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "mode 1 数据列表（多股行情）"), lines.end()) << run.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "status 登录成功"), lines.end()) << run.out;
+  EXPECT_EQ(run.err.find("exception"), std::string::npos) << run.err;
+  // The keys went on: the K-line, a pane chosen with "/", the minute chart
+  // and back, and Escape to the list.
+  for (const char* step : {"step key /: mode 0 ", "step key F5: mode 6 ", "step key Escape: mode 1 "}) {
+    EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+  }
 }
 
 // A settings file with a NUL byte or a binary prefix: the damaged line is

@@ -107,6 +107,7 @@
 #include "app/SingleRun.h"
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
+#include "core/Log.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
@@ -765,6 +766,12 @@ int CmdWindowMain(CliContext& ctx, CliArgs args) {
   const WindowMainSettle::Counts left_at_start = WindowMainSettle::LeftUnanswered();
   const int64_t provider_at_start = WindowMainSettle::ProviderOutstanding();
   MessageLoop loop;
+  // A handler that raises is stopped at the dispatch, as the program's loop
+  // does: the program log and the error output get its text.
+  loop.SetExceptionHandler([&ctx](const std::string& text) {
+    WriteLog(text);
+    ctx.err << "qa-cli: " << text << '\n';
+  });
   app::TSingleRun single;
   if (!single.Begin([] { return false; })) {
     ctx.err << "qa-cli: QaStock is running in this program folder\n";

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Loop.h"
 #include "platform/Sinks.h"
+#include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Edits.h"
 #include "platform/live/gtk/LiveServices.h"
@@ -221,10 +222,17 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
       ReportError(where, "unknown exception");
     }
   }
+  // The developer's line goes to standard error; the user's box speaks the
+  // program's language under the program's caption (its application title).
   void ReportError(const char* where, const std::string& what) override {
-    std::string text = std::string("exception in ") + where + ": " + what;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    if (loop != nullptr) loop->PostThreadTask([text] { MessageBox(text, "Error", kMbOk | kMbIconError); });
+    std::fprintf(stderr, "exception in %s: %s\n", where, what.c_str());
+    if (loop == nullptr) return;
+    const std::string text = "程序运行出错：" + what;
+    loop->PostThreadTask([text] {
+      const TApplication* app = TApplication::Current();
+      const std::string caption = app != nullptr && !app->Title().empty() ? app->Title() : std::string("错误");
+      MessageBox(text, caption, kMbOk | kMbIconError);
+    });
   }
 
   void Wait(int64_t max_wait_ms) {
