@@ -39,6 +39,7 @@ namespace qa {
 class TStockImage;
 class TSplitter;
 class TTabSet_ZB;
+class TStockGraph_HQYQ;
 class TStock;
 class TPopupMenu;
 class TPaneRequestScheduler;
@@ -143,8 +144,10 @@ class TBaseImageView : public TStockView_GP_BM {
   void HideChartCursor();
   // The popup menu of the interval statistics (not owned).
   void SetIntervalMenu(TPopupMenu* menu) { interval_menu_ = menu; }
+  TPopupMenu* IntervalMenu() const { return interval_menu_; }
   // Raised by a double-click that opened no window.
   void SetOnPaneZoom(PaneZoomEvent event) { on_pane_zoom_ = std::move(event); }
+  const PaneZoomEvent& OnPaneZoom() const { return on_pane_zoom_; }
 
   // 27-29.
   virtual void SetImageType(uint8_t type);
@@ -321,6 +324,8 @@ class TImageDisplayBaseView : public TBaseImageView {
 
  private:
   void RunMode(int mode);
+  // Binds the overview's compact intraday chart, when shown, to this view.
+  void BindOverviewChart(TStockGraph_HQYQ& overview);
   void RereadCheck(TStock& stock);
   void RereadTick();
   void ShowStock(TStock* stock, const std::string& code);
