@@ -9,6 +9,7 @@
 #include "app/MainFrm.h"
 #include "app/ParamSetupFrm.h"
 #include "app/PopupMenus.h"
+#include "chart/ChartItems.h"
 #include "chart/CreateStockCalculate.h"
 #include "chart/IndicatorParams.h"
 #include "chart/SearchServices.h"
@@ -144,7 +145,24 @@ void TMainFrm::BuildChartCommands() {
 void TMainFrm::AttachChartPopups() {
   for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) {
     if (TBaseView* view = View(v)) view->SetPopupMenu(ChartPopup("mImagePopupMenu"));
-    if (auto* chart = MainCommandsChartView(View(v))) chart->SetIntervalMenu(ChartPopup("pmKXQJTJ"));
+    auto* chart = MainCommandsChartView(View(v));
+    if (chart == nullptr) continue;
+    chart->SetIntervalMenu(ChartPopup("pmKXQJTJ"));
+    // A pane's parameter icon opens the parameter dialog of its pane type;
+    // the volume pane's switch button pops up the volume menu under the
+    // button. Either makes its chart the active one first, so that the
+    // dialog and the menu's entries act on the pane clicked.
+    chart->SetTitleClick([this, chart](TStockImage& pane) {
+      chart->SetActiveChart(static_cast<int>(pane.Tag()));
+      AdjustActivePaneParams();
+    });
+    chart->SetIndicatorSwitch([this, chart](TStockImage& pane) {
+      chart->SetActiveChart(static_cast<int>(pane.Tag()));
+      if (TPopupMenu* menu = ChartPopup("pmZBQH_KXT")) {
+        const TPoint at = pane.SwitchButton().ScreenPoint;
+        menu->Popup(at.x, at.y, Screen());
+      }
+    });
   }
   for (TMainView v : {TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
     if (TBaseView* view = View(v)) view->SetPopupMenu(popup5_.get());

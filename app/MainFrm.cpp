@@ -62,6 +62,7 @@
 #include "views/DpPanel.h"
 #include "views/ImageView.h"
 #include "views/MinuteView.h"
+#include "views/MultiStockView.h"
 #include "views/PriceTableView.h"
 #include "views/SidePanel.h"
 #include "views/StockGraph.h"
@@ -577,6 +578,11 @@ void TMainFrm::CreateMainViews() {
     chart->SetOnPaneZoom(
         [other](TBaseImageView& clicked, int index) { TBaseImageView::ApplyPaneZoom(clicked, index, other); });
   }
+  // Page Up and Page Down in the chart and minute views (and the wheel,
+  // which sends them) step along the current stock list.
+  for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex, TMainView::kMinuteStock, TMainView::kMinuteIndex}) {
+    if (TBaseView* view = View(v)) view->SetOnStepStock([this](TBaseView&, int step, const std::string&) { StepStock(step); });
+  }
   // The stock tab strip waits on the display area until a mode shows it.
   stock_tabs_ = static_cast<TTabSet_STK*>(display_->InsertControl(std::make_unique<TTabSet_STK>()));
   // The strip follows the minute views' switch between the minute chart
@@ -596,9 +602,22 @@ void TMainFrm::RegisterShownViews() {
   TShownCodes& shown = GetShownCodes();
   for (std::string_view code : kKeptCodes) shown.KeepCode(code);
   for (TMainView v : {TMainView::kAnalysisList, TMainView::kMinuteStock, TMainView::kMinuteIndex,
-                      TMainView::kKlineIndex, TMainView::kKlineStock, TMainView::kDayData,
-                      TMainView::kMultiChart, TMainView::kCompare}) {
+                      TMainView::kKlineIndex, TMainView::kKlineStock, TMainView::kDayData}) {
     shown.RegisterView(View(v));
+  }
+  // The four- and nine-chart view and the comparison: the code of each
+  // chart they show.
+  for (TMainView v : {TMainView::kMultiChart, TMainView::kCompare}) {
+    const auto* multi = dynamic_cast<const TStockView_DG*>(View(v));
+    if (multi == nullptr) {
+      shown.RegisterView(View(v));
+      continue;
+    }
+    // (owned under the view's own address, which the window unregisters)
+    shown.RegisterSource(static_cast<const TBaseView*>(View(v)), [multi](std::vector<std::string>& out) {
+      const int n = std::min(multi->ChartCount(), multi->PanelCount());
+      for (int i = 0; i < n; ++i) out.push_back(multi->Panel(i).Code());
+    });
   }
 }
 
@@ -633,6 +652,9 @@ void TMainFrm::FormShow() {
   watch_window_state_ = true;
   Timer("tmrWindowState").SetEnabled(WindowState() == TWindowState::kMinimized);
   Timer("tmrHXX").SetEnabled(true);
+  // An event of a view that no key or click reaches is a fault of this
+  // window: the log names it.
+  for (const std::string& name : UnconnectedMainWindowEvents()) WriteLog("event not connected: " + name);
 }
 
 // ---- view modes -------------------------------------------------------------------------

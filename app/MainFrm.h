@@ -790,6 +790,11 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
 // The main window while one lives (null otherwise).
 TMainFrm* MainForm();
 
+// The events the main window connects on its views (the census slots
+// "MainWindow.VIEW.EVENT", app/MainEvents.cpp) that are not connected now:
+// none while the window lives, all without one.
+std::vector<std::string> UnconnectedMainWindowEvents();
+
 // The signal buttons of the main window's tool bars (they show no hint).
 bool IsSignalToolButton(const TControl* control);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/FeatureItems.h"
 #include "app/FeatureItemsData.h"
@@ -32,6 +33,7 @@
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "core/Log.h"
+#include "core/StockManager.h"
 #include "core/StockPlate.h"
 #include "core/settings/ColorSections.h"
 #include "core/settings/ConfigFile.h"
@@ -430,6 +432,18 @@ void RegisterFeatureItemHooks() {
     batch.SetStocks(codes, list_kind, list_kind == TFrmPLCZ::kKindUserBlock && frm != nullptr
                                            ? frm->FormManager().Plates().ShownUserPlate()
                                            : std::string());
+    // "从版块中删除": the window's list becomes the codes left unticked.
+    batch.SetOnListReplaced([](const std::vector<std::string>& kept) {
+      TMainFrm* main = MainForm();
+      if (main == nullptr) return;
+      std::vector<TStock*> stocks;
+      stocks.reserve(kept.size());
+      for (const std::string& code : kept) {
+        if (TStock* s = GetStockManager().FindStockByCode(code)) stocks.push_back(s);
+      }
+      CurrentStockList() = std::move(stocks);
+      main->ShowStockList();
+    });
     (void)batch.ShowModal();
     TFrmPLCZ::Free();
   };

@@ -187,6 +187,8 @@ struct TMainMessageHooks {
   // Ctrl+F in mode 0: the forecast-data item toggles its forecast bars.
   std::function<void()> toggle_forecast_bars;
 };
+// A test seam: the program fills the table where each provider is made
+// (through MainMessageHooks()); tests replace or empty it whole here.
 void SetMainMessageHooks(TMainMessageHooks hooks);
 TMainMessageHooks& MainMessageHooks();
 

@@ -40,6 +40,9 @@ struct TShutdownHooks {
   // Frees the views and dialogs the main window made.
   std::function<void()> free_views;
 };
+// A test seam: the program fills the table where each provider is made
+// (through ShutdownHooks()), every unset entry having the built-in
+// behaviour said above; tests replace or empty it whole here.
 void SetShutdownHooks(TShutdownHooks hooks);
 TShutdownHooks& ShutdownHooks();
 

@@ -50,6 +50,7 @@ class TDrawItem_TXFH : public TDrawItem_GPTX {
   const TRect& Rect() const { return rect_; }
   void SetOnClick(TStockImage::TChartEvent handler) { on_click_ = std::move(handler); }
   bool HasOnClick() const { return static_cast<bool>(on_click_); }
+  const TStockImage::TChartEvent& OnClick() const { return on_click_; }
 
   // Enabled, OnClick assigned, the chart showing and holding a pane.
   bool IsActive() const;

@@ -200,10 +200,6 @@ TButton* FindGroupButton(const TWinControl& box, int64_t tag) {
   return nullptr;
 }
 
-void SetGroupButtonsHandler(TWinControl& box, const TNotifyEvent& handler) {
-  for (TButton* b : GroupButtons(box)) b->SetOnClick(handler);
-}
-
 std::vector<TButton*> GroupButtons(const TWinControl& box) {
   std::vector<TButton*> out;
   for (int i = 0; i < box.ControlCount(); ++i) {

@@ -89,7 +89,6 @@ TButton* MakeGroupButton(TWinControl& box, std::string_view caption, int width);
 void BuildNumberButtons(TWinControl& box, std::string_view format, int width, int offset, int last, int first);
 void RemoveGroupButtons(TWinControl& box);
 TButton* FindGroupButton(const TWinControl& box, int64_t tag);
-void SetGroupButtonsHandler(TWinControl& box, const TNotifyEvent& handler);
 // The box's push buttons, in child order.
 std::vector<TButton*> GroupButtons(const TWinControl& box);
 // As LayoutPeriodButtons, for the box's push buttons.

@@ -83,7 +83,8 @@ bool PlayExitVoice();
 std::string RandomExitPicture();
 
 // Picks an index in 0..n-1 (n >= 1). The default is a generator seeded
-// from the clock on first use; nullptr puts it back.
+// from the clock on first use; nullptr puts it back. A test seam: the
+// program keeps the default, tests make the pick known.
 using TRandomIndexFn = std::function<int(int n)>;
 void SetVoiceRandomSource(TRandomIndexFn fn);
 

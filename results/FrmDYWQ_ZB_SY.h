@@ -84,7 +84,8 @@ class TFrmCLGPC_A : public TPanel {
   TLabel& NetValueLabel() const { return *lbl_cljz_; }
   TLabel& ReturnLabel() const { return *lbl_clsy_; }
   TLabel& CapitalLabel() const { return *lbl_yhzj_; }
-  // Requests go here instead of the quote line (tests); null restores it.
+  // A test seam: requests go here instead of the quote line (the program
+  // sets none: the frame asks the strategy line); null restores it.
   void SetRequestSink(IChartRequestSink* sink) { sink_ = sink; }
 
  protected:

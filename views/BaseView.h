@@ -154,6 +154,7 @@ class TBaseView {
   void SetSoundPrompts(bool on) { sound_prompts_ = on; }
   bool MessageWindowOpen() const { return message_window_open_; }
   void SetOnStepStock(StepStockEvent e) { on_step_stock_ = std::move(e); }
+  const StepStockEvent& OnStepStock() const { return on_step_stock_; }
   void SetOnSwitchView(SwitchViewEvent e) { on_switch_view_ = std::move(e); }
   const SwitchViewEvent& OnSwitchView() const { return on_switch_view_; }
 

@@ -85,6 +85,7 @@ class TDpPanel {
   void Layout();
 
   void SetOnSelectIndex(SelectIndexEvent e) { on_select_index_ = std::move(e); }
+  const SelectIndexEvent& OnSelectIndex() const { return on_select_index_; }
   TCompositeStockGraph& Strip() const { return *strip_; }
   TStockGraph_ZSHQ& Line(int i) const { return *lines_[static_cast<size_t>(i)]; }
   int LineCount() const { return static_cast<int>(lines_.size()); }

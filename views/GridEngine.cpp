@@ -200,9 +200,7 @@ void TGrid_Control::SetColCount(int n) {
   if (grid_ != nullptr) grid_->SetColCount(n);
 }
 
-void TGrid_Control::RowSelected(int grid_row) {
-  if (on_row_selected_) on_row_selected_(*this, grid_row);
-}
+void TGrid_Control::RowSelected(int /*grid_row*/) {}
 
 void TGrid_Control::CellClick(int, int grid_row) { RowSelected(grid_row); }
 

@@ -57,7 +57,6 @@ class GridEngineControl;
 
 class TGrid_Control : public TBaseStockGraph {
  public:
-  using TRowSelectedEvent = std::function<void(TGrid_Control& sender, int grid_row)>;
   using TRowDragEvent = TDrawGridEx::TRowDragEvent;
 
   explicit TGrid_Control(TSubjectData* subject1 = nullptr, TSubjectData* subject2 = nullptr);
@@ -95,7 +94,6 @@ class TGrid_Control : public TBaseStockGraph {
   void SetDefaultRowHeight(int height);
   int GetColCount() const;
 
-  void SetOnRowSelected(TRowSelectedEvent h) { on_row_selected_ = std::move(h); }
   // Passed through to the inner control; a row drag is active only while
   // this is set.
   void SetOnRowDrag(TRowDragEvent h);
@@ -106,6 +104,8 @@ class TGrid_Control : public TBaseStockGraph {
   // ---- operations the levels override -------------------------------------------------
   virtual void SetRowCount(int grid_rows);
   virtual void SetColCount(int n);
+  // Enter on the current row or a click on a row chose it: the levels
+  // above act on it (the stock grids choose the row's stock).
   virtual void RowSelected(int grid_row);
   virtual void CellClick(int col, int grid_row);
   virtual void DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state);
@@ -138,7 +138,6 @@ class TGrid_Control : public TBaseStockGraph {
   void ControlFreed();
 
   GridEngineControl* grid_ = nullptr;
-  TRowSelectedEvent on_row_selected_;
 };
 
 class TGrid_ColWidth : public TGrid_Control {

@@ -43,7 +43,9 @@
 #include "quote/MessageManage.h"
 #include "views/HighLowGraph.h"
 #include "views/KlinePanelSchedule.h"
+#include "views/MinuteGraphs.h"
 #include "views/NavBar.h"
+#include "views/Overview.h"
 #include "views/StockGraph.h"
 #include "views/TabSetZb.h"
 #include "core/HookCensus.h"
@@ -85,6 +87,16 @@ TPeriodStep StepPeriod(uint8_t period, int32_t custom_days, bool up) {
 // ---- hooks -------------------------------------------------------------------------------------
 
 namespace {
+
+// The quote overview among a column's graphs, or null.
+TStockGraph_HQYQ* ImageViewOverviewIn(TCompositeStockGraph* graph) {
+  if (graph == nullptr) return nullptr;
+  for (TBaseStockGraph* child : graph->Children()) {
+    if (auto* overview = dynamic_cast<TStockGraph_HQYQ*>(child)) return overview;
+    if (TStockGraph_HQYQ* found = ImageViewOverviewIn(dynamic_cast<TCompositeStockGraph*>(child))) return found;
+  }
+  return nullptr;
+}
 
 OpenHistoryDayFn& HistoryHook() {
   static OpenHistoryDayFn hook;
@@ -394,18 +406,16 @@ void TBaseImageView::PageForward() {
 }
 
 void TBaseImageView::SetTitleClick(ChartEvent event) {
+  // The icon is drawn (and takes clicks) only while it has somewhere to go.
   for (TStockImage* c : charts_) {
-    c->ParamIcon().SetOnClick([event](TStockImage& chart) {
-      if (event) event(chart);
-    });
+    c->ParamIcon().Enabled = static_cast<bool>(event);
+    c->ParamIcon().SetOnClick(event);
   }
 }
 
 void TBaseImageView::SetIndicatorSwitch(ChartEvent event) {
   for (TStockImage* c : charts_) {
-    c->SetOnSwitchClick([event](TStockImage& chart) {
-      if (event) event(chart);
-    });
+    c->SetOnSwitchClick(event);
   }
 }
 
@@ -794,6 +804,11 @@ void TImageDisplayBaseView::AfterConstruction() {
   if (side_content_ != nullptr) {
     SidePanel()->AddGraph(side_content_.get());
     side_content_->SetAlign(TAlign::kClient);
+    // The quote overview's compact intraday chart (its index tab) shows its
+    // signal hints in this view's hint box and asks for its messages here.
+    if (TStockGraph_HQYQ* overview = ImageViewOverviewIn(side_content_.get())) {
+      overview->SetOnGraphChanged([this](TStockGraph_HQYQ& sender) { BindOverviewChart(sender); });
+    }
   }
   // The high/low statistics panel takes the column's place for the high
   // and low signal panes.
@@ -811,6 +826,24 @@ void TImageDisplayBaseView::AfterConstruction() {
 void TImageDisplayBaseView::ApplyStyle() {
   TBaseImageView::ApplyStyle();
   if (high_low_graph_ != nullptr) high_low_graph_->SetStyle(GlobalIndicatorParams());
+}
+
+void TImageDisplayBaseView::BindOverviewChart(TStockGraph_HQYQ& overview) {
+  auto* chart = dynamic_cast<TMinuteLineStockGraph*>(overview.Shown());
+  if (chart == nullptr) return;
+  chart->OnSignalHint = [this](TMinuteLineStockGraph&, int screen_x, const std::string& title, TColor color,
+                               const std::string& text, int screen_y) {
+    ShowHint(text, title, screen_x, screen_y, color);
+  };
+  chart->OnHideHint = [this] { HideHint(); };
+  chart->OnMessagesClick = [this](TMinuteLineStockGraph&, const TDrawItem_FST_TXXH::MessageList& messages) {
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    entries.reserve(messages.size());
+    for (const RDataRecord_STK_XX* m : messages) {
+      if (m != nullptr) entries.emplace_back(m->Id, m->StockCode);
+    }
+    RequestStockMessages(entries);
+  };
 }
 
 std::unique_ptr<TCompositeStockGraph> TImageDisplayBaseView::CreateSideContent() {

@@ -40,6 +40,7 @@ namespace qa {
 class TStockImage;
 class TSplitter;
 class TTabSet_ZB;
+class TStockGraph_HQYQ;
 class TStock;
 class TPopupMenu;
 class TPaneRequestScheduler;
@@ -144,8 +145,10 @@ class TBaseImageView : public TStockView_GP_BM {
   void HideChartCursor();
   // The popup menu of the interval statistics (not owned).
   void SetIntervalMenu(TPopupMenu* menu) { interval_menu_ = menu; }
+  TPopupMenu* IntervalMenu() const { return interval_menu_; }
   // Raised by a double-click that opened no window.
   void SetOnPaneZoom(PaneZoomEvent event) { on_pane_zoom_ = std::move(event); }
+  const PaneZoomEvent& OnPaneZoom() const { return on_pane_zoom_; }
 
   // 27-29.
   virtual void SetImageType(uint8_t type);
@@ -326,6 +329,8 @@ class TImageDisplayBaseView : public TBaseImageView {
   // view: the charts compute over its whole local history from the first
   // picture on, whatever of the server's answers came first.
   void ReadLocalHistoryOnce(TStock& stock, const std::string& code);
+  // Binds the overview's compact intraday chart, when shown, to this view.
+  void BindOverviewChart(TStockGraph_HQYQ& overview);
   void RereadCheck(TStock& stock);
   void RereadTick();
   void ShowStock(TStock* stock, const std::string& code);

@@ -79,7 +79,7 @@ TGraphItem_GPZX_LB::TGraphItem_GPZX_LB(TStockGraph_GPZX& owner, int32_t kind)
     : TGraphItem_GPZX_MX(owner), kind_(kind) {
   list_ = &owner.Control().Add<TStockGrid_STKZX_X>(kind);
   list_->SetVisible(false);
-  list_->SetOnMoreClick([this](TStockGrid_STKZX_X&, int) { More(); });
+  list_->SetOnMoreClick([](TStockGrid_STKZX_X& grid, int row) { grid.TStockGrid_STKZX::CellClicked(2, row); });
 }
 
 TGraphItem_GPZX_LB::~TGraphItem_GPZX_LB() {

@@ -68,7 +68,6 @@ class TGraphItem_GPZX {
 
 class TGraphItem_GPZX_MX : public TGraphItem_GPZX {
  public:
-  using MoreEvent = std::function<void(TGraphItem_GPZX_MX& sender)>;
   using TGraphItem_GPZX::TGraphItem_GPZX;
 
   virtual std::string GetCaption() const = 0;
@@ -77,23 +76,18 @@ class TGraphItem_GPZX_MX : public TGraphItem_GPZX {
   virtual void SetVisible(bool visible) = 0;
   virtual void SetCode(const std::string& code) { code_ = code; }
   virtual void SetBounds(int left, int top, int width, int height) = 0;
-  virtual void More() {
-    if (on_more_) on_more_(*this);
-  }
   // The control the column shows (the grid or the black host panel).
   virtual TControl& View() const = 0;
 
   const std::string& Code() const { return code_; }
-  void SetOnMore(MoreEvent h) { on_more_ = std::move(h); }
 
  protected:
   std::string code_;
-
- private:
-  MoreEvent on_more_;
 };
 
-// A column holding a news list grid of the column's kind.
+// A column holding a news list grid of the column's kind. A row's
+// "查看更多..." opens that row's article in the news window, as its title
+// does.
 class TGraphItem_GPZX_LB : public TGraphItem_GPZX_MX {
  public:
   TGraphItem_GPZX_LB(TStockGraph_GPZX& owner, int32_t kind);
@@ -168,7 +162,6 @@ class TGraphItem_GSXW_A : public TGraphItem_GPZX_WEB {
   std::string GetCaption() const override { return "公司新闻"; }
   std::string GetURL() const override;
   void HookDocument() override;
-  void More() override {}
   const std::string& URLTemplate() const { return url_template_; }
 
  protected:

@@ -143,6 +143,7 @@ class TStockView_FS : public TStockView_FS_BM, public IMinuteViewControl, public
   void SetRequests(IViewRequests* requests) { requests_override_ = requests; }
   IViewRequests* Requests() const;
   void SetOnModeChanged(ModeChangedEvent e) { on_mode_changed_ = std::move(e); }
+  const ModeChangedEvent& OnModeChanged() const { return on_mode_changed_; }
 
   TMinuteLineStockGraph& Chart() const { return *chart_; }
   TMinuteDataStockGraph& DataBox() const { return *data_box_; }

@@ -112,6 +112,7 @@ class TStockGraph_HQYQ : public TCompositeStockGraph {
   void SetDistributionEvent(TDistributionEvent e);
   void SetDistributionMenu(TPopupMenu* menu);
   void SetOnGraphChanged(TGraphChanged e) { on_graph_changed_ = std::move(e); }
+  const TGraphChanged& OnGraphChanged() const { return on_graph_changed_; }
 
   // The tab graphs (null until first shown).
   TExchangeDataStockGraph* TickGraph() const { return tick_graph_.get(); }

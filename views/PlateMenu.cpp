@@ -20,7 +20,6 @@ void TStockPlateButton::Update() {
 
 void TStockPlateButton::ChoosePlate(const std::string& name) {
   if (chooser_ != nullptr) chooser_->ChoosePlate(name);
-  if (on_plate_chosen_) on_plate_chosen_(*this);
 }
 
 void AddPlateMenuItems(TMenuItem& parent, const TCustomItemNode& node,

@@ -1,8 +1,8 @@
 // Plate menus and plate tool bars: each keeps a menu item or a tool bar equal
 // to the plate tree of one plate set (system or user plates) and rebuilds it
 // whenever the set notifies a change. Choosing a leaf plate hands its name to
-// the plate chooser (the main window's plate feature item implements it) and
-// then raises OnPlateChosen.
+// the plate chooser (the main window's plate feature item implements it),
+// which shows the plate's stocks.
 //
 //   TStockPlateMenu        the sub-items of one menu item, recursively, at
 //                          most 30 items a column;
@@ -47,8 +47,6 @@ class IPlateChooser {
 
 class TStockPlateButton : public TObserver {
  public:
-  using PlateChosenEvent = std::function<void(TStockPlateButton& sender)>;
-
   explicit TStockPlateButton(TSubjectData* subject = nullptr);
   ~TStockPlateButton() override;
 
@@ -56,15 +54,13 @@ class TStockPlateButton : public TObserver {
   void Update() override;
   // Builds the menu or bar from the tree under root.
   virtual void Rebuild(const TCustomItemNode& root) = 0;
-  // Hands the name to the chooser, then OnPlateChosen.
+  // Hands the name to the chooser.
   void ChoosePlate(const std::string& name);
 
   void SetChooser(IPlateChooser* chooser) { chooser_ = chooser; }
-  void SetOnPlateChosen(PlateChosenEvent e) { on_plate_chosen_ = std::move(e); }
 
  private:
   IPlateChooser* chooser_ = nullptr;
-  PlateChosenEvent on_plate_chosen_;
 };
 
 // Adds one item per child of node under parent (30 a column, recursive);

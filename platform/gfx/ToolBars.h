@@ -37,7 +37,8 @@ class TToolBar;
 enum class TToolButtonStyle : uint8_t { kButton, kCheck, kDropDown, kSeparator, kDivider };
 
 // Pops a drop-down button's menu up at a screen point in place of the
-// menu's own Popup (tests and special bars); without one the menu pops up.
+// menu's own Popup; without one (the program's case) the menu pops up
+// itself. A test seam: tests record the menu and the point instead.
 using TDropdownMenuHandler = std::function<void(TPopupMenu& menu, TPoint screen)>;
 void SetDropdownMenuHandler(TDropdownMenuHandler handler);
 

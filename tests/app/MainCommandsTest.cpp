@@ -18,6 +18,7 @@
 #include "chart/StockImage.h"
 #include "core/IndicatorMap.h"
 #include "core/Period.h"
+#include "core/Stock.h"
 #include "core/StockManager.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
@@ -35,7 +36,9 @@
 #include "quote/QuoteStores.h"
 #include "quote/ServerInfoList.h"
 #include "tests/support/TempDir.h"
+#include "views/BaseView.h"
 #include "views/ImageView.h"
+#include "views/StockGraph.h"
 #include "views/TabSetZb.h"
 
 namespace qa::app {
@@ -45,6 +48,9 @@ class MainCommandsTest : public ::testing::Test {
  protected:
   MainCommandsTest() {
     dir_.Write("QaStock.ini", "[Server]\nAutoConnect=0\n");
+    // The disclaimer read (a shown window opens it on the tool bars' first
+    // pointer check, as the program's start-up settings say).
+    MutableStartupSettings().display_license = false;
     StartUp(false);
     RegisterBuiltInMainViews();
     frm_ = std::make_unique<TMainFrm>(&screen_, nullptr, &servers_);
@@ -53,6 +59,7 @@ class MainCommandsTest : public ::testing::Test {
   }
   ~MainCommandsTest() override {
     frm_.reset();
+    MutableStartupSettings().display_license = true;
     for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);
     ShutDown();
     FreeDataManager();
@@ -218,16 +225,48 @@ TEST_F(MainCommandsTest, DrawingToolsSetTheCursorAndClearingLeavesNone) {
   EXPECT_EQ(screen_.Cursor(), kCrDefault);
 }
 
+// The wheel over the shown chart, as the user turns it: a notch towards the
+// user is the next stock, away the one before; a notch less than 150 ms
+// after the one before is dropped; over a list no chart steps. (The list
+// road from 全部股票 is MainChartStepTest's.)
 TEST_F(MainCommandsTest, WheelStepsCloserThan150MsMoveOnce) {
-  EXPECT_TRUE(frm_->WheelStep(-120));
+  for (const char* code : {"600000", "600001", "600002"}) {
+    if (GetStockManager().FindStockByCode(code) == nullptr) (void)GetStockManager().AddOrUpdate(code, code, 0);
+  }
+  frm_->Show();
+  frm_->ShowStockChart("600001");
+  loop_.PumpUntilIdle();
+  ASSERT_EQ(frm_->ViewMode(), kModeKline);
+  auto wheel = [&](int delta) {
+    const TControl& panel = frm_->CurrentView()->DisplayPanel();
+    const TPoint p = panel.ClientToScreen({panel.Width() / 2, panel.Height() / 3});
+    (void)screen_.MouseWheel(p.x, p.y, delta);
+    loop_.PumpUntilIdle();
+    return frm_->CurrentView()->StockCode();
+  };
+  const TStockManager& stocks = GetStockManager();
+  auto neighbour = [&](const std::string& code, int step) {
+    const auto& all = stocks.Stocks();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const size_t j = i + static_cast<size_t>(step);
+      if (all[i]->CodeText() == code && j < all.size()) return all[j]->CodeText();
+    }
+    return std::string();
+  };
+  const std::string next = neighbour("600001", 1);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(wheel(-120), next);
   clock_.Advance(100);
-  EXPECT_FALSE(frm_->WheelStep(-120));
-  clock_.Advance(50);  // 150 ms after the first
-  EXPECT_TRUE(frm_->WheelStep(120));
+  EXPECT_EQ(wheel(-120), next);  // 100 ms after: dropped
+  clock_.Advance(50);            // 150 ms after the first
+  EXPECT_EQ(wheel(120), "600001");
   // Not over a list view.
   frm_->SetViewMode(kModeList);
   clock_.Advance(500);
-  EXPECT_FALSE(frm_->WheelStep(-120));
+  const std::string before = frm_->CurrentCode();
+  (void)wheel(-120);
+  EXPECT_EQ(frm_->CurrentCode(), before);
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
 }
 
 TEST_F(MainCommandsTest, TogglesWriteTheirKeys) {

@@ -4,6 +4,7 @@
 // while its chart is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "app/MainFrm.h"
 #include "app/MainMenuTable.h"
 #include "app/MainViews.h"
+#include "app/MyStockFrms.h"
 #include "app/MyStocks.h"
 #include "app/OptionFrms.h"
 #include "app/Shutdown.h"
@@ -31,8 +33,11 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/Menus.h"
+#include "platform/gfx/ListView.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/Buttons.h"
 #include "quote/DataManager.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
@@ -99,6 +104,16 @@ class MainListsTest : public ::testing::Test {
     }
   }
   std::vector<std::string> Codes() const { return frm_->GetListCodes(); }
+  // Page Down (step 1) or Page Up (-1) pressed in the chart the window
+  // shows, as the user presses it.
+  void PageKey(int step) {
+    ASSERT_TRUE(frm_->Visible());
+    ASSERT_EQ(frm_->ViewMode(), kModeKline);
+    const uint16_t key = step > 0 ? kVkNext : kVkPrior;
+    (void)screen_.KeyDown(key);
+    (void)screen_.KeyUp(key);
+    loop_.PumpUntilIdle();
+  }
   TStockGridView& ListView() const {
     return dynamic_cast<TStockGridView&>(*frm_->View(TMainView::kAnalysisList));
   }
@@ -178,6 +193,58 @@ TEST_F(MainListsTest, MyStockListEditsReachMyStockDat) {
   EXPECT_EQ(frm_->Boxes().back().caption, "重复加入");
 }
 
+// 当前全部股票批量操作 over my stocks: the ticked stock, removed with
+// "从版块中删除", leaves "MyStock.dat" and the window's list shows the rest.
+TEST_F(MainListsTest, BatchWindowRemovalLeavesTheRestInTheWindowsList) {
+  ASSERT_TRUE(frm_->RunCommand("MyStock"));
+  ASSERT_EQ(ListViewCodes(), (std::vector<std::string>{"600000", "000001", "600036"}));
+  bool answered = false;
+  script_.AnswerForm([&](TCustomForm& f) {
+    auto* batch = dynamic_cast<TFrmPLCZ*>(&f);
+    ASSERT_NE(batch, nullptr) << f.Name();
+    answered = true;
+    batch->lvStock().Item(1)->SetChecked(true);
+    TButton* remove = nullptr;
+    for (int i = 0; i < batch->ControlCount(); ++i) {
+      auto* b = dynamic_cast<TButton*>(batch->Controls(i));
+      if (b != nullptr && b->Caption() == "从版块中删除") remove = b;
+    }
+    ASSERT_NE(remove, nullptr);
+    script_.AnswerBox(kIdOk);  // "您是否从当前版块中删除?"
+    remove->Press();
+  });
+  // The list's popup entry, as the user picks it.
+  TMenuItem* entry = frm_->ListPopup(frm_->RealTimeState() != 0).Items().Find("当前全部股票批量操作");
+  ASSERT_NE(entry, nullptr);
+  entry->Click();
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(dir_.Read("MyStock.dat"), "600000\r\n600036\r\n");
+  EXPECT_EQ(ListViewCodes(), (std::vector<std::string>{"600000", "600036"}));
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+}
+
+// 自定义板块 › a user plate, as the user picks it from the menu: the list
+// shows the plate's stocks and the list kind is a user plate's.
+TEST_F(MainListsTest, UserPlateMenuEntryShowsThePlatesStocks) {
+  frm_->Show();
+  loop_.PumpUntilIdle();
+  TUserStockPlate& plate = GetStockPlateManager().UserPlates();
+  for (const char* code : {"600036", "000002"}) ASSERT_TRUE(plate.AddStock("自选二", code, false));
+  plate.Notify();  // the plate menu follows the set
+  TMenuItem* menu = FindMenuItemByName(frm_->Menu(), "mMyStockKind");
+  ASSERT_NE(menu, nullptr);
+  TMenuItem* entry = menu->Find("自选二");
+  ASSERT_NE(entry, nullptr);
+  entry->Click();
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(frm_->ViewMode(), kModeList);
+  std::vector<std::string> listed = ListViewCodes();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"000002", "600036"}));
+  EXPECT_EQ(frm_->ListSource(), 2);
+}
+
 TEST_F(MainListsTest, DeleteFromThePlateByListKind) {
   std::vector<std::string> removed;
   TListCommandHooks hooks;
@@ -218,21 +285,23 @@ TEST_F(MainListsTest, ImportKeepsRepeatsAndExportUsesTheAnalysisList) {
 }
 
 TEST_F(MainListsTest, SteppingThroughTheListFromAChart) {
+  frm_->Show();
+  loop_.PumpUntilIdle();
   frm_->ShowBoardList(1);  // 600000, 600036
   frm_->StockPicked("600036");
-  frm_->StepStock(1);  // past the end: stays on the last row
+  PageKey(1);  // past the end: stays on the last row
   EXPECT_EQ(frm_->CurrentCode(), "600036");
   EXPECT_EQ(ListView().GetCurrentRow(), 2);
-  frm_->StepStock(-1);
+  PageKey(-1);
   EXPECT_EQ(frm_->CurrentCode(), "600000");
   EXPECT_FALSE(frm_->PagingFlag());
 
   // A stock not in the list walks the stock-manager order.
   frm_->ShowStockChart("000001");
-  frm_->StepStock(1);
+  PageKey(1);
   EXPECT_TRUE(frm_->PagingFlag());
   EXPECT_EQ(frm_->CurrentCode(), "000002");
-  frm_->StepStock(1);
+  PageKey(1);
   EXPECT_EQ(frm_->CurrentCode(), "600000");
   frm_->StockPicked("600036");
   EXPECT_FALSE(frm_->PagingFlag());
@@ -243,17 +312,19 @@ TEST_F(MainListsTest, SteppingThroughTheListFromAChart) {
     SCOPED_TRACE(mode);
     frm_->SetViewMode(mode);
     frm_->StockPicked("000001");
-    frm_->StepStock(1);
+    PageKey(1);
     EXPECT_EQ(frm_->CurrentCode(), "000002");
     EXPECT_TRUE(frm_->PagingFlag());
   }
   frm_->ShowBoardList(1);
   frm_->SetRealTimeState(2);
-  EXPECT_THROW(frm_->StepStock(1), std::runtime_error);
+  EXPECT_THROW(frm_->StepStock(1), std::runtime_error);  // the guard itself
   frm_->SetRealTimeState(0);
 }
 
 TEST_F(MainListsTest, SteppingFromThe8XRankingWalksTheRankingsOwnList) {
+  frm_->Show();
+  loop_.PumpUntilIdle();
   frm_->SetViewMode(kMode8XRanking);
   auto& ranking = dynamic_cast<TStockMultiSortView&>(*frm_->View(TMainView::kRanking8X));
   // One ranking of three stocks from the ranking store, 000002 picked.
@@ -269,16 +340,16 @@ TEST_F(MainListsTest, SteppingFromThe8XRankingWalksTheRankingsOwnList) {
 
   // The analysis list takes over the ranking's stocks; the step goes from
   // the stock's row.
-  frm_->StepStock(1);
+  PageKey(1);
   EXPECT_EQ(frm_->CurrentCode(), "600000");
   EXPECT_FALSE(frm_->PagingFlag());
   EXPECT_EQ(Codes(), (std::vector<std::string>{"000001", "000002", "600000"}));
   EXPECT_EQ(ListView().GetCurrentRow(), 3);
-  frm_->StepStock(-1);
+  PageKey(-1);
   EXPECT_EQ(frm_->CurrentCode(), "000002");
-  frm_->StepStock(-1);
+  PageKey(-1);
   EXPECT_EQ(frm_->CurrentCode(), "000001");
-  frm_->StepStock(-1);  // clamped at the first row
+  PageKey(-1);  // clamped at the first row
   EXPECT_EQ(frm_->CurrentCode(), "000001");
   EXPECT_FALSE(frm_->PagingFlag());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "app/MyStocks.h"
 #include "app/Shutdown.h"
 #include "app/UpdateFileFrm.h"
+#include "chart/ChartItems.h"
+#include "chart/StockImage.h"
 #include "core/Globals.h"
 #include "core/HookCensus.h"
 #include "core/Stock.h"
@@ -40,6 +43,7 @@
 #include "quote/SignalTextSource.h"
 #include "quote/ReplyHooks.h"
 #include "tests/support/TempDir.h"
+#include "views/DpPanel.h"
 #include "views/ImageView.h"
 #include "views/MinuteView.h"
 #include "views/MultiStockView.h"
@@ -191,6 +195,60 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
       return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || IsSignalsFolderSlot(name);
     });
     EXPECT_EQ(unfilled, std::vector<std::string>{}) << HookTableText();
+    EXPECT_EQ(UnconnectedMainWindowEvents(), std::vector<std::string>{});
+    // One view event left unconnected at a time: the census names it, and
+    // only it.
+    auto* kline = dynamic_cast<TBaseImageView*>(frm.View(TMainView::kKlineStock));
+    auto* minute = dynamic_cast<TStockView_FS*>(frm.View(TMainView::kMinuteIndex));
+    ASSERT_NE(kline, nullptr);
+    ASSERT_NE(minute, nullptr);
+    struct Unwire {
+      const char* slot;
+      std::function<std::function<void()>()> cut;  // cuts the event, returns its repair
+    } cases[] = {
+        {"MainWindow.KlineStock.OnStepStock",
+         [&] {
+           auto kept = kline->OnStepStock();
+           kline->SetOnStepStock(nullptr);
+           return std::function<void()>([=] { kline->SetOnStepStock(kept); });
+         }},
+        {"MainWindow.MinuteIndex.OnStepStock",
+         [&] {
+           auto kept = minute->OnStepStock();
+           minute->SetOnStepStock(nullptr);
+           return std::function<void()>([=] { minute->SetOnStepStock(kept); });
+         }},
+        {"MainWindow.KlineStock.TitleClick",  // the last of the five charts
+         [&] {
+           auto kept = kline->Chart(4).ParamIcon().OnClick();
+           kline->Chart(4).ParamIcon().SetOnClick(nullptr);
+           return std::function<void()>([=] { kline->Chart(4).ParamIcon().SetOnClick(kept); });
+         }},
+        {"MainWindow.KlineStock.IndicatorSwitch",
+         [&] {
+           auto kept = kline->Chart(4).SwitchButton().OnClick();
+           kline->Chart(4).SetOnSwitchClick(nullptr);
+           return std::function<void()>([=] { kline->Chart(4).SetOnSwitchClick(kept); });
+         }},
+        {"MainWindow.IndexStrip.OnSelectIndex",
+         [&] {
+           auto kept = frm.IndexStrip()->OnSelectIndex();
+           frm.IndexStrip()->SetOnSelectIndex(nullptr);
+           return std::function<void()>([&frm, kept] { frm.IndexStrip()->SetOnSelectIndex(kept); });
+         }},
+    };
+    for (const Unwire& c : cases) {
+      SCOPED_TRACE(c.slot);
+      const std::function<void()> repair = c.cut();
+      std::vector<std::string> one = UnfilledHookSlots(true);
+      std::erase_if(one, [](const std::string& name) {
+        return name == "ShutdownHooks.show_exit_picture" || name == "SignalPrompts" || IsSignalsFolderSlot(name);
+      });
+      EXPECT_EQ(one, std::vector<std::string>{c.slot});
+      EXPECT_EQ(UnconnectedMainWindowEvents(), std::vector<std::string>{c.slot});
+      repair();
+      EXPECT_EQ(UnconnectedMainWindowEvents(), std::vector<std::string>{});
+    }
     EXPECT_EQ(MainViewHost(), &frm);
     EXPECT_EQ(MainForm(), &frm);
     EXPECT_TRUE(IsStockCodeShown(490001));

@@ -160,10 +160,6 @@ TEST_F(PeriodButtonsTest, NumberedButtonsOfAGroupBox) {
   }
   EXPECT_EQ(FindGroupButton(box, 4), buttons[2]);
   EXPECT_EQ(FindGroupButton(box, 7), nullptr);
-  int64_t clicked = 0;
-  SetGroupButtonsHandler(box, [&](TControl& sender) { clicked = sender.Tag(); });
-  buttons[4]->Press();
-  EXPECT_EQ(clicked, 6);
 
   // Three columns of two rows in the box less 10 on each side.
   LayoutGroupButtons(box, 3, 10, 10, 10, 10);

@@ -91,22 +91,6 @@ TEST_F(GridTest, WideHeadersMayBeLeftAligned) {
   }
 }
 
-TEST_F(GridTest, EnterAndDoubleClickSelectDataRowsOnly) {
-  Fill({{"600000"}, {"000001"}, {"300750"}});
-  std::vector<int> selected;
-  grid_.SetOnRowSelected([&](TGrid_Control&, int row) { selected.push_back(row); });
-  grid_.SetFocus();
-  grid_.SetCurrentRow(2);
-  screen_.PressKey(kVkReturn);
-  DoubleClickCell(1, 3);
-  DoubleClickCell(1, 0);  // the header sorts, selects nothing
-  TPoint below = At(100, 280);  // under the last row: no cell
-  screen_.DoubleClick(below.x, below.y);
-  EXPECT_EQ(selected, (std::vector<int>{2, 3}));
-  grid_.RowSelected(0);
-  EXPECT_EQ(selected.size(), 2u) << "header row 0 is never selected";
-}
-
 class CountingGrid : public TGrid {
  public:
   using TGrid::TGrid;

@@ -22,9 +22,11 @@ inline RDataRecord_ZBCS GridColours() {
   return s;
 }
 
-class GridTest : public GuiTest {
+// G: the grid class under test (a TGrid or a level above it).
+template <class G>
+class GridTestOf : public GuiTest {
  protected:
-  GridTest() {
+  GridTestOf() {
     form_.SetBounds(0, 0, 600, 400);
     other_.SetBounds(500, 300, 50, 50);
     other_.SetTabStop(true);
@@ -75,7 +77,8 @@ class GridTest : public GuiTest {
 
   TForm form_;
   CountingPanel& other_ = form_.Add<CountingPanel>();
-  TGrid grid_;
+  G grid_;
 };
+using GridTest = GridTestOf<TGrid>;
 
 }  // namespace qa::test

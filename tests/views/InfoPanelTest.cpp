@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/RecordTypes.h"
 #include "core/StockManager.h"
+#include "platform/Conventions.h"
+#include "platform/Text.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/WebBrowser.h"
 #include "quote/DataManager.h"
@@ -190,10 +196,23 @@ TEST_F(InfoPanelTest, ListColumnsPassEveryCodeToTheirGrids) {
   panel.SetCode("abc");
   EXPECT_EQ(news.List().Messages()->Code(), 0);
   EXPECT_EQ(news.Code(), "abc");
-  int more = 0;
-  news.SetOnMore([&](TGraphItem_GPZX_MX&) { ++more; });
+  // A row's "查看更多..." opens that row's article, as its title does.
+  std::vector<std::pair<int32_t, std::string>> opened;
+  SetNewsWindowOpener([&](int, int32_t id, const std::string& title) { opened.emplace_back(id, title); });
+  panel.SetCode("600000");
+  RStockInfos_STKZX record{};
+  record.id = 77;
+  const std::string gbk = Utf8ToGbk("标题77");
+  std::memcpy(record.data, gbk.data(), std::min(gbk.size(), sizeof record.data));
+  record.date_time = *conv::YmdToDate(20240605) + 0.5;
+  const RStockInfos_STKZX records[] = {record};
+  news.List().Messages()->Update(records);
+  ASSERT_GE(news.List().RowCount(), 1);
   news.List().CellClicked(3, 0);  // the grid's "查看更多..." column
-  EXPECT_EQ(more, 1);
+  SetNewsWindowOpener(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, 77);
+  EXPECT_EQ(opened[0].second, "标题77");
 }
 
 TEST_F(InfoPanelTest, PressesThatOpenTheNewsWindow) {

@@ -56,8 +56,6 @@ TEST_F(PlateMenuTest, MenuColumnsHoldThirtyItemsAndOnlyLeavesChoose) {
   TStockPlateMenu menu(&plates);
   menu.SetMenuItem(&root);
   menu.SetChooser(&chooser);
-  int chosen_events = 0;
-  menu.SetOnPlateChosen([&](TStockPlateButton&) { ++chosen_events; });
   plates.Notify();
 
   ASSERT_EQ(root.Count(), 3);
@@ -76,7 +74,6 @@ TEST_F(PlateMenuTest, MenuColumnsHoldThirtyItemsAndOnlyLeavesChoose) {
   root.Items(1)->Items(1)->Click();
   root.Items(2)->Click();
   EXPECT_EQ(chooser.chosen, (std::vector<std::string>{"行业31", "军工", "自选"}));
-  EXPECT_EQ(chosen_events, 3);
 
   // A change of the set rebuilds the menu from scratch.
   TStockKindInfos fewer = SamplePlates();

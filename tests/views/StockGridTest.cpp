@@ -172,5 +172,24 @@ TEST_F(StockGridTest, RowCodesSelectionAndTheUsersList) {
   EXPECT_FALSE(grid_.IsMyStockList());
 }
 
+// Enter on the current row and a double-click on a data row choose that
+// row's stock; the header row (a double-click there sorts) and the space
+// under the last row choose nothing.
+class StockGridChoiceTest : public test::GridTestOf<TStockGrid> {};
+
+TEST_F(StockGridChoiceTest, EnterAndDoubleClickChooseDataRowsOnly) {
+  Fill({{"600000"}, {"000001"}, {"300750"}});
+  std::vector<std::string> chosen;
+  grid_.SetOnStockSelected([&](TStockGrid&, const std::string& code) { chosen.push_back(code); });
+  grid_.SetFocus();
+  grid_.SetCurrentRow(2);
+  screen_.PressKey(kVkReturn);
+  DoubleClickCell(1, 3);
+  DoubleClickCell(1, 0);  // the header sorts, chooses nothing
+  TPoint below = At(100, 280);  // under the last row: no cell
+  screen_.DoubleClick(below.x, below.y);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"000001", "300750"}));
+}
+
 }  // namespace
 }  // namespace qa

@@ -1,5 +1,6 @@
 // window main [--code C] [--size WxH] [--dump [--boxes]] [--type TEXT] [--keys K,...]
-//             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--rdrag X1,Y1:X2,Y2]
+//             [--menu-step PATH] [--click X,Y] [--dclick X,Y] [--hover X,Y] [--wheel X,Y:DELTA]
+//             [--rdrag X1,Y1:X2,Y2]
 //             [--settle MS] [--step-png PREFIX] [--step-dump PREFIX] (--png FILE | --live)
 // Runs QaStock's main window in this process: one running copy per program
 // folder, the main window on the quote service thread. When [Server]
@@ -28,6 +29,10 @@
 // that point of the picture, --dclick X,Y double-clicks there, --hover X,Y
 // rests the mouse there until a hint shows (at most the hint pause) and
 // prints it ("hint CLASS L T R B TEXT", line ends as "|", or "hint none"),
+// --wheel X,Y:DELTA turns the mouse wheel by DELTA at that point (120 a
+// notch, below 0 towards the user; each wheel step is sent at least 150 ms
+// after the one before, as a hand turns a wheel notch by notch, so that
+// the program's one step per 150 ms takes each),
 // --rdrag X1,Y1:X2,Y2 presses the right button at X1,Y1, moves to X2,Y2 with
 // it held and releases it there (a chart's interval selection) and prints
 // "popup-shown NAME" for a display-area popup menu the release opened (a
@@ -201,10 +206,25 @@ bool ParsePoint(const std::string& v, int& x, int& y) {
 bool ParseWindowMainKeyOption(CliArgs args, size_t& i, std::vector<WindowMainKeyStep>& steps, bool& ok) {
   const std::string& a = args[i];
   if ((a != "--type" && a != "--keys" && a != "--menu-step" && a != "--click" && a != "--hover" && a != "--dclick" &&
-       a != "--rdrag") ||
+       a != "--rdrag" && a != "--wheel") ||
       i + 1 >= args.size())
     return false;
   const std::string& value = args[++i];
+  if (a == "--wheel") {
+    // X,Y:DELTA
+    WindowMainKeyStep step;
+    step.click = true;
+    step.wheel = true;
+    step.text = value;
+    const size_t colon = value.find(':');
+    const char* e = value.data() + value.size();
+    const char* d = colon == std::string::npos ? e : value.data() + colon + 1;
+    const auto rd = std::from_chars(d, e, step.wheel_delta);
+    ok = colon != std::string::npos && ParsePoint(value.substr(0, colon), step.x, step.y) && rd.ec == std::errc() &&
+         rd.ptr == e && step.wheel_delta != 0;
+    steps.push_back(step);
+    return true;
+  }
   if (a == "--rdrag") {
     // X1,Y1:X2,Y2
     WindowMainKeyStep step;

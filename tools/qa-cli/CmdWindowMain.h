@@ -47,6 +47,10 @@ struct WindowMainKeyStep {
   // With click: a right-button drag from x,y to x2,y2 (--rdrag).
   bool right_drag = false;
   int x2 = 0, y2 = 0;
+  // With click: one wheel step of `wheel` at x,y (--wheel; below 0 towards
+  // the user).
+  bool wheel = false;
+  int wheel_delta = 0;
 };
 
 // One --set NAME=TEXT or --click NAME|CAPTION for the dialog --menu opens;

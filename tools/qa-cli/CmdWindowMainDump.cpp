@@ -12,6 +12,7 @@
 
 #include "app/MainFrm.h"
 #include "chart/DrawItemZB.h"
+#include "chart/ChartItems.h"
 #include "chart/StockCalculate.h"
 #include "chart/StockImage.h"
 #include "chart/StockImageProperty.h"
@@ -214,7 +215,9 @@ void DumpWindowMainMenu(std::ostream& out, const TMenuItem& item, int depth) {
 // the bars and the list of PrintWindowMainBars, the display area's view
 // ("view"), its chart area ("chart"), its right-hand panel ("side") and the period bar's captions
 // ("period/周线"); a minute view's chart ("minute") and tick list
-// ("ticks"); a K-line view's panes ("pane/0"...) with their scales
+// ("ticks"); a K-line view's panes ("pane/0"...), their parameter icons
+// ("pane/0/param"...) and the volume pane's switch button ("pane/I/switch"),
+// with their scales
 // ("pane-scale I FIRST END COUNT PLOTLEFT PLOTTOP PLOTHEIGHT PITCH MIN
 // SCALE"), titles ("pane-title I TEXT"), the room of their marks
 // ("pane-area I L T R B") and the marks placed there ("pane-mark I BAR L T R
@@ -326,7 +329,14 @@ void PrintWindowMainPlaces(std::ostream& out, MessageLoop& loop, app::TMainFrm& 
   auto* kline = dynamic_cast<TBaseImageView*>(view);
   if (kline == nullptr || !kline->HasCharts()) return;
   for (int i = 0; i < kline->PaneCount(); ++i) {
-    if (shown(&kline->Chart(i))) PrintControlPlace(out, frm, "pane/" + std::to_string(i), kline->Chart(i));
+    if (shown(&kline->Chart(i))) {
+      PrintControlPlace(out, frm, "pane/" + std::to_string(i), kline->Chart(i));
+      // The parameter icon and the indicator switch button, where drawn.
+      const TRect icon = kline->Chart(i).ParamIcon().Rect();
+      if (!icon.IsEmpty()) PrintPlace(out, frm, "pane/" + std::to_string(i) + "/param", kline->Chart(i), icon);
+      const TRect button = kline->Chart(i).SwitchButtonRect();
+      if (!button.IsEmpty()) PrintPlace(out, frm, "pane/" + std::to_string(i) + "/switch", kline->Chart(i), button);
+    }
     // Where the pane maps bars and prices (chart coordinates): the probes
     // of what it drew are computed from these.
     if (TStockCalculate* p = kline->Chart(i).Pane(); p != nullptr && shown(&kline->Chart(i))) {

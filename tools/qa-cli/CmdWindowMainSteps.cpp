@@ -25,6 +25,7 @@
 #include "core/StockManager.h"
 #include "core/StockPlate.h"
 #include "core/StockPlateTreeView.h"
+#include "platform/Clock.h"
 #include "platform/Conventions.h"
 #include "platform/Loop.h"
 #include "platform/gfx/Application.h"
@@ -65,6 +66,9 @@
 
 namespace qa::cli {
 namespace {
+
+// The program takes one wheel step per 150 ms.
+constexpr int64_t kWindowMainWheelGapMs = 150;
 
 // Runs the steps through the screen as the user's keys, printing the state
 // after each.
@@ -437,8 +441,20 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
   TScreen* screen = frm.Screen();
   if (screen == nullptr) return;
   int number = 0;
+  int64_t last_wheel_ms = -1;
   for (const WindowMainKeyStep& step : o.key_steps) {
-    if (step.right_drag) {
+    if (step.wheel) {
+      // A notch at least 150 ms after the last one (the program takes one
+      // wheel step per 150 ms).
+      if (last_wheel_ms >= 0) {
+        (void)WindowMainRunUntil(loop, 4 * kWindowMainWheelGapMs,
+                                 [&] { return TickCountMs() - last_wheel_ms >= kWindowMainWheelGapMs; });
+      }
+      (void)screen->MouseMove(frm.Left() + step.x, frm.Top() + step.y);
+      (void)screen->MouseWheel(frm.Left() + step.x, frm.Top() + step.y, step.wheel_delta);
+      last_wheel_ms = TickCountMs();
+      loop.PumpUntilIdle();
+    } else if (step.right_drag) {
       // Pressed, moved in steps with the button held, released: as the
       // user's right-drag across a chart.
       (void)screen->Drag({frm.Left() + step.x, frm.Top() + step.y}, {frm.Left() + step.x2, frm.Top() + step.y2}, 4,
@@ -487,7 +503,8 @@ void RunWindowMainKeySteps(CliContext& ctx, MessageLoop& loop, app::TMainFrm& fr
       (void)screen->KeyUp(key, shift);
       loop.PumpUntilIdle();
     }
-    const char* kind = step.right_drag     ? "rdrag "
+    const char* kind = step.wheel          ? "wheel "
+                       : step.right_drag   ? "rdrag "
                        : step.hover        ? "hover "
                        : step.double_click ? "dclick "
                        : step.click        ? "click "
