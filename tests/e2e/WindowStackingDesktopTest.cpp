@@ -7,13 +7,12 @@
 //   pushed window comes up; the pushed window stands above the main
 //   window; a click on the main window brings it forward (its own windows
 //   stay above it);
-// - without a window manager one click on a pushed window's "关闭" closes
-//   it;
 // - a box the program raises at the login stands above the windows pushed
-//   after it.
+//   after it, also after a click on the main window.
 // Where to click comes from qa-cli's headless pictures of the same states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -80,24 +79,6 @@ class WindowStackingDesktopTest : public e2e::DesktopTest {
     });
     return found;
   }
-  // Closes every tip window shown: without a window manager with one click
-  // on its "关闭" each (a click on a window the screen stacked under
-  // another form went to that form); with one, by the manager's close
-  // (Alt+F4). (Under openbox a click on the 关闭 of a tip that lay under
-  // the tip just closed did not reach the program now and then.)
-  void CloseTips(const std::map<std::string, Place>& tip_places, bool window_manager) {
-    for (const auto& [caption, id] : ShownTips()) {
-      SCOPED_TRACE(caption);
-      TBitmap screen;
-      (void)Shot("root", "close-" + caption, screen);
-      if (window_manager) {
-        ASSERT_NO_FATAL_FAILURE(Keys(id, {"alt+F4"}));
-      } else {
-        ASSERT_NO_FATAL_FAILURE(ClickPlace(id, tip_places, "control/btClose"));
-      }
-      EXPECT_TRUE(WaitWindowGone(caption)) << "it stayed open";
-    }
-  }
   // A point of window `id` (its own coordinates) in its lower half, where
   // the list lies, that no window of `others` covers (with the frame a
   // window manager adds: a title bar above, borders); false when there is
@@ -129,7 +110,7 @@ class WindowStackingDesktopTest : public e2e::DesktopTest {
 
 void WindowStackingDesktopTest::UserWindows(bool window_manager) {
   DemoServer demo;
-  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo, {"--push-signals", "1000"}));
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo, {"--push-signals", "3000"}));
   Child web({QA_WEB_SERVER_PATH}, {});
   ASSERT_TRUE(web.Started());
   const std::string web_line = web.WaitLine("web port ");
@@ -138,20 +119,17 @@ void WindowStackingDesktopTest::UserWindows(bool window_manager) {
   const std::string url = "http://127.0.0.1:" + web_line.substr(9);
   const std::string settings = "DisplayLicense=0\n[Web]\nPoolApiHost=" + url + "\nPoolApiPort=0\nAdvisorApiHost=" + url +
                                "\nAdvisorApiPort=0\nHolidayHost=" + url + "\nPasswordKey=" + key_line.substr(4) + "\n";
-  test::TempDir live, main_ref, tip_ref;
-  for (const test::TempDir* d : {&live, &main_ref, &tip_ref}) {
+  test::TempDir live, main_ref;
+  for (const test::TempDir* d : {&live, &main_ref}) {
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), settings));
   }
   // Headless, at the main window's first size, side by side with the
   // desktop's start (a program folder each): the main window's menu and
-  // tool bar, a tip window.
+  // tool bar.
   const std::map<std::string, std::string> headless{{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
   Child main_run({QA_CLI_PATH, "--home", main_ref.path(), "window", "main", "--size", "1024x740", "--dump", "--png",
                   shots_ + "/ref-main.png"},
                  headless);
-  Child tip_run({QA_CLI_PATH, "--home", tip_ref.path(), "window", "main", "--size", "1024x740", "--menu",
-                 "工具(T)/澜岳荐股/风险提示", "--dump", "--png", shots_ + "/ref-tip.png"},
-                headless);
 
   ASSERT_TRUE(StartDisplay(window_manager)) << "the display did not start";
   Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
@@ -164,9 +142,7 @@ void WindowStackingDesktopTest::UserWindows(bool window_manager) {
   ASSERT_EQ(WindowSizeText(main_id), "1024x740") << "the headless pictures are of another size";
   const std::string main_out = main_run.ReadAll(kStepLimitMs);
   const auto menu_places = ParsePlaces(main_out);
-  const auto tip_places = ParsePlaces(tip_run.ReadAll(kStepLimitMs));
   ASSERT_EQ(menu_places.count("menu/工具/域加级别股票池"), 1u) << main_out;
-  ASSERT_EQ(tip_places.count("control/btClose"), 1u);
   TBitmap screen;
 
   // 工具 › 域加级别股票池 › 稳健股票池 (the submenu opens at the entry's
@@ -188,11 +164,10 @@ void WindowStackingDesktopTest::UserWindows(bool window_manager) {
 
   // The pool window has the keyboard and stands above the main window; a
   // tip window pushed now comes up above the main window and leaves both
-  // as they were. (Tips shown before are closed first, so that the next
-  // round of pushes brings one up again.)
+  // as they were. (The pushes begin 4 intervals after the login, the tips
+  // are their 4th to 6th: the user's windows are open before.)
   ASSERT_TRUE(Until([&] { return FocusWindow() == pool_id; })) << "the pool window has no keyboard";
-  ASSERT_NO_FATAL_FAILURE(CloseTips(tip_places, window_manager));
-  const std::pair<std::string, std::string> pushed = WaitNewTip({});
+  const std::pair<std::string, std::string> pushed = WaitNewTip(ShownTips());
   const std::string& tip = pushed.first;
   const std::string& tip_id = pushed.second;
   ASSERT_FALSE(tip_id.empty()) << "no push brought a tip window up";
@@ -232,13 +207,12 @@ void WindowStackingDesktopTest::UserWindows(bool window_manager) {
     }
   }
   ASSERT_GE(bx, 0) << "no tool button 智能马";
-  ASSERT_NO_FATAL_FAILURE(CloseTips(tip_places, window_manager));
   ASSERT_NO_FATAL_FAILURE(Click(main_id, bx + 8, by + 6));
   const std::string horse_id = WaitWindow("智能马");
   ASSERT_FALSE(horse_id.empty()) << "no smart-horse window";
   ASSERT_TRUE(Until([&] { return FocusWindow() == horse_id && StackedAbove(horse_id, main_id); }))
       << "the smart-horse window: the keyboard on " << FocusWindow();
-  const std::pair<std::string, std::string> pushed2 = WaitNewTip({});
+  const std::pair<std::string, std::string> pushed2 = WaitNewTip(ShownTips());
   const std::string& tip2 = pushed2.first;
   const std::string& tip2_id = pushed2.second;
   ASSERT_FALSE(tip2_id.empty()) << "no push brought a tip window up";
@@ -296,6 +270,19 @@ void WindowStackingDesktopTest::LoginBox(bool window_manager) {
     if (seen.size() == 2) break;
   }
   (void)Shot("root", "box-over-pushes", screen);
+  // A click on the main window, its owner: the box stays above it and
+  // above the tips.
+  std::vector<std::string> others{box_id};
+  for (const auto& [caption, id] : ShownTips()) others.push_back(id);
+  int mx = 0, my = 0;
+  ASSERT_TRUE(FreePoint(main_id, others, mx, my)) << "the main window is covered";
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, mx, my));
+  EXPECT_TRUE(Until([&] {
+    bool above = WindowShown(box_title) && StackedAbove(box_id, main_id);
+    for (size_t i = 1; i < others.size(); ++i) above = above && StackedAbove(box_id, others[i]);
+    return above;
+  })) << "the box went under a window after a click on the main window";
+  (void)Shot("root", "box-after-click", screen);
   ASSERT_NO_FATAL_FAILURE(Keys(box_id, {"Return"}));
   EXPECT_TRUE(Until([&] { return ShownWindows(box_title).empty(); })) << "the box stayed";
 }

@@ -171,7 +171,10 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   std::map<const TCustomForm*, Beside> beside;
   std::function<void(TCustomForm&)> on_presented;
   bool syncing = false;  // bounds coming from the desktop
-  // Double-click detection, as the headless screen injects it.
+  // Double-click detection, as the headless screen injects it: two presses
+  // on one window (a press on the window that lay under one just closed
+  // at the same spot is a first click).
+  const TCustomForm* last_press_form = nullptr;
   guint32 last_press_time = 0;
   guint last_press_button = 0;
   double last_press_x = -1e9, last_press_y = -1e9;
@@ -835,7 +838,8 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
         gint dbl_time = 400, dbl_dist = 5;
         g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &dbl_time, "gtk-double-click-distance",
                      &dbl_dist, nullptr);
-        bool dbl = e->button == self->last_press_button && e->time - self->last_press_time <= guint32(dbl_time) &&
+        bool dbl = form == self->last_press_form && e->button == self->last_press_button &&
+                   e->time - self->last_press_time <= guint32(dbl_time) &&
                    std::abs(e->x_root - self->last_press_x) <= dbl_dist &&
                    std::abs(e->y_root - self->last_press_y) <= dbl_dist;
         if (dbl) {
@@ -843,6 +847,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
           self->screen->MouseDoubleDown(p.x, p.y, b, mods);
         } else {
           self->last_press_button = e->button;
+          self->last_press_form = form;
           self->last_press_time = e->time;
           self->last_press_x = e->x_root;
           self->last_press_y = e->y_root;
