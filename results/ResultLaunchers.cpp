@@ -168,24 +168,20 @@ void FreeSignalResultForms() {
   UnownedGroupForms().clear();
 }
 
-void FocusFormIfInactive(TWinControl* main) {
-  TCustomForm* form = main != nullptr ? main->AsForm() : nullptr;
-  if (form == nullptr || form->Active() || !form->Visible()) return;
-  form->Show();
-  // On a desktop the window just shown may have taken the keyboard: the
-  // desktop gives it back to the form.
-  if (FormDisplay* display = GetFormDisplay()) display->GiveKeyboardBack(*form);
-}
-
 void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above) {
-  if (!form.Visible()) {
-    TCustomForm* keeper = main != nullptr ? main->AsForm() : nullptr;
-    if (FormDisplay* display = GetFormDisplay(); display != nullptr && keeper != nullptr) {
-      display->SetShownBeside(form, keeper, stay_above);
-    }
-    form.Show();
+  if (form.Visible()) return;
+  TCustomForm* keeper = main != nullptr ? main->AsForm() : nullptr;
+  TScreen* screen = form.Screen();
+  // The window the user works in (the main window when none is active).
+  TCustomForm* working = screen != nullptr ? screen->ActiveForm() : nullptr;
+  if (working == nullptr || !working->Visible()) working = keeper;
+  if (FormDisplay* display = GetFormDisplay(); display != nullptr && keeper != nullptr) {
+    display->SetShownBeside(form, keeper, stay_above);
   }
-  FocusFormIfInactive(main);
+  form.Show();
+  // It stays the active one (a shown form's Show only activates it): on a
+  // desktop its window kept the keyboard and its place.
+  if (working != nullptr && working != &form && working->Visible()) working->Show();
 }
 
 void BringShownFormToFront(TCustomForm& form) {

@@ -77,14 +77,13 @@ void FreeSignalResultForms();
 // What message 1703 with type 72 runs (the cloud-search windows register it).
 void SetCloudSearchReload(std::function<void()> reload);
 
-// Gives `main` the focus when it is not the active form.
-void FocusFormIfInactive(TWinControl* main);
 // Shows `form` when hidden as a window the program brings up on its own
-// beside `main` (a push, never the user's launch): on a desktop its window
-// does not take the keyboard when it maps and, with `stay_above` (the
-// borderless announcing pop-ups, which a main window raised over them
-// would hide), stays above the main window; then the main window gets the
-// focus back (FocusFormIfInactive).
+// beside `main` (a push, never the user's launch): the window the user
+// works in (the active form; `main` when none is) stays the active one and,
+// on a desktop, keeps the keyboard and its place; the new window does not
+// take the keyboard when it maps and, with `stay_above`, stays above the
+// main window (unless it would hide it: then it goes under the window
+// holding the keyboard).
 void ShowBesideMain(TCustomForm& form, TWinControl* main, bool stay_above);
 // A user's launch of a window already shown (a push may have shown it under
 // other windows): it becomes the active form and, on a desktop, comes to

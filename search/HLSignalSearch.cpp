@@ -18,6 +18,7 @@
 #include "platform/Threads.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/ComCtrls.h"
+#include "platform/gfx/Screen.h"
 #include "platform/gfx/Edits.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/GlobalAccessors.h"
@@ -548,15 +549,18 @@ void THLSignalSearchFrm::OkClick() {
 
 namespace {
 
+// The dialogs keep their settings from one search to the next; each is
+// made again when the screen it was made on has gone (it would show on no
+// screen, owned by no window, taking no input).
 THLSignalBaseSearchFrm& BaseDialog() {
   static std::unique_ptr<THLSignalBaseSearchFrm> form;
-  if (!form) form = std::make_unique<THLSignalBaseSearchFrm>();
+  if (!form || form->Screen() != TScreen::Current()) form = std::make_unique<THLSignalBaseSearchFrm>();
   return *form;
 }
 
 THLSignalSearchFrm& AdvancedDialog() {
   static std::unique_ptr<THLSignalSearchFrm> form;
-  if (!form) form = std::make_unique<THLSignalSearchFrm>();
+  if (!form || form->Screen() != TScreen::Current()) form = std::make_unique<THLSignalSearchFrm>();
   return *form;
 }
 

@@ -42,21 +42,17 @@ class FormDisplay {
   // Whether a window manager frames the windows with title bars of its own
   // (a form that draws its caption itself leaves it to them then).
   virtual bool FramesWindows() const { return false; }
-  // The program gives the keyboard back to the shown `form` after bringing
-  // up a window of its own: the desktop is asked now and once more a moment
-  // later (a window manager may hand the keyboard to a new window after it
-  // mapped it, which can be after the first request).
-  virtual void GiveKeyboardBack(TCustomForm& form) { FormShown(form); }
   // The program brings the shown form's window to the front with the
   // keyboard (a user's launch of a window already shown, perhaps under
   // others).
   virtual void BringToFront(TCustomForm& form) { FormShown(form); }
   // The form's next show is one the program makes on its own beside
   // `keeper` (a window announcing pushed data): the window does not take
-  // the keyboard when the desktop maps it, keeper's keeps it. With
-  // `stay_above` the window stays above keeper's from then on, as a window
-  // the program owns (a small pop-up that must be seen); otherwise the
-  // desktop stacks it as it stacks a window that did not get the focus. A
+  // the keyboard when the desktop maps it, the window holding it keeps it
+  // and its place. With `stay_above` the window stays above keeper's from
+  // then on, as a window the program owns, unless it would hide keeper's
+  // (WouldHide); otherwise, and then, it goes under the window holding the
+  // keyboard, as a desktop stacks a window that did not get the focus. A
   // click still activates it; a later show by the user takes the keyboard
   // as usual. Null keeper takes the request back.
   virtual void SetShownBeside(TCustomForm& form, TCustomForm* keeper, bool stay_above) {
@@ -65,6 +61,19 @@ class FormDisplay {
     (void)stay_above;
   }
 };
+
+// The window `form`'s window stands above on a desktop, as the program's
+// windows do on the system it comes from: its owner; else, for a window of
+// the program other than the main form (and no popup), the shown main
+// form, unless the form would hide it (WouldHide: the user could not reach
+// the main window again; such a window is an ordinary one, which a click on
+// the main window puts under it). nullptr: a window of its own.
+TCustomForm* StandsAbove(const TCustomForm& form);
+// Whether a window at `upper` over one at `lower` would hide it from the
+// user: no strip of it kReachableStrip pixels wide (one the user can see
+// and click) stays uncovered on any side.
+constexpr int kReachableStrip = 32;
+bool WouldHide(const TRect& upper, const TRect& lower);
 
 // The registered display, or nullptr (headless). The caller keeps it alive
 // until it sets nullptr again.

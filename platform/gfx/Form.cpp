@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/gfx/Application.h"
+#include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -56,6 +57,22 @@ void TCustomForm::Show() {
     return;
   }
   if (screen_ != nullptr) screen_->ActivateForm(this);
+}
+
+bool WouldHide(const TRect& upper, const TRect& lower) {
+  return upper.left < lower.left + kReachableStrip && upper.top < lower.top + kReachableStrip &&
+         upper.right > lower.right - kReachableStrip && upper.bottom > lower.bottom - kReachableStrip;
+}
+
+TCustomForm* StandsAbove(const TCustomForm& form) {
+  if (form.Owner() != nullptr) return form.Owner();
+  TScreen* screen = form.Screen();
+  if (screen == nullptr || screen->IsPopup(&form)) return nullptr;
+  TCustomForm* main = screen->MainForm();
+  if (main == nullptr || main == &form || !main->Visible() || main->WindowState() == TWindowState::kMinimized) {
+    return nullptr;
+  }
+  return WouldHide(form.BoundsRect(), main->BoundsRect()) ? nullptr : main;
 }
 
 void TCustomForm::VisibleChanged() {
@@ -257,12 +274,26 @@ TModalResult TCustomForm::ShowModal() {
   if (modal_) return kMrCancel;
   modal_result_ = kMrNone;
   modal_ = true;
+  // A form without an owner is owned, while it shows modal, by the window
+  // of the program the user is at (BoxOwner): on a desktop a modal window
+  // stands above a window of its program, never loose under it (a click on
+  // that window would hide the only window taking input). It keeps the
+  // place it was given (centred on the screen, as without an owner).
+  TCustomForm* lent = nullptr;
+  const TPosition position = position_;
+  if (owner_ == nullptr) {
+    lent = BoxOwner(screen_);
+    if (lent == this) lent = nullptr;
+    owner_ = lent;
+    if (lent != nullptr && position_ == TPosition::kOwnerFormCenter) position_ = TPosition::kScreenCenter;
+  }
   if (screen_ != nullptr) {
     screen_->SetCapture(nullptr);
     screen_->ClosePopups();  // an open menu would take the dialog's keys
     screen_->PushModal(this);
   }
   Show();
+  position_ = position;
   MessageLoop* loop = MessageLoop::Current();
   TCloseAction action = TCloseAction::kHide;
   for (;;) {
@@ -298,6 +329,7 @@ TModalResult TCustomForm::ShowModal() {
   modal_ = false;
   if (screen_ != nullptr) screen_->PopModal(this);
   SetVisible(false);
+  if (lent != nullptr && owner_ == lent) owner_ = nullptr;
   if (action == TCloseAction::kFree) DeleteLater();
   return result;
 }

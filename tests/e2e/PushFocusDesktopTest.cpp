@@ -2,8 +2,10 @@
 // window manager (openbox) and without one: the disclaimer, then the login
 // dialog, which must hold the keyboard when the disclaimer has gone (the
 // pointer elsewhere); then the quote test server's pushes (--push-signals):
-// the smart horse, the risk, chance and strong-stock tips, each mapped
-// above the main window while the main window keeps the keyboard; a code
+// the risk, chance and strong-stock tips, each mapped above the main window
+// while the main window keeps the keyboard, and the smart horse, which
+// would hide the main window, under it (the main window stays in sight); a
+// code
 // typed while the newest-message toast comes up opens that code (Insert
 // adds the stock shown to 自选股, which the program writes to
 // "MyStock.dat").
@@ -113,10 +115,17 @@ void PushFocusDesktopTest::Run(bool window_manager) {
   EXPECT_TRUE(Until([&] { return live.Read("MyStock.dat").find("600000") != std::string::npos; }))
       << "MyStock.dat holds: " << live.Read("MyStock.dat");
 
-  // Each window the pushes before opened: above the main window, which
+  // The smart horse's window, larger than the main window: under it, the
+  // main window in sight with the keyboard.
+  const std::string horse_id = WaitWindow("智能马");
+  ASSERT_FALSE(horse_id.empty()) << "the push opened no smart-horse window";
+  EXPECT_TRUE(Until([&] { return StackedAbove(main_id, horse_id) && FocusWindow() == main_id; }))
+      << "the main window above the smart horse: " << StackedAbove(main_id, horse_id) << "; the keyboard on "
+      << FocusWindow() << ", the main window is " << main_id;
+  // Each window the other pushes opened: above the main window, which
   // keeps the keyboard.
   std::vector<std::string> shown;
-  for (const char* caption : {"智能马", "风险提示", "机会提示", "强势股推荐"}) {
+  for (const char* caption : {"风险提示", "机会提示", "强势股推荐"}) {
     SCOPED_TRACE(caption);
     const std::string id = WaitWindow(caption);
     ASSERT_FALSE(id.empty()) << "the push opened no window";

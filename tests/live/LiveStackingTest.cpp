@@ -1,10 +1,13 @@
 // Windows the program brings up by itself, on a virtual X server without a
 // window manager (where nobody else stacks windows or hands the keyboard
 // on): a pop-up shown beside the main window maps above it without the
-// keyboard; when the main window takes the keyboard back (and is raised
-// for it) the pop-up goes back over it; bringing a window to the front
-// gives it the keyboard and keeps the pop-ups kept above it there; a window
-// holding the keyboard that hides hands it to the active form.
+// keyboard; when the main window takes the keyboard (and is raised for
+// it) the pop-up goes back over it; bringing a window to the front gives
+// it the keyboard and keeps the pop-ups kept above it there; a window
+// holding the keyboard that hides hands it to the active form. A window
+// shown beside the main window that would hide it goes under the window
+// holding the keyboard instead. A click on a window is that window's, also
+// where the program's screen stacked another form in front.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/Loop.h"
+#include "platform/gfx/Buttons.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
@@ -54,7 +58,15 @@ std::vector<std::string> TopFirst() {
   return ids;
 }
 
+// Whether the window is mapped on the server (our requests reach it when
+// the loop has run).
+bool Viewable(const std::string& id) {
+  return XTool({"xwininfo", "-id", id}).find("IsViewable") != std::string::npos;
+}
+
+// Both windows mapped, `upper` above `lower`.
 bool Above(const std::string& upper, const std::string& lower) {
+  if (!Viewable(upper) || !Viewable(lower)) return false;
   const std::vector<std::string> order = TopFirst();
   const auto u = std::find(order.begin(), order.end(), upper);
   const auto l = std::find(order.begin(), order.end(), lower);
@@ -123,7 +135,6 @@ TEST_F(LiveStackingTest, PopUpsBesideTheMainWindowStayAboveItWhileItKeepsTheKeyb
   desktop.SetShownBeside(popup, &main, true);
   popup.Show();
   main.Show();
-  desktop.GiveKeyboardBack(main);
   EXPECT_TRUE(Until([&] { return Above(Id(popup), Id(main)) && FocusWindow() == Id(main); }))
       << "popup above main: " << Above(Id(popup), Id(main)) << ", the keyboard on " << FocusWindow();
 
@@ -131,7 +142,7 @@ TEST_F(LiveStackingTest, PopUpsBesideTheMainWindowStayAboveItWhileItKeepsTheKeyb
   // pop-up goes back over it.
   (void)XTool({"xdotool", "windowfocus", Id(popup)});
   ASSERT_TRUE(Until([&] { return FocusWindow() == Id(popup); }));
-  desktop.GiveKeyboardBack(main);
+  desktop.BringToFront(main);
   EXPECT_TRUE(Until([&] { return FocusWindow() == Id(main) && Above(Id(popup), Id(main)); }))
       << "popup above main: " << Above(Id(popup), Id(main)) << ", the keyboard on " << FocusWindow();
 
@@ -153,6 +164,49 @@ TEST_F(LiveStackingTest, PopUpsBesideTheMainWindowStayAboveItWhileItKeepsTheKeyb
   ASSERT_NE(screen_.ActiveForm(), nullptr);
   EXPECT_TRUE(Until([&] { return FocusWindow() == Id(*screen_.ActiveForm()); }))
       << "the keyboard on " << FocusWindow() << " after the window holding it hid";
+}
+
+TEST_F(LiveStackingTest, AWindowThatWouldHideTheMainWindowGoesUnderTheWindowHoldingTheKeyboard) {
+  TForm main(&screen_), big(&screen_), small(&screen_);
+  main.SetCaption("main");
+  main.SetBounds(100, 100, 400, 300);
+  big.SetCaption("big");
+  big.SetBounds(90, 90, 430, 330);
+  small.SetCaption("small");
+  small.SetBounds(150, 150, 120, 80);
+  int closes = 0;
+  TButton& close = small.Add<TButton>();
+  close.SetBounds(0, 0, 120, 80);
+  close.SetCaption("关闭");
+  close.SetOnClick([&closes](TControl&) { ++closes; });
+  main.Show();
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(main); })) << "the main window never took the keyboard";
+  FormDisplay& desktop = *GetFormDisplay();
+  // Each shown beside the main window, the main window staying the active
+  // form (as the program's pushes do).
+  for (TForm* f : {&big, &small}) {
+    desktop.SetShownBeside(*f, &main, true);
+    f->Show();
+    main.Show();  // (shown: only activated)
+  }
+  EXPECT_TRUE(Until([&] {
+    return FocusWindow() == Id(main) && Above(Id(main), Id(big)) && Above(Id(small), Id(main));
+  })) << "the keyboard on " << FocusWindow() << "; main above big " << Above(Id(main), Id(big))
+      << ", small above main " << Above(Id(small), Id(main));
+  // One click on the small window's button, over the main window: the
+  // click is the button's (the screen had the main window in front, as
+  // the active form).
+  ASSERT_EQ(screen_.ActiveForm(), &main);
+  (void)XTool({"xdotool", "mousemove", "--window", Id(small), "10", "10", "click", "1"});
+  EXPECT_TRUE(Until([&] { return closes == 1 && screen_.ActiveForm() == &small && FocusWindow() == Id(small); }))
+      << "clicks on the button " << closes << ", the active form "
+      << (screen_.ActiveForm() != nullptr ? screen_.ActiveForm()->Caption() : "none") << ", the keyboard on "
+      << FocusWindow();
+  // A click on the big window brings it forward (it is not kept under).
+  (void)XTool({"xdotool", "mousemove", "--window", Id(big), "4", "4", "click", "1"});
+  EXPECT_TRUE(Until([&] { return FocusWindow() == Id(big) && Above(Id(big), Id(main)); }))
+      << "the keyboard on " << FocusWindow();
+  EXPECT_EQ(screen_.ActiveForm(), &big) << "the click went to another form";
 }
 
 }  // namespace

@@ -271,8 +271,10 @@ TEST_F(LauncherTest, PushesFollowAutoShowAndGiveTheFocusBack) {
 }
 
 // What the desktop hears of the launches: a pushed window is marked to show
-// beside the main window (above it, without the keyboard) before it shows;
-// a user's launch of a window already shown brings it to the front.
+// beside the main window (above it, without the keyboard) before it shows,
+// and the window the user works in stays the active one, nothing else
+// shown or raised; a user's launch of a window already shown brings it to
+// the front.
 class LaunchDesktop : public FormDisplay {
  public:
   void FormShown(TCustomForm& form) override { log.push_back("shown " + form.Caption()); }
@@ -324,11 +326,15 @@ TEST_F(LauncherTest, PushedWindowsStayAboveTheMainWindowAndALaunchBringsThemToTh
     }
     return nullptr;
   };
+  // A window of the user's (a pool, say), active when the pushes come.
+  TForm users(&screen_);
+  users.SetCaption("users");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    users.Show();
     desktop.log.clear();
     c.push();
-    ASSERT_GE(desktop.log.size(), 2u);
+    ASSERT_EQ(desktop.log.size(), 2u) << "the push raised another window";
     const std::string marked = desktop.log[0];
     const std::string name = marked.substr(std::strlen("beside "), marked.size() - std::strlen("beside ") -
                                                                           std::strlen(" main above"));
@@ -337,7 +343,7 @@ TEST_F(LauncherTest, PushedWindowsStayAboveTheMainWindowAndALaunchBringsThemToTh
     TCustomForm* form = form_named(name);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->Visible());
-    EXPECT_TRUE(main_form_.Active()) << "the main window keeps the keyboard";
+    EXPECT_TRUE(users.Active()) << "the user's window keeps the keyboard";
     // The user's launch: the window the push showed comes to the front,
     // with no second request.
     desktop.log.clear();

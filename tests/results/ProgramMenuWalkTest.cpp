@@ -320,10 +320,36 @@ TEST_F(InstalledProgramTest, DialogsTakeEscapeAsCancelAndEnterAsTheirDefault) {
 // Every form the installed program opens from an entry (its dialogs, result
 // windows and boxes, each at the size it opens with) and every form of its
 // form list: no control cut off by its parent, over a group's caption or
-// over a sibling, no caption cut (LayoutFaults).
+// over a sibling, no caption cut (LayoutFaults). Every modal one has an
+// owner, shown, and stays shown above it after a click on the owner beside
+// it (on a desktop: a window of its owner, never loose under it).
 TEST_F(InstalledProgramTest, EveryFormItOpensFitsItsControls) {
   std::map<std::string, std::vector<std::string>> faults;  // by form
   std::set<std::string> checked;
+  std::set<std::string> modal_checked, unowned;
+  auto owned = [&](TCustomForm& form) {
+    const std::string key = form.Name() + " \"" + form.Caption() + "\"";
+    if (!modal_checked.insert(key).second) return;
+    TCustomForm* owner = form.Owner();
+    if (owner == nullptr || !owner->Visible()) {
+      unowned.insert(key + (owner == nullptr ? " (none)" : " (hidden owner)"));
+      return;
+    }
+    // A point of the owner the form leaves free: a corner.
+    const TRect o = owner->BoundsRect(), f = form.BoundsRect();
+    for (const TPoint p : {TPoint{o.left + 2, o.bottom - 3}, TPoint{o.right - 3, o.bottom - 3},
+                           TPoint{o.left + 2, o.top + 2}, TPoint{o.right - 3, o.top + 2}}) {
+      if (f.Contains(p)) continue;
+      (void)screen_.Click(p.x, p.y);
+      int at_form = -1, at_owner = -1;
+      for (int i = 0; i < screen_.FormCount(); ++i) {
+        if (screen_.Forms(i) == &form) at_form = i;
+        if (screen_.Forms(i) == owner) at_owner = i;
+      }
+      if (!form.Visible() || at_form < 0 || at_form > at_owner) unowned.insert(key + " (under its owner after a click)");
+      return;
+    }
+  };
   auto check = [&](TCustomForm& form) {
     if (!form.Visible()) return;
     const std::string key = form.Name() + " \"" + form.Caption() + "\"";
@@ -333,6 +359,7 @@ TEST_F(InstalledProgramTest, EveryFormItOpensFitsItsControls) {
   const TCustomForm::ModalHook answer = TCustomForm::GetModalHook();
   TCustomForm::SetModalHook([&](TCustomForm& form) {
     check(form);
+    owned(form);
     if (answer) answer(form);
   });
   frm_->Show();
@@ -365,6 +392,8 @@ TEST_F(InstalledProgramTest, EveryFormItOpensFitsItsControls) {
     for (const std::string& l : lines) text += "\n  " + l;
   }
   EXPECT_TRUE(text.empty()) << "forms that do not fit:" << text;
+  EXPECT_GT(modal_checked.size(), 20u) << "the walk reached the program's dialogs";
+  EXPECT_TRUE(unowned.empty()) << "modal forms without an owner above which they stay:" << Joined(unowned);
 }
 
 

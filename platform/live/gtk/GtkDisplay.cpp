@@ -16,6 +16,7 @@
 #include <exception>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Loop.h"
@@ -36,6 +37,8 @@ namespace qa {
 // X11Id.cpp: the X headers' macros stay out of this file.
 unsigned long X11WindowId(GdkWindow* window);
 bool X11HoldsInputFocus(GdkWindow* window);
+// The root's children, bottom first (without a window manager: our windows).
+std::vector<unsigned long> X11RootStackingOrder(GdkWindow* window);
 bool X11WindowManagerRuns();
 
 namespace {
@@ -132,12 +135,6 @@ bool ButtonOf(guint b, TMouseButton* out) {
 }  // namespace
 
 struct GtkDisplayImpl : FormDisplay, WebHost {
-  // GiveKeyboardBack's second request, after the first.
-  static constexpr guint kKeyboardBackAgainMs = 300;
-  // GiveKeyboardBack's second request while it waits (0: none), and the
-  // form it is for.
-  guint keyboard_again = 0;
-  const TCustomForm* keyboard_again_form = nullptr;
   struct Win {
     TCustomForm* form = nullptr;
     GtkWidget* window = nullptr;
@@ -155,6 +152,10 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     TRect asked;
     // Where the desktop last showed the client area (configure events).
     TRect on_desktop;
+    // Shown beside a keeper without staying above it: once mapped it goes
+    // under the window holding the keyboard, as a window that did not get
+    // the focus (a window manager stacks it so by itself).
+    bool under_keyboard = false;
   };
 
   MessageLoop* loop = nullptr;
@@ -171,7 +172,10 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   std::map<const TCustomForm*, Beside> beside;
   std::function<void(TCustomForm&)> on_presented;
   bool syncing = false;  // bounds coming from the desktop
-  // Double-click detection, as the headless screen injects it.
+  // Double-click detection, as the headless screen injects it: two presses
+  // on one window (a press on the window that lay under one just closed
+  // at the same spot is a first click).
+  const TCustomForm* last_press_form = nullptr;
   guint32 last_press_time = 0;
   guint last_press_button = 0;
   double last_press_x = -1e9, last_press_y = -1e9;
@@ -186,7 +190,6 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   gulong monitor_signal = 0;
 
   ~GtkDisplayImpl() override {
-    DropKeyboardAgain();
     SetFormDisplay(nullptr);
     SetClipboard(nullptr);
     SetSoundPlayer(nullptr);
@@ -277,7 +280,15 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     geo.min_height = std::max(1, f.MinHeight());
     gtk_window_set_geometry_hints(gw, nullptr, &geo, GDK_HINT_MIN_SIZE);
     gtk_widget_set_opacity(w->window, f.AlphaBlend() ? f.AlphaBlendValue() / 255.0 : 1.0);
-    if (Win* o = f.Owner() != nullptr ? Find(f.Owner()) : nullptr) gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
+    if (!gtk_widget_get_visible(w->window)) {
+      // Shown now: above the window it belongs to (StandsAbove), or a
+      // window of its own.
+      TCustomForm* above = StandsAbove(f);
+      Win* o = above != nullptr ? Find(above) : nullptr;
+      gtk_window_set_transient_for(gw, o != nullptr ? GTK_WINDOW(o->window) : nullptr);
+    } else if (Win* o = f.Owner() != nullptr ? Find(f.Owner()) : nullptr) {
+      gtk_window_set_transient_for(gw, GTK_WINDOW(o->window));
+    }
     gtk_window_set_modal(gw, f.Modal());
     Place(w);
   }
@@ -413,19 +424,23 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     bool popup = screen != nullptr && screen->IsPopup(&f);
     const auto keeper = beside.find(&f);
     const bool keeps_away = keeper != beside.end();
+    const bool mapping = !gtk_widget_get_visible(w->window);
     if (keeps_away) {
       // This time without the focus on map (GTK marks the window's user
       // time 0, and the desktop leaves the keyboard where it is); when
-      // asked, above the keeper from now on, as a window the program owns.
-      if (Win* k = keeper->second.stay_above ? Find(keeper->second.keeper) : nullptr) {
-        gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(k->window));
-      }
+      // asked, above the keeper from now on, as a window the program owns,
+      // unless it would hide the keeper (the user could not reach it
+      // again): then under the window holding the keyboard.
+      TCustomForm* k = keeper->second.keeper;
+      Win* kw = keeper->second.stay_above && !WouldHide(f.BoundsRect(), k->BoundsRect()) ? Find(k) : nullptr;
+      gtk_window_set_transient_for(GTK_WINDOW(w->window), kw != nullptr ? GTK_WINDOW(kw->window) : nullptr);
+      w->under_keyboard = mapping && kw == nullptr;
       beside.erase(keeper);
     }
     gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup && !keeps_away);
     gtk_widget_show_all(w->window);
+    if (mapping && !popup) KeepModalOnTop(f);
     if (!popup && !keeps_away) {
-      KeyboardGoesTo(f);
       gtk_widget_grab_focus(w->area);
       // The keyboard comes with it: a window manager hands it over on
       // request, without one the window takes it itself.
@@ -450,14 +465,46 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     if (!FramesWindows()) RaiseKeptAbove(w);
   }
 
-  // The shown windows kept above `keeper`'s (its dialogs, the pop-ups shown
-  // beside it) go back over it.
+  // The shown windows kept above `keeper`'s (its dialogs, tool windows and
+  // the pop-ups shown beside it) go back over it, in the order they stood,
+  // and the modal window stays on top.
   void RaiseKeptAbove(Win* keeper) {
+    RaiseTransientsOf(keeper);
+    if (TCustomForm* modal = screen != nullptr ? screen->ModalForm() : nullptr; modal != keeper->form) {
+      KeepModalOnTop(*keeper->form);
+    }
+  }
+  void RaiseTransientsOf(Win* keeper) {
+    std::vector<GdkWindow*> kept;
     for (auto& [f, w] : wins) {
       if (w.get() == keeper || !gtk_widget_get_visible(w->window)) continue;
       if (gtk_window_get_transient_for(GTK_WINDOW(w->window)) != GTK_WINDOW(keeper->window)) continue;
-      if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
+      if (GdkWindow* gw = gtk_widget_get_window(w->window)) kept.push_back(gw);
     }
+    if (kept.empty()) return;
+    // Bottom first, as the X server stacks them now (a window manager's
+    // frames are not ours: then as found).
+    const std::vector<unsigned long> order = X11RootStackingOrder(kept.front());
+    auto place = [&order](GdkWindow* gw) {
+      const auto it = std::find(order.begin(), order.end(), X11WindowId(gw));
+      return it - order.begin();
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](GdkWindow* a, GdkWindow* b) { return place(a) < place(b); });
+    for (GdkWindow* gw : kept) gdk_window_raise(gw);
+  }
+
+  // A window just shown (a push, a window its timer brings up) never covers
+  // the modal window the user must answer: the modal window, with the
+  // windows kept above it, goes back on top. Nothing for the modal window
+  // itself and the windows it owns.
+  void KeepModalOnTop(const TCustomForm& shown) {
+    TCustomForm* modal = screen != nullptr ? screen->ModalForm() : nullptr;
+    if (modal == nullptr || modal == &shown || StandsAbove(shown) == modal) return;
+    Win* m = Find(modal);
+    GdkWindow* gw = m != nullptr && gtk_widget_get_visible(m->window) ? gtk_widget_get_window(m->window) : nullptr;
+    if (gw == nullptr) return;
+    gdk_window_raise(gw);
+    RaiseTransientsOf(m);
   }
 
   // Without a window manager nobody hands the keyboard on when the window
@@ -523,7 +570,6 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
       FormShown(f);
       return;
     }
-    KeyboardGoesTo(f);
     if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
     gtk_widget_grab_focus(w->area);
     TakeKeyboard(w, GDK_CURRENT_TIME);
@@ -569,39 +615,6 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     return it != wins.end() && gtk_widget_get_visible(it->second->window);
   }
 
-  void GiveKeyboardBack(TCustomForm& f) override {
-    FormShown(f);
-    // One second request at a time: the latest form's.
-    DropKeyboardAgain();
-    keyboard_again_form = &f;
-    keyboard_again = g_timeout_add(
-        kKeyboardBackAgainMs,
-        [](gpointer p) -> gboolean {
-          auto* self = static_cast<GtkDisplayImpl*>(p);
-          // (Dropped when the display closes, when the form goes and when
-          // the keyboard is given to another window first.)
-          self->keyboard_again = 0;
-          const TCustomForm* form = std::exchange(self->keyboard_again_form, nullptr);
-          Win* w = self->Find(form);
-          if (w != nullptr && w->form->Visible()) self->Guard("focus", [&] { self->FormShown(*w->form); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-
-  // The program (or a click) gives the keyboard to `f` now: a second
-  // request of GiveKeyboardBack's for another form, still to come, would
-  // take it away again and raise that form's window over this one.
-  void KeyboardGoesTo(const TCustomForm& f) {
-    if (keyboard_again_form != &f) DropKeyboardAgain();
-  }
-
-  void DropKeyboardAgain() {
-    if (keyboard_again != 0) g_source_remove(keyboard_again);
-    keyboard_again = 0;
-    keyboard_again_form = nullptr;
-  }
-
   void SetShownBeside(TCustomForm& f, TCustomForm* keeper, bool stay_above) override {
     if (keeper == nullptr || keeper == &f) {
       beside.erase(&f);
@@ -614,7 +627,6 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // (GTK lets the windows kept above a window go when it goes.)
     beside.erase(&f);
     std::erase_if(beside, [&f](const auto& b) { return b.second.keeper == &f; });
-    if (keyboard_again_form == &f) DropKeyboardAgain();
     auto it = wins.find(&f);
     if (it == wins.end()) return;
     if (it->second.get() == im_win) {
@@ -817,15 +829,25 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     const TCustomForm* form = w->form;  // w dies with the form
     if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form)) {
       if (!gtk_widget_has_focus(w->area)) gtk_widget_grab_focus(w->area);  // back from a page view
-      self->KeyboardGoesTo(*w->form);
       self->TakeKeyboard(w, e->time);  // a click gives the window the keyboard
+      // The press is this window's: its form comes to the screen's front
+      // first. Without a window manager the focus the window takes comes
+      // after the press, and the screen would hand the press to a form it
+      // still stacks above this one where they overlap (the first click on
+      // a pushed window's button went to the main window under it).
+      TCustomForm* modal = self->screen->ModalForm();
+      if ((modal == nullptr || modal == form) && form->Visible()) {
+        self->Guard("focus", [&] { w->form->Show(); });
+        if (self->Find(form) != w) return TRUE;
+      }
     }
     self->Guard("mouse", [&] {
       if (e->type == GDK_BUTTON_PRESS) {
         gint dbl_time = 400, dbl_dist = 5;
         g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &dbl_time, "gtk-double-click-distance",
                      &dbl_dist, nullptr);
-        bool dbl = e->button == self->last_press_button && e->time - self->last_press_time <= guint32(dbl_time) &&
+        bool dbl = form == self->last_press_form && e->button == self->last_press_button &&
+                   e->time - self->last_press_time <= guint32(dbl_time) &&
                    std::abs(e->x_root - self->last_press_x) <= dbl_dist &&
                    std::abs(e->y_root - self->last_press_y) <= dbl_dist;
         if (dbl) {
@@ -833,6 +855,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
           self->screen->MouseDoubleDown(p.x, p.y, b, mods);
         } else {
           self->last_press_button = e->button;
+          self->last_press_form = form;
           self->last_press_time = e->time;
           self->last_press_x = e->x_root;
           self->last_press_y = e->y_root;
@@ -1000,6 +1023,16 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     auto* w = static_cast<Win*>(data);
     GtkDisplayImpl* self = w->owner;
     w->mapped = true;
+    if (std::exchange(w->under_keyboard, false) && self->screen != nullptr) {
+      // Under the window holding the keyboard (without a window manager
+      // the server maps it on top).
+      TCustomForm* active = self->screen->ModalForm() != nullptr ? self->screen->ModalForm() : self->screen->ActiveForm();
+      Win* a = active != nullptr && active != w->form ? self->Find(active) : nullptr;
+      GdkWindow* below = a != nullptr && a->mapped ? gtk_widget_get_window(a->window) : nullptr;
+      if (GdkWindow* gw = gtk_widget_get_window(w->window); gw != nullptr && below != nullptr) {
+        gdk_window_restack(gw, below, FALSE);
+      }
+    }
     if (self->screen != nullptr && !self->screen->IsPopup(w->form) && self->screen->ActiveForm() == w->form) {
       // Only a mapped window can take the keyboard (without a window
       // manager the request at show time came too early).

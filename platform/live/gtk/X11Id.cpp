@@ -1,7 +1,9 @@
-// The X window id of a GDK window, whether it holds the X input focus and
-// whether a window manager runs, apart: the X headers define macros
+// The X window id of a GDK window, whether it holds the X input focus,
+// the root's stacking order and whether a window manager runs, apart: the X headers define macros
 // (KeyPress, ...) that clash with our names.
 #include <gtk/gtk.h>
+
+#include <vector>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -27,6 +29,24 @@ bool X11HoldsInputFocus(GdkWindow* window) {
   (void)window;
   return true;
 #endif
+}
+
+std::vector<unsigned long> X11RootStackingOrder(GdkWindow* window) {
+  std::vector<unsigned long> ids;
+#ifdef GDK_WINDOWING_X11
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return ids;
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  Window root = None, parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    ids.assign(children, children + count);
+  }
+  if (children != nullptr) XFree(children);
+#else
+  (void)window;
+#endif
+  return ids;
 }
 
 bool X11WindowManagerRuns() {
