@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GuiFixture.h"
