@@ -19,6 +19,27 @@ namespace qa {
 namespace {
 
 constexpr int kWideHeaderWidth = 200;
+// The gap between a header's caption and its sort mark.
+constexpr int kSortMarkGap = 2;
+
+// A sorted column's header: the caption and its sort mark side by side
+// (centred together, or from the left), the mark in a place of its own a
+// gap right of the caption, so that a face whose mark is wider than it
+// measures never reaches over the caption's last character ("%"). Where
+// both do not fit, the caption gives way and the mark keeps the right end.
+void PaintSortedHeader(Canvas& canvas, const TRect& rect, const std::string& caption, const char* mark,
+                       bool left_aligned, TColor color) {
+  canvas.SetFontColor(color);
+  const TSize text = canvas.TextExtent(caption);
+  const int mark_width = canvas.TextExtent(mark).cx;
+  const int width = text.cx + kSortMarkGap + mark_width;
+  const int y = text.cy < rect.Height() ? rect.top + (rect.Height() - text.cy) / 2 : rect.top;
+  int x = rect.left;
+  if (width < rect.Width()) x = left_aligned ? rect.left + 2 : rect.left + (rect.Width() - width) / 2;
+  const int mark_left = std::min(x + text.cx + kSortMarkGap, rect.right - mark_width);
+  canvas.TextRect(TRect{rect.left, rect.top, std::max(mark_left - kSortMarkGap, rect.left), rect.bottom}, x, y, caption);
+  canvas.TextRect(TRect{std::max(mark_left, rect.left), rect.top, rect.right, rect.bottom}, mark_left, y, mark);
+}
 
 void GridLine(Canvas& canvas, int x1, int y1, int x2, int y2) {
   canvas.MoveTo(x1, y1);
@@ -61,14 +82,17 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
     // 3. Header: the caption with the sort mark.
     const int c = DataColumn(col);
     std::string caption = c >= 0 && c < static_cast<int>(captions_.size()) ? captions_[c] : std::string();
+    const char* mark = nullptr;
     if (c >= 0 && c == sort_column_) {
-      if (sort_direction_ == kSortAscending) caption += "▲";
-      if (sort_direction_ == kSortDescending) caption += "▼";
+      if (sort_direction_ == kSortAscending) mark = "▲";
+      if (sort_direction_ == kSortDescending) mark = "▼";
     }
-    if (LeftAlignWideHeaders && g->ColWidths(col) > kWideHeaderWidth) {
-      DrawAlignedText(canvas, text_rect, "  " + caption, 0, style_.GridTitleColor);
+    const bool left_aligned = LeftAlignWideHeaders && g->ColWidths(col) > kWideHeaderWidth;
+    if (left_aligned) caption = "  " + caption;
+    if (mark == nullptr) {
+      DrawAlignedText(canvas, text_rect, caption, left_aligned ? 0 : 1, style_.GridTitleColor);
     } else {
-      DrawAlignedText(canvas, text_rect, caption, 1, style_.GridTitleColor);
+      PaintSortedHeader(canvas, text_rect, caption, mark, left_aligned, style_.GridTitleColor);
     }
   } else {
     // 4. Data cell. One bad cell never stops the painting of the rest.
@@ -133,7 +157,7 @@ int TGrid_Cell::TextFitWidth(int col) const {
   const int c = DataColumn(col);
   int width = 0;
   if (header_rows_ > 0 && c >= 0 && c < static_cast<int>(captions_.size())) {
-    width = canvas.TextExtent(captions_[static_cast<size_t>(c)] + "▲").cx;
+    width = canvas.TextExtent(captions_[static_cast<size_t>(c)]).cx + kSortMarkGap + canvas.TextExtent("▲").cx;
   }
   std::unordered_set<std::string> measured;
   for (int r = 0; r < Cells.RowCount(); ++r) {

@@ -19,6 +19,12 @@ constexpr int kButtonGap = 8;
 constexpr int kTitleHeight = 20;
 constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 400;
+// What a window manager's title bar takes beside the caption: its window
+// icon and buttons, and the caption's margins in a title font a little
+// larger than the form's.
+constexpr int kFrameTitleRoom = 120;
+// A caption never makes the box wider than this.
+constexpr int kMaxBoxWidth = 640;
 
 DialogProvider* g_provider = nullptr;
 
@@ -61,7 +67,12 @@ TMessageForm::TMessageForm(TScreen* screen, std::string text, std::string captio
   text_rect_ = {text_left, text_top, text_left + t.Width(), text_top + t.Height()};
   int content_bottom = std::max(text_rect_.bottom, icon ? top + kIconSize : top);
   int buttons = static_cast<int>(ids_.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-  int w = std::max({text_rect_.right + 16, buttons + 32, 160});
+  // Wide enough for its caption too: in its own caption row (6 px in, 4 px
+  // at the end), or in a window manager's title bar beside its buttons.
+  const int caption_room = title_height_ > 0 ? 6 + 4 + 8 : kFrameTitleRoom;
+  const int caption_width =
+      Caption().empty() ? 0 : std::min(MeasureCanvas(GetFont()).TextExtent(Caption()).cx + caption_room, kMaxBoxWidth);
+  int w = std::max({text_rect_.right + 16, buttons + 32, 160, caption_width});
   int h = content_bottom + 16 + kButtonHeight + 12;
   TScreen* s = Screen();
   int sw = s != nullptr ? s->Width() : w;

@@ -154,10 +154,12 @@ class MainListGridsTest : public ::testing::Test {
   std::string PaintedHeader(int col) const {
     RecordingCanvas canvas;
     Grid().DrawCell(canvas, col, 0, {0, 0, 100, 24}, kGdFixed);
+    // The caption and its sort mark, each drawn in its own place.
+    std::string text;
     for (const DrawCall& call : canvas.Calls()) {
-      if (call.op == DrawCall::Op::kTextRect) return call.text;
+      if (call.op == DrawCall::Op::kTextRect) text += call.text;
     }
-    return "<none>";
+    return text.empty() ? "<none>" : text;
   }
 
   test::TempDir dir_{true};

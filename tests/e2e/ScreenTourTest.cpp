@@ -51,6 +51,9 @@ using test::Child;
 // until the login names the server.
 constexpr const char* kTitle = "澜岳丰盈大趋势炒股软件";
 
+// The start of the box a command without its window answers with.
+constexpr const char* kNotAvailable = "该功能暂未提供";
+
 // The main window's design size, as a new user's folder opens it.
 constexpr int kFrameWidth = 1024, kFrameHeight = 740;
 
@@ -972,6 +975,100 @@ TEST_F(ScreenTourTest, IndexDistributionAndThePriceTableFromAClick) {
   ExpectAgrees(main_id, "price-table-again", enlarged_png, {view}, screen);
   mark("popup");
   ExpectNoBox();
+}
+
+// The cool bar's list, index and view buttons clicked live as the user
+// clicks them, each at its place in the headless dump at the same window
+// size: none answers with the not-available box (the program title as its
+// caption, its text in the log), and the view after the last click (9股同列)
+// agrees with the headless run's after the same clicks.
+TEST_F(ScreenTourTest, CoolBarButtonsDoTheirJobsLive) {
+  for (const char* tool : {"openbox", "xprop", "xwininfo"}) {
+    if (!test::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto mark = [&](const char* what) { Mark(started, what); };
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  test::TempDir live, places_ref, clicks_ref;
+  for (const test::TempDir* d : {&live, &places_ref, &clicks_ref}) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
+  }
+  // A window wide enough for every band of the cool bar.
+  std::unique_ptr<Child> program;
+  std::string main_id;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(live, program, main_id, "1600x1100x24"));
+  ExpectNoBox();
+  ASSERT_EQ(Xdo({"windowsize", "--sync", main_id, "1440", "1000"}).status, 0);
+  const std::string size = WindowSizeText(main_id);
+  mark("logged in");
+
+  // The buttons' places, headless at that size.
+  const std::string places_out = Headless(places_ref, size, "bars", {"--dump"})->ReadAll(kStepLimitMs * 2);
+  ASSERT_NE(places_out.find("\nstatus 登录成功\n"), std::string::npos) << places_out;
+  const std::map<std::string, Place> places = ParsePlaces(places_out);
+  std::vector<std::string> clicked;
+  std::vector<std::string> steps;
+  const Place frame = Geometry(main_id);
+  for (const char* bar : {"ZxListBar", "DxListBar", "StockClassBar", "ViewBar"}) {
+    const std::string prefix = std::string("place bar/") + bar + "/";
+    std::vector<std::string> buttons;
+    for (const std::string& line : LinesOf(places_out, prefix)) {
+      // 组合查询 asks in a dialog and the previews (买入预览, 卖出预览) go
+      // on in windows of their own (the installed program's walk clicks
+      // them headless): here the buttons that change the list or the view.
+      const std::string button = line.substr(0, line.find(' '));
+      if (button != "组合查询" && button != "买入预览" && button != "卖出预览") buttons.push_back(button);
+    }
+    EXPECT_GE(buttons.size(), 2u) << bar << " shows too few buttons:\n" << places_out;
+    // 4股同列 and 9股同列 last: the views after them stay multi-chart.
+    std::stable_partition(buttons.begin(), buttons.end(),
+                          [](const std::string& b) { return b != "4股同列" && b != "9股同列"; });
+    for (const std::string& b : buttons) {
+      const Place p = places.at(std::string("bar/") + bar + "/" + b);
+      EXPECT_LT(p.right, frame.right - frame.left) << bar << "/" << b << " is out of reach";
+      clicked.push_back(std::string(bar) + "/" + b);
+      steps.insert(steps.end(), {"--click", PointText(p)});
+    }
+  }
+  ASSERT_EQ(clicked.back(), "ViewBar/9股同列");
+  steps.push_back("--dump");
+  std::unique_ptr<Child> clicks_run = Headless(clicks_ref, size, "clicks", steps);
+  mark("headless places");
+
+  // Live: the bars laid out as headless at this size (the resize is done),
+  // then each button at its place.
+  {
+    TBitmap bars_png, screen;
+    ASSERT_TRUE(bars_png.LoadFromFile(shots_ + "/bars-end.png")) << places_out;
+    std::vector<Place> buttons;
+    for (const std::string& b : clicked) buttons.push_back(places.at("bar/" + b));
+    ExpectAgrees(main_id, "bars", bars_png, buttons, screen);
+  }
+  Activate(main_id);
+  for (size_t i = 0; i < clicked.size(); ++i) {
+    SCOPED_TRACE(clicked[i]);
+    ASSERT_NO_FATAL_FAILURE(Click(main_id, places.at("bar/" + clicked[i]).CenterX(),
+                                  places.at("bar/" + clicked[i]).CenterY()));
+  }
+  const std::string clicks_out = clicks_run->ReadAll(kStepLimitMs * 2);
+  ASSERT_NE(clicks_out.find("\nstatus 登录成功\n"), std::string::npos) << clicks_out;
+  EXPECT_EQ(clicks_ref.Read("QaStock.log").find(kNotAvailable), std::string::npos) << clicks_ref.Read("QaStock.log");
+  EXPECT_NE(clicks_out.find("\nmode 4 "), std::string::npos) << "9股同列: " << clicks_out;
+  const std::map<std::string, Place> end_places = ParsePlaces(clicks_out);
+  std::vector<Place> panes;  // the first and the last of the nine charts
+  for (const char* pane : {"multi/0/pane/0", "multi/8/pane/0"}) {
+    ASSERT_EQ(end_places.count(pane), 1u) << pane << '\n' << clicks_out;
+    panes.push_back(end_places.at(pane));
+  }
+  TBitmap end_png, screen;
+  ASSERT_TRUE(end_png.LoadFromFile(shots_ + "/clicks-end.png")) << clicks_out;
+  // The screen agrees with the headless end once the clicks are done; then
+  // no box came on the way.
+  ExpectAgrees(main_id, "nine-charts", end_png, panes, screen);
+  EXPECT_FALSE(WindowShown(std::string("^") + kTitle + "$")) << "a box with the program title";
+  EXPECT_EQ(live.Read("QaStock.log").find(kNotAvailable), std::string::npos) << live.Read("QaStock.log");
+  mark("clicks");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Features.h"
@@ -396,6 +397,53 @@ TEST_F(InstalledProgramTest, EveryFormItOpensFitsItsControls) {
   EXPECT_TRUE(unowned.empty()) << "modal forms without an owner above which they stay:" << Joined(unowned);
 }
 
+
+// The windows whose layout was mended, opened from their menu entries with
+// the main window at the small sizes users run it at: each of them and the
+// main window (its bars and the index strip) fit their controls.
+TEST_F(InstalledProgramTest, MendedWindowsFitAtSmallWindowSizes) {
+  const char* const kEntries[] = {"mniSSXH_GLTJ", "mniJSZT_CK", "mniJJDB", "N57"};
+  std::vector<std::string> faults;
+  std::set<std::string> opened;
+  std::string where;
+  auto check = [&](TCustomForm& form) {
+    opened.insert(form.Name());
+    for (std::string& f : LayoutFaults(form)) faults.push_back(where + " " + form.Name() + ": " + f);
+  };
+  const TCustomForm::ModalHook answer = TCustomForm::GetModalHook();
+  TCustomForm::SetModalHook([&](TCustomForm& form) {
+    check(form);
+    if (answer) answer(form);
+  });
+  frm_->Show();
+  for (const auto& [width, height] : {std::pair{900, 700}, std::pair{1024, 768}}) {
+    where = std::to_string(width) + "x" + std::to_string(height);
+    frm_->SetBounds(0, 0, width, height);
+    loop_.PumpUntilIdle();
+    for (std::string& f : LayoutFaults(*frm_)) faults.push_back(where + " main: " + f);
+    for (const char* entry : kEntries) {
+      TMenuItem* item = frm_->MainMenuItem(entry);
+      ASSERT_NE(item, nullptr) << entry;
+      const size_t before = opened.size();
+      item->Click();
+      loop_.PumpUntilIdle();
+      for (int i = 0; i < screen_.FormCount(); ++i) {
+        TCustomForm* form = screen_.Forms(i);
+        if (form == frm_.get() || !form->Visible()) continue;
+        check(*form);
+        form->Hide();
+      }
+      if (width == 900) {
+        EXPECT_GT(opened.size(), before) << entry << " opened no window";
+      }
+    }
+  }
+  TCustomForm::SetModalHook(answer);
+  frm_->Hide();
+  std::string text;
+  for (const std::string& f : faults) text += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << "windows that do not fit:" << text;
+}
 
 // tmrHXX, on from the window's show: the page of the maker's site a minute
 // after the start; switched off for the day it stays away until the next.

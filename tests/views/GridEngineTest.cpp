@@ -24,10 +24,12 @@ using test::GridTest;
 std::string HeaderText(TGrid& grid, int col) {
   RecordingCanvas canvas;
   grid.DrawCell(canvas, col, 0, {0, 0, 100, 24}, kGdFixed);
+  // The caption and its sort mark, each drawn in its own place.
+  std::string text;
   for (const DrawCall& call : canvas.Calls()) {
-    if (call.op == DrawCall::Op::kTextRect) return call.text;
+    if (call.op == DrawCall::Op::kTextRect) text += call.text;
   }
-  return "<none>";
+  return text.empty() ? "<none>" : text;
 }
 
 TEST_F(GridTest, HeaderDoubleClickSortsAndShowsTheDirection) {
@@ -65,6 +67,36 @@ TEST_F(GridTest, HeaderDoubleClickSortsAndShowsTheDirection) {
   // A sort by data column 0 is no sort order.
   grid_.SortBy(0, kSortAscending);
   EXPECT_FALSE(grid_.HasSortOrder());
+}
+
+// A sorted column's mark is drawn in a place of its own right of the
+// caption (a face may draw it wider than it measures): side by side where
+// both fit, and in a narrow column the caption gives way, the mark whole.
+TEST_F(GridTest, TheSortMarkHasAPlaceOfItsOwnRightOfTheCaption) {
+  Fill({{"600000", "甲", "10.5", "1"}, {"000001", "乙", "abc", "3"}}, 1);
+  grid_.SortBy(4, kSortDescending);
+  for (int width : {100, 40}) {
+    SCOPED_TRACE(width);
+    RecordingCanvas canvas;
+    grid_.DrawCell(canvas, 4, 0, {0, 0, width, 24}, kGdFixed);
+    std::vector<const DrawCall*> texts;
+    for (const DrawCall& call : canvas.Calls()) {
+      if (call.op == DrawCall::Op::kTextRect) texts.push_back(&call);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    const DrawCall& caption = *texts[0];
+    const DrawCall& mark = *texts[1];
+    EXPECT_EQ(caption.text, "涨跌幅");
+    EXPECT_EQ(mark.text, "▼");
+    EXPECT_LE(mark.points[0].x + canvas.TextWidth("▼"), width) << "the mark whole inside the cell";
+    EXPECT_LE(caption.rect.right, mark.points[0].x - 2) << "the caption's place ends before the mark";
+    EXPECT_GE(mark.rect.left, caption.rect.right);
+    if (width == 100) {
+      EXPECT_EQ(caption.points[0].x + canvas.TextWidth("涨跌幅") + 2, mark.points[0].x) << "side by side";
+      EXPECT_NEAR(caption.points[0].x - 1, width - (mark.points[0].x + canvas.TextWidth("▼")), 1)
+          << "centred together";
+    }
+  }
 }
 
 TEST_F(GridTest, WideHeadersMayBeLeftAligned) {

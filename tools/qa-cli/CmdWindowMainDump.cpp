@@ -33,6 +33,7 @@
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gfx/StdControls.h"
+#include "platform/gfx/ToolBars.h"
 #include "platform/gfx/TreeView.h"
 #include "platform/gfx/VirtualDrawTree.h"
 #include "quote/FileCaches.h"
@@ -97,7 +98,8 @@ void PrintWindowMainGrid(std::ostream& out, app::TMainFrm& frm, const std::strin
 // The status bar's panels ("status/0".."status/4"); the index strip's lines
 // ("strip/0".."strip/3", and a line "strip N CODE" with the parts it draws,
 // each after " | "); a list view's grid ("grid") with its first data row
-// ("grid/row1", and a line "row1" with that row's cells, each after a tab).
+// ("grid/row1", and a line "row1" with that row's cells, each after a tab);
+// the cool bar's shown buttons ("bar/TOOLBAR/CAPTION").
 void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
   if (TStatusBar* bar = frm.StatusBar()) {
     for (int i = 0; i < bar->PanelCount(); ++i)
@@ -111,6 +113,22 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
       out << "strip " << i << ' ' << line.Code();
       for (const RDpTextPart& part : line.Parts()) out << " | " << part.text;
       out << '\n';
+    }
+  }
+  // The shown cool-bar buttons ("bar/ZxListBar/买入信号", the button's name
+  // where it has no caption), in band order.
+  if (TCoolBar& cool = frm.CoolBar(); cool.Visible()) {
+    for (int b = 0; b < cool.BandCount(); ++b) {
+      auto* tools = dynamic_cast<TToolBar*>(cool.Band(b)->Control());
+      if (tools == nullptr || !cool.Band(b)->Visible() || !tools->Visible()) continue;
+      for (TToolButton* button : tools->Buttons()) {
+        if (!button->Visible() || button->Width() <= 0 || button->Style() == TToolButtonStyle::kSeparator ||
+            button->Style() == TToolButtonStyle::kDivider) {
+          continue;
+        }
+        const std::string& caption = button->Caption().empty() ? button->Name() : button->Caption();
+        PrintControlPlace(out, frm, "bar/" + tools->Name() + "/" + caption, *button);
+      }
     }
   }
   if (auto* list = dynamic_cast<TStockGridView*>(frm.CurrentView()); list != nullptr && list->IsVisible()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GuiFixture.h"
@@ -96,6 +97,26 @@ TEST_F(DialogsTest, UnderAWindowManagerTheBoxLeavesItsCaptionToTheTitleBar) {
   EXPECT_EQ(bmp.Pixel(16 + 4, 16 + 16), ResolveColor(kColorRed)) << "the icon moved up with the text";
   TRect ok = framed.ButtonRects()[0];
   EXPECT_EQ(bmp.Pixel(ok.left, ok.top + 5), ResolveColor(kColorBlack)) << "the buttons inside the form";
+}
+
+// A short text under the program's whole title: the box is as wide as the
+// caption needs, in its own caption row or in a window manager's title bar
+// beside the bar's buttons; a short caption leaves the width to the text.
+TEST_F(DialogsTest, TheBoxIsWideEnoughForItsCaption) {
+  const std::string title = "澜岳丰盈大趋势炒股软件 V1.0 2026 ";
+  const std::string text = "获取认证信息失败, 请稍后再试";
+  TMessageForm own(&screen_, text, title, kMbOk);
+  const int caption = MeasureCanvas(own.GetFont()).TextExtent(title).cx;
+  EXPECT_GE(own.Width(), 6 + caption + 4) << "the caption row holds the whole caption";
+  FramingDisplay desktop;
+  SetFormDisplay(&desktop);
+  TMessageForm framed(&screen_, text, title, kMbOk);
+  TMessageForm framed_short(&screen_, text, "提示", kMbOk);
+  TMessageForm framed_none(&screen_, text, "", kMbOk);
+  SetFormDisplay(nullptr);
+  EXPECT_GE(framed.Width(), caption + 100) << "the caption beside the title bar's buttons";
+  EXPECT_LT(framed_short.Width(), framed.Width());
+  EXPECT_EQ(framed_short.Width(), framed_none.Width()) << "the text's width";
 }
 
 TEST_F(DialogsTest, TheScriptAnswersBoxesInOrderAndLogsEachOne) {
