@@ -16,6 +16,8 @@
 //                              (std::sort of the same keys, unsorted). The
 //                              list has the columns start-up's grid styles
 //                              give it (58).
+//   BM_ListSortAfterF1         a header click on the list just shown by F1
+//                              (the first click, or the next), painted
 //   BM_TypedCode               "600000" typed into the window one key at a
 //                              time (the typed-code list refilled each
 //                              time), then cleared
@@ -528,6 +530,50 @@ void BM_ListShowF1(benchmark::State& state) {
   if (TStockGridView* view = ListView(w)) state.counters["rows"] = view->GetRowCount();
 }
 BENCHMARK(BM_ListShowF1)->Unit(benchmark::kMillisecond);
+
+// A header click on the list F1 just showed, through the screen's click on
+// the header cell, the loop's pass and the window's paint, as the user
+// sorts: state.range(0) 0 times the first click after F1 (the rows the fill
+// deferred still unwritten), 1 the next click on the same header (the other
+// direction). F1, the way back and any first click are outside the timing.
+// state.range(1) is the display column clicked (5: number texts, 2: names).
+void BM_ListSortAfterF1(benchmark::State& state) {
+  Window w(kKline);
+  const bool next = state.range(0) != 0;
+  const int col = static_cast<int>(state.range(1));
+  auto click_header = [&w, col]() -> bool {
+    TStockGridView* view = ListView(w);
+    const TDrawGridEx* g = view != nullptr ? view->Grid().GetGridControl() : nullptr;
+    if (g == nullptr) return false;
+    const TRect r = g->CellRect(col, 0);
+    const TPoint p = g->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    (void)w.screen.Click(p.x, p.y);
+    w.loop.PumpUntilIdle();
+    w.Compose();
+    return true;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.frm->SetViewMode(app::kModeKline);
+    w.loop.PumpUntilIdle();
+    w.frm->ShowListInMode(app::kModeList);
+    w.loop.PumpUntilIdle();
+    w.Compose();
+    if (next && !click_header()) state.SkipWithError("no list view");
+    state.ResumeTiming();
+    if (!click_header()) {
+      state.SkipWithError("no list view");
+      break;
+    }
+    benchmark::DoNotOptimize(w.frm->Surface().Width());
+  }
+  if (TStockGridView* view = ListView(w)) {
+    state.counters["rows"] = view->GetRowCount();
+    state.counters["sorted_by"] = view->Grid().SortColumn();
+    state.counters["deferred_left"] = view->Grid().Cells.DeferredRowCount();
+  }
+}
+BENCHMARK(BM_ListSortAfterF1)->Args({0, 5})->Args({1, 5})->Args({0, 2})->Unit(benchmark::kMillisecond);
 
 // Floor of F1: the window's page painted, and the cells of the shown rows
 // only formatted (a number each, into a kept text) beside an allocation of

@@ -1,5 +1,7 @@
 #include "views/GridData.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "platform/Conventions.h"
@@ -22,11 +24,12 @@ void TGridData::ForgetDeferredRows() {
   if (deferred_count_ == 0 && !fill_) return;
   deferred_.clear();
   deferred_count_ = 0;
+  deferred_source_.clear();
   fill_ = nullptr;
   written_ahead_.clear();
 }
 
-void TGridData::DeferRows(std::function<void(int row)> fill, std::vector<int> written_ahead) {
+void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead) {
   ForgetDeferredRows();
   if (!fill || rows_.empty()) return;
   fill_ = std::move(fill);
@@ -38,9 +41,27 @@ void TGridData::DeferRows(std::function<void(int row)> fill, std::vector<int> wr
 
 void TGridData::WriteDeferredRow(int row) const {
   // Cleared first: the filler reads and writes the row through the table.
+  const int source = SourceOf(row);
   deferred_[row] = 0;
   if (--deferred_count_ == 0) deferred_.clear();
-  fill_(row);
+  fill_(row, source, -1);
+}
+
+bool TGridData::WrittenAhead(int col) const {
+  return std::find(written_ahead_.begin(), written_ahead_.end(), col) != written_ahead_.end();
+}
+
+void TGridData::WriteDeferredColumn(int col) {
+  if (deferred_count_ == 0 || WrittenAhead(col)) return;
+  for (int row = 0; row < static_cast<int>(deferred_.size()); ++row) {
+    if (deferred_[row] == 0) continue;
+    // Unflagged while the filler writes through the table, and still
+    // deferred after: its other cells are as the reset left them.
+    deferred_[row] = 0;
+    fill_(row, SourceOf(row), col);
+    deferred_[row] = 1;
+  }
+  written_ahead_.push_back(col);
 }
 
 void TGridData::WriteDeferredRows() const {
@@ -98,7 +119,10 @@ int TGridData::AddRow() {
   auto row = std::make_unique<TRowData>(col_count_);
   for (TCellData& cell : *row) ResetCell(cell);
   rows_.push_back(std::move(row));
-  if (deferred_count_ > 0) deferred_.push_back(0);
+  if (deferred_count_ > 0) {
+    deferred_.push_back(0);
+    if (!deferred_source_.empty()) deferred_source_.push_back(RowCount() - 1);
+  }
   return RowCount() - 1;
 }
 
@@ -108,6 +132,8 @@ TCellData* TGridData::Cell(int row, int col) {
 }
 
 const TCellData* TGridData::Cell(int row, int col) const {
+  // A column written ahead holds what the row's fill would write there.
+  if (deferred_count_ > 0 && WrittenAhead(col)) return PeekCell(row, col);
   const TRowData* r = Row(row);
   return r != nullptr && col >= 0 && col < static_cast<int>(r->size()) ? &(*r)[col] : nullptr;
 }
@@ -252,14 +278,34 @@ void TakeOrder(TRows& rows, const std::vector<Entry>& entries) {
   rows = std::move(sorted);
 }
 
+// The same order for a list kept beside the rows.
+template <typename T, typename Entry>
+void TakeOrder(std::vector<T>& values, const std::vector<Entry>& entries) {
+  std::vector<T> sorted(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) sorted[k] = values[static_cast<size_t>(entries[k].row)];
+  values = std::move(sorted);
+}
+
 }  // namespace
 
 void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
-  // Every row sorts by its written cells (rows move from here on).
-  WriteDeferredRows();
+  // Every row sorts by its written cell; a row still deferred moves with
+  // its filler's row, to be written whole when read.
+  WriteDeferredColumn(col);
+  auto take_order = [this, n](const auto& entries) {
+    if (deferred_count_ > 0) {
+      if (deferred_source_.empty()) {
+        deferred_source_.resize(static_cast<size_t>(n));
+        std::iota(deferred_source_.begin(), deferred_source_.end(), 0);
+      }
+      TakeOrder(deferred_, entries);
+      TakeOrder(deferred_source_, entries);
+    }
+    TakeOrder(rows_, entries);
+  };
   // A column of one kind is read once, its keys typed as they are read; a
   // cell of another kind ends that read and the column sorts as mixed.
   const uint8_t kind = (*rows_[0])[col].SortKind;
@@ -270,7 +316,7 @@ void TGridData::SortRows(int col, uint8_t direction) {
           return cell.SortKind == 0;
         })) {
       SortEntries(entries, direction, CompareTexts{});
-      TakeOrder(rows_, entries);
+      take_order(entries);
       return;
     }
   } else if (kind <= 2) {
@@ -282,7 +328,7 @@ void TGridData::SortRows(int col, uint8_t direction) {
           return true;
         })) {
       SortEntries(entries, direction, CompareNumbers{});
-      TakeOrder(rows_, entries);
+      take_order(entries);
       return;
     }
   }
@@ -298,7 +344,7 @@ void TGridData::SortRows(int col, uint8_t direction) {
     for (SortEntry& e : entries) e.number = conv::StrToFloatDef(*e.text, 0);
   }
   SortEntries(entries, direction, CompareMixed{});
-  TakeOrder(rows_, entries);
+  take_order(entries);
 }
 
 }  // namespace qa

@@ -6,11 +6,13 @@
 //
 // A big list may defer its rows (DeferRows): a deferred row is written by
 // the table's filler when something first reads it (Row, Cell: painting,
-// export, a code look-up) and every deferred row is written before a sort,
-// so a fill formats what is shown and readers see the same cells as if the
-// fill had written every row. A refill (Resize) resets of a row still
-// deferred only the cells its fill wrote ahead of deferring: the rest are
-// still as the last reset left them.
+// export), so a fill formats what is shown and readers see the same cells as
+// if the fill had written every row. Cells of the columns written ahead (a
+// list's code and name) are read without writing their row. A sort writes
+// only its column into the rows still deferred, which then move with their
+// filler's row; a column once written so counts as written ahead. A refill
+// (Resize) resets of a row still deferred only the cells written ahead: the
+// rest are still as the last reset left them.
 #pragma once
 
 #include <cstdint>
@@ -66,18 +68,24 @@ class TGridData {
   void Clear();
   void ResetCell(TCellData& cell) const;
 
+  // Writes table row `row` as the fill's row `source` (the row's index when
+  // the rows were deferred; they differ once a sort moved it): every cell
+  // for col < 0, else only cell col. Writes through the table (a reading of
+  // the row it writes does not call it again), and writing a row twice
+  // gives the same cells.
+  using TRowFiller = std::function<void(int row, int source, int col)>;
   // Every row of the table (reset, as Resize leaves them) is written by
-  // fill(row) when it is first read, sorted or WriteDeferredRows runs; the
-  // filler writes through the table (a reading of the row it writes does
-  // not call it again). Resize, Clear and SetColCount forget the filler.
-  // written_ahead: the columns the caller wrote since the Resize (every
-  // other cell of a deferred row must be as Resize left it).
-  void DeferRows(std::function<void(int row)> fill, std::vector<int> written_ahead = {});
+  // fill when it is first read or WriteDeferredRows runs; a sort writes its
+  // column of each with fill. Resize, Clear and SetColCount forget the
+  // filler. written_ahead: the columns the caller wrote since the Resize
+  // (every other cell of a deferred row must be as Resize left it).
+  void DeferRows(TRowFiller fill, std::vector<int> written_ahead = {});
   // Writes every row still deferred, in row order.
   void WriteDeferredRows() const;
   int DeferredRowCount() const { return deferred_count_; }
 
-  // nullptr outside the table. Reading a deferred row writes it.
+  // nullptr outside the table. Reading a deferred row writes it, but for
+  // the const Cell of a column written ahead.
   TRowData* Row(int row) {
     if (row < 0 || row >= RowCount()) return nullptr;
     if (deferred_count_ > 0 && deferred_[row] != 0) WriteDeferredRow(row);
@@ -107,14 +115,19 @@ class TGridData {
  private:
   void WriteDeferredRow(int row) const;
   void ForgetDeferredRows();
+  int SourceOf(int row) const { return deferred_source_.empty() ? row : deferred_source_[row]; }
+  bool WrittenAhead(int col) const;
+  // Writes column col of every row still deferred (it stays deferred).
+  void WriteDeferredColumn(int col);
 
   int col_count_ = 0;
   std::vector<std::unique_ptr<TRowData>> rows_;
-  // Deferred rows: a flag per row (by index; rows do not move while any is
-  // deferred, since a sort writes them all first) and their filler.
+  // Deferred rows: a flag per row, by index, and their filler; once a sort
+  // moved rows, the filler's row of each (empty: the row's own index).
   mutable std::vector<uint8_t> deferred_;
   mutable int deferred_count_ = 0;
-  std::function<void(int row)> fill_;
+  std::vector<int> deferred_source_;
+  TRowFiller fill_;
   std::vector<int> written_ahead_;
   // The defaults every row was last reset with (false: rows differ).
   bool reset_alike_ = true;

@@ -254,16 +254,16 @@ void TStockColligateGrid::FillData() {
   }
   fill_short_term_ = short_term;
   fill_error_shown_ = false;
-  Cells.DeferRows([this](int row) { FillDeferredRow(row); }, {1, 2});
+  Cells.DeferRows([this](int row, int source, int col) { FillDeferredRow(row, source, col); }, {1, 2});
 }
 
-void TStockColligateGrid::FillDeferredRow(int row) {
-  if (row < 0 || row >= static_cast<int>(fill_stocks_.size())) return;
-  TStock* stock = fill_stocks_[static_cast<size_t>(row)];
+void TStockColligateGrid::FillDeferredRow(int row, int source, int only_col) {
+  if (source < 0 || source >= static_cast<int>(fill_stocks_.size())) return;
+  TStock* stock = fill_stocks_[static_cast<size_t>(source)];
   if (stock == nullptr) return;
   std::string first_error;
   try {
-    FillRow(row, *stock, fill_short_term_, first_error);
+    FillRow(row, *stock, fill_short_term_, first_error, only_col);
   } catch (const std::exception& e) {
     const std::string text = "Row=" + std::to_string(row) + "---" + e.what();
     WriteLog(text);
@@ -279,10 +279,13 @@ void TStockColligateGrid::FillDeferredRow(int row) {
   }
 }
 
-void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::string& first_error) {
-  SetCodeCell(row, 1, stock.CodeText());
-  SetNameCell(row, 2, stock.Name(), stock.CodeText());
-  for (int col = 3; col < GetColCount(); ++col) {
+void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::string& first_error, int only_col) {
+  // only_col >= 0 writes that column alone (a sort's key), as the whole row
+  // would write it.
+  auto wanted = [only_col](int col) { return col >= 0 && (only_col < 0 || col == only_col); };
+  if (wanted(1)) SetCodeCell(row, 1, stock.CodeText());
+  if (wanted(2)) SetNameCell(row, 2, stock.Name(), stock.CodeText());
+  for (int col = only_col < 0 ? 3 : std::max(3, only_col); col < GetColCount() && wanted(col); ++col) {
     try {
       SetNumberCellC(row, col, kCellRight, kNoValueText);
     } catch (const std::exception& e) {
@@ -292,23 +295,29 @@ void TStockColligateGrid::FillRow(int row, TStock& stock, bool short_term, std::
     }
   }
   for (int kind : {kKindVolume, 36, 37, 38, 39, kKindAmount}) {
-    if (kind_col_[kind] >= 0) SetValueCellC(row, kind_col_[kind], kCellRight, 0, kNoValueText);
+    if (wanted(kind_col_[kind])) SetValueCellC(row, kind_col_[kind], kCellRight, 0, kNoValueText);
   }
   const RDataRecord_STK_DAY* day = RecordOf(stock);
-  if (day != nullptr) WriteDayColumns(row, stock, *day);
-  if (HasCompanyColumns(stock)) {
-    int cols[kCompanyColumns];
-    for (int i = 0; i < 14; ++i) cols[i] = kind_col_[kFirstCompany + i];
-    cols[14] = kind_col_[kKindIndustry];
-    WriteCompanyCells(row, stock, LatestDayPrice(stock), cols);
+  if (day != nullptr) WriteDayColumns(row, stock, *day, only_col);
+  int cols[kCompanyColumns];
+  bool company = false;
+  for (int i = 0; i < kCompanyColumns; ++i) {
+    const int c = kind_col_[i < 14 ? kFirstCompany + i : kKindIndustry];
+    cols[i] = wanted(c) ? c : -1;
+    company = company || cols[i] >= 0;
   }
-  if (short_term && day != nullptr) WriteShortTermColumns(row, stock, *day);
+  if (company && HasCompanyColumns(stock)) WriteCompanyCells(row, stock, LatestDayPrice(stock), cols);
+  if (short_term && day != nullptr) WriteShortTermColumns(row, stock, *day, only_col);
 }
 
-void TStockColligateGrid::WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& d) {
+void TStockColligateGrid::WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& d,
+                                          int only_col) {
   const std::string format(stock.PriceFormat());
   const int32_t pc = d.base.prev_close;
-  auto col = [&](int kind) { return kind_col_[kind]; };
+  auto col = [&](int kind) {
+    const int c = kind_col_[kind];
+    return only_col < 0 || c == only_col ? c : -1;
+  };
   if (col(kKindRegionHint) >= 0) SetTextCellC(row, col(kKindRegionHint), kCellLeft, "※");
   const int32_t prices[4] = {d.base.open, d.base.high, d.base.low, d.base.close};
   for (int k = 0; k < 4; ++k) {
@@ -345,9 +354,17 @@ void TStockColligateGrid::WriteDayColumns(int row, const TStock& stock, const RD
   if (col(kKindAmount) >= 0) SetAmountCell(row, col(kKindAmount), static_cast<double>(d.base.amount), stock.Code());
 }
 
-void TStockColligateGrid::WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& d) {
+void TStockColligateGrid::WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& d,
+                                                int only_col) {
   TDataManager* manager = DataManagerIfAny();
   for (int period = 0; period < 3; ++period) {
+    int days_col = kind_col_[kFirstShortStats + period];
+    int strength_col = kind_col_[kFirstShortStats + 3 + period];
+    if (only_col >= 0) {
+      if (days_col != only_col) days_col = -1;
+      if (strength_col != only_col) strength_col = -1;
+      if (days_col < 0 && strength_col < 0) continue;
+    }
     RShortTermEntry entry;
     const RShortTermEntry* found = nullptr;
     if (manager != nullptr) {
@@ -358,8 +375,6 @@ void TStockColligateGrid::WriteShortTermColumns(int row, const TStock& stock, co
         found = &entry;
       }
     }
-    const int days_col = kind_col_[kFirstShortStats + period];
-    const int strength_col = kind_col_[kFirstShortStats + 3 + period];
     if (days_col >= 0) SetTrendDaysCell(row, days_col, found);
     if (strength_col >= 0) SetStrengthCell(row, strength_col, found);
   }

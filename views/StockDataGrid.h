@@ -70,12 +70,14 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
   void ControlGone() override;
 
  private:
-  void FillRow(int row, TStock& stock, bool short_term, std::string& first_error);
-  // Writes a deferred row of the last FillData; the first error of the fill
-  // is shown in a box once.
-  void FillDeferredRow(int row);
-  void WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day);
-  void WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day);
+  // only_col >= 0: that column alone.
+  void FillRow(int row, TStock& stock, bool short_term, std::string& first_error, int only_col = -1);
+  // Writes a deferred row (or its column only_col) with the stock of row
+  // `source` of the last FillData; the first error of the fill is shown in
+  // a box once.
+  void FillDeferredRow(int row, int source, int only_col);
+  void WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day, int only_col);
+  void WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day, int only_col);
   const RDataRecord_STK_DAY* RecordOf(const TStock& stock) const;
   // The grid row of a data row under the mouse in the "域评价" column; -1
   // elsewhere.

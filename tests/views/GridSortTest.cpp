@@ -298,8 +298,10 @@ TEST(GridSortTest, ResizeAfterADeferredFillResetsEveryWrittenCell) {
     // Column 1 written ahead of the deferral, the others by the fill.
     for (int r = 0; r < t.RowCount(); ++r) Scribble(*t.Cell(r, 1), r);
     t.DeferRows(
-        [&t](int r) {
-          for (int col : {0, 2, 3}) Scribble(*t.Cell(r, col), 100 + r * 4 + col);
+        [&t](int r, int source, int only) {
+          for (int col : {0, 2, 3}) {
+            if (only < 0 || col == only) Scribble(*t.Cell(r, col), 100 + source * 4 + col);
+          }
         },
         {1});
     for (int r : c.read) ASSERT_NE(t.Row(r), nullptr);

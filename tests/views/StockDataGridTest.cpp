@@ -219,10 +219,11 @@ std::string RowDump(const TStockColligateGrid& g, int row) {
   return line;
 }
 
-// The list fill writes no row: each is written when first read, and every
-// one before a sort. Over a table of column sets, rows read later and in
-// any order hold what a fill writing every row at once held, and a sort of
-// the unread list by each column gives the same order as after that fill.
+// The list fill writes no row: each is written when first read, and a sort
+// writes only its column of each. Over a table of column sets, rows read
+// later and in any order hold what a fill writing every row at once held,
+// and sorts of the unread list by each column (and back after another
+// column) give the same rows in the same order as after that fill.
 TEST_F(StockDataGridTest, DeferredRowsHoldWhatAWholeFillWrites) {
   std::vector<std::unique_ptr<TStock>> stocks;
   TStockPtrList list;
@@ -273,6 +274,14 @@ TEST_F(StockDataGridTest, DeferredRowsHoldWhatAWholeFillWrites) {
       auto read = make();
       read->Cells.WriteDeferredRows();
       const uint8_t direction = col % 2 == 0 ? kSortAscending : kSortDescending;
+      unread->SortBy(col, direction);
+      read->SortBy(col, direction);
+      // The sort wrote its column only: the other rows are still deferred.
+      EXPECT_EQ(unread->Cells.DeferredRowCount(), rows) << "column " << col;
+      // Sorted again by another column: each row still writes its own stock.
+      const int other = col == 1 ? 3 : 1;
+      unread->SortBy(other, kSortAscending);
+      read->SortBy(other, kSortAscending);
       unread->SortBy(col, direction);
       read->SortBy(col, direction);
       for (int r = 0; r < rows; ++r) {
