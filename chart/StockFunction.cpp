@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace qa {
 namespace {
@@ -121,6 +124,26 @@ void MovingAverage(size_t count, int32_t days, Out* out, Value value) {
     out[i] = static_cast<Out>(divide(sum));
   }
 }
+
+// The ring of the last values of a window of n (n >= 1) bars: a pass over a
+// day list reads each bar through its record once and takes the value
+// leaving the window from here, not through that bar's record again.
+class WindowRing {
+ public:
+  explicit WindowRing(size_t n) {
+    size_t size = 1;
+    while (size < n) size <<= 1;
+    values_.resize(size);
+    mask_ = size - 1;
+  }
+  // The value put for bar i, while i is one of the last n bars put.
+  int64_t operator[](size_t i) const { return values_[i & mask_]; }
+  void Put(size_t i, int64_t value) { values_[i & mask_] = value; }
+
+ private:
+  std::vector<int64_t> values_;
+  size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -651,13 +674,22 @@ bool BollPass(const In& in, size_t count, size_t n, double up, double down, Stor
               uint64_t limit = UINT64_MAX) {
   int64_t sum = 0;
   Wide squares = 0;
+  // Over a day list, the close leaving the window comes from a ring.
+  constexpr bool kRing = std::is_same_v<In, RecordInput>;
+  std::optional<WindowRing> ring;
+  if constexpr (kRing) ring.emplace(std::min(n, count));
   for (size_t i = 0; i < count; ++i) {
     const int64_t close = in.Close(i);
     if (static_cast<uint64_t>(close < 0 ? -close : close) > limit) [[unlikely]] return false;
     sum += close;
     squares += static_cast<uint64_t>(close * close);
     if (i >= n) {
-      const int64_t old = in.Close(i - n);
+      int64_t old;
+      if constexpr (kRing) {
+        old = (*ring)[i - n];
+      } else {
+        old = in.Close(i - n);
+      }
       sum -= old;
       squares -= static_cast<uint64_t>(old * old);
     }
@@ -673,6 +705,7 @@ bool BollPass(const In& in, size_t count, size_t n, double up, double down, Stor
     }
     const double cd = static_cast<double>(c);
     const double sd = std::sqrt(spread_d / (cd * cd));
+    if constexpr (kRing) ring->Put(i, close);
     store(i, mid, mid + sd * up, mid - sd * down);
   }
   return true;
