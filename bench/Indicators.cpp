@@ -585,6 +585,72 @@ void BM_SixKernels(benchmark::State& state) {
 }
 BENCHMARK(BM_SixKernels);
 
+// The same six through the list forms a chart pane calls, with the same day
+// counts: the averages from the day list, the four record-writing ones into
+// the pane's 616-byte output records, the EMA over the closes as doubles
+// taken from the list (as a pane builds them). Its floor is BM_SixKernels.
+void BM_SixLists(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  TDoubleArray closes, ema(kBars);
+  for (auto _ : state) {
+    const TDayList& bars = Bars();
+    closes.resize(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) closes[i] = Base(bars, i).close;
+    CalculateCloseMA(bars, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    CalculateBoll(bars, 20, 2.0, 2.0, Outputs());
+    CalculateRSIs(bars, days, Outputs(), true);
+    CalculateOBV(bars, Outputs());
+    CalculateMACD(bars, 12, 26, 9, Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixLists);
+
+// The classic panes' set: four close averages (5, 10, 20, 30), MACD 12/26/9,
+// KDJ 9/3/3, RSI 6, 12 and 24 (plain), BOLL 20 (2, 2) and OBV with its
+// average; kernels over columns taken once an iteration, then the same
+// through the list forms.
+constexpr std::array<int32_t, 4> kPaneAverages = {5, 10, 20, 30};
+
+void BM_PaneKernels(benchmark::State& state) {
+  auto& out = PlainOut();
+  std::vector<int32_t> ma(kBars);
+  TBarColumns columns;
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (int32_t n : kPaneAverages) CloseMAKernel(columns.close, n, ma);
+    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
+    KdjKernel(columns, 9, 3, 3, 0, {out[0], out[1], out[2], out[3]});
+    const std::array<std::span<double>, kRsiLineCount> rsi = {out[0], out[1], out[2], {}, {}, {}, {}};
+    RsiLinesKernel(columns, days, false, rsi);
+    BollKernel(columns.close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    ObvKernel(columns, {out[0], out[1]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_PaneKernels);
+
+void BM_PaneLists(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  for (auto _ : state) {
+    for (int32_t n : kPaneAverages) CalculateCloseMA(Bars(), n, ma);
+    CalculateMACD(Bars(), 12, 26, 9, Outputs());
+    CalculateKDJ(Bars(), 9, 3, 3, Outputs(), 0);
+    CalculateRSIs(Bars(), days, Outputs(), false);
+    CalculateBoll(Bars(), 20, 2.0, 2.0, Outputs());
+    CalculateOBV(Bars(), Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_PaneLists);
+
 // ---- the library ----
 
 void BM_CloseMA(benchmark::State& state) {

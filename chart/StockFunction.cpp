@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace qa {
 namespace {
@@ -21,7 +24,14 @@ int32_t OrDefault(int32_t days, int32_t def) { return days >= 1 ? days : def; }
 // columns. Both give the same integers, so both forms compute the same
 // values.
 struct RecordInput {
+  // How far ahead a pass asks for the day record it reads next: the records
+  // lie apart on the heap, one or two lines each, and a pass that waits on
+  // each in turn costs several times its arithmetic.
+  static constexpr size_t kAhead = 16;
   const TDayList& bars;
+  void Ahead(size_t i) const {
+    if (i + kAhead < bars.size()) __builtin_prefetch(&bars[i + kAhead]->base);
+  }
   int32_t Close(size_t i) const { return Base(bars, i).close; }
   int32_t PrevClose(size_t i) const { return Base(bars, i).prev_close; }
   int32_t High(size_t i) const { return Base(bars, i).high; }
@@ -41,6 +51,7 @@ struct ColumnInput {
   int32_t High(size_t i) const { return high[i]; }
   int32_t Low(size_t i) const { return low[i]; }
   int64_t Volume(size_t i) const { return volume[i]; }
+  void Ahead(size_t) const {}
   const int32_t* close;
   const int32_t* prev_close;
   const int32_t* high;
@@ -122,16 +133,44 @@ void MovingAverage(size_t count, int32_t days, Out* out, Value value) {
   }
 }
 
+// The ring of the last values of a window of n (n >= 1) bars: a pass over a
+// day list reads each bar through its record once and takes the value
+// leaving the window from here, not through that bar's record again.
+class WindowRing {
+ public:
+  explicit WindowRing(size_t n) {
+    size_t size = 1;
+    while (size < n) size <<= 1;
+    values_.resize(size);
+    mask_ = size - 1;
+  }
+  // The value put for bar i, while i is one of the last n bars put.
+  int64_t operator[](size_t i) const { return values_[i & mask_]; }
+  void Put(size_t i, int64_t value) { values_[i & mask_] = value; }
+
+ private:
+  std::vector<int64_t> values_;
+  size_t mask_ = 0;
+};
+
 }  // namespace
 
 void CalculateCloseMA(const TDayList& bars, int32_t days, TPriceArray& out) {
   out.resize(bars.size());
-  MovingAverage(bars.size(), days, out.data(), [&bars](size_t i) { return int64_t{Base(bars, i).close}; });
+  const RecordInput in{bars};
+  MovingAverage(bars.size(), days, out.data(), [&in](size_t i) {
+    in.Ahead(i);
+    return int64_t{in.Close(i)};
+  });
 }
 
 void CalculateVolumeMA(const TDayList& bars, int32_t days, TBargainArray& out) {
   out.resize(bars.size());
-  MovingAverage(bars.size(), days, out.data(), [&bars](size_t i) { return Base(bars, i).volume; });
+  const RecordInput in{bars};
+  MovingAverage(bars.size(), days, out.data(), [&in](size_t i) {
+    in.Ahead(i);
+    return in.Volume(i);
+  });
 }
 
 void TakeBarColumns(const TDayList& bars, TBarColumns& out) {
@@ -234,6 +273,7 @@ void RsvPass(const In& in, size_t count, int32_t days, Sink sink) {
   SlidingExtreme<KeepGreater> highs(n, window);
   SlidingExtreme<KeepLess> lows(n, window);
   for (size_t i = 0; i < count; ++i) {
+    in.Ahead(i);
     highs.Push(i, in.High(i));
     lows.Push(i, in.Low(i));
     const int32_t low = lows.Extreme();
@@ -347,6 +387,8 @@ void MacdPass(const In& in, size_t count, int32_t fast, int32_t slow, int32_t de
   const double f2 = f.keep * f.keep, s2 = s.keep * s.keep, m2 = m.keep * m.keep;
   size_t i = 1;
   for (; i + 1 < count; i += 2) {
+    in.Ahead(i);
+    in.Ahead(i + 1);
     const double c1 = in.Close(i);
     const double c2 = in.Close(i + 1);
     const double tf1 = c1 * f.take, ts1 = c1 * s.take;
@@ -397,6 +439,7 @@ void MacdKernel(std::span<const int32_t> close, int32_t fast, int32_t slow, int3
   struct CloseOnly {
     const int32_t* close;
     int32_t Close(size_t i) const { return close[i]; }
+    void Ahead(size_t) const {}
   };
   MacdPass(CloseOnly{c}, count, fast, slow, dea_days, [=](size_t i, double dif, double dea) {
     dif_out[i] = dif;
@@ -435,6 +478,7 @@ void RsiPass(const In& in, size_t count, size_t all_bars, int32_t days, bool smo
       value(i);
     }
     for (; i < count; ++i) {
+      in.Ahead(i);
       const int64_t d = change(i);
       const int64_t rise = std::max<int64_t>(d, 0);
       const int64_t old = change(i - n);
@@ -450,6 +494,7 @@ void RsiPass(const In& in, size_t count, size_t all_bars, int32_t days, bool smo
   double up = 0;
   double abs = 0;
   for (size_t i = 0; i < count; ++i) {
+    in.Ahead(i);
     const double d = static_cast<double>(change(i));
     if (i == 0) {
       up = std::max(d, 0.0);
@@ -512,6 +557,7 @@ void RsiLinesPass(const In& in, size_t count, Lines& lines, size_t longest, Stor
     mask = size - 1;
   }
   for (size_t i = 0; i < count; ++i) {
+    in.Ahead(i);
     const int64_t d = static_cast<int64_t>(in.Close(i)) - in.PrevClose(i);
     if (!kSmoothed && !ring.empty()) ring[i & mask] = d;
     for (RsiLineState& line : lines) {
@@ -651,13 +697,23 @@ bool BollPass(const In& in, size_t count, size_t n, double up, double down, Stor
               uint64_t limit = UINT64_MAX) {
   int64_t sum = 0;
   Wide squares = 0;
+  // Over a day list, the close leaving the window comes from a ring.
+  constexpr bool kRing = std::is_same_v<In, RecordInput>;
+  std::optional<WindowRing> ring;
+  if constexpr (kRing) ring.emplace(std::min(n, count));
   for (size_t i = 0; i < count; ++i) {
+    in.Ahead(i);
     const int64_t close = in.Close(i);
     if (static_cast<uint64_t>(close < 0 ? -close : close) > limit) [[unlikely]] return false;
     sum += close;
     squares += static_cast<uint64_t>(close * close);
     if (i >= n) {
-      const int64_t old = in.Close(i - n);
+      int64_t old;
+      if constexpr (kRing) {
+        old = (*ring)[i - n];
+      } else {
+        old = in.Close(i - n);
+      }
       sum -= old;
       squares -= static_cast<uint64_t>(old * old);
     }
@@ -673,6 +729,7 @@ bool BollPass(const In& in, size_t count, size_t n, double up, double down, Stor
     }
     const double cd = static_cast<double>(c);
     const double sd = std::sqrt(spread_d / (cd * cd));
+    if constexpr (kRing) ring->Put(i, close);
     store(i, mid, mid + sd * up, mid - sd * down);
   }
   return true;
@@ -720,6 +777,7 @@ void BollKernel(std::span<const int32_t> close, int32_t days, double up, double 
   struct CloseOnly {
     const int32_t* close;
     int32_t Close(size_t i) const { return close[i]; }
+    void Ahead(size_t) const {}
   };
   if (!BollPass<uint64_t>(CloseOnly{close.data()}, count, n, up, down, store, BollLimit64(n, count))) {
     (void)BollPass<unsigned __int128>(CloseOnly{close.data()}, count, n, up, down, store);
@@ -741,6 +799,7 @@ void ObvPass(const In& in, size_t count, Store store) {
   double average = static_cast<double>(volume_sum) / 10000;
   store(0, average, average);
   for (size_t i = 1; i < count; ++i) {
+    in.Ahead(i);
     volume_sum += in.Close(i) < in.PrevClose(i) ? -in.Volume(i) : in.Volume(i);
     const double obv = static_cast<double>(volume_sum) / 10000;
     average = average * kObvKeep + obv * kObvTake;
@@ -779,6 +838,7 @@ void PriceObvPass(const In& in, size_t count, Store store) {
   double average = obv;
   store(0, obv, average);
   for (size_t i = 1; i < count; ++i) {
+    in.Ahead(i);
     const double change = (static_cast<double>(in.Close(i)) - in.PrevClose(i)) / 200;
     obv += static_cast<double>(in.Volume(i)) * change / 10000;
     average = average * kObvKeep + obv * kObvTake;

@@ -661,11 +661,20 @@ TEST(StockFunctionKernels, MovingAveragesTruncateExactlyAtTheExtremes) {
   const std::vector<int64_t> volumes = {INT64_MAX / 4, INT64_MAX / 4 - 1, 3, -5, -INT64_MAX / 4, 7, INT64_MAX / 5,
                                         -1,           -2,                 1, INT64_MAX / 3, -INT64_MAX / 3};
   const std::vector<int32_t> closes = {INT32_MAX, INT32_MAX - 1, -3, -INT32_MAX, 5, 7, 1, -1, 2, 3, INT32_MAX, 0};
-  for (int32_t days : {1, 2, 3, 7, 10, 12}) {
+  // The list forms too, over the same values.
+  TDayList bars = BarsFromCloses(closes);
+  for (size_t i = 0; i < bars.size(); ++i) bars[i]->base.volume = volumes[i];
+  for (int32_t days : {1, 2, 3, 4, 7, 8, 10, 11, 12, 13}) {
     std::vector<double> vma(volumes.size());
     std::vector<int32_t> ma(closes.size());
     VolumeMAKernel(volumes, days, vma);
     CloseMAKernel(closes, days, ma);
+    TPriceArray list_ma;
+    TBargainArray list_vma;
+    CalculateCloseMA(bars, days, list_ma);
+    CalculateVolumeMA(bars, days, list_vma);
+    ASSERT_EQ(list_ma.size(), closes.size());
+    ASSERT_EQ(list_vma.size(), volumes.size());
     for (size_t i = 0; i < volumes.size(); ++i) {
       const size_t first = i + 1 >= static_cast<size_t>(days) ? i + 1 - days : 0;
       int64_t vsum = 0, sum = 0;
@@ -676,6 +685,8 @@ TEST(StockFunctionKernels, MovingAveragesTruncateExactlyAtTheExtremes) {
       const int64_t c = static_cast<int64_t>(i - first + 1);
       EXPECT_EQ(vma[i], static_cast<double>(vsum / c)) << days << " " << i;
       EXPECT_EQ(ma[i], sum / c) << days << " " << i;
+      EXPECT_EQ(list_vma[i], static_cast<double>(vsum / c)) << days << " " << i;
+      EXPECT_EQ(list_ma[i], sum / c) << days << " " << i;
     }
   }
 }
