@@ -166,7 +166,9 @@ class DesktopTest : public ::testing::Test {
                                  // The intraday high/low window the server's list pops up at some hours
                                  // would cover what a test looks at.
                                  "\n[AutoShow]\nGDD_FS=0\n");
-    if (market != nullptr) ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market->Stocks()));
+    if (market != nullptr) {
+      ASSERT_TRUE(WriteStockCodeFile(dir.Sub("StockCode.dat"), market->Stocks()));
+    }
   }
   // `more`: further arguments of the server (its pushes, say).
   static void StartDemoServer(DemoServer& out, const std::vector<std::string>& more = {}) {
