@@ -4,6 +4,8 @@ time and syntax only, with the commands of a build folder configured
 without unity batches (CMake's default configuration). A unity batch
 compiles eight sources as one, so a header that an earlier source of the
 batch included hides a missing include in a later one; this check finds it.
+A warning in one of our files (below the source folder) fails the source
+too: every target builds without one.
 
     tools/include-check.py BUILD_DIR [--jobs N] [--only REGEX] [--skip REGEX]
 
@@ -34,7 +36,8 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-CACHE_FORMAT = b"include-check 1\n"
+# 2: a source passes only without a warning in our files.
+CACHE_FORMAT = b"include-check 2\n"
 
 
 def syntax_command(entry):
@@ -42,6 +45,23 @@ def syntax_command(entry):
     out = args.index("-o")
     del args[out:out + 2]
     return [a for a in args if a != "-c"] + ["-fsyntax-only"]
+
+
+WARNING = re.compile(r"^(.+?):\d+:(?:\d+:)? warning: ")
+
+
+def own_warnings(stderr, cwd, root, build):
+    """The compiler's warnings located in our files: below the source folder
+    but not the build folder."""
+    found = []
+    for line in stderr.splitlines():
+        m = WARNING.match(line)
+        if not m:
+            continue
+        path = os.path.normpath(os.path.join(cwd, m.group(1)))
+        if path.startswith(root + os.sep) and not path.startswith(build + os.sep):
+            found.append(line)
+    return found
 
 
 def cache_folder():
@@ -201,15 +221,21 @@ def main():
             depfile = os.path.join(tmp, "deps.d")
             extra = ["-MD", "-MF", depfile] if cache else []
             r = subprocess.run(command + extra, cwd=entry["directory"], capture_output=True, text=True)
-            if r.returncode == 0 and cache:
+            status = r.returncode
+            if status == 0 and own_warnings(r.stderr, entry["directory"], root, build):
+                status = 2
+            if status == 0 and cache:
                 cache.remember(key, depfile, entry["directory"])
-        return path, r.returncode, r.stderr
+        return path, status, r.stderr
 
     start = time.time()
     failed = []
     with ThreadPoolExecutor(options.jobs) as pool:
         for path, status, err in pool.map(check, sorted(sources.items())):
-            if status != 0:
+            if status == 2:
+                failed.append(path)
+                sys.stdout.write("include check: %s compiles with warnings\n%s\n" % (path, err))
+            elif status != 0:
                 failed.append(path)
                 sys.stdout.write("include check: %s does not compile on its own includes\n%s\n" % (path, err))
     compiler = "-"
