@@ -40,6 +40,7 @@
 #include "app/MainFrm.h"
 #include "app/MainViews.h"
 #include "app/Startup.h"
+#include "bench/BenchFolder.h"
 #include "bench/ChartWalkBars.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
@@ -99,8 +100,7 @@ void AddDayTicks(int32_t code, int32_t date) {
 struct Market {
   Market() : clock(*conv::YmdToDate(kDay) + 15.0 / 24 + 5.0 / 1440), scoped(clock) {
     TuneHeapForLongRun();
-    char tmpl[] = "/tmp/qa_bench_mainwindow_XXXXXX";
-    dir = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
+    dir = qa::bench::ProcessFolder("mainwindow");
     SetProgramDir(dir);
     std::ofstream(dir + "/QaStock.ini") << "[Server]\nAutoConnect=0\n";
     app::StartUp(false);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "quote/HqData.h"
@@ -106,10 +107,7 @@ BENCHMARK(BM_RealTimeFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ColligateFill(benchmark::State& state) {
   Market& m = TheMarket();
-  static const std::string folder = [] {
-    char path[] = "/tmp/qa_bench_styles_XXXXXX";
-    return std::string(mkdtemp(path));
-  }();
+  static const std::string folder = qa::bench::ProcessFolder("styles");
   TXMLGridStyleDataSet& doc = LoadProcessGridStyles(folder, nullptr);
   TGridHeadRecords all;
   InitGridHeadRecords(all);
