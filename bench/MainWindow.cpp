@@ -471,13 +471,12 @@ constexpr std::string_view kTyped = "600000";
 
 void BM_TypedCode(benchmark::State& state) {
   Window w(kKline);
-  size_t lines = 0;
   for (auto _ : state) {
     for (char c : kTyped) {
       char32_t key = static_cast<unsigned char>(c);
       w.frm->FormKeyPress(key);
     }
-    lines += static_cast<size_t>(w.frm->TypedCodeList().Items().Count());
+    benchmark::DoNotOptimize(w.frm->TypedCodeList().Items().Count());
     w.frm->SetCodeBoxText(std::string());
   }
   state.counters["last_lines"] = w.frm->TypedCodeList().Items().Count();
