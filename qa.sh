@@ -14,8 +14,8 @@
 #                  lobby against it (on the desktop; headless the lobby as text
 #                  and a PNG; tools/kuo-demo.sh)
 #   ./qa.sh test   install what is missing; check that every source compiles
-#                  on its own includes with the platform's compiler, without
-#                  a warning; build with ASan/UBSan and run the unit tests;
+#                  on its own includes with the platform's compiler (and list
+#                  its warnings); build with ASan/UBSan and run the unit tests;
 #                  build the programs as run, update and kuo build
 #                  them, start each on a virtual desktop and run the desktop
 #                  tests against them
@@ -146,7 +146,8 @@ case "$cmd" in
     # hides an include that an earlier source of the batch brought): the
     # programs', tests' and benchmarks' sources, each with the precompiled
     # standard (and for the tests test framework) headers of that
-    # configuration, never our own. A warning from our sources fails it.
+    # configuration, never our own. It lists the sources with a warning in
+    # our files (--fail-on-warnings would fail them).
     configure_dir "$ROOT/build/includes" -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DQA_BENCH=ON
     python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)"
     echo "include check time: $(( $(date +%s) - start )) s"

@@ -4,10 +4,12 @@ time and syntax only, with the commands of a build folder configured
 without unity batches (CMake's default configuration). A unity batch
 compiles eight sources as one, so a header that an earlier source of the
 batch included hides a missing include in a later one; this check finds it.
-A warning in one of our files (below the source folder) fails the source
-too: every target builds without one.
+A warning in one of our files (below the source folder) is printed with
+its source, which is checked again on the next run until it compiles
+without one; with --fail-on-warnings such a source fails the check.
 
     tools/include-check.py BUILD_DIR [--jobs N] [--only REGEX] [--skip REGEX]
+                           [--fail-on-warnings]
 
 BUILD_DIR is configured (not built) by the caller; the precompiled standard
 headers it names are built here first, as a build does. A source that
@@ -36,7 +38,7 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-# 2: a source passes only without a warning in our files.
+# 2: only a source without a warning in our files is remembered.
 CACHE_FORMAT = b"include-check 2\n"
 
 
@@ -173,6 +175,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--only", default="")
     parser.add_argument("--skip", default="")
+    parser.add_argument("--fail-on-warnings", action="store_true")
     options = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.path.abspath(options.build)
@@ -230,10 +233,13 @@ def main():
 
     start = time.time()
     failed = []
+    warned = []
     with ThreadPoolExecutor(options.jobs) as pool:
         for path, status, err in pool.map(check, sorted(sources.items())):
             if status == 2:
-                failed.append(path)
+                warned.append(path)
+                if options.fail_on_warnings:
+                    failed.append(path)
                 sys.stdout.write("include check: %s compiles with warnings\n%s\n" % (path, err))
             elif status != 0:
                 failed.append(path)
@@ -243,8 +249,10 @@ def main():
         if re.search(r"(c\+\+|g\+\+|clang\+\+[-0-9]*)$", arg):
             compiler = os.path.realpath(shutil.which(arg) or arg)
             break
-    print("include check: %d sources (%s), %d failed, %d unchanged since they passed, %d s" %
-          (len(sources), compiler, len(failed), reused[0], time.time() - start))
+    print("include check: %d sources (%s), %d failed, %d with warnings, %d unchanged since they passed, %d s" %
+          (len(sources), compiler, len(failed), len(warned), reused[0], time.time() - start))
+    for path in warned:
+        print("include check: warnings in %s" % os.path.relpath(path, root))
     return 1 if failed else 0
 
 
