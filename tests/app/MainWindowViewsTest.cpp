@@ -324,7 +324,9 @@ TEST_F(MainWindowViewsTest, IndexStripAtTheBottomAndTabStripInsideTheChartViews)
     EXPECT_EQ(tabs->Width(), kLeftStripWidth);
     EXPECT_GT(tabs->Height(), 200);
     EXPECT_EQ(DifferingPixels(picture, *tabs, *frm_), 0);
-    if (c.mode == kModeKline) ASSERT_TRUE(SaveControlToPng(*frm_, dir_.Sub("main-kline.png")));
+    if (c.mode == kModeKline) {
+      ASSERT_TRUE(SaveControlToPng(*frm_, dir_.Sub("main-kline.png")));
+    }
   }
   // The strip shows the quote in its first line; a double click shows the index.
   const std::vector<RDpTextPart> parts = strip->Line(0).Parts();

@@ -423,7 +423,9 @@ TEST(DywqOverlay, HintBoxesOfNearBarsDoNotOverlap) {
       return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.item == item; });
     };
     EXPECT_GT(count_of(&o.pane->HintBox()), 0) << c.what;
-    if (!c.period_hints.empty()) EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
+    if (!c.period_hints.empty()) {
+      EXPECT_GT(count_of(&o.pane->TextBox()), 0) << c.what;
+    }
     for (int bar : c.marked) {
       TPlacedMark small;
       EXPECT_TRUE(o.MarkOf(bar, &o.pane->SmallPicture(), small)) << c.what << " " << bar;
