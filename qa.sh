@@ -14,8 +14,9 @@
 #                  lobby against it (on the desktop; headless the lobby as text
 #                  and a PNG; tools/kuo-demo.sh)
 #   ./qa.sh test   install what is missing; check that every source compiles
-#                  on its own includes; build with ASan/UBSan and run the unit
-#                  tests; build the programs as run, update and kuo build
+#                  on its own includes with the platform's compiler (and list
+#                  its warnings); build with ASan/UBSan and run the unit tests;
+#                  build the programs as run, update and kuo build
 #                  them, start each on a virtual desktop and run the desktop
 #                  tests against them
 #   ./qa.sh bench  install what is missing, build optimised, run the benchmarks,
@@ -141,21 +142,14 @@ case "$cmd" in
     install_missing
     start=$(date +%s)
     # Every source on its own includes, one at a time, as CMake's default
-    # configuration compiles it (a unity batch hides an include that an
-    # earlier source of the batch brought): the programs' sources with the
-    # platform's compiler (gcc), the tests' and benchmarks' with clang where
-    # installed, which reads their precompiled test framework lazily (gcc
-    # takes three times as long for them).
+    # configuration compiles it with the platform's compiler (a unity batch
+    # hides an include that an earlier source of the batch brought): the
+    # programs', tests' and benchmarks' sources, each with the precompiled
+    # standard (and for the tests test framework) headers of that
+    # configuration, never our own. It lists the sources with a warning in
+    # our files (--fail-on-warnings would fail them).
     configure_dir "$ROOT/build/includes" -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DQA_BENCH=ON
-    tests_by=$(build_compiler)
-    if [ "$tests_by" = "-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" ]; then
-      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)"
-    else
-      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)" --skip '(tests|bench|fuzz)/'
-      # shellcheck disable=SC2086
-      configure_dir "$ROOT/build/includes-clang" $tests_by -DQA_BENCH=ON
-      python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes-clang" --jobs "$(jobs)" --only '(tests|bench|fuzz)/'
-    fi
+    python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)"
     echo "include check time: $(( $(date +%s) - start )) s"
     build_start=$(date +%s)
     # The unit tests with the sanitizers: every unit-test program runs two

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "platform/Files.h"
 #include "views/GridStyles.h"
 
@@ -18,8 +19,7 @@ namespace {
 
 const std::string& Folder() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/qa-bench-gridstyle-XXXXXX";
-    std::string d = ::mkdtemp(tmpl);
+    std::string d = qa::bench::ProcessFolder("gridstyle");
     qa::SetProgramDir(d);
     return d;
   }();

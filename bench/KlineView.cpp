@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "bench/ChartWalkBars.h"
 #include "chart/ChartLibrary.h"
 #include "chart/ChartPicture.h"
@@ -42,8 +43,7 @@ void FillBars(TDayList& list) { qa::bench::AppendChartWalkBars(list, kBars); }
 // A program folder of its own (the view reads and writes its pane layout).
 struct Setup {
   Setup() {
-    char tmpl[] = "/tmp/qa_bench_kline_XXXXXX";
-    dir = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
+    dir = qa::bench::ProcessFolder("kline");
     SetProgramDir(dir);
     InitChartLibrary();
     TStock* stock = GetStockManager().AddStockByCode(600000, "浦发银行", 1);

@@ -42,6 +42,7 @@
 #include "app/MainFrm.h"
 #include "app/MainViews.h"
 #include "app/Startup.h"
+#include "bench/BenchFolder.h"
 #include "bench/ChartWalkBars.h"
 #include "core/Stock.h"
 #include "core/StockManager.h"
@@ -101,8 +102,7 @@ void AddDayTicks(int32_t code, int32_t date) {
 struct Market {
   Market() : clock(*conv::YmdToDate(kDay) + 15.0 / 24 + 5.0 / 1440), scoped(clock) {
     TuneHeapForLongRun();
-    char tmpl[] = "/tmp/qa_bench_mainwindow_XXXXXX";
-    dir = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
+    dir = qa::bench::ProcessFolder("mainwindow");
     SetProgramDir(dir);
     std::ofstream(dir + "/QaStock.ini") << "[Server]\nAutoConnect=0\n";
     app::StartUp(false);
@@ -473,13 +473,12 @@ constexpr std::string_view kTyped = "600000";
 
 void BM_TypedCode(benchmark::State& state) {
   Window w(kKline);
-  size_t lines = 0;
   for (auto _ : state) {
     for (char c : kTyped) {
       char32_t key = static_cast<unsigned char>(c);
       w.frm->FormKeyPress(key);
     }
-    lines += static_cast<size_t>(w.frm->TypedCodeList().Items().Count());
+    benchmark::DoNotOptimize(w.frm->TypedCodeList().Items().Count());
     w.frm->SetCodeBoxText(std::string());
   }
   state.counters["last_lines"] = w.frm->TypedCodeList().Items().Count();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "core/Stock.h"
 #include "core/StockCode.h"
 #include "quote/HqData.h"
@@ -106,10 +107,7 @@ BENCHMARK(BM_RealTimeFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ColligateFill(benchmark::State& state) {
   Market& m = TheMarket();
-  static const std::string folder = [] {
-    char path[] = "/tmp/qa_bench_styles_XXXXXX";
-    return std::string(mkdtemp(path));
-  }();
+  static const std::string folder = qa::bench::ProcessFolder("styles");
   TXMLGridStyleDataSet& doc = LoadProcessGridStyles(folder, nullptr);
   TGridHeadRecords all;
   InitGridHeadRecords(all);
@@ -123,10 +121,21 @@ void BM_ColligateFill(benchmark::State& state) {
   TStockColligateGrid grid;
   grid.SetGridStyle(doc.StyleCount() - 1);
   grid.SetStockList(&m.list);
-  for (auto _ : state) grid.FillData();
+  if (state.range(0) == 0) {
+    // The whole refill, as the floor counts it: every deferred row written
+    // (what a sort or an export reads).
+    for (auto _ : state) {
+      grid.FillData();
+      grid.Cells.WriteDeferredRows();
+    }
+  } else {
+    // The refill alone: code and name, the other cells left to the first
+    // reading of their row.
+    for (auto _ : state) grid.FillData();
+  }
   state.SetItemsProcessed(state.iterations() * kStocks);
 }
-BENCHMARK(BM_ColligateFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColligateFill)->ArgName("deferred")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ColligateFloor(benchmark::State& state) { FormatFloor(state, kStocks, 32, 12); }
 BENCHMARK(BM_ColligateFloor)->Unit(benchmark::kMillisecond);

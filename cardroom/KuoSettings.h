@@ -69,7 +69,8 @@ class TGameSettings {
   std::map<std::string, std::string> values_;  // "SECTION\nKEY" upper case -> value
 };
 
-// Colour names as the VCL writes them ("clBlack"; others "$00BBGGRR").
+// The name a colour is stored under in the settings file: its name from
+// NamedColors() ("clBlack"), else "$" and eight hex digits of 0x00BBGGRR.
 std::string ColorToName(uint32_t color);
 // The colour of a name or "$hex" text; false for anything else.
 bool NameToColor(std::string_view name, uint32_t* color);

@@ -209,8 +209,8 @@ class MessageLoop {
 };
 
 // A timer that ticks on the GUI thread from the installed clock's steady time.
-// GUI thread only. Made with interval 1000 and enabled, as the VCL timer, so
-// it starts when it gets its OnTimer handler. It runs while it is enabled, its interval is above 0 and it
+// GUI thread only. Made with interval 1000 and enabled, so it starts when it
+// gets its OnTimer handler. It runs while it is enabled, its interval is above 0 and it
 // has an OnTimer handler; the first tick comes one interval after it starts.
 // Enabling a running timer does not restart it; changing the interval, or
 // disabling and enabling, does. Ticks never come in a burst: ticks missed

@@ -29,7 +29,6 @@ constexpr uint8_t kSignalTypeLimit = 156;
 constexpr uint8_t kIgnoredSignalType = 126;  // '~'
 constexpr uint8_t kMainWindowSignalType = 72;  // 'H'
 constexpr uint8_t kMultiItemSignalType = 78;   // 'N'
-constexpr size_t kItemRowSize = 4 + 4 + 1 + 2;
 }  // namespace
 
 // ---- frame 202 -----------------------------------------------------------------------------

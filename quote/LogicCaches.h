@@ -82,6 +82,8 @@ class TStockData_SCLD {
 
 class TStockData_JSZT : public TDataSourceE {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   // Mode 0: by kind.
   bool Find(uint8_t kind, RDataRecords_JSZT& out) const;
   // Mode 1: by kind and value; when missing, the 17 bytes after the kind

@@ -86,6 +86,8 @@ class TRequestPacer {
 
 class TStockData_XWZX : public TNotifyingCache {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   void Update(std::span<const RStockInfos_XWZX> records);
   const TStockList_XWZX& List() const { return list_; }
   void Clear() { list_.Clear(); }
@@ -96,6 +98,8 @@ class TStockData_XWZX : public TNotifyingCache {
 
 class TStockData_STKZX : public TNotifyingCache {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   // Empties the list when the code changes.
   void SetCode(int32_t code);
   int32_t Code() const { return code_; }
@@ -110,6 +114,8 @@ class TStockData_STKZX : public TNotifyingCache {
 
 class TStockData_SCRQ : public TNotifyingCache {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   // Replaces the list with the records, in the order given.
   void Update(std::span<const RStockDatas_SCRQ> records);
   const TStockList_SCRQ& List() const { return list_; }
@@ -121,6 +127,8 @@ class TStockData_SCRQ : public TNotifyingCache {
 
 class TStockData_KDJ2_JZTJ : public TNotifyingCache {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   void Update(std::span<const RDataRecords_KDJ2_JZTJ> records);
   const TStockList_KDJ2_JZTJ& List() const { return list_; }
   void Clear() { list_.Clear(); }
@@ -132,6 +140,8 @@ class TStockData_KDJ2_JZTJ : public TNotifyingCache {
 // Strategy list, paced as a whole.
 class TStockData_CLPGC_XX : public TNotifyingCache {
  public:
+  // The listener's Update stays visible beside the records' one.
+  using TDataSourceE::Update;
   void Update(std::span<const RDataRecords_CLGPC_XX> records);
   // Copies the record of the strategy id; false when unknown.
   bool FindRecord(int32_t id, RDataRecords_CLGPC_XX& out) const;

@@ -22,10 +22,10 @@ struct TResultWindowHooks {
   std::function<HWND()> kpl_window;
   // The signal result window of a signal type (`GetSignalResultForm`), made
   // when missing; its handle, 0 when it cannot be made.
-  std::function<HWND(int signal_type)> signal_result_window;
+  std::function<HWND(int signal_type)> signal_result_window{};
   // The meridian-line real-time pick window (`TFrmZWX_SSXG`): its handle
   // when the process-wide instance exists and is visible, else 0.
-  std::function<HWND()> visible_meridian_pick_window;
+  std::function<HWND()> visible_meridian_pick_window{};
 };
 
 // Replaces the registered hooks (an empty hook unregisters that answer).

@@ -43,7 +43,7 @@ struct TSignalResultGroup {
   bool reload_when_visible = false;
   // Run after a push showed the window (the strategy-pool window's frame
   // asks for its data again); empty: nothing.
-  std::function<void(TFrmJG_B&)> after_push;
+  std::function<void(TFrmJG_B&)> after_push{};
 };
 void RegisterSignalResultGroup(int group_key, TSignalResultGroup group);
 // The group registered under the key (empty when none).
@@ -55,12 +55,12 @@ struct TResultWindowClass {
   std::function<bool()> auto_show;   // the push option; empty: pushes show nothing
   // Windows on another base than TFrmJG: the instance (made on first use),
   // the instance when it exists, and the user launch's request.
-  std::function<TForm&()> get_form;
-  std::function<TForm*()> made_form;
-  std::function<bool()> request;
+  std::function<TForm&()> get_form{};
+  std::function<TForm*()> made_form{};
+  std::function<bool()> request{};
   // Run first by a push (a window that reloads from its cache), whatever
   // the option says.
-  std::function<void()> on_push;
+  std::function<void()> on_push{};
 };
 void RegisterResultWindowClass(std::string_view window_class, TResultWindowClass entry);
 bool IsResultWindowClassRegistered(std::string_view window_class);

@@ -569,7 +569,7 @@ std::string TStockSignal_DYWQ_ZB_A::GetTitle() { return FullTitle(title_); }
 
 TStockSignal_DYWQ_GD::TStockSignal_DYWQ_GD(TPaneHost& chart, int type)
     : TStockSignal_DYWQ_ZB_A(chart, type == 0 ? " 碧波通宝之高点" : " 碧波通宝之低点", false, true) {
-  SetData(std::make_unique<TDataItem_DYWQ_GDD>(*this, type));
+  SetDataItem(std::make_unique<TDataItem_DYWQ_GDD>(*this, type));
   Info().Side = type == 0 ? 255 : 1;
   Info().Colour = type == 0 ? 0x00FFFF : 0x0000FF;
   Info().Set(TInfoItem_DYWQ_ZB::kHover, true);
@@ -592,7 +592,7 @@ TStockSignal_DYWQ_DD::TStockSignal_DYWQ_DD(TPaneHost& chart) : TStockSignal_DYWQ
 
 TStockSignal_DYWQ_LSAN::TStockSignal_DYWQ_LSAN(TPaneHost& chart)
     : TStockSignal_DYWQ_ZB_A(chart, " 碧波通宝经典案例", false, false) {
-  SetData(std::make_unique<TDataItem_DYWQ_LSAN>(*this));
+  SetDataItem(std::make_unique<TDataItem_DYWQ_LSAN>(*this));
   SetBlinks(false);
   if (TPaneDrawItems* items = Items()) items->ExRightsMarks.SetVisible(false);
 }
@@ -613,17 +613,17 @@ std::string TypeTitle(int type) { return " " + std::string(GetSignalName(type, t
 }  // namespace
 
 TStockSignal_DYWQ_CFQ::TStockSignal_DYWQ_CFQ(TPaneHost& chart) : TStockSignal_DYWQ_ZB_B(chart, TypeTitle(kCfqSignalType)) {
-  SetData(std::make_unique<TDataItem_DYWQ_ZB_JS>(*this, kCfqSignalType));
+  SetDataItem(std::make_unique<TDataItem_DYWQ_ZB_JS>(*this, kCfqSignalType));
 }
 
 TStockSignal_JJDB::TStockSignal_JJDB(TPaneHost& chart, int type) : TStockSignal_DYWQ_ZB_B(chart, TypeTitle(type)) {
-  SetData(std::make_unique<TDataItem_DYWQ_ZB_NC>(*this, type));
+  SetDataItem(std::make_unique<TDataItem_DYWQ_ZB_NC>(*this, type));
   for (int flag : {TInfoItem_DYWQ_ZB::kHover, TInfoItem_DYWQ_ZB::kHoverHint, TInfoItem_DYWQ_ZB::kHoverNoLabel})
     Info().Set(flag, true);
 }
 
 TStockSignal_QAAI::TStockSignal_QAAI(TPaneHost& chart) : TStockSignal_DYWQ_ZB_B(chart, TypeTitle(kAiSignalType)) {
-  SetData(std::make_unique<TDataItem_DYWQ_ZB_NC>(*this, kAiSignalType));
+  SetDataItem(std::make_unique<TDataItem_DYWQ_ZB_NC>(*this, kAiSignalType));
   for (int flag : {TInfoItem_DYWQ_ZB::kHint, TInfoItem_DYWQ_ZB::kHover, TInfoItem_DYWQ_ZB::kHoverNoLabel})
     Info().Set(flag, true);
 }

@@ -242,7 +242,7 @@ class TStockSignal_DYWQ_ZB_A : public TStockSignal_DYWQ_ZB, public IRequestArgum
   using TStockCalculate::CalcStateText;
 
  protected:
-  void SetData(std::unique_ptr<TDataItem_DYWQ_ZB> data) { data_ = std::move(data); }
+  void SetDataItem(std::unique_ptr<TDataItem_DYWQ_ZB> data) { data_ = std::move(data); }
   void SetBlinks(bool on) { blinks_ = on; }
   // The marks of every visible bar; symbol and label only for a flash step.
   void DrawMarksOfBars(Canvas& canvas, bool full, int phase);

@@ -4,8 +4,12 @@ time and syntax only, with the commands of a build folder configured
 without unity batches (CMake's default configuration). A unity batch
 compiles eight sources as one, so a header that an earlier source of the
 batch included hides a missing include in a later one; this check finds it.
+A warning in one of our files (below the source folder) is printed with
+its source, which is checked again on the next run until it compiles
+without one; with --fail-on-warnings such a source fails the check.
 
     tools/include-check.py BUILD_DIR [--jobs N] [--only REGEX] [--skip REGEX]
+                           [--fail-on-warnings]
 
 BUILD_DIR is configured (not built) by the caller; the precompiled standard
 headers it names are built here first, as a build does. A source that
@@ -34,7 +38,8 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-CACHE_FORMAT = b"include-check 1\n"
+# 2: only a source without a warning in our files is remembered.
+CACHE_FORMAT = b"include-check 2\n"
 
 
 def syntax_command(entry):
@@ -42,6 +47,23 @@ def syntax_command(entry):
     out = args.index("-o")
     del args[out:out + 2]
     return [a for a in args if a != "-c"] + ["-fsyntax-only"]
+
+
+WARNING = re.compile(r"^(.+?):\d+:(?:\d+:)? warning: ")
+
+
+def own_warnings(stderr, cwd, root, build):
+    """The compiler's warnings located in our files: below the source folder
+    but not the build folder."""
+    found = []
+    for line in stderr.splitlines():
+        m = WARNING.match(line)
+        if not m:
+            continue
+        path = os.path.normpath(os.path.join(cwd, m.group(1)))
+        if path.startswith(root + os.sep) and not path.startswith(build + os.sep):
+            found.append(line)
+    return found
 
 
 def cache_folder():
@@ -153,6 +175,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--only", default="")
     parser.add_argument("--skip", default="")
+    parser.add_argument("--fail-on-warnings", action="store_true")
     options = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = os.path.abspath(options.build)
@@ -201,15 +224,24 @@ def main():
             depfile = os.path.join(tmp, "deps.d")
             extra = ["-MD", "-MF", depfile] if cache else []
             r = subprocess.run(command + extra, cwd=entry["directory"], capture_output=True, text=True)
-            if r.returncode == 0 and cache:
+            status = r.returncode
+            if status == 0 and own_warnings(r.stderr, entry["directory"], root, build):
+                status = 2
+            if status == 0 and cache:
                 cache.remember(key, depfile, entry["directory"])
-        return path, r.returncode, r.stderr
+        return path, status, r.stderr
 
     start = time.time()
     failed = []
+    warned = []
     with ThreadPoolExecutor(options.jobs) as pool:
         for path, status, err in pool.map(check, sorted(sources.items())):
-            if status != 0:
+            if status == 2:
+                warned.append(path)
+                if options.fail_on_warnings:
+                    failed.append(path)
+                sys.stdout.write("include check: %s compiles with warnings\n%s\n" % (path, err))
+            elif status != 0:
                 failed.append(path)
                 sys.stdout.write("include check: %s does not compile on its own includes\n%s\n" % (path, err))
     compiler = "-"
@@ -217,8 +249,10 @@ def main():
         if re.search(r"(c\+\+|g\+\+|clang\+\+[-0-9]*)$", arg):
             compiler = os.path.realpath(shutil.which(arg) or arg)
             break
-    print("include check: %d sources (%s), %d failed, %d unchanged since they passed, %d s" %
-          (len(sources), compiler, len(failed), reused[0], time.time() - start))
+    print("include check: %d sources (%s), %d failed, %d with warnings, %d unchanged since they passed, %d s" %
+          (len(sources), compiler, len(failed), len(warned), reused[0], time.time() - start))
+    for path in warned:
+        print("include check: warnings in %s" % os.path.relpath(path, root))
     return 1 if failed else 0
 
 

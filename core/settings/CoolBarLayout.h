@@ -33,7 +33,7 @@ class ICoolBandList {
   virtual void MoveBand(int from, int to) = 0;
 };
 
-// ICoolBandList over a cool bar control whose bands have the VCL shape:
+// ICoolBandList over a cool bar control whose bands have this shape:
 // Band(i) with Control() (named), Break/SetBreak, Width/SetWidth,
 // Visible/SetVisible and SetIndex (a move) - platform/gfx TCoolBar. A
 // template, so this header needs no control headers; instantiate it where

@@ -259,7 +259,8 @@ void TakeFrame(GameWindow& w, const unsigned char* bytes, int32_t count) {
   while (w.shown.size() > kShownFrames) w.shown.pop_front();
 }
 
-std::string Le32(int32_t v) {
+// The window entry points use it; a library built without them does not.
+[[maybe_unused]] std::string Le32(int32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return s;
@@ -316,7 +317,7 @@ void SeatCentre(int seats, int seat, int32_t w, int32_t top, int32_t h, int32_t&
   }
 }
 
-void Paint(const GameWindow& g, const Pen& pen, int32_t w, int32_t h) {
+[[maybe_unused]] void Paint(const GameWindow& g, const Pen& pen, int32_t w, int32_t h) {
   pen.Fill(0, 0, w, h, kFelt);
   pen.Text(10, 6, g.player, kWhite);
   if (g.table > 0) pen.Text(w - 60, 6, "-" + std::to_string(g.table) + "- " + kTextTable, kGold);

@@ -138,7 +138,6 @@ class TApplication {
   int hint_hide_pause_ = 2500;
   TControl* hint_control_ = nullptr;  // the control the mouse rests on
   bool hint_done_ = false;            // shown or cancelled for hint_control_
-  bool hint_was_shown_ = false;       // a hint showed for the previous control
   std::unique_ptr<THintWindow> window_;
   std::unique_ptr<TTimer> show_timer_, hide_timer_;
   std::vector<HintRecord> hint_log_;

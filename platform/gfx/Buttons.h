@@ -128,7 +128,6 @@ class TCheckBox : public TCustomControl {
   void Toggle();
   TCheckBoxState state_ = TCheckBoxState::kUnchecked;
   bool allow_grayed_ = false;
-  bool toggling_ = false;
 };
 
 class TRadioButton : public TCustomControl {
@@ -150,7 +149,6 @@ class TRadioButton : public TCustomControl {
 
  private:
   bool checked_ = false;
-  bool in_click_ = false;
 };
 
 class TGroupBox : public TCustomControl {

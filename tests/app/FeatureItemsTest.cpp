@@ -196,7 +196,6 @@ int RecordLaunch(const std::string& program, const std::vector<std::string>& arg
 
 constexpr const char* kQNewer = "当前已有最新版本，是否运行在线自动升级到最新版本？";
 constexpr const char* kQClose = "当前已有最新版本，现在运行在线升级，升级要关闭软件，是否关闭软件？";
-constexpr const char* kQAgain = "当前版本已经是最新版本，是否需要再次更新？！";
 constexpr int64_t kProgram = 0xC8010000;  // 200.1.0.0: above 2^31
 
 struct RjsjCase {

@@ -97,7 +97,9 @@ TEST_F(MainBarsTest, BandsInDesignOrderWithTheirRowsAndSizes) {
     EXPECT_EQ(band.MinHeight(), c.min_height);
     EXPECT_EQ(band.MinWidth(), c.min_width);
     // A shown band's row is at least as high as the table asks.
-    if (band.Visible()) EXPECT_GE(band.BandRect().Height(), c.min_height);
+    if (band.Visible()) {
+      EXPECT_GE(band.BandRect().Height(), c.min_height);
+    }
   }
   // The date button and the hotline sit on ToolBar2; large buttons carry
   // pictures of our own.

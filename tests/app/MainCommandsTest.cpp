@@ -202,7 +202,9 @@ TEST_F(MainCommandsTest, PeriodEntriesSetThePeriodAndF8StepsIt) {
   for (const Case& c : cases) {
     Item("mImagePopupMenu", c.path).Click();
     EXPECT_EQ(frm_->ChartPeriod(), c.want) << c.path;
-    if (c.days != 0) EXPECT_EQ(frm_->CustomDays(), c.days) << c.path;
+    if (c.days != 0) {
+      EXPECT_EQ(frm_->CustomDays(), c.days) << c.path;
+    }
   }
   EXPECT_TRUE(frm_->NextChartPeriod());
   EXPECT_EQ(frm_->ChartPeriod(), kPeriodYear);

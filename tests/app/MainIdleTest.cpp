@@ -197,7 +197,9 @@ TEST_F(MainIdleTest, AUserPlateFromTheDialogGetsItsButtonOnTheShownBand) {
   TToolBar* bar = frm_->ToolBarByName("MyStockKindBar");
   ASSERT_EQ(bar->ButtonCount(), 1);
   EXPECT_EQ(bar->Buttons()[0]->Caption(), "AB1");
-  if (!frm_->BandShown("MyStockKindBar")) ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
+  if (!frm_->BandShown("MyStockKindBar")) {
+    ASSERT_TRUE(frm_->RunCommand("ActionDisplayMyStockKindBar"));
+  }
   frm_->FeatureItemsIdle();
   frm_->IdlePass();
   loop_.PumpUntilIdle();

@@ -272,7 +272,9 @@ TEST_F(QaStockStartupTest, MainWindowRegistersItsHooks) {
   EXPECT_FALSE(SidePanelServices().RequestRange);
   // The window took its own hooks with it.
   for (const THookSlot& slot : HookSlots()) {
-    if (slot.owner == THookOwner::kMainWindow) EXPECT_FALSE(slot.is_set()) << slot.name;
+    if (slot.owner == THookOwner::kMainWindow) {
+      EXPECT_FALSE(slot.is_set()) << slot.name;
+    }
   }
   ShutDown();
   for (int i = 0; i < kMainViewCount; ++i) RegisterMainViewFactory(static_cast<TMainView>(i), nullptr);

@@ -81,7 +81,9 @@ TEST(UpdateRestartTest, HandsOverOnlyFromAStagedCopyThatPassesTheCheck) {
     // The main program removes the staged copy; the staged copy keeps itself.
     EXPECT_EQ(FileExists(dir.Sub("QaStock$.exe")), !c.go_on);
     EXPECT_EQ(waited, c.go_on ? 0 : 2000);
-    if (c.started) EXPECT_EQ(Mode(dir.Sub("QaStock.exe")), 0755);
+    if (c.started) {
+      EXPECT_EQ(Mode(dir.Sub("QaStock.exe")), 0755);
+    }
     EXPECT_TRUE(boxes.empty());
   }
   SetStagedProgramCheck({});

@@ -465,11 +465,15 @@ TEST_F(CardroomRoomTest, RefusedSeatsAndTheRequestRules) {
     ++table;
     const size_t before = FramesOf('!', '1');
     if (c.started) frm_->TableStarted(table);
-    if (c.locked) ASSERT_TRUE(Deliver('!', '>', KuoRoomServer::Int(table) + KuoRoomServer::Int(3) + "1")) << c.what;
+    if (c.locked) {
+      ASSERT_TRUE(Deliver('!', '>', KuoRoomServer::Int(table) + KuoRoomServer::Int(3) + "1")) << c.what;
+    }
     if (c.pending) frm_->RequestSeat(false, 0, 0, 29);
     if (c.box) script_.AnswerBox(kIdOk);
     frm_->RequestSeat(c.resume, c.occupied, 1, table);
-    if (c.box) EXPECT_EQ(Boxes().back(), c.box) << c.what;
+    if (c.box) {
+      EXPECT_EQ(Boxes().back(), c.box) << c.what;
+    }
     const size_t expected = before + (c.sent ? 1 : 0) + (c.pending ? 1 : 0);
     ASSERT_TRUE(room_.WaitFor([&] { return FramesOf('!', '1') >= expected; })) << c.what;
     ASSERT_TRUE(Until([&] { return !frm_->SeatPending(); })) << c.what;

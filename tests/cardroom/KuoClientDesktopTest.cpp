@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "cardroom/GameHost.h"
 #include "cardroom/KuoDesk.h"
@@ -49,6 +52,31 @@ class KuoClientDesktopTest : public e2e::DesktopTest {
     peer.SetScript(script);
     ASSERT_TRUE(peer.Start());
   }
+  // config.ini naming the lobby peer's login and user-count ports, then `more`.
+  static void WriteConfig(const test::TempDir& dir, const KuoLobbyServer& peer, const std::string& more = "") {
+    dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
+                                "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n" + more);
+  }
+  // Starts the KuoClient.exe of `dir`; `login` is its login dialog once mapped.
+  void StartProgram(const test::TempDir& dir, std::unique_ptr<test::Child>& kuo, std::string& login) {
+    kuo = std::make_unique<test::Child>(std::vector<std::string>{dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
+    ASSERT_TRUE(kuo->Started());
+    login = WaitWindow("澜岳弈趣世界登录");
+    ASSERT_FALSE(login.empty());
+  }
+  // The login dialog's "登录".
+  void ClickLogIn(const std::string& login) {
+    Activate(login);
+    Click(login, 80 + 35, 216 + 13);
+  }
+  // A double click on a row of the lobby's tree: a room's enters it.
+  void DoubleClickRow(const std::string& main, const TRect& row) {
+    Activate(main);
+    ASSERT_EQ(Xdo({"mousemove", "--window", main, std::to_string(row.left + 20),
+                   std::to_string((row.top + row.bottom) / 2), "click", "--repeat", "2", "--delay", "80", "1"})
+                  .status,
+              0);
+  }
 };
 
 // Dark (text) pixels inside r of the picture.
@@ -72,8 +100,7 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   script.after_accept.push_back({0x83, KuoLobbyServer::DemoRoomList("127.0.0.1")});
   peer.SetScript(script);
   ASSERT_TRUE(peer.Start());
-  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
-                              "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
+  WriteConfig(dir, peer);
 
   // The rows as the lobby lays them out (the tree's place does not depend on
   // the window's size).
@@ -97,12 +124,10 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
     rows.push_back(TRect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
   }
 
-  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
-  ASSERT_TRUE(kuo.Started());
-  const std::string login = WaitWindow("澜岳弈趣世界登录");
-  ASSERT_FALSE(login.empty());
-  Activate(login);
-  Click(login, 80 + 35, 216 + 13);  // "登录"; "游客登录" is ticked on a first start
+  std::unique_ptr<test::Child> kuo;
+  std::string login;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(dir, kuo, login));
+  ClickLogIn(login);  // "游客登录" is ticked on a first start
   ASSERT_TRUE(peer.WaitFor([&] { return !peer.Lines().empty(); }, kStepLimitMs));
   EXPECT_EQ(peer.Lines()[0].rfind("!GUEST|\\", 0), 0u);
   const std::string main = WaitWindow("^澜岳弈趣世界$");
@@ -127,7 +152,7 @@ TEST_F(KuoClientDesktopTest, AGuestLogsInAndTheTreeShowsTheRooms) {
   const std::string ask = WaitWindow("澜岳提示");
   ASSERT_FALSE(ask.empty());
   Keys(ask, {"y"});
-  EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
+  EXPECT_EQ(kuo->Wait(kStepLimitMs), 0);
   ASSERT_TRUE(peer.WaitFor([&] { return peer.Lines().back() == "$GUEST\r\n"; }, kStepLimitMs));
 }
 
@@ -187,15 +212,12 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
   test::KuoRoomServer room;
   KuoLobbyServer peer;
   ASSERT_NO_FATAL_FAILURE(StartDemoRoom(room, peer));
-  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
-                              "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
+  WriteConfig(dir, peer);
 
-  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
-  ASSERT_TRUE(kuo.Started());
-  const std::string login = WaitWindow("澜岳弈趣世界登录");
-  ASSERT_FALSE(login.empty());
-  Activate(login);
-  Click(login, 80 + 35, 216 + 13);
+  std::unique_ptr<test::Child> kuo;
+  std::string login;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(dir, kuo, login));
+  ClickLogIn(login);
   const std::string main = WaitWindow("^澜岳弈趣世界$");
   ASSERT_FALSE(main.empty());
 
@@ -215,11 +237,7 @@ TEST_F(KuoClientDesktopTest, AGuestEntersTheDemoRoomMeetsTheSecondUserAndSitsDow
 
   ASSERT_TRUE(PollScreen(main, "rooms", [&](const TBitmap& b) { return Ink(b, row) >= 20; }, shot));
   // A double click on the first room enters it.
-  Activate(main);
-  ASSERT_EQ(Xdo({"mousemove", "--window", main, std::to_string(row.left + 20), std::to_string((row.top + row.bottom) / 2),
-                 "click", "--repeat", "2", "--delay", "80", "1"})
-                .status,
-            0);
+  ASSERT_NO_FATAL_FAILURE(DoubleClickRow(main, row));
   ASSERT_TRUE(room.WaitFor([&] { return room.GoodRecords() == 1; }, kStepLimitMs)) << "the scrambled player record";
   EXPECT_EQ(room.ClientUser(), "GUEST");
   // The second user sits at table 1, seat 0: their face shows in the seat's
@@ -289,8 +307,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   KuoLobbyServer peer;
   ASSERT_NO_FATAL_FAILURE(StartDemoRoom(room, peer));
   // No guest login and no user name: "登录" answers with a box.
-  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) + "\nUserCountPort=" +
-                              std::to_string(peer.UdpPort()) + "\n[User]\nGuestLogin=0\n");
+  WriteConfig(dir, peer, "[User]\nGuestLogin=0\n");
 
   // Where the login dialog has its check box "游客登录".
   test::TempDir here(true);
@@ -300,10 +317,9 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   TGameLogin login_model(&screen, here.path(), "127.0.0.1");
   const TRect guest = InForm(login_model.Guest(), login_model);
 
-  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
-  ASSERT_TRUE(kuo.Started());
-  const std::string login = WaitWindow("澜岳弈趣世界登录");
-  ASSERT_FALSE(login.empty());
+  std::unique_ptr<test::Child> kuo;
+  std::string login;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(dir, kuo, login));
   const std::string main = WaitWindow("^澜岳弈趣世界$");
   ASSERT_FALSE(main.empty());
   // A box answered: it goes, and the next one can be told apart.
@@ -312,8 +328,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
     ASSERT_TRUE(WaitWindowGone("^澜岳弈趣提示$"));
   };
 
-  Activate(login);
-  Click(login, 80 + 35, 216 + 13);  // "登录"
+  ClickLogIn(login);
   std::string box = WaitWindow("^澜岳弈趣提示$");
   ASSERT_FALSE(box.empty()) << "the box of the empty user name";
   EXPECT_TRUE(StackedAbove(box, login)) << "above the login dialog";
@@ -321,7 +336,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   answer(box, "Return");
   Activate(login);
   Click(login, (guest.left + guest.right) / 2, (guest.top + guest.bottom) / 2);  // "游客登录"
-  Click(login, 80 + 35, 216 + 13);
+  ClickLogIn(login);
   ASSERT_TRUE(peer.WaitFor([&] { return !peer.Lines().empty(); }, kStepLimitMs));
 
   // The places as the program lays them out for the window's size.
@@ -339,11 +354,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
 
   // Into the room, and to the table the second user invites to.
   ASSERT_TRUE(PollScreen(main, "rooms", [&](const TBitmap& b) { return Ink(b, row) >= 20; }, shot));
-  Activate(main);
-  ASSERT_EQ(Xdo({"mousemove", "--window", main, std::to_string(row.left + 20), std::to_string((row.top + row.bottom) / 2),
-                 "click", "--repeat", "2", "--delay", "80", "1"})
-                .status,
-            0);
+  ASSERT_NO_FATAL_FAILURE(DoubleClickRow(main, row));
   const std::string invite = WaitWindow("邀请打牌");
   ASSERT_FALSE(invite.empty()) << "the invitation";
   // The room's "设置": the parameter dialog above the lobby; Escape cancels it.
@@ -384,7 +395,7 @@ TEST_F(KuoClientDesktopTest, EveryBoxStandsAboveTheWindowsOfTheProgram) {
   ASSERT_FALSE(ask.empty());
   EXPECT_TRUE(StackedAbove(ask, main));
   Keys(ask, {"y"});
-  EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
+  EXPECT_EQ(kuo->Wait(kStepLimitMs), 0);
 }
 
 TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {
@@ -400,18 +411,15 @@ TEST_F(KuoClientDesktopTest, ANeededNewVersionStartsTheUpdaterOnYes) {
   // A stand-in updater that tells the peer it ran (a datagram to its UDP port).
   dir.Write("Update.exe", "#!/bin/bash\nprintf updater-started > /dev/udp/127.0.0.1/" + std::to_string(peer.UdpPort()) + "\n");
   std::filesystem::permissions(dir.Sub("Update.exe"), std::filesystem::perms::owner_all);
-  dir.Write("config.ini", "[Site]\nLoginPort=" + std::to_string(peer.Port()) +
-                              "\nUserCountPort=" + std::to_string(peer.UdpPort()) + "\n");
-  test::Child kuo({dir.Sub("KuoClient.exe")}, QaStockEnv(dir.path()));
-  ASSERT_TRUE(kuo.Started());
-  const std::string login = WaitWindow("澜岳弈趣世界登录");
-  ASSERT_FALSE(login.empty());
-  Activate(login);
-  Click(login, 80 + 35, 216 + 13);
+  WriteConfig(dir, peer);
+  std::unique_ptr<test::Child> kuo;
+  std::string login;
+  ASSERT_NO_FATAL_FAILURE(StartProgram(dir, kuo, login));
+  ClickLogIn(login);
   const std::string ask = WaitWindow("澜岳弈趣提示");
   ASSERT_FALSE(ask.empty()) << "the version question";
   Keys(ask, {"y"});
-  EXPECT_EQ(kuo.Wait(kStepLimitMs), 0);
+  EXPECT_EQ(kuo->Wait(kStepLimitMs), 0);
   EXPECT_TRUE(peer.WaitFor(
       [&] {
         for (const std::string& d : peer.Datagrams()) {

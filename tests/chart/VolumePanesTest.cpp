@@ -282,7 +282,9 @@ TEST(VolumePanesTest, PaintedBarsAndLinePassWhereTheyMust) {
       const int y = c.pane->PlotBottom() - 2;
       const TColor want = (b == 2 || b == 5) ? p.DownKline : p.UpKline;
       EXPECT_EQ(canvas.GetPixel(x, y), want) << path << " bar " << b;
-      if (b > 0) EXPECT_EQ(canvas.GetPixel(s.ColumnX(b), y), p.ImageBackColor) << path << " gap before bar " << b;
+      if (b > 0) {
+        EXPECT_EQ(canvas.GetPixel(s.ColumnX(b), y), p.ImageBackColor) << path << " gap before bar " << b;
+      }
     }
     // The 3-day line starts at bar 6's centre at the y of its average.
     const int x6 = s.CenterX(6);

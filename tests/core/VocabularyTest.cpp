@@ -271,7 +271,9 @@ TEST(VocabularyTest, StrategyKeysOfTheBrandedIndicatorKinds) {
   for (int type = -1; type <= 256; ++type) {
     bool listed = false;
     for (const auto& k : keys) listed = listed || k.first == type;
-    if (!listed) EXPECT_EQ(GetCLGPCStrategyKey(type), 0) << type;
+    if (!listed) {
+      EXPECT_EQ(GetCLGPCStrategyKey(type), 0) << type;
+    }
   }
 }
 

@@ -111,7 +111,9 @@ void PushFocusDesktopTest::Run(bool window_manager) {
     return !note.empty();
   })) << "no note that the stock joined 自选股";
   (void)Shot("root", "typed", screen);
-  if (!note.empty()) ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
+  if (!note.empty()) {
+    ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
+  }
   EXPECT_TRUE(Until([&] { return live.Read("MyStock.dat").find("600000") != std::string::npos; }))
       << "MyStock.dat holds: " << live.Read("MyStock.dat");
 

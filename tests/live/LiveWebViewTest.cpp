@@ -192,7 +192,7 @@ TEST(LiveWebViewTest, BlankPageAnsweredBeforeWebKitThenThePageLoadsIt) {
   const std::string display = test::SharedDisplay();
   if (display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-  LoopbackHttp http({{"/", "<html><body>page</body></html>"}});
+  LoopbackHttp http(std::map<std::string, std::string>{{"/", "<html><body>page</body></html>"}});
   ASSERT_TRUE(http.Started());
   const std::string base = http.Base();
   // An earlier test of this process may have shown a page already.
@@ -223,7 +223,9 @@ TEST(LiveWebViewTest, BlankPageAnsweredBeforeWebKitThenThePageLoadsIt) {
     EXPECT_TRUE(events.empty()) << "the events come from the loop, not inside Navigate";
     ASSERT_TRUE(RunFor(loop, [&] { return events.size() >= 2; })) << events.size() << " events";
     EXPECT_EQ(events, (std::vector<std::string>{"navigate about:blank", "document about:blank"}));
-    if (!loaded_before) EXPECT_FALSE(WebModuleMapped()) << "a blank page loaded " << kWebModuleFile;
+    if (!loaded_before) {
+      EXPECT_FALSE(WebModuleMapped()) << "a blank page loaded " << kWebModuleFile;
+    }
 
     // A page asked for right after a blank one: the blank one's document
     // event is dropped once the page's engine exists; the page loads in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +19,18 @@
 
 namespace qa {
 namespace {
+
+// Yields until done() holds or five seconds of real time pass (never reached
+// when all is well); returns done(). For a state another thread reaches on
+// its own, such as a worker blocked in a call.
+bool YieldUntil(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= limit) return done();
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 // Counts its own destruction, so tests see when a payload is freed.
 struct CountedPayload final : MessagePayload {
@@ -259,9 +272,10 @@ TEST(LoopEndTest, TheLoopOutlivesTheWorkersWaitingInSynchronize) {
       if (!Synchronize([] {})) released.fetch_add(1);
     });
   }
-  while (loop->PendingCount() < static_cast<size_t>(kWorkers)) std::this_thread::yield();
+  const bool waiting = YieldUntil([&] { return loop->PendingCount() >= static_cast<size_t>(kWorkers); });
   loop.reset();
   for (std::thread& w : workers) w.join();
+  EXPECT_TRUE(waiting) << "the workers never waited in Synchronize";
   EXPECT_EQ(released.load(), kWorkers);
   EXPECT_EQ(MessageLoop::Current(), nullptr);
   EXPECT_FALSE(Synchronize([] {}));
@@ -273,9 +287,10 @@ TEST_F(LoopTest, JoiningAWorkerBlockedInSynchronizeDoesNotDeadlock) {
     bool ran = false;
     std::atomic<int> result{-1};
     std::thread worker([&] { result = loop_.Synchronize([&] { ran = true; }) ? 1 : 0; });
-    while (loop_.PendingCount() == 0) std::this_thread::yield();  // now blocked in the call
+    const bool blocked = YieldUntil([&] { return loop_.PendingCount() != 0; });  // now blocked in the call
     loop_.BeginShutdown();
     worker.join();
+    EXPECT_TRUE(blocked) << "the worker never waited in Synchronize";
     EXPECT_EQ(result.load(), 0);
     EXPECT_FALSE(ran);
     EXPECT_EQ(loop_.PendingCount(), 0u);

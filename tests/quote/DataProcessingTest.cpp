@@ -112,7 +112,9 @@ TEST(DataBlocksTest, GoldenBlocks) {
     TDataBlock block;
     const bool built = c.build(B(c.payload), block);
     ASSERT_EQ(built, c.block.has_value());
-    if (built) EXPECT_EQ(block, *c.block);
+    if (built) {
+      EXPECT_EQ(block, *c.block);
+    }
   }
 }
 
@@ -461,7 +463,9 @@ TEST_F(DataProcessingTest, ArbitraryPayloadsAreHandledSafely) {
     const TMessageManage& stores = GetStockMessages(channel);
     for (int i = 0; i < stores.Count(); ++i) {
       const TStockMessageManage& list = stores.Items(i);
-      if (i > 0) EXPECT_LT(stores.Items(i - 1).StockCode(), list.StockCode());
+      if (i > 0) {
+        EXPECT_LT(stores.Items(i - 1).StockCode(), list.StockCode());
+      }
       for (int k = 1; k < list.Count(); ++k) EXPECT_LT(list.Items(k - 1).Id, list.Items(k).Id);
     }
     const TStockMessageManage& day = GetDayMessages(channel);

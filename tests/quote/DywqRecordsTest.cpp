@@ -488,8 +488,12 @@ TEST(DywqRecords, SearchByDateAndTime) {
     int index = -1;
     EXPECT_EQ(FindDywqDateTime(list, c.date, c.time, index), c.found) << c.date << ' ' << c.time;
     EXPECT_EQ(FindFirstDywqDateTime(list, c.date, c.time, index), c.found);
-    if (c.found) EXPECT_EQ(index, c.first) << c.date << ' ' << c.time;
-    if (c.value >= 0) EXPECT_EQ(DywqSignalValueAt(list, c.date, c.time), c.value);
+    if (c.found) {
+      EXPECT_EQ(index, c.first) << c.date << ' ' << c.time;
+    }
+    if (c.value >= 0) {
+      EXPECT_EQ(DywqSignalValueAt(list, c.date, c.time), c.value);
+    }
   }
   EXPECT_EQ(DywqSignalValueAt(TDataList_DYWQ_ZB_A{}, 20240102, 0), 0);
 

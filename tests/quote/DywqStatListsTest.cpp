@@ -243,7 +243,9 @@ TEST_F(DywqStatListsTest, FilesThatAreNoWholeImageAreSetAside) {
     EXPECT_EQ(list.Count(), c.loads ? 2 : 0) << c.what;
     EXPECT_EQ(FileExists(dir.Sub("s.sld.bad")), c.set_aside) << c.what;
     EXPECT_EQ(FileExists(dir.Sub("s.sld")), !c.set_aside) << c.what;
-    if (c.set_aside) EXPECT_EQ(dir.Read("s.sld.bad"), c.bytes) << c.what;
+    if (c.set_aside) {
+      EXPECT_EQ(dir.Read("s.sld.bad"), c.bytes) << c.what;
+    }
   }
 }
 

@@ -199,7 +199,9 @@ TEST_F(ListProtocolsTest, ReplyEdgeCases) {
     if (c.msg == 0) continue;
     const auto got = MessagesOf(c.msg);
     ASSERT_EQ(static_cast<int>(got.size()), c.count);
-    if (!got.empty()) EXPECT_EQ(got[0].wparam, c.wparam);
+    if (!got.empty()) {
+      EXPECT_EQ(got[0].wparam, c.wparam);
+    }
   }
   // KPL: the exact body reached the stock's day with priority 1.
   EXPECT_EQ(day->source[kSrcKpl], 1);

@@ -183,7 +183,9 @@ TEST_F(FrmJGTJTest, DownloadReportsAndTheirMessages) {
   for (const Msg& m : msgs) {
     int32_t date = -1;
     EXPECT_EQ(JgtjMessageName(m.msg, m.wparam, m.lparam, m.kind, date), m.name) << m.msg << " " << m.wparam;
-    if (!m.name.empty()) EXPECT_EQ(date, m.date) << m.msg;
+    if (!m.name.empty()) {
+      EXPECT_EQ(date, m.date) << m.msg;
+    }
   }
 
   // A message to the window ends in the status window's line.

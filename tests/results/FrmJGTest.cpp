@@ -78,7 +78,9 @@ TEST_F(FrmJGTest, RequestContract) {
     EXPECT_EQ(line_.Requests() - before, c.requests);
     EXPECT_EQ(form.Grid()->GetRowCount() - 1, c.data_rows);
     EXPECT_EQ(form.HintPanel().Visible(), c.hint);
-    if (c.hint) EXPECT_EQ(form.HintPanel().Caption(), c.hint_text);
+    if (c.hint) {
+      EXPECT_EQ(form.HintPanel().Caption(), c.hint_text);
+    }
     FreePickWindows();
     FreeDataManager();
   }

@@ -493,7 +493,9 @@ TEST_F(PoolWindowsTest, APriceChangeFlashesForOneTick) {
     loop_.AdvanceClock(1000);
     row = w.S1().RowOfCode(600004);
     EXPECT_EQ(row->flashing, s.flashing);
-    if (s.flashing) EXPECT_EQ(row->strong, s.strong);
+    if (s.flashing) {
+      EXPECT_EQ(row->strong, s.strong);
+    }
     EXPECT_DOUBLE_EQ(rec.RealPrice, s.last / 1000.0);
   }
   EXPECT_NEAR(rec.RealProfit, -0.001, 1e-12);

@@ -277,7 +277,9 @@ TEST(SignalRecordCellsTest, DailyListDrawnInRiseFallAndFlat) {
   EXPECT_EQ(values, (std::vector<std::pair<std::string, TColor>>{
                         {"1.5%", 0x0000FF}, {"-0.8%", 0x00FF00}, {"0.00%", 0xFFFFFF}}));
   for (const auto& [text, colour] : drawn) {
-    if (text.find('%') == std::string::npos) EXPECT_EQ(colour, kDefault) << text;
+    if (text.find('%') == std::string::npos) {
+      EXPECT_EQ(colour, kDefault) << text;
+    }
   }
 
   // A narrow cell: drawing stops at its right edge, nothing past it.

@@ -214,7 +214,6 @@ TEST_F(ServedDywqBodiesTest, PeriodHintsArriveAsText) {
 // ---- classic case ----
 
 constexpr int32_t kCaseStock = 600000;
-constexpr int32_t kCaseDate = 20240620;
 
 class ClassicCaseWindowTest : public ResultWindowTest {
  protected:

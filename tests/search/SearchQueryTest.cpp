@@ -212,7 +212,9 @@ TEST_F(SearchQueryTest, SearchBFindsTheChosenLevelsAsTheReference) {
       return chosen.count(ref::Level(b[r])) != 0;
     });
     EXPECT_EQ(Run(seek), expected);
-    if (c.levels.size() == all.size()) EXPECT_EQ(expected.size(), market_.size());
+    if (c.levels.size() == all.size()) {
+      EXPECT_EQ(expected.size(), market_.size());
+    }
   }
 }
 
@@ -340,7 +342,9 @@ TEST_F(SearchQueryTest, StrengthSearchFindsTheTickedLevels) {
     const std::set<int32_t> expected =
         Expect(10, [&](const std::vector<ref::Bar>& b, int r) { return c.levels.count(ref::Strength(b, r)) != 0; });
     EXPECT_EQ(Run(seek), expected);
-    if (!c.levels.empty()) EXPECT_FALSE(expected.empty());
+    if (!c.levels.empty()) {
+      EXPECT_FALSE(expected.empty());
+    }
   }
 }
 

@@ -195,7 +195,9 @@ TEST_F(StockSeekTest, MarkedRunsHoldTheScanMarkOnlyWhileTheyRun) {
     SCOPED_TRACE(c.name);
     auto seek = Over(First(10));
     seek->throw_at = c.throw_at;
-    if (c.other_scan) ASSERT_TRUE(GetStockManager().SetBusy(true));
+    if (c.other_scan) {
+      ASSERT_TRUE(GetStockManager().SetBusy(true));
+    }
     std::vector<TStock*> list = {stocks_[50]};
     bool answer = false;
     if (c.throw_at > 0) {
@@ -204,7 +206,9 @@ TEST_F(StockSeekTest, MarkedRunsHoldTheScanMarkOnlyWhileTheyRun) {
       answer = ExecuteMarked(*seek, list, "test");
     }
     EXPECT_EQ(answer, c.answer);
-    if (c.throw_at == 0) EXPECT_EQ(list.size(), c.hits);
+    if (c.throw_at == 0) {
+      EXPECT_EQ(list.size(), c.hits);
+    }
     EXPECT_EQ(seek->tested, c.tested);
     EXPECT_EQ(GetStockManager().Busy(), c.other_scan);
     (void)GetStockManager().SetBusy(false);

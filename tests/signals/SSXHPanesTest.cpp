@@ -253,7 +253,9 @@ TEST(SSXHPanes, SignalsTitlesAndPictures) {
     }
     EXPECT_EQ(c.pane->TopMarginField(), 20);
     // A day chart starts no forecast: the shown results stay empty.
-    if (id == 76) EXPECT_TRUE(c.Pane().Forecast()->Shown().Results.Empty());
+    if (id == 76) {
+      EXPECT_TRUE(c.Pane().Forecast()->Shown().Results.Empty());
+    }
   }
 }
 

@@ -268,7 +268,9 @@ TEST(SignalPanesTest, MinuteChartsShowShortLineArrowsOnly) {
     const int xb = p.BarCenterX(5 - p.FirstIndex()), xs = p.BarCenterX(10 - p.FirstIndex());
     EXPECT_EQ(c.At(xb, p.ValueToY(c.Bar(5).base.low) + 8) == kBuy, shows) << id;
     EXPECT_EQ(c.At(xs, p.ValueToY(c.Bar(10).base.high) - 8) == kSell, shows) << id;
-    if (!shows) EXPECT_EQ(c.Bar(5).zx[signal_field::kState], 0);
+    if (!shows) {
+      EXPECT_EQ(c.Bar(5).zx[signal_field::kState], 0);
+    }
   }
 }
 

@@ -368,7 +368,9 @@ TEST(StockCalcTest, ABarsSectionsDoNotDependOnTheBarsAfterIt) {
         const std::vector<int32_t> pz = Section(part[i]->zx), wz = Section(whole[i]->zx);
         for (int f : {0, 2, 3, 4, 5}) ASSERT_EQ(pz[f], wz[f]) << s.code << " k " << k << " bar " << i << " field " << f;
         const int32_t split = quotes.SplitDate(s.code);
-        if (split == 0 || split <= part[k - 1]->key_date) ASSERT_EQ(pz[1], wz[1]) << s.code << " k " << k << " bar " << i;
+        if (split == 0 || split <= part[k - 1]->key_date) {
+          ASSERT_EQ(pz[1], wz[1]) << s.code << " k " << k << " bar " << i;
+        }
         ASSERT_EQ(0, std::memcmp(part[i]->fy_status, whole[i]->fy_status, 5)) << s.code << " k " << k;
       }
     }
@@ -420,7 +422,9 @@ TEST(StockCalcTest, EntriesRunOnlyTheFlaggedSections) {
     EXPECT_EQ(list[39]->zx[4] != 0, c.zx);
     EXPECT_EQ(list[39]->dx[4] != 0, c.dx);
     EXPECT_EQ(list[39]->fy_status[0] != 0, c.fy);
-    if (!c.zx && !c.dx && !c.fy) EXPECT_EQ(section_bytes(list), untouched);
+    if (!c.zx && !c.dx && !c.fy) {
+      EXPECT_EQ(section_bytes(list), untouched);
+    }
   }
   CalculateStockSections(kCode, nullptr, 7, false);  // an absent list: nothing
   TDayList empty;

@@ -38,10 +38,10 @@ class DywqScript {
     int32_t first_time = 0;
     int32_t sell_date = 0;
     int32_t sell_time = 0;
-    std::string sell_profit;
-    std::string total_profit;
-    std::string day_profit;
-    std::string label_text;
+    std::string sell_profit{};
+    std::string total_profit{};
+    std::string day_profit{};
+    std::string label_text{};
     bool HasOutcome() const {
       return first_time != 0 || sell_date != 0 || !sell_profit.empty() || !total_profit.empty() ||
              !day_profit.empty() || !label_text.empty();

@@ -60,11 +60,11 @@ class InfoScript {
   struct Options {
     int32_t ping_answer = 1;
     int32_t list_version = 1;
-    std::vector<InfoServer> servers;
-    std::vector<InfoMessage> messages;  // channel 0
-    std::vector<InfoMessage> hints;     // channel 1
+    std::vector<InfoServer> servers{};
+    std::vector<InfoMessage> messages{};  // channel 0
+    std::vector<InfoMessage> hints{};     // channel 1
     // General news lists by kind (2-5), sent after the newest message.
-    std::vector<std::pair<int32_t, std::vector<InfoNews>>> news;
+    std::vector<std::pair<int32_t, std::vector<InfoNews>>> news{};
   };
 
   // Installs the handlers on server. Does not start it.

@@ -20,6 +20,7 @@
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::test {
@@ -53,23 +54,11 @@ class ChartWindowFixture : public ::testing::Test {
   // goes to the end of "QaStock.ini" ([Signal] Flash is off, so marks stay
   // in the chart's picture).
   WindowDump Window(const std::vector<std::string>& steps, const std::string& ini_extra = "") {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + ini_extra);
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", size_, "--settle", "3500"};
-    if (type_code_) args.insert(args.end(), {"--type", std::to_string(kCode)});
+    const std::string home = NewProgramFolder(dir_, runs_, server_, market_, "[Signal]\nFlash=0\n" + ini_extra);
+    std::vector<std::string> args;
+    if (type_code_) args = {"--type", std::to_string(kCode)};
     args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const cli::CliRun r = cli::RunArgs(args);
-    EXPECT_EQ(r.status, cli::kExitOk) << r.err;
-    WindowDump d = ParseWindowDump(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
+    WindowDump d = RunMainWindow(home, size_, 3500, args, ParseWindowDump);
     EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
     return d;
   }

@@ -336,7 +336,9 @@ TEST_F(QaCliGridListsServerTest, StockListShowsTheNewestMarketDay) {
     EXPECT_EQ(cells[close_col], close) << lines[i];
     // The company values of the server (style 1 shows the earnings per share).
     const auto eps_col = std::find(head.begin(), head.end(), "每股收益") - head.begin();
-    if (eps_col < static_cast<long>(head.size())) EXPECT_NE(cells[eps_col], "0.000") << lines[i];
+    if (eps_col < static_cast<long>(head.size())) {
+      EXPECT_NE(cells[eps_col], "0.000") << lines[i];
+    }
   }
   EXPECT_TRUE(found) << ReadFile(txt);
 }

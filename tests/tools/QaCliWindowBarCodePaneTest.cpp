@@ -33,6 +33,7 @@
 #include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneMarks.h"
 #include "tests/tools/PaneProbe.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -65,30 +66,10 @@ class QaCliWindowBarCodePaneTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
 
-  std::string Folder(const std::string& extra_ini) {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    // [Signal] Flash off: the marks stay in the chart's picture in colour.
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + extra_ini);
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    return home;
-  }
-
-  WindowRun Window(std::vector<std::string> steps, const std::string& extra_ini = "") {
-    const std::string home = Folder(extra_ini);
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x1600", "--settle", "3500"};
-    args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const CliRun r = RunArgs(args);
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    WindowRun d = test::ParseWindowDump(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    return d;
+  // [Signal] Flash off: the marks stay in the chart's picture in colour.
+  WindowRun Window(const std::vector<std::string>& steps, const std::string& extra_ini = "") {
+    return test::RunMainWindow(test::NewProgramFolder(dir_, runs_, server_, market_, "[Signal]\nFlash=0\n" + extra_ini),
+                               "1200x1600", 3500, steps, test::ParseWindowDump);
   }
 
   std::vector<test::QuoteBar> Served() const { return market_.DayBars(kCode, 0, 0, 0, kMarketTime); }

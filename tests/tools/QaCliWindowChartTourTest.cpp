@@ -33,6 +33,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 #include "views/MinuteOverlays.h"
 
@@ -107,33 +108,12 @@ class QaCliWindowChartTourTest : public ::testing::Test {
   // A program folder of its own for each run (a run saves its layout): the
   // account on the server, the disclaimer read, the server's stock list so
   // that a typed code is known.
-  std::string Folder() {
-    const std::string home = dir_.Sub("run" + std::to_string(++runs_));
-    std::filesystem::create_directories(home);
-    test::TempDir& dir = dir_;
-    dir.Write("run" + std::to_string(runs_) + "/QaStock.ini", "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" +
-                                  std::to_string(server_.udp_port()) +
-                                  "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" +
-                                  std::to_string(server_.tcp_port()) + "\n[Setting]\nDisplayLicense=0\n");
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    return home;
-  }
+  std::string Folder() { return test::NewProgramFolder(dir_, runs_, server_, market_); }
 
-  // The main window after the steps, with its dump and picture.
-  // settle_ms: the loop runs on after each step (the K-line chart shows
-  // the server's bars at its refresh after 3 s).
-  Dump Window(std::vector<std::string> steps, int settle_ms = 1500) {
-    const std::string home = Folder();
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x800", "--settle",
-                                  std::to_string(settle_ms)};
-    args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const CliRun r = RunArgs(args);
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    Dump d = ParseDump(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    return d;
+  // The main window after the steps, with its dump and picture. settle_ms:
+  // added to the limits of the wait after each step (the program quiet).
+  Dump Window(const std::vector<std::string>& steps, int settle_ms = 1500) {
+    return test::RunMainWindow(Folder(), "1200x800", settle_ms, steps, ParseDump);
   }
 
   static std::string At(const Rect& r) { return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2); }

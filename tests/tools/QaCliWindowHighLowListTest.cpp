@@ -132,7 +132,9 @@ TEST(QaCliWindowHighLowListTest, ListHoldsTheStocksWithAServedHighPointOnTheNewe
     EXPECT_EQ(cell(p.caption), high > 0 && low == 0 ? IndexToLetterCode(high) : "---") << p.caption;
   }
   for (const TSampleStock& s : market.Stocks()) {
-    if (want.count(s.code_text) != 0) EXPECT_EQ(drawn.count(s.name), 1u) << s.code_text << " " << s.name;
+    if (want.count(s.code_text) != 0) {
+      EXPECT_EQ(drawn.count(s.name), 1u) << s.code_text << " " << s.name;
+    }
   }
   for (const std::string& l : lines) EXPECT_EQ(l.find("UNSCRIPTED"), std::string::npos) << l;
 }

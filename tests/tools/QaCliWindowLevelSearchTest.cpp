@@ -155,7 +155,9 @@ TEST(QaCliWindowLevelSearchTest, DefaultAdvancedHighSearchListsTheStocksOfThePla
     test::HighLowPointNumbers(bars.back(), day_kind::kGddd, high, low);
     if (high > 0 && low == 0 && selected.count(high) != 0) want.insert(s.code_text);
     // The market date is a planted top of every planted stock.
-    if (quotes.HasPlantedTops(s.code)) EXPECT_EQ(want.count(s.code_text), 1u) << s.code_text;
+    if (quotes.HasPlantedTops(s.code)) {
+      EXPECT_EQ(want.count(s.code_text), 1u) << s.code_text;
+    }
   }
 
   // The statistics from the menu, with the dialog's settings but for the

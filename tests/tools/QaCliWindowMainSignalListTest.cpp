@@ -104,7 +104,9 @@ TEST(QaCliWindowMainSignalListTest, MenusListTheFreshSignalsOfTheNewestDate) {
     EXPECT_EQ(codes_drawn, std::set<std::string>(want.begin(), want.end()));
     for (const TSampleStock& s : market.Stocks()) {
       const bool wanted = std::find(want.begin(), want.end(), s.code_text) != want.end();
-      if (wanted) EXPECT_EQ(drawn.count(s.name), 1u) << s.code_text << " " << s.name;
+      if (wanted) {
+        EXPECT_EQ(drawn.count(s.name), 1u) << s.code_text << " " << s.name;
+      }
     }
   }
 }

@@ -37,6 +37,7 @@
 #include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneMarks.h"
 #include "tests/tools/PaneProbe.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -68,34 +69,16 @@ class QaCliWindowMarkPaneTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
 
+  // [Signal] Flash off: the marks stay in the chart's picture in colour.
   std::string Folder(const std::string& extra_ini = "") {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    // [Signal] Flash off: the marks stay in the chart's picture in colour.
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n" + extra_ini);
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    return home;
+    return test::NewProgramFolder(dir_, runs_, server_, market_, "[Signal]\nFlash=0\n" + extra_ini);
   }
 
   // A tall window: the price pane gets room enough for the channel's band.
-  // settle_ms: the loop runs on after each step (the K-line chart shows the
-  // server's bars at its refresh after 3 s).
-  WindowRun Window(std::vector<std::string> steps, int settle_ms = 3500, const std::string& extra_ini = "") {
-    const std::string home = Folder(extra_ini);
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x1600", "--settle",
-                                  std::to_string(settle_ms)};
-    args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const CliRun r = RunArgs(args);
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    WindowRun d = Parse(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    return d;
+  // settle_ms: added to the limits of the wait after each step (the program
+  // quiet).
+  WindowRun Window(const std::vector<std::string>& steps, int settle_ms = 3500, const std::string& extra_ini = "") {
+    return test::RunMainWindow(Folder(extra_ini), "1200x1600", settle_ms, steps, Parse);
   }
 
   // The market's moment for the server and the program alike, whatever the

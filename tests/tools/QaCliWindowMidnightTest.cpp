@@ -26,6 +26,7 @@
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 #include "views/MinuteOverlays.h"
 
@@ -59,24 +60,9 @@ class QaCliWindowMidnightTest : public ::testing::TestWithParam<Moment> {
   void TearDown() override { server_.Stop(); }
 
   WindowDump Window(const std::vector<std::string>& steps) {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n");
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x800", "--settle", "3500",
-                                  "--type", std::to_string(kCode)};
+    std::vector<std::string> args{"--type", std::to_string(kCode)};
     args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const cli::CliRun r = cli::RunArgs(args);
-    EXPECT_EQ(r.status, cli::kExitOk) << r.err;
-    WindowDump d = ParseWindowDump(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    return d;
+    return RunMainWindow(NewProgramFolder(dir_, runs_, server_, market_), "1200x800", 3500, args, ParseWindowDump);
   }
 
   MarketMoment moment_{GetParam().clock_date, GetParam().clock_time};

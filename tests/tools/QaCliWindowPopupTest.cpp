@@ -31,7 +31,9 @@ TEST(QaCliWindowPopupTest, TheEntryRunsAfterTheCodeAndAMissingOneFails) {
                               "--png", png});
     EXPECT_EQ(r.status, c.status) << c.popup << r.err;
     EXPECT_NE((r.out + r.err).find(c.want), std::string::npos) << c.popup << "\n" << r.out << r.err;
-    if (c.status == kExitOk) EXPECT_NE(r.out.find(std::string("popup ") + c.popup), std::string::npos);
+    if (c.status == kExitOk) {
+      EXPECT_NE(r.out.find(std::string("popup ") + c.popup), std::string::npos);
+    }
   }
 }
 

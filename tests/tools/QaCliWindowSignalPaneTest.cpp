@@ -31,6 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -79,33 +80,12 @@ class QaCliWindowSignalPaneTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server_.Start()); }
   void TearDown() override { server_.Stop(); }
 
-  std::string Folder() {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    // [Signal] Flash off: the marks stay in the chart's picture in colour.
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n");
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    return home;
-  }
-
-  // settle_ms: the loop runs on after each step (the K-line chart shows the
-  // server's bars at its refresh after 3 s).
-  WindowRun Window(std::vector<std::string> steps, int settle_ms = 3500) {
-    const std::string home = Folder();
-    const std::string png = home + "/window.png";
-    std::vector<std::string> args{"--home", home, "window", "main", "--size", "1200x800", "--settle",
-                                  std::to_string(settle_ms)};
-    args.insert(args.end(), steps.begin(), steps.end());
-    args.insert(args.end(), {"--dump", "--png", png});
-    const CliRun r = RunArgs(args);
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    WindowRun d = Parse(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
-    return d;
+  // [Signal] Flash off: the marks stay in the chart's picture in colour.
+  // settle_ms: added to the limits of the wait after each step (the program
+  // quiet).
+  WindowRun Window(const std::vector<std::string>& steps, int settle_ms = 3500) {
+    return test::RunMainWindow(test::NewProgramFolder(dir_, runs_, server_, market_, "[Signal]\nFlash=0\n"), "1200x800",
+                               settle_ms, steps, Parse);
   }
 
   // The market's moment for the server and the program alike, whatever the

@@ -162,7 +162,9 @@ TEST_F(QaCliWindowStartTest, EightListRankingsEachShowTheirOwnOrder) {
     ASSERT_GT(lists, 0);
     // Nine lists of one ranking would all start with one stock; with two
     // traded stocks or more at least the rise and the fall lists differ.
-    if (rankings_.SortCode(kind, 0, 1) != 0) EXPECT_GT(firsts.size(), 1u);
+    if (rankings_.SortCode(kind, 0, 1) != 0) {
+      EXPECT_GT(firsts.size(), 1u);
+    }
   }
 }
 
@@ -262,7 +264,9 @@ TEST_F(QaCliWindowStartTest, SmallPriceDistributionLeadsToThePriceTable) {
     const std::vector<std::string> lines = RunMain(c.steps, "table.png");
     EXPECT_TRUE(HasLine(lines, "mode 11 分价表")) << test::JoinLines(lines);
     EXPECT_TRUE(HasLine(lines, "code 600000")) << test::JoinLines(lines);
-    if (std::string(c.how) == "popup") EXPECT_TRUE(HasLine(lines, "popup-shown pmSmallGraph_FJTJ"));
+    if (std::string(c.how) == "popup") {
+      EXPECT_TRUE(HasLine(lines, "popup-shown pmSmallGraph_FJTJ"));
+    }
   }
 }
 

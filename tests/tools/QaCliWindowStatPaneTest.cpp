@@ -32,6 +32,7 @@
 #include "tests/tools/CliRun.h"
 #include "tests/tools/MarketMoment.h"
 #include "tests/tools/PaneProbe.h"
+#include "tests/tools/WindowRun.h"
 #include "tools/qa-cli/Cli.h"
 
 namespace qa::cli {
@@ -77,21 +78,9 @@ class QaCliWindowStatPaneTest : public ::testing::Test {
   void TearDown() override { server_.Stop(); }
 
   WindowRun Window(const std::string& entry) {
-    const std::string name = "run" + std::to_string(++runs_);
-    const std::string home = dir_.Sub(name);
-    std::filesystem::create_directories(home);
-    dir_.Write(name + "/QaStock.ini",
-               "[Server]\nServerName=Test\nUserID=user\nPassword=secret\nUdpPort=" + std::to_string(server_.udp_port()) +
-                   "\n[Servers]\nServer0=Test\nIP0=127.0.0.1\nPort0=" + std::to_string(server_.tcp_port()) +
-                   "\n[Setting]\nDisplayLicense=0\n[Signal]\nFlash=0\n");
-    EXPECT_TRUE(WriteStockCodeFile(home + "/StockCode.dat", market_.Stocks()));
-    const std::string png = home + "/window.png";
-    const CliRun r = RunArgs({"--home", home, "window", "main", "--size", "1200x900", "--settle", "3500", "--type",
-                              std::to_string(kCode), "--keys", "Enter,F5", "--popup", "mImagePopupMenu/" + entry,
-                              "--dump", "--png", png});
-    EXPECT_EQ(r.status, kExitOk) << r.err;
-    WindowRun d = Parse(r.out);
-    EXPECT_TRUE(d.picture.LoadFromFile(png)) << r.out << r.err;
+    WindowRun d = test::RunMainWindow(
+        test::NewProgramFolder(dir_, runs_, server_, market_, "[Signal]\nFlash=0\n"), "1200x900", 3500,
+        {"--type", std::to_string(kCode), "--keys", "Enter,F5", "--popup", "mImagePopupMenu/" + entry}, Parse);
     EXPECT_EQ(d.out.find("\nbox "), std::string::npos) << d.out;
     return d;
   }

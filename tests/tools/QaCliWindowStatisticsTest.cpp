@@ -157,7 +157,7 @@ TEST_F(QaCliWindowStatisticsTest, FangYuanTableShowsTheDayTableNewestFirst) {
     header_x.push_back(it->x);
     header_y = it->y;
   }
-  for (const std::string& tab : {"日线", "周线", "月线"}) {
+  for (const char* tab : {"日线", "周线", "月线"}) {
     EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const Mark& m) { return m.text == tab; })) << tab;
   }
   // The first two rows below the header: the newest record, then the one
@@ -368,7 +368,9 @@ TEST_F(QaCliWindowStatisticsTest, AnalysisGridShowsItsFourteenColumnsWhole) {
       header = row;
       continue;
     }
-    if (y + 24 < dialog_top + grid_bottom) EXPECT_EQ(row.size(), 14u) << y << ": " << row.front();
+    if (y + 24 < dialog_top + grid_bottom) {
+      EXPECT_EQ(row.size(), 14u) << y << ": " << row.front();
+    }
   }
   EXPECT_EQ(header, (std::vector<std::string>{"序号", "代码", "名称", "日期", "开盘价", "最高价", "最低价", "收盘价",
                                               "涨跌", "涨跌幅", "成交量", "WMS%", "RSI", "澜岳趋势"}));

@@ -158,7 +158,9 @@ TEST_F(QaCliWindowZwxSearchTest, EachSearchFromItsMenuListsTheReferenceStocks) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> expected = Expected(c.pass);
-    if (c.some) EXPECT_FALSE(expected.empty()) << c.what;
+    if (c.some) {
+      EXPECT_FALSE(expected.empty()) << c.what;
+    }
     const CliRun r = Search(c.menu, c.events);
     ASSERT_EQ(r.status, kExitOk) << c.what << "\n" << r.err;
     const std::vector<std::string> lines = Lines(r.out);

@@ -140,7 +140,9 @@ TEST(UpdaterSwapTest, AnUpdaterThatIsRefusedOrCannotBeWrittenStaysStagedAndTheOl
     std::string why;
     EXPECT_EQ(SwapStagedUpdater(dir.path(), check, &why), c.result);
     EXPECT_FALSE(why.empty());
-    if (!c.blocked) EXPECT_EQ(dir.Read("QaUpdate.exe"), "old updater");
+    if (!c.blocked) {
+      EXPECT_EQ(dir.Read("QaUpdate.exe"), "old updater");
+    }
     EXPECT_EQ(dir.Read("qaupdate$.EXE"), "new updater");
     EXPECT_EQ(dir.Read("qaupdate$.EXE.sig"), "new sig");
   }

@@ -220,7 +220,9 @@ TEST_F(UpdateClientThreadTest, AFileInTenChunksGivesAtMostTenProgressMessagesAnd
   for (size_t at = 0; at < reply.size(); at += piece) {
     const size_t before = Count(kMsgFileProgress);
     Write(reply.substr(at, piece));
-    if (at + piece >= kFileHeadSize) ASSERT_TRUE(PumpUntil([&] { return Count(kMsgFileProgress) > before; }));
+    if (at + piece >= kFileHeadSize) {
+      ASSERT_TRUE(PumpUntil([&] { return Count(kMsgFileProgress) > before; }));
+    }
   }
   ASSERT_TRUE(PumpUntil([&] { return Count(kMsgFileDone) == 1; }));
   EXPECT_LE(Count(kMsgFileProgress), 10u);
@@ -252,7 +254,9 @@ TEST_F(UpdateClientThreadTest, ABadSumReportsWparamOneAndTheNextFrameIsRead) {
       EXPECT_FALSE(s.has_data);
       EXPECT_TRUE(s.data.empty());
     }
-    if (s.msg == kMsgServerVersion) EXPECT_EQ(s.lparam, 9);
+    if (s.msg == kMsgServerVersion) {
+      EXPECT_EQ(s.lparam, 9);
+    }
   }
   EXPECT_TRUE(client_.Connected());
 }

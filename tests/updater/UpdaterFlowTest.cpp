@@ -101,7 +101,9 @@ class UpdaterFlowTest : public ::testing::Test {
   // settings that name them.
   void StartServers(bool both = true) {
     ASSERT_TRUE(slow_.Start("127.0.0.1", 0));
-    if (both) ASSERT_TRUE(fast_.Start("127.0.0.2", slow_.UdpPort()));
+    if (both) {
+      ASSERT_TRUE(fast_.Start("127.0.0.2", slow_.UdpPort()));
+    }
     std::string ini = "[Servers]\nname1=慢站\nhost1=127.0.0.1\nport1=" + std::to_string(slow_.Port()) + "\n";
     if (both) ini += "name2=快站\nhost2=127.0.0.2\nport2=" + std::to_string(fast_.Port()) + "\n";
     ini += "[Update]\nPublicKey=" + test::UpdateTestPublicKeyHex() + "\nPingPort=" + std::to_string(slow_.UdpPort()) + "\n";

@@ -294,7 +294,9 @@ TEST(UpdaterStartTest, OnlyAFailedHandOverShowsTheBox) {
     EXPECT_FALSE(StartUpdater(env));
     EXPECT_EQ(boxes, c.box ? std::vector<std::string>{"升级错误:升级失败，请重启计算机后重新升级或直接从网上升级。"}
                            : std::vector<std::string>{});
-    if (!c.blocked) EXPECT_EQ(dir.Read("QaUpdate.exe"), c.passes ? "new updater" : "old updater");
+    if (!c.blocked) {
+      EXPECT_EQ(dir.Read("QaUpdate.exe"), c.passes ? "new updater" : "old updater");
+    }
     EXPECT_EQ(FileExists(dir.Sub("QaUpdate$.exe")), c.box) << "a copy not put in place is kept";
   }
 }

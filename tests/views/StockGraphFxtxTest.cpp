@@ -354,7 +354,9 @@ TEST_F(StockGraphFxtxTest, AHistoryReplyForTheShownStockReloadsThePanel) {
     loop_.AdvanceClock(1);
     EXPECT_EQ(shown_count(), step.reloads ? fresh->DayCount() : before) << step.what;
     // The newest bars show, as for a new code.
-    if (step.reloads) EXPECT_EQ(panel.Charts().Get(0)->Pane()->EndIndex(), fresh->DayCount()) << step.what;
+    if (step.reloads) {
+      EXPECT_EQ(panel.Charts().Get(0)->Pane()->EndIndex(), fresh->DayCount()) << step.what;
+    }
     EXPECT_FALSE(panel.QuoteRefreshItem().ArrivalRefresh().Timer().Enabled()) << step.what;
     grow(1);
   }

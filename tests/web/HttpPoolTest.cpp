@@ -150,7 +150,9 @@ TEST(HttpPoolTest, GetFailuresGiveTheirTexts) {
     std::string body, error = "stale";
     EXPECT_EQ(HttpGetText(*conn, c.url, body, error), c.ok) << c.url;
     EXPECT_EQ(error, c.text) << c.url;
-    if (c.ok) EXPECT_EQ(body, "fine");
+    if (c.ok) {
+      EXPECT_EQ(body, "fine");
+    }
     EXPECT_TRUE(pool.Release(conn));
   }
   server.ReleaseHeld();

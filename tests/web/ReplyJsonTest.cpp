@@ -42,7 +42,9 @@ TEST(ReplyJsonTest, DepthAndSizeAreBoundBeforeTheParse) {
     std::string why;
     EXPECT_EQ(CheckReplyJson(c.text, kListReplyCaps, why), c.ok);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    if (c.ok) EXPECT_TRUE(why.empty()) << why;
+    if (c.ok) {
+      EXPECT_TRUE(why.empty()) << why;
+    }
   }
 }
 

@@ -21,7 +21,8 @@ namespace {
 TEST(WebInstallTest, StockPoolQueriesGoThroughTheWebClients) {
   InstallWebServices();
   ASSERT_NE(GetStockPoolQueries(), nullptr);
-  EXPECT_NE(typeid(WebPoolLaunchers()), typeid(TWebPoolLaunchers));
+  const TWebPoolLaunchers& launchers = WebPoolLaunchers();
+  EXPECT_NE(typeid(launchers), typeid(TWebPoolLaunchers));
   test::WebApiTestPeer peer;
   ASSERT_TRUE(peer.Start());
   TWebConfig c;

@@ -64,12 +64,12 @@ struct WindowMainDialogStep {
   // "", "wait" (for a control), "draw", "file" (the next file dialog's
   // answer, in text) or "wait close" (the loop runs until the dialog has
   // closed: a run it started has ended).
-  std::string op;
+  std::string op{};
   // From an --events file's "dialog NAME" ... "end" block after the step:
   // the modal dialog the step opens (its name or caption NAME) takes these
   // steps, as the outer one takes its own; `inner_name` empty: no block.
-  std::string inner_name;
-  std::vector<WindowMainDialogStep> inner;
+  std::string inner_name{};
+  std::vector<WindowMainDialogStep> inner{};
 };
 
 struct WindowMainOptions {

@@ -161,14 +161,12 @@ TEST_F(EditsTest, MemoWrapsLongLinesAtItsWidth) {
   memo.SetText("hello world again\n中文字符测试");
   auto shown = [&] {
     std::string s;
-    int lines = 0;
     // The caret walks down the shown lines from the start.
     memo.SetSelStart(0);
     for (int i = 0; i < 6; ++i) {
       int from = memo.SelStart();
       screen_.PressKey(kVkEnd, kSsShift);
       s += memo.SelText() + "|";
-      ++lines;
       memo.SetSelStart(from);
       screen_.PressKey(kVkDown);
       if (memo.SelStart() == from) break;

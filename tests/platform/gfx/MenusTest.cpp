@@ -275,7 +275,7 @@ TEST_F(MenusTest, RunTimeAddAndDeleteCloseTheOpenMenu) {
   EXPECT_TRUE(ClickMenuPath(popup_, "B"));
   EXPECT_EQ(Take(), (Log{"pick B"}));
   // A handler may delete its own item.
-  popup_.Items().Items(0)->SetOnClick([this](TMenuItem& i) { i.Parent()->Delete(i.MenuIndex()); });
+  popup_.Items().Items(0)->SetOnClick([](TMenuItem& i) { i.Parent()->Delete(i.MenuIndex()); });
   popup_.Popup(10, 10, &screen_);
   EXPECT_TRUE(ClickMenuPath(popup_, "B"));
   EXPECT_EQ(popup_.Items().Count(), 0);

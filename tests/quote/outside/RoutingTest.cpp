@@ -195,7 +195,9 @@ TEST_F(RoutingTest, BarAnswersAreAnnouncedToTheDefaultWindow) {
     // Only the minute bars go to the store.
     EXPECT_EQ(rec_.LogStartingWith("new hq FZXHQ_TEMP").size(), c.msg == 1695 ? 1u : 0u);
     EXPECT_EQ(stock->DayCount(), c.days);
-    if (c.msg != 0) EXPECT_TRUE(test::PumpUntil(loop_, [&] { return rec_window_.Count(c.msg) > 0; }));
+    if (c.msg != 0) {
+      EXPECT_TRUE(test::PumpUntil(loop_, [&] { return rec_window_.Count(c.msg) > 0; }));
+    }
     loop_.PumpUntilIdle();
     EXPECT_EQ(rec_window_.Count(1695) - before1695, c.msg == 1695 ? 1 : 0);
     EXPECT_EQ(rec_window_.Count(1624) - before1624, c.msg == 1624 ? 1 : 0);
