@@ -1030,9 +1030,13 @@ TEST_F(ScreenTourTest, CoolBarButtonsDoTheirJobsLive) {
     }
     EXPECT_GE(buttons.size(), 2u) << bar << " shows too few buttons:\n" << places_out;
     // 4股同列 and 9股同列 last: the views after them stay multi-chart.
-    std::stable_partition(buttons.begin(), buttons.end(),
-                          [](const std::string& b) { return b != "4股同列" && b != "9股同列"; });
-    for (const std::string& b : buttons) {
+    std::vector<std::string> ordered;
+    for (const bool multi : {false, true}) {
+      for (const std::string& b : buttons) {
+        if ((b == "4股同列" || b == "9股同列") == multi) ordered.push_back(b);
+      }
+    }
+    for (const std::string& b : ordered) {
       const Place p = places.at(std::string("bar/") + bar + "/" + b);
       EXPECT_LT(p.right, frame.right - frame.left) << bar << "/" << b << " is out of reach";
       clicked.push_back(std::string(bar) + "/" + b);
