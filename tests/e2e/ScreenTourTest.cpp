@@ -1009,22 +1009,34 @@ TEST_F(ScreenTourTest, CoolBarButtonsDoTheirJobsLive) {
   const std::map<std::string, Place> places = ParsePlaces(places_out);
   std::vector<std::string> clicked;
   std::vector<std::string> steps;
+  // The previews (买入预览, 卖出预览) ask for the rise or fall in a dialog of
+  // their own: the button and the dialog's title.
+  std::vector<std::pair<std::string, std::string>> previews;
   const Place frame = Geometry(main_id);
   for (const char* bar : {"ZxListBar", "DxListBar", "StockClassBar", "ViewBar"}) {
     const std::string prefix = std::string("place bar/") + bar + "/";
     std::vector<std::string> buttons;
     for (const std::string& line : LinesOf(places_out, prefix)) {
-      // 组合查询 asks in a dialog and the previews (买入预览, 卖出预览) go
-      // on in windows of their own (the installed program's walk clicks
-      // them headless): here the buttons that change the list or the view.
+      // 组合查询 asks in a dialog (the installed program's walk clicks it
+      // headless): here the buttons that change the list or the view, and
+      // the previews' dialogs.
       const std::string button = line.substr(0, line.find(' '));
-      if (button != "组合查询" && button != "买入预览" && button != "卖出预览") buttons.push_back(button);
+      if (button == "买入预览" || button == "卖出预览") {
+        previews.emplace_back(std::string(bar) + "/" + button,
+                              button == "买入预览" ? "澜岳趋势买入信号预览条件" : "澜岳趋势卖出信号预览条件");
+      } else if (button != "组合查询") {
+        buttons.push_back(button);
+      }
     }
     EXPECT_GE(buttons.size(), 2u) << bar << " shows too few buttons:\n" << places_out;
     // 4股同列 and 9股同列 last: the views after them stay multi-chart.
-    std::stable_partition(buttons.begin(), buttons.end(),
-                          [](const std::string& b) { return b != "4股同列" && b != "9股同列"; });
-    for (const std::string& b : buttons) {
+    std::vector<std::string> ordered;
+    for (const bool multi : {false, true}) {
+      for (const std::string& b : buttons) {
+        if ((b == "4股同列" || b == "9股同列") == multi) ordered.push_back(b);
+      }
+    }
+    for (const std::string& b : ordered) {
       const Place p = places.at(std::string("bar/") + bar + "/" + b);
       EXPECT_LT(p.right, frame.right - frame.left) << bar << "/" << b << " is out of reach";
       clicked.push_back(std::string(bar) + "/" + b);
@@ -1044,6 +1056,28 @@ TEST_F(ScreenTourTest, CoolBarButtonsDoTheirJobsLive) {
     std::vector<Place> buttons;
     for (const std::string& b : clicked) buttons.push_back(places.at("bar/" + b));
     ExpectAgrees(main_id, "bars", bars_png, buttons, screen);
+  }
+  Activate(main_id);
+  // Each preview's dialog comes up on the screen above the main window;
+  // cancelled, it goes and the main window takes the clicks after it (the
+  // headless run has no one to answer it: there it is cancelled at once).
+  ASSERT_EQ(previews.size(), 4u) << places_out;
+  for (const auto& [button, caption] : previews) {
+    SCOPED_TRACE(button);
+    const Place p = places.at("bar/" + button);
+    EXPECT_LT(p.right, frame.right - frame.left) << button << " is out of reach";
+    ASSERT_NO_FATAL_FAILURE(Click(main_id, p.CenterX(), p.CenterY()));
+    const std::string dialog = WaitWindow(caption);
+    ASSERT_FALSE(dialog.empty()) << "no dialog " << caption << " came";
+    const Place shown = Geometry(dialog);
+    EXPECT_GT(shown.right - shown.left, 400) << caption;
+    EXPECT_GT(shown.bottom - shown.top, 150) << caption;
+    EXPECT_GE(shown.left, 0) << caption;
+    EXPECT_GE(shown.top, 0) << caption;
+    EXPECT_LE(shown.right, 1600) << caption;
+    EXPECT_LE(shown.bottom, 1100) << caption;
+    ASSERT_NO_FATAL_FAILURE(Keys(dialog, {"Escape"}));
+    ASSERT_TRUE(WaitWindowGone(caption)) << caption << " stays after Escape";
   }
   Activate(main_id);
   for (size_t i = 0; i < clicked.size(); ++i) {
