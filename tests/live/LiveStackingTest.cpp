@@ -7,7 +7,8 @@
 // holding the keyboard that hides hands it to the active form. A window
 // shown beside the main window that would hide it goes under the window
 // holding the keyboard instead. A click on a window is that window's, also
-// where the program's screen stacked another form in front.
+// where the program's screen stacked another form in front, and a first
+// click where another window just closed or where it closed itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,11 +264,14 @@ TEST_F(LiveStackingTest, OneClickClosesAHintShownWhereAnotherJustClosed) {
     ASSERT_TRUE(Until([&] { return Above(Id(*upper), Id(*lower)); })) << r;
     ASSERT_TRUE(close_once(*upper, r + ", the upper tip"));
     ASSERT_TRUE(close_once(*lower, r + ", the tip under it"));
-    // One shown again where the last closed, the closed ones gone.
+    // One shown where the last closed, the closed ones gone; closed, it
+    // comes again at once (a new push) and closes at the next click.
     upper.reset();
     push(*kept);
     lower.reset();
-    ASSERT_TRUE(close_once(*kept, r + ", a tip shown again"));
+    ASSERT_TRUE(close_once(*kept, r + ", a tip shown where another closed"));
+    push(*kept);
+    ASSERT_TRUE(close_once(*kept, r + ", the tip shown again"));
   }
 }
 
