@@ -7,7 +7,8 @@
 // holding the keyboard that hides hands it to the active form. A window
 // shown beside the main window that would hide it goes under the window
 // holding the keyboard instead. A click on a window is that window's, also
-// where the program's screen stacked another form in front.
+// where the program's screen stacked another form in front, and a first
+// click where another window just closed or where it closed itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,71 @@ TEST_F(LiveStackingTest, AWindowThatWouldHideTheMainWindowGoesUnderTheWindowHold
   EXPECT_TRUE(Until([&] { return FocusWindow() == Id(big) && Above(Id(big), Id(main)); }))
       << "the keyboard on " << FocusWindow();
   EXPECT_EQ(screen_.ActiveForm(), &big) << "the click went to another form";
+}
+
+// Hint windows pushed at one spot, each closed by one click on its 关闭
+// as soon as it shows: the pointer rests where the last one closed, and the
+// click is the window's now there (the one that lay under it, or one shown
+// after it), over the main window, the active form. Several rounds, new
+// windows and ones shown again.
+TEST_F(LiveStackingTest, OneClickClosesAHintShownWhereAnotherJustClosed) {
+  TForm main(&screen_);
+  main.SetCaption("main");
+  main.SetBounds(100, 100, 400, 300);
+  main.Show();
+  ASSERT_TRUE(Until([&] { return FocusWindow() == Id(main); })) << "the main window never took the keyboard";
+  FormDisplay& desktop = *GetFormDisplay();
+  int closes = 0;
+  auto make_tip = [&](const std::string& caption) {
+    auto tip = std::make_unique<TForm>(&screen_);
+    tip->SetCaption(caption);
+    tip->SetBounds(200, 180, 160, 100);
+    TButton& close = tip->Add<TButton>();
+    close.SetBounds(40, 60, 80, 30);
+    close.SetCaption("关闭");
+    TForm* form = tip.get();
+    close.SetOnClick([&closes, form](TControl&) {
+      ++closes;
+      form->Close();
+    });
+    return tip;
+  };
+  auto push = [&](TForm& tip) {
+    desktop.SetShownBeside(tip, &main, true);
+    tip.Show();
+    main.Show();  // the push leaves the main window active
+  };
+  auto close_once = [&](TForm& tip, const std::string& what) {
+    if (!Until([&] { return Above(Id(tip), Id(main)); })) {
+      ADD_FAILURE() << what << ": the tip never showed";
+      return false;
+    }
+    const std::string id = Id(tip);
+    const int before = closes;
+    (void)XTool({"xdotool", "mousemove", "--window", id, "80", "75", "click", "1"});
+    const bool gone = Until([&] { return closes == before + 1 && !tip.Visible() && !Viewable(id); });
+    EXPECT_TRUE(gone) << what << ": one click on 关闭 left the tip open (clicks on it " << closes - before << ")";
+    return gone;
+  };
+  std::unique_ptr<TForm> kept = make_tip("kept");
+  for (int round = 1; round <= 8; ++round) {
+    const std::string r = "round " + std::to_string(round);
+    // Two pushed one over the other: the upper closed, then the one under it.
+    std::unique_ptr<TForm> lower = make_tip("lower"), upper = make_tip("upper");
+    push(*lower);
+    push(*upper);
+    ASSERT_TRUE(Until([&] { return Above(Id(*upper), Id(*lower)); })) << r;
+    ASSERT_TRUE(close_once(*upper, r + ", the upper tip"));
+    ASSERT_TRUE(close_once(*lower, r + ", the tip under it"));
+    // One shown where the last closed, the closed ones gone; closed, it
+    // comes again at once (a new push) and closes at the next click.
+    upper.reset();
+    push(*kept);
+    lower.reset();
+    ASSERT_TRUE(close_once(*kept, r + ", a tip shown where another closed"));
+    push(*kept);
+    ASSERT_TRUE(close_once(*kept, r + ", the tip shown again"));
+  }
 }
 
 }  // namespace

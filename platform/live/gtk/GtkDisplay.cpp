@@ -173,8 +173,9 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   std::function<void(TCustomForm&)> on_presented;
   bool syncing = false;  // bounds coming from the desktop
   // Double-click detection, as the headless screen injects it: two presses
-  // on one window (a press on the window that lay under one just closed
-  // at the same spot is a first click).
+  // on one window while it shows (a press on the window that lay under one
+  // just closed at the same spot, or on a window shown again where it
+  // closed, is a first click: a button acts on a first click only).
   const TCustomForm* last_press_form = nullptr;
   guint32 last_press_time = 0;
   guint last_press_button = 0;
@@ -559,6 +560,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     const bool had_keyboard = !FramesWindows() && screen != nullptr && !screen->IsPopup(&f) &&
                               X11HoldsInputFocus(gtk_widget_get_window(w->window));
     w->mapped = w->presented = false;
+    if (last_press_form == &f) last_press_form = nullptr;
     Ungrab(w);
     gtk_widget_hide(w->window);
     if (had_keyboard) g_idle_add_full(G_PRIORITY_DEFAULT, KeyboardToActive, this, nullptr);
@@ -627,6 +629,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // (GTK lets the windows kept above a window go when it goes.)
     beside.erase(&f);
     std::erase_if(beside, [&f](const auto& b) { return b.second.keeper == &f; });
+    if (last_press_form == &f) last_press_form = nullptr;  // a new form may take its address
     auto it = wins.find(&f);
     if (it == wins.end()) return;
     if (it->second.get() == im_win) {
