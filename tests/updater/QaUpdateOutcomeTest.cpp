@@ -250,7 +250,9 @@ TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndTheMainProgra
 
       EXPECT_EQ(Contents(prog_), before) << out;
       for (const char* lock : {"QaUpdate.lock", kInstanceLockFileName}) {
-        if (FileExists(JoinPath(prog_, lock))) EXPECT_NE(dir_.Read(std::string("prog/") + lock), "server's lock");
+        if (FileExists(JoinPath(prog_, lock))) {
+          EXPECT_NE(dir_.Read(std::string("prog/") + lock), "server's lock");
+        }
       }
       EXPECT_TRUE(DirectoryExists(JoinPath(prog_, "QaStock.exe.sig")) == static_cast<bool>(row.damage));
       EXPECT_EQ(Count(out, kBoxLine), 1u) << out;
@@ -260,7 +262,9 @@ TEST_F(QaUpdateOutcomeTest, AHostileOrBrokenUpdateChangesNothingAndTheMainProgra
       // The main program runs afterwards: the one the run never closed, or
       // the one started again (once).
       const bool restarted = main_ended || row.install;
-      if (main) EXPECT_EQ(main->Running(), !restarted) << "asked to close only for an install";
+      if (main) {
+        EXPECT_EQ(main->Running(), !restarted) << "asked to close only for an install";
+      }
       EXPECT_EQ(Count(out, kNotStarted), restarted ? 1u : 0u) << out;
       if (restarted) {
         EXPECT_NE(out.find(kNotStarted + JoinPath(prog_, kMainProgramFile) + "\n"), std::string::npos) << out;

@@ -314,7 +314,9 @@ TEST_F(QaUpdateProgramTest, EachFaultEndsTheRunWithAWordAndLosesNothing) {
       first = std::make_unique<TSingleInstanceLock>(JoinPath(prog_, kUpdaterLockFile));
       ASSERT_TRUE(first->Owned());
     }
-    if (c.lock_folder) ASSERT_TRUE(ForceDirectories(JoinPath(prog_, "QaUpdate.lock/x")));
+    if (c.lock_folder) {
+      ASSERT_TRUE(ForceDirectories(JoinPath(prog_, "QaUpdate.lock/x")));
+    }
     std::string out;
     EXPECT_EQ(Run(c.args, &out, c.read_only), c.exit) << out;
     EXPECT_EQ(MissingInOrder(out, c.lines), "") << out;

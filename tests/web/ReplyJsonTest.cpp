@@ -104,7 +104,9 @@ TEST(ReplyJsonTest, EachReplyKindHasItsCapsAndValuesAreCountedBeforeTheParse) {
     nlohmann::json doc;
     EXPECT_EQ(ParseReplyJson(c.text, c.caps, doc, why), c.ok);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    if (!c.ok) EXPECT_TRUE(doc.is_null());
+    if (!c.ok) {
+      EXPECT_TRUE(doc.is_null());
+    }
   }
 }
 
