@@ -146,10 +146,10 @@ case "$cmd" in
     # hides an include that an earlier source of the batch brought): the
     # programs', tests' and benchmarks' sources, each with the precompiled
     # standard (and for the tests test framework) headers of that
-    # configuration, never our own. It lists the sources with a warning in
-    # our files (--fail-on-warnings would fail them).
+    # configuration, never our own. A warning in our files fails the check
+    # as an error does.
     configure_dir "$ROOT/build/includes" -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DQA_BENCH=ON
-    python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)"
+    python3 "$ROOT/tools/include-check.py" "$ROOT/build/includes" --jobs "$(jobs)" --fail-on-warnings
     echo "include check time: $(( $(date +%s) - start )) s"
     build_start=$(date +%s)
     # The unit tests with the sanitizers: every unit-test program runs two
