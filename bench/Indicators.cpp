@@ -609,6 +609,30 @@ void BM_SixLists(benchmark::State& state) {
 }
 BENCHMARK(BM_SixLists);
 
+// The same six list forms as a pane calls them now: over the pane's bar
+// columns (DisplayedColumns, taken once per data change: here once an
+// iteration, as BM_SixKernels takes them), the four record-writing ones into
+// the pane's 616-byte output records. Its floor is BM_SixKernels.
+void BM_SixListsOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  TDoubleArray closes(kBars), ema(kBars);
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
+    CalculateCloseMA(columns, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    CalculateBoll(columns, 20, 2.0, 2.0, Outputs());
+    CalculateRSIs(columns, days, Outputs(), true);
+    CalculateOBV(columns, Outputs());
+    CalculateMACD(columns, 12, 26, 9, Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixListsOverColumns);
+
 // The classic panes' set: four close averages (5, 10, 20, 30), MACD 12/26/9,
 // KDJ 9/3/3, RSI 6, 12 and 24 (plain), BOLL 20 (2, 2) and OBV with its
 // average; kernels over columns taken once an iteration, then the same
@@ -650,6 +674,25 @@ void BM_PaneLists(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_PaneLists);
+
+// BM_PaneLists over the columns taken once an iteration.
+void BM_PaneListsOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (int32_t n : kPaneAverages) CalculateCloseMA(columns, n, ma);
+    CalculateMACD(columns, 12, 26, 9, Outputs());
+    CalculateKDJ(columns, 9, 3, 3, Outputs(), 0);
+    CalculateRSIs(columns, days, Outputs(), false);
+    CalculateBoll(columns, 20, 2.0, 2.0, Outputs());
+    CalculateOBV(columns, Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_PaneListsOverColumns);
 
 // ---- the library ----
 

@@ -108,6 +108,28 @@ void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs)
 // Energy = E. Valid only as one pass from bar 0, which this is.
 void CalculateEnergy(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs);
 
+// ---- The list forms over bar columns ----
+// Each gives exactly the values of its day-list form above, reading the
+// list's columns (chart/BarColumns.h) where that form walks the list's
+// records: a caller that runs several over one list (a pane over its
+// DisplayedColumns, taken once per data change) reads the bars once, not
+// once per indicator. The columns must be those of the list as it is now.
+void CalculateCloseMA(const TBarColumns& bars, int32_t days, TPriceArray& out);
+void CalculateVolumeMA(const TBarColumns& bars, int32_t days, TBargainArray& out);
+bool CalculateRSVArray(const TBarColumns& bars, int32_t days, TDoubleArray& out);
+void CalculateRSV(const TBarColumns& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs);
+void CalculateKDJ(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days,
+                  std::span<RDataRecord_ZBZ> outputs, int variant);
+void CalculateMACD(const TBarColumns& bars, int32_t fast, int32_t slow, int32_t dea_days,
+                   std::span<RDataRecord_ZBZ> outputs);
+bool CalculateRSILine(const TBarColumns& bars, int32_t days, TDoubleArray& out, bool smoothed);
+void CalculateRSIs(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days,
+                   std::span<RDataRecord_ZBZ> outputs, bool smoothed);
+void CalculateBoll(const TBarColumns& bars, int32_t days, double up, double down,
+                   std::span<RDataRecord_ZBZ> outputs);
+void CalculateOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs);
+void CalculatePriceOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs);
+
 // ---- Kernels over flat columns ----
 // Every kernel reads the bar columns (chart/BarColumns.h) and gives exactly
 // the values of its list form above (same arithmetic, same order), computes
