@@ -16,7 +16,7 @@
 //
 // The kernels at the end compute the same values from flat columns of the
 // bars (TBarColumns, taken once per data change) into flat arrays: the fast
-// form, with no pointer per bar and no 616-byte record per result.
+// form, with no pointer per bar and no 640-byte record per result.
 //
 // Every function returns at once, writing nothing, for an empty bar list. An
 // output span shorter than the bar list limits the bars computed to its
