@@ -718,6 +718,37 @@ void BM_PaneListsOverColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_PaneListsOverColumns);
 
+// Each of the four record-writing list forms over columns taken once (the
+// pane's columns), beside its kernel above: what the records cost a form.
+void BM_ListOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const TBarColumns& columns = Plain();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: CalculateMACD(columns, 12, 26, 9, Outputs()); break;
+      case 1: CalculateRSIs(columns, days, Outputs(), true); break;
+      case 2: CalculateBoll(columns, 20, 2.0, 2.0, Outputs()); break;
+      default: CalculateOBV(columns, Outputs()); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_ListOverColumns)->ArgName("macd_rsis_boll_obv")->DenseRange(0, 3);
+
+// The smoothed RSI set's kernel in one pass, the floor of the form above.
+void BM_RsiLinesKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {out[0], out[1], out[2], {}, {}, {}, {}};
+  for (auto _ : state) {
+    RsiLinesKernel(Plain(), days, true, rsi);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_RsiLinesKernel);
+
 // ---- the library ----
 
 void BM_CloseMA(benchmark::State& state) {
