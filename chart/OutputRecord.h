@@ -58,7 +58,8 @@ struct alignas(64) RDataRecord_ZBZ {
 };
 
 namespace output_record_detail {
-// True when members from `first` to the end of `last` share one cache line.
+// True when the bytes from offset `first` up to `last_end` (one past the last
+// byte) lie in one 64-byte line of a record.
 constexpr bool OneLine(size_t first, size_t last_end) { return first / 64 == (last_end - 1) / 64; }
 }  // namespace output_record_detail
 static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, MacdDif),
