@@ -609,6 +609,32 @@ void BM_SixKernelsRsiSet(benchmark::State& state) {
 }
 BENCHMARK(BM_SixKernelsRsiSet);
 
+// BM_SixKernelsRsiSet with every line in an array of its own (BOLL's three,
+// the RSI set's three, OBV's two, MACD's three), as a pane keeping flat lines
+// holds them; BM_SixKernels writes the lines of each indicator over the same
+// three arrays, which stay in the core's cache.
+void BM_SixKernelsOwnLines(benchmark::State& state) {
+  static std::vector<std::vector<double>> lines(11, std::vector<double>(kBars));
+  std::vector<int32_t> ma(kBars);
+  TDoubleArray closes(kBars), ema(kBars);
+  TBarColumns columns;
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {lines[3], lines[4], lines[5], {}, {}, {}, {}};
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
+    CloseMAKernel(columns.close, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    BollKernel(columns.close, 20, 2.0, 2.0, {lines[0], lines[1], lines[2]});
+    RsiLinesKernel(columns, days, true, rsi);
+    ObvKernel(columns, {lines[6], lines[7]});
+    MacdKernel(columns.close, 12, 26, 9, {lines[8], lines[9], lines[10]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixKernelsOwnLines);
+
 // The same six through the list forms a chart pane calls, with the same day
 // counts: the averages from the day list, the four record-writing ones into
 // the pane's 640-byte output records, the EMA over the closes as doubles
