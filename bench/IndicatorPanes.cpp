@@ -5,7 +5,7 @@
 //   BM_FivePanesRecalculate  new parameters: every pane computes again from
 //                            the bars it holds
 //   BM_FiveListForms         the same five indicators through the list forms
-//                            (day list in, 616-byte output records out)
+//                            (day list in, 640-byte output records out)
 //   BM_FiveKernelsFloor      the same five through the kernels alone, on bar
 //                            columns taken once, into flat lines: the least
 //                            the panes' arithmetic costs

@@ -2,7 +2,7 @@
 // flat arrays out) beside their floors: each indicator's formula in a plain
 // single pass over the same flat columns into the same flat arrays, which is
 // what the same arithmetic costs at best. Then the list forms the panes call
-// (day list in, 616-byte output records out), all of them in one pane-like
+// (day list in, 640-byte output records out), all of them in one pane-like
 // pass, and what walking the list and storing into the records cost alone.
 #include "chart/StockFunction.h"
 
@@ -368,7 +368,7 @@ void BM_FloorObvAveragePlain(benchmark::State& state) {
 BENCHMARK(BM_FloorObvAveragePlain);
 
 // What the output records' layout costs alone: three doubles stored into
-// every 616-byte record of the list the indicators write (one cache line
+// every 640-byte record of the list the indicators write (one cache line
 // fetched per bar), the closes read from the bars, no arithmetic.
 void BM_FloorStoreRecords(benchmark::State& state) {
   const TDayList& bars = Bars();
@@ -387,7 +387,7 @@ void BM_FloorStoreRecords(benchmark::State& state) {
 BENCHMARK(BM_FloorStoreRecords);
 
 // ---- floors of the list forms: the same formulas in plain loops over the
-// day list's records into the 616-byte output records, the bytes the list
+// day list's records into the 640-byte output records, the bytes the list
 // forms must read and write ----
 
 // BOLL 20 as BM_FloorBollPlain, from and into the records.
@@ -585,9 +585,59 @@ void BM_SixKernels(benchmark::State& state) {
 }
 BENCHMARK(BM_SixKernels);
 
+// BM_SixKernels with the three RSI lines in one pass (RsiLinesKernel), as
+// the list form computes them: the stricter floor of the list form.
+void BM_SixKernelsRsiSet(benchmark::State& state) {
+  auto& out = PlainOut();
+  std::vector<int32_t> ma(kBars);
+  TDoubleArray closes(kBars), ema(kBars);
+  TBarColumns columns;
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {out[0], out[1], out[2], {}, {}, {}, {}};
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
+    CloseMAKernel(columns.close, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    BollKernel(columns.close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    RsiLinesKernel(columns, days, true, rsi);
+    ObvKernel(columns, {out[0], out[1]});
+    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixKernelsRsiSet);
+
+// BM_SixKernelsRsiSet with every line in an array of its own (BOLL's three,
+// the RSI set's three, OBV's two, MACD's three), as a pane keeping flat lines
+// holds them; BM_SixKernels writes the lines of each indicator over the same
+// three arrays, which stay in the core's cache.
+void BM_SixKernelsOwnLines(benchmark::State& state) {
+  static std::vector<std::vector<double>> lines(11, std::vector<double>(kBars));
+  std::vector<int32_t> ma(kBars);
+  TDoubleArray closes(kBars), ema(kBars);
+  TBarColumns columns;
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {lines[3], lines[4], lines[5], {}, {}, {}, {}};
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
+    CloseMAKernel(columns.close, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    BollKernel(columns.close, 20, 2.0, 2.0, {lines[0], lines[1], lines[2]});
+    RsiLinesKernel(columns, days, true, rsi);
+    ObvKernel(columns, {lines[6], lines[7]});
+    MacdKernel(columns.close, 12, 26, 9, {lines[8], lines[9], lines[10]});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixKernelsOwnLines);
+
 // The same six through the list forms a chart pane calls, with the same day
 // counts: the averages from the day list, the four record-writing ones into
-// the pane's 616-byte output records, the EMA over the closes as doubles
+// the pane's 640-byte output records, the EMA over the closes as doubles
 // taken from the list (as a pane builds them). Its floor is BM_SixKernels.
 void BM_SixLists(benchmark::State& state) {
   const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
@@ -608,6 +658,30 @@ void BM_SixLists(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_SixLists);
+
+// The same six list forms as a pane calls them now: over the pane's bar
+// columns (DisplayedColumns, taken once per data change: here once an
+// iteration, as BM_SixKernels takes them), the four record-writing ones into
+// the pane's 640-byte output records. Its floor is BM_SixKernels.
+void BM_SixListsOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  TDoubleArray closes(kBars), ema(kBars);
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
+    CalculateCloseMA(columns, 30, ma);
+    CalculateEMA(closes, 30, ema);
+    CalculateBoll(columns, 20, 2.0, 2.0, Outputs());
+    CalculateRSIs(columns, days, Outputs(), true);
+    CalculateOBV(columns, Outputs());
+    CalculateMACD(columns, 12, 26, 9, Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixListsOverColumns);
 
 // The classic panes' set: four close averages (5, 10, 20, 30), MACD 12/26/9,
 // KDJ 9/3/3, RSI 6, 12 and 24 (plain), BOLL 20 (2, 2) and OBV with its
@@ -650,6 +724,56 @@ void BM_PaneLists(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_PaneLists);
+
+// BM_PaneLists over the columns taken once an iteration.
+void BM_PaneListsOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  TPriceArray ma;
+  TBarColumns columns;
+  for (auto _ : state) {
+    TakeBarColumns(Bars(), columns);
+    for (int32_t n : kPaneAverages) CalculateCloseMA(columns, n, ma);
+    CalculateMACD(columns, 12, 26, 9, Outputs());
+    CalculateKDJ(columns, 9, 3, 3, Outputs(), 0);
+    CalculateRSIs(columns, days, Outputs(), false);
+    CalculateBoll(columns, 20, 2.0, 2.0, Outputs());
+    CalculateOBV(columns, Outputs());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_PaneListsOverColumns);
+
+// Each of the four record-writing list forms over columns taken once (the
+// pane's columns), beside its kernel above: what the records cost a form.
+void BM_ListOverColumns(benchmark::State& state) {
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const TBarColumns& columns = Plain();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: CalculateMACD(columns, 12, 26, 9, Outputs()); break;
+      case 1: CalculateRSIs(columns, days, Outputs(), true); break;
+      case 2: CalculateBoll(columns, 20, 2.0, 2.0, Outputs()); break;
+      default: CalculateOBV(columns, Outputs()); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_ListOverColumns)->ArgName("macd_rsis_boll_obv")->DenseRange(0, 3);
+
+// The smoothed RSI set's kernel in one pass, the floor of the form above.
+void BM_RsiLinesKernel(benchmark::State& state) {
+  auto& out = PlainOut();
+  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {out[0], out[1], out[2], {}, {}, {}, {}};
+  for (auto _ : state) {
+    RsiLinesKernel(Plain(), days, true, rsi);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_RsiLinesKernel);
 
 // ---- the library ----
 

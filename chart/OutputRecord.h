@@ -9,6 +9,7 @@
 // MACD, bands) are in thousandths too. Plain values; GUI thread like the pane.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace qa {
 inline constexpr int kMALineCount = 20;
 inline constexpr int kRsiLineCount = 7;
 
-struct RDataRecord_ZBZ {
+// Records start on cache lines (640 bytes each): the lines one indicator
+// writes (MACD's three, the RSI set, BOLL's three, OBV's two) then sit in one
+// line of every record, and a pass over a list fetches one line a bar, where
+// records 616 bytes apart put a third of those groups across two lines.
+struct alignas(64) RDataRecord_ZBZ {
   int32_t PriceMA[kMALineCount];   // close averages of the candle pane's lines
   int64_t VolumeMA[kMALineCount];  // volume averages, rounded
   int64_t AmountMA[kMALineCount];  // amount averages, rounded
@@ -51,6 +56,20 @@ struct RDataRecord_ZBZ {
   // The signal panes of the proprietary indicators add their per-bar fields
   // here.
 };
+
+namespace output_record_detail {
+// True when the bytes from offset `first` up to `last_end` (one past the last
+// byte) lie in one 64-byte line of a record.
+constexpr bool OneLine(size_t first, size_t last_end) { return first / 64 == (last_end - 1) / 64; }
+}  // namespace output_record_detail
+static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, MacdDif),
+                                            offsetof(RDataRecord_ZBZ, MacdBar) + sizeof(double)));
+static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, Rsi),
+                                            offsetof(RDataRecord_ZBZ, Rsi) + sizeof(double) * kRsiLineCount));
+static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, BollMid),
+                                            offsetof(RDataRecord_ZBZ, BollDown) + sizeof(double)));
+static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, Obv),
+                                            offsetof(RDataRecord_ZBZ, ObvAverage) + sizeof(double)));
 
 // One output list: a record per bar, contiguous.
 using TOutputList = std::vector<RDataRecord_ZBZ>;

@@ -13,7 +13,8 @@ namespace qa {
 namespace {
 
 // The bars a function computes: the list's length, cut to the outputs.
-size_t BarCount(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
+template <typename Bars>
+size_t BarCount(const Bars& bars, std::span<RDataRecord_ZBZ> outputs) {
   return std::min(bars.size(), outputs.size());
 }
 
@@ -58,6 +59,10 @@ struct ColumnInput {
   const int32_t* low;
   const int64_t* volume;
 };
+
+// The input of a pass over a day list or over its columns.
+RecordInput InputOf(const TDayList& bars) { return RecordInput{bars}; }
+ColumnInput InputOf(const TBarColumns& bars) { return ColumnInput(bars); }
 
 // Division of a 64-bit integer by a divisor fixed for a whole list,
 // truncated toward zero exactly as the 64-bit division gives it, without a
@@ -155,23 +160,34 @@ class WindowRing {
 
 }  // namespace
 
-void CalculateCloseMA(const TDayList& bars, int32_t days, TPriceArray& out) {
+namespace {
+
+template <typename Bars>
+void CloseMAOf(const Bars& bars, int32_t days, TPriceArray& out) {
   out.resize(bars.size());
-  const RecordInput in{bars};
+  const auto in = InputOf(bars);
   MovingAverage(bars.size(), days, out.data(), [&in](size_t i) {
     in.Ahead(i);
     return int64_t{in.Close(i)};
   });
 }
 
-void CalculateVolumeMA(const TDayList& bars, int32_t days, TBargainArray& out) {
+template <typename Bars>
+void VolumeMAOf(const Bars& bars, int32_t days, TBargainArray& out) {
   out.resize(bars.size());
-  const RecordInput in{bars};
+  const auto in = InputOf(bars);
   MovingAverage(bars.size(), days, out.data(), [&in](size_t i) {
     in.Ahead(i);
     return in.Volume(i);
   });
 }
+
+}  // namespace
+
+void CalculateCloseMA(const TDayList& bars, int32_t days, TPriceArray& out) { CloseMAOf(bars, days, out); }
+void CalculateCloseMA(const TBarColumns& bars, int32_t days, TPriceArray& out) { CloseMAOf(bars, days, out); }
+void CalculateVolumeMA(const TDayList& bars, int32_t days, TBargainArray& out) { VolumeMAOf(bars, days, out); }
+void CalculateVolumeMA(const TBarColumns& bars, int32_t days, TBargainArray& out) { VolumeMAOf(bars, days, out); }
 
 void TakeBarColumns(const TDayList& bars, TBarColumns& out) {
   const size_t n = bars.size();
@@ -307,19 +323,54 @@ void KdjPass(const In& in, size_t count, int32_t days, int32_t k_days, int32_t d
 
 }  // namespace
 
-bool CalculateRSVArray(const TDayList& bars, int32_t days, TDoubleArray& out) {
+namespace {
+
+template <typename Bars>
+bool RsvArrayOf(const Bars& bars, int32_t days, TDoubleArray& out) {
   out.clear();
-  if (bars.empty() || days < 1) return false;
+  if (bars.size() == 0 || days < 1) return false;
   out.resize(bars.size());
   double* values = out.data();
-  RsvPass(RecordInput{bars}, bars.size(), days, [values](size_t i, double rsv) { values[i] = rsv; });
+  RsvPass(InputOf(bars), bars.size(), days, [values](size_t i, double rsv) { values[i] = rsv; });
   return true;
 }
 
-void CalculateRSV(const TDayList& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs) {
+template <typename Bars>
+void RsvOf(const Bars& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0 || days < 1) return;
-  RsvPass(RecordInput{bars}, count, days, [outputs](size_t i, double rsv) { outputs[i].Rsv = rsv; });
+  RsvPass(InputOf(bars), count, days, [outputs](size_t i, double rsv) { outputs[i].Rsv = rsv; });
+}
+
+template <typename Bars>
+void KdjOf(const Bars& bars, int32_t days, int32_t k_days, int32_t d_days, std::span<RDataRecord_ZBZ> outputs,
+           int variant) {
+  const size_t count = BarCount(bars, outputs);
+  if (count == 0) return;
+  KdjPass(InputOf(bars), count, days, k_days, d_days, variant,
+          [outputs](size_t i, double rsv, double k, double d, double j) {
+            RDataRecord_ZBZ& o = outputs[i];
+            o.Rsv = rsv;
+            o.KdjK = k;
+            o.KdjD = d;
+            o.KdjJ = j;
+          });
+}
+
+}  // namespace
+
+bool CalculateRSVArray(const TDayList& bars, int32_t days, TDoubleArray& out) {
+  return RsvArrayOf(bars, days, out);
+}
+bool CalculateRSVArray(const TBarColumns& bars, int32_t days, TDoubleArray& out) {
+  return RsvArrayOf(bars, days, out);
+}
+
+void CalculateRSV(const TDayList& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs) {
+  RsvOf(bars, days, outputs);
+}
+void CalculateRSV(const TBarColumns& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs) {
+  RsvOf(bars, days, outputs);
 }
 
 void RsvKernel(const TBarColumns& bars, int32_t days, std::span<double> out) {
@@ -331,16 +382,11 @@ void RsvKernel(const TBarColumns& bars, int32_t days, std::span<double> out) {
 
 void CalculateKDJ(const TDayList& bars, int32_t days, int32_t k_days, int32_t d_days,
                   std::span<RDataRecord_ZBZ> outputs, int variant) {
-  const size_t count = BarCount(bars, outputs);
-  if (count == 0) return;
-  KdjPass(RecordInput{bars}, count, days, k_days, d_days, variant,
-          [outputs](size_t i, double rsv, double k, double d, double j) {
-            RDataRecord_ZBZ& o = outputs[i];
-            o.Rsv = rsv;
-            o.KdjK = k;
-            o.KdjD = d;
-            o.KdjJ = j;
-          });
+  KdjOf(bars, days, k_days, d_days, outputs, variant);
+}
+void CalculateKDJ(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days,
+                  std::span<RDataRecord_ZBZ> outputs, int variant) {
+  KdjOf(bars, days, k_days, d_days, outputs, variant);
 }
 
 void KdjKernel(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days, int variant,
@@ -416,16 +462,29 @@ void MacdPass(const In& in, size_t count, int32_t fast, int32_t slow, int32_t de
 
 }  // namespace
 
-void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea_days,
-                   std::span<RDataRecord_ZBZ> outputs) {
+namespace {
+
+template <typename Bars>
+void MacdOf(const Bars& bars, int32_t fast, int32_t slow, int32_t dea_days, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  MacdPass(RecordInput{bars}, count, fast, slow, dea_days, [outputs](size_t i, double dif, double dea) {
+  MacdPass(InputOf(bars), count, fast, slow, dea_days, [outputs](size_t i, double dif, double dea) {
     RDataRecord_ZBZ& o = outputs[i];
     o.MacdDif = dif;
     o.MacdDea = dea;
     o.MacdBar = (dif - dea) * 2;
   });
+}
+
+}  // namespace
+
+void CalculateMACD(const TDayList& bars, int32_t fast, int32_t slow, int32_t dea_days,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  MacdOf(bars, fast, slow, dea_days, outputs);
+}
+void CalculateMACD(const TBarColumns& bars, int32_t fast, int32_t slow, int32_t dea_days,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  MacdOf(bars, fast, slow, dea_days, outputs);
 }
 
 void MacdKernel(std::span<const int32_t> close, int32_t fast, int32_t slow, int32_t dea_days,
@@ -509,12 +568,24 @@ void RsiPass(const In& in, size_t count, size_t all_bars, int32_t days, bool smo
 
 }  // namespace
 
-bool CalculateRSILine(const TDayList& bars, int32_t days, TDoubleArray& out, bool smoothed) {
-  if (bars.empty() || days <= 0) return false;
+namespace {
+
+template <typename Bars>
+bool RsiLineOf(const Bars& bars, int32_t days, TDoubleArray& out, bool smoothed) {
+  if (bars.size() == 0 || days <= 0) return false;
   out.resize(bars.size());
   double* values = out.data();
-  RsiPass(RecordInput{bars}, bars.size(), bars.size(), days, smoothed, [values](size_t i, double v) { values[i] = v; });
+  RsiPass(InputOf(bars), bars.size(), bars.size(), days, smoothed, [values](size_t i, double v) { values[i] = v; });
   return true;
+}
+
+}  // namespace
+
+bool CalculateRSILine(const TDayList& bars, int32_t days, TDoubleArray& out, bool smoothed) {
+  return RsiLineOf(bars, days, out, smoothed);
+}
+bool CalculateRSILine(const TBarColumns& bars, int32_t days, TDoubleArray& out, bool smoothed) {
+  return RsiLineOf(bars, days, out, smoothed);
 }
 
 void RsiKernel(const TBarColumns& bars, int32_t days, bool smoothed, std::span<double> out) {
@@ -651,12 +722,26 @@ void RsiLines(const In& in, size_t count, size_t all_bars, std::span<const int32
 
 }  // namespace
 
-void CalculateRSIs(const TDayList& bars, std::span<const int32_t, kRsiLineCount> days,
-                   std::span<RDataRecord_ZBZ> outputs, bool smoothed) {
+namespace {
+
+template <typename Bars>
+void RsisOf(const Bars& bars, std::span<const int32_t, kRsiLineCount> days, std::span<RDataRecord_ZBZ> outputs,
+            bool smoothed) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  RsiLines(RecordInput{bars}, count, bars.size(), days, smoothed, [](int) { return true; },
+  RsiLines(InputOf(bars), count, bars.size(), days, smoothed, [](int) { return true; },
            [outputs](size_t i, int k, double v) { outputs[i].Rsi[k] = v; });
+}
+
+}  // namespace
+
+void CalculateRSIs(const TDayList& bars, std::span<const int32_t, kRsiLineCount> days,
+                   std::span<RDataRecord_ZBZ> outputs, bool smoothed) {
+  RsisOf(bars, days, outputs, smoothed);
+}
+void CalculateRSIs(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days,
+                   std::span<RDataRecord_ZBZ> outputs, bool smoothed) {
+  RsisOf(bars, days, outputs, smoothed);
 }
 
 void RsiLinesKernel(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days, bool smoothed,
@@ -743,10 +828,8 @@ uint64_t BollLimit64(size_t n, size_t count) {
   return ((uint64_t{1} << 32) - 1) / window;
 }
 
-}  // namespace
-
-void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
-                   std::span<RDataRecord_ZBZ> outputs) {
+template <typename Bars>
+void BollOf(const Bars& bars, int32_t days, double up, double down, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   const size_t n = static_cast<size_t>(OrDefault(days, 20));
   const auto store = [outputs](size_t i, double mid, double upper, double lower) {
@@ -757,9 +840,21 @@ void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
   };
   // 64-bit sums while the closes allow (the values are the same), else all
   // bars again with 128-bit sums.
-  if (!BollPass<uint64_t>(RecordInput{bars}, count, n, up, down, store, BollLimit64(n, count))) {
-    (void)BollPass<unsigned __int128>(RecordInput{bars}, count, n, up, down, store);
+  const auto in = InputOf(bars);
+  if (!BollPass<uint64_t>(in, count, n, up, down, store, BollLimit64(n, count))) {
+    (void)BollPass<unsigned __int128>(in, count, n, up, down, store);
   }
+}
+
+}  // namespace
+
+void CalculateBoll(const TDayList& bars, int32_t days, double up, double down,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  BollOf(bars, days, up, down, outputs);
+}
+void CalculateBoll(const TBarColumns& bars, int32_t days, double up, double down,
+                   std::span<RDataRecord_ZBZ> outputs) {
+  BollOf(bars, days, up, down, outputs);
 }
 
 void BollKernel(std::span<const int32_t> close, int32_t days, double up, double down, const TBollLines& out) {
@@ -809,14 +904,22 @@ void ObvPass(const In& in, size_t count, Store store) {
 
 }  // namespace
 
-void CalculateOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
+namespace {
+
+template <typename Bars>
+void ObvOf(const Bars& bars, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  ObvPass(RecordInput{bars}, count, [outputs](size_t i, double obv, double average) {
+  ObvPass(InputOf(bars), count, [outputs](size_t i, double obv, double average) {
     outputs[i].Obv = obv;
     outputs[i].ObvAverage = average;
   });
 }
+
+}  // namespace
+
+void CalculateOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) { ObvOf(bars, outputs); }
+void CalculateOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs) { ObvOf(bars, outputs); }
 
 void ObvKernel(const TBarColumns& bars, const TObvLines& out) {
   const size_t count = std::min(bars.size(), out.obv.size());
@@ -848,14 +951,22 @@ void PriceObvPass(const In& in, size_t count, Store store) {
 
 }  // namespace
 
-void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) {
+namespace {
+
+template <typename Bars>
+void PriceObvOf(const Bars& bars, std::span<RDataRecord_ZBZ> outputs) {
   const size_t count = BarCount(bars, outputs);
   if (count == 0) return;
-  PriceObvPass(RecordInput{bars}, count, [outputs](size_t i, double obv, double average) {
+  PriceObvPass(InputOf(bars), count, [outputs](size_t i, double obv, double average) {
     outputs[i].Obv = obv;
     outputs[i].ObvAverage = average;
   });
 }
+
+}  // namespace
+
+void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs) { PriceObvOf(bars, outputs); }
+void CalculatePriceOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs) { PriceObvOf(bars, outputs); }
 
 void PriceObvKernel(const TBarColumns& bars, const TObvLines& out) {
   const size_t count = std::min(bars.size(), out.obv.size());

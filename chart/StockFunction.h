@@ -16,7 +16,7 @@
 //
 // The kernels at the end compute the same values from flat columns of the
 // bars (TBarColumns, taken once per data change) into flat arrays: the fast
-// form, with no pointer per bar and no 616-byte record per result.
+// form, with no pointer per bar and no 640-byte record per result.
 //
 // Every function returns at once, writing nothing, for an empty bar list. An
 // output span shorter than the bar list limits the bars computed to its
@@ -107,6 +107,28 @@ void CalculatePriceOBV(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs)
 // first, has its EnergyShare multiplied by 0.95 and subtracted from E;
 // Energy = E. Valid only as one pass from bar 0, which this is.
 void CalculateEnergy(const TDayList& bars, std::span<RDataRecord_ZBZ> outputs);
+
+// ---- The list forms over bar columns ----
+// Each gives exactly the values of its day-list form above, reading the
+// list's columns (chart/BarColumns.h) where that form walks the list's
+// records: a caller that runs several over one list (a pane over its
+// DisplayedColumns, taken once per data change) reads the bars once, not
+// once per indicator. The columns must be those of the list as it is now.
+void CalculateCloseMA(const TBarColumns& bars, int32_t days, TPriceArray& out);
+void CalculateVolumeMA(const TBarColumns& bars, int32_t days, TBargainArray& out);
+bool CalculateRSVArray(const TBarColumns& bars, int32_t days, TDoubleArray& out);
+void CalculateRSV(const TBarColumns& bars, int32_t days, std::span<RDataRecord_ZBZ> outputs);
+void CalculateKDJ(const TBarColumns& bars, int32_t days, int32_t k_days, int32_t d_days,
+                  std::span<RDataRecord_ZBZ> outputs, int variant);
+void CalculateMACD(const TBarColumns& bars, int32_t fast, int32_t slow, int32_t dea_days,
+                   std::span<RDataRecord_ZBZ> outputs);
+bool CalculateRSILine(const TBarColumns& bars, int32_t days, TDoubleArray& out, bool smoothed);
+void CalculateRSIs(const TBarColumns& bars, std::span<const int32_t, kRsiLineCount> days,
+                   std::span<RDataRecord_ZBZ> outputs, bool smoothed);
+void CalculateBoll(const TBarColumns& bars, int32_t days, double up, double down,
+                   std::span<RDataRecord_ZBZ> outputs);
+void CalculateOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs);
+void CalculatePriceOBV(const TBarColumns& bars, std::span<RDataRecord_ZBZ> outputs);
 
 // ---- Kernels over flat columns ----
 // Every kernel reads the bar columns (chart/BarColumns.h) and gives exactly

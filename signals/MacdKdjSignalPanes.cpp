@@ -41,20 +41,22 @@ void TStockCalculateSignalArrows::Calculate() {
   average_.clear();
   if (bars == nullptr || bars->empty()) return;
   const RDataRecord_ZBCS& p = IndicatorParams();
-  CalculateCloseMA(*bars, macd_rule_ ? p.MacdSignalDays : p.KdjSignalDays, average_);
+  // Five indicators over one list: its columns, taken once per data change.
+  const TBarColumns& columns = DisplayedColumns();
+  CalculateCloseMA(columns, macd_rule_ ? p.MacdSignalDays : p.KdjSignalDays, average_);
   TOutputList& out = Output1();
-  CalculateKDJ(*bars, p.KdjDays, p.KdjKDays, p.KdjDDays, out, 0);
-  CalculateMACD(*bars, p.MacdFastDays, p.MacdSlowDays, p.MacdAverageDays, out);
-  const size_t n = std::min(bars->size(), out.size());
+  CalculateKDJ(columns, p.KdjDays, p.KdjKDays, p.KdjDDays, out, 0);
+  CalculateMACD(columns, p.MacdFastDays, p.MacdSlowDays, p.MacdAverageDays, out);
+  const size_t n = std::min(columns.size(), out.size());
   std::vector<TMarkInputs> in(n);
   for (size_t i = 0; i < n; ++i) {
     const RDataRecord_ZBZ& r = out[i];
-    in[i] = {r.MacdBar, r.KdjK, r.KdjD, r.KdjJ, static_cast<double>((*bars)[i]->base.close),
+    in[i] = {r.MacdBar, r.KdjK, r.KdjD, r.KdjJ, static_cast<double>(columns.close[i]),
              i < average_.size() ? static_cast<double>(average_[i]) : 0.0};
   }
   marks_ = AlternatingMarks(in, macd_rule_);
-  CalculateRSIs(*bars, p.RsiLines.Days, out, false);
-  CalculateRSV(*bars, p.WmsDays, out);
+  CalculateRSIs(columns, p.RsiLines.Days, out, false);
+  CalculateRSV(columns, p.WmsDays, out);
 }
 
 int TStockCalculateSignalArrows::ArrowWidth(int column) const {

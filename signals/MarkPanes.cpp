@@ -118,8 +118,9 @@ void TStockCalculateMutiJ::Calculate() {
   TOutputList& out = Output1();
   if (bars == nullptr || out.size() < bars->size()) return;
   const std::span<RDataRecord_ZBZ> records(out.data(), bars->size());
+  const TBarColumns& columns = DisplayedColumns();
   for (size_t i = 0; i < kQkxDays.size(); ++i) {
-    CalculateKDJ(*bars, kQkxDays[i], 3, 3, records, 1);
+    CalculateKDJ(columns, kQkxDays[i], 3, 3, records, 1);
     for (RDataRecord_ZBZ& r : records) r.Rsi[i] = r.KdjJ;
   }
 }

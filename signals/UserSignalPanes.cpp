@@ -361,10 +361,11 @@ void TStockClassSignal::Calculate() {
   const size_t n = bars->size();
   constexpr int32_t kMaDays[8] = {1, 3, 5, 10, 20, 30, 60, 120};
   constexpr int32_t kVolDays[4] = {13, 17, 21, 34};
+  const TBarColumns& columns = DisplayedColumns();
   std::array<TPriceArray, 8> ma;
-  for (int k = 0; k < 8; ++k) CalculateCloseMA(*bars, kMaDays[k], ma[k]);
+  for (int k = 0; k < 8; ++k) CalculateCloseMA(columns, kMaDays[k], ma[k]);
   std::vector<double> volumes(n);
-  for (size_t i = 0; i < n; ++i) volumes[i] = static_cast<double>((*bars)[i]->base.volume);
+  for (size_t i = 0; i < n; ++i) volumes[i] = static_cast<double>(columns.volume[i]);
   std::array<TDoubleArray, 4> vol;
   for (int k = 0; k < 4; ++k) {
     vol[k] = MovingAverageD(volumes, kVolDays[k]);
@@ -372,7 +373,7 @@ void TStockClassSignal::Calculate() {
   }
   TOutputList& o2 = Output2();
   if (o2.size() < n) o2.resize(n);
-  CalculateMACD(*bars, 8, 13, 3, std::span<RDataRecord_ZBZ>(o2.data(), n));
+  CalculateMACD(columns, 8, 13, 3, std::span<RDataRecord_ZBZ>(o2.data(), n));
   levels_.assign(n, 0);
   for (size_t i = 1; i < n; ++i) {
     if (o2[i].MacdDif < o2[i].MacdDea) continue;

@@ -691,6 +691,110 @@ TEST(StockFunctionKernels, MovingAveragesTruncateExactlyAtTheExtremes) {
   }
 }
 
+// The list forms over a list's columns write the records the day-list forms
+// write, byte for byte (every field, written or not), and the same arrays:
+// random walks, prices high enough for BOLL's wide sums and a list that
+// turns to them, equal closes, one and three bars, day counts from below 1
+// to past the list, and outputs shorter and longer than the list.
+TEST(StockFunctionKernels, ListFormsOverColumnsWriteWhatTheDayListFormsWrite) {
+  std::vector<int32_t> turning;
+  for (int i = 0; i < 300; ++i) turning.push_back(i < 250 ? 10000 + i * 37 % 500 : 400000000 + i * 7919 % 100000);
+  const TDayList walk = RandomWalk(700);
+  struct Case {
+    const char* name;
+    TDayList bars;
+  };
+  Case cases[] = {
+      {"walk", RandomWalk(700)},
+      {"high prices, large volumes", Scaled(walk, 20000, 1000000000)},
+      {"turning to wide BOLL sums", BarsFromCloses(turning)},
+      {"equal closes", BarsFromCloses(std::vector<int32_t>(300, 12345))},
+      {"one bar", BarsFromCloses({10000})},
+      {"three bars", BarsFromCloses({10000, 9000, 9000})},
+  };
+  // Every record starts as the same non-zero bytes, so a field written by
+  // one form and not the other shows.
+  const auto records = [](size_t n) {
+    TOutputList out(n);
+    if (n > 0) std::memset(static_cast<void*>(out.data()), 0x5A, n * sizeof(RDataRecord_ZBZ));
+    return out;
+  };
+  const auto same_bytes = [](const TOutputList& a, const TOutputList& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RDataRecord_ZBZ)) == 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDayList& bars = c.bars;
+    const size_t n = bars.size();
+    TBarColumns columns;
+    TakeBarColumns(bars, columns);
+    for (size_t outputs : {n, n / 2, n + 3}) {
+      SCOPED_TRACE(outputs);
+      const auto same = [&](const char* what, const auto& form) {
+        TOutputList from_list = records(outputs), from_columns = records(outputs);
+        form(bars, std::span<RDataRecord_ZBZ>(from_list));
+        form(columns, std::span<RDataRecord_ZBZ>(from_columns));
+        ASSERT_TRUE(same_bytes(from_list, from_columns)) << what;
+      };
+      for (int32_t days : {-1, 0, 1, 2, 5, 20, 30, 250, 1000}) {
+        SCOPED_TRACE(days);
+        same("RSV", [days](const auto& in, std::span<RDataRecord_ZBZ> out) { CalculateRSV(in, days, out); });
+        for (int variant : {0, 1}) {
+          same("KDJ", [days, variant](const auto& in, std::span<RDataRecord_ZBZ> out) {
+            CalculateKDJ(in, days, days / 3, days / 2, out, variant);
+          });
+        }
+        same("MACD", [days](const auto& in, std::span<RDataRecord_ZBZ> out) {
+          CalculateMACD(in, days, days * 2, days / 2, out);
+        });
+        same("BOLL", [days](const auto& in, std::span<RDataRecord_ZBZ> out) {
+          CalculateBoll(in, days, 2.0, 1.5, out);
+        });
+        for (bool smoothed : {false, true}) {
+          const int32_t set[kRsiLineCount] = {days, 0, 12, static_cast<int32_t>(n), 1, -3, 24};
+          same("RSI set", [&set, smoothed](const auto& in, std::span<RDataRecord_ZBZ> out) {
+            CalculateRSIs(in, set, out, smoothed);
+          });
+          TDoubleArray list_line = {-7.0}, column_line = {-7.0};
+          EXPECT_EQ(CalculateRSILine(bars, days, list_line, smoothed),
+                    CalculateRSILine(columns, days, column_line, smoothed));
+          ExpectSameBits(list_line, column_line, "RSI line");
+        }
+        TPriceArray list_ma, column_ma;
+        CalculateCloseMA(bars, days, list_ma);
+        CalculateCloseMA(columns, days, column_ma);
+        EXPECT_EQ(list_ma, column_ma);
+        TBargainArray list_vma, column_vma;
+        CalculateVolumeMA(bars, days, list_vma);
+        CalculateVolumeMA(columns, days, column_vma);
+        ExpectSameBits(list_vma, column_vma, "volume MA");
+        TDoubleArray list_rsv = {-7.0}, column_rsv = {-7.0};
+        EXPECT_EQ(CalculateRSVArray(bars, days, list_rsv), CalculateRSVArray(columns, days, column_rsv));
+        ExpectSameBits(list_rsv, column_rsv, "RSV array");
+      }
+      same("OBV", [](const auto& in, std::span<RDataRecord_ZBZ> out) { CalculateOBV(in, out); });
+      same("price OBV", [](const auto& in, std::span<RDataRecord_ZBZ> out) { CalculatePriceOBV(in, out); });
+    }
+  }
+  // Empty columns write nothing and fail where the day-list forms fail.
+  TBarColumns none;
+  TOutputList out = records(3);
+  const TOutputList untouched = records(3);
+  CalculateKDJ(none, 9, 3, 3, out, 0);
+  CalculateMACD(none, 12, 26, 9, out);
+  CalculateBoll(none, 20, 2, 2, out);
+  CalculateOBV(none, out);
+  CalculatePriceOBV(none, out);
+  CalculateRSV(none, 9, out);
+  const int32_t set[kRsiLineCount] = {6, 12, 24, 0, 0, 0, 0};
+  CalculateRSIs(none, set, out, false);
+  EXPECT_TRUE(same_bytes(out, untouched));
+  TDoubleArray line;
+  EXPECT_FALSE(CalculateRSILine(none, 6, line, false));
+  EXPECT_FALSE(CalculateRSVArray(none, 6, line));
+}
+
 // A short output line limits the bars computed; nothing past it is written.
 TEST(StockFunctionKernels, ShortOutputsLimitTheBarsComputed) {
   TBarColumns columns;
