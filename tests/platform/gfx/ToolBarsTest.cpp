@@ -423,6 +423,21 @@ TEST_F(ToolBarsTest, ASqueezedRowKeepsItsBandsInsideAndChevronsOfferTheHiddenBut
   (void)reach(*bars[1], &entries);
   SetDropdownMenuHandler(nullptr);
   EXPECT_EQ(entries, "r5 r6 ");
+
+  // A band short of room for its buttons takes what another band of its
+  // row does not need: the left band asks 250 px for its 180 px of
+  // buttons, the right one (seven buttons now) has a smaller minimum.
+  bars[1]->DeleteButton(bars[1]->Buttons().back());
+  loop_.PumpUntilIdle();
+  cool.FindBand(bars[0])->SetWidth(250);
+  cool.FindBand(bars[1])->SetMinWidth(150);
+  // 250 squeezed to 240 first (the row is 410 px), then 32 px lent: the
+  // left band keeps its 200 px minimum.
+  EXPECT_EQ(cool.FindBand(bars[0])->BandRect().Width(), 208);
+  EXPECT_EQ(cool.FindBand(bars[1])->BandRect().left, 208);
+  EXPECT_EQ(cool.FindBand(bars[1])->BandRect().Width(), 10 + 180 + 2);
+  EXPECT_TRUE(cool.FindBand(bars[0])->ChevronRect().IsEmpty());
+  EXPECT_TRUE(cool.FindBand(bars[1])->ChevronRect().IsEmpty());
 }
 
 // Buttons added one by one to a band too narrow for them (the program
