@@ -37,8 +37,10 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -568,6 +570,79 @@ TEST_F(InstalledProgramTest, PinnedCoolBarKeepsEveryButtonInReachAtSmallWidths) 
   EXPECT_NE(bands.find("\n  1024x768 ToolBar1: 强势股 使用技巧"), std::string::npos) << "bands with a chevron:" << bands;
   // At 1440 px only 智能荐股's 26 buttons (1451 px) are more than a row.
   EXPECT_EQ(bands.substr(bands.find("1440") - 3), "\n  1440x900 tlbZNJG: 牛根搜索") << "bands with a chevron:" << bands;
+}
+
+// The desktop of the next test: the pointer where the test puts it, with no
+// event to the program (as while a modal dialog holds the pointer's grab).
+class PointerDesk : public FormDisplay {
+ public:
+  PointerDesk() { SetFormDisplay(this); }
+  ~PointerDesk() override { SetFormDisplay(nullptr); }
+  PointerDesk(const PointerDesk&) = delete;
+  PointerDesk& operator=(const PointerDesk&) = delete;
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  bool PointerPosition(TPoint* screen_pos) const override {
+    *screen_pos = pointer;
+    return true;
+  }
+  TPoint pointer;
+};
+
+// The auto-hidden bar, called back over the menu bar, stays while the user
+// clicks its 买入预览; while the dialog that opens is up the pointer moves
+// down over the main window, whose motion the dialog's grab keeps from it:
+// the bar goes all the same, and the main window's picture is repainted
+// where it lay.
+TEST_F(InstalledProgramTest, AutoHiddenBarGoesWhileADialogIsUpWhenThePointerLeavesIt) {
+  PointerDesk desk;
+  frm_->Show();
+  loop_.PumpUntilIdle();
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  TCoolBar& bar = frm_->CoolBar();
+  TTimer& look = frm_->Timer("yHideCoolBarTimer");
+  auto move = [&](TPoint p) {
+    desk.pointer = p;
+    (void)screen_.MouseMove(p.x, p.y);
+    loop_.PumpUntilIdle();
+    loop_.AdvanceClock(look.Interval());
+  };
+  move(frm_->Menu().Bar()->ClientToScreen({5, 5}));
+  ASSERT_TRUE(bar.Visible());
+  TToolButton* preview = frm_->ToolButtonByName("tbtn_mZxForecastBuySignal");
+  ASSERT_NE(preview, nullptr);
+  const TPoint on = preview->ClientToScreen({preview->Width() / 2, preview->Height() / 2});
+  move(on);
+  ASSERT_TRUE(bar.Visible());
+  bool asked = false;
+  const uint64_t answer = script_.AnswerForm([&](TCustomForm& dialog) {
+    asked = true;
+    EXPECT_EQ(dialog.Caption(), "澜岳趋势买入信号预览条件");
+    desk.pointer = frm_->ClientToScreen({20, frm_->ClientHeight() - 60});
+    loop_.AdvanceClock(look.Interval());
+    loop_.PumpUntilIdle();
+    EXPECT_FALSE(bar.Visible()) << "the bar stays while the dialog is up";
+    // The window's picture is the window as it stands: no bar pixels left.
+    TBitmap now;
+    RenderControl(*frm_, now);
+    const TBitmap& shown = frm_->Surface();
+    const TRect area = Bounds(0, bar.Top(), bar.Width(), bar.Height());
+    int stale = 0;
+    for (int y = area.top; y < area.bottom; y += 2) {
+      for (int x = area.left; x < area.right; x += 2) stale += shown.Pixel(x, y) != now.Pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(stale, 0) << "pixels of the hidden bar still drawn";
+    EXPECT_TRUE(screen_.PressKey(kVkEscape));
+  });
+  EXPECT_TRUE(screen_.Click(on.x, on.y));
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(asked) << "no dialog came";
+  EXPECT_FALSE(script_.Withdraw(answer));
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
 }
 
 // tmrHXX, on from the window's show: the page of the maker's site a minute
