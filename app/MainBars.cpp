@@ -436,7 +436,10 @@ void TMainFrm::BuildCoolBar() {
   TTimer& timer = Timer("yHideCoolBarTimer");
   timer.SetOnTimer([this] {
     TPoint p{};
-    if (TScreen* screen = Screen()) p = screen->CursorPos();
+    // Where the pointer really is: while a modal dialog shows, the motion
+    // over this window does not come to it, and the bar the pointer left
+    // would stay drawn until the dialog closed.
+    if (TScreen* screen = Screen()) p = screen->PointerPos();
     CoolBarTimerTick(p);
     cool_look_seen_ = CoolLookInputs(p);
     if (!CoolBarLookGoesOn(p)) Timer("yHideCoolBarTimer").SetEnabled(false);
@@ -695,7 +698,7 @@ void TMainFrm::WakeCoolBarLook() {
   if (cool_look_held_ || (!first_cool_tick_ && !HiddenMode())) return;
   TTimer& timer = Timer("yHideCoolBarTimer");
   if (timer.Enabled()) return;
-  const TPoint p = Screen() != nullptr ? Screen()->CursorPos() : TPoint{};
+  const TPoint p = Screen() != nullptr ? Screen()->PointerPos() : TPoint{};
   if (!first_cool_tick_ && CoolLookInputs(p) == cool_look_seen_) return;
   timer.SetEnabled(true);
 }

@@ -42,6 +42,14 @@ class FormDisplay {
   // Whether a window manager frames the windows with title bars of its own
   // (a form that draws its caption itself leaves it to them then).
   virtual bool FramesWindows() const { return false; }
+  // Where the pointer is on the screen now, when the desktop can tell
+  // (false: it cannot). While a modal window shows, the desktop keeps the
+  // pointer's motion over the program's other windows from them: the last
+  // pointer event may lie far behind.
+  virtual bool PointerPosition(TPoint* screen_pos) const {
+    (void)screen_pos;
+    return false;
+  }
   // The program brings the shown form's window to the front with the
   // keyboard (a user's launch of a window already shown, perhaps under
   // others).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Menus.h"
 
@@ -210,6 +211,12 @@ bool TScreen::Deliver(TControl* c, Event& e, bool* used) {
 }
 
 // ---- popup layer ---------------------------------------------------------------------
+
+TPoint TScreen::PointerPos() const {
+  TPoint p;
+  if (const FormDisplay* display = GetFormDisplay(); display != nullptr && display->PointerPosition(&p)) return p;
+  return mouse_;
+}
 
 bool TScreen::IsPopup(const TCustomForm* f) const {
   return std::find(popups_.begin(), popups_.end(), f) != popups_.end() ||

@@ -102,6 +102,10 @@ class TScreen {
             TShiftState shift = 0);
 
   TPoint CursorPos() const { return mouse_; }
+  // Where the pointer is now: the desktop's answer where it gives one (a
+  // modal window's grab keeps the motion over other windows from the
+  // program), else CursorPos.
+  TPoint PointerPos() const;
   TShiftState ButtonsHeld() const { return held_; }
   TControl* Capture() const { return capture_; }
   // c takes the mouse capture (nullptr releases it).

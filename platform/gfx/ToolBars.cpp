@@ -1,6 +1,8 @@
 #include "platform/gfx/ToolBars.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/ControlDraw.h"
 #include "platform/gfx/ImageList.h"
@@ -11,6 +13,27 @@ namespace qa {
 namespace {
 
 constexpr int kDropArrowWidth = 14;
+
+// A button the bar sizes (no separator or divider, which keep their width).
+bool SizedButton(const TToolButton* b) {
+  return b != nullptr && b->Style() != TToolButtonStyle::kSeparator && b->Style() != TToolButtonStyle::kDivider;
+}
+
+// Sorts a bar's items into bar order (rows, then Left), keeping the order
+// of equals: an insertion sort, as a bar holds a few dozen items (and
+// std::stable_sort's buffer is deprecated in the standard library clang
+// builds with here).
+template <class T, class ControlOf>
+void SortInBarOrder(std::vector<T>& items, ControlOf control_of) {
+  auto before = [&](const T& a, const T& b) {
+    const TControl& ca = control_of(a);
+    const TControl& cb = control_of(b);
+    return ca.Top() != cb.Top() ? ca.Top() < cb.Top() : ca.Left() < cb.Left();
+  };
+  for (size_t i = 1; i < items.size(); ++i) {
+    for (size_t j = i; j > 0 && before(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+  }
+}
 
 TDropdownMenuHandler& DropdownHandler() {
   static TDropdownMenuHandler handler;
@@ -212,26 +235,30 @@ std::vector<TToolButton*> TToolBar::Buttons() const {
   for (int i = 0; i < ControlCount(); ++i) {
     if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) out.push_back(b);
   }
-  std::stable_sort(out.begin(), out.end(), [](TToolButton* a, TToolButton* b) {
-    return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
-  });
+  SortInBarOrder(out, [](const TToolButton* b) -> const TControl& { return *b; });
   return out;
 }
 
 TToolButton& TToolBar::AddButton(TToolButtonStyle style, std::string caption, int image_index) {
+  // Last in bar order: right of every item (a hidden one stands at width 0
+  // where it would be). One layout at the end: a layout of the new button
+  // at its first place would move the others.
   int right = 0;
   int bottom = 0;
   for (int i = 0; i < ControlCount(); ++i) {
-    right = std::max(right, Controls(i)->BoundsRect().right);
-    bottom = std::max(bottom, Controls(i)->Top());
+    const TControl* c = Controls(i);
+    right = std::max(right, c->Left() + std::max(c->Width(), 1));
+    bottom = std::max(bottom, c->Top());
   }
+  DisableAlign();
   auto& b = Add<TToolButton>();
   b.style_ = style;
   if (style == TToolButtonStyle::kSeparator || style == TToolButtonStyle::kDivider) b.SetWidth(8);
   b.SetCaption(std::move(caption));
   b.image_index_ = image_index;
-  b.SetBounds(right, bottom, b.Width(), b.Height());  // last in bar order
+  b.SetBounds(right, bottom, b.Width(), b.Height());
   Realign();
+  EnableAlign();
   return b;
 }
 
@@ -279,44 +306,100 @@ void TToolBar::SetIndent(int px) {
   Realign();
 }
 
-void TToolBar::AlignControls(TControl* changed, TRect rect) {
-  TCustomControl::AlignControls(changed, rect);
+void TToolBar::SetHideClippedButtons(bool on) {
+  if (hide_clipped_ == on) return;
+  hide_clipped_ = on;
+  Realign();
+}
+
+std::vector<TToolBar::Placed> TToolBar::PlanItems(int width) const {
   // Every non-aligned control, in bar order (rows, then Left).
-  std::vector<TControl*> items;
+  std::vector<Placed> items;
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    if (c->Align() == TAlign::kNone && c->Visible()) items.push_back(c);
+    if (c->Align() != TAlign::kNone || !c->Visible()) continue;
+    auto* b = dynamic_cast<TToolButton*>(c);
+    int w = c->Width();
+    int h = c->Height();
+    if (b != nullptr) h = button_height_;
+    if (SizedButton(b)) {
+      w = button_width_;
+      if (show_captions_ && !b->Caption().empty()) w = std::max(w, MeasureText(b->GetFont(), b->Caption()).cx + 8);
+      if (b->style_ == TToolButtonStyle::kDropDown) w += kDropArrowWidth;
+    } else if (w == 0) {
+      // A separator or control keeps its own width; hidden, it was noted.
+      for (const auto& [hidden, full] : hidden_widths_) {
+        if (hidden == c) w = full;
+      }
+    }
+    items.push_back({c, b, 0, 0, w, h});
   }
-  std::stable_sort(items.begin(), items.end(), [](TControl* a, TControl* b) {
-    return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
-  });
+  SortInBarOrder(items, [](const Placed& p) -> const TControl& { return *p.control; });
   int x = indent_;
   int y = 0;
   int row_h = 0;
   bool wrap_next = false;
-  for (TControl* c : items) {
-    auto* b = dynamic_cast<TToolButton*>(c);
-    int w = c->Width();
-    int h = c->Height();
-    if (b != nullptr) {
-      h = button_height_;
-      if (b->style_ != TToolButtonStyle::kSeparator && b->style_ != TToolButtonStyle::kDivider) {
-        w = button_width_;
-        if (show_captions_ && !b->Caption().empty()) w = std::max(w, MeasureText(b->GetFont(), b->Caption()).cx + 8);
-        if (b->style_ == TToolButtonStyle::kDropDown) w += kDropArrowWidth;
-      }
-    }
-    if (wrap_next || (wrapable_ && x > indent_ && x + w > rect.Width())) {
+  for (Placed& p : items) {
+    if (wrap_next || (wrapable_ && x > indent_ && x + p.w > width)) {
       x = indent_;
       y += row_h;
       row_h = 0;
     }
-    c->SetBounds(x, y, w, h);
-    x += w;
-    row_h = std::max(row_h, h);
-    wrap_next = b != nullptr && b->wrap_;
+    p.x = x;
+    p.y = y;
+    x += p.w;
+    row_h = std::max(row_h, p.h);
+    wrap_next = p.button != nullptr && p.button->wrap_;
   }
-  if (auto_size_) SetHeight(std::max(y + row_h, button_height_));
+  return items;
+}
+
+bool TToolBar::HidesButtonsAt(int width) const { return !wrapable_ && buttons_right_ > width; }
+
+void TToolBar::LayoutItems(const TRect& rect) {
+  const std::vector<Placed> items = PlanItems(rect.Width());
+  const bool clip = hide_clipped_ && !wrapable_;
+  std::vector<std::pair<const TControl*, int>> hidden;
+  bool cut = false;  // an item of this row was hidden: the rest of the row goes too
+  int row_y = 0;
+  int bottom = 0;
+  ideal_width_ = 0;
+  first_button_right_ = 0;
+  buttons_right_ = 0;
+  for (const Placed& p : items) {
+    if (p.y != row_y) {
+      row_y = p.y;
+      cut = false;
+    }
+    cut = cut || (clip && p.x + p.w > rect.Width());
+    if (p.button != nullptr) p.button->clipped_ = cut;
+    if (cut && p.w != 0 && !SizedButton(p.button)) hidden.emplace_back(p.control, p.w);
+    p.control->SetBounds(p.x, p.y, cut ? 0 : p.w, p.h);
+    bottom = std::max(bottom, p.y + p.h);
+    // What the bar needs: a bar that does not wrap keeps its rows whatever
+    // its width.
+    ideal_width_ = std::max(ideal_width_, p.x + p.w);
+    if (SizedButton(p.button)) {
+      if (first_button_right_ == 0) first_button_right_ = p.x + p.w;
+      buttons_right_ = std::max(buttons_right_, p.x + p.w);
+    }
+  }
+  hidden_widths_ = std::move(hidden);
+  if (auto_size_) SetHeight(std::max(bottom, button_height_));
+}
+
+void TToolBar::AlignControls(TControl* changed, TRect rect) {
+  TCustomControl::AlignControls(changed, rect);
+  const int ideal = ideal_width_, first = first_button_right_, buttons = buttons_right_;
+  LayoutItems(rect);
+  // A band's widths and chevron follow what the bar needs.
+  if (ideal == ideal_width_ && first == first_button_right_ && buttons == buttons_right_) return;
+  auto* cool = dynamic_cast<TCoolBar*>(Parent());
+  if (cool == nullptr || cool->FindBand(this) == nullptr) return;
+  const int width = Width();
+  cool->LayoutBands();
+  // A new width set while this bar aligns finds its alignment busy.
+  if (Width() != width) LayoutItems(AlignRect());
 }
 
 void TToolBar::Paint(Canvas& canvas) { canvas.FillRect(ClientRect()); }
@@ -331,6 +414,8 @@ void TCoolBand::SetControl(TWinControl* c) {
     if (TCoolBand* other = bar_->FindBand(c)) other->control_ = nullptr;
     if (c->Parent() != bar_) c->SetParent(bar_);
     c->SetAlign(TAlign::kNone);
+    // The band hides what it cuts of a tool bar; its chevron offers it.
+    if (auto* tools = dynamic_cast<TToolBar*>(c)) tools->SetHideClippedButtons(true);
   }
   control_ = c;
   if (c != nullptr) c->SetVisible(visible_);
@@ -412,6 +497,7 @@ TCoolBand& TCoolBar::AddBand(TWinControl* control) {
 
 void TCoolBar::DeleteBand(int index) {
   if (index < 0 || index >= BandCount()) return;
+  if (chevron_down_ == bands_[index].get()) chevron_down_ = nullptr;
   bands_.erase(bands_.begin() + index);
   LayoutBands();
 }
@@ -466,6 +552,22 @@ void TCoolBar::ChildVisibleChanged(TControl& child) {
   if (FindBand(&child) != nullptr) LayoutBands();
 }
 
+TCoolBar::GiveWay TCoolBar::GiveWayOf(const TCoolBand& b) const {
+  const int overhead = BandLeftOverhead(b);
+  const int least = b.min_width_ + overhead;
+  int floor = least;
+  int need = 0;
+  if (const auto* tools = dynamic_cast<const TToolBar*>(b.control_)) {
+    // Room for the grip, the text, the first button and the chevron (or
+    // the whole bar when that is less), and the band's right border.
+    if (const int first = tools->FirstButtonRight(); first > 0) {
+      floor = overhead + std::min(tools->IdealWidth(), first + kChevronWidth) + kBandBorder;
+      if (!tools->Wrapable()) need = overhead + tools->IdealWidth() + kBandBorder;
+    }
+  }
+  return {std::max(least, floor), floor, std::min(floor, overhead), need};
+}
+
 void TCoolBar::LayoutBands() {
   if (laying_out_) return;
   laying_out_ = true;
@@ -473,6 +575,7 @@ void TCoolBar::LayoutBands() {
   // Rows of visible bands.
   std::vector<std::vector<TCoolBand*>> rows;
   for (auto& b : bands_) {
+    b->chevron_ = {};
     if (!b->visible_ || (b->control_ != nullptr && (b->control_->Parent() != this || !b->control_->Visible()))) {
       b->rect_ = {};
       continue;
@@ -481,6 +584,8 @@ void TCoolBar::LayoutBands() {
     rows.back().push_back(b.get());
   }
   int y = 0;
+  std::vector<int> w;
+  std::vector<GiveWay> give_way;
   for (auto& row : rows) {
     int content_h = 0;
     for (TCoolBand* b : row) {
@@ -489,31 +594,58 @@ void TCoolBar::LayoutBands() {
       content_h = std::max(content_h, ch);
     }
     int row_h = content_h + 2 * kBandBorder;
-    // Widths: asked (at least the minimum), the last band takes the rest;
-    // when the row is too narrow earlier bands give way down to their minimum.
-    std::vector<int> w(row.size());
+    // Widths: asked (at least the minimum), the last band takes the rest.
+    // A row too narrow squeezes its bands, the last band first: to their
+    // minimum, then to their floor, then to their grip and text.
+    w.assign(row.size(), 0);
+    give_way.clear();
     int total = 0;
     for (size_t i = 0; i < row.size(); ++i) {
-      int min_w = row[i]->min_width_ + BandLeftOverhead(*row[i]);
-      w[i] = std::max(row[i]->width_, min_w);
+      give_way.push_back(GiveWayOf(*row[i]));
+      w[i] = std::max(row[i]->width_, give_way[i].least_asked);
       total += w[i];
     }
-    for (size_t i = row.size(); i-- > 0 && total > full;) {
-      int min_w = row[i]->min_width_ + BandLeftOverhead(*row[i]);
-      int give = std::min(total - full, w[i] - min_w);
-      if (give > 0) {
-        w[i] -= give;
-        total -= give;
+    for (int pass = 0; pass < 3 && total > full; ++pass) {
+      for (size_t i = row.size(); i-- > 0 && total > full;) {
+        const GiveWay& g = give_way[i];
+        const int bound = pass == 0 ? g.least_asked : pass == 1 ? g.floor : g.grip;
+        const int give = std::min(total - full, w[i] - bound);
+        if (give > 0) {
+          w[i] -= give;
+          total -= give;
+        }
       }
     }
     if (total < full) w.back() += full - total;
+    // A band too narrow for its tool bar takes what the other bands of its
+    // row do not need (keeping their MinWidth), the last band giving first.
+    for (size_t i = 0; i < row.size(); ++i) {
+      int short_by = give_way[i].need - w[i];
+      for (size_t j = row.size(); j-- > 0 && short_by > 0;) {
+        const int take = std::min(short_by, w[j] - std::max(give_way[j].need, give_way[j].least_asked));
+        if (j == i || take <= 0) continue;
+        w[j] -= take;
+        w[i] += take;
+        short_by -= take;
+      }
+    }
     int x = 0;
     for (size_t i = 0; i < row.size(); ++i) {
       TCoolBand* b = row[i];
-      b->rect_ = Bounds(x, y, w[i], row_h);
+      // Nothing past the bar's right edge (a bar narrower than the grips).
+      const int shown = std::clamp(full - x, 0, w[i]);
+      b->rect_ = Bounds(x, y, shown, row_h);
       if (b->control_ != nullptr) {
-        int left = x + BandLeftOverhead(*b);
-        b->control_->SetBounds(left, y + kBandBorder, std::max(w[i] - (left - x) - 2, 0), b->control_->Height());
+        const int left = x + BandLeftOverhead(*b);
+        int room = std::max(shown - (left - x) - kBandBorder, 0);
+        // A tool bar that would hide buttons gives the band's right end to
+        // the chevron.
+        auto* tools = dynamic_cast<TToolBar*>(b->control_);
+        if (tools != nullptr && room >= kChevronWidth && tools->HidesButtonsAt(room)) {
+          room -= kChevronWidth;
+          b->chevron_ = {left + room, y + kBandBorder, left + room + kChevronWidth, y + row_h - kBandBorder};
+        }
+        b->control_->SetBounds(std::min(left, full), y + kBandBorder, room, b->control_->Height());
       }
       x += w[i];
     }
@@ -529,11 +661,69 @@ void TCoolBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TCustomControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::kLeft) return;
   TCoolBand* b = BandAtPos({x, y});
+  if (b != nullptr && b->chevron_.Contains({x, y})) {
+    ShowChevronMenu(*b);
+    return;
+  }
   if (b == nullptr || b->fixed_size_ || x >= b->rect_.left + kGripWidth) return;
   drag_ = b;
   drag_dx_ = x - b->rect_.left;
   dragged_ = false;
   SetCursor(kCrSizeAll);
+}
+
+void TCoolBar::ShowChevronMenu(TCoolBand& band) {
+  auto* tools = dynamic_cast<TToolBar*>(band.control_);
+  if (tools == nullptr) return;
+  if (chevron_menu_ == nullptr) {
+    chevron_menu_ = std::make_unique<TPopupMenu>();
+    chevron_menu_->SetName("CoolBarChevronMenu");
+    chevron_menu_->SetOnClose([this](TPopupMenu&) {
+      chevron_down_ = nullptr;
+      Invalidate();
+    });
+  }
+  TMenuItem& items = chevron_menu_->Items();
+  items.Clear();
+  // The buttons the band hides, in bar order, as they stand.
+  for (TToolButton* button : tools->Buttons()) {
+    if (!button->Visible() || !button->Clipped() || !SizedButton(button)) continue;
+    std::string caption = button->Caption().empty() ? button->Hint() : button->Caption();
+    if (caption.empty()) caption = button->Name();
+    // "&" is a caption's own character here, not an accelerator mark.
+    for (size_t at = caption.find('&'); at != std::string::npos; at = caption.find('&', at + 2)) {
+      caption.insert(at, 1, '&');
+    }
+    TMenuItem& item = items.Add(std::move(caption), [this, tools, button](TMenuItem&) {
+      ClickHiddenButton(tools, button);
+    });
+    item.SetEnabled(button->EffectiveEnabled());
+    if (button->Style() == TToolButtonStyle::kCheck) item.SetChecked(button->Down());
+    if (!button->Hint().empty()) item.SetHint(button->Hint());
+  }
+  if (!items.HasVisibleItems()) return;
+  const TPoint p = ClientToScreen({band.chevron_.left, band.rect_.bottom});
+  if (DropdownHandler()) {
+    DropdownHandler()(*chevron_menu_, p);
+    return;
+  }
+  TCustomForm* f = ParentForm();
+  chevron_menu_->SetPopupComponent(this);
+  chevron_menu_->Popup(p.x, p.y, f != nullptr ? f->Screen() : nullptr);
+  if (chevron_menu_->WindowCount() > 0) {
+    chevron_down_ = &band;
+    Invalidate();
+  }
+}
+
+void TCoolBar::ClickHiddenButton(const TToolBar* bar, TToolButton* button) {
+  // The bar or the button may have gone while the menu showed: only one
+  // still on a band is clicked, and only while the user could click it.
+  if (FindBand(bar) == nullptr) return;
+  const std::vector<TToolButton*> buttons = bar->Buttons();
+  if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return;
+  if (!button->Visible() || !button->EffectiveEnabled()) return;
+  button->Click();
 }
 
 void TCoolBar::MouseMove(TShiftState shift, int x, int y) {
@@ -624,6 +814,13 @@ void TCoolBar::Paint(Canvas& canvas) {
       canvas.SetBrushStyle(BrushStyle::kClear);
       int tx = b->rect_.left + (b->fixed_size_ ? 2 : kGripWidth) + 2;
       canvas.DrawText(b->text_, TRect{tx, r.top, r.right, r.bottom}, kDtSingleLine | kDtVCenter);
+    }
+    if (!b->chevron_.IsEmpty()) {
+      // Pressed while its menu shows.
+      if (chevron_down_ == b.get()) DrawButtonFace(canvas, b->chevron_, true, true, false);
+      canvas.SetBrushStyle(BrushStyle::kClear);
+      canvas.SetFontColor(kColorBtnText);
+      canvas.DrawText("»", b->chevron_, kDtCenter | kDtVCenter | kDtSingleLine);
     }
   }
 }

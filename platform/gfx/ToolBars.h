@@ -7,22 +7,39 @@
 // (the arrow part raises OnDropDown and pops its DropdownMenu up under the
 // button), separator or divider button showing a picture of the bar's
 // image list and, with ShowCaptions, its caption. Buttons may be made and
-// freed at run time (AddButton, DeleteButton).
+// freed at run time (AddButton, DeleteButton). A bar that does not wrap and
+// hides clipped buttons (a cool band's tool bar) lays a button or control
+// that would end past its right edge, and every one after it on the row,
+// out at width 0 where it would stand: nothing is drawn cut, and the
+// hidden buttons are Clipped.
 //
 // TCoolBar holds bands in rows: a band with Break starts a new row; each
 // band shows a grip, its text and its Control, as wide as the band (its
-// height stays; the row is as high as its highest control). Bands
-// keep at least MinWidth x MinHeight; the last band of a row takes the rest
-// of the row. With AutoSize the bar's height follows its rows. The user
-// drags a band by its grip: sideways the band before it on the row gives or
-// takes the width, up or down the band moves to the row there (above the
-// first or below the last row: a row of its own).
+// height stays; the row is as high as its highest control). Bands keep
+// their MinHeight and, while the row has room, their MinWidth; the last
+// band of a row takes the rest of the row. A row too narrow for its bands
+// squeezes them, the last band first: down to MinWidth, then down to a
+// floor that keeps the grip, the text, the first button and the chevron of
+// a tool bar's band, then (a bar narrower still) down to the grip and
+// text: every band starts inside the bar and nothing reaches past its right
+// edge (rows never wrap: the bar keeps its height). A band too narrow for
+// its tool bar's buttons takes the width the other bands of its row do not
+// need for theirs (down to their MinWidth). A band still too narrow for
+// the buttons of its tool bar shows a chevron ("»") at its right end; a
+// press on it pops up a menu of the buttons the band hides (checked and
+// enabled as they are), and an entry picked clicks its button. Other
+// controls the band cannot show are hidden with no entry. With AutoSize
+// the bar's height follows its rows. The user drags a band by its grip:
+// sideways the band before it on the row gives or takes the width, up or
+// down the band moves to the row there (above the first or below the last
+// row: a row of its own).
 // GUI thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Actions.h"
@@ -36,9 +53,10 @@ class TToolBar;
 
 enum class TToolButtonStyle : uint8_t { kButton, kCheck, kDropDown, kSeparator, kDivider };
 
-// Pops a drop-down button's menu up at a screen point in place of the
-// menu's own Popup; without one (the program's case) the menu pops up
-// itself. A test seam: tests record the menu and the point instead.
+// Pops a drop-down button's menu (and a cool band's chevron menu) up at a
+// screen point in place of the menu's own Popup; without one (the
+// program's case) the menu pops up itself. A test seam: tests record the
+// menu and the point instead.
 using TDropdownMenuHandler = std::function<void(TPopupMenu& menu, TPoint screen)>;
 void SetDropdownMenuHandler(TDropdownMenuHandler handler);
 
@@ -74,6 +92,9 @@ class TToolButton : public TGraphicControl, public TActionClient {
   void DropDown();
   // Whether x (client) falls on the arrow part.
   bool OnArrow(int x) const;
+  // Hidden because its bar (one that hides clipped buttons) is too narrow
+  // for it; its band's chevron menu offers it.
+  bool Clipped() const { return clipped_; }
 
  protected:
   void Paint(Canvas& canvas) override;
@@ -88,6 +109,7 @@ class TToolButton : public TGraphicControl, public TActionClient {
 
  private:
   friend class TToolBar;
+  friend class TCoolBar;  // a chevron menu's entry clicks its button
   TToolButtonStyle style_ = TToolButtonStyle::kButton;
   int image_index_ = -1;
   bool down_ = false;
@@ -96,6 +118,7 @@ class TToolButton : public TGraphicControl, public TActionClient {
   bool wrap_ = false;
   bool pressed_ = false;  // mouse held on the button part
   bool arrow_press_ = false;
+  bool clipped_ = false;
   bool hot_ = false;
   TPopupMenu* dropdown_menu_ = nullptr;
   TNotifyEvent on_drop_down_;
@@ -132,6 +155,18 @@ class TToolBar : public TCustomControl {
   void SetIndent(int px);
   // Lays the buttons out again (after changing controls' order or size).
   void LayoutButtons() { Realign(); }
+  // Buttons and controls that do not fit a bar that does not wrap are
+  // hidden rather than cut (a cool band turns it on for its tool bar).
+  bool HideClippedButtons() const { return hide_clipped_; }
+  void SetHideClippedButtons(bool on);
+  // As of the last layout: the width the bar needs to show every button
+  // and control at full size (the indent included; with wrapping, its
+  // widest row), and the right edge of its first button (no separator; 0
+  // without one).
+  int IdealWidth() const { return ideal_width_; }
+  int FirstButtonRight() const { return first_button_right_; }
+  // Whether a bar this wide hides a button (one that does not wrap).
+  bool HidesButtonsAt(int width) const;
 
  protected:
   void Paint(Canvas& canvas) override;
@@ -139,6 +174,14 @@ class TToolBar : public TCustomControl {
 
  private:
   friend class TToolButton;
+  // An item at its full size where the layout puts it.
+  struct Placed {
+    TControl* control;
+    TToolButton* button;  // nullptr for other controls
+    int x, y, w, h;
+  };
+  std::vector<Placed> PlanItems(int width) const;
+  void LayoutItems(const TRect& rect);
   TImageList* images_ = nullptr;
   int button_width_ = 23;
   int button_height_ = 22;
@@ -147,6 +190,12 @@ class TToolBar : public TCustomControl {
   bool flat_ = false;
   bool wrapable_ = true;
   bool auto_size_ = false;
+  bool hide_clipped_ = false;
+  int ideal_width_ = 0;
+  int first_button_right_ = 0;
+  int buttons_right_ = 0;  // the right edge of the button ending last
+  // The full widths of the other controls hidden at width 0.
+  std::vector<std::pair<const TControl*, int>> hidden_widths_;
 };
 
 class TCoolBar;
@@ -181,6 +230,9 @@ class TCoolBand {
   void SetIndex(int index);
   // The band's rectangle in the bar (empty while hidden).
   const TRect& BandRect() const { return rect_; }
+  // The chevron's rectangle in the bar, empty while the band's tool bar
+  // fits.
+  const TRect& ChevronRect() const { return chevron_; }
 
  private:
   friend class TCoolBar;
@@ -194,6 +246,7 @@ class TCoolBand {
   int width_ = 0;  // asked
   std::string text_;
   TRect rect_;
+  TRect chevron_;
 };
 
 class TCoolBar : public TCustomControl {
@@ -221,11 +274,14 @@ class TCoolBar : public TCustomControl {
   // The user moved or sized a band.
   void SetOnChange(TNotifyEvent h) { on_change_ = std::move(h); }
 
-  // Size of the band's frame around its control: grip plus text at the left
-  // and a 2-pixel border at the top and bottom.
+  // Size of the band's frame around its control: grip plus text at the left,
+  // a 2-pixel border at the top, bottom and right.
   int BandLeftOverhead(const TCoolBand& b) const;
   static constexpr int kGripWidth = 10;
   static constexpr int kBandBorder = 2;
+  static constexpr int kChevronWidth = 14;
+  // The menu a chevron pops up (its entries those of the last press).
+  TPopupMenu* ChevronMenu() const { return chevron_menu_.get(); }
 
  protected:
   void Paint(Canvas& canvas) override;
@@ -243,12 +299,24 @@ class TCoolBar : public TCustomControl {
 
  private:
   friend class TCoolBand;
+  // How far a band gives way when its row is too narrow: its MinWidth (or
+  // its floor, when that is more), the floor (grip, text, the first button
+  // and the chevron of a tool bar), and the grip and text; and the width
+  // its tool bar needs to show every button (0: no such need).
+  struct GiveWay {
+    int least_asked, floor, grip, need;
+  };
+  GiveWay GiveWayOf(const TCoolBand& b) const;
+  void ShowChevronMenu(TCoolBand& band);
+  void ClickHiddenButton(const TToolBar* bar, TToolButton* button);
   void MoveBand(TCoolBand* band, int index);
   void DragTo(int x, int y);
   TCoolBand* drag_ = nullptr;
   int drag_dx_ = 0;  // mouse x within the band at the press
   bool dragged_ = false;
   TNotifyEvent on_change_;
+  std::unique_ptr<TPopupMenu> chevron_menu_;
+  const TCoolBand* chevron_down_ = nullptr;  // its menu shows
 
   std::vector<std::unique_ptr<TCoolBand>> bands_;
   int rows_ = 0;

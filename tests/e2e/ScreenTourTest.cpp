@@ -30,6 +30,8 @@
 
 #include "core/StockCode.h"
 #include "platform/Clock.h"
+#include "platform/gfx/Menus.h"
+#include "platform/gfx/ToolBars.h"
 #include "tests/e2e/DesktopTools.h"
 #include "tests/support/FlatBand.h"
 #include "tests/support/OverlayScript.h"
@@ -1103,6 +1105,28 @@ TEST_F(ScreenTourTest, CoolBarButtonsDoTheirJobsLive) {
   EXPECT_FALSE(WindowShown(std::string("^") + kTitle + "$")) << "a box with the program title";
   EXPECT_EQ(live.Read("QaStock.log").find(kNotAvailable), std::string::npos) << live.Read("QaStock.log");
   mark("clicks");
+
+  // At 1024 px 常用工具 keeps its last buttons behind its band's chevron,
+  // placed as headless at that size: a click pops its menu up under it,
+  // and the menu's first entry, 强势股, opens its window.
+  ASSERT_EQ(Xdo({"windowsize", "--sync", main_id, "1024", "768"}).status, 0);
+  test::TempDir narrow_ref;
+  ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(narrow_ref, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
+  const std::string narrow_out =
+      Headless(narrow_ref, WindowSizeText(main_id), "narrow", {"--dump"})->ReadAll(kStepLimitMs * 2);
+  const std::map<std::string, Place> narrow = ParsePlaces(narrow_out);
+  ASSERT_EQ(narrow.count("chevron/ToolBar1"), 1u) << narrow_out;
+  const Place chevron = narrow.at("chevron/ToolBar1");
+  EXPECT_LE(chevron.right, 1024) << "the chevron lies past the window's edge";
+  ASSERT_FALSE(WindowShown("强势股推荐")) << "shown before the pick";
+  Activate(main_id);
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, chevron.CenterX(), chevron.CenterY()));
+  const int first_entry =
+      chevron.bottom + TCoolBar::kBandBorder + TMenuWindow::kBorder + TMenuWindow::kItemHeight / 2;
+  ASSERT_NO_FATAL_FAILURE(Click(main_id, chevron.left + 20, first_entry));
+  EXPECT_FALSE(WaitWindow("强势股推荐").empty()) << "强势股 from the chevron's menu opened no window";
+  EXPECT_FALSE(WindowShown(std::string("^") + kTitle + "$")) << "a box with the program title";
+  mark("chevron");
 }
 
 }  // namespace

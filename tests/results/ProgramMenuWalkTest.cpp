@@ -37,8 +37,10 @@
 #include "platform/gfx/Actions.h"
 #include "platform/gfx/Buttons.h"
 #include "platform/gfx/Dialogs.h"
+#include "platform/gfx/Display.h"
 #include "platform/gfx/Event.h"
 #include "platform/gfx/Form.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 #include "platform/gfx/Screen.h"
@@ -46,6 +48,7 @@
 #include "platform/gfx/WebBrowser.h"
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
+#include "core/settings/ViewSections.h"
 #include "platform/IniFile.h"
 #include "platform/gfx/StdControls.h"
 #include "quote/DataManager.h"
@@ -443,6 +446,203 @@ TEST_F(InstalledProgramTest, MendedWindowsFitAtSmallWindowSizes) {
   std::string text;
   for (const std::string& f : faults) text += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << "windows that do not fit:" << text;
+}
+
+// The cool bar pinned (自动隐藏 switched off in its menu) at the window
+// widths users run the program at: every band lies inside the bar, nothing
+// is drawn past its right edge, and every shown tool button is in the
+// user's reach: drawn whole in the bar, or an entry of its band's chevron
+// menu. A hidden ToolBar1 button and 复权, clicked or picked from the
+// chevron's menu as the user does, run their commands. At 1440 px only
+// 智能荐股, a row of 26 buttons wider than the window, hides one.
+TEST_F(InstalledProgramTest, PinnedCoolBarKeepsEveryButtonInReachAtSmallWidths) {
+  frm_->Show();
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  frm_->MainMenuItem("N49")->Click();  // 自动隐藏
+  loop_.PumpUntilIdle();
+  TCoolBar& bar = frm_->CoolBar();
+  ASSERT_TRUE(bar.Visible());
+  auto click_at = [&](const TControl& c, TPoint p) {
+    const TPoint at = c.ClientToScreen(p);
+    EXPECT_TRUE(screen_.Click(at.x, at.y));
+  };
+  // The chevron's menu as it pops up on the screen.
+  auto open_chevron = [&](const TCoolBand& band) -> TMenuWindow* {
+    const TRect r = band.ChevronRect();
+    click_at(bar, {r.left + r.Width() / 2, r.top + r.Height() / 2});
+    TPopupMenu* menu = bar.ChevronMenu();
+    return menu != nullptr && menu->WindowCount() == 1 ? menu->Windows(0) : nullptr;
+  };
+  auto shown_whole = [&](const TToolBar& tools, const TToolButton& b) {
+    return b.Width() > 0 && b.BoundsRect().right <= tools.Width() &&
+           b.ClientToScreen({b.Width(), 0}).x <= bar.ClientToScreen({bar.ClientWidth(), 0}).x;
+  };
+  // A button clicked where it shows, else picked from its band's chevron.
+  auto reach_and_click = [&](const char* tools_name, const char* caption) {
+    TToolBar* tools = frm_->ToolBarByName(tools_name);
+    ASSERT_NE(tools, nullptr);
+    for (TToolButton* b : tools->Buttons()) {
+      if (b->Caption() != caption) continue;
+      if (shown_whole(*tools, *b)) {
+        click_at(*b, {b->Width() / 2, b->Height() / 2});
+        return;
+      }
+      TCoolBand* band = bar.FindBand(tools);
+      ASSERT_FALSE(band->ChevronRect().IsEmpty()) << caption << " is neither shown nor behind a chevron";
+      TMenuWindow* menu = open_chevron(*band);
+      ASSERT_NE(menu, nullptr) << "no chevron menu";
+      for (const TMenuWindow::Entry& e : menu->Entries()) {
+        if (e.item->Caption() == caption) {
+          click_at(*menu, {e.rect.left + 8, e.rect.top + e.rect.Height() / 2});
+          return;
+        }
+      }
+      ADD_FAILURE() << caption << " is not in the chevron's menu";
+      (void)screen_.PressKey(kVkEscape);
+      return;
+    }
+    ADD_FAILURE() << "no button " << caption;
+  };
+  std::vector<std::string> faults, chevrons;
+  for (const auto& [width, height] : {std::pair{900, 700}, std::pair{1024, 768}, std::pair{1440, 900}}) {
+    const std::string where = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(where);
+    frm_->SetBounds(0, 0, width, height);
+    loop_.PumpUntilIdle();
+    for (std::string& f : LayoutFaults(*frm_)) faults.push_back(where + " " + f);
+    for (int i = 0; i < bar.BandCount(); ++i) {
+      TCoolBand& band = *bar.Band(i);
+      auto* tools = dynamic_cast<TToolBar*>(band.Control());
+      if (tools == nullptr || !band.Visible() || !tools->Visible()) continue;
+      SCOPED_TRACE(tools->Name());
+      const TRect r = band.BandRect();
+      EXPECT_TRUE(r.left >= 0 && r.left < r.right && r.right <= bar.ClientWidth())
+          << "band " << r.left << ".." << r.right << " in a bar " << bar.ClientWidth() << " wide";
+      std::set<std::string> want, reached;
+      for (TToolButton* b : tools->Buttons()) {
+        if (!b->Visible() || b->Style() == TToolButtonStyle::kSeparator || b->Style() == TToolButtonStyle::kDivider) {
+          continue;
+        }
+        want.insert(b->Caption());
+        if (shown_whole(*tools, *b)) reached.insert(b->Caption());
+      }
+      if (!band.ChevronRect().IsEmpty()) {
+        chevrons.push_back(where + " " + tools->Name() + ":");
+        EXPECT_LE(band.ChevronRect().right, r.right) << "the chevron lies outside its band";
+        TMenuWindow* menu = open_chevron(band);
+        ASSERT_NE(menu, nullptr) << "the chevron shows no menu";
+        for (const TMenuWindow::Entry& e : menu->Entries()) {
+          chevrons.back() += " " + e.item->Caption();
+          EXPECT_TRUE(reached.insert(e.item->Caption()).second) << e.item->Caption() << " is shown and listed";
+        }
+        EXPECT_TRUE(screen_.PressKey(kVkEscape));
+        EXPECT_EQ(bar.ChevronMenu()->WindowCount(), 0);
+      }
+      EXPECT_EQ(reached, want) << "buttons out of the user's reach";
+    }
+    if (width == 1440) continue;
+    // 复权 flips the charts' ex-rights setting.
+    const bool fuquan = GetSysConfig().GetFXST().GetFuQuan();
+    reach_and_click("FuQuanBar", "复权");
+    loop_.PumpUntilIdle();
+    EXPECT_NE(GetSysConfig().GetFXST().GetFuQuan(), fuquan) << "复权 did not run";
+    // 强势股, the last of ToolBar1's buttons but 使用技巧, opens its window.
+    std::set<const TCustomForm*> shown;
+    for (int i = 0; i < screen_.FormCount(); ++i) {
+      if (screen_.Forms(i)->Visible()) shown.insert(screen_.Forms(i));
+    }
+    EXPECT_FALSE(ShowsTheBox([&] { reach_and_click("ToolBar1", "强势股"); }));
+    int opened = 0;
+    for (int i = 0; i < screen_.FormCount(); ++i) {
+      TCustomForm* form = screen_.Forms(i);
+      if (!form->Visible() || shown.count(form) != 0 || screen_.IsPopup(form)) continue;
+      ++opened;
+      form->Hide();
+    }
+    EXPECT_EQ(opened, 1) << "强势股 opened no window";
+  }
+  frm_->Hide();
+  std::string text;
+  for (const std::string& f : faults) text += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << "controls that do not fit:" << text;
+  std::string bands;
+  for (const std::string& c : chevrons) bands += "\n  " + c;
+  EXPECT_NE(bands.find("\n  1024x768 ToolBar1: 强势股 使用技巧"), std::string::npos) << "bands with a chevron:" << bands;
+  // At 1440 px only 智能荐股's 26 buttons (1451 px) are more than a row.
+  EXPECT_EQ(bands.substr(bands.find("1440") - 3), "\n  1440x900 tlbZNJG: 牛根搜索") << "bands with a chevron:" << bands;
+}
+
+// The desktop of the next test: the pointer where the test puts it, with no
+// event to the program (as while a modal dialog holds the pointer's grab).
+class PointerDesk : public FormDisplay {
+ public:
+  PointerDesk() { SetFormDisplay(this); }
+  ~PointerDesk() override { SetFormDisplay(nullptr); }
+  PointerDesk(const PointerDesk&) = delete;
+  PointerDesk& operator=(const PointerDesk&) = delete;
+  void FormShown(TCustomForm&) override {}
+  void FormHidden(TCustomForm&) override {}
+  void FormBoundsChanged(TCustomForm&) override {}
+  void FormPainted(TCustomForm&, const std::vector<TRect>&) override {}
+  void FormDestroyed(TCustomForm&) override {}
+  bool PointerPosition(TPoint* screen_pos) const override {
+    *screen_pos = pointer;
+    return true;
+  }
+  TPoint pointer;
+};
+
+// The auto-hidden bar, called back over the menu bar, stays while the user
+// clicks its 买入预览; while the dialog that opens is up the pointer moves
+// down over the main window, whose motion the dialog's grab keeps from it:
+// the bar goes all the same, and the main window's picture is repainted
+// where it lay.
+TEST_F(InstalledProgramTest, AutoHiddenBarGoesWhileADialogIsUpWhenThePointerLeavesIt) {
+  PointerDesk desk;
+  frm_->Show();
+  loop_.PumpUntilIdle();
+  ASSERT_TRUE(GetSysConfig().GetGJL().GetAutoHideToolBar());
+  TCoolBar& bar = frm_->CoolBar();
+  TTimer& look = frm_->Timer("yHideCoolBarTimer");
+  auto move = [&](TPoint p) {
+    desk.pointer = p;
+    (void)screen_.MouseMove(p.x, p.y);
+    loop_.PumpUntilIdle();
+    loop_.AdvanceClock(look.Interval());
+  };
+  move(frm_->Menu().Bar()->ClientToScreen({5, 5}));
+  ASSERT_TRUE(bar.Visible());
+  TToolButton* preview = frm_->ToolButtonByName("tbtn_mZxForecastBuySignal");
+  ASSERT_NE(preview, nullptr);
+  const TPoint on = preview->ClientToScreen({preview->Width() / 2, preview->Height() / 2});
+  move(on);
+  ASSERT_TRUE(bar.Visible());
+  bool asked = false;
+  const uint64_t answer = script_.AnswerForm([&](TCustomForm& dialog) {
+    asked = true;
+    EXPECT_EQ(dialog.Caption(), "澜岳趋势买入信号预览条件");
+    desk.pointer = frm_->ClientToScreen({20, frm_->ClientHeight() - 60});
+    loop_.AdvanceClock(look.Interval());
+    loop_.PumpUntilIdle();
+    EXPECT_FALSE(bar.Visible()) << "the bar stays while the dialog is up";
+    // The window's picture is the window as it stands: no bar pixels left.
+    TBitmap now;
+    RenderControl(*frm_, now);
+    const TBitmap& shown = frm_->Surface();
+    const TRect area = Bounds(0, bar.Top(), bar.Width(), bar.Height());
+    int stale = 0;
+    for (int y = area.top; y < area.bottom; y += 2) {
+      for (int x = area.left; x < area.right; x += 2) stale += shown.Pixel(x, y) != now.Pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(stale, 0) << "pixels of the hidden bar still drawn";
+    EXPECT_TRUE(screen_.PressKey(kVkEscape));
+  });
+  EXPECT_TRUE(screen_.Click(on.x, on.y));
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(asked) << "no dialog came";
+  EXPECT_FALSE(script_.Withdraw(answer));
+  EXPECT_EQ(script_.Unscripted(), 0);
+  frm_->Hide();
 }
 
 // tmrHXX, on from the window's show: the page of the maker's site a minute

@@ -99,7 +99,8 @@ void PrintWindowMainGrid(std::ostream& out, app::TMainFrm& frm, const std::strin
 // ("strip/0".."strip/3", and a line "strip N CODE" with the parts it draws,
 // each after " | "); a list view's grid ("grid") with its first data row
 // ("grid/row1", and a line "row1" with that row's cells, each after a tab);
-// the cool bar's shown buttons ("bar/TOOLBAR/CAPTION").
+// the cool bar's shown buttons ("bar/TOOLBAR/CAPTION") and the chevrons of
+// the bands that hide some ("chevron/TOOLBAR").
 void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
   if (TStatusBar* bar = frm.StatusBar()) {
     for (int i = 0; i < bar->PanelCount(); ++i)
@@ -128,6 +129,9 @@ void PrintWindowMainBars(std::ostream& out, app::TMainFrm& frm) {
         }
         const std::string& caption = button->Caption().empty() ? button->Name() : button->Caption();
         PrintControlPlace(out, frm, "bar/" + tools->Name() + "/" + caption, *button);
+      }
+      if (const TRect& chevron = cool.Band(b)->ChevronRect(); !chevron.IsEmpty()) {
+        PrintPlace(out, frm, "chevron/" + tools->Name(), cool, chevron);
       }
     }
   }

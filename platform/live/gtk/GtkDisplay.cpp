@@ -527,6 +527,17 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     return X11WindowManagerRuns();
   }
 
+  bool PointerPosition(TPoint* screen_pos) const override {
+    GdkDisplay* d = gdk_display_get_default();
+    GdkSeat* seat = d != nullptr ? gdk_display_get_default_seat(d) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return false;
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    *screen_pos = {x, y};
+    return true;
+  }
+
   bool PresentNow(TCustomForm& f) override {
     Win* w = Find(&f);
     if (w == nullptr || !gtk_widget_get_visible(w->window)) return false;

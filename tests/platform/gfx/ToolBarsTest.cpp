@@ -1,13 +1,17 @@
 // Tool bars (layout, run-time buttons, check groups, drop-down buttons) and
 // the cool bar (rows, widths, minimum sizes, visibility, auto-size and
-// alignment, moving bands).
+// alignment, moving bands, rows squeezed below their bands' minimum and the
+// chevrons of bands that hide buttons).
 #include "platform/gfx/ToolBars.h"
 
+#include "platform/gfx/Image.h"
+#include "platform/gfx/LayoutCheck.h"
 #include "platform/gfx/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,6 +273,214 @@ TEST_F(CoolBarTest, BandTakesAControlFromAnotherParent) {
   EXPECT_EQ(other.Control(), &outside);
   cool_->DeleteBand(other.Index());
   EXPECT_EQ(cool_->FindBand(&outside), nullptr);
+}
+
+// Two tool bars of six 30-px buttons on one row, each band asking for its
+// whole bar as MinWidth: a window too narrow for them squeezes the right
+// band first, down to the floor that keeps its first button and chevron,
+// then the left one; narrower still, both keep their grips inside the bar.
+// Every button stays in reach: shown whole inside the bar, or an entry of
+// its band's chevron menu, which the user opens with a click.
+TEST_F(ToolBarsTest, ASqueezedRowKeepsItsBandsInsideAndChevronsOfferTheHiddenButtons) {
+  auto& cool = form_.Add<TCoolBar>();
+  cool.SetAutoSize(true);
+  std::vector<std::string> clicks;
+  std::vector<TToolBar*> bars;
+  for (const char* side : {"l", "r"}) {
+    auto& bar = cool.Add<TToolBar>();
+    bar.SetName(side);
+    bar.SetWrapable(false);
+    bar.SetButtonSize(30, 22);
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = side + std::to_string(i);
+      TToolButton& b = bar.AddButton(i == 4 ? TToolButtonStyle::kCheck : TToolButtonStyle::kButton, name);
+      b.SetName(name);
+      b.SetOnClick([&clicks, name](TControl&) { clicks.push_back(name); });
+    }
+    TCoolBand& band = cool.AddBand(&bar);
+    band.SetBreak(bars.empty());
+    band.SetMinWidth(190);
+    bars.push_back(&bar);
+  }
+  // What the user reaches of a bar: the buttons shown whole inside the
+  // cool bar, and the entries of its chevron's menu (opened by a click).
+  std::vector<TPopupMenu*> shown_menus;
+  SetDropdownMenuHandler([&](TPopupMenu& m, TPoint) { shown_menus.push_back(&m); });
+  auto reach = [&](TToolBar& bar, std::string* entries) {
+    std::set<std::string> out;
+    const int bar_right = cool.ClientToScreen({cool.Width(), 0}).x;
+    for (TToolButton* b : bar.Buttons()) {
+      if (b->Width() > 0 && b->Left() + b->Width() <= bar.Width() &&
+          b->ClientToScreen({b->Width(), 0}).x <= bar_right) {
+        out.insert(b->Caption());
+      }
+    }
+    const TRect chevron = cool.FindBand(&bar)->ChevronRect();
+    if (!chevron.IsEmpty()) {
+      shown_menus.clear();
+      const TPoint at = cool.ClientToScreen({chevron.left + chevron.Width() / 2, chevron.top + chevron.Height() / 2});
+      screen_.Click(at.x, at.y);
+      EXPECT_EQ(shown_menus.size(), 1u) << bar.Name() << ": the chevron shows no menu";
+      if (shown_menus.size() == 1) {
+        for (int i = 0; i < shown_menus[0]->Items().Count(); ++i) {
+          const TMenuItem& item = *shown_menus[0]->Items().Items(i);
+          *entries += item.Caption() + (item.Checked() ? "+" : "") + (item.Enabled() ? "" : "-") + " ";
+          EXPECT_TRUE(out.insert(item.Caption()).second) << item.Caption() << " is shown and in the menu";
+        }
+      }
+    }
+    return out;
+  };
+  bars[1]->Buttons()[4]->SetDown(true);
+  bars[1]->Buttons()[3]->SetEnabled(false);
+  struct Case {
+    int width;
+    const char* left_entries;
+    const char* right_entries;
+  };
+  const Case cases[] = {
+      {400, "", ""},                                  // both at their MinWidth
+      {300, "", "r2 r3- r4+ r5 "},                    // the right band gives way first
+      {120, "l1 l2 l3 l4 l5 ", "r1 r2 r3- r4+ r5 "},  // both at their floor: first button and chevron
+      {40, "", ""},                                   // grips only, inside the bar
+      {15, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    form_.SetBounds(0, 0, c.width, 300);
+    loop_.PumpUntilIdle();
+    std::string entries[2];
+    for (int t = 0; t < 2; ++t) {
+      const TRect band = cool.FindBand(bars[t])->BandRect();
+      EXPECT_GE(band.left, 0);
+      EXPECT_LT(band.left, cool.Width()) << "band " << t << " starts past the bar";
+      EXPECT_LE(band.right, cool.Width());
+      const std::set<std::string> reached = reach(*bars[t], &entries[t]);
+      if (c.width >= 120) {
+        EXPECT_EQ(reached.size(), 6u) << bars[t]->Name() << " has buttons out of reach: " << entries[t];
+        EXPECT_GT(bars[t]->Buttons()[0]->Width(), 0) << "the first button is kept";
+      }
+    }
+    if (c.width >= 120) {
+      EXPECT_EQ(entries[0], c.left_entries);
+      EXPECT_EQ(entries[1], c.right_entries);
+    }
+    EXPECT_EQ(LayoutFaults(form_), std::vector<std::string>{});
+  }
+
+  // The menu's entries click their buttons as the user's click would: a
+  // check button flips, a disabled one does nothing; the real menu pops up
+  // under the chevron.
+  form_.SetBounds(0, 0, 300, 300);
+  loop_.PumpUntilIdle();
+  std::string entries;
+  (void)reach(*bars[1], &entries);
+  ASSERT_EQ(shown_menus.size(), 1u);
+  TMenuItem& root = shown_menus[0]->Items();
+  const TRect chevron = cool.FindBand(bars[1])->ChevronRect();
+  TBitmap picture;
+  RenderControl(cool, picture);
+  bool mark = false;
+  for (int y = chevron.top; y < chevron.bottom; ++y) {
+    for (int x = chevron.left; x < chevron.right; ++x) mark = mark || picture.Pixel(x, y) == ResolveColor(kColorBtnText);
+  }
+  EXPECT_TRUE(mark) << "no chevron drawn";
+  clicks.clear();
+  root.Find("r5")->Click();
+  root.Find("r3")->Click();
+  root.Find("r4")->Click();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"r5", "r4"}));
+  EXPECT_FALSE(bars[1]->Buttons()[4]->Down());
+  SetDropdownMenuHandler(nullptr);
+  const TPoint at = cool.ClientToScreen({chevron.left + 3, chevron.top + 3});
+  screen_.Click(at.x, at.y);
+  TPopupMenu* menu = cool.ChevronMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->WindowCount(), 1);
+  TMenuWindow& window = *menu->Windows(0);
+  EXPECT_EQ(window.BoundsRect().left, cool.ClientToScreen({chevron.left, 0}).x);
+  EXPECT_EQ(window.BoundsRect().top, cool.ClientToScreen({0, cool.FindBand(bars[1])->BandRect().bottom}).y);
+  clicks.clear();
+  for (const TMenuWindow::Entry& e : window.Entries()) {
+    if (e.item->Caption() != "r4") continue;
+    const TPoint p = window.ClientToScreen({e.rect.left + 5, e.rect.top + e.rect.Height() / 2});
+    screen_.Click(p.x, p.y);
+  }
+  EXPECT_EQ(clicks, std::vector<std::string>{"r4"});
+  EXPECT_TRUE(bars[1]->Buttons()[4]->Down());
+  EXPECT_EQ(menu->WindowCount(), 0);
+
+  // A button added at run time to a bar that just fitted brings the
+  // chevron, which takes the room of the button before it too.
+  form_.SetBounds(0, 0, 400, 300);
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(cool.FindBand(bars[1])->ChevronRect().IsEmpty());
+  bars[1]->AddButton(TToolButtonStyle::kButton, "r6").SetOnClick([&](TControl&) { clicks.push_back("r6"); });
+  EXPECT_FALSE(cool.FindBand(bars[1])->ChevronRect().IsEmpty());
+  EXPECT_TRUE(bars[1]->Buttons().back()->Clipped());
+  SetDropdownMenuHandler([&](TPopupMenu& m, TPoint) { shown_menus.assign(1, &m); });
+  entries.clear();
+  (void)reach(*bars[1], &entries);
+  SetDropdownMenuHandler(nullptr);
+  EXPECT_EQ(entries, "r5 r6 ");
+
+  // A band short of room for its buttons takes what another band of its
+  // row does not need: the left band asks 250 px for its 180 px of
+  // buttons, the right one (seven buttons now) has a smaller minimum.
+  bars[1]->DeleteButton(bars[1]->Buttons().back());
+  loop_.PumpUntilIdle();
+  cool.FindBand(bars[0])->SetWidth(250);
+  cool.FindBand(bars[1])->SetMinWidth(150);
+  // 250 squeezed to 240 first (the row is 410 px), then 32 px lent: the
+  // left band keeps its 200 px minimum.
+  EXPECT_EQ(cool.FindBand(bars[0])->BandRect().Width(), 208);
+  EXPECT_EQ(cool.FindBand(bars[1])->BandRect().left, 208);
+  EXPECT_EQ(cool.FindBand(bars[1])->BandRect().Width(), 10 + 180 + 2);
+  EXPECT_TRUE(cool.FindBand(bars[0])->ChevronRect().IsEmpty());
+  EXPECT_TRUE(cool.FindBand(bars[1])->ChevronRect().IsEmpty());
+}
+
+// Buttons added one by one to a band too narrow for them (the program
+// builds its bars so) keep their order: shown in it once the band is wide
+// enough, and listed in it by the chevron meanwhile.
+TEST_F(ToolBarsTest, ButtonsAddedToANarrowBandKeepTheirOrder) {
+  form_.SetBounds(0, 0, 200, 300);
+  auto& cool = form_.Add<TCoolBar>();
+  auto& bar = cool.Add<TToolBar>();
+  bar.SetWrapable(false);
+  bar.SetShowCaptions(true);
+  bar.SetButtonSize(55, 51);
+  cool.AddBand(&bar).SetMinWidth(100);
+  std::string order;
+  for (int i = 0; i < 12; ++i) {
+    bar.AddButton(TToolButtonStyle::kButton, "b" + std::to_string(i));
+    order += "b" + std::to_string(i) + " ";
+  }
+  auto captions = [&] {
+    std::string s;
+    for (TToolButton* b : bar.Buttons()) s += b->Caption() + " ";
+    return s;
+  };
+  EXPECT_EQ(captions(), order);
+  std::vector<std::string> shown_menu;
+  SetDropdownMenuHandler([&](TPopupMenu& m, TPoint) {
+    for (int i = 0; i < m.Items().Count(); ++i) shown_menu.push_back(m.Items().Items(i)->Caption());
+  });
+  const TRect chevron = cool.Band(0)->ChevronRect();
+  ASSERT_FALSE(chevron.IsEmpty());
+  const TPoint at = cool.ClientToScreen({chevron.left + 2, chevron.top + 2});
+  screen_.Click(at.x, at.y);
+  SetDropdownMenuHandler(nullptr);
+  EXPECT_EQ(shown_menu, (std::vector<std::string>{"b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10", "b11"}));
+  form_.SetBounds(0, 0, 800, 300);
+  EXPECT_EQ(captions(), order);
+  int left = -1;
+  for (TToolButton* b : bar.Buttons()) {
+    EXPECT_GT(b->Left(), left) << b->Caption();
+    EXPECT_EQ(b->Width(), 55) << b->Caption();
+    left = b->Left();
+  }
+  EXPECT_TRUE(cool.Band(0)->ChevronRect().IsEmpty());
 }
 
 }  // namespace
