@@ -76,6 +76,8 @@ class MainIdleTest : public ::testing::Test {
     for (TMainView v : {TMainView::kKlineStock, TMainView::kKlineIndex}) RegisterMainViewFactory(v, nullptr);
     SetLocalDataDates(0, 0);
     FreeGlobalConfigs();
+    // The user plates a test made (the plate band shows while there are any).
+    FreeStockPlateManager();
   }
   TToolButton& Button(const char* name) const {
     TToolButton* b = frm_->ToolButtonByName(name);

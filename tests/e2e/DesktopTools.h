@@ -414,10 +414,27 @@ class DesktopTest : public ::testing::Test {
   void OpenMenuEntry(const std::string& id, const std::map<std::string, Place>& places, const std::string& path) {
     ASSERT_EQ(places.count(path), 1u) << "no place " << path;
     const Place entry = places.at(path);
+    const std::string item = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(places.count(item), 1u) << "no place " << item;
+    const Place bar_item = places.at(item);
     const Place frame = Geometry(id);
     TBitmap before, shown;
-    ASSERT_TRUE(Shot(id, "before-menu", before));
-    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, path.substr(0, path.rfind('/'))));
+    // The window may be mapped before its first paint (at once without a
+    // window manager): the bar's item drawn (more than one colour in its
+    // place) before the picture the drop-down is told from, and the click.
+    ASSERT_TRUE(PollScreen(id, "before-menu",
+                           [&](const TBitmap& b) {
+                             const TColor first = b.Pixel(bar_item.left, bar_item.top);
+                             for (int y = bar_item.top; y < bar_item.bottom; ++y) {
+                               for (int x = bar_item.left; x < bar_item.right; ++x) {
+                                 if (b.Pixel(x, y) != first) return true;
+                               }
+                             }
+                             return false;
+                           },
+                           before))
+        << "the menu bar of the window was never drawn";
+    ASSERT_NO_FATAL_FAILURE(ClickPlace(id, places, item));
     ASSERT_TRUE(PollScreen("root", "menu",
                            [&](const TBitmap& b) {
                              for (int y = entry.top; y < entry.bottom; ++y) {
