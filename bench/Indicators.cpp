@@ -586,52 +586,43 @@ void BM_SixKernels(benchmark::State& state) {
 BENCHMARK(BM_SixKernels);
 
 // BM_SixKernels with the three RSI lines in one pass (RsiLinesKernel), as
-// the list form computes them: the stricter floor of the list form.
-void BM_SixKernelsRsiSet(benchmark::State& state) {
-  auto& out = PlainOut();
+// the list form computes them, writing each line into the array `line`
+// gives it (lines 0-2 BOLL, 3-5 the RSI set, 6-7 OBV, 8-10 MACD).
+template <typename LineOf>
+void SixKernelsRsiSet(benchmark::State& state, LineOf line) {
   std::vector<int32_t> ma(kBars);
   TDoubleArray closes(kBars), ema(kBars);
   TBarColumns columns;
   const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
-  const std::array<std::span<double>, kRsiLineCount> rsi = {out[0], out[1], out[2], {}, {}, {}, {}};
+  const std::array<std::span<double>, kRsiLineCount> rsi = {line(3), line(4), line(5), {}, {}, {}, {}};
   for (auto _ : state) {
     TakeBarColumns(Bars(), columns);
     for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
     CloseMAKernel(columns.close, 30, ma);
     CalculateEMA(closes, 30, ema);
-    BollKernel(columns.close, 20, 2.0, 2.0, {out[0], out[1], out[2]});
+    BollKernel(columns.close, 20, 2.0, 2.0, {line(0), line(1), line(2)});
     RsiLinesKernel(columns, days, true, rsi);
-    ObvKernel(columns, {out[0], out[1]});
-    MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
+    ObvKernel(columns, {line(6), line(7)});
+    MacdKernel(columns.close, 12, 26, 9, {line(8), line(9), line(10)});
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBars);
 }
+
+// Each indicator's lines over the same three arrays, which stay in the
+// core's cache: the stricter floor of the list form.
+void BM_SixKernelsRsiSet(benchmark::State& state) {
+  auto& out = PlainOut();
+  static constexpr size_t kArrayOf[11] = {0, 1, 2, 0, 1, 2, 0, 1, 0, 1, 2};
+  SixKernelsRsiSet(state, [&out](int i) { return std::span<double>(out[kArrayOf[i]]); });
+}
 BENCHMARK(BM_SixKernelsRsiSet);
 
-// BM_SixKernelsRsiSet with every line in an array of its own (BOLL's three,
-// the RSI set's three, OBV's two, MACD's three), as a pane keeping flat lines
-// holds them; BM_SixKernels writes the lines of each indicator over the same
-// three arrays, which stay in the core's cache.
+// Every line in an array of its own (BOLL's three, the RSI set's three,
+// OBV's two, MACD's three), as a pane keeping flat lines holds them.
 void BM_SixKernelsOwnLines(benchmark::State& state) {
   static std::vector<std::vector<double>> lines(11, std::vector<double>(kBars));
-  std::vector<int32_t> ma(kBars);
-  TDoubleArray closes(kBars), ema(kBars);
-  TBarColumns columns;
-  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
-  const std::array<std::span<double>, kRsiLineCount> rsi = {lines[3], lines[4], lines[5], {}, {}, {}, {}};
-  for (auto _ : state) {
-    TakeBarColumns(Bars(), columns);
-    for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
-    CloseMAKernel(columns.close, 30, ma);
-    CalculateEMA(closes, 30, ema);
-    BollKernel(columns.close, 20, 2.0, 2.0, {lines[0], lines[1], lines[2]});
-    RsiLinesKernel(columns, days, true, rsi);
-    ObvKernel(columns, {lines[6], lines[7]});
-    MacdKernel(columns.close, 12, 26, 9, {lines[8], lines[9], lines[10]});
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBars);
+  SixKernelsRsiSet(state, [](int i) { return std::span<double>(lines[static_cast<size_t>(i)]); });
 }
 BENCHMARK(BM_SixKernelsOwnLines);
 
