@@ -1,6 +1,8 @@
 #include "quote/MinFeed.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -62,6 +64,7 @@ void TMinFeed::Update() {
 void TMinFeed::WalkAll() {
   for (TMinData* cache : caches_) cache->RetireAll();
   DropKept(UINT64_MAX);
+  cut_size_ = SIZE_MAX;  // new ranges for the new set of codes
   last_.clear();
   for (const auto& record : real_time_->Records()) {
     last_.push_back({static_cast<uint32_t>(record->code), TStockMinData::RQuote::Of(*record)});
@@ -114,60 +117,70 @@ void TMinFeed::Record(int32_t date, int32_t time) {
 }
 
 void TMinFeed::FoldSlice() {
+  const size_t n = last_.size();
   if (slice_ == 0) {
-    // A new round over ranges of about as many stocks each. What is kept by
-    // now is folded by the round's end: stocks written for the first time
-    // later have no quote kept from before.
-    const size_t n = last_.size();
-    bounds_[0] = 0;
-    for (size_t s = 1; s < kSlices; ++s) bounds_[s] = n == 0 ? 0 : last_[s * n / kSlices].code;
-    bounds_[kSlices] = uint64_t{1} << 32;
-    round_start_ = pass_ - 1;
+    // A new round. The ranges of about as many stocks each are cut again
+    // only when codes came since: a range then folds only the notifications
+    // after the ones it folded in the round before.
+    if (n != cut_size_) {
+      bounds_[0] = 0;
+      for (size_t s = 1; s < kSlices; ++s) bounds_[s] = n == 0 ? 0 : last_[s * n / kSlices].code;
+      bounds_[kSlices] = uint64_t{1} << 32;
+      std::fill(std::begin(slice_upto_), std::end(slice_upto_), 0);
+      cut_size_ = n;
+    }
   }
   const uint64_t lo = bounds_[slice_];
   const uint64_t hi = bounds_[slice_ + 1];
-  slice_kept_.clear();
-  slice_codes_.clear();
-  slice_counts_.clear();
-  if (lo < hi) {
+  const auto code_less = [](const RLast& e, uint64_t c) { return e.code < c; };
+  const size_t first = static_cast<size_t>(std::lower_bound(last_.begin(), last_.end(), lo, code_less) - last_.begin());
+  const size_t end = static_cast<size_t>(std::lower_bound(last_.begin(), last_.end(), hi, code_less) - last_.begin());
+  // The pass every cache has published: what the stores fold up to.
+  uint64_t upto = pass_ - 1;
+  for (const TMinData* cache : caches_) upto = std::min(upto, cache->passes_.Published());
+  slice_counts_.assign(end - first, 0);
+  staged_.clear();
+  if (lo < hi && first < end) {
     std::lock_guard<CriticalSection> guard(lock_);
-    cursors_.assign(kept_.size(), 0);
-    for (size_t k = 0; k < kept_.size(); ++k) {
-      const auto& quotes = kept_[k].quotes;
-      cursors_[k] = static_cast<size_t>(
-          std::lower_bound(quotes.begin(), quotes.end(), static_cast<uint32_t>(lo), QuoteBefore) -
-          quotes.begin());
-    }
-    auto it = std::lower_bound(last_.begin(), last_.end(), lo,
-                               [](const RLast& e, uint64_t c) { return e.code < c; });
-    for (; !kept_.empty() && it != last_.end() && it->code < hi; ++it) {
-      uint32_t count = 0;
-      for (size_t k = 0; k < kept_.size(); ++k) {
-        const RPush& push = kept_[k];
-        size_t& c = cursors_[k];
-        while (c < push.quotes.size() && static_cast<uint32_t>(push.quotes[c].code) < it->code) ++c;
-        if (c < push.quotes.size() && static_cast<uint32_t>(push.quotes[c].code) == it->code) {
-          slice_kept_.push_back(RKept{push.pass, push.date, push.time, push.quotes[c]});
-          ++c;
-          ++count;
-        }
-      }
-      if (count > 0) {
-        slice_codes_.push_back(it->code);
-        slice_counts_.push_back(count);
+    for (const RPush& push : kept_) {
+      if (push.pass <= slice_upto_[slice_] || push.pass > upto) continue;
+      auto q = std::lower_bound(push.quotes.begin(), push.quotes.end(), static_cast<uint32_t>(lo), QuoteBefore);
+      size_t at = first;  // both in code order
+      for (; q != push.quotes.end() && static_cast<uint32_t>(q->code) < hi; ++q) {
+        const uint32_t code = static_cast<uint32_t>(q->code);
+        while (at < end && last_[at].code < code) ++at;
+        if (at == end) break;
+        ++slice_counts_[at - first];
+        staged_.push_back({static_cast<uint32_t>(at - first), RKept{push.pass, push.date, push.time, *q}});
       }
     }
   }
-  // The stores fold outside the feed's lock (they take it inside theirs).
-  size_t from = 0;
-  for (size_t i = 0; i < slice_codes_.size(); ++i) {
-    const std::span<const RKept> kept(slice_kept_.data() + from, slice_counts_[i]);
-    for (TMinData* cache : caches_) cache->FoldKept(slice_codes_[i], kept);
-    from += slice_counts_[i];
+  // By stock, each stock's quotes in notification order.
+  slice_kept_.resize(staged_.size());
+  uint32_t from = 0;
+  for (uint32_t& count : slice_counts_) {
+    const uint32_t c = count;
+    count = from;  // now where the stock's quotes start
+    from += c;
   }
+  for (const auto& [index, kept] : staged_) slice_kept_[slice_counts_[index]++] = kept;
+  // The stores fold outside the feed's lock (they take it inside theirs);
+  // slice_counts_[i] is now where stock i's quotes end.
+  size_t begin = 0;
+  for (size_t i = 0; i < slice_counts_.size(); ++i) {
+    const size_t stop = slice_counts_[i];
+    if (stop == begin) continue;
+    const std::span<const RKept> kept(slice_kept_.data() + begin, stop - begin);
+    for (TMinData* cache : caches_) cache->FoldKept(last_[first + i].code, kept);
+    begin = stop;
+  }
+  slice_upto_[slice_] = std::max(slice_upto_[slice_], upto);
   if (++slice_ == kSlices) {
+    // Every stock has folded what the notifications up to the least of the
+    // ranges' passes kept: a stock written for the first time since its
+    // range folded has nothing kept from before it came.
     slice_ = 0;
-    DropKept(round_start_);
+    DropKept(*std::min_element(std::begin(slice_upto_), std::end(slice_upto_)));
   }
 }
 

@@ -37,7 +37,9 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/Observer.h"
@@ -111,9 +113,8 @@ class TMinFeed : public TObserver {
   void WalkAll();
   // Takes the changed quotes of notification pass_.
   void Record(int32_t date, int32_t time);
-  // Folds the kept quotes of the next range of codes (a new round starts
-  // with new ranges); the end of a round drops the notifications whose
-  // quotes every stock has folded.
+  // Folds the kept quotes of the next range of codes; the end of a round
+  // drops the notifications whose quotes every stock has folded.
   void FoldSlice();
   void DropKept(uint64_t upto);
 
@@ -124,13 +125,14 @@ class TMinFeed : public TObserver {
   std::vector<std::vector<TStockMinData::RQuote>> spare_;  // dropped arrays, reused
   std::vector<RLast> last_;       // GUI thread
   std::vector<uint32_t> new_codes_;
-  std::vector<RKept> slice_kept_;  // a slice's kept quotes by code, reused
-  std::vector<uint32_t> slice_codes_;
+  // A range's kept quotes: as gathered (by notification), then by stock.
+  std::vector<std::pair<uint32_t, RKept>> staged_;
+  std::vector<RKept> slice_kept_;
   std::vector<uint32_t> slice_counts_;
-  std::vector<size_t> cursors_;    // a slice's place in each kept notification
-  uint64_t bounds_[kSlices + 1] = {};  // the round's ranges of codes
+  uint64_t bounds_[kSlices + 1] = {};  // the ranges of codes
+  size_t cut_size_ = SIZE_MAX;         // the number of codes when they were cut
+  uint64_t slice_upto_[kSlices] = {};  // the notification each range last folded to
   size_t slice_ = 0;                   // the next range to fold
-  uint64_t round_start_ = 0;           // the last notification when the round began
   uint64_t pass_ = 0;
   bool walk_all_ = true;
   bool walked_all_ = true;

@@ -278,10 +278,10 @@ TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {
 // bars merged between pushes, notifications that write nothing, a clock going
 // back, the sessions' edges and a new day. One set of caches is read after
 // every push; the other only now and then, so that its stores owe many
-// pushes, across many bar periods, when they are read. Two more sets share a
-// feed, as the program's caches do: their stores fold the kept quotes when
-// read (every push, or now and then) or when the feed's round reaches them,
-// and must hold the same bars.
+// pushes, across many bar periods, when they are read. Three more sets share
+// a feed, as the program's caches do: their stores fold the kept quotes when
+// read (every push, now and then, or only when nothing was written) or when
+// the feed's round reaches them, and must hold the same bars.
 TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
   TRealTimeData rt;
   TMinFeed feed(&rt);
@@ -289,12 +289,14 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
   std::vector<std::unique_ptr<TMinData>> quiet;
   std::vector<std::unique_ptr<TMinData>> fed;
   std::vector<std::unique_ptr<TMinData>> fed_quiet;
+  std::vector<std::unique_ptr<TMinData>> fed_unread;
   std::vector<std::unique_ptr<TMinData>> refs;
   for (int minutes : kMinDataMinutes) {
     caches.push_back(std::make_unique<TMinData>(&rt, minutes));
     quiet.push_back(std::make_unique<TMinData>(&rt, minutes));
     fed.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
     fed_quiet.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
+    fed_unread.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
     refs.push_back(std::make_unique<TMinData>(nullptr, minutes));
   }
   size_t most_kept = 0;
@@ -375,6 +377,7 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
       quiet[k]->MergeBar(bar, aggregate);
       fed[k]->MergeBar(bar, aggregate);
       fed_quiet[k]->MergeBar(bar, aggregate);
+      fed_unread[k]->MergeBar(bar, aggregate);
       TStockMinData* ref = refs[k]->GetOrCreate(bar.code);
       aggregate ? ref->AddBar(bar) : ref->PutBar(bar);
     }
@@ -387,6 +390,7 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     compare(quiet, "nothing written at " + when);
     compare(fed, "fed, nothing written at " + when);
     compare(fed_quiet, "fed, nothing written at " + when);
+    compare(fed_unread, "fed, read only here, nothing written at " + when);
   };
   // Times where bars of several lengths start together; each is pushed when
   // the random steps pass it.
