@@ -165,14 +165,17 @@ void TMinFeed::FoldSlice() {
   }
   for (const auto& [index, kept] : staged_) slice_kept_[slice_counts_[index]++] = kept;
   // The stores fold outside the feed's lock (they take it inside theirs);
-  // slice_counts_[i] is now where stock i's quotes end.
-  size_t begin = 0;
-  for (size_t i = 0; i < slice_counts_.size(); ++i) {
-    const size_t stop = slice_counts_[i];
-    if (stop == begin) continue;
-    const std::span<const RKept> kept(slice_kept_.data() + begin, stop - begin);
-    for (TMinData* cache : caches_) cache->FoldKept(last_[first + i].code, kept);
-    begin = stop;
+  // slice_counts_[i] is now where stock i's quotes end. Cache by cache, in
+  // code order: a cache's stores were made in code order, and walking them
+  // so touches its memory in order.
+  for (TMinData* cache : caches_) {
+    size_t begin = 0;
+    for (size_t i = 0; i < slice_counts_.size(); ++i) {
+      const size_t stop = slice_counts_[i];
+      if (stop == begin) continue;
+      cache->FoldKept(last_[first + i].code, std::span<const RKept>(slice_kept_.data() + begin, stop - begin));
+      begin = stop;
+    }
   }
   slice_upto_[slice_] = std::max(slice_upto_[slice_], upto);
   if (++slice_ == kSlices) {
