@@ -51,6 +51,7 @@
 #include "platform/Heap.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
+#include "quote/MinFeed.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
@@ -96,11 +97,12 @@ struct Stores {
   TRealTimeData rt;
   THqData hq;
   TLastFiveMinuteHqData five{&rt};
+  TMinFeed feed{&rt};
   std::vector<std::unique_ptr<TMinData>> caches;
   int repaints = 0;
   TObserver view{&rt, &hq};
   Stores() {
-    for (int minutes : kMinDataMinutes) caches.push_back(std::make_unique<TMinData>(&rt, minutes));
+    for (int minutes : kMinDataMinutes) caches.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
     view.on_update_ = [this](TObserver*) { ++repaints; };
   }
   // One push, as the real-time reply stores it.

@@ -10,6 +10,7 @@
 #include "platform/Coding.h"
 #include "platform/Conventions.h"
 #include "quote/HqData.h"
+#include "quote/MinFeed.h"
 #include "quote/RealTimeData.h"
 
 namespace qa {
@@ -105,7 +106,13 @@ void TStockMinData::GetBars(RStockMinDatas& out) const {
 void TStockMinData::Clear() {
   std::lock_guard<CriticalSection> guard(lock_);
   // What it owed is dropped with the bars; later notifications fold again.
-  if (passes_ != nullptr && owes_) caught_ = std::max(caught_, passes_->Published());
+  // Kept quotes are folded first: the quote they leave owed is the one
+  // folding at each notification would have left.
+  if (passes_ != nullptr && passes_->feed != nullptr) {
+    Settle(passes_->Published());
+  } else if (passes_ != nullptr && owes_) {
+    caught_ = std::max(caught_, passes_->Published());
+  }
   bars_.clear();
   if (ext_) ext_->Reset();
 }
@@ -163,6 +170,17 @@ void TStockMinData::CarryBefore(size_t i) {
 }
 
 void TStockMinData::Settle(uint64_t upto) {
+  if (caught_ >= upto) return;
+  if (keyed_ && passes_ != nullptr && passes_->feed != nullptr) {
+    passes_->feed->ForKept(key_, caught_, upto, [&](const RMinKept& kept) {
+      FoldAt(kept.quote, kept.pass, kept.date, kept.time);
+    });
+  }
+  Replay(upto);
+  caught_ = std::max(caught_, upto);  // nothing more is kept or owed up to it
+}
+
+void TStockMinData::Replay(uint64_t upto) {
   if (!owes_ || caught_ >= upto) return;
   THqDataRecord tick;
   tick.code = quote_.code;
@@ -183,15 +201,29 @@ void TStockMinData::Settle(uint64_t upto) {
 void TStockMinData::SettleForRead() const {
   // Stores are made by their cache, never const: folding what a store owes
   // changes no value a reader can tell from folding at the notification.
-  if (passes_ != nullptr && owes_) const_cast<TStockMinData*>(this)->Settle(passes_->Published());
+  if (passes_ != nullptr) const_cast<TStockMinData*>(this)->Settle(passes_->Published());
 }
 
 void TStockMinData::FoldPass(const RQuote& quote, uint64_t pass, int32_t date, int32_t time) {
   std::lock_guard<CriticalSection> guard(lock_);
+  if (owes_ && (caught_ >= pass || quote == quote_)) return;
+  Settle(pass - 1);
+  FoldAt(quote, pass, date, time);
+}
+
+void TStockMinData::FoldKept(std::span<const RMinKept> kept, uint64_t upto) {
+  std::lock_guard<CriticalSection> guard(lock_);
+  for (const RMinKept& k : kept) {
+    if (k.pass > upto) break;
+    if (k.pass > caught_) FoldAt(k.quote, k.pass, k.date, k.time);
+  }
+}
+
+void TStockMinData::FoldAt(const RQuote& quote, uint64_t pass, int32_t date, int32_t time) {
   // A quote written again as it was stays owed (a fold would only move the
   // bar's time); so does a code written twice.
   if (owes_ && (caught_ >= pass || quote == quote_)) return;
-  Settle(pass - 1);
+  Replay(pass - 1);
   THqDataRecord tick;
   tick.code = quote.code;
   tick.date = date;
@@ -329,10 +361,19 @@ void TStockMinData::AddBar(const RStockMinData& in) {
 
 // ---- TMinData -------------------------------------------------------------------
 
-TMinData::TMinData(TRealTimeData* real_time, int minutes)
-    : TObserver(real_time), real_time_(real_time), minutes_(minutes), passes_(minutes) {}
+TMinData::TMinData(TRealTimeData* real_time, int minutes, TMinFeed* feed)
+    : TObserver(real_time),
+      real_time_(real_time),
+      feed_(real_time != nullptr ? feed : nullptr),
+      minutes_(minutes),
+      passes_(minutes) {
+  passes_.feed = feed_;
+  if (feed_ != nullptr) feed_->AddCache(this);
+}
 
-TMinData::~TMinData() = default;
+TMinData::~TMinData() {
+  if (feed_ != nullptr) feed_->RemoveCache(this);
+}
 
 void TMinData::SetMinutes(int minutes) {
   minutes_ = minutes;
@@ -372,6 +413,9 @@ TStockMinData* TMinData::Insert(int place, std::string_view text) {
   auto made = std::make_unique<TStockMinData>(minutes_);
   made->SetCodeText(text);
   made->passes_ = &passes_;
+  // A new store starts at the last notification: quotes kept before it (a
+  // cache cleared since) are not its own.
+  made->caught_ = passes_.Published();
   TStockMinData* p = made.get();
   list_.insert(list_.begin() + place, std::move(made));
   hint_ = static_cast<size_t>(place) + 1;
@@ -385,6 +429,8 @@ TStockMinData* TMinData::Insert(int place, std::string_view text) {
     RFolded entry;
     entry.code = code;
     entry.store = p;
+    p->key_ = code;
+    p->keyed_ = true;
     folded_hint_ = static_cast<size_t>(folded_.insert(at, entry) - folded_.begin());
   }
   return p;
@@ -444,28 +490,33 @@ TMinData::RFolded& TMinData::FoldedOf(int32_t code) {
   RFolded entry;
   entry.code = key;
   entry.store = store;
+  {
+    std::lock_guard<CriticalSection> guard(store->lock_);
+    store->key_ = key;
+    store->keyed_ = true;
+  }
   return *folded_.insert(at, entry);
 }
 
-namespace {
-
-TStockMinData::RQuote MinQuoteOf(const RRealTimeRecord& record) {
+RMinQuote RMinQuote::Of(const RRealTimeRecord& record) {
   return {record.code, record.last, record.prev_close, record.volume, record.amount};
 }
 
-}  // namespace
-
-void TMinData::FullPass(int32_t date, int32_t time) {
-  // Every store folds what it owes up to the last pass; then every record
-  // folds, and the log starts over.
+void TMinData::RetireAll() {
   for (RFolded& e : folded_) {
     e.store->Retire();
     e.owes = false;
   }
+}
+
+void TMinData::FullPass(int32_t date, int32_t time) {
+  // Every store folds what it owes up to the last pass; then every record
+  // folds, and the log starts over.
+  RetireAll();
   walk_all_ = false;
   pass_date_ = date;
   pass_time_ = time;
-  ++pass_;
+  pass_ = feed_ != nullptr ? feed_->Pass() : pass_ + 1;
   {
     std::lock_guard<CriticalSection> guard(passes_.lock);
     passes_.log.Reset(date, pass_, time);
@@ -473,11 +524,44 @@ void TMinData::FullPass(int32_t date, int32_t time) {
   folded_hint_ = 0;
   for (const auto& record : real_time_->Records()) {
     RFolded& e = FoldedOf(record->code);
-    e.quote = MinQuoteOf(*record);
+    e.quote = RMinQuote::Of(*record);
     e.owes = true;
     e.store->FoldPass(e.quote, pass_, date, time);
   }
   passes_.Publish(pass_);
+}
+
+bool TMinData::LoggedPass(int32_t date, int32_t time) {
+  const uint64_t pass = feed_->Pass();
+  {
+    std::lock_guard<CriticalSection> guard(passes_.lock);
+    if (passes_.log.Last() + 1 != pass || !passes_.log.Append(time)) return false;
+  }
+  pass_date_ = date;
+  pass_time_ = time;
+  pass_ = pass;
+  // A stock written for the first time folds at once: its first bar (and
+  // the room for its day) comes with the push that brought it, as without
+  // a feed; the kept quote of this push is then behind it.
+  for (uint32_t code : feed_->NewCodes()) {
+    RFolded& e = FoldedOf(static_cast<int32_t>(code));
+    if (const RRealTimeRecord* record = real_time_->FindByCode(static_cast<int32_t>(code))) {
+      e.store->FoldPass(RMinQuote::Of(*record), pass_, date, time);
+    }
+  }
+  passes_.Publish(pass_);
+  return true;
+}
+
+void TMinData::FoldKept(uint32_t code, std::span<const RMinKept> kept) {
+  if (RFolded* e = FindFolded(code)) e->store->FoldKept(kept, passes_.Published());
+}
+
+void TMinData::LoseFeed() {
+  // The feed has brought every store up to date; no reader runs now.
+  feed_ = nullptr;
+  passes_.feed = nullptr;
+  walk_all_ = true;
 }
 
 bool TMinData::ChangedPass(int32_t date, int32_t time) {
@@ -490,7 +574,7 @@ bool TMinData::ChangedPass(int32_t date, int32_t time) {
   ++pass_;
   folded_hint_ = 0;
   real_time_->ForEachChangedRecord([&](const RRealTimeRecord& record) {
-    const TStockMinData::RQuote quote = MinQuoteOf(record);
+    const TStockMinData::RQuote quote = RMinQuote::Of(record);
     RFolded& e = FoldedOf(record.code);
     if (e.owes && e.quote == quote) return;  // owed as it is (or a code written twice)
     e.quote = quote;
@@ -508,7 +592,7 @@ void TMinData::Update() {
     const int32_t time = real_time_->Time();
     // The log's runs hold for times that do not go back within a date.
     if (real_time_->ChangedAll() || walk_all_ || date != pass_date_ || time < pass_time_ ||
-        !ChangedPass(date, time)) {
+        (feed_ != nullptr ? feed_->WalkedAll() || !LoggedPass(date, time) : !ChangedPass(date, time))) {
       FullPass(date, time);
     }
   } catch (const std::exception& e) {

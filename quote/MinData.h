@@ -15,6 +15,11 @@
 // after a clear, a new date, a clock that went back or a notification that
 // wrote nothing brings every store up to date and walks every record.
 //
+// The program's caches share a feed (quote/MinFeed.h): the feed takes the
+// changed quotes once for the nine caches, a cache's notification only logs
+// its time, and a store folds its stock's kept quotes when it is touched or
+// when the feed's round comes to it, with the same bars as above.
+//
 // Threads: writes come from the GUI thread. Each TStockMinData has one
 // critical section held for every read and write of its bars (and while it
 // folds what it owes, taking the cache's log lock inside its own), so GetBars
@@ -30,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +53,7 @@ class TRealTimeData;
 struct THqDataRecord;
 struct RRealTimeRecord;
 class TStockMinData;
+class TMinFeed;
 
 // A cache's notifications since its last walk over every record, shared with
 // its stores. Published() is the last notification that ended: readers fold
@@ -59,6 +66,7 @@ class TMinPasses {
 
   CriticalSection lock;  // guards log; taken inside a store's lock, never around one
   TPassLog log;
+  TMinFeed* feed = nullptr;  // the quotes kept for the stores; null: they fold at once
 
  private:
   std::atomic<uint64_t> published_{0};
@@ -105,18 +113,29 @@ class TStockMinDataEx {
   TStockMinData* store_ = nullptr;
 };
 
+// The part of a real-time record the minute bars take.
+struct RMinQuote {
+  int32_t code = 0;
+  int32_t price = 0;
+  int32_t prev_close = 0;
+  int64_t volume = 0;
+  int64_t amount = 0;
+  bool operator==(const RMinQuote&) const = default;
+  static RMinQuote Of(const RRealTimeRecord& record);
+};
+
+// A quote a notification wrote, kept by a feed until its stores fold it.
+struct RMinKept {
+  uint64_t pass = 0;
+  int32_t date = 0;
+  int32_t time = 0;
+  RMinQuote quote;
+};
+
 // The minute bars of one stock for one bar length, ordered by date and time.
 class TStockMinData {
  public:
-  // The part of a real-time record the bars take.
-  struct RQuote {
-    int32_t code = 0;
-    int32_t price = 0;
-    int32_t prev_close = 0;
-    int64_t volume = 0;
-    int64_t amount = 0;
-    bool operator==(const RQuote&) const = default;
-  };
+  using RQuote = RMinQuote;
 
   explicit TStockMinData(int minutes = 1);
   ~TStockMinData();
@@ -150,9 +169,16 @@ class TStockMinData {
 
  private:
   friend class TMinData;
-  // Folds the quote at the notifications it owes after caught_ up to `upto`.
-  // REQUIRES: lock_ held.
+  // Folds the feed's kept quotes and the quote it owes at the notifications
+  // after caught_ up to `upto`. REQUIRES: lock_ held.
   void Settle(uint64_t upto);
+  // Folds the quote it owes at the notifications after caught_ up to
+  // `upto`. REQUIRES: lock_ held.
+  void Replay(uint64_t upto);
+  // Notification `pass` at (date, time) with its stock's quote: folds what
+  // it owes before it, then the quote when it differs from the owed one (an
+  // equal quote stays owed). REQUIRES: lock_ held.
+  void FoldAt(const RQuote& quote, uint64_t pass, int32_t date, int32_t time);
   // As Settle to the last notification that ended, for the readers.
   // REQUIRES: lock_ held.
   void SettleForRead() const;
@@ -162,6 +188,9 @@ class TStockMinData {
   void FoldPass(const RQuote& quote, uint64_t pass, int32_t date, int32_t time);
   // Folds what it owes; owes nothing more (the cache walks every record next).
   void Retire();
+  // The feed's round: folds its kept quotes (oldest first) of the
+  // notifications after caught_ up to `upto`.
+  void FoldKept(std::span<const RMinKept> kept, uint64_t upto);
   bool AddTickLocked(const THqDataRecord& tick, int32_t prev_close);
   // Index of the bar of `date` whose period holds minute index m, or
   // -(insert place) - 1. REQUIRES: lock_ held.
@@ -174,6 +203,8 @@ class TStockMinData {
   mutable CriticalSection lock_;
   TMinPasses* passes_ = nullptr;  // the cache's notifications; null without a cache
   uint64_t caught_ = 0;           // the last notification folded in
+  uint32_t key_ = 0;              // the code of the real-time records it folds
+  bool keyed_ = false;            // key_ is set
   bool owes_ = false;             // quote_ is folded at every notification after caught_
   int minutes_;
   const TTradeTime* clock_;
@@ -188,7 +219,10 @@ class TStockMinData {
 class TMinData : public TObserver {
  public:
   // Observes the real-time store (may be null: then Update does nothing).
-  explicit TMinData(TRealTimeData* real_time, int minutes = 1);
+  // With a feed (attached to the same store before the cache, and outliving
+  // it or telling it when it goes) the stores fold the feed's kept quotes
+  // (see the top of this file).
+  explicit TMinData(TRealTimeData* real_time, int minutes = 1, TMinFeed* feed = nullptr);
   ~TMinData() override;
 
   // Set right after creation.
@@ -242,7 +276,21 @@ class TMinData : public TObserver {
   // False (nothing done) when the log takes no more notifications.
   bool ChangedPass(int32_t date, int32_t time);
 
+  friend class TMinFeed;
+  // With a feed: logs the notification and makes the stores of the codes
+  // written for the first time. False (nothing done) when the log does not
+  // take it.
+  bool LoggedPass(int32_t date, int32_t time);
+  // For the feed: every store folds what it owes and owes nothing more.
+  void RetireAll();
+  // For the feed's round: the stock's store folds its kept quotes.
+  void FoldKept(uint32_t code, std::span<const RMinKept> kept);
+  // The feed is going: every record folds at once from the next
+  // notification on.
+  void LoseFeed();
+
   TRealTimeData* real_time_;
+  TMinFeed* feed_;
   int minutes_;
   TMinPasses passes_;  // before list_: the stores point to it
   std::vector<std::unique_ptr<TStockMinData>> list_;

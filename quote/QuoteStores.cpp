@@ -20,6 +20,7 @@
 #include "quote/HqData.h"
 #include "quote/MessageManage.h"
 #include "quote/MinData.h"
+#include "quote/MinFeed.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
 
@@ -38,6 +39,7 @@ struct QuoteStores {
   TLastFiveMinuteHqData five_minute{&real_time};
   std::array<std::unique_ptr<TStockSortData>, 4> sort;
   std::array<std::unique_ptr<TStockUpSortData>, 6> up_sort;
+  TMinFeed minute_feed{&real_time};  // notified before the caches, freed after them
   std::array<std::unique_ptr<TMinData>, 9> minutes;
   TMinSign signs;
 
@@ -47,7 +49,7 @@ struct QuoteStores {
       up_sort[i] = std::make_unique<TStockUpSortData>(kUpSortKinds[i]);
     }
     for (size_t i = 0; i < minutes.size(); ++i) {
-      minutes[i] = std::make_unique<TMinData>(&real_time, kMinDataMinutes[i]);
+      minutes[i] = std::make_unique<TMinData>(&real_time, kMinDataMinutes[i], &minute_feed);
     }
   }
   ~QuoteStores() {

@@ -82,10 +82,24 @@ RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width
   return fit;
 }
 
+void TStockGraph_ZSHQ::Update() {
+  TObserver::Update();
+  if (!IsShowing()) return;
+  if (painted_ && Image().Width() == painted_width_ && Image().Height() == painted_height_ &&
+      Parts() == painted_parts_) {
+    return;  // the picture shows it already
+  }
+  Redraw();
+}
+
 void TStockGraph_ZSHQ::Paint() {
   TStockGraph::Paint();
   last_fit_ = {};
-  const std::vector<RDpTextPart> parts = Parts();
+  painted_parts_ = Parts();
+  painted_width_ = Image().Width();
+  painted_height_ = Image().Height();
+  painted_ = true;
+  const std::vector<RDpTextPart>& parts = painted_parts_;
   if (parts.empty()) return;
   Canvas& c = ImageCanvas();
   Font f = c.GetFont();

@@ -32,6 +32,7 @@ inline constexpr TColor kDpNameColor = 11842740;  // 180-180-180
 struct RDpTextPart {
   std::string text;
   TColor color = 0;
+  bool operator==(const RDpTextPart&) const = default;
 };
 
 // Where a line's parts go: the font size, and the left of each part shown
@@ -57,6 +58,9 @@ class TStockGraph_ZSHQ : public TStockGraph {
   TStockGraph_ZSHQ();
   // The parts the next paint draws (none without a record).
   std::vector<RDpTextPart> Parts() const;
+  // A notification (a push of any stock, the up/down counts) repaints the
+  // line only when its parts or its size changed since it was painted.
+  void Update() override;
   void Paint() override;
   // The fit of the last paint (empty before it, or without a record).
   const RDpLineFit& LastFit() const { return last_fit_; }
@@ -65,6 +69,11 @@ class TStockGraph_ZSHQ : public TStockGraph {
  private:
   SelectEvent on_double_click_;
   RDpLineFit last_fit_;
+  // What the last paint drew, at which size.
+  bool painted_ = false;
+  std::vector<RDpTextPart> painted_parts_;
+  int painted_width_ = 0;
+  int painted_height_ = 0;
 };
 
 class TDpPanel {

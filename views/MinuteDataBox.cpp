@@ -48,6 +48,7 @@ void TMinuteDataStockGraph::SetParentGraph(TBaseStockGraph* parent) {
 void TMinuteDataStockGraph::SetVisible(bool visible) {
   panel_->SetVisible(visible);
   TMinuteHqStockGraph::SetVisible(visible);
+  if (visible && unpainted_) Redraw();
 }
 
 bool TMinuteDataStockGraph::GetVisible() const { return panel_->Visible(); }
@@ -60,6 +61,13 @@ void TMinuteDataStockGraph::SetDays(int n) {
 
 void TMinuteDataStockGraph::Redraw() {
   panel_->SetColor(style_.ImageBackColor);
+  // A hidden box keeps its minutes up to date at every push but paints its
+  // picture when it is shown.
+  if (!panel_->Visible()) {
+    unpainted_ = true;
+    return;
+  }
+  unpainted_ = false;
   TMinuteHqStockGraph::Redraw();
 }
 

@@ -1,7 +1,7 @@
 // The data box of the intraday chart: a narrow panel in the chart's top-left
 // corner listing the values of the minute under the chart's cursor. It keeps
 // its own minute list, built like the chart's from the same tick store, and
-// follows its subject even while hidden.
+// follows its subject even while hidden (its picture is painted when shown).
 //
 // The box owns its panel; while the panel sits on a parent's window control
 // that control holds it. REQUIRES: the parent outlives the box, or the box
@@ -58,6 +58,7 @@ class TMinuteDataStockGraph : public TMinuteHqStockGraph {
   TStockGraphPanel* panel_;
   TBaseStockGraph* box_parent_ = nullptr;
   int row_count_ = 7;
+  bool unpainted_ = false;  // hidden since its data or style last changed
   int32_t cursor_date_ = 0;
   int32_t cursor_time_ = 0;
 };

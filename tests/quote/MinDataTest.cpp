@@ -10,6 +10,7 @@
 #include "core/TradeTime.h"
 #include "platform/Coding.h"
 #include "quote/HqData.h"
+#include "quote/MinFeed.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
 #include "tests/support/TempDir.h"
@@ -277,17 +278,28 @@ TEST_F(MinDataTest, CacheFoldsTheRealTimeStoreOnNotify) {
 // bars merged between pushes, notifications that write nothing, a clock going
 // back, the sessions' edges and a new day. One set of caches is read after
 // every push; the other only now and then, so that its stores owe many
-// pushes, across many bar periods, when they are read.
+// pushes, across many bar periods, when they are read. Three more sets share
+// a feed, as the program's caches do: their stores fold the kept quotes when
+// read (every push, now and then, or only when nothing was written) or when
+// the feed's round reaches them, and must hold the same bars.
 TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
   TRealTimeData rt;
+  TMinFeed feed(&rt);
   std::vector<std::unique_ptr<TMinData>> caches;
   std::vector<std::unique_ptr<TMinData>> quiet;
+  std::vector<std::unique_ptr<TMinData>> fed;
+  std::vector<std::unique_ptr<TMinData>> fed_quiet;
+  std::vector<std::unique_ptr<TMinData>> fed_unread;
   std::vector<std::unique_ptr<TMinData>> refs;
   for (int minutes : kMinDataMinutes) {
     caches.push_back(std::make_unique<TMinData>(&rt, minutes));
     quiet.push_back(std::make_unique<TMinData>(&rt, minutes));
+    fed.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
+    fed_quiet.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
+    fed_unread.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
     refs.push_back(std::make_unique<TMinData>(nullptr, minutes));
   }
+  size_t most_kept = 0;
   const int32_t codes[] = {1, 2, 300001, 300750, 600000, 600519, 688001, 77000700};
   std::vector<RRealTimeRecord> recs;
   for (int32_t code : codes) {
@@ -343,8 +355,13 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     }
     rt.SetActive(true);
     fold_all();
+    most_kept = std::max(most_kept, feed.KeptPasses());
     compare(caches, when);
-    if (next(15) == 0) compare(quiet, "now and then at " + when);
+    compare(fed, "fed, " + when);
+    if (next(15) == 0) {
+      compare(quiet, "now and then at " + when);
+      compare(fed_quiet, "fed, now and then at " + when);
+    }
   };
   auto merge = [&](int32_t date, int32_t before) {
     const RRealTimeRecord& r = recs[next(static_cast<uint32_t>(recs.size()))];
@@ -358,6 +375,9 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     for (size_t k = 0; k < caches.size(); ++k) {
       caches[k]->MergeBar(bar, aggregate);
       quiet[k]->MergeBar(bar, aggregate);
+      fed[k]->MergeBar(bar, aggregate);
+      fed_quiet[k]->MergeBar(bar, aggregate);
+      fed_unread[k]->MergeBar(bar, aggregate);
       TStockMinData* ref = refs[k]->GetOrCreate(bar.code);
       aggregate ? ref->AddBar(bar) : ref->PutBar(bar);
     }
@@ -368,6 +388,9 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
     fold_all();
     compare(caches, "nothing written at " + when);
     compare(quiet, "nothing written at " + when);
+    compare(fed, "fed, nothing written at " + when);
+    compare(fed_quiet, "fed, nothing written at " + when);
+    compare(fed_unread, "fed, read only here, nothing written at " + when);
   };
   // Times where bars of several lengths start together; each is pushed when
   // the random steps pass it.
@@ -404,6 +427,9 @@ TEST_F(MinDataTest, PushesFoldWhatChangedAsIfEveryRecordWereFolded) {
   ASSERT_TRUE(held->GetBar(0, first) && held->GetBar(held->Count() - 1, last));
   EXPECT_EQ(first.date, kDate);
   EXPECT_EQ(last.date, kDate + 1);
+  // The feed keeps a bounded number of pushes, and did keep some.
+  EXPECT_GT(most_kept, 1u);
+  EXPECT_LE(most_kept, 2 * TMinFeed::kSlices + 1);
 }
 
 TEST_F(MinDataTest, CacheOfPeriodCodesAndMinutes) {

@@ -11,6 +11,7 @@
 #include "core/TradeTime.h"
 #include "quote/HqData.h"
 #include "quote/MinData.h"
+#include "quote/MinFeed.h"
 #include "quote/QuoteStores.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
@@ -30,8 +31,9 @@ TEST(QuoteStoresThreadTest, ReadersGetConsistentCopiesWhileTheGuiThreadWrites) {
   TRealTimeData rt;
   THqData hq;
   TLastFiveMinuteHqData five(&rt);
+  TMinFeed feed(&rt);  // the caches share a feed, as the program's do
   std::vector<std::unique_ptr<TMinData>> caches;
-  for (int minutes : kMinDataMinutes) caches.push_back(std::make_unique<TMinData>(&rt, minutes));
+  for (int minutes : kMinDataMinutes) caches.push_back(std::make_unique<TMinData>(&rt, minutes, &feed));
 
   // Stores the readers hold on to, made before they start.
   std::vector<TStockMinData*> bars;

@@ -1,6 +1,7 @@
 // The data box beside the intraday chart and the two tick lists.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,44 @@ TEST_F(MinuteBoxTest, BoxSitsOnTheChartsCompositeAndFollowsTheCursor) {
   chart->DataBox = nullptr;
   box.reset();
   EXPECT_EQ(host.Panel().ControlCount(), 2) << "the chart's picture and its time label";
+}
+
+// A hidden box follows its subject without painting its picture; the key
+// that shows it shows the values of the last push, as a fresh paint does.
+TEST_F(MinuteBoxTest, AHiddenBoxPaintsWhenTheCursorShowsIt) {
+  AddTicks(hq_, 600000, 46);
+  TCompositeStockGraph host;
+  host.SetWidth(600);
+  host.SetHeight(400);
+  auto chart = std::make_unique<TMinuteLineStockGraph>(&hq_);
+  host.AddGraph(chart.get());
+  chart->SetAlign(TAlign::kClient);
+  auto box = std::make_unique<TMinuteDataStockGraph>(&hq_);
+  box->SetParentGraph(&host);
+  chart->DataBox = box.get();
+  box->SetCode("600000");
+  chart->SetCode("600000");
+  box->ShowMinute(kDay, 101900);  // a minute still to come
+  box->SetVisible(false);
+  auto pixels = [&] {
+    const TBitmap& b = box->Image().Bitmap();
+    return std::vector<uint32_t>(b.Bits(), b.Bits() + static_cast<size_t>(b.Width()) * b.Height());
+  };
+  const std::vector<uint32_t> hidden = pixels();
+
+  AddTicks(hq_, 600000, 50);  // pushes while hidden: up to 10:19
+  hq_.Notify();
+  hq_.Notify();
+  EXPECT_TRUE(pixels() == hidden) << "painted while hidden";
+
+  chart->KeyDown(kVkEnd, 0);
+  ASSERT_TRUE(box->GetVisible());
+  EXPECT_EQ(box->Values().at(0), "10:19");
+  const std::vector<uint32_t> shown = pixels();
+  EXPECT_FALSE(shown == hidden);
+  box->Redraw();
+  EXPECT_TRUE(pixels() == shown);
+  chart->DataBox = nullptr;
 }
 
 TEST_F(MinuteBoxTest, IndexLabelsAndNoRecord) {

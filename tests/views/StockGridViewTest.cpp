@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -226,6 +227,61 @@ TEST_F(ListViewTest, IndexStripSplitsItsWidthAndLeavesUnquotedIndexesBlank) {
   const TPoint at = strip.Line(2).Image().ClientToScreen(TPoint{5, 5});
   screen.DoubleClick(at.x, at.y);
   EXPECT_EQ(chosen, std::vector<std::string>{"399005"});
+}
+
+// A push repaints an index line only when what it shows changed: quotes of
+// other stocks and new up/down counts leave the strip as it was painted; a
+// new quote of an index damages its line alone, and the form's partial paint
+// then shows what a whole repaint shows.
+TEST_F(ListViewTest, IndexStripRepaintsALineOnlyWhenItsQuoteChanged) {
+  TDpPanel strip;
+  strip.AttachTo(&form);
+  strip.Strip().SetWidth(1003);
+  strip.Layout();
+  RRealTimeRecord index;
+  index.code = 399001;
+  const std::string gbk = Utf8ToGbk("深证成指");
+  std::memcpy(index.name, gbk.data(), std::min(gbk.size(), sizeof(index.name)));
+  index.prev_close = 10000000;
+  index.last = 10123450;
+  index.amount = 123456789000;
+  GetRealTimeData().Update(index, true);
+  form.Repaint();
+  ASSERT_TRUE(form.PendingDamage().empty());
+  const TPoint origin = form.ClientToScreen(TPoint{0, 0});
+  auto damaged = [&](int line) {
+    const TImage& image = strip.Line(line).Image();
+    const TPoint at = image.ClientToScreen(TPoint{0, 0});
+    const TRect r{at.x - origin.x, at.y - origin.y, at.x - origin.x + image.Width(), at.y - origin.y + image.Height()};
+    return std::any_of(form.PendingDamage().begin(), form.PendingDamage().end(),
+                       [&](const TRect& d) { return !d.Intersect(r).IsEmpty(); });
+  };
+
+  RRealTimeRecord other;
+  other.code = 600000;
+  other.prev_close = 10000;
+  other.last = 10100;
+  GetRealTimeData().Update(other, true);
+  RStockUpDownCounts counts;
+  counts.counts[0] = 1200;
+  GetStockUpDownCount().SetCounts(counts);
+  GetRealTimeData().Update(index, true);  // sent again as it was
+  EXPECT_TRUE(form.PendingDamage().empty());
+
+  index.last = 9987650;  // down: new texts and colours
+  GetRealTimeData().Update(index, true);
+  EXPECT_TRUE(damaged(1));
+  EXPECT_FALSE(damaged(0));
+  EXPECT_FALSE(damaged(2));
+  EXPECT_EQ(strip.Line(1).Parts()[1].text, "9987.65");
+  form.UpdateSurface();
+  const TBitmap partial = form.Surface();
+  form.Repaint();
+  int differ = 0;
+  for (int y = 0; y < partial.Height(); ++y) {
+    for (int x = 0; x < partial.Width(); ++x) differ += partial.Pixel(x, y) != form.Surface().Pixel(x, y);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // However narrow the window (900 pixels at least: a line of 220), the
