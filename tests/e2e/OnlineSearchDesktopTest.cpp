@@ -144,6 +144,16 @@ TEST_F(OnlineSearchDesktopTest, OpeningRatioAndRisingSearchWindowsShowTheServers
                          screen))
       << "the live window's ratio differs from the headless render";
 
+  // The window closed by its 关 闭 button, as a user does before going back
+  // to the main window's bar (the window stands over part of it).
+  const e2e::DumpText* close = nullptr;
+  for (const e2e::DumpText& t : texts) {
+    if (t.text == "关 闭" && t.x > window.left && t.x < window.right && t.y > window.top) close = &t;
+  }
+  ASSERT_NE(close, nullptr) << kpl_out;
+  ASSERT_NO_FATAL_FAILURE(Click(kpl_id, close->x - window.left + 8, close->y - window.top + 6));
+  ASSERT_TRUE(WaitWindowGone("开盘量比荐股")) << "关 闭 left the window up";
+
   // 连续上涨 from its bar button: 全部 asks once for every period, 22
   // requests in the server's log.
   const e2e::DumpText* rising = nullptr;
