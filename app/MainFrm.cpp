@@ -633,6 +633,10 @@ void TMainFrm::DoShow() {
 
 void TMainFrm::PrepareFirstShow() {
   if (shown_once_ || Visible()) return;
+  // The bars' pointer look, whose first tick asks the disclaimer, starts
+  // with the show: nothing asks the user anything behind the splash.
+  awaiting_first_show_ = true;
+  Timer("yHideCoolBarTimer").SetEnabled(false);
   ShowFirstViews();
 }
 
@@ -653,6 +657,7 @@ void TMainFrm::ShowFirstViews() {
 }
 
 void TMainFrm::FormShow() {
+  if (std::exchange(awaiting_first_show_, false)) Timer("yHideCoolBarTimer").SetEnabled(true);
   Timer("Timer2").SetEnabled(true);
   TConfigFile_Sys& config = GetSysConfig();
   if (config.GetWLSZ().GetAutoConnect()) PostSelf(Handle(), kMsgConnectServer);

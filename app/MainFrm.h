@@ -186,8 +186,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // hidden (the program runs this behind its splash, so that the first show
   // only shows): the two K-line views' stocks, the day period, the stock
   // list as the current view, the size and place of the settings. The first
-  // show then leaves these out; without this call it does them itself.
-  // Only before the first show; later calls do nothing.
+  // show then leaves these out; without this call it does them itself. The
+  // tool bars' pointer look (its first tick asks the disclaimer) waits for
+  // the show. Only before the first show; later calls do nothing.
   void PrepareFirstShow();
 
   // ---- view modes -----------------------------------------------------------------
@@ -692,6 +693,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int32_t newest_date_ = 0;
   bool shown_once_ = false;
   bool first_views_shown_ = false;
+  // Made for a later first show (PrepareFirstShow): the bars' look waits.
+  bool awaiting_first_show_ = false;
   // The minimised-window look is on (from the first show).
   bool watch_window_state_ = false;
   bool stop_requested_ = false;
