@@ -19,6 +19,7 @@
 #include "core/StockManager.h"
 #include "platform/Clock.h"
 #include "platform/Loop.h"
+#include "platform/Threads.h"
 #include "platform/gfx/Application.h"
 #include "platform/gfx/Fonts.h"
 #include "platform/gfx/ToolBars.h"
