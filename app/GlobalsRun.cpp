@@ -35,7 +35,7 @@ TQaStockSession::~TQaStockSession() {
   display_.reset();
 }
 
-bool TQaStockSession::Start(const TGlobalsEnv& env) {
+bool TQaStockSession::Start(const TGlobalsEnv& env, const std::function<void()>& behind_splash) {
   started_ = true;
   // The hooks and the program log; the local data come with the globals.
   StartUp(false);
@@ -53,6 +53,7 @@ bool TQaStockSession::Start(const TGlobalsEnv& env) {
     run_env.box = [](const std::string& text, const std::string&) { GetDebugLog().Log(text); };
   }
   if (!InitApplicationGlobals(run_env)) return false;
+  if (behind_splash) behind_splash();
   WaitStartForm();
   return true;
 }

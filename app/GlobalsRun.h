@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,10 @@ class TQaStockSession {
   TQaStockSession& operator=(const TQaStockSession&) = delete;
 
   // The start-up up to the forms: false means end without any window.
-  bool Start(const TGlobalsEnv& env);
+  // behind_splash runs once the globals are there, while the splash still
+  // shows its time (the program makes its windows there, so that the
+  // splash's end shows them at once).
+  bool Start(const TGlobalsEnv& env, const std::function<void()>& behind_splash = {});
   // The windows of the screen freed, the values freed, the shared shutdown
   // (the program log closed last).
   void Finish();

@@ -695,7 +695,7 @@ std::array<int, 10> TMainFrm::CoolLookInputs(TPoint screen) const {
 }
 
 void TMainFrm::WakeCoolBarLook() {
-  if (cool_look_held_ || (!first_cool_tick_ && !HiddenMode())) return;
+  if (awaiting_first_show_ || cool_look_held_ || (!first_cool_tick_ && !HiddenMode())) return;
   TTimer& timer = Timer("yHideCoolBarTimer");
   if (timer.Enabled()) return;
   const TPoint p = Screen() != nullptr ? Screen()->PointerPos() : TPoint{};

@@ -631,22 +631,38 @@ void TMainFrm::DoShow() {
   }
 }
 
-void TMainFrm::FormShow() {
-  Timer("Timer2").SetEnabled(true);
-  TConfigFile_Sys& config = GetSysConfig();
-  if (config.GetWLSZ().GetAutoConnect()) PostSelf(Handle(), kMsgConnectServer);
-  StartSaveThread();
+void TMainFrm::PrepareFirstShow() {
+  if (shown_once_ || Visible()) return;
+  // The bars' pointer look, whose first tick asks the disclaimer, starts
+  // with the show: nothing asks the user anything behind the splash.
+  awaiting_first_show_ = true;
+  Timer("yHideCoolBarTimer").SetEnabled(false);
+  ShowFirstViews();
+}
+
+void TMainFrm::ShowFirstViews() {
+  if (first_views_shown_) return;
+  first_views_shown_ = true;
   if (TBaseView* v = View(TMainView::kKlineStock)) v->SetStockCode("000001");
   if (TBaseView* v = View(TMainView::kKlineIndex)) v->SetStockCode("490001");
   chart_period_ = kPeriodDay;
   ShowListInMode(kModeList);
-  TIniFile& ini = config.IniFile();
+  TIniFile& ini = GetSysConfig().IniFile();
   const int left = ini.ReadInteger("Setting", "left", Left());
   const int top = ini.ReadInteger("Setting", "top", Top());
   const int width = ini.ReadInteger("Setting", "width", Width());
   const int height = ini.ReadInteger("Setting", "height", Height());
   SetBounds(left, top, width, height);
   SetWindowState(TWindowState::kNormal);
+}
+
+void TMainFrm::FormShow() {
+  if (std::exchange(awaiting_first_show_, false)) Timer("yHideCoolBarTimer").SetEnabled(true);
+  Timer("Timer2").SetEnabled(true);
+  TConfigFile_Sys& config = GetSysConfig();
+  if (config.GetWLSZ().GetAutoConnect()) PostSelf(Handle(), kMsgConnectServer);
+  StartSaveThread();
+  ShowFirstViews();
   // The window opens at that size (a resize also when it keeps its size).
   HideCoolBarInHiddenMode();
   watch_window_state_ = true;

@@ -182,6 +182,14 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
 
   // FormCreate's steps run in the constructor; FormShow on the first show.
   TMainFrmLinks& Links() { return links_; }
+  // The views and the size of the first show, while the window is still
+  // hidden (the program runs this behind its splash, so that the first show
+  // only shows): the two K-line views' stocks, the day period, the stock
+  // list as the current view, the size and place of the settings. The first
+  // show then leaves these out; without this call it does them itself. The
+  // tool bars' pointer look (its first tick asks the disclaimer) waits for
+  // the show. Only before the first show; later calls do nothing.
+  void PrepareFirstShow();
 
   // ---- view modes -----------------------------------------------------------------
   int ViewMode() const override { return view_mode_; }
@@ -621,6 +629,8 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   TBaseView* PriceTableView();
   void RegisterShownViews();
   void FormShow();
+  // FormShow's views and window size (PrepareFirstShow).
+  void ShowFirstViews();
   void InitDefaultLinks();
   void HandleLoginResult(const Message& m);
   void RunLoginFollowUps();
@@ -682,6 +692,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int32_t date_shown_ = 0;
   int32_t newest_date_ = 0;
   bool shown_once_ = false;
+  bool first_views_shown_ = false;
+  // Made for a later first show (PrepareFirstShow): the bars' look waits.
+  bool awaiting_first_show_ = false;
   // The minimised-window look is on (from the first show).
   bool watch_window_state_ = false;
   bool stop_requested_ = false;

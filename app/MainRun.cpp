@@ -38,65 +38,81 @@ class TRunMainFrm : public TMainFrm {
 
 }  // namespace
 
-int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
-  std::unique_ptr<LiveDisplay> display;
-  std::unique_ptr<TScreen> own_screen;
-  std::unique_ptr<TApplication> own_application;
-  TScreen* screen = options.screen;
+TMainRun::TMainRun(MessageLoop& loop, const TMainRunOptions& options) : loop_(loop), options_(options) {
+  TScreen* screen = options_.screen;
   if (screen == nullptr) {
-    if (options.live && WantLiveDisplay()) {
+    if (options_.live && WantLiveDisplay()) {
       std::string why;
-      display = LiveDisplay::Open(loop, &why);
-      if (!display) WriteLog("显示器不可用: " + why);
+      display_ = LiveDisplay::Open(loop_, &why);
+      if (!display_) WriteLog("显示器不可用: " + why);
     }
-    const TRect desk = display ? display->MonitorRect() : TRect{0, 0, 1280, 800};
-    own_screen = std::make_unique<TScreen>(desk.Width(), desk.Height());
-    own_application = std::make_unique<TApplication>(own_screen.get(), &loop);
-    own_application->SetTitle(std::string(kProgramTitle));
-    screen = own_screen.get();
+    const TRect desk = display_ ? display_->MonitorRect() : TRect{0, 0, 1280, 800};
+    own_screen_ = std::make_unique<TScreen>(desk.Width(), desk.Height());
+    own_application_ = std::make_unique<TApplication>(own_screen_.get(), &loop_);
+    own_application_->SetTitle(std::string(kProgramTitle));
+    screen = own_screen_.get();
   }
   RegisterBuiltInMainViews();
   // The server list of this program folder.
   (void)ReadServerList();
 
-  std::unique_ptr<TStockServiceThread> own_thread;
-  TStockServiceThread* thread = options.service_thread;
-  if (thread == nullptr) {
+  thread_ = options_.service_thread;
+  if (thread_ == nullptr) {
     // The program's own data handlers, as the program's thread has them:
     // rankings, up/down counts and the other stores fill the same way.
-    own_thread = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>(),
-                                                       std::make_unique<TStockProtocols_CLIENT_A>());
-    if (!own_thread->Start()) WriteLog("行情服务线程启动失败");
-    thread = own_thread.get();
+    own_thread_ = std::make_unique<TStockServiceThread>(std::make_unique<TTcpSocket>(),
+                                                        std::make_unique<TStockProtocols_CLIENT_A>());
+    if (!own_thread_->Start()) WriteLog("行情服务线程启动失败");
+    thread_ = own_thread_.get();
   }
+  frm_ = std::make_unique<TRunMainFrm>(screen, thread_);
+  screen->SetMainForm(frm_.get());
+  // The other forms of the run, made hidden after the main window and
+  // freed before it: the download status window the menu and the status
+  // bar show, the signal forecasts, the shutdown's wait window, the
+  // version-file updater and the newest-message window.
+  forms_ = std::make_unique<TAutoCreatedForms>(CreateAutoCreatedForms());
+  // What the first show would do before it shows is done now: the show
+  // then only shows.
+  frm_->PrepareFirstShow();
+}
+
+TMainRun::~TMainRun() { End(); }
+
+int TMainRun::Run() {
+  if (ran_ || ended_) return 0;
+  ran_ = true;
   int code = 0;
-  {
-    TRunMainFrm frm(screen, thread);
-    screen->SetMainForm(&frm);
-    // The other forms of the run, made hidden after the main window and
-    // freed before it: the download status window the menu and the status
-    // bar show, the signal forecasts, the shutdown's wait window, the
-    // version-file updater and the newest-message window.
-    TAutoCreatedForms forms = CreateAutoCreatedForms();
-    if (options.on_created) options.on_created(frm);
-    if (display) display->Attach(*screen);
-    frm.Show();
-    if (options.on_shown) {
-      options.on_shown(frm);
-    } else {
-      code = loop.Run();
-    }
-    frm.Hide();
-    // End the worker while the loop still serves its synchronised calls.
-    thread->SetAutoReconnect(false);
-    thread->StopAndJoin();
-    // Later forms first, as they were made after the window.
-    while (!forms.forms.empty()) forms.forms.pop_back();
+  if (options_.on_created) options_.on_created(*frm_);
+  if (display_) display_->Attach(*own_screen_);
+  frm_->Show();
+  if (options_.on_shown) {
+    options_.on_shown(*frm_);
+  } else {
+    code = loop_.Run();
   }
+  End();
+  return code;
+}
+
+void TMainRun::End() {
+  if (ended_) return;
+  ended_ = true;
+  frm_->Hide();
+  // End the worker while the loop still serves its synchronised calls.
+  thread_->SetAutoReconnect(false);
+  thread_->StopAndJoin();
+  // Later forms first, as they were made after the window.
+  while (!forms_->forms.empty()) forms_->forms.pop_back();
+  frm_.reset();
   // The window's end: a verified staged update is started.
   (void)ShutdownFormDestroy();
-  loop.PumpUntilIdle();
-  return code;
+  loop_.PumpUntilIdle();
+}
+
+int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options) {
+  TMainRun run(loop, options);
+  return run.Run();
 }
 
 }  // namespace qa::app

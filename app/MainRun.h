@@ -6,10 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/Loop.h"
 
 namespace qa {
+class LiveDisplay;
+class TApplication;
 class TScreen;
 class TStockServiceThread;
 }  // namespace qa
@@ -17,6 +20,7 @@ class TStockServiceThread;
 namespace qa::app {
 
 class TMainFrm;
+struct TAutoCreatedForms;
 
 struct TMainRunOptions {
   // Use the desktop's display when there is one (only without `screen`).
@@ -35,7 +39,39 @@ struct TMainRunOptions {
   std::function<void(TMainFrm& frm)> on_shown;
 };
 
-// Returns the loop's exit code.
+// The run in two steps: the constructor makes the window and the other
+// forms of the run, hidden, with the views of its first show (the program
+// does this behind its splash); Run shows it and runs the loop. Without Run
+// the destructor frees what the constructor made, as Run's end does.
+class TMainRun {
+ public:
+  TMainRun(MessageLoop& loop, const TMainRunOptions& options);
+  ~TMainRun();
+  TMainRun(const TMainRun&) = delete;
+  TMainRun& operator=(const TMainRun&) = delete;
+
+  TMainFrm& Frm() { return *frm_; }
+  // Shows the window (on_created first, then on_shown or the loop); the
+  // loop's exit code. Once.
+  int Run();
+
+ private:
+  void End();
+
+  MessageLoop& loop_;
+  TMainRunOptions options_;
+  std::unique_ptr<LiveDisplay> display_;
+  std::unique_ptr<TScreen> own_screen_;
+  std::unique_ptr<TApplication> own_application_;
+  std::unique_ptr<TStockServiceThread> own_thread_;
+  TStockServiceThread* thread_ = nullptr;
+  std::unique_ptr<TMainFrm> frm_;
+  std::unique_ptr<TAutoCreatedForms> forms_;
+  bool ran_ = false;
+  bool ended_ = false;
+};
+
+// TMainRun made and run at once. Returns the loop's exit code.
 int RunMainWindow(MessageLoop& loop, const TMainRunOptions& options);
 
 }  // namespace qa::app

@@ -17,7 +17,10 @@
 //                              list has the columns start-up's grid styles
 //                              give it (58).
 //   BM_ListSortAfterF1         a header click on the list just shown by F1
-//                              (the first click, or the next), painted
+//                              (the first click, or the next), painted as
+//                              the program paints it (the loop's paint of
+//                              what the click damaged), or with the whole
+//                              window painted after it (compose)
 //   BM_TypedCode               "600000" typed into the window one key at a
 //                              time (the typed-code list refilled each
 //                              time), then cleared
@@ -531,24 +534,32 @@ void BM_ListShowF1(benchmark::State& state) {
 BENCHMARK(BM_ListShowF1)->Unit(benchmark::kMillisecond);
 
 // A header click on the list F1 just showed, through the screen's click on
-// the header cell, the loop's pass and the window's paint, as the user
-// sorts: state.range(0) 0 times the first click after F1 (the rows the fill
-// deferred still unwritten), 1 the next click on the same header (the other
-// direction). F1, the way back and any first click are outside the timing.
-// state.range(1) is the display column clicked (5: number texts, 2: names).
+// the header cell and the loop's pass, whose paint message paints what the
+// click damaged, as the user sorts: state.range(0) 0 times the first click
+// after F1 (the rows the fill deferred still unwritten), 1 the next click on
+// the same header (the other direction). F1, the way back and any first
+// click are outside the timing. state.range(1) is the display column clicked
+// (5: number texts, 2: names). state.range(2) 1 paints the whole window once
+// more after the click (as this benchmark did before it timed the program's
+// own paint). The counter damaged_share is the part of the window the click
+// damaged.
 void BM_ListSortAfterF1(benchmark::State& state) {
   Window w(kKline);
   const bool next = state.range(0) != 0;
   const int col = static_cast<int>(state.range(1));
-  auto click_header = [&w, col]() -> bool {
+  const bool compose = state.range(2) != 0;
+  double damaged = 0;
+  auto click_header = [&w, col, compose, &damaged]() -> bool {
     TStockGridView* view = ListView(w);
     const TDrawGridEx* g = view != nullptr ? view->Grid().GetGridControl() : nullptr;
     if (g == nullptr) return false;
     const TRect r = g->CellRect(col, 0);
     const TPoint p = g->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     (void)w.screen.Click(p.x, p.y);
+    damaged = 0;
+    for (const TRect& d : w.frm->PendingDamage()) damaged += static_cast<double>(d.Width()) * d.Height();
     w.loop.PumpUntilIdle();
-    w.Compose();
+    if (compose) w.Compose();
     return true;
   };
   for (auto _ : state) {
@@ -571,8 +582,16 @@ void BM_ListSortAfterF1(benchmark::State& state) {
     state.counters["sorted_by"] = view->Grid().SortColumn();
     state.counters["deferred_left"] = view->Grid().Cells.DeferredRowCount();
   }
+  state.counters["damaged_share"] = damaged / (static_cast<double>(kWidth) * kHeight);
 }
-BENCHMARK(BM_ListSortAfterF1)->Args({0, 5})->Args({1, 5})->Args({0, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSortAfterF1)
+    ->Args({0, 5, 0})
+    ->Args({1, 5, 0})
+    ->Args({0, 2, 0})
+    ->Args({0, 5, 1})
+    ->Args({1, 5, 1})
+    ->Args({0, 2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Floor of F1: the window's page painted, and the cells of the shown rows
 // only formatted (a number each, into a kept text) beside an allocation of

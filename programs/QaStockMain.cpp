@@ -3,6 +3,7 @@
 // shutdown.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/AutoUpdateFrm.h"
@@ -60,14 +61,22 @@ int RunQaStock(char** argv) {
   }
   qa::app::TSingleRun single;
   if (!single.Begin([&session] { return session.Live() && qa::app::AskGoOnBesideRunningCopy(); })) return 0;
-  if (!session.Start({})) return 0;
   // The main window on the session's screen and quote thread; a close
   // request (message 16) from another copy closes it as the user's close does.
   qa::app::TMainRunOptions run;
   run.screen = &session.Screen();
-  run.service_thread = qa::app::ServiceThread();
   run.on_created = [&single](qa::app::TMainFrm& frm) { single.ListenForCloseRequests(frm.Handle()); };
-  const int code = qa::app::RunMainWindow(loop, run);
+  // The window and the run's other forms are made while the splash shows
+  // (the local data are loaded by then): its end shows them at once.
+  std::unique_ptr<qa::app::TMainRun> main_run;
+  if (!session.Start({}, [&] {
+        run.service_thread = qa::app::ServiceThread();
+        main_run = std::make_unique<qa::app::TMainRun>(loop, run);
+      })) {
+    return 0;
+  }
+  const int code = main_run->Run();
+  main_run.reset();
   // Stock-pool and token requests still running are cut short and joined
   // while the loop, the HTTP pool and the calendar are still there.
   qa::results::StopPoolRequests();

@@ -59,9 +59,14 @@ std::string TGrid_Cell::ShownText(int grid_row, int data_col) const {
 void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) {
   TDrawGridEx* g = GetGridControl();
   if (g == nullptr) return;
+  const bool header = grid_row == 0 && header_rows_ > 0;
   // What the window's background erase leaves under a cell painted nothing.
-  canvas.SetBrushColor(g->Color());
-  canvas.FillRect(rect);
+  // A data cell's text fills its text rectangle (PaintDataCell), and its
+  // grid lines the rest: then nothing is filled twice.
+  if (header || on_draw_cell_text_ || GetCellData(grid_row, DataColumn(col)) == nullptr) {
+    canvas.SetBrushColor(g->Color());
+    canvas.FillRect(rect);
+  }
 
   // 1. Grid lines; the text rectangle lies inside them.
   canvas.SetPen({style_.GridLineColor, 1, PenStyle::kSolid, PenMode::kCopy});
@@ -78,7 +83,7 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
   canvas.SetFontColor(style_.GridContentColor);
   canvas.SetBrushColor(style_.GridBackColor);
 
-  if (grid_row == 0 && header_rows_ > 0) {
+  if (header) {
     // 3. Header: the caption with the sort mark.
     const int c = DataColumn(col);
     std::string caption = c >= 0 && c < static_cast<int>(captions_.size()) ? captions_[c] : std::string();
@@ -100,6 +105,8 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
       PaintDataCell(canvas, col, grid_row, text_rect, state);
     } catch (const std::exception& e) {
       WriteLog("表格绘制出错(" + std::to_string(grid_row) + "," + std::to_string(col) + ")：" + e.what());
+      canvas.SetBrushColor(g->Color());
+      canvas.FillRect(text_rect);
     }
   }
 
@@ -180,8 +187,10 @@ void TGrid_Cell::PaintDataCell(Canvas& canvas, int col, int grid_row, const TRec
   TColor back = style_.GridBackColor;
   if (cell->Flags & kCellOwnBackColor) back = cell->BackColor;
   if ((state & kGdSelected) && Focused() && ShowSelection()) back = style_.GridSelectBackColor;
+  // The text fills its rectangle with the brush as it draws; an owner-draw
+  // handler gets the background painted first.
   canvas.SetBrushColor(back);
-  canvas.FillRect(text_rect);
+  if (on_draw_cell_text_) canvas.FillRect(text_rect);
 
   TColor color = cell->FontColor;
   if (RowNumbers && c == 0) color = style_.GridContentColor;

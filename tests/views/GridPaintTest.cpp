@@ -5,9 +5,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "platform/Files.h"
+#include "platform/gfx/Control.h"
+#include "platform/gfx/Image.h"
 #include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
 
@@ -92,6 +95,50 @@ TEST_F(GridPaintTest, FailingCellsAreLoggedAndTheRestIsPainted) {
   EXPECT_EQ(Pixel(other.left + 1, other.top + 1), colours_.GridBackColor);
   EXPECT_EQ(Pixel(handled.left + 5, handled.top + 5), 0x00FF00u);
   EXPECT_NE(dir.Read(ExtractFileName(ProgramLogPath())).find("bad cell"), std::string::npos);
+}
+
+// A header click sorts the rows, and the window's paint of what the click
+// damaged draws each cell over what it showed before: its own row's
+// background (an own colour moves with its row, an empty text still shows
+// its cell's background), text and grid lines, pixel for pixel as a
+// picture of the window drawn afresh.
+TEST_F(GridPaintTest, AHeaderClickPaintsTheSortedRowsOverTheOldOnes) {
+  for (int c = 1; c <= 4; ++c) {
+    TCellData& cell = *grid_.GetGridCell(0, c);  // 600000 甲: red
+    cell.Flags = kCellOwnBackColor;
+    cell.BackColor = 0x0000FF;
+  }
+  grid_.GetGridCell(1, 2)->Text.clear();  // 000001: no name
+  grid_.GetGridCell(2, 3)->Text = "12.50";
+  form_.Repaint();
+  const TPoint header = CellCentre(1, 0);  // 代码: ascending
+  (void)screen_.Click(header.x, header.y);
+  loop_.ProcessMessages();
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"000001", "300750", "600000"}));
+  const TDrawGridEx& g = *grid_.GetGridControl();
+  const TBitmap& shown = form_.Surface();
+  auto back = [&](int col, int row) {
+    const TRect r = Cell(col, row);
+    return shown.Pixel(g.Left() + r.left + 1, g.Top() + r.top + 1);
+  };
+  // The click focused the grid: its current row (the first) shows selected
+  // beyond the fixed columns.
+  ASSERT_TRUE(grid_.Focused());
+  for (int col = 1; col <= 4; ++col) {
+    SCOPED_TRACE(col);
+    EXPECT_EQ(back(col, 1), col < g.FixedCols() ? colours_.GridBackColor : colours_.GridSelectBackColor);
+    EXPECT_EQ(back(col, 2), colours_.GridBackColor);
+    EXPECT_EQ(back(col, 3), 0x0000FFu);
+  }
+  TBitmap fresh;
+  RenderControl(form_, fresh);
+  ASSERT_EQ(fresh.Width(), shown.Width());
+  ASSERT_EQ(fresh.Height(), shown.Height());
+  int differ = 0;
+  for (int y = 0; y < shown.Height(); ++y) {
+    for (int x = 0; x < shown.Width(); ++x) differ += shown.Pixel(x, y) != fresh.Pixel(x, y);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
