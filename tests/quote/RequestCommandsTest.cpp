@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,8 +131,9 @@ TEST_F(RequestCommandsTest, FileWrittenTodayAsksFromLatestDate) {
   // from and to of the extension: 0 without a file of today.
   EXPECT_EQ(frames[0].substr(22, 8), std::string(8, '\0'));
   // The clock of the files is the real one; a file written now is "today" only
-  // when the fake date is today, so move the fake clock to the real date.
-  clock_.SetMarketNow(SystemClock().MarketNow());
+  // when the fake date is today, so move the fake clock to the real date
+  // (at noon: the seconds advanced below never cross midnight).
+  clock_.SetMarketNow(std::floor(SystemClock().MarketNow()) + 0.5);
   TouchToday(GetZnjgFileNameOfCode(600000, 0, 0, false, false, 47));
   host_.sent.clear();
   const Arg other("600001");
@@ -228,7 +230,9 @@ TEST_F(RequestCommandsTest, CallAuctionSilentWhileTodaysFileExists) {
   Advance(2000);
   EXPECT_EQ(Sent(81).size(), 1u);
   host_.sent.clear();
-  clock_.SetMarketNow(SystemClock().MarketNow());
+  // Files are dated by the real clock: the fake one moves to noon of the
+  // real market date, so the minutes advanced below never cross midnight.
+  clock_.SetMarketNow(std::floor(SystemClock().MarketNow()) + 0.5);
   TouchToday(GetStkKindFileName(79, "600000", false, ""));
   for (int i = 0; i < 5; ++i) {
     Advance(61 * 1000);

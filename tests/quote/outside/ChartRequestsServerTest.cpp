@@ -5,6 +5,7 @@
 // Time runs on a FakeClock, across midnight where the daily reset matters.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -437,8 +438,9 @@ TEST_F(ChartRequestsServerTest, RequestCommandsReachTheServerThroughTheServiceTh
   EXPECT_EQ(Sent(), Frames{"81 72,0,0,0,0"});
 
   // The call auction: nothing while today's file exists, however often armed.
-  // Files are dated by the real clock, so the fake one moves to today.
-  clock_->SetMarketNow(SystemClock().MarketNow());
+  // Files are dated by the real clock, so the fake one moves to today, at
+  // noon: the minutes advanced below never cross midnight.
+  clock_->SetMarketNow(std::floor(SystemClock().MarketNow()) + 0.5);
   set.JHJJ().Arm(&arg, false);
   ASSERT_TRUE(loop_.AdvanceClock(2000));
   EXPECT_EQ(Sent(), Frames{"81 79," + code_ + ",0,0,0"});
