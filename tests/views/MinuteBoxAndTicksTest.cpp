@@ -51,22 +51,33 @@ class MinuteBoxTest : public ::testing::Test {
     GetRealTimeData().SetDate(0);
     GetRealTimeData().SetTime(0);
   }
+  // A minute chart on a composite of 600 x 400 with its data box, both
+  // showing 600000.
+  struct ChartWithBox {
+    explicit ChartWithBox(THqData* hq)
+        : chart(std::make_unique<TMinuteLineStockGraph>(hq)), box(std::make_unique<TMinuteDataStockGraph>(hq)) {
+      host.SetWidth(600);
+      host.SetHeight(400);
+      host.AddGraph(chart.get());
+      chart->SetAlign(TAlign::kClient);
+      box->SetParentGraph(&host);
+      chart->DataBox = box.get();
+      box->SetCode("600000");
+      chart->SetCode("600000");
+    }
+    TCompositeStockGraph host;
+    std::unique_ptr<TMinuteLineStockGraph> chart;
+    std::unique_ptr<TMinuteDataStockGraph> box;
+  };
   THqData hq_;
 };
 
 TEST_F(MinuteBoxTest, BoxSitsOnTheChartsCompositeAndFollowsTheCursor) {
   AddTicks(hq_, 600000, 46);
-  TCompositeStockGraph host;
-  host.SetWidth(600);
-  host.SetHeight(400);
-  auto chart = std::make_unique<TMinuteLineStockGraph>(&hq_);
-  host.AddGraph(chart.get());
-  chart->SetAlign(TAlign::kClient);
-  auto box = std::make_unique<TMinuteDataStockGraph>(&hq_);
-  box->SetParentGraph(&host);
-  chart->DataBox = box.get();
-  box->SetCode("600000");
-  chart->SetCode("600000");
+  ChartWithBox made(&hq_);
+  TCompositeStockGraph& host = made.host;
+  std::unique_ptr<TMinuteLineStockGraph>& chart = made.chart;
+  std::unique_ptr<TMinuteDataStockGraph>& box = made.box;
 
   EXPECT_EQ(box->BoxPanel().Parent(), &host.Panel());
   EXPECT_EQ(box->BoxPanel().Left(), 2);
@@ -112,17 +123,9 @@ TEST_F(MinuteBoxTest, BoxSitsOnTheChartsCompositeAndFollowsTheCursor) {
 // that shows it shows the values of the last push, as a fresh paint does.
 TEST_F(MinuteBoxTest, AHiddenBoxPaintsWhenTheCursorShowsIt) {
   AddTicks(hq_, 600000, 46);
-  TCompositeStockGraph host;
-  host.SetWidth(600);
-  host.SetHeight(400);
-  auto chart = std::make_unique<TMinuteLineStockGraph>(&hq_);
-  host.AddGraph(chart.get());
-  chart->SetAlign(TAlign::kClient);
-  auto box = std::make_unique<TMinuteDataStockGraph>(&hq_);
-  box->SetParentGraph(&host);
-  chart->DataBox = box.get();
-  box->SetCode("600000");
-  chart->SetCode("600000");
+  ChartWithBox made(&hq_);
+  std::unique_ptr<TMinuteLineStockGraph>& chart = made.chart;
+  std::unique_ptr<TMinuteDataStockGraph>& box = made.box;
   box->ShowMinute(kDay, 101900);  // a minute still to come
   box->SetVisible(false);
   auto pixels = [&] {
