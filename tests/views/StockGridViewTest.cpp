@@ -37,6 +37,18 @@
 namespace qa {
 namespace {
 
+// 深证成指 at 10123.45 after 10000.00, 123.456789 million traded.
+RRealTimeRecord SzIndexQuote() {
+  RRealTimeRecord r;
+  r.code = 399001;
+  const std::string gbk = Utf8ToGbk("深证成指");
+  std::memcpy(r.name, gbk.data(), std::min(gbk.size(), sizeof(r.name)));
+  r.prev_close = 10000000;
+  r.last = 10123450;
+  r.amount = 123456789000;
+  return r;
+}
+
 class ListViewTest : public ::testing::Test {
  protected:
   ListViewTest() {
@@ -202,13 +214,7 @@ TEST_F(ListViewTest, IndexStripSplitsItsWidthAndLeavesUnquotedIndexesBlank) {
     EXPECT_EQ(strip.Line(i).GetWidth(), i == 3 ? 253 : 250);
   }
 
-  RRealTimeRecord r;
-  r.code = 399001;
-  const std::string gbk = Utf8ToGbk("深证成指");
-  std::memcpy(r.name, gbk.data(), std::min(gbk.size(), sizeof(r.name)));
-  r.prev_close = 10000000;
-  r.last = 10123450;
-  r.amount = 123456789000;
+  const RRealTimeRecord r = SzIndexQuote();
   GetRealTimeData().Update(r, true);
   EXPECT_TRUE(strip.Line(0).Parts().empty());  // 490001: no record
   const std::vector<RDpTextPart> parts = strip.Line(1).Parts();
@@ -238,13 +244,7 @@ TEST_F(ListViewTest, IndexStripRepaintsALineOnlyWhenItsQuoteChanged) {
   strip.AttachTo(&form);
   strip.Strip().SetWidth(1003);
   strip.Layout();
-  RRealTimeRecord index;
-  index.code = 399001;
-  const std::string gbk = Utf8ToGbk("深证成指");
-  std::memcpy(index.name, gbk.data(), std::min(gbk.size(), sizeof(index.name)));
-  index.prev_close = 10000000;
-  index.last = 10123450;
-  index.amount = 123456789000;
+  RRealTimeRecord index = SzIndexQuote();
   GetRealTimeData().Update(index, true);
   form.Repaint();
   ASSERT_TRUE(form.PendingDamage().empty());
