@@ -281,6 +281,8 @@ TModalResult TCustomForm::ShowModal() {
   // place it was given (centred on the screen, as without an owner).
   TCustomForm* lent = nullptr;
   const TPosition position = position_;
+  // The form the user was at: it takes the keyboard back when this one goes.
+  TCustomForm* was_active = screen_ != nullptr ? screen_->ActiveForm() : nullptr;
   if (owner_ == nullptr) {
     lent = BoxOwner(screen_);
     if (lent == this) lent = nullptr;
@@ -329,9 +331,28 @@ TModalResult TCustomForm::ShowModal() {
   modal_ = false;
   if (screen_ != nullptr) screen_->PopModal(this);
   SetVisible(false);
+  ReturnActivation(was_active);
   if (lent != nullptr && owner_ == lent) owner_ = nullptr;
   if (action == TCloseAction::kFree) DeleteLater();
   return result;
+}
+
+// Hiding a form activates the form in front of it, which may be one shown
+// while this form was modal (a pushed window kept above the main window):
+// the keys the user types next would go there. The form that was active
+// when the modal form came up is active again, with the keyboard, if it
+// still shows and no other modal form holds the input.
+void TCustomForm::ReturnActivation(TCustomForm* was_active) {
+  if (screen_ == nullptr || was_active == nullptr || was_active == this) return;
+  bool alive = false;
+  for (int i = 0; i < screen_->FormCount() && !alive; ++i) alive = screen_->Forms(i) == was_active;
+  if (!alive || !was_active->Visible() || screen_->IsPopup(was_active)) return;
+  if (TCustomForm* modal = screen_->ModalForm(); modal != nullptr && modal != was_active) return;
+  screen_->ActivateForm(was_active);
+  // Also when it is the active form already: a window manager chooses the
+  // window that gets the keyboard when the modal window goes, and may choose
+  // a window shown meanwhile.
+  if (g_display != nullptr) g_display->BringToFront(*was_active);
 }
 
 // ---- painting -------------------------------------------------------------------

@@ -193,6 +193,9 @@ class TCustomForm : public TWinControl {
   bool CloseWithAction(bool modal_close, TCloseAction* taken);
   void ApplyPosition();
   void ChangeWindowState(TWindowState s, bool tell_display);
+  // After a modal run: `was_active` (the form active when it began) active
+  // again when it still shows.
+  void ReturnActivation(TCustomForm* was_active);
 
   TScreen* screen_ = nullptr;
   TMainMenu* menu_ = nullptr;

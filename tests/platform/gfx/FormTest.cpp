@@ -142,6 +142,46 @@ TEST_F(FormTest, ShowModalRunsANestedLoopUntilModalResult) {
   EXPECT_EQ(owner_clicks, 1);
 }
 
+// A window shown while a dialog is modal (a push beside the main window)
+// stands in front of the main window; when the dialog closes, the keys go
+// to the window the user opened the dialog from, not to the pushed one.
+TEST_F(FormTest, ClosingAModalDialogGivesTheKeysBackToTheFormItCameFrom) {
+  TForm main;
+  main.SetBounds(0, 0, 400, 300);
+  std::string typed_main, typed_pushed;
+  main.SetKeyPreview(true);
+  main.SetOnKeyPress([&](TControl&, char32_t& ch) { typed_main += static_cast<char>(ch); });
+  main.Show();
+  TForm pushed;
+  pushed.SetBounds(50, 50, 200, 100);
+  pushed.SetKeyPreview(true);
+  pushed.SetOnKeyPress([&](TControl&, char32_t& ch) { typed_pushed += static_cast<char>(ch); });
+  TForm dialog;
+  dialog.SetBounds(100, 100, 100, 80);
+  loop_.PostThreadTask([&] {
+    // As a push shows it: the modal dialog stays the active form.
+    pushed.Show();
+    dialog.Show();
+    EXPECT_EQ(screen_.ActiveForm(), &dialog);
+    dialog.SetModalResult(kMrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), kMrOk);
+  EXPECT_TRUE(pushed.Visible());
+  EXPECT_EQ(screen_.ActiveForm(), &main);
+  for (char c : std::string("600000")) screen_.PressKey(static_cast<uint16_t>(c));
+  EXPECT_EQ(typed_main, "600000");
+  EXPECT_EQ(typed_pushed, "");
+
+  // A form the dialog's run closed, or one that no longer shows, is left
+  // alone: the front form takes the keys.
+  loop_.PostThreadTask([&] {
+    main.Hide();
+    dialog.SetModalResult(kMrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), kMrOk);
+  EXPECT_EQ(screen_.ActiveForm(), &pushed);
+}
+
 TEST_F(FormTest, ModalCloseAsksAndMayBeRefused) {
   TForm dialog;
   int queries = 0;
