@@ -8,7 +8,8 @@
 // code
 // typed while the newest-message toast comes up opens that code (Insert
 // adds the stock shown to 自选股, which the program writes to
-// "MyStock.dat").
+// "MyStock.dat"). And the intraday high/low window a re-login brings up
+// leaves the keyboard to the main window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ namespace qa {
 namespace {
 
 using e2e::kStepLimitMs;
+using e2e::Place;
 using test::Child;
 
 constexpr const char* kProgramTitle = "澜岳丰盈大趋势炒股软件";
@@ -145,6 +147,78 @@ void PushFocusDesktopTest::Run(bool window_manager) {
 TEST_F(PushFocusDesktopTest, WithAWindowManager) { Run(true); }
 
 TEST_F(PushFocusDesktopTest, WithoutAWindowManager) { Run(false); }
+
+// The intraday high/low window a login brings up by itself ([AutoShow]
+// GDD_FS) stands above the main window. After a manual re-login (系统 ›
+// 断开服务器, 系统 › 连接服务器..., Return) it comes up again as the login
+// dialog goes, and the window manager would let it take the keyboard as it
+// maps: a code typed right away still goes to the main window.
+TEST_F(PushFocusDesktopTest, AfterAReLoginTheKeysGoToTheMainWindow) {
+  DemoServer demo;
+  ASSERT_NO_FATAL_FAILURE(StartDemoServer(demo));
+  test::TempDir live, ref;
+  for (const test::TempDir* d : {&live, &ref}) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(*d, demo.tcp, demo.udp, demo.market.get(), "DisplayLicense=0\n"));
+  }
+  std::string ini = live.Read("QaStock.ini");
+  const size_t off = ini.find("GDD_FS=0");
+  ASSERT_NE(off, std::string::npos);
+  ini.replace(off, 8, "GDD_FS=1");
+  live.Write("QaStock.ini", ini);
+
+  ASSERT_TRUE(StartDisplay(true)) << "the display did not start";
+  Child program({QA_STOCK_PATH}, QaStockEnv(live.path()));
+  ASSERT_TRUE(program.Started());
+  std::string login_id = WaitWindow("连接服务器");
+  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  const std::string main_id = WaitWindow("当前主站：");
+  ASSERT_FALSE(main_id.empty()) << "no main window; the program log:\n" << live.Read("QaStock.log");
+  std::string points_id = WaitWindow("分时图高低点信号");
+  ASSERT_FALSE(points_id.empty()) << "the login brought up no intraday high/low window";
+
+  // The menu's places and the high/low window's at the window's size, from
+  // a headless run; the window closed by its 关 闭.
+  const Place frame = Geometry(main_id);
+  Child layout({QA_CLI_PATH, "--home", ref.path(), "window", "main", "--size",
+                std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top), "--menu",
+                "工具/分时图高低点信号", "--dump", "--png", ref.Sub("main.png")},
+               {{"QA_HEADLESS", "1"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  const auto places = e2e::ParsePlaces(layout.ReadAll(kStepLimitMs * 2));
+  ASSERT_NO_FATAL_FAILURE(ClickPlace(points_id, places, "caption/关 闭"));
+  ASSERT_TRUE(WaitWindowGone("分时图高低点信号"));
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, places, "menu/系统/断开服务器"));
+  ASSERT_TRUE(Until([&] { return ShownWindows("当前主站：").empty(); })) << "the program did not disconnect";
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(main_id, places, "menu/系统/连接服务器..."));
+  login_id = WaitWindow("连接服务器");
+  ASSERT_FALSE(login_id.empty()) << "no login dialog";
+  ASSERT_NO_FATAL_FAILURE(Keys(login_id, {"Return"}));
+  points_id = WaitWindow("分时图高低点信号");
+  ASSERT_FALSE(points_id.empty()) << "the re-login brought up no intraday high/low window";
+  EXPECT_TRUE(Until([&] { return StackedAbove(points_id, main_id) && FocusWindow() == main_id; }))
+      << "above the main window: " << StackedAbove(points_id, main_id) << "; the keyboard on " << FocusWindow()
+      << ", the main window is " << main_id;
+
+  // Typed at once, without a click: the code opens on the main window and
+  // Insert adds it to 自选股.
+  ASSERT_EQ(Xdo({"type", "--delay", "100", "600000"}).status, 0);
+  ASSERT_EQ(Xdo({"key", "Return"}).status, 0);
+  ASSERT_EQ(Xdo({"key", "Insert"}).status, 0);
+  std::string note;
+  EXPECT_TRUE(Until([&] {
+    for (const std::string& id : ShownWindows(kProgramTitle)) {
+      if (id != main_id) note = id;
+    }
+    return !note.empty();
+  })) << "no note that the stock joined 自选股: the keyboard is on " << FocusWindow();
+  if (!note.empty()) {
+    ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
+  }
+  EXPECT_TRUE(Until([&] { return live.Read("MyStock.dat").find("600000") != std::string::npos; }))
+      << "MyStock.dat holds: " << live.Read("MyStock.dat");
+  EXPECT_TRUE(WindowShown("分时图高低点信号")) << "the high/low window went away";
+  ExpectNoBox();
+}
 
 }  // namespace
 }  // namespace qa

@@ -43,6 +43,10 @@ bool X11WindowManagerRuns();
 
 namespace {
 
+// How long after its map a window shown beside the user's window refuses a
+// focus nobody asked for (microseconds).
+constexpr gint64 kUnaskedFocusUs = 1'000'000;
+
 // The GSource that ends the loop's waits: it polls the wake handle (an
 // eventfd written by the loop's wake hook) and times out at the deadline the
 // loop gave for its next timer.
@@ -156,6 +160,13 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // under the window holding the keyboard, as a window that did not get
     // the focus (a window manager stacks it so by itself).
     bool under_keyboard = false;
+    // Shown beside the window the user works in: a window manager may still
+    // give it the keyboard as it maps it (one standing above the focused
+    // window may take the focus). The first focus it gets, in its first
+    // second on the desktop and without a press on it, goes back to the
+    // active form.
+    bool keyboard_unasked = false;
+    gint64 mapped_us = 0;  // monotonic time of the map
   };
 
   MessageLoop* loop = nullptr;
@@ -436,6 +447,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
       Win* kw = keeper->second.stay_above && !WouldHide(f.BoundsRect(), k->BoundsRect()) ? Find(k) : nullptr;
       gtk_window_set_transient_for(GTK_WINDOW(w->window), kw != nullptr ? GTK_WINDOW(kw->window) : nullptr);
       w->under_keyboard = mapping && kw == nullptr;
+      w->keyboard_unasked = mapping;
       beside.erase(keeper);
     }
     gtk_window_set_focus_on_map(GTK_WINDOW(w->window), !popup && !keeps_away);
@@ -842,6 +854,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     TShiftState mods = KeyMods(e->state);
     const TCustomForm* form = w->form;  // w dies with the form
     if (e->type == GDK_BUTTON_PRESS && !self->screen->IsPopup(form)) {
+      w->keyboard_unasked = false;
       if (!gtk_widget_has_focus(w->area)) gtk_widget_grab_focus(w->area);  // back from a page view
       self->TakeKeyboard(w, e->time);  // a click gives the window the keyboard
       // The press is this window's: its form comes to the screen's front
@@ -973,6 +986,15 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     GtkDisplayImpl* self = w->owner;
     if (self->screen == nullptr || self->screen->IsPopup(w->form) || !w->form->Visible()) return FALSE;
     if (self->screen->ModalForm() != nullptr && self->screen->ModalForm() != w->form) return FALSE;
+    if (std::exchange(w->keyboard_unasked, false) &&
+        (!w->mapped || g_get_monotonic_time() - w->mapped_us < kUnaskedFocusUs)) {
+      TCustomForm* active = self->screen->ActiveForm();
+      Win* a = active != nullptr && active != w->form && active->Visible() ? self->Find(active) : nullptr;
+      if (a != nullptr) {
+        self->TakeKeyboard(a, GDK_CURRENT_TIME);
+        return FALSE;
+      }
+    }
     self->Guard("focus", [&] { w->form->Show(); });
     self->FollowFocus();
     return FALSE;
@@ -1037,6 +1059,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     auto* w = static_cast<Win*>(data);
     GtkDisplayImpl* self = w->owner;
     w->mapped = true;
+    w->mapped_us = g_get_monotonic_time();
     if (std::exchange(w->under_keyboard, false) && self->screen != nullptr) {
       // Under the window holding the keyboard (without a window manager
       // the server maps it on top).
