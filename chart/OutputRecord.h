@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Heap.h"
+
 namespace qa {
 
 inline constexpr int kMALineCount = 20;
@@ -70,8 +72,26 @@ static_assert(offsetof(RDataRecord_ZBZ, Rsi) == 64 && offsetof(RDataRecord_ZBZ, 
 static_assert(offsetof(RDataRecord_ZBZ, Rsv) == 128 && offsetof(RDataRecord_ZBZ, KdjJ) + sizeof(double) == 160,
               "KDJ with its RSV starts the third line");
 
+// The memory of output lists: a pass writing one line of every record walks
+// a list a page every six records, so a list of 2 MiB and more (about 3,300
+// bars) is given pages of its own, huge where the system allows
+// (AllocateLargeBlock).
+template <typename T>
+struct TOutputListAllocator {
+  using value_type = T;
+  TOutputListAllocator() noexcept = default;
+  template <typename U>
+  TOutputListAllocator(const TOutputListAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T), alignof(T)); }
+  template <typename U>
+  bool operator==(const TOutputListAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // One output list: a record per bar, contiguous.
-using TOutputList = std::vector<RDataRecord_ZBZ>;
+using TOutputList = std::vector<RDataRecord_ZBZ, TOutputListAllocator<RDataRecord_ZBZ>>;
 
 // The output lists of a pane that writes per-bar results. Output1 always;
 // Output2 and Output3 only when UsesExtraOutput is set. Empty while the pane
