@@ -75,7 +75,9 @@ TEST(HeapTest, LargeBlocksStartOnHugePageBoundariesAndHoldAllTheirBytes) {
     auto* p = static_cast<unsigned char*>(AllocateLargeBlock(c.bytes, c.alignment));
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
     EXPECT_EQ(at % c.alignment, 0u);
-    if (c.bytes >= kTwoMiB) EXPECT_EQ(at % kTwoMiB, 0u);
+    if (c.bytes >= kTwoMiB) {
+      EXPECT_EQ(at % kTwoMiB, 0u);
+    }
     std::memset(p, 0xA5, c.bytes);
     EXPECT_EQ(p[0], 0xA5);
     EXPECT_EQ(p[c.bytes - 1], 0xA5);
