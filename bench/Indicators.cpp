@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -563,12 +565,13 @@ BENCHMARK(BM_ObvKernel);
 // of the kernels above: SMA 30 and EMA 30 of the close, BOLL 20 (2, 2), RSI
 // 6, 12 and 24, OBV with its average, MACD 12/26/9. The columns (and the
 // closes as doubles, which the EMA reads) are taken once an iteration.
-void BM_SixKernels(benchmark::State& state) {
-  auto& out = PlainOut();
-  std::vector<int32_t> ma(kBars);
-  TDoubleArray closes(kBars), ema(kBars);
+struct SixKernels {
+  std::vector<int32_t> ma = std::vector<int32_t>(kBars);
+  TDoubleArray closes = TDoubleArray(kBars), ema = TDoubleArray(kBars);
   TBarColumns columns;
-  for (auto _ : state) {
+
+  void Run() {
+    auto& out = PlainOut();
     TakeBarColumns(Bars(), columns);
     for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
     CloseMAKernel(columns.close, 30, ma);
@@ -579,6 +582,13 @@ void BM_SixKernels(benchmark::State& state) {
     RsiKernel(columns, 24, true, out[2]);
     ObvKernel(columns, {out[0], out[1]});
     MacdKernel(columns.close, 12, 26, 9, {out[0], out[1], out[2]});
+  }
+};
+
+void BM_SixKernels(benchmark::State& state) {
+  SixKernels six;
+  for (auto _ : state) {
+    six.Run();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBars);
@@ -654,12 +664,13 @@ BENCHMARK(BM_SixLists);
 // columns (DisplayedColumns, taken once per data change: here once an
 // iteration, as BM_SixKernels takes them), the four record-writing ones into
 // the pane's 640-byte output records. Its floor is BM_SixKernels.
-void BM_SixListsOverColumns(benchmark::State& state) {
-  const std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
+struct SixListsOverColumns {
+  std::array<int32_t, kRsiLineCount> days = {6, 12, 24, 0, 0, 0, 0};
   TPriceArray ma;
-  TDoubleArray closes(kBars), ema(kBars);
+  TDoubleArray closes = TDoubleArray(kBars), ema = TDoubleArray(kBars);
   TBarColumns columns;
-  for (auto _ : state) {
+
+  void Run() {
     TakeBarColumns(Bars(), columns);
     for (size_t i = 0; i < columns.close.size(); ++i) closes[i] = columns.close[i];
     CalculateCloseMA(columns, 30, ma);
@@ -668,11 +679,70 @@ void BM_SixListsOverColumns(benchmark::State& state) {
     CalculateRSIs(columns, days, Outputs(), true);
     CalculateOBV(columns, Outputs());
     CalculateMACD(columns, 12, 26, 9, Outputs());
+  }
+};
+
+void BM_SixListsOverColumns(benchmark::State& state) {
+  SixListsOverColumns six;
+  for (auto _ : state) {
+    six.Run();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_SixListsOverColumns);
+
+// The thread's CPU time in nanoseconds.
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// BM_SixListsOverColumns over BM_SixKernels with the two run in turn in
+// every iteration (which goes first alternates), each timed by the thread's
+// CPU clock, so that both see the same speed of a shared machine whose speed
+// swings from one second to the next. Counters: the median of the
+// iterations' ratios and each side's median time; the iteration's time is
+// the two together.
+void BM_SixListsOverKernelsInTurn(benchmark::State& state) {
+  SixKernels kernels;
+  SixListsOverColumns lists;
+  std::vector<double> kernel_ns, list_ns, ratio;
+  bool lists_first = false;
+  for (auto _ : state) {
+    const int64_t t0 = ThreadCpuNs();
+    if (lists_first) {
+      lists.Run();
+    } else {
+      kernels.Run();
+    }
+    benchmark::ClobberMemory();
+    const int64_t t1 = ThreadCpuNs();
+    if (lists_first) {
+      kernels.Run();
+    } else {
+      lists.Run();
+    }
+    benchmark::ClobberMemory();
+    const int64_t t2 = ThreadCpuNs();
+    const double first = static_cast<double>(t1 - t0), second = static_cast<double>(t2 - t1);
+    kernel_ns.push_back(lists_first ? second : first);
+    list_ns.push_back(lists_first ? first : second);
+    ratio.push_back(list_ns.back() / kernel_ns.back());
+    lists_first = !lists_first;
+  }
+  state.counters["ratio"] = Median(ratio);
+  state.counters["kernels_us"] = Median(kernel_ns) / 1000;
+  state.counters["lists_us"] = Median(list_ns) / 1000;
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SixListsOverKernelsInTurn);
 
 // The classic panes' set: four close averages (5, 10, 20, 30), MACD 12/26/9,
 // KDJ 9/3/3, RSI 6, 12 and 24 (plain), BOLL 20 (2, 2) and OBV with its

@@ -13,31 +13,40 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Heap.h"
+
 namespace qa {
 
 inline constexpr int kMALineCount = 20;
 inline constexpr int kRsiLineCount = 7;
 
-// Records start on cache lines (640 bytes each): the lines one indicator
-// writes (MACD's three, the RSI set, BOLL's three, OBV's two) then sit in one
-// line of every record, and a pass over a list fetches one line a bar, where
-// records 616 bytes apart put a third of those groups across two lines.
+// Records start on cache lines (640 bytes each) and the fields the chart's
+// record-writing indicators write come first: MACD's three, BOLL's three and
+// OBV's two fill the first line of a record, the RSI set (with WMS, which the
+// analysis window writes beside it) the second, KDJ's four the third. A chart
+// running MACD, BOLL, OBV and the RSI set over a list then touches two lines
+// a bar, not four scattered over the record, and those stay in the core's
+// caches from one pass to the next.
 struct alignas(64) RDataRecord_ZBZ {
-  int32_t PriceMA[kMALineCount];   // close averages of the candle pane's lines
-  int64_t VolumeMA[kMALineCount];  // volume averages, rounded
-  int64_t AmountMA[kMALineCount];  // amount averages, rounded
   double MacdDif;
   double MacdDea;
   double MacdBar;
+  double BollMid;
+  double BollUp;
+  double BollDown;
+  double Obv;
+  double ObvAverage;
+  double Rsi[kRsiLineCount];  // line i of the RSI set
+  double Wms;
   double Rsv;
   double KdjK;
   double KdjD;
   double KdjJ;
-  double Rsi[kRsiLineCount];  // line i of the RSI set
-  double BollMid;
-  double BollUp;
-  double BollDown;
-  double Wms;
+  double Energy;
+  double EnergyShare;  // decays as later bars are computed
+  int32_t PriceMA[kMALineCount];   // close averages of the candle pane's lines
+  int64_t VolumeMA[kMALineCount];  // volume averages, rounded
+  int64_t AmountMA[kMALineCount];  // amount averages, rounded
   // Short-line signal of the maker's signal math.
   uint8_t DxMark;
   int32_t DxAverage1;
@@ -49,30 +58,40 @@ struct alignas(64) RDataRecord_ZBZ {
   int32_t DxLowerPrice;
   int32_t DxState;
   int32_t DxCount;
-  double Energy;
-  double EnergyShare;  // decays as later bars are computed
-  double Obv;
-  double ObvAverage;
   // The signal panes of the proprietary indicators add their per-bar fields
   // here.
 };
 
-namespace output_record_detail {
-// True when the bytes from offset `first` up to `last_end` (one past the last
-// byte) lie in one 64-byte line of a record.
-constexpr bool OneLine(size_t first, size_t last_end) { return first / 64 == (last_end - 1) / 64; }
-}  // namespace output_record_detail
-static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, MacdDif),
-                                            offsetof(RDataRecord_ZBZ, MacdBar) + sizeof(double)));
-static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, Rsi),
-                                            offsetof(RDataRecord_ZBZ, Rsi) + sizeof(double) * kRsiLineCount));
-static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, BollMid),
-                                            offsetof(RDataRecord_ZBZ, BollDown) + sizeof(double)));
-static_assert(output_record_detail::OneLine(offsetof(RDataRecord_ZBZ, Obv),
-                                            offsetof(RDataRecord_ZBZ, ObvAverage) + sizeof(double)));
+// The grouping above, by offset: a field inserted among a group's fields
+// pushes its last one past the line's end.
+static_assert(alignof(RDataRecord_ZBZ) == 64 && sizeof(RDataRecord_ZBZ) == 640);
+static_assert(offsetof(RDataRecord_ZBZ, MacdDif) == 0 && offsetof(RDataRecord_ZBZ, ObvAverage) + sizeof(double) == 64,
+              "MACD, BOLL and OBV fill the first line");
+static_assert(offsetof(RDataRecord_ZBZ, Rsi) == 64 && offsetof(RDataRecord_ZBZ, Wms) + sizeof(double) == 128,
+              "the RSI set and WMS fill the second line");
+static_assert(offsetof(RDataRecord_ZBZ, Rsv) == 128 && offsetof(RDataRecord_ZBZ, KdjJ) + sizeof(double) == 160,
+              "KDJ with its RSV starts the third line");
+
+// The memory of output lists: a pass writing one line of every record walks
+// a list a page every six records, so a list of 2 MiB and more (about 3,300
+// bars) is given pages of its own, huge where the system allows
+// (AllocateLargeBlock).
+template <typename T>
+struct TOutputListAllocator {
+  using value_type = T;
+  TOutputListAllocator() noexcept = default;
+  template <typename U>
+  TOutputListAllocator(const TOutputListAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T), alignof(T)); }
+  template <typename U>
+  bool operator==(const TOutputListAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // One output list: a record per bar, contiguous.
-using TOutputList = std::vector<RDataRecord_ZBZ>;
+using TOutputList = std::vector<RDataRecord_ZBZ, TOutputListAllocator<RDataRecord_ZBZ>>;
 
 // The output lists of a pane that writes per-bar results. Output1 always;
 // Output2 and Output3 only when UsesExtraOutput is set. Empty while the pane

@@ -1,6 +1,7 @@
 #include "chart/StockCalculateData.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,32 @@ TEST(PaneInput, OutputsHaveOneZeroRecordPerPeriodBar) {
   single.Allocate(3);
   EXPECT_EQ(single.Output1().size(), 3u);
   EXPECT_TRUE(single.Output2().empty());
+}
+
+// A long list's records start on a huge page's boundary (a pass writing a
+// line of every record then stays within few address translations), and
+// one that grows from small memory into such a list keeps its records.
+TEST(PaneInput, LongOutputListsStartOnHugePagesAndKeepTheirRecordsAsTheyGrow) {
+  constexpr uintptr_t kTwoMiB = uintptr_t{2} << 20;
+  TOutputLists lists{true};
+  lists.Allocate(10000);
+  for (const TOutputList* list : {&lists.Output1(), &lists.Output2(), &lists.Output3()}) {
+    ASSERT_EQ(list->size(), 10000u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(list->data()) % kTwoMiB, 0u);
+    EXPECT_EQ(list->back().KdjJ, 0);
+  }
+
+  TOutputList growing(100, RDataRecord_ZBZ{});
+  for (size_t i = 0; i < growing.size(); ++i) growing[i].Rsi[6] = static_cast<double>(i);
+  growing.resize(5000);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(growing.data()) % kTwoMiB, 0u);
+  EXPECT_EQ(growing[99].Rsi[6], 99);
+  EXPECT_EQ(growing[4999].Rsi[6], 0);
+  const TOutputList copy = growing;
+  EXPECT_EQ(copy[99].Rsi[6], 99);
+  growing.resize(10);
+  growing.shrink_to_fit();
+  EXPECT_EQ(growing[9].Rsi[6], 9);
 }
 
 TEST(PaneInput, SelectionRecomputesAndParametersArriveFirst) {

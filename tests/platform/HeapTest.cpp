@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,34 @@ TEST(HeapTest, KeepsFreedMemoryAndServesMidSizedBlocksFromTheHeap) {
   for (void* p : blocks) std::free(p);
   EXPECT_GE(mallinfo2().arena, 16 * kMiB);
 #endif
+}
+
+// Blocks around the 2 MiB line: small ones keep the alignment asked for,
+// large ones start on a 2 MiB boundary; every byte is there to be written
+// (a mapping cut short faults) and each block goes back by its own path.
+TEST(HeapTest, LargeBlocksStartOnHugePageBoundariesAndHoldAllTheirBytes) {
+  constexpr size_t kTwoMiB = size_t{2} << 20;
+  const struct {
+    size_t bytes;
+    size_t alignment;
+  } cases[] = {
+      {64, 64}, {640 * 3276, 64}, {kTwoMiB - 1, 4096}, {kTwoMiB, 64}, {kTwoMiB + 640, 64}, {640 * 10000, 64},
+      {4 * kTwoMiB + 1, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    auto* p = static_cast<unsigned char*>(AllocateLargeBlock(c.bytes, c.alignment));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    EXPECT_EQ(at % c.alignment, 0u);
+    if (c.bytes >= kTwoMiB) {
+      EXPECT_EQ(at % kTwoMiB, 0u);
+    }
+    std::memset(p, 0xA5, c.bytes);
+    EXPECT_EQ(p[0], 0xA5);
+    EXPECT_EQ(p[c.bytes - 1], 0xA5);
+    FreeLargeBlock(p, c.bytes, c.alignment);
+  }
+  FreeLargeBlock(nullptr, kTwoMiB, 64);
 }
 
 }  // namespace
