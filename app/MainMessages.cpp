@@ -733,8 +733,8 @@ void TMainFrm::IdleTurn() {
     idle_rules_ran_ = true;
     idle_rules_work_ = other_work;
     IdleRules();
-  } else if (now - idle_settings_ms_ < kIdleSettingsMs) {
-    return;
+  } else if (now >= idle_settings_ms_ && now - idle_settings_ms_ < kIdleSettingsMs) {
+    return;  // (a clock set back reads at once)
   }
   idle_settings_ms_ = now;
   // 7. Sound (a setting only the file keeps).
