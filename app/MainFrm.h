@@ -332,8 +332,13 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   // LaunchRoutes(), or "signal" with the signal kind. A launcher not
   // installed shows the not-available box (false).
   bool LaunchFromCommand(std::string_view name, int signal_kind = 0);
-  // The application's idle event.
+  // The application's idle event: the rules at once when anything but
+  // view-only work (MessageLoop::NoteViewOnlyWork) came since they last
+  // ran, the settings file's at most once a second by the clock.
+  void IdleTurn();
+  // Every rule now, whatever came.
   void IdlePass();
+  void IdleRules();  // the menu, button and band rules
   void Timer2Tick();
   // tmrWindowState: runs only while the shown window is minimised.
   void WindowStateTick();
@@ -724,6 +729,12 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::unique_ptr<TSaveThreadHolder, TSaveThreadHolderDeleter> save_thread_;
   TMessageLinks message_links_;
   int idle_day_ = 0;
+  // The idle pass's rules ran at this count of the loop's work that was not
+  // view-only; the settings file was last read at idle_settings_ms_.
+  static constexpr int64_t kIdleSettingsMs = 1000;
+  bool idle_rules_ran_ = false;
+  uint64_t idle_rules_work_ = 0;
+  int64_t idle_settings_ms_ = 0;
   int good_news_day_ = 0;  // the day tmrHXX last offered the page
   bool download_window_visible_ = false;
   // The user-plate band was hidden by the idle pass for want of buttons

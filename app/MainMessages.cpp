@@ -392,7 +392,7 @@ void TMainFrm::InitMainMessages() {
   });
   if (TApplication* app = TApplication::Current()) {
     app->SetOnIdle([](TApplication&, bool&) {
-      if (TMainFrm* frm = MainForm()) frm->IdlePass();
+      if (TMainFrm* frm = MainForm()) frm->IdleTurn();
     });
   }
   if (thread_ != nullptr) {
@@ -715,6 +715,44 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
 }
 
 void TMainFrm::IdlePass() {
+  idle_rules_ran_ = false;
+  IdleTurn();
+}
+
+void TMainFrm::IdleTurn() {
+  // The rules read the window's own state, the connection and the settings
+  // in memory: pushed quotes and paints change none of it, so they run when
+  // the loop served anything else since they last ran (input, a message, a
+  // tick, a call). The settings file (another program may change it) and
+  // the date are looked at besides at most once a second by the clock.
+  const MessageLoop* loop = MessageLoop::Current();
+  const uint64_t other_work = loop != nullptr ? loop->WorkCount() - loop->ViewOnlyWorkCount() : idle_rules_work_ + 1;
+  const bool changed = !idle_rules_ran_ || other_work != idle_rules_work_;
+  const int64_t now = TickCountMs();
+  if (changed) {
+    idle_rules_ran_ = true;
+    idle_rules_work_ = other_work;
+    IdleRules();
+  } else if (now >= idle_settings_ms_ && now - idle_settings_ms_ < kIdleSettingsMs) {
+    return;  // (a clock set back reads at once)
+  }
+  idle_settings_ms_ = now;
+  // 7. Sound (a setting only the file keeps).
+  const bool hint_sound = GetSysConfig().IniFile().ReadBool("Setting", "HintSound", false);
+  {
+    const MainIdleIndexScope index(*actions_, menu_->Items());
+    IdleSet("yHintSound", 2, hint_sound);
+    IdlePopupSet("yHintSound", 2, hint_sound);
+  }
+  // 10. A new calendar day goes to the list.
+  const int today = TodayYmd();
+  if (today != idle_day_) {
+    idle_day_ = today;
+    SetViewMode(kModeList);
+  }
+}
+
+void TMainFrm::IdleRules() {
   // 0. Input may have moved the pointer towards the hidden tool bar.
   WakeCoolBarLook();
   // 1. The status text.
@@ -763,12 +801,7 @@ void TMainFrm::IdlePass() {
   const TConfigItem_GJL& bars = GetSysConfig().GetGJL();
   IdleSet("actAutoHideToolBar", 2, bars.GetAutoHideToolBar());
   IdleSet("actAllHideToolBar", 2, bars.GetAllHide());
-  TIniFile& ini = GetSysConfig().IniFile();
   IdleSet("mniZNJG_XFC", 2, GetSysConfig().GetZNJG_XFC().GetVisible());
-  // 7. Full-screen K-line and sound.
-  const bool hint_sound = ini.ReadBool("Setting", "HintSound", false);
-  IdleSet("yHintSound", 2, hint_sound);
-  IdlePopupSet("yHintSound", 2, hint_sound);
   // 8. Period menu.
   struct PeriodItem {
     std::string_view name;
@@ -791,12 +824,6 @@ void TMainFrm::IdlePass() {
   mark_period("mCustomLine", custom && custom_days_ > 15);
   // 7 and 9. The chart marks: full-screen K-line and the active pane type.
   MainMessagesStep("chart marks", [&] { IdleChartChecks(); });
-  // 10. A new calendar day goes to the list.
-  const int today = TodayYmd();
-  if (today != idle_day_) {
-    idle_day_ = today;
-    SetViewMode(kModeList);
-  }
 }
 
 void TMainFrm::Timer2Tick() {

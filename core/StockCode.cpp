@@ -391,6 +391,12 @@ std::string FormatHourMinute(int32_t hms) {
 
 std::string FormatFloatWith(std::string_view format, double x) {
   if (format.empty()) return conv::FloatToStr(x);
+  // "%.2f" and its kin (the list's prices and ratios) skip the general
+  // parser and its argument list: the same digits.
+  if (format.size() == 4 && format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' &&
+      (format[3] == 'f' || format[3] == 'F')) {
+    return conv::FormatFixed(x, format[2] - '0');
+  }
   return conv::Format(format, {x});
 }
 

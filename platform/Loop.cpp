@@ -85,6 +85,11 @@ struct MessageLoop::Impl {
   // task or call was served, a timer ticked, input came or Wake was called.
   std::atomic<bool> idle_due{true};
   std::atomic<uint64_t> work_count{0};  // see WorkCount
+  // Whether RunOne serves an item, whether that item was noted view-only
+  // (NoteViewOnlyWork), and how many were.
+  bool serving = false;
+  bool serving_noted = false;
+  uint64_t view_only_count = 0;
   // The due timers of one FireDueTimers, kept so a wake-up allocates nothing.
   std::vector<TTimer*> due_scratch;
   std::function<void(const std::string&)> on_exception;
@@ -293,6 +298,17 @@ bool MessageLoop::RunOne(bool syncs_only) {
     }
   }
   impl_->work_count.fetch_add(1, std::memory_order_relaxed);
+  // A nested loop (a modal window) serves items of its own inside this one.
+  struct Serving {
+    Impl& impl;
+    bool outer, outer_noted;
+    ~Serving() {
+      impl.serving = outer;
+      impl.serving_noted = outer_noted;
+    }
+  } serving{*impl_, impl_->serving, impl_->serving_noted};
+  impl_->serving = true;
+  impl_->serving_noted = false;
   if (sc != nullptr) {
     bool ok = false;
     try {
@@ -457,6 +473,14 @@ void MessageLoop::NoteInput() {
 }
 
 uint64_t MessageLoop::WorkCount() const { return impl_->work_count.load(std::memory_order_relaxed); }
+
+void MessageLoop::NoteViewOnlyWork() {
+  if (!impl_->serving || impl_->serving_noted) return;
+  impl_->serving_noted = true;
+  ++impl_->view_only_count;
+}
+
+uint64_t MessageLoop::ViewOnlyWorkCount() const { return impl_->view_only_count; }
 
 void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
   assert(IsGuiThread());

@@ -155,6 +155,16 @@ class MessageLoop {
   // count; what they post does when it is served. Work that runs only on a
   // change compares this count with the one it last saw. Any thread.
   uint64_t WorkCount() const;
+  // Called while a message, task or synchronised call is served, to say that
+  // it only brought shown data up to date (a quote push, a paint): rules that
+  // read the program's other state (menu and button states) need not run
+  // again for it. GUI thread only; counted once per item served, nothing
+  // outside one.
+  void NoteViewOnlyWork();
+  // How many of the items WorkCount counted were noted view-only: work that
+  // runs on a change of anything but shown data compares WorkCount() minus
+  // this with the difference it last saw. GUI thread only.
+  uint64_t ViewOnlyWorkCount() const;
   // The display backend calls this for each input event it delivers (mouse,
   // keys, focus, window changes): the next empty queue runs the idle
   // handlers. Any thread.

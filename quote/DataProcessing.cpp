@@ -9,6 +9,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/settings/SystemSections.h"
 #include "platform/Coding.h"
+#include "platform/Loop.h"
 #include "platform/Text.h"
 #include "quote/BodyReader.h"
 #include "quote/DataBlocks.h"
@@ -247,7 +248,10 @@ void TStockProtocol_CLIENT_GPZDJS::Process(std::span<const uint8_t> block) {
   if (!ReadBlock(block, v) || v.extension.size() < kUpDownCountSize) return;
   ByteReader r(v.extension);
   RStockUpDownCounts counts;
-  if (counts.DecodeFrom(r)) GetStockUpDownCount().SetCounts(counts);
+  if (!counts.DecodeFrom(r)) return;
+  // Shown data only, like a quote push (MessageLoop::NoteViewOnlyWork).
+  if (MessageLoop* loop = MessageLoop::Current()) loop->NoteViewOnlyWork();
+  GetStockUpDownCount().SetCounts(counts);
 }
 
 void TStockProtocol_CLIENT_6X::Process(std::span<const uint8_t> block) {

@@ -163,6 +163,9 @@ TStockProtocol_RT::TStockProtocol_RT(TStockProtocolOwner& owner)
 TStockProtocol_RT::~TStockProtocol_RT() = default;
 
 void TStockProtocol_RT::Deliver() {
+  // Pushed quotes change shown data only: the main window's menu and button
+  // rules need not run again for them.
+  if (MessageLoop* loop = MessageLoop::Current()) loop->NoteViewOnlyWork();
   if (!DeliverRealTime(Body(), kMinVersion)) return;
   StallStep();
 }

@@ -205,10 +205,54 @@ struct CairoCanvas::Impl {
   const NumberFace* number_face = nullptr;
   uint32_t number_face_font = 0;
   bool measured_number = false;
+  // One-line texts laid out in a font (its key, then the text), kept so a
+  // text measured and drawn again (a list's names at every repaint, a
+  // panel's labels) is not shaped again; `shown` is the one last measured.
+  static constexpr size_t kMaxKeptLayouts = 512;
+  std::string font_key;
+  std::string kept_key;  // scratch
+  std::unordered_map<std::string, PangoLayout*> kept;
+  PangoLayout* shown = nullptr;
 
   ~Impl() { Release(); }
 
+  void DropKeptLayouts() {
+    for (auto& [key, l] : kept) g_object_unref(l);
+    kept.clear();
+    shown = nullptr;
+  }
+
+  // The kept layout of text in the applied font (SyncFont first), made as
+  // SetText would lay the shared layout out for one line.
+  PangoLayout* KeptLayout(std::string_view text) {
+    kept_key.assign(font_key);
+    kept_key += '\0';
+    kept_key.append(text);
+    auto it = kept.find(kept_key);
+    if (it != kept.end()) return it->second;
+    if (kept.size() >= kMaxKeptLayouts) DropKeptLayouts();
+    PangoLayout* l = pango_layout_new(pango_layout_get_context(layout));
+    pango_layout_set_font_description(l, pango_layout_get_font_description(layout));
+    pango_layout_set_attributes(l, pango_layout_get_attributes(layout));
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+    } else {
+      gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+      pango_layout_set_text(l, valid, -1);
+      g_free(valid);
+    }
+    pango_layout_set_single_paragraph_mode(l, true);
+    pango_layout_set_width(l, -1);
+    pango_layout_set_height(l, -1);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
+    kept.emplace(kept_key, l);
+    return l;
+  }
+
   void Release() {
+    DropKeptLayouts();
     if (layout) g_object_unref(layout);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
@@ -346,6 +390,12 @@ struct CairoCanvas::Impl {
       SetUnderline(f.underline, -1, -1);
       applied_font = c.FontSerial();
       custom_attrs = false;
+      font_key = families;
+      font_key += '|';
+      font_key += std::to_string(std::max(1, f.height));
+      font_key += f.bold ? "|b" : "|";
+      font_key += f.italic ? "i" : "";
+      font_key += f.underline ? "u" : "";
     } else if (custom_attrs) {
       SetUnderline(c.GetFont().underline, -1, -1);
       custom_attrs = false;
@@ -376,8 +426,9 @@ struct CairoCanvas::Impl {
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
   }
 
-  // Draws the current layout with its top-left at (x, y), clipped to clip.
-  void ShowLayout(const Canvas& c, int x, int y, const TRect& clip) {
+  // Draws the shared layout, or the one given, with its top-left at (x, y),
+  // clipped to clip.
+  void ShowLayout(const Canvas& c, int x, int y, const TRect& clip, PangoLayout* which = nullptr) {
     if (clip.IsEmpty() || !bits) return;
     SyncClip(c);
     cairo_save(cr);
@@ -388,7 +439,7 @@ struct CairoCanvas::Impl {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     SetSource(cr, c.GetFont().color);
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    pango_cairo_show_layout(cr, which != nullptr ? which : layout);
     cairo_restore(cr);
     cairo_surface_flush(surface);
   }
@@ -771,9 +822,9 @@ TSize CairoCanvas::DoTextExtent(std::string_view text) const {
   TSize number;
   if (impl_->MeasureNumber(*this, text, number)) return number;
   impl_->SyncFont(*this);
-  impl_->SetText(text, true);
+  impl_->shown = impl_->KeptLayout(text);
   int w = 0, h = 0;
-  pango_layout_get_pixel_size(impl_->layout, &w, &h);
+  pango_layout_get_pixel_size(impl_->shown, &w, &h);
   return {w, h};
 }
 
@@ -789,7 +840,7 @@ int CairoCanvas::DoTextOut(int x, int y, std::string_view text) {
   } else if (impl_->measured_number) {
     impl_->ShowNumber(*this, text, cell.left, cell.top, DeviceClip());
   } else {
-    impl_->ShowLayout(*this, cell.left, cell.top, DeviceClip());
+    impl_->ShowLayout(*this, cell.left, cell.top, DeviceClip(), impl_->shown);
   }
   if (registered_) MarkText(cell, DeviceClip(), text);
   return ext.cx;
@@ -813,7 +864,7 @@ void CairoCanvas::DoTextRect(const TRect& r, int x, int y, std::string_view text
   if (impl_->measured_number) {
     impl_->ShowNumber(*this, text, x + o.x, y + o.y, clip);
   } else {
-    impl_->ShowLayout(*this, x + o.x, y + o.y, clip);
+    impl_->ShowLayout(*this, x + o.x, y + o.y, clip, impl_->shown);
   }
 }
 

@@ -393,6 +393,8 @@ void TCustomForm::UpdateSurface() {
 int64_t TCustomForm::WndProc(Message& m) {
   if (m.msg == kWmPaint) {
     paint_posted_ = false;
+    // A paint changes nothing the idle pass's rules read.
+    if (handle_loop_ != nullptr) handle_loop_->NoteViewOnlyWork();
     UpdateSurface();
     return 0;
   }

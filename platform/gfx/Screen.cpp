@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/Loop.h"
 #include "platform/gfx/Display.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Menus.h"
@@ -297,6 +298,12 @@ void TScreen::ConfineCursor(const TRect& r) {
   confined_ = true;
 }
 
+// Input may change anything the idle handlers look at: the loop's next
+// empty queue runs them (as the display backend notes for live input).
+void TScreen::NoteInputToLoop() {
+  if (MessageLoop* loop = MessageLoop::Current()) loop->NoteInput();
+}
+
 bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, TShiftState shift) {
   if (confined_) {
     x = std::clamp(x, clip_.left, clip_.right - 1);
@@ -310,6 +317,7 @@ bool TScreen::DispatchMouse(EventType type, int x, int y, TMouseButton button, T
   TShiftState state = static_cast<TShiftState>((shift & ~kSsButtons) | held_);
 
   TControl* hit = ControlAt(mouse_);
+  NoteInputToLoop();
   if (input_observer_) input_observer_(type, hit, mouse_);
   if (press && !popups_.empty()) {
     TCustomForm* f = hit != nullptr ? hit->ParentForm() : nullptr;
@@ -374,6 +382,7 @@ bool TScreen::MouseMove(int x, int y, TShiftState shift) {
 
 bool TScreen::MouseWheel(int x, int y, int delta, TShiftState shift) {
   mouse_ = {x, y};
+  NoteInputToLoop();
   TShiftState state = static_cast<TShiftState>((shift & ~kSsButtons) | held_);
   TControl* c = capture_ != nullptr ? capture_ : ControlAt(mouse_);
   while (c != nullptr) {
@@ -521,6 +530,7 @@ TCustomForm* TScreen::InputForm() const {
 }
 
 bool TScreen::DispatchKey(EventType type, uint32_t key, TShiftState shift) {
+  NoteInputToLoop();
   if (input_observer_) input_observer_(type, nullptr, mouse_);
   if (drag_active_ && type == EventType::kKeyDown && key == kVkEscape) {
     CancelDrag();

@@ -208,6 +208,7 @@ class TScreen {
   // Delivers e to c with liveness tracking; false when c died on the way.
   // used gets HandleEvent's answer.
   bool Deliver(TControl* c, Event& e, bool* used = nullptr);
+  static void NoteInputToLoop();
   bool DispatchMouse(EventType type, int x, int y, TMouseButton button, TShiftState shift);
   bool DispatchKey(EventType type, uint32_t key, TShiftState shift);
   bool IsDialogKey(TCustomForm* form, TControl* target, uint32_t key, TShiftState shift);

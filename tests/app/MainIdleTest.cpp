@@ -5,6 +5,8 @@
 // pane-type marks of the chart popups.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,8 +167,9 @@ TEST_F(MainIdleTest, PlateBandHidesWhileEmptyWithoutFlipping) {
   // The key keeps the user's choice; only the flag follows the empty bar.
   EXPECT_TRUE(GetSysConfig().IniFile().ReadBool("Setting", "DisplayMyStockKindBar", true));
 
-  // A user plate comes: the band is back.
-  frm_->AddPlateButton(true, "我的板块", 1, [] {});
+  // A user plate comes (served by the loop, as the program gets it): the
+  // band is back.
+  loop_.PostThreadTask([&] { frm_->AddPlateButton(true, "我的板块", 1, [] {}); });
   settle_and_check(true);
 
   // The user hides it: it stays hidden with its buttons.
@@ -400,6 +403,86 @@ TEST_F(MainIdleTest, NameIndexIsKeptUntilTheMenusChange) {
   EXPECT_EQ(MainIdleIndexBuilds(), builds + 1);
   frm_->IdlePass();
   EXPECT_EQ(MainIdleIndexBuilds(), builds + 1);
+}
+
+// The rules run when the loop served anything but paints and pushed quotes:
+// a key's change shows in the menus in the same turn, also between pushes,
+// while a turn after paints and pushes alone leaves them be. The settings
+// file, which another program may change, is read again once a second of
+// the clock has passed.
+TEST_F(MainIdleTest, RulesFollowTheUsersKeyAtOnceAndTheSettingsFileWithinASecond) {
+  frm_->Show();
+  loop_.PumpUntilIdle();
+  std::vector<TMenuItem*> one, two, three, sound;
+  CollectItemsNamed(frm_->Menu().Items(), "mOneImage", one);
+  CollectItemsNamed(frm_->Menu().Items(), "mTwoImage", two);
+  CollectItemsNamed(frm_->Menu().Items(), "mThreeImage", three);
+  ASSERT_FALSE(one.empty() || two.empty() || three.empty());
+  ASSERT_NE(frm_->ChartPopup("mImagePopupMenu"), nullptr);
+  CollectItemsNamed(frm_->ChartPopup("mImagePopupMenu")->Items(), "yHintSound", sound);
+  ASSERT_FALSE(sound.empty());
+  auto hint_checked = [&] { return sound.front()->Checked(); };
+  ASSERT_FALSE(hint_checked());
+
+  // Alt+2: two chart images, marked in the same turn.
+  ASSERT_TRUE(screen_.PressKey('2', kSsAlt));
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(two.front()->Checked());
+  EXPECT_FALSE(one.front()->Checked());
+
+  // Pushed quotes and the paints they bring run no rule: a mark set behind
+  // the rules' back stays through them.
+  one.front()->SetChecked(true);
+  for (int push = 0; push < 3; ++push) {
+    loop_.PostThreadTask([&] {
+      MessageLoop::Current()->NoteViewOnlyWork();
+      frm_->Invalidate();
+    });
+    loop_.PumpUntilIdle();
+  }
+  EXPECT_TRUE(one.front()->Checked());
+  // The next key, between two pushes, runs them all again.
+  loop_.PostThreadTask([] { MessageLoop::Current()->NoteViewOnlyWork(); });
+  ASSERT_TRUE(screen_.PressKey('3', kSsAlt));
+  loop_.PostThreadTask([] { MessageLoop::Current()->NoteViewOnlyWork(); });
+  loop_.PumpUntilIdle();
+  EXPECT_TRUE(three.front()->Checked());
+  EXPECT_FALSE(two.front()->Checked());
+  EXPECT_FALSE(one.front()->Checked());
+
+  // Another program turns the sound on in the file: read at the first turn
+  // a second after the last read, pushes or not.
+  const std::string ini = GetSysConfig().IniFile().FileName();
+  std::string text;
+  {
+    std::ifstream in(ini, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_EQ(text.find("HintSound"), std::string::npos);
+  const size_t section = text.find("[Setting]");
+  if (section == std::string::npos) {
+    text += "\n[Setting]\nHintSound=1\n";
+  } else {
+    text.insert(text.find('\n', section) + 1, "HintSound=1\n");
+  }
+  {
+    std::ofstream out(ini, std::ios::binary | std::ios::trunc);
+    out << text;
+    ASSERT_TRUE(out.good());
+  }
+  auto push = [&] {
+    loop_.PostThreadTask([&] {
+      MessageLoop::Current()->NoteViewOnlyWork();
+      frm_->Invalidate();
+    });
+    loop_.PumpUntilIdle();
+  };
+  clock_.Advance(999);
+  push();
+  EXPECT_FALSE(hint_checked());
+  clock_.Advance(1);
+  push();
+  EXPECT_TRUE(hint_checked());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,22 @@ TEST(StockCodeTest, AmountFormats) {
   EXPECT_EQ(FormatScaledValue("%.2f", 10125), "10.13");
   EXPECT_EQ(FormatScaledChange("%.2f", 10000, 10500), "0.50");
   EXPECT_EQ(FormatScaledChange("%.2f", 0, 10500), "0.00");
+}
+
+// The list's fixed formats take a short way; its digits are the general
+// formatter's, roundings, signs and odd values included.
+TEST(StockCodeTest, FixedFormatsWriteWhatTheGeneralFormatterWrites) {
+  const double values[] = {0.0,    -0.0,         1.005,   2.675,    -2.5,    0.125,          10.125, 123456789.987654,
+                           1e-12,  -0.004999999, 9.995,   1e21,     -1e300,  0.1 + 0.2,      5e-324, 12.3456789012345,
+                           NAN,    INFINITY,     -INFINITY};
+  for (const char* format : {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.9f", "%.2F"}) {
+    for (double x : values) {
+      EXPECT_EQ(FormatFloatWith(format, x), conv::Format(format, {x})) << format << " " << x;
+    }
+  }
+  // Formats with more than a precision go the general way.
+  EXPECT_EQ(FormatFloatWith("%8.2f", 1.5), "    1.50");
+  EXPECT_EQ(FormatFloatWith("%.2f%%", 1.5), "1.50%");
 }
 
 TEST(StockCodeTest, VolumeFormats) {

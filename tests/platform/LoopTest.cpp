@@ -580,6 +580,69 @@ TEST_F(LoopTest, WorkCountCountsWhatMayChangeDataOnly) {
   }
 }
 
+// An item served counts once as view-only however often it says so; a note
+// outside any item (an idle pass) counts nothing, and an item served by a
+// nested loop inside another counts alone: the outer item stays other work.
+TEST_F(LoopTest, ViewOnlyWorkCountsTheServedItemsThatSaidSo) {
+  HWND w = loop_.RegisterWindow([this](Message& m) {
+    if (m.msg == 1) loop_.NoteViewOnlyWork();
+    return int64_t{0};
+  });
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    uint64_t work, view_only;
+  };
+  const Case cases[] = {
+      {"a view-only message", [&] { ASSERT_TRUE(loop_.PostMessage(w, 1)); loop_.PumpUntilIdle(); }, 1, 1},
+      {"a task noting twice",
+       [&] {
+         loop_.PostThreadTask([&] {
+           loop_.NoteViewOnlyWork();
+           loop_.NoteViewOnlyWork();
+         });
+         loop_.PumpUntilIdle();
+       },
+       1, 1},
+      {"another message", [&] { ASSERT_TRUE(loop_.PostMessage(w, 2)); loop_.PumpUntilIdle(); }, 1, 0},
+      {"a note in an idle pass",
+       [&] {
+         const int id = loop_.AddIdleHandler([&] { loop_.NoteViewOnlyWork(); });
+         loop_.PumpUntilIdle();
+         loop_.RemoveIdleHandler(id);
+       },
+       0, 0},
+      {"a view-only message served inside a task",
+       [&] {
+         loop_.PostThreadTask([&] {
+           loop_.NoteViewOnlyWork();
+           ASSERT_TRUE(loop_.PostMessage(w, 1));
+           loop_.ProcessMessages();
+           loop_.NoteViewOnlyWork();  // once for the task
+         });
+         loop_.PumpUntilIdle();
+       },
+       2, 2},
+      {"a task serving a view-only message, then acting",
+       [&] {
+         loop_.PostThreadTask([&] {
+           ASSERT_TRUE(loop_.PostMessage(w, 1));
+           loop_.ProcessMessages();
+         });
+         loop_.PumpUntilIdle();
+       },
+       2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t work = loop_.WorkCount();
+    const uint64_t view_only = loop_.ViewOnlyWorkCount();
+    c.act();
+    EXPECT_EQ(loop_.WorkCount() - work, c.work);
+    EXPECT_EQ(loop_.ViewOnlyWorkCount() - view_only, c.view_only);
+  }
+}
+
 // --- Pauses ------------------------------------------------------------------
 
 TEST_F(LoopTest, APauseRunsItsCallOnceAndANewStartReplacesAPendingOne) {

@@ -289,6 +289,64 @@ TEST(CairoCanvasTest, NumbersDrawAsPangoLaysThemOut) {
   }
 }
 
+// A canvas keeps the texts it laid out: shown again, in the same or another
+// face, after a face change or a mnemonic's underline, a text draws as a
+// fresh canvas lays it out.
+TEST(CairoCanvasTest, TextsShownAgainDrawAsAFreshLayoutDoes) {
+  struct Face {
+    const char* name;
+    int height;
+    bool bold;
+    bool underline;
+  };
+  const Face faces[] = {{"宋体", 12, false, false}, {"宋体", 12, true, false}, {"宋体", 16, false, false},
+                        {"宋体", 12, false, true},  {"Arial", 13, false, false}};
+  const char* texts[] = {"浦发银行", "上证指数", "ABC 12", "12.34万", "银行"};
+  TBitmap kept(200, 40, kBack);
+  Canvas& kc = kept.GetCanvas();
+  for (int round = 0; round < 2; ++round) {
+    for (const Face& f : faces) {
+      for (const char* text : texts) {
+        auto setup = [&](Canvas& cv) {
+          cv.SetFontName(f.name);
+          cv.SetFontHeight(f.height);
+          cv.SetFontBold(f.bold);
+          cv.SetFontUnderline(f.underline);
+          cv.SetFontColor(kColorBlack);
+          cv.SetBrushStyle(BrushStyle::kClear);
+        };
+        kc.SetBrushStyle(BrushStyle::kSolid);
+        kc.SetBrushColor(kBack);
+        kc.FillRect({0, 0, 200, 40});
+        setup(kc);
+        const TSize ext = kc.TextExtent(text);
+        kc.TextRect({0, 0, 200, 40}, 7, 5, text);
+        TBitmap fresh(200, 40, kBack);
+        TSize drawn;
+        {
+          Canvas& cv = fresh.GetCanvas();
+          setup(cv);
+          TRect r{7, 5, 7, 5};
+          cv.DrawText(text, r, kDtSingleLine | kDtNoPrefix | kDtCalcRect);
+          drawn = {r.Width(), r.Height()};
+          cv.DrawText(text, TRect{7, 5, 199, 39}, kDtSingleLine | kDtNoPrefix | kDtNoClip);
+        }
+        SCOPED_TRACE(std::to_string(round) + " " + f.name + " " + std::to_string(f.height) + (f.bold ? " bold" : "") +
+                     (f.underline ? " underlined" : "") + " \"" + text + "\"");
+        EXPECT_EQ(ext.cx, drawn.cx);
+        EXPECT_EQ(ext.cy, drawn.cy);
+        int differ = 0;
+        for (int y = 0; y < 40; ++y) {
+          for (int x = 0; x < 200; ++x) differ += kept.Pixel(x, y) != fresh.Pixel(x, y);
+        }
+        EXPECT_EQ(differ, 0);
+        // A mnemonic's underline on the kept canvas between two texts.
+        kc.DrawText("&银行", TRect{0, 0, 200, 40}, kDtSingleLine);
+      }
+    }
+  }
+}
+
 TEST(CairoCanvasTest, DrawTextAlignsInItsRectangle) {
   ScopedStableFontMetrics stable;
   // 20-pixel font: "AB" is 20 wide, a line 24 high.
