@@ -394,6 +394,15 @@ std::string FormatFloatWith(std::string_view format, double x) {
   return conv::Format(format, {x});
 }
 
+double FormattedFloatNumber(std::string_view format, double x) {
+  // "%.N" followed by 'f' or 'F' alone formats as FormatFixed(x, N).
+  if (format.size() == 4 && format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' &&
+      (format[3] | 0x20) == 'f') {
+    return conv::FixedNumber(x, format[2] - '0');
+  }
+  return conv::StrToFloatDef(FormatFloatWith(format, x), 0);
+}
+
 std::string FormatFloatOrDash(std::string_view format, double x) {
   return x > 0 ? FormatFloatWith(format, x) : std::string("---");
 }

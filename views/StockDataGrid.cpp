@@ -254,7 +254,81 @@ void TStockColligateGrid::FillData() {
   }
   fill_short_term_ = short_term;
   fill_error_shown_ = false;
-  Cells.DeferRows([this](int row, int source, int col) { FillDeferredRow(row, source, col); }, {1, 2});
+  Cells.DeferRows([this](int row, int source, int col) { FillDeferredRow(row, source, col); }, {1, 2},
+                  [this](int col, std::span<const int> sources, std::span<TSortKey> keys) {
+                    return DeferredKeys(col, sources, keys);
+                  });
+}
+
+bool TStockColligateGrid::DeferredKeys(int col, std::span<const int> sources, std::span<TSortKey> keys) const {
+  if (col < 3 || col >= GetColCount()) return false;
+  int kind = -1;
+  for (int k = 3; k < kGridColumnKinds && kind < 0; ++k) {
+    if (kind_col_[k] == col) kind = k;
+  }
+  if (kind < 0) return false;
+  try {
+    return DayColumnKeys(kind, sources, keys);
+  } catch (const std::exception& e) {
+    // The column is written instead, and its fill reports the fault.
+    WriteLog(std::string("排序键: ") + e.what());
+    return false;
+  }
+}
+
+bool TStockColligateGrid::DayColumnKeys(int kind, std::span<const int> sources, std::span<TSortKey> keys) const {
+  // The columns of the day record whose cells are numbers. FillRow writes
+  // "---" (kind 1) into every column first, a value 0 (kind 2) into the
+  // volume and amount columns, then the day's cells.
+  const bool by_value = kind == kKindVolume || kind == kKindAmount;
+  const int section = kind >= kFirstMidTerm && kind < kFirstMidTerm + 16 ? (kind - kFirstMidTerm) / 8 : -1;
+  const int in_section = section >= 0 ? (kind - kFirstMidTerm) % 8 : -1;
+  const bool known = (kind >= 4 && kind <= kKindVolume) || kind == kKindAmount || kind == 27 || kind == 28 ||
+                     (section >= 0 && in_section != 6);  // the square/circle level is a text
+  if (!known) return false;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const int source = sources[i];
+    const TStock* stock =
+        source >= 0 && source < static_cast<int>(fill_stocks_.size()) ? fill_stocks_[static_cast<size_t>(source)] : nullptr;
+    TSortKey& key = keys[i];
+    if (stock == nullptr) {
+      key = {0, 0};  // the row stays as its reset left it
+      continue;
+    }
+    key = {0, static_cast<uint8_t>(by_value ? 2 : 1)};
+    const RDataRecord_STK_DAY* day = RecordOf(*stock);
+    if (day == nullptr) continue;
+    const RDataRecord_STK_DAY& d = *day;
+    const int32_t pc = d.base.prev_close;
+    if (kind >= 4 && kind <= 7) {
+      const int32_t prices[4] = {d.base.open, d.base.high, d.base.low, d.base.close};
+      key.number = PriceNumber(stock->PriceFormat(), prices[kind - 4]);
+    } else if (kind == 8) {
+      key.number = ChangeNumber(stock->PriceFormat(), pc, d.base.close);
+    } else if (kind == 9) {
+      key.number = ChangePercentNumber(pc, d.base.close);
+    } else if (kind == kKindVolume) {
+      key.number = VolumeToLots(stock->Code(), static_cast<double>(d.base.volume));
+    } else if (kind == kKindAmount) {
+      key.number = AmountToYuan(stock->Code(), static_cast<double>(d.base.amount));
+    } else if (kind == 27) {
+      key.number = RegionLevelNumber(RegionLevelOf(d));
+    } else if (kind == 28) {
+      key.number = RegionStarsNumber(RegionStarsOf(d), RegionLevelOf(d));
+    } else {
+      const int32_t* v = section == 0 ? d.zx : d.dx;
+      switch (in_section) {
+        case 0: key.number = v[4]; break;
+        case 1: key.number = v[0]; break;
+        case 2: key.number = PriceNumber(stock->PriceFormat(), v[1]); break;
+        case 3: key.number = v[5]; break;
+        case 4: key.number = PriceNumber(stock->PriceFormat(), v[2]); break;
+        case 5: key.number = PriceNumber(stock->PriceFormat(), v[3]); break;
+        default: key.number = ChangePercentNumber(v[1], d.base.close); break;
+      }
+    }
+  }
+  return true;
 }
 
 void TStockColligateGrid::FillDeferredRow(int row, int source, int only_col) {
