@@ -390,4 +390,16 @@ void TGridData::SortRows(int col, uint8_t direction) {
   take_order(entries);
 }
 
+void TGridData::ReadColumn(int col, const std::function<void(const TCellData&)>& visit) const {
+  if (col < 0 || col >= col_count_) return;
+  if (deferred_count_ > 0 && !WrittenAhead(col)) {
+    for (int row = 0; row < RowCount(); ++row) visit(*Cell(row, col));
+    return;
+  }
+  VisitColumn(rows_, col, [&visit](const TCellData& cell, int) {
+    visit(cell);
+    return true;
+  });
+}
+
 }  // namespace qa

@@ -110,6 +110,10 @@ class TGridData {
   const TRowData* Row(int row) const { return const_cast<TGridData*>(this)->Row(row); }
   TCellData* Cell(int row, int col);
   const TCellData* Cell(int row, int col) const;
+  // Hands visit each row's cell of column col (as the const Cell reads it),
+  // in table order: a column's walk that fetches the rows ahead. Nothing
+  // for a column outside the table.
+  void ReadColumn(int col, const std::function<void(const TCellData&)>& visit) const;
   // The cell as stored, without writing a deferred row: for columns a
   // deferring fill writes at once (a list's code and name). nullptr outside
   // the table.

@@ -286,10 +286,33 @@ bool TStockColligateGrid::DayColumnKeys(int kind, std::span<const int> sources, 
   const bool known = (kind >= 4 && kind <= kKindVolume) || kind == kKindAmount || kind == 27 || kind == 28 ||
                      (section >= 0 && in_section != 6);  // the square/circle level is a text
   if (!known) return false;
-  for (size_t i = 0; i < sources.size(); ++i) {
+  const size_t n = sources.size();
+  auto stock_of = [this, sources](size_t i) -> const TStock* {
     const int source = sources[i];
-    const TStock* stock =
-        source >= 0 && source < static_cast<int>(fill_stocks_.size()) ? fill_stocks_[static_cast<size_t>(source)] : nullptr;
+    return source >= 0 && source < static_cast<int>(fill_stocks_.size()) ? fill_stocks_[static_cast<size_t>(source)]
+                                                                          : nullptr;
+  };
+  // The stocks and their records lie apart in memory, and reading them is
+  // most of the work: the stock of the row 24 ahead, the place of its
+  // latest record 16 ahead and that record 8 ahead are fetched early.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (date_ == 0) {
+      if (const TStock* s = i + 3 * kAhead < n ? stock_of(i + 3 * kAhead) : nullptr) {
+        __builtin_prefetch(s);
+        __builtin_prefetch(&s->DayList());
+      }
+      if (const TStock* s = i + 2 * kAhead < n ? stock_of(i + 2 * kAhead) : nullptr) {
+        if (!s->DayList().empty()) __builtin_prefetch(&s->DayList().back());
+      }
+      if (const TStock* s = i + kAhead < n ? stock_of(i + kAhead) : nullptr) {
+        if (const RDataRecord_STK_DAY* d = s->LastDay()) {
+          __builtin_prefetch(d);
+          __builtin_prefetch(reinterpret_cast<const char*>(d) + 64);
+        }
+      }
+    }
+    const TStock* stock = stock_of(i);
     TSortKey& key = keys[i];
     if (stock == nullptr) {
       key = {0, 0};  // the row stays as its reset left it

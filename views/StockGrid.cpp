@@ -88,14 +88,32 @@ void TStockGrid::RowSelected(int grid_row) {
   if (!code.empty() && on_stock_selected_) on_stock_selected_(*this, code);
 }
 
+namespace {
+
+std::string CodeOfCell(const TCellData& cell) {
+  std::string key(Trim(cell.Key));
+  if (!key.empty()) return key;
+  if (cell.Value >= 1 && cell.Value < 2147483648.0) return FormatCode6(static_cast<int32_t>(cell.Value));
+  return std::string(Trim(cell.Text));
+}
+
+}  // namespace
+
 std::string TStockGrid::GetRowCode(int grid_row) const {
   if (grid_row < header_rows_) return {};
   const TCellData* cell = GetCellData(grid_row, 1);
-  if (cell == nullptr) return {};
-  std::string key(Trim(cell->Key));
-  if (!key.empty()) return key;
-  if (cell->Value >= 1 && cell->Value < 2147483648.0) return FormatCode6(static_cast<int32_t>(cell->Value));
-  return std::string(Trim(cell->Text));
+  return cell != nullptr ? CodeOfCell(*cell) : std::string();
+}
+
+std::vector<std::string> TStockGrid::RowCodes() const {
+  std::vector<std::string> codes;
+  const int rows = GetRowCount();
+  codes.reserve(static_cast<size_t>(std::max(rows - header_rows_, 0)));
+  Cells.ReadColumn(1, [&codes](const TCellData& cell) { codes.push_back(CodeOfCell(cell)); });
+  // Grid rows beyond the table have no code; a table longer than the grid
+  // gives the grid's rows only.
+  codes.resize(static_cast<size_t>(std::max(rows - header_rows_, 0)));
+  return codes;
 }
 
 void TStockGrid::AutoFitColumn(int col) {
@@ -172,12 +190,10 @@ void TStockGrid::SetChangePercentCell(int row, int col, int32_t reference, int32
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
-double TStockGrid::PriceNumber(std::string_view format, int32_t value) {
-  return FormattedFloatNumber(format, UnscaleBy1000(value));
-}
+double TStockGrid::PriceNumber(std::string_view format, int32_t value) { return ScaledValueNumber(format, value); }
 
 double TStockGrid::ChangeNumber(std::string_view format, int32_t reference, int32_t value) {
-  return ShowsChange(value) ? FormattedFloatNumber(format, UnscaleBy1000(int64_t{value} - reference)) : 0;
+  return ShowsChange(value) ? ScaledValueNumber(format, int64_t{value} - reference) : 0;
 }
 
 double TStockGrid::ChangePercentNumber(int32_t reference, int32_t value) {

@@ -71,6 +71,9 @@ class TStockGrid : public TGrid {
   // six digits when at least 1, else its Text (trimmed); empty for a header
   // row or a row outside the table.
   std::string GetRowCode(int grid_row) const;
+  // GetRowCode of every grid row after the header, in order, read in one
+  // walk over the table (a sort's new order for the program's list).
+  std::vector<std::string> RowCodes() const;
   // Widens display column col to the widest text of data column col (at
   // least FixedColWidth) plus 2 when it is narrower. Reads the stored texts
   // (TGridData::PeekCell): a grid that defers its rows writes the columns it
