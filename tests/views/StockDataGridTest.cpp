@@ -14,6 +14,7 @@
 
 #include "chart/IndicatorParams.h"
 #include "core/Stock.h"
+#include "core/StockCode.h"
 #include "platform/gfx/CairoCanvas.h"
 #include "platform/gfx/Form.h"
 #include "quote/DataManager.h"
