@@ -333,11 +333,7 @@ void TMainFrm::BindListView(TBaseView* view) {
   grid->SetPopupMenu(real_time_state_ != 0 ? popup4_.get() : popup3_.get());
   grid->SetRowMoveFlag(list_source_ != 0);
   grid->SetOnRowMoved([this](TStockGridView&, int from, int to) { ListRowMoved(from, to); });
-  grid->SetOnOrderChanged([this](TStockGrid& g) {
-    std::vector<std::string> codes;
-    for (int r = g.GetHeaderRows(); r < g.GetRowCount(); ++r) codes.push_back(g.GetRowCode(r));
-    ListSorted(codes);
-  });
+  grid->SetOnOrderChanged([this](TStockGrid& g) { ListSorted(g.RowCodes()); });
   // The analysis list shows the chosen grid style from its first showing,
   // for the shown data date.
   if (auto* analysis = dynamic_cast<TStockAnalyseDataListView*>(view)) {

@@ -400,6 +400,40 @@ std::string FormatFloatWith(std::string_view format, double x) {
   return conv::Format(format, {x});
 }
 
+namespace {
+
+// N of a format "%.Nf" (or "%.NF") alone, which formats as FormatFixed(x, N);
+// -1 for any other.
+int FixedFormatDecimals(std::string_view format) {
+  return format.size() == 4 && format[0] == '%' && format[1] == '.' && format[2] >= '0' && format[2] <= '9' &&
+                 (format[3] | 0x20) == 'f'
+             ? format[2] - '0'
+             : -1;
+}
+
+}  // namespace
+
+double FormattedFloatNumber(std::string_view format, double x) {
+  const int decimals = FixedFormatDecimals(format);
+  return decimals >= 0 ? conv::FixedNumber(x, decimals) : conv::StrToFloatDef(FormatFloatWith(format, x), 0);
+}
+
+double ScaledValueNumber(std::string_view format, int64_t n) {
+  // n / 1000 has at most 15 digits here, so the fixed text is n / 1000
+  // rounded half away from zero to the decimals: its number is found in
+  // whole numbers (a quotient of exact doubles reads as its decimal text).
+  const int decimals = FixedFormatDecimals(format);
+  constexpr int64_t kExact = 1000000000000000;  // 10^15
+  if (decimals < 0 || n <= -kExact || n >= kExact) return FormattedFloatNumber(format, UnscaleBy1000(n));
+  if (decimals >= 3) return static_cast<double>(n) / 1000;
+  static constexpr int64_t kPow10[4] = {1, 10, 100, 1000};
+  const int64_t step = kPow10[3 - decimals];
+  const int64_t m = ((n < 0 ? -n : n) + step / 2) / step;
+  if (m == 0) return 0;  // "0.00" whatever the sign
+  const double v = static_cast<double>(m) / static_cast<double>(kPow10[decimals]);
+  return n < 0 ? -v : v;
+}
+
 std::string FormatFloatOrDash(std::string_view format, double x) {
   return x > 0 ? FormatFloatWith(format, x) : std::string("---");
 }

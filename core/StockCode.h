@@ -214,6 +214,11 @@ std::string FormatFloatWith(std::string_view format, double x);
 std::string FormatFloatOrDash(std::string_view format, double x);
 // The format applied to n / 1000.
 std::string FormatScaledValue(std::string_view format, int64_t n);
+// The number StrToFloatDef reads from FormatFloatWith(format, x): without
+// the text for a fixed format ("%.2f"), through it for any other.
+double FormattedFloatNumber(std::string_view format, double x);
+// The same of FormatScaledValue(format, n).
+double ScaledValueNumber(std::string_view format, int64_t n);
 // FormatScaledValue of value - base, of 0 when either is 0.
 std::string FormatScaledChange(std::string_view format, int64_t base, int64_t value);
 std::string FormatPercent(double x);  // "%.2f%%"

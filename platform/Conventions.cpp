@@ -526,6 +526,31 @@ std::string FormatFixed(double x, int decimals) {
   return out;
 }
 
+double FixedNumber(double x, int decimals) {
+  if (!std::isfinite(x)) return 0;
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  Decimal d = ToDecimal(x);
+  RoundDigits(d, d.exponent + decimals);
+  if (IsZero(d)) return 0;  // the text is "0.00" whatever the sign
+  // The text's digits read as one whole number m, the text m / 10^decimals.
+  // Both are exact doubles below 10^15, and a division of exact doubles
+  // rounds the quotient as the parse of its decimal text does.
+  const int first = std::min(d.exponent, 0);
+  const int end = d.exponent + decimals;
+  if (end - first > kPrecision) {
+    std::string text;
+    AppendFixed(text, d, decimals, false);
+    return StrToFloatDef(text, 0);
+  }
+  int64_t m = 0;
+  for (int i = first; i < end; ++i) m = m * 10 + (DigitAt(d, i) - '0');
+  static constexpr double kPow10[kMaxDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                      1e14, 1e15, 1e16, 1e17, 1e18};
+  const double v = static_cast<double>(m) / kPow10[decimals];
+  return d.negative ? -v : v;
+}
+
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
   std::string out;
   out.reserve(fmt.size() + 16);

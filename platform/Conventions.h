@@ -31,6 +31,10 @@ int64_t Trunc(double x);
 // from zero ("%.2f" of 1.005 is "1.01", of 0.125 is "0.13"). No thousands
 // separator; '.' as decimal separator; "-0.00" is never produced.
 std::string FormatFixed(double x, int decimals);
+// The number StrToFloatDef reads back from FormatFixed(x, decimals), found
+// without writing the text (0 for a value that is not finite): a list
+// sorts the numbers it would show by this.
+double FixedNumber(double x, int decimals);
 
 // printf-like Format for the subset the program uses: %d %u %s %x %X %f %.Nf %e %g
 // %n %% with optional index ("%1:s"), width, '-' flag, '*' and zero padding

@@ -26,13 +26,15 @@ void TGridData::ForgetDeferredRows() {
   deferred_count_ = 0;
   deferred_source_.clear();
   fill_ = nullptr;
+  keys_ = nullptr;
   written_ahead_.clear();
 }
 
-void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead) {
+void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead, TKeyFiller keys) {
   ForgetDeferredRows();
   if (!fill || rows_.empty()) return;
   fill_ = std::move(fill);
+  keys_ = std::move(keys);
   deferred_.assign(rows_.size(), 1);
   deferred_count_ = RowCount();
   std::erase_if(written_ahead, [this](int c) { return c < 0 || c >= col_count_; });
@@ -62,6 +64,35 @@ void TGridData::WriteDeferredColumn(int col) {
     deferred_[row] = 1;
   }
   written_ahead_.push_back(col);
+}
+
+bool TGridData::KeysOfColumn(int col, uint8_t& kind, std::vector<double>& keys) const {
+  const int n = RowCount();
+  std::vector<int> sources;
+  sources.reserve(static_cast<size_t>(deferred_count_));
+  for (int row = 0; row < n; ++row) {
+    if (deferred_[row] != 0) sources.push_back(SourceOf(row));
+  }
+  std::vector<TSortKey> deferred_keys(sources.size());
+  if (!keys_(col, sources, deferred_keys)) return false;
+  // The kind of the first row decides, as for written cells; any other
+  // kind in the column sorts it as mixed, by its written cells.
+  kind = deferred_[0] != 0 ? deferred_keys[0].kind : (*rows_[0])[col].SortKind;
+  if (kind != 1 && kind != 2) return false;
+  keys.resize(static_cast<size_t>(n));
+  size_t next = 0;
+  for (int row = 0; row < n; ++row) {
+    if (deferred_[row] != 0) {
+      const TSortKey& key = deferred_keys[next++];
+      if (key.kind != kind) return false;
+      keys[row] = key.number;
+      continue;
+    }
+    const TCellData& cell = (*rows_[row])[col];
+    if (cell.SortKind != kind) return false;
+    keys[row] = kind == 1 ? conv::StrToFloatDef(cell.Text, 0) : cell.Value;
+  }
+  return true;
 }
 
 void TGridData::WriteDeferredRows() const {
@@ -292,9 +323,6 @@ void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
-  // Every row sorts by its written cell; a row still deferred moves with
-  // its filler's row, to be written whole when read.
-  WriteDeferredColumn(col);
   auto take_order = [this, n](const auto& entries) {
     if (deferred_count_ > 0) {
       if (deferred_source_.empty()) {
@@ -306,6 +334,21 @@ void TGridData::SortRows(int col, uint8_t direction) {
     }
     TakeOrder(rows_, entries);
   };
+  // A row still deferred moves with its filler's row, to be written whole
+  // when read. It sorts by its key when the filler gives the column's keys,
+  // else by its cell of the column, written now.
+  if (deferred_count_ > 0 && keys_ && !WrittenAhead(col)) {
+    uint8_t kind = 0;
+    std::vector<double> keys;
+    if (KeysOfColumn(col, kind, keys)) {
+      std::vector<NumberEntry> entries(static_cast<size_t>(n));
+      for (int r = 0; r < n; ++r) entries[r] = {keys[r], r};
+      SortEntries(entries, direction, CompareNumbers{});
+      take_order(entries);
+      return;
+    }
+  }
+  WriteDeferredColumn(col);
   // A column of one kind is read once, its keys typed as they are read; a
   // cell of another kind ends that read and the column sorts as mixed.
   const uint8_t kind = (*rows_[0])[col].SortKind;
@@ -345,6 +388,18 @@ void TGridData::SortRows(int col, uint8_t direction) {
   }
   SortEntries(entries, direction, CompareMixed{});
   take_order(entries);
+}
+
+void TGridData::ReadColumn(int col, const std::function<void(const TCellData&)>& visit) const {
+  if (col < 0 || col >= col_count_) return;
+  if (deferred_count_ > 0 && !WrittenAhead(col)) {
+    for (int row = 0; row < RowCount(); ++row) visit(*Cell(row, col));
+    return;
+  }
+  VisitColumn(rows_, col, [&visit](const TCellData& cell, int) {
+    visit(cell);
+    return true;
+  });
 }
 
 }  // namespace qa

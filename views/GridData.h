@@ -10,7 +10,10 @@
 // if the fill had written every row. Cells of the columns written ahead (a
 // list's code and name) are read without writing their row. A sort writes
 // only its column into the rows still deferred, which then move with their
-// filler's row; a column once written so counts as written ahead. A refill
+// filler's row; a column once written so counts as written ahead. A filler
+// that also gives a column's sort keys (a number column) spares even that:
+// the sort takes the keys of the rows still deferred and writes nothing.
+// A refill
 // (Resize) resets of a row still deferred only the cells written ahead: the
 // rest are still as the last reset left them.
 #pragma once
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,13 @@ struct TCellData {
 };
 
 constexpr uint8_t kCellOwnBackColor = 0x1;
+
+// What a sort reads of a cell: its SortKind and, for kind 1, the number its
+// Text reads as (0 when none), for kind 2 its Value.
+struct TSortKey {
+  double number = 0;
+  uint8_t kind = 0;
+};
 
 using TRowData = std::vector<TCellData>;
 
@@ -79,7 +90,12 @@ class TGridData {
   // column of each with fill. Resize, Clear and SetColCount forget the
   // filler. written_ahead: the columns the caller wrote since the Resize
   // (every other cell of a deferred row must be as Resize left it).
-  void DeferRows(TRowFiller fill, std::vector<int> written_ahead = {});
+  // keys, when given: the sort keys of column col of the fill's rows
+  // `sources` into keys (as long), each what the cell would hold once its
+  // row is written; false when it cannot give them (the column sorts by
+  // text, or keys it does not know), and the sort writes the column.
+  using TKeyFiller = std::function<bool(int col, std::span<const int> sources, std::span<TSortKey> keys)>;
+  void DeferRows(TRowFiller fill, std::vector<int> written_ahead = {}, TKeyFiller keys = {});
   // Writes every row still deferred, in row order.
   void WriteDeferredRows() const;
   int DeferredRowCount() const { return deferred_count_; }
@@ -94,6 +110,10 @@ class TGridData {
   const TRowData* Row(int row) const { return const_cast<TGridData*>(this)->Row(row); }
   TCellData* Cell(int row, int col);
   const TCellData* Cell(int row, int col) const;
+  // Hands visit each row's cell of column col (as the const Cell reads it),
+  // in table order: a column's walk that fetches the rows ahead. Nothing
+  // for a column outside the table.
+  void ReadColumn(int col, const std::function<void(const TCellData&)>& visit) const;
   // The cell as stored, without writing a deferred row: for columns a
   // deferring fill writes at once (a list's code and name). nullptr outside
   // the table.
@@ -106,6 +126,8 @@ class TGridData {
   // Sorts the rows by data column col, direction kSortAscending or
   // kSortDescending, with the grid's quicksort: not stable, and rows with
   // equal keys end where that quicksort puts them (users see this order).
+  // Rows still deferred sort by their filler's keys when it gives them,
+  // into the order their written cells would give.
   // The sort kind of the first row of each comparison decides how the two
   // cells compare; a column mixing kinds still sorts without leaving the
   // table. Nothing happens for a column outside the table or fewer than
@@ -119,6 +141,10 @@ class TGridData {
   bool WrittenAhead(int col) const;
   // Writes column col of every row still deferred (it stays deferred).
   void WriteDeferredColumn(int col);
+  // The keys of column col by table row, from the cells of the written rows
+  // and the key filler for the deferred ones; false unless every row gives
+  // the same sort kind 1 or 2 (the sort then writes the column).
+  bool KeysOfColumn(int col, uint8_t& kind, std::vector<double>& keys) const;
 
   int col_count_ = 0;
   std::vector<std::unique_ptr<TRowData>> rows_;
@@ -128,6 +154,7 @@ class TGridData {
   mutable int deferred_count_ = 0;
   std::vector<int> deferred_source_;
   TRowFiller fill_;
+  TKeyFiller keys_;
   std::vector<int> written_ahead_;
   // The defaults every row was last reset with (false: rows differ).
   bool reset_alike_ = true;

@@ -254,7 +254,104 @@ void TStockColligateGrid::FillData() {
   }
   fill_short_term_ = short_term;
   fill_error_shown_ = false;
-  Cells.DeferRows([this](int row, int source, int col) { FillDeferredRow(row, source, col); }, {1, 2});
+  Cells.DeferRows([this](int row, int source, int col) { FillDeferredRow(row, source, col); }, {1, 2},
+                  [this](int col, std::span<const int> sources, std::span<TSortKey> keys) {
+                    return DeferredKeys(col, sources, keys);
+                  });
+}
+
+bool TStockColligateGrid::DeferredKeys(int col, std::span<const int> sources, std::span<TSortKey> keys) const {
+  if (col < 3 || col >= GetColCount()) return false;
+  int kind = -1;
+  for (int k = 3; k < kGridColumnKinds && kind < 0; ++k) {
+    if (kind_col_[k] == col) kind = k;
+  }
+  if (kind < 0) return false;
+  try {
+    return DayColumnKeys(kind, sources, keys);
+  } catch (const std::exception& e) {
+    // The column is written instead, and its fill reports the fault.
+    WriteLog(std::string("排序键: ") + e.what());
+    return false;
+  }
+}
+
+bool TStockColligateGrid::DayColumnKeys(int kind, std::span<const int> sources, std::span<TSortKey> keys) const {
+  // The columns of the day record whose cells are numbers. FillRow writes
+  // "---" (kind 1) into every column first, a value 0 (kind 2) into the
+  // volume and amount columns, then the day's cells.
+  const bool by_value = kind == kKindVolume || kind == kKindAmount;
+  const int section = kind >= kFirstMidTerm && kind < kFirstMidTerm + 16 ? (kind - kFirstMidTerm) / 8 : -1;
+  const int in_section = section >= 0 ? (kind - kFirstMidTerm) % 8 : -1;
+  const bool known = (kind >= 4 && kind <= kKindVolume) || kind == kKindAmount || kind == 27 || kind == 28 ||
+                     (section >= 0 && in_section != 6);  // the square/circle level is a text
+  if (!known) return false;
+  const size_t n = sources.size();
+  auto stock_of = [this, sources](size_t i) -> const TStock* {
+    const int source = sources[i];
+    return source >= 0 && source < static_cast<int>(fill_stocks_.size()) ? fill_stocks_[static_cast<size_t>(source)]
+                                                                          : nullptr;
+  };
+  // The stocks and their records lie apart in memory, and reading them is
+  // most of the work: the stock of the row 24 ahead, the place of its
+  // latest record 16 ahead and that record 8 ahead are fetched early.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (date_ == 0) {
+      if (const TStock* s = i + 3 * kAhead < n ? stock_of(i + 3 * kAhead) : nullptr) {
+        __builtin_prefetch(s);
+        __builtin_prefetch(&s->DayList());
+      }
+      if (const TStock* s = i + 2 * kAhead < n ? stock_of(i + 2 * kAhead) : nullptr) {
+        if (!s->DayList().empty()) __builtin_prefetch(&s->DayList().back());
+      }
+      if (const TStock* s = i + kAhead < n ? stock_of(i + kAhead) : nullptr) {
+        if (const RDataRecord_STK_DAY* d = s->LastDay()) {
+          __builtin_prefetch(d);
+          __builtin_prefetch(reinterpret_cast<const char*>(d) + 64);
+        }
+      }
+    }
+    const TStock* stock = stock_of(i);
+    TSortKey& key = keys[i];
+    if (stock == nullptr) {
+      key = {0, 0};  // the row stays as its reset left it
+      continue;
+    }
+    key = {0, static_cast<uint8_t>(by_value ? 2 : 1)};
+    const RDataRecord_STK_DAY* day = RecordOf(*stock);
+    if (day == nullptr) continue;
+    const RDataRecord_STK_DAY& d = *day;
+    const int32_t pc = d.base.prev_close;
+    if (kind >= 4 && kind <= 7) {
+      const int32_t prices[4] = {d.base.open, d.base.high, d.base.low, d.base.close};
+      key.number = PriceNumber(stock->PriceFormat(), prices[kind - 4]);
+    } else if (kind == 8) {
+      key.number = ChangeNumber(stock->PriceFormat(), pc, d.base.close);
+    } else if (kind == 9) {
+      key.number = ChangePercentNumber(pc, d.base.close);
+    } else if (kind == kKindVolume) {
+      key.number = VolumeToLots(stock->Code(), static_cast<double>(d.base.volume));
+    } else if (kind == kKindAmount) {
+      key.number = AmountToYuan(stock->Code(), static_cast<double>(d.base.amount));
+    } else if (kind == 27) {
+      key.number = RegionLevelNumber(RegionLevelOf(d));
+    } else if (kind == 28) {
+      key.number = RegionStarsNumber(RegionStarsOf(d), RegionLevelOf(d));
+    } else {
+      const int32_t* v = section == 0 ? d.zx : d.dx;
+      switch (in_section) {
+        case 0: key.number = v[4]; break;
+        case 1: key.number = v[0]; break;
+        case 2: key.number = PriceNumber(stock->PriceFormat(), v[1]); break;
+        case 3: key.number = v[5]; break;
+        case 4: key.number = PriceNumber(stock->PriceFormat(), v[2]); break;
+        case 5: key.number = PriceNumber(stock->PriceFormat(), v[3]); break;
+        default: key.number = ChangePercentNumber(v[1], d.base.close); break;
+      }
+    }
+  }
+  return true;
 }
 
 void TStockColligateGrid::FillDeferredRow(int row, int source, int only_col) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ class TStockColligateGrid : public TStockGrid_GPSJ {
   // `source` of the last FillData; the first error of the fill is shown in
   // a box once.
   void FillDeferredRow(int row, int source, int only_col);
+  // The sort keys of data column col for the stocks of rows `sources` of
+  // the last FillData, as FillRow would write the column; false for a
+  // column whose keys need its texts.
+  bool DeferredKeys(int col, std::span<const int> sources, std::span<TSortKey> keys) const;
+  bool DayColumnKeys(int kind, std::span<const int> sources, std::span<TSortKey> keys) const;
   void WriteDayColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day, int only_col);
   void WriteShortTermColumns(int row, const TStock& stock, const RDataRecord_STK_DAY& day, int only_col);
   const RDataRecord_STK_DAY* RecordOf(const TStock& stock) const;

@@ -37,6 +37,19 @@ constexpr int kAmountUnits = 0;
 
 std::string Percent2(double x) { return FormatFloatWith("%.2f", x); }
 
+// What the change and level cells show, beside "---".
+bool ShowsChange(int32_t value) { return value > 0; }
+bool ShowsChangePercent(int32_t reference, int32_t value) { return reference > 0 && value > 0; }
+double ChangePercentOf(int32_t reference, int32_t value) {
+  return (static_cast<double>(value) - reference) / reference * 100;
+}
+// The level a region level cell shows (1..10 in either colour), 0 for none.
+int32_t ShownRegionLevel(int32_t level) {
+  return level >= 1 && level <= 10 ? level : level >= 11 && level <= 20 ? level - 10 : 0;
+}
+bool ShowsRegionStars(int32_t level) { return level > 0 && level <= 20; }
+int32_t ShownStars(int32_t stars) { return stars == 0 ? 1 : stars; }
+
 bool IsMarginTradingCode(const std::string& code) {
   TDataManager* manager = DataManagerIfAny();
   if (manager == nullptr) return false;
@@ -75,14 +88,32 @@ void TStockGrid::RowSelected(int grid_row) {
   if (!code.empty() && on_stock_selected_) on_stock_selected_(*this, code);
 }
 
+namespace {
+
+std::string CodeOfCell(const TCellData& cell) {
+  std::string key(Trim(cell.Key));
+  if (!key.empty()) return key;
+  if (cell.Value >= 1 && cell.Value < 2147483648.0) return FormatCode6(static_cast<int32_t>(cell.Value));
+  return std::string(Trim(cell.Text));
+}
+
+}  // namespace
+
 std::string TStockGrid::GetRowCode(int grid_row) const {
   if (grid_row < header_rows_) return {};
   const TCellData* cell = GetCellData(grid_row, 1);
-  if (cell == nullptr) return {};
-  std::string key(Trim(cell->Key));
-  if (!key.empty()) return key;
-  if (cell->Value >= 1 && cell->Value < 2147483648.0) return FormatCode6(static_cast<int32_t>(cell->Value));
-  return std::string(Trim(cell->Text));
+  return cell != nullptr ? CodeOfCell(*cell) : std::string();
+}
+
+std::vector<std::string> TStockGrid::RowCodes() const {
+  std::vector<std::string> codes;
+  const int rows = GetRowCount();
+  codes.reserve(static_cast<size_t>(std::max(rows - header_rows_, 0)));
+  Cells.ReadColumn(1, [&codes](const TCellData& cell) { codes.push_back(CodeOfCell(cell)); });
+  // Grid rows beyond the table have no code; a table longer than the grid
+  // gives the grid's rows only.
+  codes.resize(static_cast<size_t>(std::max(rows - header_rows_, 0)));
+  return codes;
 }
 
 void TStockGrid::AutoFitColumn(int col) {
@@ -148,15 +179,31 @@ void TStockGrid::SetPriceCell(int row, int col, const std::string& format, int32
 }
 
 void TStockGrid::SetChangeCell(int row, int col, const std::string& format, int32_t reference, int32_t value) {
-  const std::string text = value <= 0 ? kNoValueText : FormatScaledValue(format, int64_t{value} - reference);
+  const std::string text =
+      ShowsChange(value) ? FormatScaledValue(format, int64_t{value} - reference) : std::string(kNoValueText);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
 }
 
 void TStockGrid::SetChangePercentCell(int row, int col, int32_t reference, int32_t value) {
-  const std::string text = reference <= 0 || value <= 0
-                               ? kNoValueText
-                               : Percent2((static_cast<double>(value) - reference) / reference * 100);
+  const std::string text = ShowsChangePercent(reference, value) ? Percent2(ChangePercentOf(reference, value))
+                                                                 : std::string(kNoValueText);
   WriteCell(row, col, text, GetUpDownColor(value, reference), kAlignRight, 1);
+}
+
+double TStockGrid::PriceNumber(std::string_view format, int32_t value) { return ScaledValueNumber(format, value); }
+
+double TStockGrid::ChangeNumber(std::string_view format, int32_t reference, int32_t value) {
+  return ShowsChange(value) ? ScaledValueNumber(format, int64_t{value} - reference) : 0;
+}
+
+double TStockGrid::ChangePercentNumber(int32_t reference, int32_t value) {
+  return ShowsChangePercent(reference, value) ? FormattedFloatNumber("%.2f", ChangePercentOf(reference, value)) : 0;
+}
+
+double TStockGrid::RegionLevelNumber(int32_t level) { return ShownRegionLevel(level); }
+
+double TStockGrid::RegionStarsNumber(int32_t stars, int32_t level) {
+  return ShowsRegionStars(level) ? ShownStars(stars) : 0;
 }
 
 void TStockGrid::SetAmplitudeCell(int row, int col, int32_t reference, int32_t low, int32_t high) {
@@ -210,17 +257,16 @@ void TStockGrid::SetLetterCodeCell(int row, int col, int32_t n) {
 
 void TStockGrid::SetRegionLevelCell(int row, int col, int32_t level) {
   const RDataRecord_ZBCS& block = GlobalIndicatorParams();
-  if (level >= 1 && level <= 10) {
-    WriteCell(row, col, std::to_string(level), block.UpFontColor, kAlignRight, 1);
-  } else if (level >= 11 && level <= 20) {
-    WriteCell(row, col, std::to_string(level - 10), block.DownFontColor, kAlignRight, 1);
-  } else {
+  const int32_t shown = ShownRegionLevel(level);
+  if (shown == 0) {
     WriteCell(row, col, kNoValueText, style_.GridContentColor, kAlignRight, 1);
+  } else {
+    WriteCell(row, col, std::to_string(shown), level <= 10 ? block.UpFontColor : block.DownFontColor, kAlignRight, 1);
   }
 }
 
 void TStockGrid::SetRegionStarsCell(int row, int col, int32_t stars, int32_t level) {
-  const std::string text = level <= 0 || level > 20 ? std::string(kNoValueText) : std::to_string(stars == 0 ? 1 : stars);
+  const std::string text = ShowsRegionStars(level) ? std::to_string(ShownStars(stars)) : std::string(kNoValueText);
   WriteCell(row, col, text, style_.GridContentColor, kAlignRight, 1);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "views/GridEngine.h"
@@ -70,6 +71,9 @@ class TStockGrid : public TGrid {
   // six digits when at least 1, else its Text (trimmed); empty for a header
   // row or a row outside the table.
   std::string GetRowCode(int grid_row) const;
+  // GetRowCode of every grid row after the header, in order, read in one
+  // walk over the table (a sort's new order for the program's list).
+  std::vector<std::string> RowCodes() const;
   // Widens display column col to the widest text of data column col (at
   // least FixedColWidth) plus 2 when it is narrower. Reads the stored texts
   // (TGridData::PeekCell): a grid that defers its rows writes the columns it
@@ -100,6 +104,13 @@ class TStockGrid : public TGrid {
   void SetRegionLevelCell(int row, int col, int32_t level);
   void SetRegionStarsCell(int row, int col, int32_t stars, int32_t level);
   void SetRegionStateCell(int row, int col, int32_t state);
+  // The numbers a sort reads from the texts the writers above write (0 for
+  // "---"), found without writing the texts.
+  static double PriceNumber(std::string_view format, int32_t value);
+  static double ChangeNumber(std::string_view format, int32_t reference, int32_t value);
+  static double ChangePercentNumber(int32_t reference, int32_t value);
+  static double RegionLevelNumber(int32_t level);
+  static double RegionStarsNumber(int32_t stars, int32_t level);
   // The code in display form, then " R" for a margin-trading code (else two
   // blanks); Key := code.
   void SetCodeCell(int row, int col, const std::string& code);

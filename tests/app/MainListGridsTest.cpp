@@ -271,7 +271,7 @@ TEST_F(MainListGridsTest, HeaderClickSortsAndMarksExceptInTheRanking) {
     EXPECT_EQ(grid.GetRowCode(kStocks), s.ascending ? codes.back() : codes.front());
   }
   // The list follows the grid's order (the next list command shows it).
-  EXPECT_EQ(frm_->GetListCodes().front(), codes.front());
+  EXPECT_EQ(frm_->GetListCodes(), codes);
 
   // The six-list ranking's header does not sort.
   TypeCommand("60");

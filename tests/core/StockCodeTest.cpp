@@ -450,6 +450,25 @@ TEST(StockCodeTest, PriceFormatsAndLimits) {
   }
 }
 
+// The number a sort reads from a scaled value's text, found without the
+// text: the parse of the text, for prices in every format the lists use
+// (and others, through the text), halves, negatives and the largest values.
+TEST(StockCodeTest, ScaledValueNumberIsTheTextsNumber) {
+  const std::vector<int64_t> edges = {0,          1,           -1,          4,           5,          -5,
+                                      -4,         995,         -995,        999995,      2147483647, -2147483648LL,
+                                      999999999999999, -999999999999999, 1000000000000000, -1000000000000005};
+  for (const char* format : {"%.2f", "%.3f", "%.0f", "%.1f", "%.4f", "%.2F", "", "%.2f%%", "%8.2f"}) {
+    auto check = [format](int64_t n) {
+      const double want = conv::StrToFloatDef(FormatScaledValue(format, n), 0);
+      const double got = ScaledValueNumber(format, n);
+      EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want))
+          << format << " of " << n << ": " << got << " against " << want;
+    };
+    for (int64_t n : edges) check(n);
+    for (int64_t n = -30000; n <= 30000; n += 7) check(n);
+  }
+}
+
 TEST(StockCodeTest, NamesAndSignalValues) {
   struct Case {
     const char* name;

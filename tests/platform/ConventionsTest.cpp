@@ -114,6 +114,33 @@ TEST(FormatFixedTest, TiesRoundAwayFromZeroAtFifteenDigits) {
   for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.x, c.decimals), c.text) << c.x;
 }
 
+// The number read back from a fixed text, found without the text: the same
+// double as the parse of the text, for the awkward values above, a sweep of
+// prices in thousandths and values of every size.
+TEST(FormatFixedTest, FixedNumberIsTheTextsNumber) {
+  auto check = [](double x, int decimals) {
+    const double want = StrToFloatDef(FormatFixed(x, decimals), 0);
+    const double got = FixedNumber(x, decimals);
+    EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want))
+        << std::hexfloat << x << " decimals " << decimals << ": " << got << " against " << want;
+  };
+  for (double x : {1.005, 2.675, 0.125, -0.125, 0.5, 2.5, -0.5, 0.045, 9.995, 99.5, -0.004999, -0.005, 1e-20,
+                   0.1 + 0.2, 1234567.891, 1e20, -1e20, 0.000123456, 1.0 / 3, 0.0, -0.0, kNaN, kInf, -kInf}) {
+    for (int decimals : {-1, 0, 1, 2, 3, 6, 18, 30}) check(x, decimals);
+  }
+  for (int64_t n = -300000; n <= 300000; n += 3) {
+    check(static_cast<double>(n) / 1000, 2);
+    check(static_cast<double>(n) / 1000, 3);
+  }
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;  // [0, 1)
+    const double x = (i % 2 == 0 ? 1 : -1) * unit * std::pow(10.0, i % 40 - 20);
+    check(x, i % 7);
+  }
+}
+
 TEST(FormatTest, Conversions) {
   struct Case {
     const char* fmt;

@@ -14,6 +14,9 @@
 
 #include "chart/IndicatorParams.h"
 #include "core/Stock.h"
+#include "core/StockCode.h"
+#include "platform/gfx/CairoCanvas.h"
+#include "platform/gfx/Form.h"
 #include "quote/DataManager.h"
 #include "quote/ListHelpers.h"
 #include "quote/LogicCaches.h"
@@ -288,6 +291,159 @@ TEST_F(StockDataGridTest, DeferredRowsHoldWhatAWholeFillWrites) {
         ASSERT_EQ(RowDump(*unread, r), RowDump(*read, r)) << "column " << col << " row " << r;
       }
     }
+  }
+}
+
+// A click on the header of a number column sorts a list whose rows nothing
+// has read yet by the numbers their cells would show, without writing their
+// texts: the same order as the list whose rows were all written first,
+// both ways, with ties (equal records, prices equal once rounded), "---"
+// cells, suspended stocks, negative changes and three-decimal prices. The
+// page the sort brings up and the last rows scrolled into view show the
+// same texts in both.
+TEST_F(StockDataGridTest, AHeaderClickSortsUnreadRowsAsTheWrittenList) {
+  struct KeptMarks {
+    KeptMarks() { SetKeepTextMarks(true); }
+    ~KeptMarks() { SetKeepTextMarks(false); }
+  } kept_marks;
+  struct Day {
+    const char* code;
+    int32_t pc, open, high, low, close;
+    int64_t volume;
+    double amount;
+    int32_t mid_start, mid_price, short_price, level, stars;
+  };
+  const Day days[] = {
+      {"600001", 10000, 10000, 10050, 9990, 10004, 1200, 1.2e7, 20240101, 9000, 100, 5, 3},
+      {"600002", 10000, 10000, 10050, 9990, 10004, 1200, 1.2e7, 20240101, 9000, 100, 5, 3},  // the same
+      {"600003", 10000, 9995, 10051, 9994, 10001, 1200, 1.2e7, 20240101, 9004, 104, 15, 0},  // 10.00 once rounded
+      {"600004", 10000, 10005, 10055, 9985, 10005, 900, 9e6, 20240102, 9005, 105, 25, -1},   // 10.01
+      {"600005", 10000, 0, 0, 0, 0, 0, 0, 20240103, 0, 0, 0, 0},                             // suspended
+      {"600006", 0, 5000, 5100, 4900, 5010, 300, 1.5e6, 0, -500, -1, 11, 2},                 // no previous close
+      {"000007", 12000, 11900, 12000, 10800, 10800, 88000, 9.5e8, 20231231, 12500, -250, 1, 0},  // down 10 %
+      {"000008", 1000000, 999990, 1000001, 999990, 999999, 1, 999.0, 20240104, 1, 2, 20, 5},    // -0.0001 %
+      {"900901", 10000, 10004, 10004, 10004, 10004, 1200, 1.2e7, 20240101, 9004, 104, 10, 1},   // three decimals
+      {"900902", 10000, 10001, 10001, 10001, 10001, 1200, 1.2e7, 20240101, 9001, 101, 9, 0},
+  };
+  std::vector<std::unique_ptr<TStock>> stocks;
+  TStockPtrList list;
+  auto add = [&](const char* code, const Day* day) {
+    stocks.push_back(std::make_unique<TStock>(code, 0));
+    TStock& s = *stocks.back();
+    s.SetName(std::string("股") + code);
+    if (day != nullptr) {
+      RDataRecord_STK_DAY* d = s.AppendDay(s.Code(), 20240628);
+      d->base = {};
+      d->base.prev_close = day->pc;
+      d->base.open = day->open;
+      d->base.high = day->high;
+      d->base.low = day->low;
+      d->base.close = day->close;
+      d->base.volume = day->volume;
+      d->base.amount = day->amount;
+      d->zx[0] = day->mid_start;
+      d->zx[1] = day->mid_price;
+      d->zx[2] = day->mid_price + 10;
+      d->zx[3] = day->mid_price - 10;
+      d->zx[4] = day->level % 2 == 0 ? kBuySignalValue : kSellSignalValue;
+      d->zx[5] = day->stars;
+      d->dx[1] = day->short_price;
+      d->dx[2] = -day->short_price;
+      d->dx[5] = -day->stars;
+      d->level[1] = day->level;
+      d->level[2] = day->stars;
+    }
+    list.push_back(&s);
+  };
+  for (const Day& d : days) add(d.code, &d);
+  add("600009", nullptr);  // no records: "---"
+  add("000010", nullptr);
+  // Many more in a narrow range, for ties after rounding.
+  for (int i = 0; i < 40; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "6%05d", 100 + i);
+    Day d = days[0];
+    d.close = 9990 + (i * 7) % 23;
+    d.open = 10000 - (i * 5) % 17;
+    d.low = std::min(d.open, d.close);
+    d.volume = 100 * (i % 4);
+    d.amount = 1000.0 * (i % 3);
+    d.mid_price = -(i % 6) * 3;
+    d.level = i % 22;
+    d.stars = i % 3;
+    add(code, &d);
+  }
+  // Both lists on one form, the written one below the unread one.
+  TForm form;
+  form.SetBounds(0, 0, 1000, 740);
+  const std::vector<std::vector<int>> column_sets = {
+      {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 56},
+      {0, 1, 2, 11, 12, 13, 14, 15, 16, 18, 27},
+      {0, 1, 2, 19, 21, 22, 23, 24, 26, 28},
+  };
+  for (const std::vector<int>& kinds : column_sets) {
+    SCOPED_TRACE(kinds[3]);
+    const int style = AddStyle(kinds);
+    TStockColligateGrid unread, written;
+    int top = 0;
+    for (TStockColligateGrid* g : {&unread, &written}) {
+      g->SetStyle(test::GridColours());
+      g->SetGridStyle(style);
+      g->SetParent(&form);
+      g->SetAlign(TAlign::kNone);
+      g->GetGridControl()->SetBounds(0, top, 1000, 360);
+      g->SetStockList(&list);
+      top += 370;
+    }
+    written.Cells.WriteDeferredRows();
+    form.Show();
+    loop_.ProcessMessages();
+    const int rows = unread.GetDataRowCount();
+    // The texts painted in a list's area, at their places in it.
+    auto shown = [&form](const TStockColligateGrid& g) {
+      const TDrawGridEx& c = *g.GetGridControl();
+      std::vector<std::string> out;
+      for (const TextMark& m : BitmapTextMarks(form.Surface())) {
+        if (m.rect.top < c.Top() || m.rect.top >= c.Top() + c.Height()) continue;
+        out.push_back(std::to_string(m.rect.left) + "," + std::to_string(m.rect.top - c.Top()) + " " + m.text);
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    auto codes = [](const TStockColligateGrid& g) {
+      std::vector<std::string> out;
+      for (int r = 1; r < g.GetRowCount(); ++r) out.push_back(g.GetRowCode(r));
+      return out;
+    };
+    for (int col = 3; col < static_cast<int>(kinds.size()); ++col) {
+      SCOPED_TRACE(col);
+      for (int click = 0; click < 2; ++click) {  // ascending, then descending
+        for (TStockColligateGrid* g : {&unread, &written}) {
+          const TDrawGridEx& c = *g->GetGridControl();
+          const TRect r = c.CellRect(col, 0);
+          const TPoint p = c.ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+          (void)screen_.Click(p.x, p.y);
+        }
+        loop_.ProcessMessages();
+        ASSERT_EQ(unread.SortColumn(), col);
+        ASSERT_EQ(codes(unread), codes(written)) << "click " << click;
+        EXPECT_EQ(shown(unread), shown(written)) << "click " << click;
+        // Of the rows nothing painted, the sort wrote no text.
+        int texts = 0;
+        for (int r = 0; r < rows; ++r) texts += !unread.Cells.PeekCell(r, col)->Text.empty();
+        EXPECT_EQ(texts, rows - unread.Cells.DeferredRowCount()) << "click " << click;
+      }
+    }
+    // The last rows scrolled into view.
+    for (TStockColligateGrid* g : {&unread, &written}) {
+      g->SetFocus();
+      ASSERT_TRUE(screen_.PressKey(kVkEnd, kSsCtrl));
+    }
+    loop_.ProcessMessages();
+    EXPECT_GT(unread.GetGridControl()->TopRow(), rows / 2);
+    EXPECT_EQ(shown(unread), shown(written));
+    for (int r = 0; r < rows; ++r) ASSERT_EQ(RowDump(unread, r), RowDump(written, r)) << r;
+    form.Hide();
   }
 }
 
