@@ -23,6 +23,29 @@ namespace {
 
 inline uint32_t Px(TColor c) { return ColorToPixel(ResolveColor(c)); }
 
+// Lines as the text breaks them, unbounded: no width or height, no
+// ellipsis, left aligned (one paragraph when `single_paragraph`).
+void SetUnboundedLines(PangoLayout* layout, bool single_paragraph) {
+  pango_layout_set_single_paragraph_mode(layout, single_paragraph);
+  pango_layout_set_width(layout, -1);
+  pango_layout_set_height(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+}
+
+// Sets a layout's text; invalid UTF-8 is mended first (the shaper would
+// complain about it on every call).
+void SetLayoutText(PangoLayout* layout, std::string_view text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+  }
+}
+
 void SetSource(cairo_t* cr, TColor color) {
   TColor c = ResolveColor(color);
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -234,19 +257,8 @@ struct CairoCanvas::Impl {
     PangoLayout* l = pango_layout_new(pango_layout_get_context(layout));
     pango_layout_set_font_description(l, pango_layout_get_font_description(layout));
     pango_layout_set_attributes(l, pango_layout_get_attributes(layout));
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-      pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
-    } else {
-      gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-      pango_layout_set_text(l, valid, -1);
-      g_free(valid);
-    }
-    pango_layout_set_single_paragraph_mode(l, true);
-    pango_layout_set_width(l, -1);
-    pango_layout_set_height(l, -1);
-    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
+    SetLayoutText(l, text);
+    SetUnboundedLines(l, true);
     kept.emplace(kept_key, l);
     return l;
   }
@@ -402,28 +414,16 @@ struct CairoCanvas::Impl {
     }
   }
 
-  // Sets the layout's text; invalid UTF-8 is mended first (the shaper would
-  // complain about it on every call).
+  // Sets the layout's text (SetLayoutText).
   void SetText(std::string_view text, bool single_paragraph) {
     // The layout's setters below keep its lines when nothing changes; setting
     // the same text again would shape it anew.
     if (!text_set || text != text_now) {
-      if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-      } else {
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        pango_layout_set_text(layout, valid, -1);
-        g_free(valid);
-      }
+      SetLayoutText(layout, text);
       text_now.assign(text);
       text_set = true;
     }
-    pango_layout_set_single_paragraph_mode(layout, single_paragraph);
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_height(layout, -1);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    SetUnboundedLines(layout, single_paragraph);
   }
 
   // Draws the shared layout, or the one given, with its top-left at (x, y),

@@ -53,6 +53,19 @@ class PushFocusDesktopTest : public e2e::DesktopTest {
     return false;
   }
 
+  // The program's note box (a window titled as the program, other than the
+  // main window), "" when none came within a step's limit.
+  std::string WaitNote(const std::string& main_id) {
+    std::string note;
+    (void)Until([&] {
+      for (const std::string& id : ShownWindows(kProgramTitle)) {
+        if (id != main_id) note = id;
+      }
+      return !note.empty();
+    });
+    return note;
+  }
+
   void Run(bool window_manager);
 };
 
@@ -105,13 +118,8 @@ void PushFocusDesktopTest::Run(bool window_manager) {
       << FocusWindow();
   ASSERT_EQ(Xdo({"key", "Return"}).status, 0);
   ASSERT_EQ(Xdo({"key", "Insert"}).status, 0);
-  std::string note;
-  EXPECT_TRUE(Until([&] {
-    for (const std::string& id : ShownWindows(kProgramTitle)) {
-      if (id != main_id) note = id;
-    }
-    return !note.empty();
-  })) << "no note that the stock joined 自选股";
+  const std::string note = WaitNote(main_id);
+  EXPECT_FALSE(note.empty()) << "no note that the stock joined 自选股";
   (void)Shot("root", "typed", screen);
   if (!note.empty()) {
     ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
@@ -204,13 +212,8 @@ TEST_F(PushFocusDesktopTest, AfterAReLoginTheKeysGoToTheMainWindow) {
   ASSERT_EQ(Xdo({"type", "--delay", "100", "600000"}).status, 0);
   ASSERT_EQ(Xdo({"key", "Return"}).status, 0);
   ASSERT_EQ(Xdo({"key", "Insert"}).status, 0);
-  std::string note;
-  EXPECT_TRUE(Until([&] {
-    for (const std::string& id : ShownWindows(kProgramTitle)) {
-      if (id != main_id) note = id;
-    }
-    return !note.empty();
-  })) << "no note that the stock joined 自选股: the keyboard is on " << FocusWindow();
+  const std::string note = WaitNote(main_id);
+  EXPECT_FALSE(note.empty()) << "no note that the stock joined 自选股: the keyboard is on " << FocusWindow();
   if (!note.empty()) {
     ASSERT_NO_FATAL_FAILURE(Keys(note, {"Return"}));
   }

@@ -19,6 +19,22 @@ namespace {
 
 constexpr TColor kBack = kColorWhite;
 
+// A font face the text tests draw in, black on a clear brush.
+struct Face {
+  const char* name;
+  int height;
+  bool bold;
+  bool underline;
+};
+void UseFace(Canvas& cv, const Face& f) {
+  cv.SetFontName(f.name);
+  cv.SetFontHeight(f.height);
+  cv.SetFontBold(f.bold);
+  cv.SetFontUnderline(f.underline);
+  cv.SetFontColor(kColorBlack);
+  cv.SetBrushStyle(BrushStyle::kClear);
+}
+
 // Draws on a fresh white bitmap, saves it as PNG and returns what the file
 // holds, so every probe checks the picture a person would see.
 TBitmap Render(int w, int h, const std::function<void(Canvas&)>& draw) {
@@ -231,26 +247,13 @@ TEST(CairoCanvasTest, TextWithSolidBrushFillsItsCell) {
 // same pixels, in every face the program's lists use, for number texts and
 // for texts that leave the short way.
 TEST(CairoCanvasTest, NumbersDrawAsPangoLaysThemOut) {
-  struct Face {
-    const char* name;
-    int height;
-    bool bold;
-    bool underline;
-  };
   const Face faces[] = {{"宋体", 12, false, false}, {"宋体", 16, true, false}, {"Arial", 13, false, false},
                         {"微软雅黑", 20, false, false}, {"宋体", 12, false, true}};
   const char* texts[] = {"0", "12.34", "-0.05%", "+1,234,567", "10:30", "2024/01/02", " 9 ", "1.1.1",
                          "--", "5%", "11111111", "12.34万", "ABC 12", "3.14e5"};
   for (const Face& f : faces) {
     for (const char* text : texts) {
-      auto setup = [&](Canvas& cv) {
-        cv.SetFontName(f.name);
-        cv.SetFontHeight(f.height);
-        cv.SetFontBold(f.bold);
-        cv.SetFontUnderline(f.underline);
-        cv.SetFontColor(kColorBlack);
-        cv.SetBrushStyle(BrushStyle::kClear);
-      };
+      auto setup = [&](Canvas& cv) { UseFace(cv, f); };
       TSize ext, drawn;
       TBitmap by_glyphs(200, 40, kBack), by_pango(200, 40, kBack), in_rect(200, 40, kBack);
       {
@@ -293,12 +296,6 @@ TEST(CairoCanvasTest, NumbersDrawAsPangoLaysThemOut) {
 // face, after a face change or a mnemonic's underline, a text draws as a
 // fresh canvas lays it out.
 TEST(CairoCanvasTest, TextsShownAgainDrawAsAFreshLayoutDoes) {
-  struct Face {
-    const char* name;
-    int height;
-    bool bold;
-    bool underline;
-  };
   const Face faces[] = {{"宋体", 12, false, false}, {"宋体", 12, true, false}, {"宋体", 16, false, false},
                         {"宋体", 12, false, true},  {"Arial", 13, false, false}};
   const char* texts[] = {"浦发银行", "上证指数", "ABC 12", "12.34万", "银行"};
@@ -307,14 +304,7 @@ TEST(CairoCanvasTest, TextsShownAgainDrawAsAFreshLayoutDoes) {
   for (int round = 0; round < 2; ++round) {
     for (const Face& f : faces) {
       for (const char* text : texts) {
-        auto setup = [&](Canvas& cv) {
-          cv.SetFontName(f.name);
-          cv.SetFontHeight(f.height);
-          cv.SetFontBold(f.bold);
-          cv.SetFontUnderline(f.underline);
-          cv.SetFontColor(kColorBlack);
-          cv.SetBrushStyle(BrushStyle::kClear);
-        };
+        auto setup = [&](Canvas& cv) { UseFace(cv, f); };
         kc.SetBrushStyle(BrushStyle::kSolid);
         kc.SetBrushColor(kBack);
         kc.FillRect({0, 0, 200, 40});
