@@ -194,7 +194,7 @@ class TGridData {
   static constexpr uint8_t kDeferred = 1;
   static constexpr uint8_t kOutOfDate = 2;
   mutable std::vector<uint8_t> deferred_;
-  mutable std::vector<TColumnSet> fresh_;
+  std::vector<TColumnSet> fresh_;
   TPartFiller part_fill_;
   mutable int deferred_count_ = 0;
   std::vector<int> deferred_source_;
