@@ -137,6 +137,11 @@ void BM_ListPush100Shown(benchmark::State& state) {
     b.Push(true);
     b.form.UpdateSurface();
   }
+  // The columns on screen: a pushed row on screen is written in these.
+  const TDrawGridEx& g = *b.grid.GetGridControl();
+  int shown = 0;
+  for (int col = 0; col < g.ColCount(); ++col) shown += g.CellRect(col, 0).right > g.CellRect(col, 0).left;
+  state.counters["columns_shown"] = shown;
   state.SetItemsProcessed(state.iterations() * kPushed);
 }
 BENCHMARK(BM_ListPush100Shown)->Unit(benchmark::kMicrosecond);
