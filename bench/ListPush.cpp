@@ -7,6 +7,9 @@
 //    shown ones written again and repainted);
 //  - BM_ListPush100Shown: the worst case, all 100 pushed stocks on screen
 //    (the 30-odd rows shown, each pushed three times in the batch);
+//  - BM_ListPush100ShownRead: as Shown, then every cell of the shown rows
+//    read (an export or a sort after each push writes what the push left
+//    for later: the columns off screen);
 //  - BM_ListPush100WholeRefill: what a push cost before, every row written
 //    again and the whole grid repainted;
 //  - BM_ListPushMarket: a push of every one of the 5,000 stocks, as the
@@ -28,6 +31,7 @@
 #include "platform/gfx/Screen.h"
 #include "quote/QuoteStores.h"
 #include "quote/RealTimeData.h"
+#include "views/GridData.h"
 #include "views/GridDrawEx.h"
 #include "views/RealTimeGrid.h"
 
@@ -133,9 +137,29 @@ void BM_ListPush100Shown(benchmark::State& state) {
     b.Push(true);
     b.form.UpdateSurface();
   }
+  // The columns on screen: a pushed row on screen is written in these.
+  const TDrawGridEx& g = *b.grid.GetGridControl();
+  int shown = 0;
+  for (int col = 0; col < g.ColCount(); ++col) shown += g.CellRect(col, 0).right > g.CellRect(col, 0).left;
+  state.counters["columns_shown"] = shown;
   state.SetItemsProcessed(state.iterations() * kPushed);
 }
 BENCHMARK(BM_ListPush100Shown)->Unit(benchmark::kMicrosecond);
+
+void BM_ListPush100ShownRead(benchmark::State& state) {
+  PushBench b;
+  const TGridData& cells = b.grid.Cells;
+  for (auto _ : state) {
+    b.Push(true);
+    b.form.UpdateSurface();
+    const int top = b.grid.GetGridControl()->TopRow() - 1;
+    for (int r = top; r < top + b.grid.GetGridControl()->VisibleRowCount(); ++r) {
+      for (int c = 0; c < cells.ColCount(); ++c) benchmark::DoNotOptimize(cells.Cell(r, c)->Text.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPushed);
+}
+BENCHMARK(BM_ListPush100ShownRead)->Unit(benchmark::kMicrosecond);
 
 void BM_ListPush100WholeRefill(benchmark::State& state) {
   PushBench b;

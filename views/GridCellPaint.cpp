@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "core/Log.h"
 #include "platform/gfx/Canvas.h"
@@ -63,7 +64,9 @@ void TGrid_Cell::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& re
   // What the window's background erase leaves under a cell painted nothing.
   // A data cell's text fills its text rectangle (PaintDataCell), and its
   // grid lines the rest: then nothing is filled twice.
-  if (header || on_draw_cell_text_ || GetCellData(grid_row, DataColumn(col)) == nullptr) {
+  // Cells are read as a reader reads them (const): a row out of date writes
+  // only what a paint needs.
+  if (header || on_draw_cell_text_ || std::as_const(*this).GetCellData(grid_row, DataColumn(col)) == nullptr) {
     canvas.SetBrushColor(g->Color());
     canvas.FillRect(rect);
   }
@@ -182,7 +185,7 @@ void TGrid_Cell::FitColumnsToTexts(int min_width) {
 
 void TGrid_Cell::PaintDataCell(Canvas& canvas, int col, int grid_row, const TRect& text_rect, TGridDrawState state) {
   const int c = DataColumn(col);
-  const TCellData* cell = GetCellData(grid_row, c);
+  const TCellData* cell = std::as_const(*this).GetCellData(grid_row, c);
   if (cell == nullptr) return;  // empty table, a row or column outside it
   TColor back = style_.GridBackColor;
   if (cell->Flags & kCellOwnBackColor) back = cell->BackColor;

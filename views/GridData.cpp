@@ -21,13 +21,47 @@ void TGridData::Clear() {
 }
 
 void TGridData::ForgetDeferredRows() {
-  if (deferred_count_ == 0 && !fill_) return;
+  if (deferred_count_ == 0 && !fill_ && !part_fill_) return;
   deferred_.clear();
   deferred_count_ = 0;
   deferred_source_.clear();
   fill_ = nullptr;
   keys_ = nullptr;
   written_ahead_.clear();
+  part_fill_ = nullptr;
+  fresh_.clear();
+}
+
+void TGridData::KeepRowsWith(TPartFiller fill) {
+  ForgetDeferredRows();
+  // A set holds 64 columns: a wider table keeps no part filler.
+  if (!fill || col_count_ > 64) return;
+  part_fill_ = std::move(fill);
+  fresh_.assign(rows_.size(), 0);
+}
+
+void TGridData::MarkOutOfDate(int row) {
+  if (!part_fill_ || row < 0 || row >= RowCount()) return;
+  if (deferred_count_ == 0) deferred_.assign(rows_.size(), 0);
+  if (deferred_[row] == 0) {
+    deferred_[row] = kOutOfDate;
+    ++deferred_count_;
+  }
+  fresh_[static_cast<size_t>(row)] = 0;
+}
+
+void TGridData::WriteRowPart(int row, TColumnSet cols) {
+  if (!part_fill_ || row < 0 || row >= RowCount()) return;
+  if (deferred_count_ == 0 || deferred_[row] == 0) {
+    part_fill_(row, SourceOf(row), cols);
+    return;
+  }
+  // Unflagged while the filler writes through the table; still out of date
+  // in the columns it did not write.
+  deferred_[row] = 0;
+  part_fill_(row, SourceOf(row), cols);
+  deferred_[row] = kOutOfDate;
+  fresh_[static_cast<size_t>(row)] |= cols;
 }
 
 void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead, TKeyFiller keys) {
@@ -35,7 +69,7 @@ void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead, TKeyF
   if (!fill || rows_.empty()) return;
   fill_ = std::move(fill);
   keys_ = std::move(keys);
-  deferred_.assign(rows_.size(), 1);
+  deferred_.assign(rows_.size(), kDeferred);
   deferred_count_ = RowCount();
   std::erase_if(written_ahead, [this](int c) { return c < 0 || c >= col_count_; });
   written_ahead_ = std::move(written_ahead);
@@ -44,9 +78,15 @@ void TGridData::DeferRows(TRowFiller fill, std::vector<int> written_ahead, TKeyF
 void TGridData::WriteDeferredRow(int row) const {
   // Cleared first: the filler reads and writes the row through the table.
   const int source = SourceOf(row);
+  const uint8_t kind = deferred_[row];
   deferred_[row] = 0;
   if (--deferred_count_ == 0) deferred_.clear();
-  fill_(row, source, -1);
+  if (kind == kOutOfDate) {
+    // The columns written since the mark stay as they are.
+    part_fill_(row, source, ~fresh_[static_cast<size_t>(row)]);
+  } else {
+    fill_(row, source, -1);
+  }
 }
 
 bool TGridData::WrittenAhead(int col) const {
@@ -61,7 +101,7 @@ void TGridData::WriteDeferredColumn(int col) {
     // deferred after: its other cells are as the reset left them.
     deferred_[row] = 0;
     fill_(row, SourceOf(row), col);
-    deferred_[row] = 1;
+    deferred_[row] = kDeferred;
   }
   written_ahead_.push_back(col);
 }
@@ -129,7 +169,7 @@ void TGridData::Resize(int rows) {
   if (rows < RowCount()) rows_.resize(rows);
   for (size_t r = 0; r < rows_.size(); ++r) {
     TRowData& row = *rows_[r];
-    if (r < untouched.size() && untouched[r] != 0) {
+    if (r < untouched.size() && untouched[r] == kDeferred) {
       for (int c : ahead) ResetCell(row[static_cast<size_t>(c)]);
       continue;
     }
@@ -150,10 +190,9 @@ int TGridData::AddRow() {
   auto row = std::make_unique<TRowData>(col_count_);
   for (TCellData& cell : *row) ResetCell(cell);
   rows_.push_back(std::move(row));
-  if (deferred_count_ > 0) {
-    deferred_.push_back(0);
-    if (!deferred_source_.empty()) deferred_source_.push_back(RowCount() - 1);
-  }
+  if (deferred_count_ > 0) deferred_.push_back(0);
+  if (!deferred_source_.empty()) deferred_source_.push_back(RowCount() - 1);
+  if (part_fill_) fresh_.push_back(0);
   return RowCount() - 1;
 }
 
@@ -163,8 +202,9 @@ TCellData* TGridData::Cell(int row, int col) {
 }
 
 const TCellData* TGridData::Cell(int row, int col) const {
-  // A column written ahead holds what the row's fill would write there.
-  if (deferred_count_ > 0 && WrittenAhead(col)) return PeekCell(row, col);
+  // A column written ahead holds what the row's fill would write there, as
+  // does a column of an out-of-date row written since its mark.
+  if (deferred_count_ > 0 && row >= 0 && row < RowCount() && ReadsAsStored(row, col)) return PeekCell(row, col);
   const TRowData* r = Row(row);
   return r != nullptr && col >= 0 && col < static_cast<int>(r->size()) ? &(*r)[col] : nullptr;
 }
@@ -323,13 +363,15 @@ void TGridData::SortRows(int col, uint8_t direction) {
   const int n = RowCount();
   if (n < 2 || col < 0 || col >= col_count_) return;
   if (direction != kSortAscending && direction != kSortDescending) return;
+  // Rows kept by a part filler are written first: they sort by their cells.
+  if (part_fill_) WriteDeferredRows();
   auto take_order = [this, n](const auto& entries) {
-    if (deferred_count_ > 0) {
+    if (deferred_count_ > 0 || part_fill_) {
       if (deferred_source_.empty()) {
         deferred_source_.resize(static_cast<size_t>(n));
         std::iota(deferred_source_.begin(), deferred_source_.end(), 0);
       }
-      TakeOrder(deferred_, entries);
+      if (deferred_count_ > 0) TakeOrder(deferred_, entries);
       TakeOrder(deferred_source_, entries);
     }
     TakeOrder(rows_, entries);

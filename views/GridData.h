@@ -16,6 +16,13 @@
 // A refill
 // (Resize) resets of a row still deferred only the cells written ahead: the
 // rest are still as the last reset left them.
+//
+// A list whose rows change one by one (live quotes) keeps its rows written
+// and marks a changed row out of date instead (KeepRowsWith, MarkOutOfDate):
+// its part filler writes the row again when it is read, as a deferred row.
+// WriteRowPart writes some columns of such a row at once (those on screen)
+// and leaves the others out of date: a reader of one of those (a sort, an
+// export, a column scrolled into view) gets them written first.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,12 @@ struct TCellData {
 };
 
 constexpr uint8_t kCellOwnBackColor = 0x1;
+
+// A set of data columns: bit c for column c. Columns from 64 on are never in
+// a set, so a row part never covers them.
+using TColumnSet = uint64_t;
+constexpr TColumnSet kAllColumns = ~TColumnSet{0};
+constexpr TColumnSet ColumnBit(int col) { return col >= 0 && col < 64 ? TColumnSet{1} << col : 0; }
 
 // What a sort reads of a cell: its SortKind and, for kind 1, the number its
 // Text reads as (0 when none), for kind 2 its Value.
@@ -96,12 +109,29 @@ class TGridData {
   // text, or keys it does not know), and the sort writes the column.
   using TKeyFiller = std::function<bool(int col, std::span<const int> sources, std::span<TSortKey> keys)>;
   void DeferRows(TRowFiller fill, std::vector<int> written_ahead = {}, TKeyFiller keys = {});
-  // Writes every row still deferred, in row order.
+  // Writes every row still deferred or out of date, in row order.
   void WriteDeferredRows() const;
+  // Rows deferred or out of date, partly or wholly.
   int DeferredRowCount() const { return deferred_count_; }
 
+  // Writes the columns `cols` of table row `row` as the fill's row `source`
+  // (as TRowFiller): each of those cells reset first, then written as the
+  // whole row's write writes it; through the table.
+  using TPartFiller = std::function<void(int row, int source, TColumnSet cols)>;
+  // The rows as they are now are written; from now on MarkOutOfDate and
+  // WriteRowPart rewrite them with fill. Forgets DeferRows's filler and
+  // deferred rows; Resize, Clear and SetColCount forget fill.
+  void KeepRowsWith(TPartFiller fill);
+  // Row `row` no longer holds what the filler writes: it is written again
+  // when read (Row, Cell, ReadColumn, a sort, WriteDeferredRows). Nothing
+  // without a part filler or outside the table.
+  void MarkOutOfDate(int row);
+  // Writes the columns `cols` of row `row` now; a row out of date stays so
+  // in its other columns, which are written when one of them is read.
+  void WriteRowPart(int row, TColumnSet cols);
+
   // nullptr outside the table. Reading a deferred row writes it, but for
-  // the const Cell of a column written ahead.
+  // the const Cell of a column written ahead or written by WriteRowPart.
   TRowData* Row(int row) {
     if (row < 0 || row >= RowCount()) return nullptr;
     if (deferred_count_ > 0 && deferred_[row] != 0) WriteDeferredRow(row);
@@ -122,6 +152,9 @@ class TGridData {
                ? &(*rows_[row])[col]
                : nullptr;
   }
+  // The row object as stored (its identity: rows move in a sort), without
+  // writing it; nullptr outside the table.
+  const TRowData* PeekRow(int row) const { return row >= 0 && row < RowCount() ? rows_[row].get() : nullptr; }
 
   // Sorts the rows by data column col, direction kSortAscending or
   // kSortDescending, with the grid's quicksort: not stable, and rows with
@@ -139,6 +172,12 @@ class TGridData {
   void ForgetDeferredRows();
   int SourceOf(int row) const { return deferred_source_.empty() ? row : deferred_source_[row]; }
   bool WrittenAhead(int col) const;
+  // A cell a const read takes as stored: a column written ahead, or one an
+  // out-of-date row has fresh.
+  bool ReadsAsStored(int row, int col) const {
+    return WrittenAhead(col) ||
+           (deferred_[row] == kOutOfDate && (fresh_[static_cast<size_t>(row)] & ColumnBit(col)) != 0);
+  }
   // Writes column col of every row still deferred (it stays deferred).
   void WriteDeferredColumn(int col);
   // The keys of column col by table row, from the cells of the written rows
@@ -150,7 +189,13 @@ class TGridData {
   std::vector<std::unique_ptr<TRowData>> rows_;
   // Deferred rows: a flag per row, by index, and their filler; once a sort
   // moved rows, the filler's row of each (empty: the row's own index).
+  // kDeferred: never written (DeferRows); kOutOfDate: written, then marked,
+  // with fresh_ the columns written since (the part filler writes the rest).
+  static constexpr uint8_t kDeferred = 1;
+  static constexpr uint8_t kOutOfDate = 2;
   mutable std::vector<uint8_t> deferred_;
+  std::vector<TColumnSet> fresh_;
+  TPartFiller part_fill_;
   mutable int deferred_count_ = 0;
   std::vector<int> deferred_source_;
   TRowFiller fill_;

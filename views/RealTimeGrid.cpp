@@ -93,45 +93,60 @@ void TRealTimeBaseGrid::TopLeftChanged() {
   Redraw();
 }
 
-void TRealTimeBaseGrid::WriteBasics(int row, const TStock& stock) {
-  SetCodeCell(row, 1, stock.CodeText());
-  SetNameCell(row, 2, stock.Name(), stock.CodeText());
-  for (int col = 3; col < GetColCount(); ++col) SetNumberCellC(row, col, kCellRight, kNoValueText);
-  for (int col : {10, 22, 23, 24, 25}) SetValueCellC(row, col, kCellRight, 0, kNoValueText);
+void TRealTimeBaseGrid::WriteBasics(int row, const TStock& stock, TColumnSet cols) {
+  auto in = [cols](int col) { return (cols & ColumnBit(col)) != 0; };
+  if (in(1)) SetCodeCell(row, 1, stock.CodeText());
+  if (in(2)) SetNameCell(row, 2, stock.Name(), stock.CodeText());
+  for (int col = 3; col < GetColCount(); ++col) {
+    if (in(col)) SetNumberCellC(row, col, kCellRight, kNoValueText);
+  }
+  for (int col : {10, 22, 23, 24, 25}) {
+    if (in(col)) SetValueCellC(row, col, kCellRight, 0, kNoValueText);
+  }
 }
 
-void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q) {
+void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q, TColumnSet cols) {
+  auto in = [cols](int col) { return (cols & ColumnBit(col)) != 0; };
   const int32_t code = stock.Code();
   const std::string format(PriceFormatOfCode(code));
   const int32_t pc = q.prev_close;
-  SetPriceCell(row, 3, format, pc, q.open);
-  SetPriceCell(row, 4, format, pc, q.high);
-  SetPriceCell(row, 5, format, pc, q.low);
-  SetPriceCell(row, 6, format, pc, q.last);
-  SetChangeCell(row, 7, format, pc, q.last);
-  SetChangePercentCell(row, 8, pc, q.last);
-  SetVolumeCell(row, 10, VolumeToLots(code, static_cast<double>(q.volume)));
-  SetPriceCell(row, 11, format, pc, q.bids[0].price);
-  SetPriceCell(row, 12, format, pc, q.asks[0].price);
-  SetVolumeOfCodeCell(row, 13, pc, q.bids[0].price, q.bids[0].volume, code);
-  SetVolumeOfCodeCell(row, 14, pc, q.asks[0].price, q.asks[0].volume, code);
-  SetPriceCell(row, 16, format, pc, pc);
-  SetAmountCell(row, 17, static_cast<double>(q.amount), code);
-  SetAmplitudeCell(row, 18, pc, q.low, q.high);
+  if (in(3)) SetPriceCell(row, 3, format, pc, q.open);
+  if (in(4)) SetPriceCell(row, 4, format, pc, q.high);
+  if (in(5)) SetPriceCell(row, 5, format, pc, q.low);
+  if (in(6)) SetPriceCell(row, 6, format, pc, q.last);
+  if (in(7)) SetChangeCell(row, 7, format, pc, q.last);
+  if (in(8)) SetChangePercentCell(row, 8, pc, q.last);
+  if (in(10)) SetVolumeCell(row, 10, VolumeToLots(code, static_cast<double>(q.volume)));
+  if (in(11)) SetPriceCell(row, 11, format, pc, q.bids[0].price);
+  if (in(12)) SetPriceCell(row, 12, format, pc, q.asks[0].price);
+  if (in(13)) SetVolumeOfCodeCell(row, 13, pc, q.bids[0].price, q.bids[0].volume, code);
+  if (in(14)) SetVolumeOfCodeCell(row, 14, pc, q.asks[0].price, q.asks[0].volume, code);
+  if (in(16)) SetPriceCell(row, 16, format, pc, pc);
+  if (in(17)) SetAmountCell(row, 17, static_cast<double>(q.amount), code);
+  if (in(18)) SetAmplitudeCell(row, 18, pc, q.low, q.high);
   const uint8_t group = stock.MarketGroup();
   if (stock.IsIndexKind(1) || group == 4 || group == 5 || group == 6) return;
-  SetAveragePriceCell(row, 15, format, static_cast<double>(q.volume), static_cast<double>(q.amount), pc, code);
-  SetNumberCellC(row, 19, kCellRight, FormatFloatOrDash("%.2f", stock.TurnoverRate(static_cast<double>(q.volume))));
-  SetFloatCell(row, 20, "%.2f", BidAskRatio(Levels(q.bids), Levels(q.asks)), q.last);
-  SetFloatCell(row, 21, "", static_cast<double>(BidAskDifference(code, Levels(q.bids), Levels(q.asks))), q.last);
+  if (in(15)) {
+    SetAveragePriceCell(row, 15, format, static_cast<double>(q.volume), static_cast<double>(q.amount), pc, code);
+  }
+  if (in(19)) {
+    SetNumberCellC(row, 19, kCellRight, FormatFloatOrDash("%.2f", stock.TurnoverRate(static_cast<double>(q.volume))));
+  }
+  if (in(20)) SetFloatCell(row, 20, "%.2f", BidAskRatio(Levels(q.bids), Levels(q.asks)), q.last);
+  if (in(21)) {
+    SetFloatCell(row, 21, "", static_cast<double>(BidAskDifference(code, Levels(q.bids), Levels(q.asks))), q.last);
+  }
 }
 
-void TRealTimeBaseGrid::WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q) {
-  if (!(stock.IsAShare() || stock.IsBShare() || stock.IsChiNext())) return;
+void TRealTimeBaseGrid::WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q, TColumnSet cols) {
+  constexpr int kFirst = 22;
+  constexpr TColumnSet kCompany = ((TColumnSet{1} << kCompanyColumns) - 1) << kFirst;
+  if ((cols & kCompany) == 0 || !(stock.IsAShare() || stock.IsBShare() || stock.IsChiNext())) return;
   double price = LatestDayPrice(stock);
   if (q != nullptr) price = q->last != 0 ? q->last : q->prev_close;
-  static constexpr int kCols[kCompanyColumns] = {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
-  WriteCompanyCells(row, stock, price, kCols);
+  int at[kCompanyColumns];
+  for (int i = 0; i < kCompanyColumns; ++i) at[i] = (cols & ColumnBit(kFirst + i)) != 0 ? kFirst + i : -1;
+  WriteCompanyCells(row, stock, price, at);
 }
 
 // ---- TStockRealTimeGrid ---------------------------------------------------------------------
@@ -162,11 +177,26 @@ void TStockRealTimeGrid::LoadLayout() {
   AutoFitColumn(2);
 }
 
-void TStockRealTimeGrid::WriteRow(int row, const TStock& stock) {
-  WriteBasics(row, stock);
+void TStockRealTimeGrid::WriteRow(int row, const TStock& stock, TColumnSet cols) {
+  WriteBasics(row, stock, cols);
   RDataRecord_RT_A q;
-  if (GetRealTimeQuote(GetRealTimeData(), stock.CodeText(), q)) WriteQuote(row, stock, q);
-  WriteCompany(row, stock, q.code != 0 ? &q : nullptr);
+  if (GetRealTimeQuote(GetRealTimeData(), stock.CodeText(), q)) WriteQuote(row, stock, q, cols);
+  WriteCompany(row, stock, q.code != 0 ? &q : nullptr, cols);
+}
+
+void TStockRealTimeGrid::WriteRowPart(int row, int source, TColumnSet cols) {
+  // The row object still sits where the refill put it (a sort writes these
+  // rows first and makes the next notification refill).
+  const size_t i = static_cast<size_t>(source);
+  if (i >= filled_stocks_.size() || filled_stocks_[i] == nullptr) return;
+  TRowData* cells = Cells.Row(row);
+  if (cells == nullptr || cells != filled_rows_[i]) return;
+  Cells.DefaultFontColor = style_.GridContentColor;
+  const int n = static_cast<int>(cells->size());
+  for (int c = 0; c < n; ++c) {
+    if ((cols & ColumnBit(c)) != 0) Cells.ResetCell((*cells)[static_cast<size_t>(c)]);
+  }
+  WriteRow(row, *filled_stocks_[i], cols);
 }
 
 void TStockRealTimeGrid::FillData() {
@@ -193,8 +223,7 @@ void TStockRealTimeGrid::FillData() {
     }
   }
   std::sort(code_rows_.begin(), code_rows_.end());
-  out_of_date_.assign(n, 0);
-  out_of_date_count_ = 0;
+  Cells.KeepRowsWith([this](int row, int source, TColumnSet cols) { WriteRowPart(row, source, cols); });
   filled_list_ = stock_list_;
   filled_cols_ = Cells.ColCount();
   filled_color_ = style_.GridContentColor;
@@ -210,22 +239,27 @@ bool TStockRealTimeGrid::TableAsFilled() const {
   }
   if (GetRowCount() != static_cast<int>(n) + header_rows_) return false;
   for (size_t i = 0; i < n; ++i) {
-    if ((*stock_list_)[i] != filled_stocks_[i] || Cells.Row(static_cast<int>(i)) != filled_rows_[i]) return false;
+    if ((*stock_list_)[i] != filled_stocks_[i] || Cells.PeekRow(static_cast<int>(i)) != filled_rows_[i]) return false;
   }
   return true;
 }
 
-void TStockRealTimeGrid::MarkOutOfDate(int row) {
-  if (out_of_date_[static_cast<size_t>(row)] == 0) {
-    out_of_date_[static_cast<size_t>(row)] = 1;
-    ++out_of_date_count_;
+TColumnSet TStockRealTimeGrid::ShownColumns(const TDrawGridEx& grid) const {
+  // A column is on screen when its header cell is (the fixed ones and the
+  // scrolled part, a partly shown one included), as the grid paints them.
+  TColumnSet shown = 0;
+  for (int col = 0; col < grid.ColCount(); ++col) {
+    const TRect r = grid.CellRect(col, 0);
+    if (r.right > r.left) shown |= ColumnBit(DataColumn(col));  // the user may have moved columns
   }
-  // Only the row's shown cells are repainted.
-  if (TDrawGridEx* g = GetGridControl()) {
-    const TRect cell = g->CellRect(0, row + header_rows_);
-    if (cell.IsEmpty() || RewriteShownRow(*g, row)) return;
-    g->InvalidateRect(TRect{0, cell.top, g->ClientWidth(), cell.bottom + 1});
-  }
+  return shown;
+}
+
+void TStockRealTimeGrid::MarkOutOfDate(int row, TColumnSet shown) {
+  Cells.MarkOutOfDate(row);
+  TDrawGridEx* g = GetGridControl();
+  if (g == nullptr || g->CellRect(0, row + header_rows_).IsEmpty()) return;
+  RewriteShownRow(*g, row, shown);
 }
 
 namespace {
@@ -238,41 +272,29 @@ bool SameLook(const TCellData& a, const TCellData& b) {
 
 }  // namespace
 
-bool TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row) {
-  const size_t i = static_cast<size_t>(row);
-  const TRowData* cells = Cells.Row(row);
-  if (cells == nullptr || cells != filled_rows_[i] || filled_stocks_[i] == nullptr) return false;
-  before_.resize(cells->size());
-  std::copy(cells->begin(), cells->end(), before_.begin());  // strings keep their room
-  RefreshRow(row);
+void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown) {
+  // The shown cells as stored are what the screen shows: every write of
+  // them marks what changed, and a column scrolled into view is damaged
+  // whole.
+  const int n = Cells.ColCount();
+  before_.resize(static_cast<size_t>(n));
+  for (int c = 0; c < n; ++c) {
+    if ((shown & ColumnBit(c)) != 0) before_[static_cast<size_t>(c)] = *Cells.PeekCell(row, c);  // strings keep their room
+  }
+  Cells.WriteRowPart(row, shown);
   const int grid_row = row + header_rows_;
-  const int n = static_cast<int>(cells->size());
   for (int col = 0; col < grid.ColCount(); ++col) {
-    const int c = DataColumn(col);  // the user may have moved columns
-    if (c < 0 || c >= n || SameLook(before_[static_cast<size_t>(c)], (*cells)[static_cast<size_t>(c)])) continue;
+    const int c = DataColumn(col);
+    if (c < 0 || c >= n || (shown & ColumnBit(c)) == 0 ||
+        SameLook(before_[static_cast<size_t>(c)], *Cells.PeekCell(row, c))) {
+      continue;
+    }
     const TRect r = grid.CellRect(col, grid_row);
     if (!r.IsEmpty()) grid.InvalidateRect(TRect{r.left, r.top, r.right + 1, r.bottom + 1});
   }
-  return true;
 }
 
-void TStockRealTimeGrid::RefreshRow(int row) {
-  const size_t i = static_cast<size_t>(row);
-  if (out_of_date_[i] == 0) return;
-  out_of_date_[i] = 0;
-  --out_of_date_count_;
-  // The row object still sits where the refill put it (a sort writes these
-  // rows first; anything else makes the next notification refill).
-  TRowData* cells = Cells.Row(row);
-  if (cells == nullptr || cells != filled_rows_[i] || filled_stocks_[i] == nullptr) return;
-  Cells.DefaultFontColor = style_.GridContentColor;
-  for (TCellData& cell : *cells) Cells.ResetCell(cell);
-  WriteRow(row, *filled_stocks_[i]);
-}
-
-void TStockRealTimeGrid::WriteOutOfDateRows() {
-  for (int row = 0; out_of_date_count_ > 0 && row < static_cast<int>(out_of_date_.size()); ++row) RefreshRow(row);
-}
+void TStockRealTimeGrid::WriteOutOfDateRows() { Cells.WriteDeferredRows(); }
 
 void TStockRealTimeGrid::Update() {
   if (!IsShowing()) return;
@@ -281,22 +303,13 @@ void TStockRealTimeGrid::Update() {
     TRealTimeBaseGrid::Update();
     return;
   }
+  const TDrawGridEx* g = GetGridControl();
+  const TColumnSet shown = g != nullptr ? ShownColumns(*g) : kAllColumns;
   for (int32_t code : store.ChangedCodes()) {
     auto it = std::lower_bound(code_rows_.begin(), code_rows_.end(), std::pair<int32_t, int>(code, -1));
-    for (; it != code_rows_.end() && it->first == code; ++it) MarkOutOfDate(it->second);
+    for (; it != code_rows_.end() && it->first == code; ++it) MarkOutOfDate(it->second, shown);
   }
-  for (int row : other_rows_) MarkOutOfDate(row);
-}
-
-void TStockRealTimeGrid::DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) {
-  const int row = grid_row - header_rows_;
-  if (out_of_date_count_ > 0 && row >= 0 && row < static_cast<int>(out_of_date_.size())) RefreshRow(row);
-  TRealTimeBaseGrid::DrawCell(canvas, col, grid_row, rect, state);
-}
-
-void TStockRealTimeGrid::Sort() {
-  WriteOutOfDateRows();
-  TRealTimeBaseGrid::Sort();
+  for (int row : other_rows_) MarkOutOfDate(row, shown);
 }
 
 // ---- TRealTimeUpSortGrid --------------------------------------------------------------------

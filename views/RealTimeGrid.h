@@ -49,14 +49,16 @@ class TRealTimeBaseGrid : public TStockGrid_GPSJ {
 
   void TopLeftChanged() override;
 
+  // The writers below write only the columns of `cols` (every column by
+  // default), each as the whole row's write writes it.
   // Code, name and "---" in every other column (the number columns sort
   // by value).
-  void WriteBasics(int row, const TStock& stock);
+  void WriteBasics(int row, const TStock& stock, TColumnSet cols = kAllColumns);
   // Columns 3-21 from the quote.
-  void WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q);
+  void WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q, TColumnSet cols = kAllColumns);
   // Columns 22-36 for A-share, B-share and ChiNext stocks; the price is the
   // quote's, else the stock's latest close.
-  void WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q);
+  void WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q, TColumnSet cols = kAllColumns);
 
  protected:
   int last_top_row_ = 0;
@@ -77,12 +79,15 @@ class TRealTimeBaseGrid : public TStockGrid_GPSJ {
 //
 // A notification of the store names the codes it wrote: while the table is
 // still the one the last refill wrote (same list, same row order, same
-// columns), only the rows of those codes are marked out of date; a row off
-// screen is written again when it is painted (or before a sort), so a push
-// of a hundred stocks into a list of thousands formats the hundred at most,
-// and only those on screen. A row on screen is written at once and only its
-// cells whose look changed (text, colours, alignment) are repainted. Rows whose quotes
-// come from elsewhere (prefixed codes of other markets) are marked on every
+// columns), only the rows of those codes are marked out of date in the
+// table (TGridData::MarkOutOfDate); a row is written again when it is read
+// (painted, sorted, exported), so a push of a hundred stocks into a list of
+// thousands formats the hundred at most, and only those on screen. Of a row
+// on screen the columns on screen are written at once (WriteRowPart) and
+// only its cells whose look changed (text, colours, alignment) are
+// repainted; its other columns (most of the 37) wait until read: a sort, an
+// export, a column scrolled into view. Rows whose quotes come from
+// elsewhere (prefixed codes of other markets) are marked on every
 // notification. Anything else (a cleared store, another list, a sort, new
 // columns) refills the whole table as before. The cells read are always
 // those a whole refill would write.
@@ -98,34 +103,33 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   void FillData() override;
   // While shown: the changed rows as above, else FillData and Redraw.
   void Update() override;
-  // Writes the row again first when it is out of date.
-  void DrawCell(Canvas& canvas, int col, int grid_row, const TRect& rect, TGridDrawState state) override;
-  // Out-of-date rows are written before the rows are sorted.
-  void Sort() override;
-  // Writes every out-of-date row now (before the cells are read as a whole,
-  // e.g. for an export).
+  // Writes every out-of-date row now (the table's readers do so by
+  // themselves; for tests and tools that look at the cells as stored).
   void WriteOutOfDateRows();
-  int OutOfDateRowCount() const { return out_of_date_count_; }
+  // Rows with cells out of date (a shown row's off-screen columns count).
+  int OutOfDateRowCount() const { return Cells.DeferredRowCount(); }
 
  private:
-  // Resets the data row's cells and writes them as FillData does.
-  void WriteRow(int row, const TStock& stock);
+  // Writes the data row's cells of `cols` as FillData does (FillData resets
+  // the rows first).
+  void WriteRow(int row, const TStock& stock, TColumnSet cols = kAllColumns);
+  // The table's part filler: resets the cells of cols, then writes them.
+  void WriteRowPart(int row, int source, TColumnSet cols);
   // The table is the one the last refill wrote.
   bool TableAsFilled() const;
-  void MarkOutOfDate(int row);
-  void RefreshRow(int row);
-  // Writes a shown, filled row now and marks its changed cells for the
-  // form's next paint; false when the row is not one the refill wrote.
-  bool RewriteShownRow(TDrawGridEx& grid, int row);
+  // The data columns with a cell on screen.
+  TColumnSet ShownColumns(const TDrawGridEx& grid) const;
+  void MarkOutOfDate(int row, TColumnSet shown);
+  // Writes the shown columns of a shown row now and marks its changed cells
+  // for the form's next paint.
+  void RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown);
 
   const TStockPtrList* filled_list_ = nullptr;
   std::vector<const TStock*> filled_stocks_;      // stock of each data row
   std::vector<const void*> filled_rows_;          // the table's row objects, in order
   std::vector<std::pair<int32_t, int>> code_rows_;  // (store code, data row), by code
   std::vector<int> other_rows_;                   // rows quoted from elsewhere
-  std::vector<uint8_t> out_of_date_;
-  int out_of_date_count_ = 0;
-  TRowData before_;  // a shown row's cells before it is written again
+  TRowData before_;  // a shown row's shown cells before they are written again
   int filled_cols_ = -1;
   TColor filled_color_ = 0;
 };

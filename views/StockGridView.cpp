@@ -113,8 +113,7 @@ void TStockGridView::ScrollToRow(int row) { grid_->ScrollToRow(row); }
 
 bool TStockGridView::ExportToFile(const std::string& path) {
   try {
-    // A quote list writes the rows its pushes left out of date first.
-    if (auto* quotes = dynamic_cast<TStockRealTimeGrid*>(grid_.get())) quotes->WriteOutOfDateRows();
+    // Rows a quote list's pushes left out of date are written as read.
     grid_->SaveToTextFile(path);
     return true;
   } catch (const std::exception& e) {

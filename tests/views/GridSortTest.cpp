@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "views/GridData.h"
@@ -317,6 +319,83 @@ TEST(GridSortTest, ResizeAfterADeferredFillResetsEveryWrittenCell) {
       for (int col = 0; col < t.ColCount(); ++col) {
         EXPECT_EQ(CellDump(*t.Cell(r, col)), CellDump(reset)) << "row " << r << " column " << col;
       }
+    }
+  }
+}
+
+// Rows kept by a part filler and marked out of date: whatever reads a cell
+// gets what the filler writes now, and only what a reader needs is written.
+// Rows 1 and 3 change after the fill and are marked; row 1's columns 0 and 1
+// are written at once (as the shown part of a shown row). Each case reads
+// the table one way and says how many cells that wrote.
+TEST(GridSortTest, RowsMarkedOutOfDateReadAsTheirFillerWritesThemNow) {
+  struct Case {
+    const char* name;
+    std::function<void(TGridData&)> read;
+    int writes;  // cells the filler wrote for the read
+  };
+  const std::vector<Case> cases = {
+      {"a column written since the mark", [](TGridData& t) { (void)std::as_const(t).Cell(1, 1); }, 0},
+      {"another column of that row", [](TGridData& t) { (void)std::as_const(t).Cell(1, 2); }, 2},
+      {"a marked row read whole", [](TGridData& t) { (void)t.Row(3); }, 4},
+      {"a column read down the table", [](TGridData& t) { t.ReadColumn(0, [](const TCellData&) {}); }, 4},
+      {"every row written", [](const TGridData& t) { t.WriteDeferredRows(); }, 6},
+      {"a sort", [](TGridData& t) { t.SortRows(2, kSortDescending); }, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> version(5, 0);
+    int writes = 0;
+    TGridData t;
+    t.SetColCount(4);
+    t.Resize(5);
+    t.KeepRowsWith([&](int row, int source, TColumnSet cols) {
+      for (int col = 0; col < 4; ++col) {
+        if ((cols & ColumnBit(col)) == 0) continue;
+        TCellData& cell = *t.Cell(row, col);
+        t.ResetCell(cell);
+        cell.Text = std::to_string(source) + "/" + std::to_string(version[static_cast<size_t>(source)]) + "/" +
+                    std::to_string(col);
+        cell.SortKind = 1;
+        if (col == 2) cell.Text = std::to_string(source * 10 + version[static_cast<size_t>(source)]);
+        ++writes;
+      }
+    });
+    for (int r = 0; r < 5; ++r) t.WriteRowPart(r, kAllColumns);
+    ++version[1];
+    ++version[3];
+    t.MarkOutOfDate(1);
+    t.MarkOutOfDate(3);
+    t.WriteRowPart(1, ColumnBit(0) | ColumnBit(1));
+    writes = 0;
+    c.read(t);
+    EXPECT_EQ(writes, c.writes);
+    // Every cell as the filler writes it now, wherever a sort put the row.
+    for (int r = 0; r < t.RowCount(); ++r) {
+      const std::string code = std::as_const(t).Cell(r, 0)->Text;
+      const int source = code[0] - '0';
+      for (int col = 0; col < 4; ++col) {
+        const std::string want = col == 2 ? std::to_string(source * 10 + version[static_cast<size_t>(source)])
+                                          : std::to_string(source) + "/" +
+                                                std::to_string(version[static_cast<size_t>(source)]) + "/" +
+                                                std::to_string(col);
+        EXPECT_EQ(std::as_const(t).Cell(r, col)->Text, want) << "row " << r << " column " << col;
+      }
+    }
+    // A mark after a sort writes the row of the filler's row that moved there.
+    const int top = t.RowCount() - 1;
+    const int source = t.PeekCell(top, 0)->Text[0] - '0';
+    ++version[static_cast<size_t>(source)];
+    t.MarkOutOfDate(top);
+    EXPECT_EQ(t.Cell(top, 3)->Text, std::to_string(source) + "/" + std::to_string(version[static_cast<size_t>(source)]) + "/3");
+    // A refill resets every cell of a marked row, not only some.
+    t.MarkOutOfDate(0);
+    t.Resize(5);
+    TCellData reset;
+    t.ResetCell(reset);
+    EXPECT_EQ(t.DeferredRowCount(), 0);
+    for (int r = 0; r < 5; ++r) {
+      for (int col = 0; col < 4; ++col) EXPECT_EQ(CellDump(*t.Cell(r, col)), CellDump(reset));
     }
   }
 }

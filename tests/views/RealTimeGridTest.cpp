@@ -13,6 +13,7 @@
 #include "core/Stock.h"
 #include "core/StockManager.h"
 #include "platform/Conventions.h"
+#include "platform/gfx/Event.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Image.h"
 #include "quote/QuoteStores.h"
@@ -20,6 +21,7 @@
 #include "quote/RealTimeData.h"
 #include "quote/Socket.h"
 #include "quote/StockServiceThread.h"
+#include "tests/support/TempDir.h"
 #include "tests/views/GridFixture.h"
 
 namespace qa {
@@ -257,10 +259,164 @@ TEST_F(RealTimeGridTest, APushRepaintsOnlyTheCellsWhoseLookChanged) {
   GetRealTimeData().Update(Quote(600102, 9950), true);
   EXPECT_TRUE(damaged(in_form(6)));
   whole_repaint_agrees("price down");
-  // A shown row is written at once: nothing is left for the paint.
+  // A shown row's shown cells are written at once: the paint writes
+  // nothing, and the columns off screen wait until read.
   GetRealTimeData().Update(Quote(600102, 10700), true);
-  EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+  EXPECT_EQ(grid.Cells.PeekCell(row, 6)->Text, "10.70");
+  EXPECT_EQ(grid.OutOfDateRowCount(), 1);
   whole_repaint_agrees("price up");
+  EXPECT_EQ(grid.OutOfDateRowCount(), 1);
+  EXPECT_EQ(grid.GetGridCell(row, 36)->Text, "---");
+  EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+}
+
+// Pushed rows on screen are written in their shown columns only and wait in
+// the others. What a user then sees and reads is what a list filled afresh
+// holds: pushes served by the loop and painted as it paints them, a
+// sideways scroll by key, rows brought up by the wheel, a header click on a
+// column scrolled into view, an export. Each case ends with the picture
+// against the same list filled again and repainted whole, and the export
+// against a fresh list's.
+TEST_F(RealTimeGridTest, WhatUsersSeeAndReadIsWhatAFreshListHolds) {
+  enum Act { kPush, kPushShown, kRight, kLeft, kWheel, kHeaderClick };
+  struct Step {
+    Act act;
+    int n;  // keys, wheel notches or the data column clicked
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a sideways scroll after pushes", {{kPush, 0}, {kPushShown, 0}, {kPush, 0}, {kRight, 8}}},
+      {"pushes while scrolled sideways, then back", {{kRight, 8}, {kPushShown, 0}, {kPush, 0}, {kLeft, 8}}},
+      {"rows brought up by the wheel", {{kPush, 0}, {kPushShown, 0}, {kPush, 0}, {kWheel, 20}}},
+      {"a header click on a column scrolled into view",
+       {{kPush, 0}, {kPushShown, 0}, {kRight, 8}, {kPushShown, 0}, {kHeaderClick, 17}, {kPush, 0}, {kPushShown, 0}}},
+      {"a push after a sort", {{kPushShown, 0}, {kHeaderClick, 6}, {kPushShown, 0}, {kPush, 0}}},
+      {"an export after pushes", {{kPushShown, 0}, {kPush, 0}, {kPushShown, 0}}},
+  };
+  constexpr int kStocks = 200;
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeQuoteStores();
+    std::vector<std::unique_ptr<TStock>> stocks;
+    TStockPtrList list;
+    std::mt19937 rng(23);
+    auto quote = [&](const TStock& s) {
+      RRealTimeRecord q = Quote(conv::StrToIntDef(s.CodeText(), 0), 9000 + static_cast<int32_t>(rng() % 2000));
+      q.volume = 1000 + rng() % 100000;
+      q.amount = q.volume * q.last;
+      q.bids[0].volume = static_cast<int32_t>(rng() % 900);
+      return q;
+    };
+    GetRealTimeData().SetActive(false);
+    for (int i = 0; i < kStocks; ++i) {
+      stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
+      list.push_back(stocks.back().get());
+      if (i % 5 != 0) GetRealTimeData().Update(quote(*stocks.back()), false);
+    }
+    GetRealTimeData().SetActive(true);
+    TForm form;
+    form.SetBounds(0, 0, 800, 300);
+    TStockRealTimeGrid grid;
+    grid.SetParent(&form);
+    grid.SetAlign(TAlign::kClient);
+    form.Show();
+    grid.SetStockList(&list);
+    auto serve = [&] {
+      while (loop_.ProcessMessages() > 0) {
+      }
+    };
+    serve();
+    TDrawGridEx& g = *grid.GetGridControl();
+    // The user's click on a data row: the grid takes the keys.
+    const TRect first = g.CellRect(3, 2);
+    const TPoint at = g.ClientToScreen({(first.left + first.right) / 2, (first.top + first.bottom) / 2});
+    screen_.Click(at.x, at.y);
+    serve();
+    ASSERT_TRUE(g.Focused());
+
+    for (const Step& step : c.steps) {
+      switch (step.act) {
+        case kPush:
+        case kPushShown: {
+          // A batch of quotes as the quote service delivers it.
+          std::vector<RRealTimeRecord> batch;
+          const int top = g.TopRow() - 1;
+          for (int k = 0; k < 40; ++k) {
+            const int i = step.act == kPushShown ? top + k % g.VisibleRowCount() : static_cast<int>(rng() % kStocks);
+            batch.push_back(quote(*list[static_cast<size_t>(i)]));
+          }
+          batch.push_back(quote(TStock("300001", 0)));  // a code not in the list
+          loop_.PostThreadTask([batch] {
+            GetRealTimeData().SetActive(false);
+            for (const RRealTimeRecord& q : batch) GetRealTimeData().Update(q, false);
+            GetRealTimeData().SetActive(true);
+          });
+          break;
+        }
+        case kRight:
+        case kLeft:
+          for (int k = 0; k < step.n; ++k) screen_.KeyDown(step.act == kRight ? kVkRight : kVkLeft);
+          break;
+        case kWheel: {
+          const TPoint mid = g.ClientToScreen({g.Width() / 2, g.Height() / 2});
+          screen_.MouseWheel(mid.x, mid.y, -120 * step.n);
+          break;
+        }
+        case kHeaderClick: {
+          int col = 0;
+          while (col < g.ColCount() && grid.DataColumn(col) != step.n) ++col;
+          const TRect r = g.CellRect(col, 0);
+          ASSERT_FALSE(r.IsEmpty()) << "column " << step.n << " off screen";
+          // The same click on a fresh list of the same order sorts alike.
+          TStockRealTimeGrid fresh;
+          fresh.SetStockList(&list);
+          fresh.CellClick(col, 0);
+          const TPoint h = g.ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+          screen_.Click(h.x, h.y);
+          ASSERT_EQ(grid.SortColumn(), step.n);
+          ASSERT_EQ(grid.RowCodes(), fresh.RowCodes());
+          // The main window takes the sorted order as its list.
+          TStockPtrList sorted;
+          for (const std::string& code : grid.RowCodes()) {
+            sorted.push_back(*std::find_if(list.begin(), list.end(), [&](TStock* s) { return s->CodeText() == code; }));
+          }
+          list = sorted;
+          break;
+        }
+      }
+      serve();
+    }
+    ASSERT_GT(grid.OutOfDateRowCount(), 0);  // the case leaves cells waiting
+    const TBitmap painted = form.Surface();
+
+    // The export reads every cell: those of a fresh list.
+    grid.SaveToTextFile(dir.Sub("list.txt"));
+    TStockRealTimeGrid fresh;
+    fresh.SetStockList(&list);
+    fresh.SaveToTextFile(dir.Sub("fresh.txt"));
+    const std::string exported = dir.Read("list.txt");
+    const std::string expected = dir.Read("fresh.txt");
+    auto mismatch = std::mismatch(exported.begin(), exported.end(), expected.begin(), expected.end());
+    if (mismatch.first != exported.end() || mismatch.second != expected.end()) {
+      const size_t at = static_cast<size_t>(mismatch.first - exported.begin());
+      const size_t line = exported.rfind('\n', at) == std::string::npos ? 0 : exported.rfind('\n', at) + 1;
+      ADD_FAILURE() << "the export differs in line: " << exported.substr(line, exported.find('\n', at) - line)
+                    << "\nexpected: " << expected.substr(line, expected.find('\n', at) - line);
+    }
+
+    // The picture: the list filled again and painted whole.
+    grid.FillData();
+    form.Repaint();
+    int differ = 0;
+    for (int y = 0; y < painted.Height(); ++y) {
+      for (int x = 0; x < painted.Width(); ++x) differ += painted.Pixel(x, y) != form.Surface().Pixel(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST_F(RealTimeGridTest, RequestsAreThrottled) {
