@@ -629,8 +629,19 @@ size_t MessageLoop::FireDueTimers(int64_t now) {
     if (t->firing_ || t->due_ms_ > now) continue;
     // Read before the tick: the handler may delete its timer.
     const bool quiet = TimerQuiet(*t);
-    if (!quiet) impl_->work_count.fetch_add(1, std::memory_order_relaxed);
-    FireTimer(t, now);
+    if (quiet) {
+      FireTimer(t, now);
+    } else {
+      impl_->work_count.fetch_add(1, std::memory_order_relaxed);
+      // A tick is served as an item is: its handler may say it only brought
+      // shown data up to date (NoteViewOnlyWork).
+      const bool outer = impl_->serving, outer_noted = impl_->serving_noted;
+      impl_->serving = true;
+      impl_->serving_noted = false;
+      FireTimer(t, now);
+      impl_->serving = outer;
+      impl_->serving_noted = outer_noted;
+    }
     ++n;
     const size_t served = Drain(false);
     n += served;

@@ -155,10 +155,11 @@ class MessageLoop {
   // count; what they post does when it is served. Work that runs only on a
   // change compares this count with the one it last saw. Any thread.
   uint64_t WorkCount() const;
-  // Called while a message, task or synchronised call is served, to say that
-  // it only brought shown data up to date (a quote push, a paint): rules that
-  // read the program's other state (menu and button states) need not run
-  // again for it. GUI thread only; counted once per item served, nothing
+  // Called while a message, task, synchronised call or tick of a timer that
+  // is not quiet is served, to say that it only brought shown data up to
+  // date (a quote push, a paint, a chart's timed reload): rules that read the
+  // program's other state (menu and button states) need not run again for
+  // it. GUI thread only; counted once per item or tick served, nothing
   // outside one.
   void NoteViewOnlyWork();
   // How many of the items WorkCount counted were noted view-only: work that

@@ -64,6 +64,9 @@ TDelayedRefresh::TDelayedRefresh(int64_t interval_ms, std::function<void()> relo
   timer_->SetInterval(interval_ms);
   timer_->SetOnTimer([this] {
     timer_->SetEnabled(false);
+    // A reload brings shown data up to date: the main window's menu and
+    // button rules need not run again for it (pushes kick these reloads).
+    if (MessageLoop* loop = MessageLoop::Current()) loop->NoteViewOnlyWork();
     if (reload_) reload_();
   });
 }

@@ -53,7 +53,8 @@ bool RequestModeWanted(int mode, bool day_based, bool wants_more_bars);
 
 // A reload some time after the last burst of changes: Kick starts the timer
 // unless it runs (or the refresh is disabled); the tick stops it and runs
-// the reload once.
+// the reload once. The reload must only bring shown data up to date: the
+// tick counts as view-only work of its loop (MessageLoop::NoteViewOnlyWork).
 class TDelayedRefresh {
  public:
   TDelayedRefresh(int64_t interval_ms, std::function<void()> reload);

@@ -588,6 +588,18 @@ TEST_F(LoopTest, ViewOnlyWorkCountsTheServedItemsThatSaidSo) {
     if (m.msg == 1) loop_.NoteViewOnlyWork();
     return int64_t{0};
   });
+  // One tick of a timer, quiet or not, whose handler notes view-only work
+  // or not.
+  auto tick = [&](bool quiet, bool view_only) {
+    TTimer timer(&loop_);
+    timer.SetInterval(10);
+    SetTimerQuiet(timer, quiet);
+    timer.SetOnTimer([&] {
+      timer.SetEnabled(false);
+      if (view_only) loop_.NoteViewOnlyWork();
+    });
+    ASSERT_TRUE(loop_.AdvanceClock(10));
+  };
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -630,6 +642,21 @@ TEST_F(LoopTest, ViewOnlyWorkCountsTheServedItemsThatSaidSo) {
            loop_.ProcessMessages();
          });
          loop_.PumpUntilIdle();
+       },
+       2, 1},
+      {"a tick that said so", [&] { tick(false, true); }, 1, 1},
+      {"a tick that did not", [&] { tick(false, false); }, 1, 0},
+      {"a quiet tick that said so", [&] { tick(true, true); }, 0, 0},
+      {"a tick serving a view-only message, then acting",
+       [&] {
+         TTimer timer(&loop_);
+         timer.SetInterval(10);
+         timer.SetOnTimer([&] {
+           timer.SetEnabled(false);
+           ASSERT_TRUE(loop_.PostMessage(w, 1));
+           loop_.ProcessMessages();
+         });
+         ASSERT_TRUE(loop_.AdvanceClock(10));
        },
        2, 1},
   };

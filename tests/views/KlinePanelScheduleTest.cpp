@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,16 @@ TEST(RequestModeTest, MinutePeriodsSkipModeTwoAndModeOneWantsMoreBars) {
 TEST_F(ScheduleTest, DelayedRefreshRunsOnceAfterTheFirstKick) {
   int reloads = 0;
   TDelayedRefresh refresh(kQuoteRefreshMs, [&] { ++reloads; });
+  // What the main window's menu and button rules see as work beside shown
+  // data brought up to date.
+  auto other_work = [&] { return loop.WorkCount() - loop.ViewOnlyWorkCount(); };
+  const uint64_t other = other_work();
   refresh.Kick();
   loop.AdvanceClock(2000);
   refresh.Kick();  // not restarted
   loop.AdvanceClock(1000);
   EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(other_work(), other) << "a reload's tick counted as other work";
   loop.AdvanceClock(5000);
   EXPECT_EQ(reloads, 1);
   refresh.Kick();
