@@ -42,6 +42,28 @@ RRealTimeRecord Quote(int32_t code, int32_t last) {
   return q;
 }
 
+// A random quote of code, drawn from rng.
+RRealTimeRecord RandomQuote(std::mt19937& rng, int32_t code) {
+  RRealTimeRecord q = Quote(code, 9000 + static_cast<int32_t>(rng() % 2000));
+  q.volume = 1000 + rng() % 100000;
+  q.amount = q.volume * q.last;
+  q.bids[0].volume = static_cast<int32_t>(rng() % 900);
+  return q;
+}
+
+// A list of n stocks, the eighth an index, four in five with a random quote
+// given in one notification.
+void MakeQuotedList(int n, std::mt19937& rng, std::vector<std::unique_ptr<TStock>>& stocks, TStockPtrList& list) {
+  GetRealTimeData().SetActive(false);
+  for (int i = 0; i < n; ++i) {
+    // An index among the stocks: it leaves its own columns out.
+    stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
+    list.push_back(stocks.back().get());
+    if (i % 5 != 0) GetRealTimeData().Update(RandomQuote(rng, conv::StrToIntDef(stocks.back()->CodeText(), 0)), false);
+  }
+  GetRealTimeData().SetActive(true);
+}
+
 // Records when each request would leave.
 template <class Grid>
 class Recording : public Grid {
@@ -98,21 +120,8 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
   std::vector<std::unique_ptr<TStock>> stocks;
   TStockPtrList list;
   std::mt19937 rng(11);
-  auto quote = [&](int32_t code) {
-    RRealTimeRecord q = Quote(code, 9000 + static_cast<int32_t>(rng() % 2000));
-    q.volume = 1000 + rng() % 100000;
-    q.amount = q.volume * q.last;
-    q.bids[0].volume = static_cast<int32_t>(rng() % 900);
-    return q;
-  };
-  GetRealTimeData().SetActive(false);  // the first quotes: one notification
-  for (int i = 0; i < kStocks; ++i) {
-    // An index among the stocks: it leaves its own columns out.
-    stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
-    list.push_back(stocks.back().get());
-    if (i % 5 != 0) GetRealTimeData().Update(quote(conv::StrToIntDef(stocks.back()->CodeText(), 0)), false);
-  }
-  GetRealTimeData().SetActive(true);
+  auto quote = [&](int32_t code) { return RandomQuote(rng, code); };
+  MakeQuotedList(kStocks, rng, stocks, list);
   TForm form;
   form.SetBounds(0, 0, 800, 300);
   TStockRealTimeGrid grid;
@@ -304,20 +313,8 @@ TEST_F(RealTimeGridTest, WhatUsersSeeAndReadIsWhatAFreshListHolds) {
     std::vector<std::unique_ptr<TStock>> stocks;
     TStockPtrList list;
     std::mt19937 rng(23);
-    auto quote = [&](const TStock& s) {
-      RRealTimeRecord q = Quote(conv::StrToIntDef(s.CodeText(), 0), 9000 + static_cast<int32_t>(rng() % 2000));
-      q.volume = 1000 + rng() % 100000;
-      q.amount = q.volume * q.last;
-      q.bids[0].volume = static_cast<int32_t>(rng() % 900);
-      return q;
-    };
-    GetRealTimeData().SetActive(false);
-    for (int i = 0; i < kStocks; ++i) {
-      stocks.push_back(std::make_unique<TStock>(i == 7 ? std::string("490001") : std::to_string(600000 + i), 0));
-      list.push_back(stocks.back().get());
-      if (i % 5 != 0) GetRealTimeData().Update(quote(*stocks.back()), false);
-    }
-    GetRealTimeData().SetActive(true);
+    auto quote = [&](const TStock& s) { return RandomQuote(rng, conv::StrToIntDef(s.CodeText(), 0)); };
+    MakeQuotedList(kStocks, rng, stocks, list);
     TForm form;
     form.SetBounds(0, 0, 800, 300);
     TStockRealTimeGrid grid;
