@@ -173,7 +173,12 @@ void TStockProtocol_RT::Deliver() {
 bool TStockProtocol_RT::StallTimerRunning() const { return stall_timer_ && stall_timer_->Running(); }
 
 void TStockProtocol_RT::StallStep() {
-  if (!GetSysConfig().IniFile().ReadBool("Server", "TimeRemind", false)) return;
+  const int64_t now = TickCountMs();
+  if (remind_read_ms_ < 0 || now < remind_read_ms_ || now - remind_read_ms_ >= kRemindReadMs) {
+    remind_ = GetSysConfig().IniFile().ReadBool("Server", "TimeRemind", false);
+    remind_read_ms_ = now;
+  }
+  if (!remind_) return;
   if (!Owner().FrameLayer().IsConnected() || !TradeTimeShSz().IsTradingNow()) return;
   if (!stall_timer_) {
     // Made here, on the GUI thread, so it ticks on the GUI thread's loop.

@@ -72,6 +72,9 @@ class TStockProtocol_RT : public TStockProtocol {
  public:
   static constexpr uint16_t kMinVersion = 4;
   static constexpr int64_t kStallMs = 30000;
+  // How long the watch's setting is taken as read: a push comes every few
+  // seconds, and looking at the settings file costs a file-system call.
+  static constexpr int64_t kRemindReadMs = 1000;
   explicit TStockProtocol_RT(TStockProtocolOwner& owner);
   ~TStockProtocol_RT() override;
   void Deliver() override;
@@ -82,6 +85,9 @@ class TStockProtocol_RT : public TStockProtocol {
   void StallStep();
   void OnStall();
   std::unique_ptr<TTimer> stall_timer_;  // made on the GUI thread on first use
+  // [Server] "TimeRemind" as last read, and when (steady ms; -1: never).
+  bool remind_ = false;
+  int64_t remind_read_ms_ = -1;
 };
 
 // Real-time records on request (frame 206).

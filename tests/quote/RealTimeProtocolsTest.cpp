@@ -180,6 +180,30 @@ TEST_F(RealTimeProtocolsTest, StallIsReportedOnceAfterThirtySecondsWithoutPush) 
   EXPECT_FALSE(Registry().RT().StallTimerRunning());
 }
 
+// The watch's setting is looked at again on a push a second after it was
+// last read: switching it on or off takes effect while pushes come.
+TEST_F(RealTimeProtocolsTest, StallWatchFollowsItsSettingWithinASecond) {
+  const std::string push = RtBody(20240628, 100000, {RtRecord(600000, 10200, 5000)});
+  host_.connected = true;
+  GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", false);
+  ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
+  EXPECT_FALSE(Registry().RT().StallTimerRunning());
+  GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", true);
+  ASSERT_TRUE(loop_.AdvanceClock(TStockProtocol_RT::kRemindReadMs));
+  ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
+  EXPECT_TRUE(Registry().RT().StallTimerRunning());
+  GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", false);
+  ASSERT_TRUE(loop_.AdvanceClock(TStockProtocol_RT::kRemindReadMs));
+  posted_.clear();
+  ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
+  // Switched off, a push no longer starts the 30 s again: they run out
+  // counted from the last push before.
+  ASSERT_TRUE(loop_.AdvanceClock(TStockProtocol_RT::kStallMs - TStockProtocol_RT::kRemindReadMs));
+  EXPECT_EQ(MessagesOf(kMsgQuotesStalled).size(), 1u);
+  ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
+  EXPECT_FALSE(Registry().RT().StallTimerRunning());
+}
+
 TEST_F(RealTimeProtocolsTest, TicksGoToTheStoreOfTheirKind) {
   const std::string ticks = Tick(600000, 20240628, 93000, 10000, 100) + Tick(600000, 20240628, 93100, 10010, 200) +
                             Tick(300001, 20240628, 93000, 5000, 50);
