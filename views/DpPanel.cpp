@@ -1,10 +1,13 @@
 #include "views/DpPanel.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "chart/IndicatorParams.h"
 #include "core/StockCode.h"
+#include "platform/Conventions.h"
 #include "platform/Text.h"
 #include "platform/gfx/Image.h"
 #include "quote/QuoteStores.h"
@@ -85,9 +88,16 @@ RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width
 void TStockGraph_ZSHQ::Update() {
   TObserver::Update();
   if (!IsShowing()) return;
-  if (painted_ && Image().Width() == painted_width_ && Image().Height() == painted_height_ &&
-      Parts() == painted_parts_) {
-    return;  // the picture shows it already
+  if (painted_ && Image().Width() == painted_width_ && Image().Height() == painted_height_) {
+    // A push that wrote other stocks leaves the line as painted; else the
+    // picture shows it already when the texts came out the same.
+    const TRealTimeData& store = GetRealTimeData();
+    if (!store.ChangedAll()) {
+      const int32_t code = conv::StrToIntDef(Code(), -1);
+      const std::vector<int32_t>& written = store.ChangedCodes();
+      if (std::find(written.begin(), written.end(), code) == written.end()) return;
+    }
+    if (Parts() == painted_parts_) return;
   }
   Redraw();
 }
