@@ -39,6 +39,20 @@ TStockGraph_ZSHQ::TStockGraph_ZSHQ() : TStockGraph(&GetRealTimeData(), &GetStock
   });
 }
 
+TStockGraph_ZSHQ::RDpSource TStockGraph_ZSHQ::Source() const {
+  RDpSource source;
+  RRealTimeRecord r;
+  if (Code().empty() || !GetRealTimeData().GetRecordByText(Code(), r)) return source;
+  source.quoted = true;
+  source.code = r.code;
+  std::memcpy(source.name.data(), r.name, sizeof(r.name));
+  source.prev_close = r.prev_close;
+  source.last = r.last;
+  source.amount = r.amount;
+  source.color = GetUpDownColor(Style(), r.last, r.prev_close);
+  return source;
+}
+
 std::vector<RDpTextPart> TStockGraph_ZSHQ::Parts() const {
   std::vector<RDpTextPart> parts;
   RRealTimeRecord r;
@@ -97,7 +111,12 @@ void TStockGraph_ZSHQ::Update() {
       const std::vector<int32_t>& written = store.ChangedCodes();
       if (std::find(written.begin(), written.end(), code) == written.end()) return;
     }
-    if (Parts() == painted_parts_) return;
+    const RDpSource source = Source();
+    if (source == painted_source_) return;
+    if (Parts() == painted_parts_) {
+      painted_source_ = source;  // new figures that show as before
+      return;
+    }
   }
   Redraw();
 }
@@ -105,6 +124,7 @@ void TStockGraph_ZSHQ::Update() {
 void TStockGraph_ZSHQ::Paint() {
   TStockGraph::Paint();
   last_fit_ = {};
+  painted_source_ = Source();
   painted_parts_ = Parts();
   painted_width_ = Image().Width();
   painted_height_ = Image().Height();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,8 +70,24 @@ class TStockGraph_ZSHQ : public TStockGraph {
  private:
   SelectEvent on_double_click_;
   RDpLineFit last_fit_;
-  // What the last paint drew, at which size.
+  // What of the index's quote the texts are made of: the same source makes
+  // the same parts, so a notification that leaves it alone builds none.
+  struct RDpSource {
+    bool quoted = false;
+    int32_t code = 0;
+    std::array<char, 8> name = {};
+    int32_t prev_close = 0;
+    int32_t last = 0;
+    int64_t amount = 0;
+    TColor color = 0;
+    bool operator==(const RDpSource&) const = default;
+  };
+  RDpSource Source() const;
+
+  // What the last paint drew, at which size, and its source (or a later
+  // source found to make the same parts).
   bool painted_ = false;
+  RDpSource painted_source_;
   std::vector<RDpTextPart> painted_parts_;
   int painted_width_ = 0;
   int painted_height_ = 0;

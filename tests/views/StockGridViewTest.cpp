@@ -267,6 +267,11 @@ TEST_F(ListViewTest, IndexStripRepaintsALineOnlyWhenItsQuoteChanged) {
   GetStockUpDownCount().SetCounts(counts);
   GetRealTimeData().Update(index, true);  // sent again as it was
   EXPECT_TRUE(form.PendingDamage().empty());
+  const std::vector<RDpTextPart> shown = strip.Line(1).Parts();
+  index.amount += 1;  // a yuan more: the amount shows as before
+  GetRealTimeData().Update(index, true);
+  EXPECT_EQ(strip.Line(1).Parts(), shown);
+  EXPECT_TRUE(form.PendingDamage().empty());
 
   index.last = 9987650;  // down: new texts and colours
   GetRealTimeData().Update(index, true);
