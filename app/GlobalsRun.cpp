@@ -59,16 +59,10 @@ bool TQaStockSession::Start(const TGlobalsEnv& env, const std::function<void()>&
 }
 
 void FreeScreenForms(TScreen& screen, MessageLoop& loop) {
-  auto listed = [&screen](const TCustomForm* form) {
-    for (int i = 0; i < screen.FormCount(); ++i) {
-      if (screen.Forms(i) == form) return true;
-    }
-    return false;
-  };
   std::vector<TCustomForm*> forms;
   for (int i = 0; i < screen.FormCount(); ++i) forms.push_back(screen.Forms(i));
   for (TCustomForm* form : forms) {
-    if (listed(form)) (void)form->DeleteLater();
+    if (screen.HasForm(form)) (void)form->DeleteLater();
   }
   loop.PumpUntilIdle();
 }

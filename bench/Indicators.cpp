@@ -715,22 +715,20 @@ void BM_SixListsOverKernelsInTurn(benchmark::State& state) {
   SixListsOverColumns lists;
   std::vector<double> kernel_ns, list_ns, ratio;
   bool lists_first = false;
+  // Runs one side and gives the thread's CPU clock after it.
+  const auto run = [&](bool the_lists) {
+    if (the_lists) {
+      lists.Run();
+    } else {
+      kernels.Run();
+    }
+    benchmark::ClobberMemory();
+    return ThreadCpuNs();
+  };
   for (auto _ : state) {
     const int64_t t0 = ThreadCpuNs();
-    if (lists_first) {
-      lists.Run();
-    } else {
-      kernels.Run();
-    }
-    benchmark::ClobberMemory();
-    const int64_t t1 = ThreadCpuNs();
-    if (lists_first) {
-      kernels.Run();
-    } else {
-      lists.Run();
-    }
-    benchmark::ClobberMemory();
-    const int64_t t2 = ThreadCpuNs();
+    const int64_t t1 = run(lists_first);
+    const int64_t t2 = run(!lists_first);
     const double first = static_cast<double>(t1 - t0), second = static_cast<double>(t2 - t1);
     kernel_ns.push_back(lists_first ? second : first);
     list_ns.push_back(lists_first ? first : second);

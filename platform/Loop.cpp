@@ -90,6 +90,22 @@ struct MessageLoop::Impl {
   bool serving = false;
   bool serving_noted = false;
   uint64_t view_only_count = 0;
+  // Marks one item (or tick) as being served for its lifetime; a nested
+  // loop (a modal window) serves items of its own inside an outer one.
+  struct ServingScope {
+    Impl& impl;
+    bool outer = impl.serving, outer_noted = impl.serving_noted;
+    explicit ServingScope(Impl& i) : impl(i) {
+      impl.serving = true;
+      impl.serving_noted = false;
+    }
+    ~ServingScope() {
+      impl.serving = outer;
+      impl.serving_noted = outer_noted;
+    }
+    ServingScope(const ServingScope&) = delete;
+    ServingScope& operator=(const ServingScope&) = delete;
+  };
   // The due timers of one FireDueTimers, kept so a wake-up allocates nothing.
   std::vector<TTimer*> due_scratch;
   std::function<void(const std::string&)> on_exception;
@@ -298,17 +314,7 @@ bool MessageLoop::RunOne(bool syncs_only) {
     }
   }
   impl_->work_count.fetch_add(1, std::memory_order_relaxed);
-  // A nested loop (a modal window) serves items of its own inside this one.
-  struct Serving {
-    Impl& impl;
-    bool outer, outer_noted;
-    ~Serving() {
-      impl.serving = outer;
-      impl.serving_noted = outer_noted;
-    }
-  } serving{*impl_, impl_->serving, impl_->serving_noted};
-  impl_->serving = true;
-  impl_->serving_noted = false;
+  const Impl::ServingScope serving(*impl_);
   if (sc != nullptr) {
     bool ok = false;
     try {
@@ -635,12 +641,8 @@ size_t MessageLoop::FireDueTimers(int64_t now) {
       impl_->work_count.fetch_add(1, std::memory_order_relaxed);
       // A tick is served as an item is: its handler may say it only brought
       // shown data up to date (NoteViewOnlyWork).
-      const bool outer = impl_->serving, outer_noted = impl_->serving_noted;
-      impl_->serving = true;
-      impl_->serving_noted = false;
+      const Impl::ServingScope serving(*impl_);
       FireTimer(t, now);
-      impl_->serving = outer;
-      impl_->serving_noted = outer_noted;
     }
     ++n;
     const size_t served = Drain(false);

@@ -62,9 +62,7 @@ void CloseOtherForms(TCustomForm& main_window) {
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
     TCustomForm* form = *it;
     // A form closed earlier may have taken this one with it.
-    bool alive = false;
-    for (int i = 0; i < screen->FormCount() && !alive; ++i) alive = screen->Forms(i) == form;
-    if (!alive || form == &main_window || !form->Visible()) continue;
+    if (!screen->HasForm(form) || form == &main_window || !form->Visible()) continue;
     try {
       form->Close();
     } catch (const std::exception& e) {

@@ -53,20 +53,20 @@ TStockGraph_ZSHQ::RDpSource TStockGraph_ZSHQ::Source() const {
   return source;
 }
 
-std::vector<RDpTextPart> TStockGraph_ZSHQ::Parts() const {
+std::vector<RDpTextPart> TStockGraph_ZSHQ::PartsOf(const RDpSource& s) {
   std::vector<RDpTextPart> parts;
-  RRealTimeRecord r;
-  if (Code().empty() || !GetRealTimeData().GetRecordByText(Code(), r)) return parts;
-  const size_t name_len = strnlen(r.name, sizeof(r.name));
-  const std::string name = GbkToUtf8(CutGbk(std::string_view(r.name, name_len), kDpNameBytes));
-  const TColor color = GetUpDownColor(Style(), r.last, r.prev_close);
+  if (!s.quoted) return parts;
+  const size_t name_len = strnlen(s.name.data(), s.name.size());
+  const std::string name = GbkToUtf8(CutGbk(std::string_view(s.name.data(), name_len), kDpNameBytes));
   parts.push_back({name, kDpNameColor});
-  parts.push_back({DpPriceText(r.last), color});
-  parts.push_back({DpPriceText(r.last - r.prev_close), color});
-  parts.push_back({FormatChangePercent(r.prev_close, r.last), color});
-  parts.push_back({FormatAmountOfCode(r.code, true, 0, static_cast<double>(r.amount)), kColorYellow});
+  parts.push_back({DpPriceText(s.last), s.color});
+  parts.push_back({DpPriceText(s.last - s.prev_close), s.color});
+  parts.push_back({FormatChangePercent(s.prev_close, s.last), s.color});
+  parts.push_back({FormatAmountOfCode(s.code, true, 0, static_cast<double>(s.amount)), kColorYellow});
   return parts;
 }
+
+std::vector<RDpTextPart> TStockGraph_ZSHQ::Parts() const { return PartsOf(Source()); }
 
 RDpLineFit FitDpLine(Canvas& c, const std::vector<RDpTextPart>& parts, int width) {
   RDpLineFit fit;
@@ -113,7 +113,7 @@ void TStockGraph_ZSHQ::Update() {
     }
     const RDpSource source = Source();
     if (source == painted_source_) return;
-    if (Parts() == painted_parts_) {
+    if (PartsOf(source) == painted_parts_) {
       painted_source_ = source;  // new figures that show as before
       return;
     }
@@ -125,7 +125,7 @@ void TStockGraph_ZSHQ::Paint() {
   TStockGraph::Paint();
   last_fit_ = {};
   painted_source_ = Source();
-  painted_parts_ = Parts();
+  painted_parts_ = PartsOf(painted_source_);
   painted_width_ = Image().Width();
   painted_height_ = Image().Height();
   painted_ = true;

@@ -83,6 +83,7 @@ class TStockGraph_ZSHQ : public TStockGraph {
     bool operator==(const RDpSource&) const = default;
   };
   RDpSource Source() const;
+  static std::vector<RDpTextPart> PartsOf(const RDpSource& source);
 
   // What the last paint drew, at which size, and its source (or a later
   // source found to make the same parts).

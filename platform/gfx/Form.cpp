@@ -344,9 +344,7 @@ TModalResult TCustomForm::ShowModal() {
 // still shows and no other modal form holds the input.
 void TCustomForm::ReturnActivation(TCustomForm* was_active) {
   if (screen_ == nullptr || was_active == nullptr || was_active == this) return;
-  bool alive = false;
-  for (int i = 0; i < screen_->FormCount() && !alive; ++i) alive = screen_->Forms(i) == was_active;
-  if (!alive || !was_active->Visible() || screen_->IsPopup(was_active)) return;
+  if (!screen_->HasForm(was_active) || !was_active->Visible() || screen_->IsPopup(was_active)) return;
   if (TCustomForm* modal = screen_->ModalForm(); modal != nullptr && modal != was_active) return;
   screen_->ActivateForm(was_active);
   // Also when it is the active form already: a window manager chooses the

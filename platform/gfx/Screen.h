@@ -23,6 +23,7 @@
 // made without a screen register with it. GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,8 @@ class TScreen {
   // Forms, front first (hidden ones included).
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* Forms(int index) const { return forms_[index]; }
+  // Whether f is one of the screen's forms (not destroyed since).
+  bool HasForm(const TCustomForm* f) const { return std::find(forms_.begin(), forms_.end(), f) != forms_.end(); }
   TCustomForm* ActiveForm() const { return active_form_; }
   // The active form's active control.
   TControl* ActiveControl() const;

@@ -64,6 +64,19 @@ void MakeQuotedList(int n, std::mt19937& rng, std::vector<std::unique_ptr<TStock
   GetRealTimeData().SetActive(true);
 }
 
+// The quote list on an 800 x 300 form, shown, listing `list`.
+struct ShownList {
+  TForm form;
+  TStockRealTimeGrid grid;
+  explicit ShownList(TStockPtrList& list) {
+    form.SetBounds(0, 0, 800, 300);
+    grid.SetParent(&form);
+    grid.SetAlign(TAlign::kClient);
+    form.Show();
+    grid.SetStockList(&list);
+  }
+};
+
 // Records when each request would leave.
 template <class Grid>
 class Recording : public Grid {
@@ -122,13 +135,9 @@ TEST_F(RealTimeGridTest, PushedRowsMatchAWholeRefill) {
   std::mt19937 rng(11);
   auto quote = [&](int32_t code) { return RandomQuote(rng, code); };
   MakeQuotedList(kStocks, rng, stocks, list);
-  TForm form;
-  form.SetBounds(0, 0, 800, 300);
-  TStockRealTimeGrid grid;
-  grid.SetParent(&form);
-  grid.SetAlign(TAlign::kClient);
-  form.Show();
-  grid.SetStockList(&list);
+  ShownList view(list);
+  TForm& form = view.form;
+  TStockRealTimeGrid& grid = view.grid;
   form.Repaint();
 
   auto same = [](const TCellData& a, const TCellData& b) {
@@ -216,13 +225,9 @@ TEST_F(RealTimeGridTest, APushRepaintsOnlyTheCellsWhoseLookChanged) {
     GetRealTimeData().Update(Quote(600100 + i, 10500), false);
   }
   GetRealTimeData().SetActive(true);
-  TForm form;
-  form.SetBounds(0, 0, 800, 300);
-  TStockRealTimeGrid grid;
-  grid.SetParent(&form);
-  grid.SetAlign(TAlign::kClient);
-  form.Show();
-  grid.SetStockList(&list);
+  ShownList view(list);
+  TForm& form = view.form;
+  TStockRealTimeGrid& grid = view.grid;
   form.Repaint();
   const TDrawGridEx& g = *grid.GetGridControl();
   const int row = 2;  // data row, on screen
@@ -315,13 +320,9 @@ TEST_F(RealTimeGridTest, WhatUsersSeeAndReadIsWhatAFreshListHolds) {
     std::mt19937 rng(23);
     auto quote = [&](const TStock& s) { return RandomQuote(rng, conv::StrToIntDef(s.CodeText(), 0)); };
     MakeQuotedList(kStocks, rng, stocks, list);
-    TForm form;
-    form.SetBounds(0, 0, 800, 300);
-    TStockRealTimeGrid grid;
-    grid.SetParent(&form);
-    grid.SetAlign(TAlign::kClient);
-    form.Show();
-    grid.SetStockList(&list);
+    ShownList view(list);
+    TForm& form = view.form;
+    TStockRealTimeGrid& grid = view.grid;
     auto serve = [&] {
       while (loop_.ProcessMessages() > 0) {
       }
