@@ -282,7 +282,9 @@ void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet 
     if ((shown & ColumnBit(c)) != 0) before_[static_cast<size_t>(c)] = *Cells.PeekCell(row, c);  // strings keep their room
   }
   Cells.WriteRowPart(row, shown);
+  // Changed cells side by side are damaged as one run, lines included.
   const int grid_row = row + header_rows_;
+  TRect run;
   for (int col = 0; col < grid.ColCount(); ++col) {
     const int c = DataColumn(col);
     if (c < 0 || c >= n || (shown & ColumnBit(c)) == 0 ||
@@ -290,8 +292,15 @@ void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet 
       continue;
     }
     const TRect r = grid.CellRect(col, grid_row);
-    if (!r.IsEmpty()) grid.InvalidateRect(TRect{r.left, r.top, r.right + 1, r.bottom + 1});
+    if (r.IsEmpty()) continue;
+    const TRect cell{r.left, r.top, r.right + 1, r.bottom + 1};
+    if (!run.IsEmpty() && cell.left > run.right) {
+      grid.InvalidateRect(run);
+      run = {};
+    }
+    run = Union(run, cell);
   }
+  if (!run.IsEmpty()) grid.InvalidateRect(run);
 }
 
 void TStockRealTimeGrid::WriteOutOfDateRows() { Cells.WriteDeferredRows(); }

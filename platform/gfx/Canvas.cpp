@@ -142,6 +142,30 @@ TRect Canvas::ClipRect() const {
   return state_.clip.Offset(-state_.origin.x, -state_.origin.y);
 }
 
+void Canvas::SetPaintParts(std::span<const TRect> device_parts) {
+  paint_parts_ = device_parts;
+  band_parts_.clear();
+  band_top_ = band_bottom_ = 0;
+}
+
+bool Canvas::RectVisible(const TRect& logical) const {
+  const TRect d = logical.Offset(state_.origin.x, state_.origin.y).Intersect(state_.clip);
+  if (d.IsEmpty()) return false;
+  if (paint_parts_.empty()) return true;
+  if (d.top != band_top_ || d.bottom != band_bottom_) {
+    band_parts_.clear();
+    for (const TRect& p : paint_parts_) {
+      if (p.top < d.bottom && d.top < p.bottom) band_parts_.push_back(p);
+    }
+    band_top_ = d.top;
+    band_bottom_ = d.bottom;
+  }
+  for (const TRect& p : band_parts_) {
+    if (p.left < d.right && d.left < p.right) return true;
+  }
+  return false;
+}
+
 int Canvas::Save() {
   saved_.push_back(state_);
   return static_cast<int>(saved_.size());

@@ -137,6 +137,14 @@ class Canvas {
   const TRect& DeviceClip() const { return state_.clip; }
   uint32_t ClipSerial() const { return clip_serial_; }
 
+  // The damaged parts of the clip, device coordinates, while a control
+  // paints (empty: all of the clip is damaged). The rest of the clip holds
+  // the right pixels already, so a paint may leave out what meets no part.
+  // The parts must outlive the paint; SetPaintParts({}) ends them.
+  void SetPaintParts(std::span<const TRect> device_parts);
+  // Whether the logical rectangle meets the clip and a damaged part.
+  bool RectVisible(const TRect& logical) const;
+
   // Pushes pen, brush, font, clip, origin and pen position; Restore pops
   // them. Restore without a matching Save does nothing. Returns the depth.
   int Save();
@@ -243,6 +251,12 @@ class Canvas {
   TSize surface_;
   uint32_t font_serial_ = 1;
   uint32_t clip_serial_ = 1;
+  std::span<const TRect> paint_parts_;
+  // The parts across the last band of rows RectVisible asked about: a grid
+  // asks row by row, cell by cell.
+  mutable std::vector<TRect> band_parts_;
+  mutable int band_top_ = 0;
+  mutable int band_bottom_ = 0;
 };
 
 // Windows colour to the opaque 0xFFRRGGBB pixel of a 32-bit surface.

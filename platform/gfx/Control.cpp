@@ -11,21 +11,6 @@
 
 namespace qa {
 
-namespace {
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool Covers(const TRect& outer, const TRect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
-}  // namespace
-
 // ============================================================================
 // TControl
 // ============================================================================
@@ -788,6 +773,16 @@ void PaintTree(TControl& c, Canvas& canvas, TPoint origin, const TRect& clip, co
 
   TRect logical_dirty = dirty.Offset(-origin.x, -origin.y);
   if (paint_self) {
+    // Separate damaged parts (a push's changed cells): the control may paint
+    // only what meets them (Canvas::RectVisible).
+    std::vector<TRect> parts;
+    if (damage.size() > 1) {
+      for (const TRect& d : damage) {
+        const TRect part = d.Intersect(area);
+        if (!part.IsEmpty()) parts.push_back(part);
+      }
+      if (parts.size() < 2) parts.clear();
+    }
     canvas.Save();
     canvas.SetOrigin(origin);
     canvas.ResetClip();
@@ -795,7 +790,9 @@ void PaintTree(TControl& c, Canvas& canvas, TPoint origin, const TRect& clip, co
     canvas.SetPen(Pen{});
     canvas.SetBrush(Brush{c.Color(), BrushStyle::kSolid});
     canvas.SetFont(c.GetFont());
+    canvas.SetPaintParts(parts);
     c.Paint(canvas);
+    canvas.SetPaintParts({});
     canvas.Restore();
   }
   if (win != nullptr) {

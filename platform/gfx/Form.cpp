@@ -20,12 +20,17 @@ TCustomForm::ModalHook& Hook() {
   return hook;
 }
 
-// More separate damaged rectangles than this are merged into one.
-constexpr size_t kMaxDamageRects = 8;
+// More separate damaged rectangles than this are merged into one. A push
+// damages a run or two of cells in each row shown; the paint and the copy
+// to the screen take only those.
+constexpr size_t kMaxDamageRects = 256;
 
-bool Covers(const TRect& outer, const TRect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
+// Two rectangles that make one: side by side (or overlapping) on the same
+// rows, or one above the other on the same columns.
+bool Joins(const TRect& a, const TRect& b) {
+  if (a.top == b.top && a.bottom == b.bottom) return b.left <= a.right && a.left <= b.right;
+  if (a.left == b.left && a.right == b.right) return b.top <= a.bottom && a.top <= b.bottom;
+  return false;
 }
 
 }  // namespace
@@ -355,7 +360,13 @@ void TCustomForm::ReturnActivation(TCustomForm* was_active) {
 
 // ---- painting -------------------------------------------------------------------
 
-void TCustomForm::AddDamage(const TRect& r) {
+void TCustomForm::AddDamage(const TRect& damaged) {
+  TRect r = damaged;
+  if (!damage_.empty() && Joins(damage_.back(), r)) {
+    // The next cell of a run, or the same run a row down.
+    r = Union(damage_.back(), r);
+    damage_.pop_back();
+  }
   for (const TRect& d : damage_) {
     if (Covers(d, r)) return;
   }
@@ -363,10 +374,7 @@ void TCustomForm::AddDamage(const TRect& r) {
   damage_.push_back(r);
   if (damage_.size() > kMaxDamageRects) {
     TRect all = damage_.front();
-    for (const TRect& d : damage_) {
-      all = {std::min(all.left, d.left), std::min(all.top, d.top), std::max(all.right, d.right),
-             std::max(all.bottom, d.bottom)};
-    }
+    for (const TRect& d : damage_) all = Union(all, d);
     damage_.assign(1, all);
   }
   if (!paint_posted_ && Visible()) {

@@ -383,6 +383,11 @@ void TCustomGrid::Paint(Canvas& canvas) {
   const int lw = line_width_;
   const Font base_font = GetFont();
   canvas.SetFont(base_font);
+  // Cells that meet no damaged part keep their pixels. Not while a sizing or
+  // moving line is inverted over the cells, and not on the row the row focus
+  // frame inverts: what it inverts must be painted anew.
+  const bool by_parts = state_ == TGridState::kNormal || state_ == TGridState::kSelecting;
+  const int framed_row = focused && row_select && default_drawing_ ? cur_.y : -1;
   int y = 0;
   int last_y = 0;
   int last_x = 0;
@@ -402,6 +407,10 @@ void TCustomGrid::Paint(Canvas& canvas) {
       const int w = SizeOf(0, col);
       const int x1 = x + w + lw;
       if (x1 <= clip.left || x >= clip.right) {
+        x = x1;
+        continue;
+      }
+      if (by_parts && row != framed_row && !canvas.RectVisible({x, y, x1, y1})) {
         x = x1;
         continue;
       }

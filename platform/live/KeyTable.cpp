@@ -50,11 +50,6 @@ constexpr KeyPair kKeys[] = {
     {XK_apostrophe, 222},       {XK_quotedbl, 222},
 };
 
-bool Covers(const TRect& outer, const TRect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 }  // namespace
 
 bool ChooseLiveDisplay(const char* display, const char* wayland, const char* headless) {

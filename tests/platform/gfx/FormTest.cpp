@@ -255,5 +255,28 @@ TEST_F(FormTest, DamageApartRepaintsTheChildrenUnderTheFormsBackground) {
   EXPECT_EQ(form.Surface().Pixel(198, 98), kColorRed);
 }
 
+TEST_F(FormTest, DamagedCellsJoinIntoRunsAndTooManySpotsIntoOne) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 300);
+  form.Show();
+  loop_.PumpUntilIdle();
+  // Cells of 20 x 10 with their lines, side by side on two rows; one more
+  // cell on each row, alone, lined up with the other.
+  for (int row = 0; row < 2; ++row) {
+    for (int x = 0; x < 100; x += 20) form.InvalidateRect({x, row * 10, x + 21, row * 10 + 11});
+  }
+  form.InvalidateRect({200, 0, 221, 11});
+  form.InvalidateRect({200, 10, 221, 21});
+  EXPECT_EQ(form.PendingDamage(), (std::vector<TRect>{{0, 0, 101, 11}, {0, 10, 101, 21}, {200, 0, 221, 21}}));
+  loop_.PumpUntilIdle();
+  ASSERT_TRUE(form.PendingDamage().empty());
+  // Spots apart stay apart up to 256; the next one makes one rectangle
+  // around them all.
+  for (int i = 0; i < 256; ++i) form.InvalidateRect(Bounds(i % 20 * 20, i / 20 * 20, 5, 5));
+  EXPECT_EQ(form.PendingDamage().size(), 256u);
+  form.InvalidateRect(Bounds(380, 380 - 140, 5, 5));
+  EXPECT_EQ(form.PendingDamage(), (std::vector<TRect>{{0, 0, 385, 245}}));
+}
+
 }  // namespace
 }  // namespace qa

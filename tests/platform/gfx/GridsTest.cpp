@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,38 @@ TEST_F(GridsTest, SelectionIsPaintedApartWithAndWithoutFocus) {
   EXPECT_EQ(states[0] & 0x7F, kGdSelected);
   EXPECT_EQ(states[1], kGdSelected | kGdFocused);
   EXPECT_EQ(states[2], 0);
+}
+
+TEST_F(GridsTest, CellsDamagedApartAreDrawnAloneAndShowAsAWholeRepaint) {
+  // Each cell filled in a colour of its own; the row focus frame inverts
+  // its dots over the current row.
+  grid_.SetOptions(grid_.Options() | kGoRowSelect);
+  grid_.SetRow(3);
+  std::vector<TColor> colors(10 * 30, kColorWhite);
+  std::vector<std::pair<int, int>> drawn;
+  grid_.SetOnDrawCell([&](TCustomDrawGrid&, Canvas& c, int col, int row, const TRect& r, TGridDrawState) {
+    drawn.push_back({col, row});
+    c.SetBrushColor(colors[static_cast<size_t>(row * 10 + col)]);
+    c.FillRect(r);
+  });
+  grid_.Invalidate();
+  form_.UpdateSurface();
+  // Three cells change apart, one of them on the current row.
+  drawn.clear();
+  for (auto [col, row] : {std::pair{1, 1}, std::pair{2, 5}, std::pair{1, 3}}) {
+    colors[static_cast<size_t>(row * 10 + col)] = kColorRed;
+    const TRect r = grid_.CellRect(col, row);
+    grid_.InvalidateRect({r.left, r.top, r.right + 1, r.bottom + 1});
+  }
+  form_.UpdateSurface();
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {2, 3}, {2, 5}}))
+      << "the damaged cells, and the current row's cells under the damage";
+  const TBitmap& s = form_.Surface();
+  const std::vector<uint32_t> partly(s.Bits(), s.Bits() + s.Width() * s.Height());
+  grid_.Invalidate();
+  form_.UpdateSurface();
+  EXPECT_TRUE(std::equal(partly.begin(), partly.end(), s.Bits())) << "the picture of a whole repaint";
 }
 
 TEST_F(GridsTest, ColumnSizingAtTheHeaderBorderCapturesAndAppliesAtRelease) {
