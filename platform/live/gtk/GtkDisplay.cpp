@@ -818,7 +818,8 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
         cairo_fill(cr);
       }
       ++w->draws;
-      if (!w->present_pending) {
+      // Only a presented handler waits for the server (a round trip a frame).
+      if (w->owner->on_presented && !w->present_pending) {
         w->present_pending = true;
         g_idle_add_full(G_PRIORITY_DEFAULT, OnPresented, w->form, nullptr);
       }
