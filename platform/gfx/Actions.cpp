@@ -97,6 +97,11 @@ void TAction::SetImageIndex(int i) {
   Changed();
 }
 
+void TAction::SetOnUpdate(Handler h) {
+  on_update_ = std::move(h);
+  if (list_ != nullptr) list_->updated_stale_ = true;
+}
+
 bool TAction::Update() {
   if (!on_update_) return false;
   on_update_(*this);
@@ -136,7 +141,14 @@ TAction* TActionList::Find(const std::string& name) const {
 }
 
 void TActionList::UpdateActions() {
-  for (size_t i = 0; i < actions_.size(); ++i) actions_[i]->Update();
+  if (updated_stale_) {
+    updated_stale_ = false;
+    updated_.clear();
+    for (const auto& a : actions_) {
+      if (a->on_update_) updated_.push_back(a.get());
+    }
+  }
+  for (size_t i = 0; i < updated_.size(); ++i) updated_[i]->Update();
 }
 
 }  // namespace qa

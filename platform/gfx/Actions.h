@@ -105,7 +105,7 @@ class TAction {
 
   void SetOnExecute(Handler h) { on_execute_ = std::move(h); }
   bool HasOnExecute() const { return static_cast<bool>(on_execute_); }
-  void SetOnUpdate(Handler h) { on_update_ = std::move(h); }
+  void SetOnUpdate(Handler h);
   bool HasOnUpdate() const { return static_cast<bool>(on_update_); }
 
   // Runs OnUpdate, then, when enabled, flips an AutoCheck action and runs
@@ -149,12 +149,17 @@ class TActionList {
   int Count() const { return static_cast<int>(actions_.size()); }
   TAction& Actions(int i) const { return *actions_[i]; }
   TAction* Find(const std::string& name) const;
-  // Every action's OnUpdate, in order.
+  // Every action's OnUpdate, in order. A handler set during the pass runs
+  // from the next one.
   void UpdateActions();
 
  private:
   friend class TAction;
   std::vector<std::unique_ptr<TAction>> actions_;
+  // The actions with an OnUpdate, in order (the idle pass walks only
+  // these); made again after a handler is set or cleared.
+  std::vector<TAction*> updated_;
+  bool updated_stale_ = false;
   // Find's index: the first action of each name (names do not change).
   std::unordered_map<std::string, TAction*> by_name_;
   MessageLoop* loop_ = nullptr;

@@ -314,6 +314,26 @@ TEST_F(MenusTest, ABreakItemHeadsANewColumn) {
   EXPECT_EQ(bmp.Pixel(e[4].rect.left + 3, e[4].rect.top + 2), ResolveColor(kColorHighlight));
 }
 
+TEST_F(MenusTest, TheIdlePassRunsTheUpdateHandlersAsTheyAreNow) {
+  TActionList list;
+  std::string ran;
+  TAction& a = list.Add("a");
+  list.Add("plain");
+  TAction& b = list.Add("b");
+  a.SetOnUpdate([&](TAction&) { ran += 'a'; });
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(ran, "a");
+  // A handler set later runs in list order; a cleared one no longer runs.
+  b.SetOnUpdate([&](TAction&) { ran += 'b'; });
+  ran.clear();
+  list.UpdateActions();
+  EXPECT_EQ(ran, "ab");
+  a.SetOnUpdate(nullptr);
+  ran.clear();
+  list.UpdateActions();
+  EXPECT_EQ(ran, "b");
+}
+
 TEST_F(MenusTest, OneActionDrivesItsMenuItemsAndToolButtonAndExecutes) {
   TActionList list;
   TAction& act = list.Add("actSave", "保存");
