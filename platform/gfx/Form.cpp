@@ -106,11 +106,15 @@ void TCustomForm::DoHide() {
   if (on_hide_) on_hide_(*this);
 }
 
+// The control with the keyboard has it only while its form is active: it
+// shows the change (a grid's selection, an edit's caret).
 void TCustomForm::Activate() {
+  if (active_control_ != nullptr) active_control_->Invalidate();
   if (on_activate_) on_activate_(*this);
 }
 
 void TCustomForm::Deactivate() {
+  if (active_control_ != nullptr) active_control_->Invalidate();
   if (on_deactivate_) on_deactivate_(*this);
 }
 

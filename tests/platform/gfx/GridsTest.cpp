@@ -208,6 +208,26 @@ TEST_F(GridsTest, SelectionIsPaintedApartWithAndWithoutFocus) {
   EXPECT_EQ(states[2], 0);
 }
 
+TEST_F(GridsTest, TheCurrentCellShowsTheFocusItLosesWithItsWindow) {
+  grid_.SetSelection({2, 2, 3, 2});  // current cell (3, 2)
+  form_.Repaint();
+  const TRect r = grid_.CellRect(3, 2);
+  auto shown = [&] {  // as the screen has it: no repaint of the whole form
+    loop_.PumpUntilIdle();
+    return form_.Surface().Pixel(grid_.Left() + (r.left + r.right) / 2, grid_.Top() + r.top + 3);
+  };
+  ASSERT_EQ(shown(), ResolveColor(kColorWindow));
+  TForm other;
+  other.SetBounds(700, 0, 50, 50);
+  other.Show();
+  screen_.Click(720, 20);  // the user's click on another window
+  ASSERT_FALSE(form_.Active());
+  EXPECT_EQ(shown(), ResolveColor(kColorHighlight)) << "another window active";
+  screen_.Click(550, 300);  // and back on the grid's window
+  ASSERT_TRUE(grid_.Focused());
+  EXPECT_EQ(shown(), ResolveColor(kColorWindow)) << "active again";
+}
+
 TEST_F(GridsTest, CellsDamagedApartAreDrawnAloneAndShowAsAWholeRepaint) {
   // Each cell filled in a colour of its own; the row focus frame inverts
   // its dots over the current row.
