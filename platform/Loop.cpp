@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -78,6 +79,10 @@ struct MessageLoop::Impl {
 
   // GUI thread only.
   std::vector<TTimer*> timers;  // running timers
+  // No running timer that is not firing is due before this time: a wake-up
+  // before it fires nothing without reading each timer. Kept low as timers
+  // start and finish their ticks; set exactly by each scan.
+  int64_t earliest_due = INT64_MIN;
   uint64_t next_timer_order = 1;
   std::vector<std::pair<int, std::function<void()>>> idle_handlers;
   int next_idle_id = 1;
@@ -565,6 +570,7 @@ bool MessageLoop::ShuttingDown() const { return impl_->shutting_down.load(); }
 
 void MessageLoop::StartTimer(TTimer* timer) {
   timer->due_ms_ = GetClock().SteadyMs() + timer->interval_ms_;
+  impl_->earliest_due = std::min(impl_->earliest_due, timer->due_ms_);
   timer->order_ = impl_->next_timer_order++;
   if (!timer->active_) {
     impl_->timers.push_back(timer);
@@ -607,17 +613,28 @@ void MessageLoop::FireTimer(TTimer* timer, int64_t now) {
   if (timer->active_) {
     int64_t after = GetClock().SteadyMs();
     if (timer->due_ms_ <= after) timer->due_ms_ = after + timer->interval_ms_;  // skipped
+    // A scan inside the handler left the firing timer out of the bound.
+    impl_->earliest_due = std::min(impl_->earliest_due, timer->due_ms_);
   }
 }
 
 size_t MessageLoop::FireDueTimers(int64_t now) {
   // The scratch list is taken for the call: a handler's nested loop fires
   // timers with a list of its own.
+  if (now < impl_->earliest_due) return 0;
   std::vector<TTimer*> due = std::move(impl_->due_scratch);
   due.clear();
+  int64_t earliest = INT64_MAX;
   for (TTimer* t : impl_->timers) {
-    if (!t->firing_ && t->due_ms_ <= now) due.push_back(t);
+    if (t->firing_) continue;
+    if (t->due_ms_ <= now) {
+      due.push_back(t);
+    } else {
+      earliest = std::min(earliest, t->due_ms_);
+    }
   }
+  // The due ones rejoin the bound as their ticks end (FireTimer).
+  impl_->earliest_due = earliest;
   if (due.empty()) {
     impl_->due_scratch = std::move(due);
     return 0;

@@ -463,6 +463,33 @@ TEST_F(LoopTest, EnablingARunningTimerKeepsItsRhythmOtherChangesRestart) {
   EXPECT_EQ(loop_.NextTimerDueMs(), -1);
 }
 
+TEST_F(LoopTest, ATimerStartedOrRestartedInATickFiresOnTime) {
+  std::vector<std::string> log;
+  TTimer slow(&loop_), quick(&loop_), nested(&loop_);
+  quick.SetEnabled(false);
+  quick.SetInterval(100);
+  quick.SetOnTimer([&] { log.push_back("quick@" + std::to_string(clock_.SteadyMs())); });
+  nested.SetInterval(300);
+  nested.SetOnTimer([&] {
+    log.push_back("nested@" + std::to_string(clock_.SteadyMs()));
+    clock_.Advance(50);
+    loop_.ProcessMessages();  // a scan while this timer fires
+  });
+  slow.SetInterval(5000);
+  slow.SetOnTimer([&] {
+    log.push_back("slow@" + std::to_string(clock_.SteadyMs()));
+    quick.SetEnabled(true);  // due before anything else
+  });
+  loop_.AdvanceClock(5250);  // t=6250
+  // The nested timer keeps its rhythm through its own ticks' nested scans;
+  // the quick one, started in the slow one's tick, is due inside the nested
+  // one's next tick and fires there.
+  EXPECT_EQ(log, (std::vector<std::string>{"nested@1300", "nested@1600", "nested@1900", "nested@2200", "nested@2500",
+                                           "nested@2800", "nested@3100", "nested@3400", "nested@3700", "nested@4000",
+                                           "nested@4300", "nested@4600", "nested@4900", "nested@5200", "nested@5500",
+                                           "nested@5800", "slow@6000", "nested@6100", "quick@6150", "quick@6200"}));
+}
+
 TEST_F(LoopTest, MissedTicksCoalesceIntoOne) {
   int ticks = 0;
   TTimer timer(&loop_);
