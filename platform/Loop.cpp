@@ -619,9 +619,9 @@ void MessageLoop::FireTimer(TTimer* timer, int64_t now) {
 }
 
 size_t MessageLoop::FireDueTimers(int64_t now) {
+  if (now < impl_->earliest_due) return 0;
   // The scratch list is taken for the call: a handler's nested loop fires
   // timers with a list of its own.
-  if (now < impl_->earliest_due) return 0;
   std::vector<TTimer*> due = std::move(impl_->due_scratch);
   due.clear();
   int64_t earliest = INT64_MAX;
