@@ -1,9 +1,11 @@
 // The live display inside this process on a virtual X server: the loop's
 // waits run in GLib's main loop (a worker's post and a timer end them), the
-// desktop clipboard round-trips text, a form's window shows its picture, and
+// desktop clipboard round-trips text, a form's window shows its picture
+// pixel for pixel (also after a draw of part of it, and at a new size), and
 // workers' synchronised calls reach the GUI thread in nested modal loops,
 // and the main form's window coming back from iconified raises the
 // application's restore event.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,9 +23,14 @@
 #include "platform/gfx/Dialogs.h"
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/StdControls.h"
 #include "platform/live/LiveDisplay.h"
 #include "tests/live/LiveTools.h"
 #include "tests/support/ProcessMaps.h"
+
+// GDK's X11 entry (gdk/gdkx.h), declared here: X's headers define short
+// macros (None, Status, Bool) that the other files of the test program meet.
+extern "C" GdkWindow* gdk_x11_window_foreign_new_for_display(GdkDisplay* display, unsigned long window);
 
 // GTK, GDK, GLib, WebKit and fontconfig keep process-wide caches they never
 // free; only their own allocations are exempt (this test program only).
@@ -76,6 +83,74 @@ TEST(LiveInProcessTest, LoopClipboardAndWindow) {
 
   display.reset();
   EXPECT_EQ(&Clipboard(), static_cast<IClipboard*>(&HeadlessClipboard()));
+}
+
+// What the display server shows in the form's window at (x, y), as 0xRRGGBB.
+uint32_t WindowPixel(const LiveDisplay& display, const TCustomForm& form, int x, int y) {
+  GdkDisplay* gd = gdk_display_get_default();
+  GdkWindow* gw = gdk_x11_window_foreign_new_for_display(gd, display.WindowId(form));
+  if (gw == nullptr) return 0xFFFFFFFFu;
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, x, y, 1, 1);
+  g_object_unref(gw);
+  if (pb == nullptr) return 0xFFFFFFFFu;
+  const guchar* p = gdk_pixbuf_read_pixels(pb);
+  const uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  g_object_unref(pb);
+  return rgb;
+}
+
+// The form's pixels reach its window as painted: whole at first, then in
+// draws of one control only (the rest of the window keeps what the draws
+// before sent), then at a new size.
+TEST(LiveInProcessTest, TheWindowShowsTheFormsPixelsAfterEachDraw) {
+  if (test::SharedDisplay().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+
+  MessageLoop loop;
+  std::string why;
+  std::unique_ptr<LiveDisplay> display = LiveDisplay::Open(loop, &why);
+  ASSERT_TRUE(display) << why;
+  TScreen screen;
+  display->Attach(screen);
+  TForm form(&screen);
+  form.SetBounds(20, 30, 200, 100);
+  form.SetColor(kColorRed);
+  int presented = 0;
+  display->SetOnPresented([&](TCustomForm& f) { presented += &f == &form ? 1 : 0; });
+  // The next picture of the form that reached the server (ten seconds at
+  // most).
+  auto present = [&] {
+    const int before = presented;
+    test::Deadline deadline(std::chrono::seconds(10), [&] { loop.Wake(); });
+    loop.RunUntil([&] { return presented > before || deadline.Expired(); });
+    return presented > before;
+  };
+  auto pixel = [&](int x, int y) { return WindowPixel(*display, form, x, y); };
+  form.Show();
+  ASSERT_TRUE(present());
+  EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+  EXPECT_EQ(pixel(195, 95), 0xFF0000u);
+
+  TPanel& panel = form.Add<TPanel>();
+  panel.SetBevelOuter(TBevelCut::kNone);
+  panel.SetColor(kColorBlue);
+  panel.SetBounds(50, 20, 40, 30);
+  ASSERT_TRUE(present());
+  EXPECT_EQ(pixel(70, 35), 0x0000FFu);
+  EXPECT_EQ(pixel(45, 35), 0xFF0000u);  // beside the panel
+  EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+
+  panel.SetColor(kColorLime);
+  ASSERT_TRUE(present());
+  EXPECT_EQ(pixel(70, 35), 0x00FF00u);
+  EXPECT_EQ(pixel(45, 35), 0xFF0000u);
+  EXPECT_EQ(pixel(195, 95), 0xFF0000u);
+
+  form.SetBounds(20, 30, 260, 140);
+  form.SetColor(kColorYellow);
+  ASSERT_TRUE(present());
+  EXPECT_EQ(pixel(255, 135), 0xFFFF00u);
+  EXPECT_EQ(pixel(5, 5), 0xFFFF00u);
+  EXPECT_EQ(pixel(70, 35), 0x00FF00u);
 }
 
 // A dialog opened inside GLib's dispatch (the first picture of another
