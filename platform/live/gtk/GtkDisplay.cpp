@@ -37,6 +37,11 @@ namespace qa {
 // X11Id.cpp: the X headers' macros stay out of this file.
 unsigned long X11WindowId(GdkWindow* window);
 bool X11HoldsInputFocus(GdkWindow* window);
+// A window's upload image in memory shared with the X server (X11Upload.cpp).
+struct X11Upload;
+X11Upload* X11UploadCreate(cairo_t* cr, int width, int height);
+void X11UploadDestroy(X11Upload* upload);
+bool X11UploadPut(X11Upload* upload, cairo_t* cr, const uint32_t* bits, int width, int height);
 // The root's children, bottom first (without a window manager: our windows).
 std::vector<unsigned long> X11RootStackingOrder(GdkWindow* window);
 bool X11WindowManagerRuns();
@@ -167,6 +172,16 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     // active form.
     bool keyboard_unasked = false;
     gint64 mapped_us = 0;  // monotonic time of the map
+    // The form's pixels in memory shared with the X server, for the draws
+    // (none where the display has no such memory; a new one at a new size).
+    X11Upload* upload = nullptr;
+    int upload_width = 0, upload_height = 0;
+    bool upload_tried = false;
+
+    Win() = default;
+    Win(const Win&) = delete;
+    Win& operator=(const Win&) = delete;
+    ~Win() { X11UploadDestroy(upload); }
   };
 
   MessageLoop* loop = nullptr;
@@ -792,20 +807,39 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     return G_SOURCE_REMOVE;
   }
 
+  // The draw through the window's shared upload image (X11Upload.cpp): false
+  // when it cannot serve this draw (Cairo's own upload then does).
+  static bool PutShared(Win& w, cairo_t* cr, const TBitmap& bmp) {
+    if (w.upload != nullptr && (w.upload_width != bmp.Width() || w.upload_height != bmp.Height())) {
+      X11UploadDestroy(w.upload);
+      w.upload = nullptr;
+      w.upload_tried = false;
+    }
+    if (w.upload == nullptr && !w.upload_tried) {
+      w.upload_tried = true;  // a display without shared memory refuses once a size
+      w.upload = X11UploadCreate(cr, bmp.Width(), bmp.Height());
+      w.upload_width = bmp.Width();
+      w.upload_height = bmp.Height();
+    }
+    return w.upload != nullptr && X11UploadPut(w.upload, cr, bmp.Bits(), bmp.Width(), bmp.Height());
+  }
+
   // ---- GTK callbacks --------------------------------------------------------------
   static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer data) {
     auto* w = static_cast<Win*>(data);
     w->owner->Guard("paint", [&] {
       const TBitmap& bmp = w->form->Surface();
       if (bmp.Empty()) return;
-      // The surface only reads the pixels; Cairo's API is not const.
-      cairo_surface_t* src = cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bmp.Bits())), CAIRO_FORMAT_ARGB32, bmp.Width(),
-          bmp.Height(), bmp.Width() * 4);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(cr, src, 0, 0);
-      cairo_paint(cr);  // GTK has clipped to the damaged area
-      cairo_surface_destroy(src);
+      if (!PutShared(*w, cr, bmp)) {
+        // The surface only reads the pixels; Cairo's API is not const.
+        cairo_surface_t* src = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bmp.Bits())), CAIRO_FORMAT_ARGB32, bmp.Width(),
+            bmp.Height(), bmp.Width() * 4);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_paint(cr);  // GTK has clipped to the damaged area
+        cairo_surface_destroy(src);
+      }
       // A window larger than its form (the desktop's choice, before the
       // form takes the new size) shows the form's colour there, never
       // whatever the window held.
