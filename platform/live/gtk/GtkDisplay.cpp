@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct X11Upload;
 X11Upload* X11UploadCreate(cairo_t* cr, int width, int height);
 void X11UploadDestroy(X11Upload* upload);
 bool X11UploadPut(X11Upload* upload, cairo_t* cr, const uint32_t* bits, int width, int height);
+bool X11UploadSizeIs(const X11Upload* upload, int width, int height);
 // The root's children, bottom first (without a window manager: our windows).
 std::vector<unsigned long> X11RootStackingOrder(GdkWindow* window);
 bool X11WindowManagerRuns();
@@ -174,14 +176,8 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
     gint64 mapped_us = 0;  // monotonic time of the map
     // The form's pixels in memory shared with the X server, for the draws
     // (none where the display has no such memory; a new one at a new size).
-    X11Upload* upload = nullptr;
-    int upload_width = 0, upload_height = 0;
+    std::unique_ptr<X11Upload, void (*)(X11Upload*)> upload{nullptr, X11UploadDestroy};
     bool upload_tried = false;
-
-    Win() = default;
-    Win(const Win&) = delete;
-    Win& operator=(const Win&) = delete;
-    ~Win() { X11UploadDestroy(upload); }
   };
 
   MessageLoop* loop = nullptr;
@@ -810,18 +806,15 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   // The draw through the window's shared upload image (X11Upload.cpp): false
   // when it cannot serve this draw (Cairo's own upload then does).
   static bool PutShared(Win& w, cairo_t* cr, const TBitmap& bmp) {
-    if (w.upload != nullptr && (w.upload_width != bmp.Width() || w.upload_height != bmp.Height())) {
-      X11UploadDestroy(w.upload);
-      w.upload = nullptr;
+    if (w.upload != nullptr && !X11UploadSizeIs(w.upload.get(), bmp.Width(), bmp.Height())) {
+      w.upload.reset();
       w.upload_tried = false;
     }
     if (w.upload == nullptr && !w.upload_tried) {
       w.upload_tried = true;  // a display without shared memory refuses once a size
-      w.upload = X11UploadCreate(cr, bmp.Width(), bmp.Height());
-      w.upload_width = bmp.Width();
-      w.upload_height = bmp.Height();
+      w.upload.reset(X11UploadCreate(cr, bmp.Width(), bmp.Height()));
     }
-    return w.upload != nullptr && X11UploadPut(w.upload, cr, bmp.Bits(), bmp.Width(), bmp.Height());
+    return w.upload != nullptr && X11UploadPut(w.upload.get(), cr, bmp.Bits(), bmp.Width(), bmp.Height());
   }
 
   // ---- GTK callbacks --------------------------------------------------------------

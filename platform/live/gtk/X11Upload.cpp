@@ -140,8 +140,12 @@ X11Upload* X11UploadCreate(cairo_t* cr, int width, int height) {
   return up;
 }
 
+bool X11UploadSizeIs(const X11Upload* up, int width, int height) {
+  return up != nullptr && up->image->width == width && up->image->height == height;
+}
+
 bool X11UploadPut(X11Upload* up, cairo_t* cr, const uint32_t* bits, int width, int height) {
-  if (up == nullptr || up->busy || up->image->width != width || up->image->height != height) return false;
+  if (!X11UploadSizeIs(up, width, height) || up->busy) return false;
   cairo_surface_t* target = cairo_get_target(cr);
   if (!Compatible(*up, target)) return false;
   // User space to the drawable: whole pixels only.
@@ -207,6 +211,7 @@ bool X11UploadPut(X11Upload* up, cairo_t* cr, const uint32_t* bits, int width, i
 
 X11Upload* X11UploadCreate(cairo_t*, int, int) { return nullptr; }
 void X11UploadDestroy(X11Upload*) {}
+bool X11UploadSizeIs(const X11Upload*, int, int) { return false; }
 bool X11UploadPut(X11Upload*, cairo_t*, const uint32_t*, int, int) { return false; }
 
 #endif
