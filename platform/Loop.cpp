@@ -32,15 +32,19 @@ struct WindowEntry {
   WindowHandler handler;
 };
 
-// A synchronised call waiting for the GUI thread. It lives on the stack of the
-// worker that waits for it; the GUI thread touches it only under the lock or
-// while it is kRunning (the worker cannot leave before kDone).
+// A synchronised call waiting for the GUI thread. A waited-for call lives on
+// the stack of the worker that waits for it; the GUI thread touches it only
+// under the lock or while it is kRunning (the worker cannot leave before
+// kDone). A queued call (QueueSynchronized) owns its closure and belongs to
+// the queue: whoever takes it from the queue deletes it.
 struct SyncCall {
   enum State { kQueued, kRunning, kDone, kCancelled };
   const std::function<void()>* call = nullptr;
   uint64_t seq = 0;
   State state = kQueued;
   bool ok = false;
+  bool queued_only = false;
+  std::function<void()> owned;  // queued calls: what call points to
 };
 
 // A posted message (window != 0) or task.
@@ -296,6 +300,22 @@ bool MessageLoop::Synchronize(const std::function<void()>& call) {
   return sc.state == SyncCall::kDone && sc.ok;
 }
 
+bool MessageLoop::QueueSynchronized(std::function<void()> call) {
+  if (!call) return false;
+  if (IsGuiThread()) return Synchronize(call);
+  auto sc = std::make_unique<SyncCall>();
+  sc->owned = std::move(call);
+  sc->call = &sc->owned;
+  sc->queued_only = true;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  // Refused here, the closure dies with sc on the caller's thread.
+  if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
+  sc->seq = impl_->next_seq++;
+  impl_->syncs.push_back(sc.release());
+  impl_->Notify();
+  return true;
+}
+
 // --- Running ---------------------------------------------------------------
 
 bool MessageLoop::RunOne(bool syncs_only) {
@@ -327,6 +347,10 @@ bool MessageLoop::RunOne(bool syncs_only) {
       ok = true;
     } catch (...) {
       ReportException("Synchronize");
+    }
+    if (sc->queued_only) {
+      delete sc;  // nobody waits for it
+      return true;
     }
     {
       std::lock_guard<std::mutex> lock(impl_->mu);
@@ -554,14 +578,22 @@ void MessageLoop::ReportException(const char* where) {
 // --- Shutdown --------------------------------------------------------------
 
 void MessageLoop::BeginShutdown() {
+  std::vector<std::unique_ptr<SyncCall>> dropped;
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->shutting_down.store(true);
-    for (SyncCall* sc : impl_->syncs) sc->state = SyncCall::kCancelled;
+    for (SyncCall* sc : impl_->syncs) {
+      if (sc->queued_only) {
+        dropped.emplace_back(sc);
+      } else {
+        sc->state = SyncCall::kCancelled;
+      }
+    }
     impl_->syncs.clear();
   }
   impl_->sync_cv.notify_all();
   impl_->Notify();
+  dropped.clear();  // their closures die outside the lock
 }
 
 bool MessageLoop::ShuttingDown() const { return impl_->shutting_down.load(); }

@@ -10,7 +10,8 @@
 //
 // Threads:
 // - Any thread: PostMessage, PostThreadTask, Synchronize, SendMessage,
-//   IsWindow, Quit, Wake, BeginShutdown, ShuttingDown, PendingCount.
+//   QueueSynchronized, IsWindow, Quit, Wake, BeginShutdown, ShuttingDown,
+//   PendingCount.
 // - GUI thread only: everything else, and every handler, task, synchronised
 //   call and timer tick runs on the GUI thread.
 // Every loop that runs on the GUI thread (Run, RunUntil for modal windows,
@@ -116,6 +117,13 @@ class MessageLoop {
   // (the call did not run) or the call threw (reported to the exception
   // handler).
   bool Synchronize(const std::function<void()>& call);
+  // Queues call to run on the GUI thread as a synchronised call does (in
+  // order with everything queued, also while the GUI thread joins a worker)
+  // without waiting for it. Once shutdown has begun it is refused, and a call
+  // still queued is dropped without running; either way the closure is
+  // destroyed. On the GUI thread it runs inline. False when it was refused
+  // (or, inline, threw).
+  bool QueueSynchronized(std::function<void()> call);
 
   // --- Running -------------------------------------------------------------
   // Runs everything queued (messages, tasks, synchronised calls, including

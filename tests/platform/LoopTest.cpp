@@ -258,6 +258,56 @@ TEST_F(LoopTest, AfterShutdownWorkersFailFastButPostsStillArrive) {
   EXPECT_EQ(handled, 1);
 }
 
+// A queued call keeps its place among the worker's posts and waited calls,
+// is served while the GUI thread only serves synchronised calls (a join),
+// and the worker never waits for it.
+TEST_F(LoopTest, AQueuedCallKeepsItsOrderAndTheWorkerGoesOn) {
+  std::vector<std::string> order;
+  HWND w = loop_.RegisterWindow([&](Message& m) -> int64_t {
+    order.push_back("m" + std::to_string(m.msg));
+    return 0;
+  });
+  std::thread worker([&] {
+    loop_.PostMessage(w, 1);
+    EXPECT_TRUE(loop_.QueueSynchronized([&] { order.push_back("q1"); }));
+    loop_.PostMessage(w, 2);
+    EXPECT_TRUE(loop_.QueueSynchronized([&] { order.push_back("q2"); }));
+    EXPECT_TRUE(loop_.Synchronize([&] { order.push_back("sync"); }));
+  });
+  // Nothing has run yet, and the worker's queued calls did not hold it up:
+  // it now waits in its synchronised call behind them.
+  ASSERT_TRUE(YieldUntil([&] { return loop_.PendingCount() == 5; }));
+  EXPECT_TRUE(order.empty());
+  // A join serves the synchronised calls only: the queued ones with them.
+  loop_.ServeSynchronizeUntil([&] { return order.size() == 3; });
+  worker.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"q1", "q2", "sync"}));
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"q1", "q2", "sync", "m1", "m2"}));
+}
+
+TEST_F(LoopTest, QueuedCallsAreDroppedAtShutdownAndRefusedAfter) {
+  auto alive = std::make_shared<int>(0);
+  bool ran = false;
+  std::thread worker([&, alive] { EXPECT_TRUE(loop_.QueueSynchronized([&ran, alive] { ran = true; })); });
+  worker.join();
+  EXPECT_EQ(alive.use_count(), 2);  // held by the queued closure
+  loop_.BeginShutdown();
+  EXPECT_EQ(alive.use_count(), 1) << "a dropped call's closure lives on";
+  EXPECT_EQ(loop_.PendingCount(), 0u);
+  bool refused = false;
+  std::thread late([&, alive] { refused = !loop_.QueueSynchronized([&ran, alive] { ran = true; }); });
+  late.join();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(alive.use_count(), 1);
+  loop_.PumpUntilIdle();
+  EXPECT_FALSE(ran);
+  // On the GUI thread a queued call runs inline, as Synchronize does.
+  int n = 0;
+  EXPECT_TRUE(loop_.QueueSynchronized([&] { ++n; }));
+  EXPECT_EQ(n, 1);
+}
+
 // A loop that dies while workers wait in Synchronize releases them and is
 // gone only once they have left the call; a worker that asks afterwards
 // finds no current loop.
