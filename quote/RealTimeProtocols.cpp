@@ -158,15 +158,18 @@ void StoreRealTimeRecords(int32_t date, int32_t time, std::span<const uint8_t> b
 // --- TStockProtocol_RT ---------------------------------------------------------------
 
 TStockProtocol_RT::TStockProtocol_RT(TStockProtocolOwner& owner)
-    : TStockProtocol(owner, "TStockProtocol_RT", 18, kNoCommand) {}
+    : TStockProtocol(owner, "TStockProtocol_RT", 18, kNoCommand) {
+  // A push every few seconds: the service thread reads on while it is stored.
+  SetQueued(true);
+}
 
 TStockProtocol_RT::~TStockProtocol_RT() = default;
 
-void TStockProtocol_RT::Deliver() {
+void TStockProtocol_RT::DeliverQueued(std::span<const uint8_t> body) {
   // Pushed quotes change shown data only: the main window's menu and button
   // rules need not run again for them.
   if (MessageLoop* loop = MessageLoop::Current()) loop->NoteViewOnlyWork();
-  if (!DeliverRealTime(Body(), kMinVersion)) return;
+  if (!DeliverRealTime(body, kMinVersion)) return;
   StallStep();
 }
 

@@ -77,7 +77,7 @@ class TStockProtocol_RT : public TStockProtocol {
   static constexpr int64_t kRemindReadMs = 1000;
   explicit TStockProtocol_RT(TStockProtocolOwner& owner);
   ~TStockProtocol_RT() override;
-  void Deliver() override;
+  void DeliverQueued(std::span<const uint8_t> body) override;
   // The stall timer runs (tests).
   bool StallTimerRunning() const;
 

@@ -1,5 +1,6 @@
 #include "quote/StockProtocol.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,33 @@ namespace qa {
 
 bool TStockProtocolOwner::SynchronizeDelivery(const std::function<void()>& call) {
   return Synchronize(call);
+}
+
+void TStockProtocolOwner::QueueDelivery(std::function<void()> call) {
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop == nullptr || queued_deliveries_.load(std::memory_order_acquire) >= kMaxQueuedDeliveries) {
+    (void)SynchronizeDelivery(call);
+    return;
+  }
+  queued_deliveries_.fetch_add(1, std::memory_order_acq_rel);
+  // Counted out when the closure dies: after it ran, or dropped unrun.
+  std::shared_ptr<void> count(nullptr, [this](void*) {
+    queued_deliveries_.fetch_sub(1, std::memory_order_acq_rel);
+    queued_deliveries_.notify_all();
+  });
+  (void)loop->QueueSynchronized([count = std::move(count), call = std::move(call)] { call(); });
+}
+
+void TStockProtocolOwner::FinishQueuedDeliveries() {
+  MessageLoop* loop = MessageLoop::Current();
+  if (loop != nullptr && loop->IsGuiThread()) {
+    loop->ServeSynchronizeUntil([this] { return queued_deliveries_.load(std::memory_order_acquire) == 0; });
+    return;
+  }
+  for (int n = queued_deliveries_.load(std::memory_order_acquire); n != 0;
+       n = queued_deliveries_.load(std::memory_order_acquire)) {
+    queued_deliveries_.wait(n, std::memory_order_acquire);
+  }
 }
 
 // --- TStockProtocol ----------------------------------------------------------------
@@ -26,6 +54,8 @@ bool TStockProtocol::MatchesFrame(uint8_t command) const { return command == fra
 bool TStockProtocol::Accept() { return true; }
 
 void TStockProtocol::Deliver() {}
+
+void TStockProtocol::DeliverQueued(std::span<const uint8_t>) {}
 
 void TStockProtocol::SendQueued(const TSocketCommand&) {}
 
@@ -44,7 +74,9 @@ bool TStockProtocol::OfferBody(std::span<const uint8_t> body) {
     ~ClearBody() { body = {}; }
   } clear{body_};
   if (!Accept()) return false;
-  if (synchronized_) {
+  if (queued_) {
+    owner_.QueueDelivery([this, copy = std::vector<uint8_t>(body.begin(), body.end())] { DeliverQueued(copy); });
+  } else if (synchronized_) {
     (void)owner_.SynchronizeDelivery([this] { Deliver(); });
   } else {
     Deliver();

@@ -14,6 +14,9 @@
 //   service thread waits (the body stays valid and no two deliveries
 //   overlap); directly on the service thread for a handler whose synchronize
 //   flag is cleared (it then only posts messages).
+// - DeliverQueued: the GUI thread, for a handler of pushes that sets the
+//   queued flag: the service thread copies the body, queues the delivery and
+//   reads on (TStockProtocolOwner::QueueDelivery).
 // - SendRequest and the requester-window accessors: any thread (the window is
 //   atomic; the command queue has its own lock).
 #pragma once
@@ -24,6 +27,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/Loop.h"
 #include "quote/SocketBaseThread.h"
@@ -59,6 +63,22 @@ class TStockProtocolOwner {
   // to its end (shutdown begun, or it threw). The default uses the process's
   // message loop.
   virtual bool SynchronizeDelivery(const std::function<void()>& call);
+  // Runs call on the GUI thread in order with the other deliveries and
+  // messages, without waiting for it; call owns what it reads. With
+  // kMaxQueuedDeliveries of this owner's still queued it waits as
+  // SynchronizeDelivery does, so a GUI thread that falls behind holds up the
+  // reader instead of a growing queue; without a current loop it is
+  // SynchronizeDelivery. A queued call is dropped once shutdown begins.
+  virtual void QueueDelivery(std::function<void()> call);
+  // Returns once no queued delivery of this owner remains: on the GUI thread
+  // it runs them, elsewhere it waits for the GUI thread to. An owner whose
+  // deliveries reach its own members calls this before they go.
+  void FinishQueuedDeliveries();
+
+  static constexpr int kMaxQueuedDeliveries = 4;
+
+ private:
+  std::atomic<int> queued_deliveries_{0};
 };
 
 // Who a handler notifies with its data-arrived message.
@@ -101,16 +121,22 @@ class TStockProtocol {
   // queue a reconnect) and dropped when it is down.
   virtual bool OnCommand(const TSocketCommand& command);
 
+  // Parses a copy of a body taken in the queued mode and notifies, on the GUI
+  // thread; nothing here.
+  virtual void DeliverQueued(std::span<const uint8_t> body);
+
   // What OnFrame does once its frame has passed the frame checks: the body
   // goes to Accept and, when taken, to Deliver (synchronised or not, as the
-  // flag says). False when Accept refused it. The body must stay valid until
-  // the call returns. Also the entry for feeding bodies without a frame
-  // layer (fuzzing, tools).
+  // flag says), or in the queued mode a copy of it to DeliverQueued. False
+  // when Accept refused it. The body must stay valid until the call returns.
+  // Also the entry for feeding bodies without a frame layer (fuzzing,
+  // tools).
   bool OfferBody(std::span<const uint8_t> body);
 
   uint8_t FrameCommand() const { return frame_command_; }
   int32_t CommandCode() const { return command_code_; }
   bool Synchronized() const { return synchronized_; }
+  bool Queued() const { return queued_; }
   const char* ClassName() const { return class_name_; }
   TStockProtocolOwner& Owner() const { return owner_; }
 
@@ -119,6 +145,9 @@ class TStockProtocol {
 
  protected:
   void SetSynchronized(bool on) { synchronized_ = on; }
+  // Pushes whose delivery the service thread need not wait for: each body
+  // is copied and goes to DeliverQueued on the GUI thread.
+  void SetQueued(bool on) { queued_ = on; }
   // The payload of the frame being offered or delivered: set for Accept and
   // Deliver, empty otherwise. Points into the owner's receive buffer.
   std::span<const uint8_t> Body() const { return body_; }
@@ -133,6 +162,7 @@ class TStockProtocol {
   uint8_t frame_command_;
   int32_t command_code_;
   bool synchronized_ = true;
+  bool queued_ = false;
   std::span<const uint8_t> body_;
 };
 

@@ -138,8 +138,10 @@ TStockServiceThread::TStockServiceThread(std::unique_ptr<TBaseSocket> socket,
 }
 
 TStockServiceThread::~TStockServiceThread() {
-  // The loop uses both registries: end it before they go.
+  // The loop and the queued deliveries use both registries: end them before
+  // they go.
   StopAndJoin();
+  FinishQueuedDeliveries();
   data_protocols_.reset();
   protocols_.reset();
 }
@@ -708,6 +710,10 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
     case kFrameStockPlates:
       if (CurrentWindow() != 0) HandToGui(command);
       break;
+    case kFrameUpDownCount:
+      // Comes with every quote push: the reader need not wait for it.
+      QueueToGui(command);
+      break;
     case 140: {
       TStockProtocol_JX& holder = protocols_->S2();
       const HWND requester = holder.RequesterWindow();
@@ -725,6 +731,13 @@ bool TStockServiceThread::RunFrameTable(uint8_t command) {
 void TStockServiceThread::HandToGui(uint8_t command, HWND requester) {
   const std::span<const uint8_t> payload(Payload(), static_cast<size_t>(PayloadLength()));
   (void)SynchronizeDelivery([&] { DeliverDataFrame(*data_protocols_, command, payload, requester); });
+}
+
+void TStockServiceThread::QueueToGui(uint8_t command) {
+  const uint8_t* p = Payload();
+  QueueDelivery([this, command, copy = std::vector<uint8_t>(p, p + PayloadLength())] {
+    DeliverDataFrame(*data_protocols_, command, copy, 0);
+  });
 }
 
 void TStockServiceThread::TakeServerFileNames() {

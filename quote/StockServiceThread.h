@@ -276,6 +276,9 @@ class TStockServiceThread : public TStockProtocolThread, public TStockProtocolOw
   void SoftwareVersion();
   // Runs the data-processing handler of a good frame on the GUI thread.
   void HandToGui(uint8_t command, HWND requester = 0);
+  // As HandToGui, with a copy of the payload and without waiting for the
+  // GUI thread (TStockProtocolOwner::QueueDelivery).
+  void QueueToGui(uint8_t command);
   // After frame 246: the names of the server's version-file list become the
   // server file list.
   void TakeServerFileNames();

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Coding.h"
@@ -15,8 +17,10 @@
 #include "quote/DataProcessing.h"
 #include "quote/GlobalAccessors.h"
 #include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/Socket.h"
 #include "quote/StockProtocols.h"
+#include "tests/support/MarketBodies.h"
 #include "tests/support/QuoteLoginScript.h"
 #include "tests/support/QuoteServerCodec.h"
 #include "tests/support/QuoteTestFixture.h"
@@ -396,6 +400,28 @@ TEST_F(ServiceFrameTest, GuiEntriesReachTheDataHandlers) {
   EXPECT_EQ(calls_.back().requester, asker.window);
 }
 
+// Deliveries still queued when a service thread goes are made before its
+// handlers go with it.
+TEST_F(ServiceFrameTest, AThreadThatGoesFirstMakesItsQueuedDeliveries) {
+  FreeQuoteStores();
+  {
+    std::vector<FrameCall> calls;
+    Probe probe(&calls);
+    test::QuoteSnapshot q;
+    q.code = 600000;
+    q.prev_close = q.open = q.high = q.low = q.last = 10000;
+    // Fed on another thread, as the worker reads: queued, not run.
+    const std::string push = test::EncodeFrame(18, test::EncodeRealTimeBody(0, 20261218, 93000, std::span(&q, 1)));
+    std::thread reader([&] { Feed(probe, push); });
+    reader.join();
+    EXPECT_EQ(loop_.PendingCount(), 1u);
+    EXPECT_EQ(GetRealTimeData().FindByCode(600000), nullptr);
+  }
+  EXPECT_EQ(loop_.PendingCount(), 0u);
+  ASSERT_NE(GetRealTimeData().FindByCode(600000), nullptr);
+  FreeQuoteStores();
+}
+
 TEST(UpdateThreadTest, ServerVersionAnswersAsLoginAndPushesAreIgnored) {
   MessageLoop loop;
   MessageRecorder rec(loop);
@@ -562,6 +588,42 @@ TEST_F(ServiceRequestTest, RequestsCountAsUnansweredUntilTheirAnswerArrives) {
   ASSERT_TRUE(PumpUntil(loop_, [&] { return test::QuoteTestServer::RequestsLeftUnanswered(20) == left_before + 1; }));
   EXPECT_EQ(thread_.UnansweredFrames(20), 1u);
   EXPECT_EQ(thread_.UnansweredFrames(19), 0u);
+}
+
+// Quote pushes (and their up/down counts) are stored on this thread while
+// the reader goes on with the frames after them; past the limit of queued
+// deliveries the reader waits its turn. Everything arrives in order.
+TEST_F(ServiceRequestTest, PushesAreQueuedForTheGuiThreadWithoutHoldingUpTheReader) {
+  const std::vector<int> sessions = server_.sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  constexpr int kPushes = TStockProtocolOwner::kMaxQueuedDeliveries + 2;
+  std::vector<std::string> frames;
+  for (int i = 0; i < kPushes; ++i) {
+    test::QuoteSnapshot q;
+    q.code = 600000;
+    q.prev_close = q.open = q.high = q.low = 10000;
+    q.last = 10000 + 10 * (i + 1);
+    q.high = q.last;
+    q.volume = 100 * (i + 1);
+    frames.push_back(test::EncodeFrame(18, test::EncodeRealTimeBody(0, 20261218, 93000 + i, std::span(&q, 1))));
+  }
+  std::string counts;
+  for (int32_t c : {11, 12, 13, 14, 15, 16}) counts += LeI32(c);
+  frames.push_back(test::EncodeFrame(24, counts));
+  frames.push_back(test::EncodeFrame(132, LeI32(20261218) + std::string(1, '\5')));  // posts "download done"
+  ASSERT_TRUE(server_.Push(sessions[0], frames));
+
+  // Nothing is served here yet: the reader queued the first pushes and now
+  // waits in the next one's delivery.
+  ASSERT_TRUE(test::SpinUntil(
+      [&] { return loop_.PendingCount() == static_cast<size_t>(TStockProtocolOwner::kMaxQueuedDeliveries) + 1; }));
+  EXPECT_EQ(GetRealTimeData().FindByCode(600000), nullptr);
+
+  ASSERT_TRUE(PumpUntil(loop_, [&] { return rec_.Count(kMsgDownloadDone) > 0; }));
+  const RRealTimeRecord* stored = GetRealTimeData().FindByCode(600000);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->last, 10000 + 10 * kPushes);
+  EXPECT_EQ(GetRealTimeData().Time(), 93000 + kPushes - 1);
 }
 
 TEST_F(ServiceRequestTest, CompositeRequestsSendTheirParts) {

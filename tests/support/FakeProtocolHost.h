@@ -20,7 +20,10 @@ template <class Registry>
 class FakeProtocolHost : public TStockProtocolThread, public TStockProtocolOwner {
  public:
   FakeProtocolHost() : TStockProtocolThread(std::make_unique<TTcpSocket>()), registry_(*this) {}
-  ~FakeProtocolHost() override { StopAndJoin(); }
+  ~FakeProtocolHost() override {
+    StopAndJoin();
+    FinishQueuedDeliveries();
+  }
 
   Registry& registry() { return registry_; }
 
