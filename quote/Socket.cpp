@@ -152,6 +152,7 @@ bool TTcpSocket::Receive(ReceiveBuffer& into) {
   size_t total = 0;
   bool broken = false;
   std::string error;
+  drained_ = false;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Connecting() || !client_.IsOpen()) return false;
@@ -162,7 +163,10 @@ bool TTcpSocket::Receive(ReceiveBuffer& into) {
       if (st == IoStatus::kData) {
         into.Commit(got);
         total += got;
-        if (got < kReadChunk) break;  // the socket is drained for now
+        if (got < kReadChunk) {  // the socket is drained for now
+          drained_ = true;
+          break;
+        }
         continue;
       }
       if (st != IoStatus::kNothing) {

@@ -55,6 +55,10 @@ class TBaseSocket {
   // appended. Never waits for a TCP connection; a UDP socket waits up to its
   // receive time-out (or until the wake handle is signalled).
   virtual bool Receive(ReceiveBuffer& into) = 0;
+  // True when the last Receive took all that had arrived (a TCP read that
+  // got less than it asked for): the worker then waits for more instead of
+  // asking again at once. Worker thread.
+  virtual bool ReceiveDrained() const { return false; }
   virtual void Disconnect() = 0;
   // Connects to the host and port set (TCP) and reports to window with the
   // message number given. Does nothing while a connect is running.
@@ -136,6 +140,7 @@ class TTcpSocket : public TBaseSocket {
   void SetPort(int32_t port) override;
   bool Connected() override;
   bool Receive(ReceiveBuffer& into) override;
+  bool ReceiveDrained() const override { return drained_; }
   void Disconnect() override;
   void Connect(HWND window, uint32_t message) override;
   bool Send(const void* data, size_t n) override;
@@ -151,6 +156,7 @@ class TTcpSocket : public TBaseSocket {
 
   TcpClient client_;               // guarded by lock_
   std::atomic<bool> open_{false};  // mirrors client_.IsOpen() for lock-free tests
+  bool drained_ = false;           // see ReceiveDrained; worker thread
 };
 
 // A UDP client: always "connected"; Connect only records the owner window.

@@ -315,15 +315,22 @@ void TSocketBaseThread::Execute() {
   // A thread started again begins without the stop of its last run.
   stopping_.Clear();
   if (Stopping()) stopping_.Signal();
+  // Whether the wake handle may be signalled: false only after a wait of
+  // this loop that it did not end (clearing it then is a wasted call; a
+  // signal since then ends the next wait at once).
+  bool may_be_woken = true;
   while (!StopRequested()) {
     bool idle = true;
     // Until the next keep-alive or heartbeat falls due (capped below).
     int64_t due_in_ms = kIdleWaitCapMs;
     try {
-      wake_.Clear();
-      // A stop set before the Clear keeps the handle signalled, so that no
-      // wait of this pass (a UDP receive) outlasts it.
-      if (SyncEvent* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
+      if (may_be_woken) {
+        wake_.Clear();
+        // A stop set before the Clear keeps the handle signalled, so that no
+        // wait of this pass (a UDP receive) outlasts it.
+        if (SyncEvent* stop = StopEvent(); stop != nullptr && stop->IsSet()) wake_.Signal();
+      }
+      may_be_woken = true;
       ProcessQueue();
       socket_->Poll();
       const int64_t idle_ms = int64_t{idle_interval_s_.load(std::memory_order_relaxed)} * 1000;
@@ -338,7 +345,11 @@ void TSocketBaseThread::Execute() {
       if (ReadSocket()) {
         ParseReceived();
         TouchTraffic();
-        idle = false;  // more may be waiting: read again at once
+        // More may be waiting: read again at once, unless the read took all
+        // there was (the wait below then ends at once on more).
+        idle = socket_->ReceiveDrained();
+        // The traffic just now puts the next heartbeat an interval away.
+        if (idle && socket_->IdleHeartbeat()) due_in_ms = std::min(due_in_ms, idle_ms + 1);
       } else if (socket_->IdleHeartbeat()) {
         // Idle since the last traffic and since the last heartbeat, so the
         // hook runs once per interval even when it sends nothing.
@@ -374,7 +385,9 @@ void TSocketBaseThread::Execute() {
       // stop event's hook signals the wake handle); otherwise sleeps until
       // the next keep-alive or heartbeat is due. Traffic sent meanwhile only
       // puts the heartbeat later, so waking early is harmless.
-      WaitReadable(socket_->ReadableFd(), wake_.fd(), static_cast<int>(IdleWaitMs(due_in_ms)));
+      const WaitResult waited =
+          WaitReadable(socket_->ReadableFd(), wake_.fd(), static_cast<int>(IdleWaitMs(due_in_ms)));
+      may_be_woken = waited == WaitResult::kWoken || waited == WaitResult::kError;
       SyncEvent* stop = StopEvent();
       if (stop != nullptr && stop->IsSet()) break;
     }
