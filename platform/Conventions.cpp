@@ -122,6 +122,50 @@ void AppendExponent(std::string& out, int e, int min_digits, bool plus) {
   out.append(buf, r.ptr);
 }
 
+constexpr double kPow10[kMaxDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The fixed text of the values a list shows (below 10^9, at most six
+// decimals) without the decimal expansion: false, and nothing written, for
+// any other value and for one so near a rounding tie that the double
+// product cannot settle its last digit (the decimal path takes those).
+//
+// Why the digits are those of the decimal path: that path rounds x to 15
+// significant digits, which moves it by at most 0.51 * 10^(e - 15) where e
+// counts its integer digits (1 below 10), and then rounds half away from
+// zero at `decimals`. t = |x| * 10^decimals is off by at most t * 2^-52. When
+// t lies more than 10^(e - 14 + decimals), more than both together, from the
+// nearest half, x and its 15-digit value round to the same whole number.
+bool FastFixed(double x, int decimals, std::string& out) {
+  const double ax = std::fabs(x);
+  if (!(ax < 1e9) || decimals > 6) return false;
+  int e = 1;
+  while (ax >= kPow10[e]) ++e;
+  const int margin_exponent = e - 14 + decimals;  // -13 .. 1
+  if (margin_exponent >= 0) return false;
+  const double t = ax * kPow10[decimals];
+  const double whole = std::floor(t);
+  const double frac = t - whole;  // exact below 2^52
+  if (std::fabs(frac - 0.5) <= 1.0 / kPow10[-margin_exponent]) return false;
+  const uint64_t m = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  // At most 9 + 1 + 6 digits and a sign, written from the end.
+  char buf[24];
+  char* p = buf + sizeof buf;
+  uint64_t v = m;
+  for (int k = 0; k < decimals; ++k) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (x < 0 && m != 0) *--p = '-';
+  out.assign(p, static_cast<size_t>(buf + sizeof buf - p));
+  return true;
+}
+
 // The general format: the shortest of fixed and scientific notation at
 // `precision` significant digits, scientific when the value has more integer
 // digits than the precision or is below 0.0001.
@@ -518,6 +562,8 @@ std::string ApplySection(const Section& s, const Decimal& d, int exponent, bool 
 std::string FormatFixed(double x, int decimals) {
   if (!std::isfinite(x)) return NonFinite(x);
   decimals = std::clamp(decimals, 0, kMaxDecimals);
+  std::string fast;
+  if (FastFixed(x, decimals, fast)) return fast;
   Decimal d = ToDecimal(x);
   RoundDigits(d, d.exponent + decimals);
   std::string out;
@@ -544,9 +590,6 @@ double FixedNumber(double x, int decimals) {
   }
   int64_t m = 0;
   for (int i = first; i < end; ++i) m = m * 10 + (DigitAt(d, i) - '0');
-  static constexpr double kPow10[kMaxDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                                      1e14, 1e15, 1e16, 1e17, 1e18};
   const double v = static_cast<double>(m) / kPow10[decimals];
   return d.negative ? -v : v;
 }

@@ -114,6 +114,37 @@ TEST(FormatFixedTest, TiesRoundAwayFromZeroAtFifteenDigits) {
   for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.x, c.decimals), c.text) << c.x;
 }
 
+// FormatFixed's quick path for the values a list shows gives the digits of
+// Format's decimal path: prices in thousandths, values at, beside and near
+// every kind of tie, and values of every size and sign.
+TEST(FormatFixedTest, QuickDigitsAreTheDecimalPathsDigits) {
+  auto check = [](double x, int decimals) {
+    const std::string spec = "%." + std::to_string(decimals) + "f";
+    ASSERT_EQ(FormatFixed(x, decimals), Format(spec, {x})) << std::hexfloat << x << " decimals " << decimals;
+  };
+  for (int64_t n = -300000; n <= 300000; n += 7) {
+    for (int decimals : {0, 1, 2, 3}) check(static_cast<double>(n) / 1000, decimals);
+  }
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 11;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    const int decimals = i % 7;
+    // A tie at the shown digits, at the fifteenth digit and at the
+    // seventeenth, each with its neighbours; then a plain value.
+    const double scale = std::pow(10.0, static_cast<double>(next() % 9));
+    const double k = static_cast<double>(next() % 1000000);
+    for (double tie : {(k + 0.5) / std::pow(10.0, decimals), (k + 0.5) / 1e14 * scale,
+                       (k * 100 + 50) / 1e16 * scale}) {
+      for (double x : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300), -tie}) check(x, decimals);
+    }
+    const double unit = static_cast<double>(next()) / 9007199254740992.0;
+    check((i % 2 == 0 ? 1 : -1) * unit * std::pow(10.0, i % 24 - 14), decimals);
+  }
+}
+
 // The number read back from a fixed text, found without the text: the same
 // double as the parse of the text, for the awkward values above, a sweep of
 // prices in thousandths and values of every size.
