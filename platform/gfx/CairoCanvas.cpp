@@ -110,6 +110,15 @@ constexpr std::string_view kNumberChars = "0123456789.,+-%:/ ";
 // Pango shapes every pair of them (and runs of three alike) as the single
 // characters, at offset 0 and in the same font: then a text of them laid
 // out by Pango is exactly the glyphs side by side.
+// A glyph's coverage as Cairo composites it: 8-bit alpha, its top-left
+// (left, top) from the glyph's origin rounded to a whole pixel.
+struct GlyphMask {
+  bool made = false;
+  bool ok = false;  // false: Cairo draws this glyph itself
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> alpha;  // width * height, rows top down
+};
+
 struct NumberFace {
   bool usable = false;
   PangoFont* font = nullptr;                // referenced
@@ -118,6 +127,7 @@ struct NumberFace {
   double baseline = 0;                      // from the line's top, pixels
   std::array<int32_t, 128> glyph{};         // -1: not drawn this way
   std::array<int32_t, 128> advance{};       // Pango units
+  std::array<GlyphMask, 128> masks{};       // made on first use
 
   NumberFace() { glyph.fill(-1); }
   NumberFace(const NumberFace&) = delete;
@@ -127,6 +137,87 @@ struct NumberFace {
     if (font) g_object_unref(font);
   }
 };
+
+// Cairo rounds each glyph's position to a whole pixel (its image surfaces
+// round glyph positions) before it composites the glyph's image there.
+int RoundGlyphPosition(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// Renders the glyph of character u once into an 8-bit surface, as Cairo
+// renders it for any target, and keeps its coverage.
+const GlyphMask& MaskOf(NumberFace& face, unsigned char u) {
+  GlyphMask& m = face.masks[u];
+  if (m.made) return m;
+  m.made = true;
+  cairo_glyph_t g{static_cast<unsigned long>(face.glyph[u]), 0, 0};
+  cairo_text_extents_t ext;
+  cairo_scaled_font_glyph_extents(face.scaled, &g, 1, &ext);
+  if (cairo_scaled_font_status(face.scaled) != CAIRO_STATUS_SUCCESS) return m;
+  // The ink box with a margin for the antialiased edge.
+  constexpr int kMargin = 3;
+  const int x0 = static_cast<int>(std::floor(ext.x_bearing)) - kMargin;
+  const int y0 = static_cast<int>(std::floor(ext.y_bearing)) - kMargin;
+  const int x1 = static_cast<int>(std::ceil(ext.x_bearing + ext.width)) + kMargin;
+  const int y1 = static_cast<int>(std::ceil(ext.y_bearing + ext.height)) + kMargin;
+  if (x1 - x0 > 512 || y1 - y0 > 512) return m;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_scaled_font(cr, face.scaled);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  g.x = -x0;
+  g.y = -y0;
+  cairo_show_glyphs(cr, &g, 1);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    m.left = x0;
+    m.top = y0;
+    m.width = x1 - x0;
+    m.height = y1 - y0;
+    m.alpha.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
+    for (int y = 0; y < m.height; ++y) {
+      std::copy_n(data + static_cast<size_t>(y) * static_cast<size_t>(stride), m.width,
+                  m.alpha.begin() + static_cast<ptrdiff_t>(y) * m.width);
+    }
+    // A glyph inked up to the margin may reach past it: Cairo draws it.
+    bool edge = false;
+    for (int y = 0; y < m.height && !edge; ++y) {
+      const uint8_t* row = m.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(m.width);
+      edge = row[0] != 0 || row[m.width - 1] != 0 || ((y == 0 || y == m.height - 1) &&
+                                                       std::any_of(row, row + m.width, [](uint8_t a) { return a != 0; }));
+    }
+    m.ok = !edge;
+  }
+  cairo_surface_destroy(s);
+  return m;
+}
+
+// x * a / 255 per 8-bit channel, rounded as pixman does.
+inline uint32_t MulChannels(uint32_t x, uint32_t a) {
+  uint32_t lo = (x & 0x00FF00FFu) * a + 0x00800080u;
+  lo = ((lo + ((lo >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t hi = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+  hi = (hi + ((hi >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return lo | hi;
+}
+
+// x + y per 8-bit channel, saturated.
+inline uint32_t AddChannels(uint32_t x, uint32_t y) {
+  uint32_t lo = (x & 0x00FF00FFu) + (y & 0x00FF00FFu);
+  lo |= 0x01000100u - ((lo >> 8) & 0x00010001u);
+  uint32_t hi = ((x >> 8) & 0x00FF00FFu) + ((y >> 8) & 0x00FF00FFu);
+  hi |= 0x01000100u - ((hi >> 8) & 0x00010001u);
+  return (lo & 0x00FF00FFu) | ((hi & 0x00FF00FFu) << 8);
+}
+
+// An opaque colour through coverage m over a premultiplied pixel, to the
+// bit as pixman's OVER of a solid source through an 8-bit mask gives it.
+inline uint32_t OverCoverage(uint32_t src, uint32_t m, uint32_t dst) {
+  if (m == 0xFF) return src;
+  const uint32_t s = MulChannels(src, m);
+  return AddChannels(MulChannels(dst, 0xFF - (s >> 24)), s);
+}
 
 // The one run of a one-line layout, or null.
 const PangoGlyphItem* SingleRun(PangoLayout* layout) {
@@ -508,6 +599,7 @@ struct CairoCanvas::Impl {
                                           x + static_cast<double>(pen) / PANGO_SCALE, base};
       pen += number_face->advance[u];
     }
+    if (BlendNumber(c, glyphs.data(), n, text, clip)) return;
     cairo_save(cr);
     if (clip != c.DeviceClip()) {
       cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
@@ -519,6 +611,53 @@ struct CairoCanvas::Impl {
     cairo_show_glyphs(cr, glyphs.data(), n);
     cairo_restore(cr);
     cairo_surface_flush(surface);
+  }
+
+  // ShowNumber's glyphs blended by the canvas itself from their kept masks,
+  // to the pixels Cairo gives: the glyphs' coverage is added up (saturated)
+  // into one mask, and the font's colour goes over the pixels through it.
+  // False, and nothing drawn, when a glyph's mask could not be kept.
+  bool BlendNumber(const Canvas& c, const cairo_glyph_t* glyphs, int n, std::string_view text, const TRect& clip) {
+    NumberFace& face = *const_cast<NumberFace*>(number_face);
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    std::array<const GlyphMask*, 64> masks;
+    std::array<TPoint, 64> at;
+    for (int i = 0; i < n; ++i) {
+      const GlyphMask& m = MaskOf(face, static_cast<unsigned char>(text[static_cast<size_t>(i)]));
+      if (!m.ok) return false;
+      masks[static_cast<size_t>(i)] = &m;
+      at[static_cast<size_t>(i)] = {RoundGlyphPosition(glyphs[i].x) + m.left, RoundGlyphPosition(glyphs[i].y) + m.top};
+      left = std::min(left, at[static_cast<size_t>(i)].x);
+      top = std::min(top, at[static_cast<size_t>(i)].y);
+      right = std::max(right, at[static_cast<size_t>(i)].x + m.width);
+      bottom = std::max(bottom, at[static_cast<size_t>(i)].y + m.height);
+    }
+    if (n == 0) return true;
+    const TRect box = TRect{left, top, right, bottom}.Intersect(clip).Intersect(c.DeviceClip()).Intersect({0, 0, w, h});
+    if (box.IsEmpty()) return true;
+    const int bw = box.Width();
+    thread_local std::vector<uint8_t> cover;
+    cover.assign(static_cast<size_t>(bw) * static_cast<size_t>(box.Height()), 0);
+    for (int i = 0; i < n; ++i) {
+      const GlyphMask& m = *masks[static_cast<size_t>(i)];
+      const TPoint p = at[static_cast<size_t>(i)];
+      const int y0 = std::max(box.top, p.y), y1 = std::min(box.bottom, p.y + m.height);
+      const int x0 = std::max(box.left, p.x), x1 = std::min(box.right, p.x + m.width);
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* from = m.alpha.data() + static_cast<size_t>(y - p.y) * static_cast<size_t>(m.width) + (x0 - p.x);
+        uint8_t* to = cover.data() + static_cast<size_t>(y - box.top) * static_cast<size_t>(bw) + (x0 - box.left);
+        for (int x = x0; x < x1; ++x, ++from, ++to) *to = static_cast<uint8_t>(std::min(255, *to + *from));
+      }
+    }
+    const uint32_t src = 0xFF000000u | (Px(c.GetFont().color) & 0x00FFFFFFu);
+    for (int y = box.top; y < box.bottom; ++y) {
+      const uint8_t* m = cover.data() + static_cast<size_t>(y - box.top) * static_cast<size_t>(bw);
+      uint32_t* px = Row(y) + box.left;
+      for (int x = 0; x < bw; ++x) {
+        if (m[x] != 0) px[x] = OverCoverage(src, m[x], px[x]);
+      }
+    }
+    return true;
   }
 
   // Stable metrics: one block per visible character of a single line.

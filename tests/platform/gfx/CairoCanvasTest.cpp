@@ -292,6 +292,70 @@ TEST(CairoCanvasTest, NumbersDrawAsPangoLaysThemOut) {
   }
 }
 
+// The number path blends its glyphs itself: in colour, over pixels of every
+// shade, and cut by a clip through the glyphs, it gives Pango's pixels to
+// the bit.
+TEST(CairoCanvasTest, NumbersBlendOverAnyPixelsAsPangoDrawsThem) {
+  const Face faces[] = {{"宋体", 12, false, false}, {"宋体", 16, true, false}, {"Arial", 13, false, false}};
+  const TColor colors[] = {kColorRed, kColorBlack, static_cast<TColor>(0x00C08040), kColorWhite};
+  const char* texts[] = {"12.34", "-0.05%", "+1,234,567", "10:30", "1111"};
+  const TRect clips[] = {{0, 0, 200, 40}, {9, 7, 31, 15}, {12, 0, 14, 40}};
+  auto background = [](TBitmap& b) {
+    uint32_t* px = b.Bits();
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        const uint32_t v = static_cast<uint32_t>(x * 37 + y * 91);
+        px[y * b.Width() + x] = 0xFF000000u | ((v * 2654435761u) & 0x00FFFFFFu);
+      }
+    }
+  };
+  for (const Face& f : faces) {
+    for (TColor color : colors) {
+      for (const char* text : texts) {
+        for (const TRect& clip : clips) {
+          for (int dx = 0; dx < 3; ++dx) {
+            TBitmap by_glyphs(200, 40, kBack), in_rect(200, 40, kBack), by_pango(200, 40, kBack);
+            for (TBitmap* b : {&by_glyphs, &in_rect, &by_pango}) background(*b);
+            const int x = 7 + dx, y = 5 + dx;
+            {
+              Canvas& cv = by_glyphs.GetCanvas();
+              UseFace(cv, f);
+              cv.SetFontColor(color);
+              cv.IntersectClipRect(clip);
+              (void)cv.TextExtent(text);
+              cv.TextOut(x, y, text);
+            }
+            {
+              Canvas& cv = in_rect.GetCanvas();
+              UseFace(cv, f);
+              cv.SetFontColor(color);
+              cv.TextRect(clip, x, y, text);
+            }
+            {
+              Canvas& cv = by_pango.GetCanvas();
+              UseFace(cv, f);
+              cv.SetFontColor(color);
+              cv.IntersectClipRect(clip);
+              cv.DrawText(text, TRect{x, y, 199, 39}, kDtSingleLine | kDtNoPrefix | kDtNoClip);
+            }
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.height) + " colour " + std::to_string(color) +
+                         " \"" + text + "\" clip " + std::to_string(clip.left) + "," + std::to_string(clip.top) +
+                         " at " + std::to_string(x));
+            int differ = 0;
+            for (int py = 0; py < 40; ++py) {
+              for (int px = 0; px < 200; ++px) {
+                differ += by_glyphs.Bits()[py * 200 + px] != by_pango.Bits()[py * 200 + px];
+                differ += in_rect.Bits()[py * 200 + px] != by_pango.Bits()[py * 200 + px];
+              }
+            }
+            ASSERT_EQ(differ, 0);
+          }
+        }
+      }
+    }
+  }
+}
+
 // A canvas keeps the texts it laid out: shown again, in the same or another
 // face, after a face change or a mnemonic's underline, a text draws as a
 // fresh canvas lays it out.
