@@ -188,6 +188,28 @@ const GlyphMask& MaskOf(NumberFace& face, unsigned char u) {
                                                        std::any_of(row, row + m.width, [](uint8_t a) { return a != 0; }));
     }
     m.ok = !edge;
+    // Kept to its inked pixels (none for a blank).
+    int ix0 = m.width, iy0 = m.height, ix1 = 0, iy1 = 0;
+    for (int y = 0; y < m.height; ++y) {
+      for (int x = 0; x < m.width; ++x) {
+        if (m.alpha[static_cast<size_t>(y) * static_cast<size_t>(m.width) + static_cast<size_t>(x)] == 0) continue;
+        ix0 = std::min(ix0, x);
+        iy0 = std::min(iy0, y);
+        ix1 = std::max(ix1, x + 1);
+        iy1 = std::max(iy1, y + 1);
+      }
+    }
+    if (ix1 <= ix0) ix0 = iy0 = ix1 = iy1 = 0;
+    std::vector<uint8_t> inked(static_cast<size_t>(ix1 - ix0) * static_cast<size_t>(iy1 - iy0));
+    for (int y = iy0; y < iy1; ++y) {
+      std::copy_n(m.alpha.begin() + static_cast<ptrdiff_t>(y) * m.width + ix0, ix1 - ix0,
+                  inked.begin() + static_cast<ptrdiff_t>(y - iy0) * (ix1 - ix0));
+    }
+    m.alpha = std::move(inked);
+    m.left += ix0;
+    m.top += iy0;
+    m.width = ix1 - ix0;
+    m.height = iy1 - iy0;
   }
   cairo_surface_destroy(s);
   return m;
@@ -633,8 +655,36 @@ struct CairoCanvas::Impl {
       bottom = std::max(bottom, at[static_cast<size_t>(i)].y + m.height);
     }
     if (n == 0) return true;
-    const TRect box = TRect{left, top, right, bottom}.Intersect(clip).Intersect(c.DeviceClip()).Intersect({0, 0, w, h});
+    const TRect limit = clip.Intersect(c.DeviceClip()).Intersect({0, 0, w, h});
+    const TRect box = TRect{left, top, right, bottom}.Intersect(limit);
     if (box.IsEmpty()) return true;
+    const uint32_t src = 0xFF000000u | (Px(c.GetFont().color) & 0x00FFFFFFu);
+    // Glyphs whose boxes do not overlap go over the pixels one by one: their
+    // sum of coverage is each one's own.
+    bool overlap = false;
+    int inked_right = INT32_MIN;  // right edge of the inked boxes so far
+    for (int i = 0; i < n && !overlap; ++i) {
+      const GlyphMask& m = *masks[static_cast<size_t>(i)];
+      if (m.width == 0 || m.height == 0) continue;
+      overlap = at[static_cast<size_t>(i)].x < inked_right;
+      inked_right = std::max(inked_right, at[static_cast<size_t>(i)].x + m.width);
+    }
+    if (!overlap) {
+      for (int i = 0; i < n; ++i) {
+        const GlyphMask& m = *masks[static_cast<size_t>(i)];
+        const TPoint p = at[static_cast<size_t>(i)];
+        const int y0 = std::max(limit.top, p.y), y1 = std::min(limit.bottom, p.y + m.height);
+        const int x0 = std::max(limit.left, p.x), x1 = std::min(limit.right, p.x + m.width);
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* cov = m.alpha.data() + static_cast<size_t>(y - p.y) * static_cast<size_t>(m.width) + (x0 - p.x);
+          uint32_t* px = Row(y) + x0;
+          for (int x = x0; x < x1; ++x, ++cov, ++px) {
+            if (*cov != 0) *px = OverCoverage(src, *cov, *px);
+          }
+        }
+      }
+      return true;
+    }
     const int bw = box.Width();
     thread_local std::vector<uint8_t> cover;
     cover.assign(static_cast<size_t>(bw) * static_cast<size_t>(box.Height()), 0);
@@ -649,7 +699,6 @@ struct CairoCanvas::Impl {
         for (int x = x0; x < x1; ++x, ++from, ++to) *to = static_cast<uint8_t>(std::min(255, *to + *from));
       }
     }
-    const uint32_t src = 0xFF000000u | (Px(c.GetFont().color) & 0x00FFFFFFu);
     for (int y = box.top; y < box.bottom; ++y) {
       const uint8_t* m = cover.data() + static_cast<size_t>(y - box.top) * static_cast<size_t>(bw);
       uint32_t* px = Row(y) + box.left;
