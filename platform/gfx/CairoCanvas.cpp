@@ -106,10 +106,6 @@ namespace {
 // shaping per text.
 constexpr std::string_view kNumberChars = "0123456789.,+-%:/ ";
 
-// One face's glyphs for kNumberChars, as Pango shapes them. Usable only when
-// Pango shapes every pair of them (and runs of three alike) as the single
-// characters, at offset 0 and in the same font: then a text of them laid
-// out by Pango is exactly the glyphs side by side.
 // A glyph's coverage as Cairo composites it: 8-bit alpha, its top-left
 // (left, top) from the glyph's origin rounded to a whole pixel.
 struct GlyphMask {
@@ -119,6 +115,10 @@ struct GlyphMask {
   std::vector<uint8_t> alpha;  // width * height, rows top down
 };
 
+// One face's glyphs for kNumberChars, as Pango shapes them. Usable only when
+// Pango shapes every pair of them (and runs of three alike) as the single
+// characters, at offset 0 and in the same font: then a text of them laid
+// out by Pango is exactly the glyphs side by side.
 struct NumberFace {
   bool usable = false;
   PangoFont* font = nullptr;                // referenced
@@ -181,11 +181,13 @@ const GlyphMask& MaskOf(NumberFace& face, unsigned char u) {
                   m.alpha.begin() + static_cast<ptrdiff_t>(y) * m.width);
     }
     // A glyph inked up to the margin may reach past it: Cairo draws it.
+    auto inked = [](const uint8_t* from, const uint8_t* to) {
+      return std::any_of(from, to, [](uint8_t a) { return a != 0; });
+    };
     bool edge = false;
     for (int y = 0; y < m.height && !edge; ++y) {
       const uint8_t* row = m.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(m.width);
-      edge = row[0] != 0 || row[m.width - 1] != 0 || ((y == 0 || y == m.height - 1) &&
-                                                       std::any_of(row, row + m.width, [](uint8_t a) { return a != 0; }));
+      edge = row[0] != 0 || row[m.width - 1] != 0 || ((y == 0 || y == m.height - 1) && inked(row, row + m.width));
     }
     m.ok = !edge;
     // Kept to its inked pixels (none for a blank).
@@ -200,12 +202,12 @@ const GlyphMask& MaskOf(NumberFace& face, unsigned char u) {
       }
     }
     if (ix1 <= ix0) ix0 = iy0 = ix1 = iy1 = 0;
-    std::vector<uint8_t> inked(static_cast<size_t>(ix1 - ix0) * static_cast<size_t>(iy1 - iy0));
+    std::vector<uint8_t> ink(static_cast<size_t>(ix1 - ix0) * static_cast<size_t>(iy1 - iy0));
     for (int y = iy0; y < iy1; ++y) {
       std::copy_n(m.alpha.begin() + static_cast<ptrdiff_t>(y) * m.width + ix0, ix1 - ix0,
-                  inked.begin() + static_cast<ptrdiff_t>(y - iy0) * (ix1 - ix0));
+                  ink.begin() + static_cast<ptrdiff_t>(y - iy0) * (ix1 - ix0));
     }
-    m.alpha = std::move(inked);
+    m.alpha = std::move(ink);
     m.left += ix0;
     m.top += iy0;
     m.width = ix1 - ix0;
@@ -636,9 +638,10 @@ struct CairoCanvas::Impl {
   }
 
   // ShowNumber's glyphs blended by the canvas itself from their kept masks,
-  // to the pixels Cairo gives: the glyphs' coverage is added up (saturated)
-  // into one mask, and the font's colour goes over the pixels through it.
-  // False, and nothing drawn, when a glyph's mask could not be kept.
+  // to the pixels Cairo gives: the font's colour goes over the pixels through
+  // each glyph's coverage, or, where glyphs' boxes overlap, through their
+  // coverage added up (saturated) into one mask, as pixman composites
+  // glyphs. False, and nothing drawn, when a glyph's mask could not be kept.
   bool BlendNumber(const Canvas& c, const cairo_glyph_t* glyphs, int n, std::string_view text, const TRect& clip) {
     NumberFace& face = *const_cast<NumberFace*>(number_face);
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
@@ -676,7 +679,8 @@ struct CairoCanvas::Impl {
         const int y0 = std::max(limit.top, p.y), y1 = std::min(limit.bottom, p.y + m.height);
         const int x0 = std::max(limit.left, p.x), x1 = std::min(limit.right, p.x + m.width);
         for (int y = y0; y < y1; ++y) {
-          const uint8_t* cov = m.alpha.data() + static_cast<size_t>(y - p.y) * static_cast<size_t>(m.width) + (x0 - p.x);
+          const uint8_t* cov =
+              m.alpha.data() + static_cast<size_t>(y - p.y) * static_cast<size_t>(m.width) + (x0 - p.x);
           uint32_t* px = Row(y) + x0;
           for (int x = x0; x < x1; ++x, ++cov, ++px) {
             if (*cov != 0) *px = OverCoverage(src, *cov, *px);
