@@ -340,7 +340,7 @@ struct CairoCanvas::Impl {
   bool text_set = false;
   // The number face of the applied font (null: not looked up yet for it),
   // and whether the last measured text is drawn from it.
-  const NumberFace* number_face = nullptr;
+  NumberFace* number_face = nullptr;
   uint32_t number_face_font = 0;
   bool measured_number = false;
   // One-line texts laid out in a font (its key, then the text), kept so a
@@ -643,7 +643,7 @@ struct CairoCanvas::Impl {
   // coverage added up (saturated) into one mask, as pixman composites
   // glyphs. False, and nothing drawn, when a glyph's mask could not be kept.
   bool BlendNumber(const Canvas& c, const cairo_glyph_t* glyphs, int n, std::string_view text, const TRect& clip) {
-    NumberFace& face = *const_cast<NumberFace*>(number_face);
+    NumberFace& face = *number_face;
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     std::array<const GlyphMask*, 64> masks;
     std::array<TPoint, 64> at;
