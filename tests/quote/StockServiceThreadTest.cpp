@@ -594,6 +594,8 @@ TEST_F(ServiceRequestTest, RequestsCountAsUnansweredUntilTheirAnswerArrives) {
 // the reader goes on with the frames after them; past the limit of queued
 // deliveries the reader waits its turn. Everything arrives in order.
 TEST_F(ServiceRequestTest, PushesAreQueuedForTheGuiThreadWithoutHoldingUpTheReader) {
+  // The client saw its connect complete; the server may not have taken it yet.
+  ASSERT_TRUE(server_.WaitForConnections(1, kQuoteWaitMs));
   const std::vector<int> sessions = server_.sessions();
   ASSERT_EQ(sessions.size(), 1u);
   constexpr int kPushes = TStockProtocolOwner::kMaxQueuedDeliveries + 2;
