@@ -123,9 +123,20 @@ struct MessageLoop::Impl {
   std::function<void(int64_t)> wait_hook;
   std::function<void()> wake_hook;
 
-  void Notify() {
+  // Wakes the GUI thread once the poster has let go of mu: woken at once,
+  // the GUI thread takes mu next, and would otherwise wait for the poster
+  // to come back from the wake (a system call) and release it. The poster
+  // counts itself in `waking` while still under mu; SetWaitHooks and the
+  // destructor wait for the count to fall back to 0.
+  std::atomic<int> waking{0};
+  void CountWaker() { waking.fetch_add(1, std::memory_order_relaxed); }  // REQUIRES: mu held
+  void WakeAfterUnlock() {
     wake_cv.notify_all();
     if (wake_hook) wake_hook();
+    waking.fetch_sub(1, std::memory_order_release);
+  }
+  void AwaitWakers() const {
+    while (waking.load(std::memory_order_acquire) != 0) std::this_thread::yield();
   }
 
   bool HasWork(bool syncs_only) const {  // REQUIRES: mu held
@@ -148,6 +159,7 @@ MessageLoop::~MessageLoop() {
     // loop's lock and condition.
     std::unique_lock<std::mutex> lock(impl_->mu);
     impl_->sync_cv.wait(lock, [this] { return impl_->sync_waiters == 0; });
+    impl_->AwaitWakers();
   }
   for (TTimer* t : impl_->timers) {
     t->active_ = false;
@@ -213,7 +225,9 @@ bool MessageLoop::PostMessage(HWND window, uint32_t msg, int64_t wparam, int64_t
                               std::unique_ptr<MessagePayload> payload) {
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
-    if (window != 0 && impl_->windows.count(window) != 0) {
+    if (window == 0 || impl_->windows.count(window) == 0) {
+      window = 0;
+    } else {
       Posted& p = impl_->posted.emplace_back();
       p.seq = impl_->next_seq++;
       p.message.window = window;
@@ -221,12 +235,15 @@ bool MessageLoop::PostMessage(HWND window, uint32_t msg, int64_t wparam, int64_t
       p.message.wparam = wparam;
       p.message.lparam = lparam;
       p.message.payload = std::move(payload);
-      impl_->Notify();
-      return true;
+      impl_->CountWaker();
     }
   }
-  payload.reset();  // outside the lock: a payload's destructor may post
-  return false;
+  if (window == 0) {
+    payload.reset();  // outside the lock: a payload's destructor may post
+    return false;
+  }
+  impl_->WakeAfterUnlock();
+  return true;
 }
 
 int64_t MessageLoop::SendMessage(HWND window, uint32_t msg, int64_t wparam, int64_t lparam,
@@ -263,11 +280,14 @@ int64_t MessageLoop::SendMessage(HWND window, uint32_t msg, int64_t wparam, int6
 
 void MessageLoop::PostThreadTask(std::function<void()> task) {
   if (!task) return;
-  std::lock_guard<std::mutex> lock(impl_->mu);
-  Posted& p = impl_->posted.emplace_back();
-  p.seq = impl_->next_seq++;
-  p.task = std::move(task);
-  impl_->Notify();
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    Posted& p = impl_->posted.emplace_back();
+    p.seq = impl_->next_seq++;
+    p.task = std::move(task);
+    impl_->CountWaker();
+  }
+  impl_->WakeAfterUnlock();
 }
 
 bool MessageLoop::Synchronize(const std::function<void()>& call) {
@@ -288,7 +308,10 @@ bool MessageLoop::Synchronize(const std::function<void()>& call) {
   sc.seq = impl_->next_seq++;
   impl_->syncs.push_back(&sc);
   ++impl_->sync_waiters;
-  impl_->Notify();
+  impl_->CountWaker();
+  lock.unlock();
+  impl_->WakeAfterUnlock();
+  lock.lock();
   impl_->sync_cv.wait(lock, [&] {
     return sc.state == SyncCall::kDone || sc.state == SyncCall::kCancelled;
   });
@@ -307,12 +330,15 @@ bool MessageLoop::QueueSynchronized(std::function<void()> call) {
   sc->owned = std::move(call);
   sc->call = &sc->owned;
   sc->queued_only = true;
-  std::lock_guard<std::mutex> lock(impl_->mu);
-  // Refused here, the closure dies with sc on the caller's thread.
-  if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
-  sc->seq = impl_->next_seq++;
-  impl_->syncs.push_back(sc.release());
-  impl_->Notify();
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    // Refused here, the closure dies with sc on the caller's thread.
+    if (impl_->shutting_down.load(std::memory_order_relaxed)) return false;
+    sc->seq = impl_->next_seq++;
+    impl_->syncs.push_back(sc.release());
+    impl_->CountWaker();
+  }
+  impl_->WakeAfterUnlock();
   return true;
 }
 
@@ -486,8 +512,9 @@ void MessageLoop::Quit(int exit_code) {
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->quit.store(true);
+    impl_->CountWaker();
   }
-  impl_->Notify();
+  impl_->WakeAfterUnlock();
 }
 
 bool MessageLoop::QuitRequested() const { return impl_->quit.load(); }
@@ -496,10 +523,11 @@ void MessageLoop::Wake() {
   {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->wake_pending = true;
+    impl_->CountWaker();
   }
   impl_->work_count.fetch_add(1, std::memory_order_relaxed);
   impl_->idle_due.store(true, std::memory_order_relaxed);
-  impl_->Notify();
+  impl_->WakeAfterUnlock();
 }
 
 void MessageLoop::NoteInput() {
@@ -548,6 +576,9 @@ void MessageLoop::RemoveIdleHandler(int id) {
 
 void MessageLoop::SetWaitHooks(std::function<void(int64_t)> wait, std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(impl_->mu);
+  // No poster counts itself in while mu is held; one still calling the
+  // old wake hook is waited for.
+  impl_->AwaitWakers();
   impl_->wait_hook = std::move(wait);
   impl_->wake_hook = std::move(wake);
 }
@@ -590,9 +621,10 @@ void MessageLoop::BeginShutdown() {
       }
     }
     impl_->syncs.clear();
+    impl_->CountWaker();
   }
   impl_->sync_cv.notify_all();
-  impl_->Notify();
+  impl_->WakeAfterUnlock();
   dropped.clear();  // their closures die outside the lock
 }
 

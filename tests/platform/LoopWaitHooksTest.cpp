@@ -47,6 +47,30 @@ TEST(LoopWaitHooksTest, WaitsGoToTheBackendAndWorkWakesIt) {
   EXPECT_EQ(ticks, 10);
 }
 
+// Work wakes the backend once the loop's lock is let go: the wake may ask
+// the loop anything (a GUI thread woken at once takes the lock next).
+// Hooks replaced while a wake still runs wait for it to end.
+TEST(LoopWaitHooksTest, WakesRunOutsideTheLoopsLockAndAreWaitedForWhenReplaced) {
+  MessageLoop loop;
+  std::atomic<bool> in_wake{false}, release{false};
+  std::atomic<int> wakes_done{0};
+  loop.SetWaitHooks([](int64_t) {},
+                    [&] {
+                      EXPECT_FALSE(loop.IsWindow(1));  // takes the loop's lock
+                      in_wake = true;
+                      while (!release) std::this_thread::yield();
+                      ++wakes_done;
+                    });
+  std::thread worker([&] { loop.PostThreadTask([] {}); });
+  while (!in_wake) std::this_thread::yield();
+  std::thread releaser([&] { release = true; });
+  loop.SetWaitHooks(nullptr, nullptr);
+  EXPECT_EQ(wakes_done.load(), 1);
+  releaser.join();
+  worker.join();
+  loop.ProcessMessages();
+}
+
 // A backend's wait may end with nothing for us (a display event of its own,
 // a frame clock): no idle pass runs then. Work, a timer tick, noted input
 // and Wake each run one pass when the queue next empties.
