@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -64,6 +65,10 @@ struct WakeSource {
   bool fired;
   MessageLoop* loop;
   int wait_depth;  // g_main_depth() inside our own Wait; -1 outside
+  // Set by the wake hook when it writes the handle, cleared here as the
+  // wait ends: work that arrives while a write is still unread needs none
+  // of its own (the loop serves everything queued before it waits again).
+  std::atomic<bool>* written;
 };
 
 gboolean WakePrepare(GSource* s, gint* timeout) {
@@ -86,6 +91,8 @@ gboolean WakeCheck(GSource* s) {
 gboolean WakeDispatch(GSource* s, GSourceFunc, gpointer) {
   auto* w = reinterpret_cast<WakeSource*>(s);
   uint64_t n = 0;
+  // Before the read: a write after it is read now or wakes the next wait.
+  w->written->exchange(false, std::memory_order_acq_rel);
   if ((w->poll.revents & G_IO_IN) != 0) {
     ssize_t got = read(w->poll.fd, &n, sizeof n);
     (void)got;
@@ -183,6 +190,7 @@ struct GtkDisplayImpl : FormDisplay, WebHost {
   MessageLoop* loop = nullptr;
   TScreen* screen = nullptr;
   int wake_fd = -1;
+  std::atomic<bool> wake_written{false};  // see WakeSource::written
   WakeSource* wake = nullptr;
   std::map<const TCustomForm*, std::unique_ptr<Win>> wins;
   // Forms shown beside a keeper of the keyboard (SetShownBeside): the
@@ -1158,6 +1166,7 @@ LiveDisplay* OpenGtkDisplay(MessageLoop& loop, std::string* error) {
   g_source_set_can_recurse(s, TRUE);
   impl->wake->loop = &loop;
   impl->wake->wait_depth = -1;
+  impl->wake->written = &impl->wake_written;
   g_source_attach(s, nullptr);
   GtkDisplayImpl* raw = impl.get();
   impl->web_link->host = raw;
@@ -1178,7 +1187,8 @@ LiveDisplay* OpenGtkDisplay(MessageLoop& loop, std::string* error) {
   g_signal_connect(impl->im, "preedit-changed", G_CALLBACK(GtkDisplayImpl::OnImPreedit), raw);
   int fd = impl->wake_fd;
   loop.SetWaitHooks([raw](int64_t ms) { raw->Wait(ms); },
-                    [fd] {
+                    [fd, written = &impl->wake_written] {
+                      if (written->exchange(true, std::memory_order_acq_rel)) return;  // still unread
                       uint64_t one = 1;
                       ssize_t put = write(fd, &one, sizeof one);
                       (void)put;
