@@ -105,6 +105,20 @@ void TRealTimeBaseGrid::WriteBasics(int row, const TStock& stock, TColumnSet col
   }
 }
 
+TColumnSet TRealTimeBaseGrid::QuoteColumns(const TStock& stock) {
+  TColumnSet cols = 0;
+  for (int col : {3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17, 18}) cols |= ColumnBit(col);
+  if (!QuotesIndexColumnsOnly(stock)) {
+    for (int col : {15, 19, 20, 21}) cols |= ColumnBit(col);
+  }
+  return cols;
+}
+
+bool TRealTimeBaseGrid::QuotesIndexColumnsOnly(const TStock& stock) {
+  const uint8_t group = stock.MarketGroup();
+  return stock.IsIndexKind(1) || group == 4 || group == 5 || group == 6;
+}
+
 void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q, TColumnSet cols) {
   auto in = [cols](int col) { return (cols & ColumnBit(col)) != 0; };
   const int32_t code = stock.Code();
@@ -124,8 +138,7 @@ void TRealTimeBaseGrid::WriteQuote(int row, const TStock& stock, const RDataReco
   if (in(16)) SetPriceCell(row, 16, format, pc, pc);
   if (in(17)) SetAmountCell(row, 17, static_cast<double>(q.amount), code);
   if (in(18)) SetAmplitudeCell(row, 18, pc, q.low, q.high);
-  const uint8_t group = stock.MarketGroup();
-  if (stock.IsIndexKind(1) || group == 4 || group == 5 || group == 6) return;
+  if (QuotesIndexColumnsOnly(stock)) return;
   if (in(15)) {
     SetAveragePriceCell(row, 15, format, static_cast<double>(q.volume), static_cast<double>(q.amount), pc, code);
   }
@@ -178,9 +191,10 @@ void TStockRealTimeGrid::LoadLayout() {
 }
 
 void TStockRealTimeGrid::WriteRow(int row, const TStock& stock, TColumnSet cols) {
-  WriteBasics(row, stock, cols);
   RDataRecord_RT_A q;
-  if (GetRealTimeQuote(GetRealTimeData(), stock.CodeText(), q)) WriteQuote(row, stock, q, cols);
+  const bool quoted = GetRealTimeQuote(GetRealTimeData(), stock.CodeText(), q);
+  WriteBasics(row, stock, quoted ? cols & ~QuoteColumns(stock) : cols);
+  if (quoted) WriteQuote(row, stock, q, cols);
   WriteCompany(row, stock, q.code != 0 ? &q : nullptr, cols);
 }
 
@@ -244,12 +258,15 @@ bool TStockRealTimeGrid::TableAsFilled() const {
   return true;
 }
 
-TColumnSet TStockRealTimeGrid::ShownColumns(const TDrawGridEx& grid) const {
+TColumnSet TStockRealTimeGrid::ShownColumns(const TDrawGridEx& grid) {
   // A column is on screen when its header cell is (the fixed ones and the
   // scrolled part, a partly shown one included), as the grid paints them.
+  // A cell's left and right edges are its column's in every row.
   TColumnSet shown = 0;
+  col_spans_.resize(static_cast<size_t>(std::max(grid.ColCount(), 0)));
   for (int col = 0; col < grid.ColCount(); ++col) {
     const TRect r = grid.CellRect(col, 0);
+    col_spans_[static_cast<size_t>(col)] = {r.left, r.right};
     if (r.right > r.left) shown |= ColumnBit(DataColumn(col));  // the user may have moved columns
   }
   return shown;
@@ -258,42 +275,45 @@ TColumnSet TStockRealTimeGrid::ShownColumns(const TDrawGridEx& grid) const {
 void TStockRealTimeGrid::MarkOutOfDate(int row, TColumnSet shown) {
   Cells.MarkOutOfDate(row);
   TDrawGridEx* g = GetGridControl();
-  if (g == nullptr || g->CellRect(0, row + header_rows_).IsEmpty()) return;
-  RewriteShownRow(*g, row, shown);
+  if (g == nullptr) return;
+  // A row's cells are its first cell's top to bottom.
+  const TRect first = g->CellRect(0, row + header_rows_);
+  if (first.IsEmpty()) return;
+  RewriteShownRow(*g, row, shown, first.top, first.bottom);
 }
 
-namespace {
-
-// What a cell's paint reads.
-bool SameLook(const TCellData& a, const TCellData& b) {
-  return a.Text == b.Text && a.FontColor == b.FontColor && a.Flags == b.Flags && a.BackColor == b.BackColor &&
-         a.Alignment == b.Alignment;
-}
-
-}  // namespace
-
-void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown) {
+void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown, int top, int bottom) {
   // The shown cells as stored are what the screen shows: every write of
   // them marks what changed, and a column scrolled into view is damaged
   // whole.
   const int n = Cells.ColCount();
   before_.resize(static_cast<size_t>(n));
   for (int c = 0; c < n; ++c) {
-    if ((shown & ColumnBit(c)) != 0) before_[static_cast<size_t>(c)] = *Cells.PeekCell(row, c);  // strings keep their room
+    if ((shown & ColumnBit(c)) == 0) continue;
+    const TCellData& cell = *Cells.PeekCell(row, c);
+    TCellLook& look = before_[static_cast<size_t>(c)];
+    look.text = cell.Text;  // keeps its room
+    look.font_color = cell.FontColor;
+    look.back_color = cell.BackColor;
+    look.alignment = cell.Alignment;
+    look.flags = cell.Flags;
   }
   Cells.WriteRowPart(row, shown);
   // Changed cells side by side are damaged as one run, lines included.
-  const int grid_row = row + header_rows_;
   TRect run;
-  for (int col = 0; col < grid.ColCount(); ++col) {
+  const int cols = std::min(grid.ColCount(), static_cast<int>(col_spans_.size()));
+  for (int col = 0; col < cols; ++col) {
     const int c = DataColumn(col);
-    if (c < 0 || c >= n || (shown & ColumnBit(c)) == 0 ||
-        SameLook(before_[static_cast<size_t>(c)], *Cells.PeekCell(row, c))) {
+    if (c < 0 || c >= n || (shown & ColumnBit(c)) == 0) continue;
+    const auto [left, right] = col_spans_[static_cast<size_t>(col)];
+    if (right <= left) continue;
+    const TCellLook& was = before_[static_cast<size_t>(c)];
+    const TCellData& now = *Cells.PeekCell(row, c);
+    if (was.text == now.Text && was.font_color == now.FontColor && was.flags == now.Flags &&
+        was.back_color == now.BackColor && was.alignment == now.Alignment) {
       continue;
     }
-    const TRect r = grid.CellRect(col, grid_row);
-    if (r.IsEmpty()) continue;
-    const TRect cell{r.left, r.top, r.right + 1, r.bottom + 1};
+    const TRect cell{left, top, right + 1, bottom + 1};
     if (!run.IsEmpty() && cell.left > run.right) {
       grid.InvalidateRect(run);
       run = {};

@@ -56,6 +56,12 @@ class TRealTimeBaseGrid : public TStockGrid_GPSJ {
   void WriteBasics(int row, const TStock& stock, TColumnSet cols = kAllColumns);
   // Columns 3-21 from the quote.
   void WriteQuote(int row, const TStock& stock, const RDataRecord_RT_A& q, TColumnSet cols = kAllColumns);
+  // The columns WriteQuote writes whole for the stock: what WriteBasics
+  // writes there first is written over.
+  static TColumnSet QuoteColumns(const TStock& stock);
+  // An index, or a Hong Kong, US or world-index code: its quote fills no
+  // average price, turnover or order-book columns (15, 19-21).
+  static bool QuotesIndexColumnsOnly(const TStock& stock);
   // Columns 22-36 for A-share, B-share and ChiNext stocks; the price is the
   // quote's, else the stock's latest close.
   void WriteCompany(int row, const TStock& stock, const RDataRecord_RT_A* q, TColumnSet cols = kAllColumns);
@@ -117,19 +123,32 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   void WriteRowPart(int row, int source, TColumnSet cols);
   // The table is the one the last refill wrote.
   bool TableAsFilled() const;
-  // The data columns with a cell on screen.
-  TColumnSet ShownColumns(const TDrawGridEx& grid) const;
+  // The data columns with a cell on screen; notes where each grid column
+  // is (col_spans_).
+  TColumnSet ShownColumns(const TDrawGridEx& grid);
   void MarkOutOfDate(int row, TColumnSet shown);
-  // Writes the shown columns of a shown row now and marks its changed cells
-  // for the form's next paint.
-  void RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown);
+  // Writes the shown columns of a shown row (its cells from top to bottom)
+  // now and marks its changed cells for the form's next paint.
+  void RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown, int top, int bottom);
+
+  // What a cell's paint reads.
+  struct TCellLook {
+    std::string text;
+    TColor font_color = 0;
+    TColor back_color = 0;
+    int32_t alignment = 0;
+    uint8_t flags = 0;
+  };
 
   const TStockPtrList* filled_list_ = nullptr;
   std::vector<const TStock*> filled_stocks_;      // stock of each data row
   std::vector<const void*> filled_rows_;          // the table's row objects, in order
   std::vector<std::pair<int32_t, int>> code_rows_;  // (store code, data row), by code
   std::vector<int> other_rows_;                   // rows quoted from elsewhere
-  TRowData before_;  // a shown row's shown cells before they are written again
+  std::vector<TCellLook> before_;  // a shown row's shown cells before they are written again
+  // Each grid column's left and right edge on screen as CellRect gives them
+  // (right <= left: not on screen), as the last ShownColumns found them.
+  std::vector<std::pair<int, int>> col_spans_;
   int filled_cols_ = -1;
   TColor filled_color_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "platform/gfx/Form.h"
 #include "platform/gfx/Image.h"
 #include "quote/QuoteStores.h"
+#include "quote/outside/OtherMarket.h"
 #include "quote/RankingStores.h"
 #include "quote/RealTimeData.h"
 #include "quote/Socket.h"
@@ -122,6 +123,25 @@ TEST_F(RealTimeGridTest, QuoteColumnsAndTheirGuards) {
   // No quote: code and "---".
   EXPECT_EQ(text(3, 1), "000002  ");
   for (int col = 3; col < 22; ++col) EXPECT_EQ(text(3, col), "---") << col;
+  // A quoted row leaves out the "---" its quote writes over: every cell is
+  // what the basics, then the whole quote and the company's figures over
+  // them write.
+  TStockRealTimeGrid layered;
+  layered.SetStockList(&list);
+  for (int row = 0; row < 3; ++row) {
+    RDataRecord_RT_A q;
+    ASSERT_TRUE(GetRealTimeQuote(GetRealTimeData(), list[row]->CodeText(), q));
+    layered.WriteBasics(row, *list[row]);
+    layered.WriteQuote(row, *list[row], q);
+    layered.WriteCompany(row, *list[row], &q);
+    for (int col = 0; col < kRealTimeColumns; ++col) {
+      const TCellData& a = *grid.GetGridCell(row, col);
+      const TCellData& b = *layered.GetGridCell(row, col);
+      EXPECT_TRUE(a.Text == b.Text && a.Value == b.Value && a.SortKind == b.SortKind && a.FontColor == b.FontColor &&
+                  a.Alignment == b.Alignment)
+          << "row " << row << " col " << col << ": " << a.Text << " vs " << b.Text;
+    }
+  }
 }
 
 // A push marks only its codes' rows and repaints only those shown; what is
