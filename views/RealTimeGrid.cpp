@@ -262,13 +262,16 @@ TColumnSet TStockRealTimeGrid::ShownColumns(const TDrawGridEx& grid) {
   // A column is on screen when its header cell is (the fixed ones and the
   // scrolled part, a partly shown one included), as the grid paints them.
   // A cell's left and right edges are its column's in every row.
+  grid.LineEdges(0, 0, 0, grid.ColCount(), col_spans_);
   TColumnSet shown = 0;
-  col_spans_.resize(static_cast<size_t>(std::max(grid.ColCount(), 0)));
-  for (int col = 0; col < grid.ColCount(); ++col) {
-    const TRect r = grid.CellRect(col, 0);
-    col_spans_[static_cast<size_t>(col)] = {r.left, r.right};
-    if (r.right > r.left) shown |= ColumnBit(DataColumn(col));  // the user may have moved columns
+  for (int col = 0; col < static_cast<int>(col_spans_.size()); ++col) {
+    const auto [left, right] = col_spans_[static_cast<size_t>(col)];
+    if (right > left) shown |= ColumnBit(DataColumn(col));  // the user may have moved columns
   }
+  // The rows that may show: from the top row in view to the one partly
+  // shown below the whole ones.
+  rows_from_ = grid.TopRow();
+  grid.LineEdges(1, 0, rows_from_, rows_from_ + grid.VisibleRowCount() + 2, row_spans_);
   return shown;
 }
 
@@ -276,10 +279,12 @@ void TStockRealTimeGrid::MarkOutOfDate(int row, TColumnSet shown) {
   Cells.MarkOutOfDate(row);
   TDrawGridEx* g = GetGridControl();
   if (g == nullptr) return;
-  // A row's cells are its first cell's top to bottom.
-  const TRect first = g->CellRect(0, row + header_rows_);
-  if (first.IsEmpty()) return;
-  RewriteShownRow(*g, row, shown, first.top, first.bottom);
+  const size_t k = static_cast<size_t>(row + header_rows_ - rows_from_);
+  if (row + header_rows_ < rows_from_ || k >= row_spans_.size()) return;
+  const auto [top, bottom] = row_spans_[k];
+  // As the row's first cell shows (a row out of view has none).
+  if (bottom <= top || col_spans_.empty() || col_spans_[0].second <= col_spans_[0].first) return;
+  RewriteShownRow(*g, row, shown, top, bottom);
 }
 
 void TStockRealTimeGrid::RewriteShownRow(TDrawGridEx& grid, int row, TColumnSet shown, int top, int bottom) {

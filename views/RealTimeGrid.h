@@ -124,7 +124,7 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   // The table is the one the last refill wrote.
   bool TableAsFilled() const;
   // The data columns with a cell on screen; notes where each grid column
-  // is (col_spans_).
+  // and each row that may show are (col_spans_, row_spans_).
   TColumnSet ShownColumns(const TDrawGridEx& grid);
   void MarkOutOfDate(int row, TColumnSet shown);
   // Writes the shown columns of a shown row (its cells from top to bottom)
@@ -149,6 +149,9 @@ class TStockRealTimeGrid : public TRealTimeBaseGrid {
   // Each grid column's left and right edge on screen as CellRect gives them
   // (right <= left: not on screen), as the last ShownColumns found them.
   std::vector<std::pair<int, int>> col_spans_;
+  // The top and bottom edges of grid rows rows_from_ on, likewise.
+  std::vector<std::pair<int, int>> row_spans_;
+  int rows_from_ = 0;
   int filled_cols_ = -1;
   TColor filled_color_ = 0;
 };

@@ -257,6 +257,28 @@ TRect TCustomGrid::CellRect(int col, int row) const {
   return {x, y, x + SizeOf(0, col), y + SizeOf(1, row)};
 }
 
+void TCustomGrid::LineEdges(int axis, int cross, int first, int last, std::vector<std::pair<int, int>>& edges) const {
+  first = std::max(first, 0);
+  last = std::max(std::min(last, count_[axis]), first);
+  edges.assign(static_cast<size_t>(last - first), {0, 0});
+  if (LineStart(1 - axis, cross) < 0) return;
+  // As LineStart: the fixed lines one after the other, then the scrolled
+  // part from the first line in view while it starts inside the cell area.
+  int p = 0;
+  for (int i = 0; i < fixed_[axis] && i < last; ++i) {
+    const int size = SizeOf(axis, i);
+    if (i >= first) edges[static_cast<size_t>(i - first)] = {p, p + size};
+    p += size + line_width_;
+  }
+  p = FixedExtent(axis);
+  const int extent = CellAreaExtent(axis);
+  for (int i = std::max(first_[axis], fixed_[axis]); i < last && p < extent; ++i) {
+    const int size = SizeOf(axis, i);
+    if (i >= first) edges[static_cast<size_t>(i - first)] = {p, p + size};
+    p += size + line_width_;
+  }
+}
+
 // ---- current cell and scrolling ----------------------------------------------------------
 
 TGridRect TCustomGrid::Selection() const {

@@ -49,6 +49,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Control.h"
@@ -158,6 +159,11 @@ class TCustomGrid : public TCustomControl {
   // The cell's rectangle (grid line excluded, client coordinates); empty
   // when the cell is not shown.
   TRect CellRect(int col, int row) const;
+  // The edges CellRect gives lines first..last-1 of axis (0: left and
+  // right of columns, 1: top and bottom of rows) where the line `cross` of
+  // the other axis shows, in one pass; {0, 0} for a line not shown.
+  // edges[k] is line first + k.
+  void LineEdges(int axis, int cross, int first, int last, std::vector<std::pair<int, int>>& edges) const;
   // The part of the client area the cells use (scroll bars excluded).
   TRect CellArea() const;
   // Scroll bar rectangles, empty when the bar is not shown.

@@ -95,6 +95,36 @@ TEST_F(GridsTest, GeometryMapsPixelsAndCellsBothWays) {
   EXPECT_EQ(grid_.VertScrollBarRect(), TRect{});
 }
 
+// Edges in one pass are CellRect's, scrolled or not, with lines of their
+// own sizes, through rows and columns not shown.
+TEST_F(GridsTest, LineEdgesAreTheCellRectsEdges) {
+  auto check = [&](const char* step) {
+    std::vector<std::pair<int, int>> edges;
+    for (int cross : {0, 1, 2, 6}) {
+      grid_.LineEdges(0, cross, 0, grid_.ColCount(), edges);
+      ASSERT_EQ(edges.size(), static_cast<size_t>(grid_.ColCount()));
+      for (int col = 0; col < grid_.ColCount(); ++col) {
+        const TRect r = grid_.CellRect(col, cross);
+        EXPECT_EQ(edges[static_cast<size_t>(col)], std::make_pair(r.left, r.right)) << step << " col " << col;
+      }
+      grid_.LineEdges(1, cross, 2, grid_.RowCount() + 5, edges);  // beyond the last row: cut
+      ASSERT_EQ(edges.size(), static_cast<size_t>(grid_.RowCount() - 2));
+      for (int row = 2; row < grid_.RowCount(); ++row) {
+        const TRect r = grid_.CellRect(cross, row);
+        EXPECT_EQ(edges[static_cast<size_t>(row - 2)], std::make_pair(r.top, r.bottom)) << step << " row " << row;
+      }
+    }
+  };
+  check("at the top");
+  grid_.SetTopRow(5);
+  grid_.SetLeftCol(2);
+  check("scrolled");
+  grid_.SetColWidths(3, 100);
+  grid_.SetRowHeights(6, 40);
+  grid_.SetRowHeights(0, 30);
+  check("own sizes");
+}
+
 TEST_F(GridsTest, TopLeftStaysInRangeAndReportsEachChangeOnce) {
   int changes = 0;
   grid_.SetOnTopLeftChanged([&](TControl&) { ++changes; });
