@@ -1,5 +1,6 @@
 #include "quote/RealTimeData.h"
 
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -132,16 +133,21 @@ void TRealTimeData::Update(const RRealTimeRecord& record, bool notify) {
       int i = Locate(static_cast<uint32_t>(record.code));
       // Writes that no notification follows must not pile up: past a
       // whole market's worth, everything counts as changed.
+      // The record has no padding: alike bytes are alike fields.
+      const bool differs =
+          i < 0 || std::memcmp(list_[static_cast<size_t>(i)].get(), &record, sizeof record) != 0;
       if (!changed_all_) {
         if (changed_codes_.size() < kMaxChangedCodes) {
           changed_codes_.push_back(record.code);
+          if (differs) changed_record_codes_.push_back(record.code);
         } else {
           changed_all_ = true;
           changed_codes_.clear();
+          changed_record_codes_.clear();
         }
       }
       if (i >= 0) {
-        *list_[static_cast<size_t>(i)] = record;
+        if (differs) *list_[static_cast<size_t>(i)] = record;
       } else {
         list_.insert(list_.begin() + (-i - 1), std::make_unique<RRealTimeRecord>(record));
       }
@@ -195,6 +201,7 @@ void TRealTimeData::Notify() {
     TRealTimeData& self;
     ~Reset() {
       self.changed_codes_.clear();
+      self.changed_record_codes_.clear();
       self.changed_all_ = false;
     }
   } reset{*this};

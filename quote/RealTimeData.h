@@ -142,6 +142,10 @@ class TRealTimeData : public TSubjectData {
   // notification; both are reset after it.
   bool ChangedAll() const { return changed_all_ || changed_codes_.empty(); }
   const std::vector<int32_t>& ChangedCodes() const { return changed_codes_; }
+  // The codes of ChangedCodes whose record differs from the one it
+  // replaced, or was new (a quote sent again alike is left out): what a
+  // view of the records alone redraws.
+  const std::vector<int32_t>& ChangedRecordCodes() const { return changed_record_codes_; }
   // Calls fn(record) for the record of each code in ChangedCodes (a code
   // without a record is passed over; a repeated code comes again). The
   // written codes come mostly in code order: each is looked for after the
@@ -177,6 +181,7 @@ class TRealTimeData : public TSubjectData {
   std::vector<std::unique_ptr<RRealTimeRecord>> list_;
   static constexpr size_t kMaxChangedCodes = 1 << 16;
   std::vector<int32_t> changed_codes_;  // kept storage: a push allocates nothing
+  std::vector<int32_t> changed_record_codes_;  // likewise
   bool changed_all_ = false;
   std::atomic<int32_t> date_{0};
   std::atomic<int32_t> time_{0};

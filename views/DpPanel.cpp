@@ -103,12 +103,12 @@ void TStockGraph_ZSHQ::Update() {
   TObserver::Update();
   if (!IsShowing()) return;
   if (painted_ && Image().Width() == painted_width_ && Image().Height() == painted_height_) {
-    // A push that wrote other stocks leaves the line as painted; else the
+    // A push that changed other stocks leaves the line as painted; else the
     // picture shows it already when the texts came out the same.
     const TRealTimeData& store = GetRealTimeData();
     if (!store.ChangedAll()) {
       const int32_t code = conv::StrToIntDef(Code(), -1);
-      const std::vector<int32_t>& written = store.ChangedCodes();
+      const std::vector<int32_t>& written = store.ChangedRecordCodes();
       if (std::find(written.begin(), written.end(), code) == written.end()) return;
     }
     const RDpSource source = Source();

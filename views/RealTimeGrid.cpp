@@ -339,7 +339,7 @@ void TStockRealTimeGrid::Update() {
   }
   const TDrawGridEx* g = GetGridControl();
   const TColumnSet shown = g != nullptr ? ShownColumns(*g) : kAllColumns;
-  for (int32_t code : store.ChangedCodes()) {
+  for (int32_t code : store.ChangedRecordCodes()) {
     auto it = std::lower_bound(code_rows_.begin(), code_rows_.end(), std::pair<int32_t, int>(code, -1));
     for (; it != code_rows_.end() && it->first == code; ++it) MarkOutOfDate(it->second, shown);
   }

@@ -549,5 +549,44 @@ TEST_F(HqDataTest, RealTimeStoreSortsByUnsignedCodeAndCopiesOut) {
   EXPECT_EQ(rt.Count(), 0);
 }
 
+// A notification tells what was written and which of it changed: a quote
+// sent again alike is written (the minute data takes it as a tick at the
+// reply's time) but changes no record a view shows.
+TEST_F(HqDataTest, RealTimeStoreTellsWrittenCodesFromChangedRecords) {
+  TRealTimeData rt;
+  std::vector<int32_t> written, changed;
+  bool all = false;
+  TObserver observer(&rt);
+  observer.on_update_ = [&](TObserver*) {
+    written = rt.ChangedCodes();
+    changed = rt.ChangedRecordCodes();
+    all = rt.ChangedAll();
+  };
+  auto record = [](int32_t code, int32_t last) {
+    RRealTimeRecord r;
+    r.code = code;
+    r.last = last;
+    return r;
+  };
+  rt.Update(record(1, 10), false);
+  rt.Update(record(2, 20), true);
+  EXPECT_EQ(written, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(changed, (std::vector<int32_t>{1, 2})) << "new records";
+  EXPECT_FALSE(all);
+  RRealTimeRecord bid = record(2, 20);
+  bid.bids[4].volume = 1;  // the last field of the book
+  rt.Update(record(1, 10), false);
+  rt.Update(bid, true);
+  EXPECT_EQ(written, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(changed, (std::vector<int32_t>{2}));
+  EXPECT_EQ(rt.FindByCode(2)->bids[4].volume, 1);
+  // Everything alike: nothing changed, and that is not "everything".
+  rt.Update(record(1, 10), false);
+  rt.Update(bid, true);
+  EXPECT_EQ(written, (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(changed.empty());
+  EXPECT_FALSE(all);
+}
+
 }  // namespace
 }  // namespace qa

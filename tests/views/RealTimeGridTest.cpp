@@ -285,9 +285,16 @@ TEST_F(RealTimeGridTest, APushRepaintsOnlyTheCellsWhoseLookChanged) {
   EXPECT_FALSE(damaged(next));
   whole_repaint_agrees("new price");
 
-  // The same quote again: nothing to repaint.
-  GetRealTimeData().Update(Quote(600102, 10600), true);
+  // The same quote again: nothing to repaint, and no row below the view
+  // to write again when it scrolls in.
+  grid.WriteOutOfDateRows();
+  GetRealTimeData().Update(Quote(600102, 10600), false);
+  GetRealTimeData().Update(Quote(600139, 10500), true);
   EXPECT_TRUE(form.PendingDamage().empty());
+  EXPECT_EQ(grid.OutOfDateRowCount(), 0);
+  GetRealTimeData().Update(Quote(600139, 10510), true);
+  EXPECT_EQ(grid.OutOfDateRowCount(), 1) << "a changed quote below the view";
+  grid.WriteOutOfDateRows();
 
   // A price under the previous close: the colours change too.
   GetRealTimeData().Update(Quote(600102, 9950), true);
