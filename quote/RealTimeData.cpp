@@ -134,8 +134,8 @@ void TRealTimeData::Update(const RRealTimeRecord& record, bool notify) {
       // Writes that no notification follows must not pile up: past a
       // whole market's worth, everything counts as changed.
       // The record has no padding: alike bytes are alike fields.
-      const bool differs =
-          i < 0 || std::memcmp(list_[static_cast<size_t>(i)].get(), &record, sizeof record) != 0;
+      const bool differs = next_written_changed_ || i < 0 ||
+                           std::memcmp(list_[static_cast<size_t>(i)].get(), &record, sizeof record) != 0;
       if (!changed_all_) {
         if (changed_codes_.size() < kMaxChangedCodes) {
           changed_codes_.push_back(record.code);
@@ -195,11 +195,17 @@ void TRealTimeData::Clear() {
   }
 }
 
+void TRealTimeData::MarkNextWrittenChanged() {
+  std::lock_guard<CriticalSection> guard(lock_);
+  next_written_changed_ = true;
+}
+
 void TRealTimeData::Notify() {
   // Reset after the observers ran, also when one throws.
   struct Reset {
     TRealTimeData& self;
     ~Reset() {
+      if (!self.changed_codes_.empty() || self.changed_all_) self.next_written_changed_ = false;
       self.changed_codes_.clear();
       self.changed_record_codes_.clear();
       self.changed_all_ = false;

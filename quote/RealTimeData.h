@@ -146,6 +146,10 @@ class TRealTimeData : public TSubjectData {
   // replaced, or was new (a quote sent again alike is left out): what a
   // view of the records alone redraws.
   const std::vector<int32_t>& ChangedRecordCodes() const { return changed_record_codes_; }
+  // The records written before the next notification that tells of any
+  // count as changed, alike or not: what the views show beside the quotes
+  // changed (company figures), and the next push writes it.
+  void MarkNextWrittenChanged();
   // Calls fn(record) for the record of each code in ChangedCodes (a code
   // without a record is passed over; a repeated code comes again). The
   // written codes come mostly in code order: each is looked for after the
@@ -182,6 +186,7 @@ class TRealTimeData : public TSubjectData {
   static constexpr size_t kMaxChangedCodes = 1 << 16;
   std::vector<int32_t> changed_codes_;  // kept storage: a push allocates nothing
   std::vector<int32_t> changed_record_codes_;  // likewise
+  bool next_written_changed_ = false;
   bool changed_all_ = false;
   std::atomic<int32_t> date_{0};
   std::atomic<int32_t> time_{0};

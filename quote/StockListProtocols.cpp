@@ -19,6 +19,8 @@
 #include "quote/BodyReader.h"
 #include "quote/DataManager.h"
 #include "quote/GlobalAccessors.h"
+#include "quote/QuoteStores.h"
+#include "quote/RealTimeData.h"
 #include "quote/ReplyCaches.h"
 
 namespace qa {
@@ -77,6 +79,9 @@ void TStockProtocol_F10::Deliver() {
     if (!list[i].DecodeFrom(r)) return;
   }
   GetStockManager().ApplyBasicDataRecords(list);
+  // The quote lists show turnover and company figures from these: their
+  // rows are written again at the next push, quotes alike or not.
+  GetRealTimeData().MarkNextWrittenChanged();
   if (on_received_) on_received_();
 }
 

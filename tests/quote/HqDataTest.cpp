@@ -586,6 +586,14 @@ TEST_F(HqDataTest, RealTimeStoreTellsWrittenCodesFromChangedRecords) {
   EXPECT_EQ(written, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(changed.empty());
   EXPECT_FALSE(all);
+  // Figures shown beside the quotes changed: the next push's records count
+  // as changed, alike or not, and the one after that is compared again.
+  rt.MarkNextWrittenChanged();
+  rt.Notify();  // a notification that wrote nothing keeps the mark
+  rt.Update(record(1, 10), true);
+  EXPECT_EQ(changed, (std::vector<int32_t>{1}));
+  rt.Update(record(1, 10), true);
+  EXPECT_TRUE(changed.empty());
 }
 
 }  // namespace
