@@ -131,11 +131,11 @@ void TRealTimeData::Update(const RRealTimeRecord& record, bool notify) {
     std::lock_guard<CriticalSection> guard(lock_);
     try {
       int i = Locate(static_cast<uint32_t>(record.code));
-      // Writes that no notification follows must not pile up: past a
-      // whole market's worth, everything counts as changed.
       // The record has no padding: alike bytes are alike fields.
       const bool differs = next_written_changed_ || i < 0 ||
                            std::memcmp(list_[static_cast<size_t>(i)].get(), &record, sizeof record) != 0;
+      // Writes that no notification follows must not pile up: past a
+      // whole market's worth, everything counts as changed.
       if (!changed_all_) {
         if (changed_codes_.size() < kMaxChangedCodes) {
           changed_codes_.push_back(record.code);
