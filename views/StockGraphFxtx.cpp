@@ -447,7 +447,15 @@ TGraphItem_FXTX_HQSX::TGraphItem_FXTX_HQSX(TStockGraph_FXTX& panel, TSubjectData
       arrival_refresh_(kRequestMergeMs, [this] { ReloadArrivals(); }),
       observer_(std::make_unique<TObserver>(quotes)),
       arrival_observer_(std::make_unique<TObserver>(&GetHistoryArrivals())) {
-  observer_->on_update_ = [this](TObserver*) { refresh_.Kick(); };
+  // A hidden panel does not reload: its timer would only wake the program.
+  // Quotes that came while it hid reload it once it shows again.
+  observer_->on_update_ = [this](TObserver*) {
+    if (panel_.Visible()) {
+      refresh_.Kick();
+    } else {
+      missed_quotes_ = true;
+    }
+  };
   arrival_observer_->on_update_ = [this](TObserver*) { HistoryArrived(); };
 }
 
@@ -455,6 +463,12 @@ TGraphItem_FXTX_HQSX::~TGraphItem_FXTX_HQSX() {
   // The observers go before the refreshes they kick.
   arrival_observer_.reset();
   observer_.reset();
+}
+
+void TGraphItem_FXTX_HQSX::PanelShown() {
+  if (!missed_quotes_) return;
+  missed_quotes_ = false;
+  refresh_.Kick();
 }
 
 void TGraphItem_FXTX_HQSX::HistoryArrived() {
@@ -664,6 +678,11 @@ TConfigItem_GPTX* TStockGraph_FXTX::LayoutStore() const {
 
 TStockManager& TStockGraph_FXTX::Stocks() const {
   return services_.Stocks != nullptr ? *services_.Stocks : GetStockManager();
+}
+
+void TStockGraph_FXTX::VisibleChanged() {
+  TStockGraphPanel::VisibleChanged();
+  if (Visible() && quote_refresh_ != nullptr) quote_refresh_->PanelShown();
 }
 
 void TStockGraph_FXTX::Resize() {

@@ -238,8 +238,9 @@ class TGraphItem_FXTX_DSSX : public TGraphItem_FXTX {
   virtual TTimer& Timer() const = 0;
 };
 
-// Reloads the stock some seconds after the last burst of quote updates,
-// and shortly (kRequestMergeMs) after a history reply for the shown stock
+// Reloads the stock some seconds after the last burst of quote updates
+// (a hidden panel: after it shows again, if quotes came meanwhile), and
+// shortly (kRequestMergeMs) after a history reply for the shown stock
 // (or a market-wide one) was stored: those replies post no message, and the
 // bars of a stock no view shows go to its file alone, so a panel showing a
 // stock without local files would keep only today's bar.
@@ -252,6 +253,8 @@ class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
   TTimer& Timer() const override { return refresh_.Timer(); }
   TDelayedRefresh& Refresh() { return refresh_; }
   TDelayedRefresh& ArrivalRefresh() { return arrival_refresh_; }
+  // The panel shows again: quotes that came while it hid reload it.
+  void PanelShown();
 
  private:
   void HistoryArrived();
@@ -261,6 +264,7 @@ class TGraphItem_FXTX_HQSX : public TGraphItem_FXTX_DSSX {
 
   TDelayedRefresh refresh_;
   TDelayedRefresh arrival_refresh_;
+  bool missed_quotes_ = false;
   std::unique_ptr<TObserver> observer_;
   std::unique_ptr<TObserver> arrival_observer_;
   bool reread_files_ = false;
@@ -391,6 +395,7 @@ class TStockGraph_FXTX : public TStockGraphPanel {
 
  protected:
   void Resize() override;
+  void VisibleChanged() override;
 
  private:
   template <class T, class... Args>

@@ -298,11 +298,21 @@ TEST_F(StockGraphFxtxTest, MinutePeriodsBuildTheirStockAndSkipModeTwo) {
   EXPECT_EQ(minute_builds_, before + 1);
   loop_.AdvanceClock(5000);
   EXPECT_EQ(minute_builds_, before + 1);
-  // A hidden panel does not reload.
+  // A hidden panel does not reload, nor keep a timer that would wake the
+  // program for nothing; shown again, it reloads 3 seconds later.
   panel.SetVisible(false);
   GetRealTimeData().Notify();
+  EXPECT_FALSE(panel.QuoteRefreshItem().Timer().Enabled());
   loop_.AdvanceClock(3000);
   EXPECT_EQ(minute_builds_, before + 1);
+  panel.SetVisible(true);
+  EXPECT_TRUE(panel.QuoteRefreshItem().Timer().Enabled());
+  loop_.AdvanceClock(3000);
+  EXPECT_EQ(minute_builds_, before + 2);
+  // Hidden and shown again without quotes meanwhile: nothing to reload.
+  panel.SetVisible(false);
+  panel.SetVisible(true);
+  EXPECT_FALSE(panel.QuoteRefreshItem().Timer().Enabled());
 }
 
 TEST_F(StockGraphFxtxTest, FewDayBarsAreReadAgainShortlyAfterBinding) {
