@@ -45,7 +45,24 @@ void TMinuteDataStockGraph::SetParentGraph(TBaseStockGraph* parent) {
   SizePanel();
 }
 
+bool TMinuteDataStockGraph::CanUpdate() const { return box_parent_ == nullptr || box_parent_->IsShowing(); }
+
+void TMinuteDataStockGraph::Update() {
+  TMinuteHqStockGraph::Update();
+  if (!CanUpdate()) behind_ = true;
+}
+
+void TMinuteDataStockGraph::SetHqData(TStockHqData* store) {
+  behind_ = false;
+  TMinuteHqStockGraph::SetHqData(store);
+}
+
+void TMinuteDataStockGraph::CatchUp() {
+  if (behind_) SetHqData(FindSubjectStore());
+}
+
 void TMinuteDataStockGraph::SetVisible(bool visible) {
+  if (visible) CatchUp();
   panel_->SetVisible(visible);
   TMinuteHqStockGraph::SetVisible(visible);
   if (visible && unpainted_) Redraw();
@@ -72,6 +89,7 @@ void TMinuteDataStockGraph::Redraw() {
 }
 
 void TMinuteDataStockGraph::ShowMinute(int32_t date, int32_t time) {
+  CatchUp();
   cursor_date_ = date;
   cursor_time_ = time;
   Redraw();

@@ -31,7 +31,13 @@ class TMinuteDataStockGraph : public TMinuteHqStockGraph {
   void SetParentGraph(TBaseStockGraph* parent) override;
   void SetVisible(bool visible) override;
   bool GetVisible() const override;
-  bool CanUpdate() const override { return true; }
+  // While the chart under it shows, the box follows every push, hidden or
+  // not, so that it shows at once; while that chart hides, a push only marks
+  // it behind, and it catches up when it shows or moves to a minute. A box
+  // without a chart follows every push.
+  bool CanUpdate() const override;
+  void Update() override;
+  void SetHqData(TStockHqData* store) override;
   void SetDays(int n) override;
   void Redraw() override;
   void Paint() override;
@@ -53,12 +59,14 @@ class TMinuteDataStockGraph : public TMinuteHqStockGraph {
 
  private:
   void SizePanel();
+  void CatchUp();
 
   std::unique_ptr<TStockGraphPanel> panel_owned_;  // while the panel has no window parent
   TStockGraphPanel* panel_;
   TBaseStockGraph* box_parent_ = nullptr;
   int row_count_ = 7;
   bool unpainted_ = false;  // hidden since its data or style last changed
+  bool behind_ = false;     // pushes came while its chart was hidden
   int32_t cursor_date_ = 0;
   int32_t cursor_time_ = 0;
 };

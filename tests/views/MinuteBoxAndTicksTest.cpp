@@ -149,6 +149,33 @@ TEST_F(MinuteBoxTest, AHiddenBoxPaintsWhenTheCursorShowsIt) {
   chart->DataBox = nullptr;
 }
 
+// Behind a hidden chart (another view shows) the box does not copy the
+// ticks at each push; it catches up when the cursor comes to a minute.
+TEST_F(MinuteBoxTest, ABoxUnderAHiddenChartCatchesUpWhenItShows) {
+  AddTicks(hq_, 600000, 46);
+  ChartWithBox made(&hq_);
+  TMinuteDataStockGraph& box = *made.box;
+  box.SetVisible(false);
+  const int before = box.HqData().TickCount();
+  made.host.SetVisible(false);
+  AddTicks(hq_, 600000, 50);
+  hq_.Notify();
+  EXPECT_EQ(box.HqData().TickCount(), before) << "copied behind a hidden chart";
+
+  made.host.SetVisible(true);
+  box.ShowMinute(kDay, 101900);
+  EXPECT_EQ(box.HqData().TickCount(), hq_.FindByCodeText("600000")->TickCount());
+  EXPECT_EQ(box.Values().at(0), "10:19");
+  // Shown by its chart's key, as the minute views show it.
+  made.host.SetVisible(false);
+  AddTicks(hq_, 600000, 52);
+  hq_.Notify();
+  made.host.SetVisible(true);
+  box.SetVisible(true);
+  EXPECT_EQ(box.HqData().TickCount(), hq_.FindByCodeText("600000")->TickCount());
+  made.chart->DataBox = nullptr;
+}
+
 TEST_F(MinuteBoxTest, IndexLabelsAndNoRecord) {
   TMinuteDataStockGraph box(&hq_);
   box.SetCode("490001");
