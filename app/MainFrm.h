@@ -334,7 +334,10 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   bool LaunchFromCommand(std::string_view name, int signal_kind = 0);
   // The application's idle event: the rules at once when anything but
   // view-only work (MessageLoop::NoteViewOnlyWork) came since they last
-  // ran, the settings file's at most once a second by the clock.
+  // ran; the settings file's, and the calendar day's, besides at most once
+  // every kIdleSettingsMs by the clock. Only another program changes the
+  // file's: a look costs a file-system call, and pushes come every second.
+  static constexpr int64_t kIdleSettingsMs = 5000;
   void IdleTurn();
   // Every rule now, whatever came.
   void IdlePass();
@@ -731,7 +734,6 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   int idle_day_ = 0;
   // The idle pass's rules ran at this count of the loop's work that was not
   // view-only; the settings file was last read at idle_settings_ms_.
-  static constexpr int64_t kIdleSettingsMs = 1000;
   bool idle_rules_ran_ = false;
   uint64_t idle_rules_work_ = 0;
   int64_t idle_settings_ms_ = 0;

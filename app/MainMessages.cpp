@@ -724,7 +724,7 @@ void TMainFrm::IdleTurn() {
   // in memory: pushed quotes and paints change none of it, so they run when
   // the loop served anything else since they last ran (input, a message, a
   // tick, a call). The settings file (another program may change it) and
-  // the date are looked at besides at most once a second by the clock.
+  // the date are looked at besides at most every kIdleSettingsMs.
   const MessageLoop* loop = MessageLoop::Current();
   const uint64_t other_work = loop != nullptr ? loop->WorkCount() - loop->ViewOnlyWorkCount() : idle_rules_work_ + 1;
   const bool changed = !idle_rules_ran_ || other_work != idle_rules_work_;

@@ -72,9 +72,10 @@ class TStockProtocol_RT : public TStockProtocol {
  public:
   static constexpr uint16_t kMinVersion = 4;
   static constexpr int64_t kStallMs = 30000;
-  // How long the watch's setting is taken as read: a push comes every few
-  // seconds, and looking at the settings file costs a file-system call.
-  static constexpr int64_t kRemindReadMs = 1000;
+  // How long the watch's setting is taken as read: pushes come every
+  // second or few, and looking at the settings file costs a file-system
+  // call each time. A change takes effect well within the 30 s watched.
+  static constexpr int64_t kRemindReadMs = 5000;
   explicit TStockProtocol_RT(TStockProtocolOwner& owner);
   ~TStockProtocol_RT() override;
   void DeliverQueued(std::span<const uint8_t> body) override;

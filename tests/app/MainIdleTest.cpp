@@ -451,7 +451,7 @@ TEST_F(MainIdleTest, RulesFollowTheUsersKeyAtOnceAndTheSettingsFileWithinASecond
   EXPECT_FALSE(one.front()->Checked());
 
   // Another program turns the sound on in the file: read at the first turn
-  // a second after the last read, pushes or not.
+  // kIdleSettingsMs after the last read, pushes or not.
   const std::string ini = GetSysConfig().IniFile().FileName();
   std::string text;
   {
@@ -477,7 +477,7 @@ TEST_F(MainIdleTest, RulesFollowTheUsersKeyAtOnceAndTheSettingsFileWithinASecond
     });
     loop_.PumpUntilIdle();
   };
-  clock_.Advance(999);
+  clock_.Advance(TMainFrm::kIdleSettingsMs - 1);
   push();
   EXPECT_FALSE(hint_checked());
   clock_.Advance(1);

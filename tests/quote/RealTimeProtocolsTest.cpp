@@ -180,16 +180,20 @@ TEST_F(RealTimeProtocolsTest, StallIsReportedOnceAfterThirtySecondsWithoutPush) 
   EXPECT_FALSE(Registry().RT().StallTimerRunning());
 }
 
-// The watch's setting is looked at again on a push a second after it was
-// last read: switching it on or off takes effect while pushes come.
-TEST_F(RealTimeProtocolsTest, StallWatchFollowsItsSettingWithinASecond) {
+// The watch's setting is looked at again on a push kRemindReadMs after it
+// was last read, not before: switching it on or off takes effect while
+// pushes come.
+TEST_F(RealTimeProtocolsTest, StallWatchFollowsItsSettingAtItsNextLook) {
   const std::string push = RtBody(20240628, 100000, {RtRecord(600000, 10200, 5000)});
   host_.connected = true;
   GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", false);
   ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
   EXPECT_FALSE(Registry().RT().StallTimerRunning());
   GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", true);
-  ASSERT_TRUE(loop_.AdvanceClock(TStockProtocol_RT::kRemindReadMs));
+  ASSERT_TRUE(loop_.AdvanceClock(TStockProtocol_RT::kRemindReadMs - 1));
+  ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
+  EXPECT_FALSE(Registry().RT().StallTimerRunning()) << "looked at the file again before its time";
+  ASSERT_TRUE(loop_.AdvanceClock(1));
   ASSERT_TRUE(Registry().RT().OfferBody(Bytes(push)));
   EXPECT_TRUE(Registry().RT().StallTimerRunning());
   GetSysConfig().IniFile().WriteBool("Server", "TimeRemind", false);
