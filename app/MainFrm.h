@@ -33,6 +33,7 @@
 
 #include "app/Features.h"
 #include "chart/SearchServices.h"
+#include "platform/Loop.h"
 #include "platform/gfx/Form.h"
 #include "views/MainWindowServices.h"
 #include "views/NavBarHost.h"
@@ -732,10 +733,9 @@ class TMainFrm : public TForm, public IMainViewHost, public IMainWindowServices 
   std::unique_ptr<TSaveThreadHolder, TSaveThreadHolderDeleter> save_thread_;
   TMessageLinks message_links_;
   int idle_day_ = 0;
-  // The idle pass's rules ran at this count of the loop's work that was not
-  // view-only; the settings file was last read at idle_settings_ms_.
-  bool idle_rules_ran_ = false;
-  uint64_t idle_rules_work_ = 0;
+  // Whether the idle pass's rules are due; the settings file was last read
+  // at idle_settings_ms_.
+  OtherWorkWatch idle_rules_work_;
   int64_t idle_settings_ms_ = 0;
   int good_news_day_ = 0;  // the day tmrHXX last offered the page
   bool download_window_visible_ = false;

@@ -715,7 +715,7 @@ void TMainFrm::IdleSet(std::string_view name, int what, bool on) {
 }
 
 void TMainFrm::IdlePass() {
-  idle_rules_ran_ = false;
+  idle_rules_work_.Reset();
   IdleTurn();
 }
 
@@ -725,13 +725,8 @@ void TMainFrm::IdleTurn() {
   // the loop served anything else since they last ran (input, a message, a
   // tick, a call). The settings file (another program may change it) and
   // the date are looked at besides at most every kIdleSettingsMs.
-  const MessageLoop* loop = MessageLoop::Current();
-  const uint64_t other_work = loop != nullptr ? loop->WorkCount() - loop->ViewOnlyWorkCount() : idle_rules_work_ + 1;
-  const bool changed = !idle_rules_ran_ || other_work != idle_rules_work_;
   const int64_t now = TickCountMs();
-  if (changed) {
-    idle_rules_ran_ = true;
-    idle_rules_work_ = other_work;
+  if (idle_rules_work_.Changed(MessageLoop::Current())) {
     IdleRules();
   } else if (now >= idle_settings_ms_ && now - idle_settings_ms_ < kIdleSettingsMs) {
     return;  // (a clock set back reads at once)

@@ -203,7 +203,13 @@ TFrmPopupMenu::TFrmPopupMenu(TQuickMenuHost host, TScreen* screen)
   if (host_.multi_views) {
     for (TStockView_DGTX* view : host_.multi_views()) view->SetPopupMenu(menu_.get());
   }
-  if (MessageLoop* loop = MessageLoop::Current()) idle_id_ = loop->AddIdleHandler([this] { IdleUpdate(); });
+  // The rule reads the connection, which pushed quotes and paints leave as
+  // it was.
+  if (MessageLoop* loop = MessageLoop::Current()) {
+    idle_id_ = loop->AddIdleHandler([this, loop] {
+      if (idle_work_.Changed(loop)) IdleUpdate();
+    });
+  }
 }
 
 TFrmPopupMenu::~TFrmPopupMenu() {

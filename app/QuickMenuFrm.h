@@ -86,6 +86,7 @@ class TFrmPopupMenu final : public TCustomForm {
   TQuickMenuHost host_;
   std::unique_ptr<TPopupMenu> menu_;
   int idle_id_ = -1;
+  OtherWorkWatch idle_work_;
 };
 
 void RegisterQuickMenuForm();

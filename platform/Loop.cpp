@@ -545,6 +545,15 @@ void MessageLoop::NoteViewOnlyWork() {
 
 uint64_t MessageLoop::ViewOnlyWorkCount() const { return impl_->view_only_count; }
 
+bool OtherWorkWatch::Changed(const MessageLoop* loop) {
+  if (loop == nullptr) return true;
+  const uint64_t work = loop->WorkCount() - loop->ViewOnlyWorkCount();
+  if (seen_ && work == work_) return false;
+  seen_ = true;
+  work_ = work;
+  return true;
+}
+
 void MessageLoop::ServeSynchronizeUntil(const std::function<bool()>& done) {
   assert(IsGuiThread());
   if (!IsGuiThread()) return;

@@ -267,6 +267,21 @@ class TTimer {
   uint64_t order_ = 0;     // start order, breaks ties between equal due times
 };
 
+// For idle work that reads the program's state but not its shown data (menu
+// and button states): whether the loop served anything but view-only work
+// (MessageLoop::NoteViewOnlyWork) since the last time this said so. True at
+// the first look and without a loop. GUI thread.
+class OtherWorkWatch {
+ public:
+  bool Changed(const MessageLoop* loop);
+  // The next look says true.
+  void Reset() { seen_ = false; }
+
+ private:
+  bool seen_ = false;
+  uint64_t work_ = 0;
+};
+
 // The current loop's operations (see MessageLoop). Without a current loop
 // posts fail (freeing the payload), sends return 0, Synchronize returns false
 // and ProcessMessages does nothing.

@@ -111,6 +111,9 @@ bool TAction::Update() {
 bool TAction::Execute() {
   Update();
   if (!enabled_) return false;
+  // What it does may change what the update handlers read: the next idle
+  // pass runs them, whatever the loop served.
+  if (list_ != nullptr) list_->idle_work_.Reset();
   if (auto_check_) SetChecked(!checked_);
   if (!on_execute_) return auto_check_;
   on_execute_(*this);
@@ -120,7 +123,7 @@ bool TAction::Execute() {
 // ---- TActionList ---------------------------------------------------------------------
 
 TActionList::TActionList(MessageLoop* loop) : loop_(loop != nullptr ? loop : MessageLoop::Current()) {
-  if (loop_ != nullptr) idle_id_ = loop_->AddIdleHandler([this] { UpdateActions(); });
+  if (loop_ != nullptr) idle_id_ = loop_->AddIdleHandler([this] { IdleUpdate(); });
 }
 
 TActionList::~TActionList() {
@@ -138,6 +141,12 @@ TAction& TActionList::Add(std::string name, std::string caption) {
 TAction* TActionList::Find(const std::string& name) const {
   const auto it = by_name_.find(name);
   return it != by_name_.end() ? it->second : nullptr;
+}
+
+void TActionList::IdleUpdate() {
+  const bool stale = updated_stale_;
+  if (!idle_work_.Changed(loop_) && !stale) return;
+  UpdateActions();
 }
 
 void TActionList::UpdateActions() {

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Loop.h"
 #include "platform/gfx/NameTree.h"
 
 namespace qa {
@@ -152,6 +153,11 @@ class TActionList {
   // Every action's OnUpdate, in order. A handler set during the pass runs
   // from the next one.
   void UpdateActions();
+  // The idle pass's: UpdateActions when the loop served anything but
+  // view-only work since the last (pushed quotes and paints change nothing
+  // the handlers read), an action executed, or a handler was set or
+  // cleared.
+  void IdleUpdate();
 
  private:
   friend class TAction;
@@ -164,6 +170,7 @@ class TActionList {
   std::unordered_map<std::string, TAction*> by_name_;
   MessageLoop* loop_ = nullptr;
   int idle_id_ = 0;
+  OtherWorkWatch idle_work_;
 };
 
 }  // namespace qa

@@ -323,6 +323,15 @@ TEST_F(MenusTest, TheIdlePassRunsTheUpdateHandlersAsTheyAreNow) {
   a.SetOnUpdate([&](TAction&) { ran += 'a'; });
   loop_.PumpUntilIdle();
   EXPECT_EQ(ran, "a");
+  // Pushed quotes and paints (view-only work) change nothing the handlers
+  // read: the idle pass runs them again after other work.
+  ran.clear();
+  loop_.PostThreadTask([] { MessageLoop::Current()->NoteViewOnlyWork(); });
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(ran, "");
+  loop_.PostThreadTask([] {});
+  loop_.PumpUntilIdle();
+  EXPECT_EQ(ran, "a");
   // A handler set later runs in list order; a cleared one no longer runs.
   b.SetOnUpdate([&](TAction&) { ran += 'b'; });
   ran.clear();
