@@ -144,8 +144,7 @@ TAction* TActionList::Find(const std::string& name) const {
 }
 
 void TActionList::IdleUpdate() {
-  const bool stale = updated_stale_;
-  if (!idle_work_.Changed(loop_) && !stale) return;
+  if (!idle_work_.Changed(loop_) && !updated_stale_) return;
   UpdateActions();
 }
 
